@@ -1,0 +1,3 @@
+#include "core/Version.h"
+
+QString VersionPrograma() { return QStringLiteral(QUENTA_VERSION_TEXT); }

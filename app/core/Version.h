@@ -1,0 +1,5 @@
+#pragma once
+#include <QString>
+
+// The program's version as "major.minor.revision", from the build.
+QString VersionPrograma();

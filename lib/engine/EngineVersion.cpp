@@ -1,0 +1,1 @@
+namespace selvar { extern const char* const kEngineVersion = SELVAR_VERSION_TEXT; }

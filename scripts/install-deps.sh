@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Quenta and Selvar needs.
+# Idempotent: packages already present are left alone.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config
+  # libraries
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libsqlite3-dev sqlite3
+  libxml2-dev libxml2-utils xsltproc
+  libssl-dev openssl
+  libcurl4-openssl-dev
+  libqrencode-dev libxlsxwriter-dev
+  mdbtools-dev
+  # tests
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xmlsec1 xvfb xauth python3 python3-aiosmtpd poppler-utils
+  # fonts metric-compatible with the printed layouts
+  fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
