@@ -1,0 +1,212 @@
+#include "engine/ErrTrap.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "engine/cfdUtils.h"
+#include "platform/CarpetaPrivada.h"
+
+namespace selvar {
+namespace {
+
+constexpr std::size_t kMaxLineasBitacora = 10000;
+const char* const kNombreBitacora = "bitacora de proceso.txt";
+// Short month names of the fixed es-MX locale.
+const char* const kMeses[12] = {"ene", "feb", "mar", "abr", "may", "jun",
+                                "jul", "ago", "sep", "oct", "nov", "dic"};
+
+std::string Variable(const char* nombre) {
+  const char* valor = std::getenv(nombre);
+  return valor ? std::string(valor) : std::string();
+}
+
+// The host executable's folder when we may write there, else the per-user data folder
+// that stands for the program folder ($QUENTA_HOME, $XDG_DATA_HOME/quenta).
+std::string CalcularHostFolder() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::string carpeta = exe.parent_path().string();
+    if (!carpeta.empty() && ::access(carpeta.c_str(), W_OK) == 0) return carpeta + "/";
+  }
+  std::string datos = Variable("QUENTA_HOME");
+  if (datos.empty()) {
+    const std::string xdg = Variable("XDG_DATA_HOME");
+    const std::string home = Variable("HOME");
+    if (!xdg.empty()) {
+      datos = xdg + "/quenta";
+    } else if (!home.empty()) {
+      datos = home + "/.local/share/quenta";
+    } else {
+      return {};
+    }
+  }
+  std::filesystem::create_directories(datos, ec);
+  return datos + "/";
+}
+
+std::string SelloDeTiempo() {
+  const std::time_t ahora = std::time(nullptr);
+  std::tm t{};
+  ::localtime_r(&ahora, &t);
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%02d/%s %02d:%02d:%02d", t.tm_mday, kMeses[t.tm_mon % 12],
+                t.tm_hour, t.tm_min, t.tm_sec);
+  return texto;
+}
+
+// Lines as the log's reader would count them: split at CR LF, CR or LF, up to a zero byte.
+std::size_t ContarLineas(const std::string& bytes, bool& terminaEnSalto) {
+  std::size_t lineas = 0;
+  bool pendiente = false;
+  const std::size_t fin = std::min(bytes.find('\0'), bytes.size());
+  for (std::size_t i = 0; i < fin; ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      ++lineas;
+      pendiente = false;
+      if (c == '\r' && i + 1 < fin && bytes[i + 1] == '\n') ++i;
+    } else {
+      pendiente = true;
+    }
+  }
+  terminaEnSalto = !pendiente;
+  return lineas + (pendiente ? 1 : 0);
+}
+
+std::string LeerTodo(const std::string& ruta) {
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return {};
+    throw std::runtime_error("No se pudo leer la bitacora " + ruta + ": " + std::strerror(errno));
+  }
+  std::string bytes;
+  char bloque[65536];
+  ssize_t n;
+  while ((n = ::read(fd, bloque, sizeof bloque)) != 0) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      throw std::runtime_error("No se pudo leer la bitacora " + ruta + ": " + std::strerror(e));
+    }
+    bytes.append(bloque, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void Escribir(const std::string& ruta, const std::string& texto, bool vaciar) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (vaciar ? O_TRUNC : O_APPEND);
+  const int fd = ::open(ruta.c_str(), flags, 0600);
+  if (fd < 0) {
+    throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + std::strerror(errno));
+  }
+  std::size_t escrito = 0;
+  while (escrito < texto.size()) {
+    const ssize_t n = ::write(fd, texto.data() + escrito, texto.size() - escrito);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + std::strerror(e));
+    }
+    escrito += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+const char* TextoError(std::uint8_t codigo) {
+  switch (static_cast<CodigoError>(codigo)) {
+    case kExito: return "Proceso realizado con exito";
+    case kArchivoNoEncontrado: return "No se encontro el archivo";
+    case kFaltanDatos: return "En el archivo ini faltan datos obligatorios";
+    case kErrorCertificado: return "Problemas al leer el Certificado";
+    case kCertificadoVencido: return "El Certificado esta fuera de vigencia";
+    case kErrorLlavePrivada: return "Error al leer la Llave privada, revise su contraseña";
+    case kVersionInvalida: return "Version del CFD invalido";
+    case kErrorGeneral: return "Error General";
+  }
+  return "Otro error no determinado";
+}
+
+SelvarError::SelvarError(std::uint8_t codigo, std::string detalle)
+    : SelvarError(codigo, TextoError(codigo), std::move(detalle)) {}
+
+SelvarError::SelvarError(std::uint8_t codigo, const std::string& mensaje, std::string detalle)
+    : std::runtime_error(mensaje), codigo_(codigo), mensaje_(mensaje),
+      detalle_(std::move(detalle)) {}
+
+EstadoSelvar& Estado() {
+  static EstadoSelvar estado = [] {
+    EstadoSelvar e;
+    e.HostFolder = CalcularHostFolder();
+    return e;
+  }();
+  return estado;
+}
+
+void RegistrarError(SelvarError& error) {
+  if (error.Registrado()) return;
+  error.MarcarRegistrado();
+  EstadoSelvar& estado = Estado();
+  estado.ErrorCode = error.Codigo();
+  estado.ErrorMsg = error.Mensaje();
+  estado.ErrorMsgExt = error.Detalle();
+  WriteLog("ERROR FATAL : " + error.Mensaje() + " : " + error.Detalle());
+}
+
+void RaiseError(std::uint8_t codigo, const std::string& detalle) {
+  SelvarError error(codigo, detalle);
+  RegistrarError(error);
+  throw error;
+}
+
+std::string RutaBitacora() {
+  const std::string carpeta = SpecialFolder(19);
+  // An unusable temporary folder must not send the log to the working folder.
+  if (carpeta.empty()) throw std::runtime_error("No se puede usar la carpeta temporal para la bitacora");
+  return carpeta + kNombreBitacora;
+}
+
+void WriteLog(const std::string& mensaje) {
+  const std::string ruta = RutaBitacora();
+  // Same result as reading the whole list, clearing it above 10000 lines and saving it
+  // back, without rewriting up to 10000 lines for every message.
+  const std::string actual = LeerTodo(ruta);
+  bool terminaEnSalto = true;
+  const std::size_t lineas = ContarLineas(actual, terminaEnSalto);
+  const bool conCero = actual.find('\0') != std::string::npos;
+  const bool vaciar = lineas > kMaxLineasBitacora || conCero;
+  std::string linea;
+  if (conCero && lineas <= kMaxLineasBitacora) {
+    linea = LoadTextFile(ruta);  // what precedes the zero byte, as the list would hold it
+  } else if (!vaciar && !terminaEnSalto) {
+    linea = "\r\n";
+  }
+  // A message with line breaks spreads over several CR LF lines, as the list would save it.
+  const std::string texto = SelloDeTiempo() + "  " + mensaje;
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const char c = texto[i];
+    if (c == '\r' || c == '\n') {
+      linea += "\r\n";
+      if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+    } else {
+      linea += c;
+    }
+  }
+  linea += "\r\n";
+  Escribir(ruta, linea, vaciar);
+}
+
+}  // namespace selvar

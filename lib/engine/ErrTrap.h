@@ -1,0 +1,87 @@
+// Library state, result codes, the one library exception, and the log.
+//
+// Every failure inside Selvar is a SelvarError carrying a result code (0..7), the error
+// text and a detail text. Jobs normally fail through RaiseError, which records the code
+// and texts in the library state, logs "ERROR FATAL : ..." and throws. Lower layers
+// (crypto, XML, generation) may also throw SelvarError directly; the export gate then
+// records it the same way. Any other exception caught by the gate leaves the state as the
+// job had it (code 7 once the job frame has started, texts untouched).
+//
+// No text given to SelvarError, RaiseError or WriteLog may hold a password or key material:
+// they end up in the log, the job file and the caller's message boxes.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace selvar {
+
+// Result codes of every job; the values cross the library boundary, never renumber.
+enum CodigoError : std::uint8_t {
+  kExito = 0,
+  kArchivoNoEncontrado = 1,
+  kFaltanDatos = 2,
+  kErrorCertificado = 3,
+  kCertificadoVencido = 4,
+  kErrorLlavePrivada = 5,
+  kVersionInvalida = 6,
+  kErrorGeneral = 7,
+};
+
+// The fixed text of a code; "Otro error no determinado" for any value outside 0..7.
+const char* TextoError(std::uint8_t codigo);
+
+// The one exception type of the library.
+class SelvarError : public std::runtime_error {
+ public:
+  // Message is the code's table text.
+  SelvarError(std::uint8_t codigo, std::string detalle);
+  // Message chosen by the thrower (jobs that set their own error text).
+  SelvarError(std::uint8_t codigo, const std::string& mensaje, std::string detalle);
+
+  std::uint8_t Codigo() const noexcept { return codigo_; }
+  const std::string& Mensaje() const noexcept { return mensaje_; }
+  const std::string& Detalle() const noexcept { return detalle_; }
+  // True once the state and the log hold this failure (RaiseError, or the export gate).
+  bool Registrado() const noexcept { return registrado_; }
+  void MarcarRegistrado() noexcept { registrado_ = true; }
+
+ private:
+  std::uint8_t codigo_;
+  std::string mensaje_;
+  std::string detalle_;
+  bool registrado_ = false;
+};
+
+// Process-wide state reported through the getter exports. Not thread-safe: the library
+// serves one caller thread, one call at a time.
+struct EstadoSelvar {
+  std::uint8_t ErrorCode = kErrorGeneral;
+  std::string ErrorMsg;
+  std::string ErrorMsgExt;
+  std::string LastCadenaOriginal;
+  std::string LastSelloDigital;
+  // Folder (with trailing '/') where the library keeps its local cancellation
+  // acknowledgements: the host executable's folder when writable, else the per-user data
+  // folder.
+  std::string HostFolder;
+};
+
+EstadoSelvar& Estado();
+
+// Records code, table text and detail in the state, logs "ERROR FATAL : " + text + " : " +
+// detail, and throws SelvarError.
+[[noreturn]] void RaiseError(std::uint8_t codigo, const std::string& detalle);
+
+// Records an exception that did not come through RaiseError (state and log), once.
+void RegistrarError(SelvarError& error);
+
+// Full path of "bitacora de proceso.txt" in the library's private temporary folder.
+std::string RutaBitacora();
+
+// Appends one line "dd/mmm hh:nn:ss  message" to the log, emptying it first when it holds
+// more than 10000 lines. Throws std::runtime_error when the log cannot be written.
+void WriteLog(const std::string& mensaje);
+
+}  // namespace selvar

@@ -1,0 +1,219 @@
+#include "engine/cfdUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/CarpetaPrivada.h"
+
+namespace selvar {
+namespace {
+
+const std::string kCRLF = "\r\n";
+
+// Splits at CR LF, CR or LF; a final line break adds no empty line.
+std::vector<std::string> PartirLineas(const std::string& texto) {
+  std::vector<std::string> lineas;
+  std::string actual;
+  bool pendiente = false;
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const char c = texto[i];
+    if (c == '\r' || c == '\n') {
+      lineas.push_back(actual);
+      actual.clear();
+      pendiente = false;
+      if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+    } else {
+      actual += c;
+      pendiente = true;
+    }
+  }
+  if (pendiente) lineas.push_back(actual);
+  return lineas;
+}
+
+std::string UnirLineas(const std::vector<std::string>& lineas) {
+  std::string salida;
+  for (const auto& linea : lineas) salida += linea + kCRLF;
+  return salida;
+}
+
+std::string ReemplazarTodas(std::string texto, const std::string& patron,
+                            const std::string& reemplazo) {
+  for (std::size_t p = texto.find(patron); p != std::string::npos;
+       p = texto.find(patron, p + reemplazo.size())) {
+    texto.replace(p, patron.size(), reemplazo);
+  }
+  return texto;
+}
+
+void AgregarUTF8(std::string& salida, char32_t cp) {
+  if (cp < 0x80) {
+    salida += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    salida += static_cast<char>(0xC0 | (cp >> 6));
+    salida += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    salida += static_cast<char>(0xE0 | (cp >> 12));
+    salida += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    salida += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    salida += static_cast<char>(0xF0 | (cp >> 18));
+    salida += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    salida += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    salida += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The character a reference body ("233" or "xE9") stands for, as UTF-8.
+std::string CaracterDeReferencia(const std::string& cuerpo) {
+  const bool hex = !cuerpo.empty() && (cuerpo[0] == 'x' || cuerpo[0] == 'X');
+  const char* inicio = cuerpo.data() + (hex ? 1 : 0);
+  const char* fin = cuerpo.data() + cuerpo.size();
+  unsigned long valor = 0;
+  const auto [resto, error] = std::from_chars(inicio, fin, valor, hex ? 16 : 10);
+  const bool valido = inicio != fin && error == std::errc() && resto == fin && valor != 0 &&
+                      valor <= 0x10FFFF && (valor < 0xD800 || valor > 0xDFFF);
+  if (!valido) throw std::invalid_argument("Referencia de caracter invalida: &#" + cuerpo + ";");
+  std::string caracter;
+  AgregarUTF8(caracter, static_cast<char32_t>(valor));
+  return caracter;
+}
+
+}  // namespace
+
+std::string TextAfter(const std::string& delimitador, const std::string& texto) {
+  if (delimitador.empty()) return {};
+  const auto p = texto.find(delimitador);
+  return p == std::string::npos ? std::string() : texto.substr(p + delimitador.size());
+}
+
+std::string TextBefore(const std::string& delimitador, const std::string& texto) {
+  if (delimitador.empty()) return {};
+  const auto p = texto.find(delimitador);
+  return p == std::string::npos ? std::string() : texto.substr(0, p);
+}
+
+std::string TextBetween(const std::string& apertura, const std::string& cierre,
+                        const std::string& texto) {
+  return TextBefore(cierre, TextAfter(apertura, texto));
+}
+
+std::string ElementText(const std::string& nombre, const std::string& texto) {
+  return TextBetween("<" + nombre + ">", "</" + nombre + ">", texto);
+}
+
+std::string StripCRLF(const std::string& texto) {
+  std::string salida;
+  salida.reserve(texto.size());
+  for (char c : texto) {
+    if (c != '\r' && c != '\n') salida += c;
+  }
+  return salida;
+}
+
+std::string ReplaceAll(const std::string& reemplazo, const std::string& patron,
+                       const std::string& texto) {
+  if (patron.empty()) return texto;
+  if (reemplazo.find(patron) != std::string::npos) {
+    throw std::invalid_argument("ReplaceAll: el reemplazo contiene el patron");
+  }
+  std::string salida = texto;
+  // Everything before the first occurrence holds none, so each search may resume just
+  // before the last change instead of at the start; the result is the same.
+  const std::size_t atras = patron.size() - 1;
+  std::size_t desde = 0;
+  for (;;) {
+    const auto p = salida.find(patron, desde);
+    if (p == std::string::npos) break;
+    salida.insert(p, reemplazo);
+    const auto q = salida.find(patron, p > atras ? p - atras : 0);
+    salida.erase(q, patron.size());
+    desde = q > atras ? q - atras : 0;
+  }
+  return salida;
+}
+
+std::string LoadTextFile(const std::string& ruta) {
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return {};
+    throw std::runtime_error("No se pudo leer el archivo " + ruta + ": " + std::strerror(errno));
+  }
+  std::string bytes;
+  char bloque[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, bloque, sizeof bloque);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      throw std::runtime_error("No se pudo leer el archivo " + ruta + ": " + std::strerror(e));
+    }
+    if (n == 0) break;
+    bytes.append(bloque, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  const auto cero = bytes.find('\0');
+  if (cero != std::string::npos) bytes.resize(cero);
+  return UnirLineas(PartirLineas(bytes));
+}
+
+void SaveTextFile(const std::string& ruta, const std::string& texto) {
+  const std::string contenido = UnirLineas(PartirLineas(texto));
+  const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    throw std::runtime_error("No se pudo escribir el archivo " + ruta + ": " + std::strerror(errno));
+  }
+  std::size_t escrito = 0;
+  while (escrito < contenido.size()) {
+    const ssize_t n = ::write(fd, contenido.data() + escrito, contenido.size() - escrito);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      throw std::runtime_error("No se pudo escribir el archivo " + ruta + ": " + std::strerror(e));
+    }
+    escrito += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    throw std::runtime_error("No se pudo escribir el archivo " + ruta + ": " + std::strerror(errno));
+  }
+}
+
+std::string SpecialFolder(int numero) {
+  if (numero != 19) return {};
+  try {
+    return CarpetaTemporalPrivada() + "/";
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::string XMLUnescape(const std::string& texto) {
+  std::string salida = texto;
+  while (salida.find("&#") != std::string::npos) {
+    const std::string cuerpo = TextBetween("&#", ";", salida);
+    salida = ReemplazarTodas(salida, "&#" + cuerpo + ";", CaracterDeReferencia(cuerpo));
+  }
+  salida = ReemplazarTodas(salida, "&quot;", "\"");
+  salida = ReemplazarTodas(salida, "&apos;", "'");
+  salida = ReemplazarTodas(salida, "&amp;", "&");
+  salida = ReemplazarTodas(salida, "&lt;", "<");
+  salida = ReemplazarTodas(salida, "&gt;", ">");
+  return salida;
+}
+
+std::string XMLEscape(const std::string& texto) {
+  std::string salida = ReemplazarTodas(texto, "&", "&amp;");
+  salida = ReemplazarTodas(salida, "<", "&lt;");
+  return ReemplazarTodas(salida, ">", "&gt;");
+}
+
+}  // namespace selvar

@@ -1,0 +1,20 @@
+// The per-user private folder for temporary and exchange files (job files, the library's
+// log, report data). Shared by the program and the library, so both use the same folder.
+// Self-contained: no dependency on the library state, so the program can compile it too.
+#pragma once
+
+#include <string>
+
+namespace selvar {
+
+// The private temporary folder, without a trailing slash, created with mode 0700 when
+// missing. Chosen in this order: $QUENTA_TEMP (tests), $XDG_RUNTIME_DIR/quenta,
+// /tmp/quenta-<uid>. A folder that is a symbolic link, not a directory or owned by another
+// user is refused; one of ours with a wider mode is narrowed to 0700.
+// Throws std::runtime_error naming the folder when it cannot be made safe.
+std::string CarpetaTemporalPrivada();
+
+// Creates `carpeta` (mode 0700) when missing and checks it as above. Throws on failure.
+void AsegurarCarpetaPrivada(const std::string& carpeta);
+
+}  // namespace selvar
