@@ -23,4 +23,15 @@ std::string Base64Digest(std::string_view text, int type);
 // Raw digest bytes of data.
 std::vector<unsigned char> Digest(std::string_view data, TipoDigest tipo);
 
+// Enveloped RSA-SHA1 XML signature of a document whose text ends with its root's end tag: the
+// text of the Signature element that becomes the root's last child. Digest and signature cover
+// the Canonical XML 1.0 forms. Raises EOpenSSL when no signature can be made.
+std::string FirmaXML(std::string_view xml, std::string_view certificado, std::string_view llave);
+
+// The same, with every failure given as an "<error>...</error>" text in place of the signature.
+std::string XMLSignature(std::string_view xml, std::string_view certificado, std::string_view llave);
+
+// Canonical XML 1.0 (without comments) of a whole document text; raises EOpenSSL when it does not parse.
+std::string CanonicalXML(std::string_view xml);
+
 }  // namespace selvar

@@ -1,6 +1,8 @@
 // Helpers of the crypto tests: a private scratch folder and the command-line oracles.
 #pragma once
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,19 +55,22 @@ inline void Escribir(const std::string& ruta, const std::string& contenido) {
   std::ofstream(ruta, std::ios::binary) << contenido;
 }
 
-// Runs a shell command; its standard output, or a test failure when it exits non-zero.
-inline std::string Ejecutar(const std::string& comando) {
-  std::string salida;
+// Runs a shell command: its exit status, its standard output in salida.
+inline int Correr(const std::string& comando, std::string& salida) {
+  salida.clear();
   FILE* p = popen(comando.c_str(), "r");
-  if (p == nullptr) {
-    ADD_FAILURE() << "cannot run: " << comando;
-    return {};
-  }
+  if (p == nullptr) return -1;
   char buf[4096];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) salida.append(buf, n);
   const int rc = pclose(p);
-  EXPECT_EQ(rc, 0) << comando;
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// Its standard output, or a test failure when it exits non-zero.
+inline std::string Ejecutar(const std::string& comando) {
+  std::string salida;
+  EXPECT_EQ(Correr(comando, salida), 0) << comando << "\n" << salida;
   return salida;
 }
 
