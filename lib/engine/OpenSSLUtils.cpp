@@ -133,7 +133,7 @@ X509* LeerPKCS12(BIO* bio) {
 
 }  // namespace
 
-EOpenSSL::EOpenSSL(const std::string& message) : std::runtime_error(message) {
+EOpenSSL::EOpenSSL(const std::string& message) : SelvarError(kErrorGeneral, message, "") {
   codigo_ = ERR_get_error();
   if (codigo_ != 0) {
     char buf[256];

@@ -9,11 +9,13 @@
 
 #include <openssl/types.h>
 
+#include "engine/ErrTrap.h"
+
 namespace selvar {
 
-// Failure of the crypto layer. Callers read only the message; the oldest queued OpenSSL
-// error is kept beside it for the log.
-class EOpenSSL : public std::runtime_error {
+// Failure of the crypto layer: a library error of code 7 whose message is the crypto layer's
+// text. Callers read only the message; the oldest queued OpenSSL error is kept beside it.
+class EOpenSSL : public SelvarError {
 public:
   explicit EOpenSSL(const std::string& message);
   unsigned long CodigoOpenSSL() const { return codigo_; }

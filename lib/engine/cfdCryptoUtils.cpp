@@ -1,5 +1,7 @@
 #include "engine/cfdCryptoUtils.h"
 
+#include "engine/cfdUtils.h"
+
 #include <array>
 #include <memory>
 
@@ -147,17 +149,6 @@ std::string Reemplazar(std::string texto, std::string_view marca, std::string_vi
   return texto;
 }
 
-std::string EscaparTexto(std::string_view texto) {
-  std::string out;
-  for (char c : texto) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out += c;
-  }
-  return out;
-}
-
 DocPtr Analizar(std::string_view xml) {
   DocPtr doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
@@ -218,8 +209,8 @@ std::string FirmaXML(std::string_view xml, std::string_view certificado, std::st
 
   const std::string valor = BytesToBase64(key.Firmar(canonico, kSHA1));
   std::string resto = Reemplazar(std::string(kValorYLlave), "%SignatureValue%", valor);
-  resto = Reemplazar(std::move(resto), "%IssuerName%", EscaparTexto(cert.IssuerName()));
-  resto = Reemplazar(std::move(resto), "%SerialNumber%", EscaparTexto(cert.SerialNumber()));
+  resto = Reemplazar(std::move(resto), "%IssuerName%", XMLEscape(cert.IssuerName()));
+  resto = Reemplazar(std::move(resto), "%SerialNumber%", XMLEscape(cert.SerialNumber()));
   resto = Reemplazar(std::move(resto), "%cerb64%", cert.CertificateText());
   return std::string(kAperturaFirma) + signedInfo + resto + "</Signature>";
 }
