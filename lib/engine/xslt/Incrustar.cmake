@@ -1,0 +1,11 @@
+# Writes SALIDA: a C++ source holding every .xslt file of CARPETA as a raw string, by file name.
+file(GLOB archivos RELATIVE ${CARPETA} ${CARPETA}/*.xslt)
+list(SORT archivos)
+set(texto "// Generated from the tax authority's transforms; do not edit.\n#include <string_view>\n\nnamespace selvar {\n\nstd::string_view TextoXSLT(std::string_view nombre) {\n")
+foreach(nombre IN LISTS archivos)
+  file(READ ${CARPETA}/${nombre} contenido)
+  string(APPEND texto "  if (nombre == \"${nombre}\") return R\"sat(${contenido})sat\";\n")
+endforeach()
+string(APPEND texto "  return {};\n}\n\n}  // namespace selvar\n")
+file(WRITE ${SALIDA}.tmp "${texto}")
+file(COPY_FILE ${SALIDA}.tmp ${SALIDA} ONLY_IF_DIFFERENT)
