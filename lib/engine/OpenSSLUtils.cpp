@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -38,15 +37,26 @@ bool FalloPorAlgoritmoNoSoportado() {
   return noSoportado;
 }
 
+// Loaded once for the rest of the process; released at exit, before OpenSSL's own cleanup.
+class ProveedorLegado {
+public:
+  ProveedorLegado()
+      // Loading a provider explicitly switches off the implicit default one, so load both.
+      : legado_(OSSL_PROVIDER_load(nullptr, "legacy")), base_(OSSL_PROVIDER_load(nullptr, "default")) {}
+  ~ProveedorLegado() {
+    if (legado_) OSSL_PROVIDER_unload(legado_);
+    if (base_) OSSL_PROVIDER_unload(base_);
+  }
+  bool Cargado() const { return legado_ && base_; }
+
+private:
+  OSSL_PROVIDER* legado_;
+  OSSL_PROVIDER* base_;
+};
+
 bool CargarProveedorLegado() {
-  static std::once_flag una;
-  static bool cargado = false;
-  std::call_once(una, [] {
-    // Loading a provider explicitly switches off the implicit default one, so load both.
-    cargado = OSSL_PROVIDER_load(nullptr, "legacy") != nullptr &&
-              OSSL_PROVIDER_load(nullptr, "default") != nullptr;
-  });
-  return cargado;
+  static const ProveedorLegado proveedor;
+  return proveedor.Cargado();
 }
 
 const EVP_MD* AlgoritmoFirma(TipoDigest tipo) {
