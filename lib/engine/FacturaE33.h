@@ -1,0 +1,49 @@
+// The job frame shared by every job, and the job routines behind the exports.
+//
+// A job starts with IniciarJob, reads its keys with LeerValorIni, fails through RaiseError
+// (ErrTrap.h) and, on success, sets Estado().ErrorCode to 0 and logs its end line. The export
+// then writes ErrorCad/ErrorExt back with WriteErrorToJobFile.
+#pragma once
+
+#include <string>
+
+#include "platform/IniFile.h"
+
+namespace selvar {
+
+inline constexpr const char* kVersionSelvar = "Selvar V3.3.180116";
+
+// Parametros/Bitacora := the log's full path (creates a missing job file, mode 0600).
+void WriteLogPathToJobFile(const std::string& rutaJob);
+// Parametros/ErrorCad := ErrorMsg and Parametros/ErrorExt := ErrorMsgExt, without CR and LF.
+void WriteErrorToJobFile(const std::string& rutaJob);
+
+// The key's value (at most 2047 bytes; empty when absent). An empty value of a mandatory key
+// ends the job: RaiseError(2, CR LF "[" seccion "]" CR LF clave "= ?"), with the names as
+// asked, not as the file spells them.
+std::string LeerValorIni(const IniFile& ini, const std::string& seccion, const std::string& clave,
+                         bool obligatorio);
+
+// Common start of every job: Bitacora, the start line (`inicio` + the version text),
+// ErrorCode 7 with empty texts (also the last original string and seal when
+// `limpiarUltimos`), "Abriendo archivo ini : " + path, and code 1 when the job file is
+// missing. A job file or log that cannot be written ends the job with code 7 and the reason
+// as detail. Returns the job's reader.
+IniFile IniciarJob(const std::string& rutaJob, const std::string& inicio, bool limpiarUltimos);
+
+// Reads Parametros/PAC as optional (logging "Cargando Datos del PAC : " + it upper-cased),
+// then as mandatory; returns it upper-cased.
+std::string LeerPAC(const IniFile& ini);
+
+// ASCII upper case, as the jobs compare PAC, Servicio and Mensajes.
+std::string Mayusculas(const std::string& texto);
+
+// The jobs; each leaves its outcome in the library state (ErrorTrap.h).
+void ProcesoGeneraCFD(const std::string& rutaJob, const std::string& claveLlave);
+void ProcesoTimbrarCFD(const std::string& rutaJob);
+void ProcesoCancelarCFD(const std::string& rutaJob);
+void ProcesoRecuperaAcuse(const std::string& rutaJob);
+void ProcesoConsultaSaldo(const std::string& rutaJob);
+void ProcesoRecuperarCFD(const std::string& rutaJob);
+
+}  // namespace selvar

@@ -1,0 +1,316 @@
+#include "platform/IniFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace selvar {
+namespace {
+
+enum class Tipo { kOtra, kSeccion, kClave };
+
+bool EsBlanco(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == 0x1a;
+}
+
+std::string Recortar(const std::string& texto) {
+  std::size_t inicio = 0;
+  std::size_t fin = texto.size();
+  while (inicio < fin && EsBlanco(texto[inicio])) ++inicio;
+  while (fin > inicio && EsBlanco(texto[fin - 1])) --fin;
+  return texto.substr(inicio, fin - inicio);
+}
+
+char Minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool MismoNombre(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Minuscula(a[i]) != Minuscula(b[i])) return false;
+  }
+  return true;
+}
+
+// At most kMaxValor bytes, never ending inside a UTF-8 sequence.
+std::string Acotar(const std::string& valor) {
+  if (valor.size() <= IniFile::kMaxValor) return valor;
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(valor[i]); };
+  // The byte just past the cut continues a character: move the cut to that character's
+  // lead byte. Bytes that are not UTF-8 (a Windows-1252 file) are cut plainly.
+  std::size_t corte = IniFile::kMaxValor;
+  std::size_t pasos = 0;
+  while (pasos < 3 && corte > 0 && (byte(corte) & 0xC0) == 0x80) {
+    --corte;
+    ++pasos;
+  }
+  if (pasos > 0 && byte(corte) < 0xC0) corte = IniFile::kMaxValor;
+  return valor.substr(0, corte);
+}
+
+[[noreturn]] void FallarArchivo(const std::string& accion, const std::string& ruta, int error) {
+  throw std::runtime_error("No se pudo " + accion + " el archivo " + ruta + ": " +
+                           std::strerror(error));
+}
+
+void EscribirTodo(int fd, const std::string& bytes, const std::string& ruta) {
+  std::size_t escrito = 0;
+  while (escrito < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + escrito, bytes.size() - escrito);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      FallarArchivo("escribir", ruta, e);
+    }
+    escrito += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+struct IniLinea {
+  std::string texto;  // as in the file, without its LF
+  Tipo tipo = Tipo::kOtra;
+  std::string nombre;
+  std::string valor;
+};
+
+struct IniFile::Contenido {
+  bool existe = false;
+  std::string bom;
+  std::string eol = "\r\n";
+  bool terminado = true;  // the last line ends with a line break
+  std::vector<IniLinea> lineas;
+
+  // Index of the first section header named so, or npos.
+  std::size_t Seccion(const std::string& nombre) const {
+    for (std::size_t i = 0; i < lineas.size(); ++i) {
+      if (lineas[i].tipo == Tipo::kSeccion && MismoNombre(lineas[i].nombre, nombre)) return i;
+    }
+    return std::string::npos;
+  }
+  // One past the last line of the section whose header is at `cabecera`.
+  std::size_t FinSeccion(std::size_t cabecera) const {
+    std::size_t i = cabecera + 1;
+    while (i < lineas.size() && lineas[i].tipo != Tipo::kSeccion) ++i;
+    return i;
+  }
+  std::size_t Clave(const std::string& seccion, const std::string& clave) const {
+    const std::size_t cabecera = Seccion(seccion);
+    if (cabecera == std::string::npos) return std::string::npos;
+    const std::size_t fin = FinSeccion(cabecera);
+    for (std::size_t i = cabecera + 1; i < fin; ++i) {
+      if (lineas[i].tipo == Tipo::kClave && MismoNombre(lineas[i].nombre, clave)) return i;
+    }
+    return std::string::npos;
+  }
+};
+
+IniFile::IniFile(std::string ruta) : ruta_(std::move(ruta)) {}
+
+IniFile::Contenido IniFile::Leer() const {
+  Contenido contenido;
+  const int fd = ::open(ruta_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return contenido;
+    FallarArchivo("leer", ruta_, errno);
+  }
+  std::string bytes;
+  char bloque[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, bloque, sizeof bloque);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      FallarArchivo("leer", ruta_, e);
+    }
+    if (n == 0) break;
+    bytes.append(bloque, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  contenido.existe = true;
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+    contenido.bom = "\xEF\xBB\xBF";
+    bytes = bytes.substr(3);
+  }
+  const auto primerLF = bytes.find('\n');
+  if (primerLF != std::string::npos && (primerLF == 0 || bytes[primerLF - 1] != '\r')) {
+    contenido.eol = "\n";
+  }
+  contenido.terminado = bytes.empty() || bytes.back() == '\n';
+  std::size_t inicio = 0;
+  while (inicio < bytes.size()) {
+    auto fin = bytes.find('\n', inicio);
+    if (fin == std::string::npos) fin = bytes.size();
+    IniLinea linea;
+    linea.texto = bytes.substr(inicio, fin - inicio);
+    inicio = fin + 1;
+    const std::string t = Recortar(linea.texto);
+    if (t.empty() || t[0] == ';') {
+      // comment or blank
+    } else if (t[0] == '[') {
+      const auto cierre = t.rfind(']');
+      if (cierre != std::string::npos && cierre > 0) {
+        linea.tipo = Tipo::kSeccion;
+        linea.nombre = Recortar(t.substr(1, cierre - 1));
+      }
+    } else if (const auto igual = t.find('='); igual != std::string::npos) {
+      std::string nombre = Recortar(t.substr(0, igual));
+      if (!nombre.empty()) {
+        linea.tipo = Tipo::kClave;
+        linea.nombre = std::move(nombre);
+        linea.valor = Recortar(t.substr(igual + 1));
+      }
+    }
+    contenido.lineas.push_back(std::move(linea));
+  }
+  return contenido;
+}
+
+void IniFile::Guardar(const Contenido& contenido) const {
+  std::string bytes = contenido.bom;
+  for (std::size_t i = 0; i < contenido.lineas.size(); ++i) {
+    bytes += contenido.lineas[i].texto;
+    if (i + 1 < contenido.lineas.size() || contenido.terminado) {
+      // Lines read from the file keep their CR; new and rewritten lines get the file's break.
+      const std::string& texto = contenido.lineas[i].texto;
+      const bool tieneCR = !texto.empty() && texto.back() == '\r';
+      bytes += (contenido.eol == "\r\n" && !tieneCR) ? "\r\n" : "\n";
+    }
+  }
+  mode_t modo = 0600;
+  struct stat st {};
+  if (::stat(ruta_.c_str(), &st) == 0) modo = st.st_mode & 07777;
+
+  // Write a sibling and rename it over the file, so a failure never leaves half a file.
+  std::string temporal = ruta_ + ".XXXXXX";
+  const int fd = ::mkstemp(temporal.data());
+  if (fd >= 0) {
+    ::fchmod(fd, modo);
+    EscribirTodo(fd, bytes, ruta_);
+    if (::close(fd) != 0 || ::rename(temporal.c_str(), ruta_.c_str()) != 0) {
+      const int e = errno;
+      ::unlink(temporal.c_str());
+      FallarArchivo("escribir", ruta_, e);
+    }
+    return;
+  }
+  // Folder not writable but the file may be: rewrite it in place.
+  const int directo = ::open(ruta_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (directo < 0) FallarArchivo("escribir", ruta_, errno);
+  EscribirTodo(directo, bytes, ruta_);
+  if (::close(directo) != 0) FallarArchivo("escribir", ruta_, errno);
+}
+
+std::string IniFile::ReadString(const std::string& seccion, const std::string& clave,
+                                const std::string& porDefecto) const {
+  const Contenido contenido = Leer();
+  const std::size_t i = contenido.Clave(seccion, clave);
+  return i == std::string::npos ? porDefecto : Acotar(contenido.lineas[i].valor);
+}
+
+bool IniFile::SectionExists(const std::string& seccion) const {
+  return !ReadSection(seccion).empty();
+}
+
+bool IniFile::ValueExists(const std::string& seccion, const std::string& clave) const {
+  return Leer().Clave(seccion, clave) != std::string::npos;
+}
+
+std::vector<std::string> IniFile::ReadSection(const std::string& seccion) const {
+  const Contenido contenido = Leer();
+  std::vector<std::string> claves;
+  const std::size_t cabecera = contenido.Seccion(seccion);
+  if (cabecera == std::string::npos) return claves;
+  const std::size_t fin = contenido.FinSeccion(cabecera);
+  for (std::size_t i = cabecera + 1; i < fin; ++i) {
+    if (contenido.lineas[i].tipo == Tipo::kClave) claves.push_back(contenido.lineas[i].nombre);
+  }
+  return claves;
+}
+
+std::vector<std::string> IniFile::ReadSections() const {
+  std::vector<std::string> secciones;
+  for (const auto& linea : Leer().lineas) {
+    if (linea.tipo == Tipo::kSeccion) secciones.push_back(linea.nombre);
+  }
+  return secciones;
+}
+
+void IniFile::WriteString(const std::string& seccion, const std::string& clave,
+                          const std::string& valor) {
+  const std::string s = Recortar(seccion);
+  const std::string k = Recortar(clave);
+  if (s.empty() || s.find_first_of("]\r\n") != std::string::npos) {
+    throw std::invalid_argument("Nombre de seccion invalido: " + seccion);
+  }
+  if (k.empty() || k.find_first_of("=\r\n") != std::string::npos || k[0] == '[' || k[0] == ';') {
+    throw std::invalid_argument("Nombre de clave invalido: " + clave);
+  }
+  Contenido contenido = Leer();
+  if (const std::size_t i = contenido.Clave(s, k); i != std::string::npos) {
+    IniLinea& linea = contenido.lineas[i];
+    linea.texto = linea.nombre + "=" + valor;
+    linea.valor = Recortar(valor);
+    Guardar(contenido);
+    return;
+  }
+  IniLinea nueva;
+  nueva.texto = k + "=" + valor;
+  nueva.tipo = Tipo::kClave;
+  nueva.nombre = k;
+  nueva.valor = Recortar(valor);
+  if (const std::size_t cabecera = contenido.Seccion(s); cabecera != std::string::npos) {
+    std::size_t ultima = cabecera;
+    const std::size_t fin = contenido.FinSeccion(cabecera);
+    for (std::size_t i = cabecera + 1; i < fin; ++i) {
+      if (!Recortar(contenido.lineas[i].texto).empty()) ultima = i;
+    }
+    if (ultima + 1 == contenido.lineas.size()) contenido.terminado = true;
+    contenido.lineas.insert(contenido.lineas.begin() + static_cast<long>(ultima + 1), nueva);
+  } else {
+    if (!contenido.lineas.empty() && !Recortar(contenido.lineas.back().texto).empty()) {
+      contenido.lineas.push_back(IniLinea{});
+    }
+    IniLinea encabezado;
+    encabezado.texto = "[" + s + "]";
+    encabezado.tipo = Tipo::kSeccion;
+    encabezado.nombre = s;
+    contenido.lineas.push_back(encabezado);
+    contenido.lineas.push_back(nueva);
+    contenido.terminado = true;
+  }
+  Guardar(contenido);
+}
+
+void IniFile::EraseSection(const std::string& seccion) {
+  Contenido contenido = Leer();
+  bool cambio = false;
+  for (std::size_t cabecera = contenido.Seccion(seccion); cabecera != std::string::npos;
+       cabecera = contenido.Seccion(seccion)) {
+    const std::size_t fin = contenido.FinSeccion(cabecera);
+    contenido.lineas.erase(contenido.lineas.begin() + static_cast<long>(cabecera),
+                           contenido.lineas.begin() + static_cast<long>(fin));
+    cambio = true;
+  }
+  if (cambio) {
+    if (!contenido.lineas.empty()) contenido.terminado = true;
+    Guardar(contenido);
+  }
+}
+
+void IniFile::DeleteKey(const std::string& seccion, const std::string& clave) {
+  Contenido contenido = Leer();
+  const std::size_t i = contenido.Clave(seccion, clave);
+  if (i == std::string::npos) return;
+  contenido.lineas.erase(contenido.lineas.begin() + static_cast<long>(i));
+  Guardar(contenido);
+}
+
+}  // namespace selvar

@@ -1,0 +1,64 @@
+// INI files read and written as the Windows private-profile functions do, for the job files
+// shared by the program and the library. Self-contained (no library state): the program
+// compiles it too.
+//
+// Reading:
+// - Section and key names match without regard to ASCII case; the first matching section,
+//   and in it the first matching key, wins.
+// - Blanks (space, tab, CR, vertical tab, form feed, Ctrl-Z) around section names, key names
+//   and values are dropped; blank lines, lines starting with ';' and lines without '=' are
+//   ignored. A UTF-8 byte-order mark at the start is skipped.
+// - A value reaches the caller with at most 2047 bytes, cut before a UTF-8 character that
+//   would not fit whole.
+// - A section exists when it lists at least one key.
+// - Values are returned as written otherwise: quotes around a value are kept.
+// Writing:
+// - A key of an existing section is updated in place (the file's spelling of the key is
+//   kept); a new key goes after the last line of its section; a new section is appended.
+// - A missing file is created with mode 0600; an existing file keeps its mode and its line
+//   breaks (CR LF unless the file uses LF). New files use CR LF.
+// - The value is written as given; a value holding line breaks spreads over several lines.
+// Every failure to read or write throws std::runtime_error naming the file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace selvar {
+
+class IniFile {
+ public:
+  static constexpr std::size_t kMaxValor = 2047;
+
+  explicit IniFile(std::string ruta);
+
+  const std::string& Ruta() const { return ruta_; }
+
+  // The key's value, or `porDefecto` when the key is absent.
+  std::string ReadString(const std::string& seccion, const std::string& clave,
+                         const std::string& porDefecto = {}) const;
+  bool SectionExists(const std::string& seccion) const;
+  bool ValueExists(const std::string& seccion, const std::string& clave) const;
+  // Key names of the first matching section, as the file spells them, in file order.
+  std::vector<std::string> ReadSection(const std::string& seccion) const;
+  // Names of all section headers, in file order.
+  std::vector<std::string> ReadSections() const;
+
+  // Throws std::invalid_argument for a section name holding ']' or a line break, or a key
+  // name holding '=' or a line break, or either empty.
+  void WriteString(const std::string& seccion, const std::string& clave, const std::string& valor);
+  // Removes every section of that name with its keys.
+  void EraseSection(const std::string& seccion);
+  // Removes the first matching key of the first matching section.
+  void DeleteKey(const std::string& seccion, const std::string& clave);
+
+ private:
+  struct Contenido;
+  Contenido Leer() const;
+  void Guardar(const Contenido& contenido) const;
+
+  std::string ruta_;
+};
+
+}  // namespace selvar

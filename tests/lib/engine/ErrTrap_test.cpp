@@ -1,0 +1,173 @@
+#include "engine/ErrTrap.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <regex>
+
+#include "CarpetaDePrueba.h"
+#include "engine/DataTypeCast.h"
+#include "engine/FacturaE33.h"
+#include "engine/cfdUtils.h"
+
+using namespace selvar;
+
+namespace {
+
+class ErrTrapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temporal_ = dir_ / "tmp";
+    ::setenv("QUENTA_TEMP", temporal_.c_str(), 1);
+  }
+  void TearDown() override { ::unsetenv("QUENTA_TEMP"); }
+
+  std::string Bitacora() const { return temporal_ + "/bitacora de proceso.txt"; }
+  static std::size_t Lineas(const std::string& texto) {
+    std::size_t n = 0;
+    for (std::size_t p = texto.find("\r\n"); p != std::string::npos; p = texto.find("\r\n", p + 2)) ++n;
+    return n;
+  }
+  static std::string Relleno(std::size_t lineas) {
+    std::string texto;
+    for (std::size_t i = 0; i < lineas; ++i) texto += "01/ene 00:00:00  vieja\r\n";
+    return texto;
+  }
+
+  CarpetaDePrueba dir_;
+  std::string temporal_;
+};
+
+}  // namespace
+
+TEST(ErrTrap, CodeTexts) {
+  const char* esperados[] = {"Proceso realizado con exito",
+                             "No se encontro el archivo",
+                             "En el archivo ini faltan datos obligatorios",
+                             "Problemas al leer el Certificado",
+                             "El Certificado esta fuera de vigencia",
+                             "Error al leer la Llave privada, revise su contraseña",
+                             "Version del CFD invalido",
+                             "Error General"};
+  for (int codigo = 0; codigo < 8; ++codigo) EXPECT_STREQ(TextoError(codigo), esperados[codigo]);
+  EXPECT_STREQ(TextoError(8), "Otro error no determinado");
+  EXPECT_STREQ(TextoError(255), "Otro error no determinado");
+}
+
+TEST_F(ErrTrapTest, LogLinesAreStampedInThePrivateFolder) {
+  WriteLog("uno");
+  WriteLog("dos\r\n[Parametros]");
+  const std::string texto = CarpetaDePrueba::Leer(Bitacora());
+  const std::regex forma(
+      "\\d\\d/(ene|feb|mar|abr|may|jun|jul|ago|sep|oct|nov|dic) \\d\\d:\\d\\d:\\d\\d  uno\r\n"
+      "\\d\\d/\\w{3} \\d\\d:\\d\\d:\\d\\d  dos\r\n\\[Parametros\\]\r\n");
+  EXPECT_TRUE(std::regex_match(texto, forma)) << texto;
+  struct stat st {};
+  ASSERT_EQ(::stat(temporal_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat(Bitacora().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(RutaBitacora(), Bitacora());
+}
+
+TEST_F(ErrTrapTest, LogIsEmptiedAbove10000Lines) {
+  ::mkdir(temporal_.c_str(), 0700);
+  CarpetaDePrueba::Escribir(Bitacora(), Relleno(10000));
+  WriteLog("la 10001");
+  std::string texto = CarpetaDePrueba::Leer(Bitacora());
+  EXPECT_EQ(Lineas(texto), 10001u);
+  EXPECT_NE(texto.find("  la 10001\r\n"), std::string::npos);
+
+  WriteLog("nueva");
+  texto = CarpetaDePrueba::Leer(Bitacora());
+  EXPECT_EQ(Lineas(texto), 1u);
+  EXPECT_NE(texto.find("  nueva\r\n"), std::string::npos);
+}
+
+TEST_F(ErrTrapTest, LogLineAfterAnUnterminatedLastLineStartsOnItsOwn) {
+  ::mkdir(temporal_.c_str(), 0700);
+  CarpetaDePrueba::Escribir(Bitacora(), "sin salto");
+  WriteLog("x");
+  const std::string texto = CarpetaDePrueba::Leer(Bitacora());
+  EXPECT_EQ(texto.rfind("sin salto\r\n", 0), 0u) << texto;
+  EXPECT_EQ(Lineas(texto), 2u);
+}
+
+TEST_F(ErrTrapTest, UnsafeTemporaryFoldersAreRefused) {
+  ::mkdir((dir_ / "real").c_str(), 0755);
+  ::symlink((dir_ / "real").c_str(), temporal_.c_str());
+  EXPECT_THROW(WriteLog("x"), std::runtime_error);
+  EXPECT_EQ(CarpetaDePrueba::Leer(dir_ / "real/bitacora de proceso.txt"), "");
+
+  ::setenv("QUENTA_TEMP", (dir_ / "real").c_str(), 1);
+  WriteLog("x");  // ours, only too open: narrowed
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "real").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(ErrTrapTest, RaiseErrorRecordsLogsAndThrows) {
+  Estado().ErrorCode = 0;
+  try {
+    RaiseError(kFaltanDatos, "\r\n[Parametros]\r\nCertificado= ?");
+    FAIL() << "no exception";
+  } catch (const SelvarError& e) {
+    EXPECT_EQ(e.Codigo(), 2);
+    EXPECT_STREQ(e.what(), "En el archivo ini faltan datos obligatorios");
+    EXPECT_TRUE(e.Registrado());
+  }
+  EXPECT_EQ(Estado().ErrorCode, 2);
+  EXPECT_EQ(Estado().ErrorMsg, "En el archivo ini faltan datos obligatorios");
+  EXPECT_EQ(Estado().ErrorMsgExt, "\r\n[Parametros]\r\nCertificado= ?");
+  EXPECT_NE(CarpetaDePrueba::Leer(Bitacora())
+                .find("  ERROR FATAL : En el archivo ini faltan datos obligatorios : \r\n"
+                      "[Parametros]\r\nCertificado= ?\r\n"),
+            std::string::npos);
+}
+
+TEST_F(ErrTrapTest, LeerValorIniNamesTheKeyAsAsked) {
+  const std::string ruta = dir_ / "job.ini";
+  CarpetaDePrueba::Escribir(ruta, "[PARAMETROS]\r\nCERTIFICADO=\r\nllaveprivada=k.key\r\n");
+  const IniFile ini(ruta);
+  EXPECT_EQ(LeerValorIni(ini, "Parametros", "LlavePrivada", true), "k.key");
+  EXPECT_EQ(LeerValorIni(ini, "Parametros", "Certificado", false), "");
+  try {
+    LeerValorIni(ini, "Parametros", "Certificado", true);
+    FAIL() << "no exception";
+  } catch (const SelvarError& e) {
+    EXPECT_EQ(e.Codigo(), kFaltanDatos);
+    EXPECT_EQ(e.Detalle(), "\r\n[Parametros]\r\nCertificado= ?");
+  }
+}
+
+TEST(DataTypeCast, BufferConventionNeverWritesPastTheStatedSize) {
+  struct Caso { std::uint32_t capacidad; std::string texto; std::string esperado; };
+  const Caso casos[] = {
+      {10, "corto", "corto"},
+      {6, "exacto", "exact"},        // the zero needs the sixth byte
+      {5, "abcdefg", "abcd"},
+      {1, "abc", ""},
+      {3, "a\xC3\xB1z", "a"},        // ñ would not fit whole
+      {4, "a\xC3\xB1z", "a\xC3\xB1"},
+      {4, "\xE2\x82\xAC\xE2\x82\xAC", "\xE2\x82\xAC"},
+  };
+  for (const Caso& c : casos) {
+    // Exactly as large as stated, so AddressSanitizer sees any byte past it.
+    auto bloque = std::make_unique<unsigned char[]>(4 + c.capacidad);
+    std::memset(bloque.get(), 0x55, 4 + c.capacidad);
+    bloque[0] = static_cast<unsigned char>(c.capacidad);
+    bloque[1] = static_cast<unsigned char>(c.capacidad >> 8);
+    bloque[2] = bloque[3] = 0;
+    char* buffer = reinterpret_cast<char*>(bloque.get() + 4);
+    CopiarABufferDelLlamador(buffer, c.texto);
+    EXPECT_EQ(std::string(buffer), c.esperado) << c.texto << " in " << c.capacidad;
+    const std::uint32_t largo = bloque[0] | bloque[1] << 8 | bloque[2] << 16 | bloque[3] << 24;
+    EXPECT_EQ(largo, c.esperado.size());
+  }
+  unsigned char vacio[4] = {0, 0, 0, 0};
+  CopiarABufferDelLlamador(reinterpret_cast<char*>(vacio + 4), "nada");  // N = 0: untouched
+  EXPECT_EQ(vacio[0], 0);
+  CopiarABufferDelLlamador(nullptr, "nada");
+}

@@ -1,0 +1,87 @@
+#include "engine/cfdUtils.h"
+
+#include <gtest/gtest.h>
+
+#include "CarpetaDePrueba.h"
+
+using namespace selvar;
+
+TEST(cfdUtils, TextBetweenAndElementText) {
+  const std::string xml = "<a><RFC>AAA</RFC><RFC>BBB</RFC></a>";
+  EXPECT_EQ(TextBetween("<RFC>", "</RFC>", xml), "AAA");
+  EXPECT_EQ(TextBetween("<X>", "</RFC>", xml), "");
+  EXPECT_EQ(TextBetween("<RFC>", "</X>", xml), "");
+  EXPECT_EQ(TextAfter("|", "a|b|c"), "b|c");
+  EXPECT_EQ(TextBefore("|", "a|b|c"), "a");
+  EXPECT_EQ(TextBefore("|", "|a"), "");
+  EXPECT_EQ(TextBefore("#", "abc"), "");
+  EXPECT_EQ(ElementText("RFC", xml), "AAA");
+  EXPECT_EQ(ElementText("RFC", "<RFC tipo=\"x\">AAA</RFC>"), "");
+  EXPECT_EQ(ElementText("RFC", "<s:RFC>AAA</s:RFC>"), "");
+  EXPECT_EQ(StripCRLF("a\r\nb\rc\nd"), "abcd");
+}
+
+TEST(cfdUtils, ReplaceAllRestartsFromTheStart) {
+  struct Caso { const char* reemplazo; const char* patron; const char* texto; const char* esperado; };
+  const Caso casos[] = {
+      {" ", "  ", "a     b  c", "a b c"},
+      {" ", "\t", "a\tb\t\tc", "a b  c"},
+      {"|", " |", "||3.3 | A  |", "||3.3| A|"},
+      // Removing an occurrence forms a new one with the text before it: replaced as well.
+      {"b", "ab", "aab", "b"},
+      {"x", "", "abc", "abc"},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(ReplaceAll(c.reemplazo, c.patron, c.texto), c.esperado) << c.texto;
+  }
+  EXPECT_THROW(ReplaceAll("aa", "a", "a"), std::invalid_argument);
+}
+
+TEST(cfdUtils, LoadTextFileEndsEveryLineWithCRLF) {
+  CarpetaDePrueba dir;
+  struct Caso { std::string bytes; std::string esperado; };
+  const Caso casos[] = {
+      {"a\nb", "a\r\nb\r\n"},
+      {"a\rb\r\n", "a\r\nb\r\n"},
+      {"a\n\nb\n", "a\r\n\r\nb\r\n"},
+      {std::string("ab\0cd", 5), "ab\r\n"},
+      {"", ""},
+      {"\xC3\xB1", "\xC3\xB1\r\n"},
+  };
+  for (const Caso& c : casos) {
+    CarpetaDePrueba::Escribir(dir / "t.txt", c.bytes);
+    EXPECT_EQ(LoadTextFile(dir / "t.txt"), c.esperado);
+  }
+  EXPECT_EQ(LoadTextFile(dir / "no-existe.txt"), "");
+}
+
+TEST(cfdUtils, SaveTextFileWritesCRLFLines) {
+  CarpetaDePrueba dir;
+  SaveTextFile(dir / "s.xml", "<a/>\n<b/>\r\n<c/>");
+  EXPECT_EQ(CarpetaDePrueba::Leer(dir / "s.xml"), "<a/>\r\n<b/>\r\n<c/>\r\n");
+  SaveTextFile(dir / "s.xml", "");
+  EXPECT_EQ(CarpetaDePrueba::Leer(dir / "s.xml"), "");
+  EXPECT_THROW(SaveTextFile(dir / "falta/s.xml", "x"), std::runtime_error);
+}
+
+TEST(cfdUtils, XMLUnescapeDecodesWholeCodePoints) {
+  struct Caso { const char* entrada; const char* esperado; };
+  const Caso casos[] = {
+      {"Jos&#233; P&#xE9;rez", "Jos\xC3\xA9 P\xC3\xA9rez"},
+      {"&#8364; 100", "\xE2\x82\xAC 100"},
+      {"&#x1F600;", "\xF0\x9F\x98\x80"},
+      {"&#65;&#65;&#066;", "AAB"},
+      {"&quot;a&apos; &lt;b&gt; &amp;c", "\"a' <b> &c"},
+      {"&amp;lt;", "<"},
+      {"sin referencias", "sin referencias"},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(XMLUnescape(c.entrada), c.esperado) << c.entrada;
+  for (const char* malo : {"&#;", "&#12a;", "&#xZZ;", "&#0;", "&#xD800;", "&#1114112;", "a &# b"}) {
+    EXPECT_THROW(XMLUnescape(malo), std::invalid_argument) << malo;
+  }
+}
+
+TEST(cfdUtils, XMLEscapeLeavesQuotes) {
+  EXPECT_EQ(XMLEscape("a & \"b\" <c> 'd'"), "a &amp; \"b\" &lt;c&gt; 'd'");
+  EXPECT_EQ(XMLUnescape(XMLEscape("<&amp;>")), "<&amp;>");
+}

@@ -1,0 +1,202 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "CarpetaDePrueba.h"
+
+using selvar::IniFile;
+
+namespace {
+
+mode_t Modo(const std::string& ruta) {
+  struct stat st {};
+  EXPECT_EQ(::stat(ruta.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+// True when `texto` is a whole sequence of UTF-8 characters.
+bool EsUTF8Completo(const std::string& texto) {
+  for (std::size_t i = 0; i < texto.size();) {
+    const auto c = static_cast<unsigned char>(texto[i]);
+    const std::size_t largo = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    if (largo == 0 || i + largo > texto.size()) return false;
+    for (std::size_t j = 1; j < largo; ++j) {
+      if ((static_cast<unsigned char>(texto[i + j]) & 0xC0) != 0x80) return false;
+    }
+    i += largo;
+  }
+  return true;
+}
+
+std::string Repetir(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+}  // namespace
+
+TEST(IniFile, ReadsAsThePrivateProfileReaderDoes) {
+  CarpetaDePrueba dir;
+  const std::string ruta = dir / "job.ini";
+  CarpetaDePrueba::Escribir(ruta,
+                            "\xEF\xBB\xBF; comentario=no\r\n"
+                            "[PARAMETROS]\r\n"
+                            "certificado = /ruta/al cert.cer  \r\n"
+                            "\t LlavePrivada\t=\tllave.key\t\r\n"
+                            "sin igual\r\n"
+                            "Formula=a=b=c\r\n"
+                            "Comillas=\"entre comillas\"\r\n"
+                            "Vacio=\r\n"
+                            "CERTIFICADO=segundo\r\n"
+                            "[ Comprobante ]\r\n"
+                            "Version=3.3\r\n"
+                            "[parametros]\r\n"
+                            "XMLDestino=de la segunda seccion\r\n");
+  const IniFile ini(ruta);
+  struct Caso { const char* seccion; const char* clave; const char* esperado; };
+  const Caso casos[] = {
+      {"Parametros", "Certificado", "/ruta/al cert.cer"},  // case, blanks, first key wins
+      {"parametros", "LLAVEPRIVADA", "llave.key"},          // tabs around names and value
+      {"Parametros", "Formula", "a=b=c"},                   // only the first '=' splits
+      {"Parametros", "Comillas", "\"entre comillas\""},     // quotes are kept
+      {"Parametros", "Vacio", ""},
+      {"Parametros", "sin igual", ""},                      // a line without '=' is no key
+      {"Parametros", "; comentario", ""},
+      {"comprobante", "version", "3.3"},                    // blanks inside the brackets
+      {"Parametros", "XMLDestino", ""},                     // the first section wins
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(ini.ReadString(c.seccion, c.clave), c.esperado) << c.seccion << "/" << c.clave;
+  }
+  EXPECT_EQ(ini.ReadString("Parametros", "Ausente", "omision"), "omision");
+  EXPECT_EQ(ini.ReadString("Parametros", "Vacio", "omision"), "");
+  EXPECT_TRUE(ini.ValueExists("PARAMETROS", "vacio"));
+  EXPECT_FALSE(ini.ValueExists("Parametros", "XMLDestino"));
+  EXPECT_EQ(ini.ReadSection("Parametros"),
+            (std::vector<std::string>{"certificado", "LlavePrivada", "Formula", "Comillas",
+                                      "Vacio", "CERTIFICADO"}));
+}
+
+TEST(IniFile, SectionExistsOnlyWithAKey) {
+  CarpetaDePrueba dir;
+  const std::string ruta = dir / "s.ini";
+  CarpetaDePrueba::Escribir(ruta, "[Vacia]\n\n; nada\n[Llena]\nk=\n");
+  const IniFile ini(ruta);
+  EXPECT_FALSE(ini.SectionExists("Vacia"));
+  EXPECT_TRUE(ini.SectionExists("LLENA"));
+  EXPECT_FALSE(ini.SectionExists("Ausente"));
+  EXPECT_FALSE(IniFile(dir / "no-existe.ini").SectionExists("Llena"));
+  EXPECT_EQ(IniFile(dir / "no-existe.ini").ReadString("Llena", "k"), "");
+}
+
+TEST(IniFile, LongValuesStopAt2047BytesWithoutSplittingACharacter) {
+  struct Caso { const char* nombre; std::string valor; std::size_t esperado; };
+  const Caso casos[] = {
+      {"3000 ascii", std::string(3000, 'x'), 2047},
+      {"exactly 2047", std::string(2047, 'x'), 2047},
+      {"two-byte characters", Repetir("\xC3\xB1", 1500), 2046},          // ñ
+      {"three-byte at the edge", "aa" + Repetir("\xE2\x82\xAC", 1000), 2045},  // €
+      {"three-byte fitting", "a" + Repetir("\xE2\x82\xAC", 1000), 2047},
+      {"four-byte", "abc" + Repetir("\xF0\x9F\x98\x80", 700), 2047},    // emoji: 3+4*511
+      {"four-byte cut", "ab" + Repetir("\xF0\x9F\x98\x80", 700), 2046},
+  };
+  for (const Caso& c : casos) {
+    CarpetaDePrueba dir;
+    const std::string ruta = dir / "v.ini";
+    CarpetaDePrueba::Escribir(ruta, "[S]\r\nK=" + c.valor + "\r\n");
+    const std::string leido = IniFile(ruta).ReadString("s", "k");
+    EXPECT_EQ(leido.size(), c.esperado) << c.nombre;
+    EXPECT_EQ(leido, c.valor.substr(0, leido.size())) << c.nombre;
+    EXPECT_TRUE(EsUTF8Completo(leido)) << c.nombre;
+  }
+}
+
+TEST(IniFile, WritingAMissingFileCreatesItPrivate) {
+  CarpetaDePrueba dir;
+  const std::string ruta = dir / "nuevo.ini";
+  IniFile ini(ruta);
+  ini.WriteString("Parametros", "Bitacora", "/tmp/x/bitacora de proceso.txt");
+  EXPECT_EQ(CarpetaDePrueba::Leer(ruta), "[Parametros]\r\nBitacora=/tmp/x/bitacora de proceso.txt\r\n");
+  EXPECT_EQ(Modo(ruta), 0600u);
+  ini.WriteString("parametros", "ErrorCad", "");
+  ini.WriteString("Timbre", "UUID", "ABC");
+  EXPECT_EQ(CarpetaDePrueba::Leer(ruta),
+            "[Parametros]\r\nBitacora=/tmp/x/bitacora de proceso.txt\r\nErrorCad=\r\n"
+            "\r\n[Timbre]\r\nUUID=ABC\r\n");
+}
+
+TEST(IniFile, WritingUpdatesInPlaceOrAppendsToTheSection) {
+  CarpetaDePrueba dir;
+  const std::string ruta = dir / "job.ini";
+  const std::string original =
+      "; escrito por el programa\r\n"
+      "[Parametros]\r\n"
+      "  certificado = viejo.cer \r\n"
+      "Certificado=duplicado\r\n"
+      "\r\n"
+      "[Comprobante]\r\n"
+      "Version=3.3\r\n";
+  CarpetaDePrueba::Escribir(ruta, original);
+  ::chmod(ruta.c_str(), 0640);
+  IniFile ini(ruta);
+  ini.WriteString("PARAMETROS", "CERTIFICADO", "nuevo.cer");
+  ini.WriteString("Parametros", "Bitacora", "log");
+  EXPECT_EQ(CarpetaDePrueba::Leer(ruta),
+            "; escrito por el programa\r\n"
+            "[Parametros]\r\n"
+            "certificado=nuevo.cer\r\n"
+            "Certificado=duplicado\r\n"
+            "Bitacora=log\r\n"
+            "\r\n"
+            "[Comprobante]\r\n"
+            "Version=3.3\r\n");
+  EXPECT_EQ(Modo(ruta), 0640u);
+  EXPECT_EQ(ini.ReadString("Parametros", "Certificado"), "nuevo.cer");
+}
+
+TEST(IniFile, KeepsLineFeedFilesAndUnterminatedLastLines) {
+  CarpetaDePrueba dir;
+  const std::string ruta = dir / "lf.ini";
+  CarpetaDePrueba::Escribir(ruta, "[A]\nx=1");
+  IniFile ini(ruta);
+  ini.WriteString("A", "y", " con blancos ");
+  EXPECT_EQ(CarpetaDePrueba::Leer(ruta), "[A]\nx=1\ny= con blancos \n");
+  EXPECT_EQ(ini.ReadString("a", "Y"), "con blancos");
+}
+
+TEST(IniFile, ErasesSectionsAndKeys) {
+  CarpetaDePrueba dir;
+  const std::string ruta = dir / "saldo.ini";
+  CarpetaDePrueba::Escribir(ruta,
+                            "[Parametros]\r\nPAC=ECODEX\r\n\r\n[Saldo]\r\nDatos=OK\r\nVigencia=x\r\n"
+                            "[Ecodex]\r\nRFC=AAA010101AAA\r\n[SALDO]\r\nDatos=otro\r\n");
+  IniFile ini(ruta);
+  ini.EraseSection("saldo");
+  EXPECT_EQ(CarpetaDePrueba::Leer(ruta),
+            "[Parametros]\r\nPAC=ECODEX\r\n\r\n[Ecodex]\r\nRFC=AAA010101AAA\r\n");
+  ini.DeleteKey("ECODEX", "rfc");
+  EXPECT_FALSE(ini.SectionExists("Ecodex"));
+  EXPECT_EQ(ini.ReadString("Parametros", "PAC"), "ECODEX");
+}
+
+TEST(IniFile, RefusesNamesThatWouldBreakTheFile) {
+  CarpetaDePrueba dir;
+  IniFile ini(dir / "x.ini");
+  EXPECT_THROW(ini.WriteString("A]B", "k", "v"), std::invalid_argument);
+  EXPECT_THROW(ini.WriteString("A", "k=1", "v"), std::invalid_argument);
+  EXPECT_THROW(ini.WriteString("A", "k\r\nl", "v"), std::invalid_argument);
+  EXPECT_THROW(ini.WriteString("", "k", "v"), std::invalid_argument);
+}
+
+TEST(IniFile, FailuresNameTheFile) {
+  CarpetaDePrueba dir;
+  IniFile ini(dir / "falta/x.ini");
+  try {
+    ini.WriteString("A", "k", "v");
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(dir / "falta/x.ini"), std::string::npos) << e.what();
+  }
+}
