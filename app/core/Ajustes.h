@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+// The program's settings file "Quenta.ini" in the per-user data folder (mode 0600), created
+// from the defaults on first use. Holds what must not be built into the code.
+namespace Ajustes {
+
+QString Archivo();
+// The value of "Grupo/Clave"; a key missing from the file is written with its default first.
+QString Leer(const QString& clave);
+
+// The default administrator, whose lone presence with this password skips the login.
+inline QString UsuarioAdministrador() { return Leer(QStringLiteral("Administrador/Usuario")); }
+inline QString ClaveAdministrador() { return Leer(QStringLiteral("Administrador/Clave")); }
+
+} // namespace Ajustes

@@ -1,0 +1,119 @@
+#include "core/ArchivosINI.h"
+
+#include "core/General.h"
+#include "core/Mensajes.h"
+#include "core/Principal.h"
+#include "core/Usuarios.h"
+#include "platform/Carpetas.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <map>
+#include <optional>
+#include <set>
+#include <sqlite3.h>
+
+namespace {
+
+using Esquema = std::map<QString, std::set<QString>>; // table -> columns (lower case)
+
+// The tables and columns of an SQLite file, or nothing when it cannot be read as one.
+std::optional<Esquema> LeerEsquema(const QString& ruta) {
+  sqlite3* db = nullptr;
+  const QByteArray r = QFile::encodeName(ruta);
+  if (sqlite3_open_v2(r.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return std::nullopt;
+  }
+  Esquema e;
+  bool ok = true;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT m.name, p.name FROM sqlite_master m JOIN pragma_table_info(m.name) p "
+                         "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%'",
+                         -1, &st, nullptr) == SQLITE_OK) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      const QString tabla = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
+      e[tabla].insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toLower());
+    }
+    ok = rc == SQLITE_DONE;
+  } else {
+    ok = false;
+  }
+  sqlite3_finalize(st);
+  sqlite3_close_v2(db);
+  if (!ok) return std::nullopt;
+  return e;
+}
+
+// What an issuer database must hold: the template's tables, and at least those this build reads.
+Esquema EsquemaRequerido() {
+  Esquema e = LeerEsquema(Carpetas::Programa() + QStringLiteral("/Template_BD.db")).value_or(Esquema());
+  e[QStringLiteral("config")].insert({QStringLiteral("clave"), QStringLiteral("valor")});
+  auto& usuarios = e[QStringLiteral("usuarios")];
+  usuarios.insert(QStringLiteral("id"));
+  for (const auto& c : Usuarios::TablaUsuarios().columnas) usuarios.insert(QString::fromLatin1(c.nombre).toLower());
+  return e;
+}
+
+bool CumpleEsquema(const QString& ruta) {
+  QFile f(ruta);
+  // An empty or foreign file would open as a new database: look for SQLite's header first.
+  if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16)) return false;
+  const auto esquema = LeerEsquema(ruta);
+  if (!esquema) return false;
+  for (const auto& [tabla, columnas] : EsquemaRequerido()) {
+    const auto it = esquema->find(tabla);
+    if (it == esquema->end()) return false;
+    for (const QString& c : columnas)
+      if (!it->second.count(c)) return false;
+  }
+  return true;
+}
+
+} // namespace
+
+QString ArchivoListaDeBases() { return Carpetas::Datos() + QStringLiteral("/Valdura.Ini"); }
+
+QString BaseDeDatosPorDefecto() { return Carpetas::Datos() + QStringLiteral("/valdura.db"); }
+
+void CrearListaDeBasesPorDefecto(const QString& archivoLista) {
+  QSaveFile f(archivoLista);
+  if (f.open(QIODevice::WriteOnly)) {
+    f.write((BaseDeDatosPorDefecto() + QStringLiteral("\r\n")).toUtf8());
+    f.commit();
+  }
+  RutaBD = BaseDeDatosPorDefecto();
+}
+
+bool EstaEnListaDeBases(const QString& ruta) {
+  const QString nombre = NombreDeArchivo(ruta).toLower();
+  for (const QString& linea : LeerLineas(ArchivoListaDeBases()))
+    if (NombreDeArchivo(linea).toLower() == nombre) return true;
+  return false;
+}
+
+bool EsBaseValida(const QString& ruta) {
+  if (CumpleEsquema(ruta)) return true;
+  MsgInformacion(QStringLiteral("El archivo %1 no es una base de datos válida para Valdura").arg(ruta), TituloSistema);
+  return false;
+}
+
+QString LeerArchivo(const QString& archivo) {
+  QFile f(archivo);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll());
+}
+
+QStringList LeerLineas(const QString& archivo) {
+  const QString contenido = LeerArchivo(archivo);
+  if (contenido.isEmpty()) return {};
+  QStringList lineas = contenido.split(u'\n');
+  if (contenido.endsWith(u'\n')) lineas.removeLast();
+  for (QString& l : lineas)
+    if (l.endsWith(u'\r')) l.chop(1);
+  return lineas;
+}
+
+qint32 ContarLineas(const QString& archivo) { return static_cast<qint32>(LeerLineas(archivo).size()); }

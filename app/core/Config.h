@@ -1,0 +1,29 @@
+#pragma once
+#include "core/Moneda.h"
+
+#include <QString>
+
+// The configuration store: table Config (Clave, Valor) of the issuer database.
+
+// Configuration globals: set only by CargarConfiguracion (0 and the empty text before it runs).
+extern qint32 CantidadDecimales;
+extern QString ServicioDeMail;
+extern QString NombreComercial;
+extern QString LeyendaComercial;
+extern QString FormatoFactura;
+extern Moneda CotizacionDolar;
+extern qint32 TamanoCarta;             // -1 set, 0 not set
+extern qint32 ImprimirAutomaticamente; // -1 or 0
+extern QString ImpresoraFacturas;
+extern QString ImpresoraNotasDeVenta;
+extern QString CarpetaComprobantes;
+
+// Loads the eleven globals from Config through GestorBD; a missing CANT_DECIMALES row is
+// inserted with "2". A missing row of another key counts as a Null value.
+void CargarConfiguracion();
+// The value of a key; the empty text when the row is missing or its value is Null.
+QString LeerConfig(const QString& clave);
+// IVA_DEFAULT as a percentage; 0 when empty, missing or not a number.
+double LeerIvaDefault();
+// MAIL_COBRANZA; the empty text when empty or missing.
+QString LeerMailCobranza();

@@ -1,0 +1,307 @@
+#include "core/ManejadorBD.h"
+
+#include "core/Mensajes.h"
+#include "core/Principal.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+std::unique_ptr<ManejadorBD> GestorBD;
+
+namespace {
+
+const QString kOrigen = QStringLiteral("SQLite");
+
+// The busy pointer is one level of Qt's override-cursor stack, pushed once and popped once.
+bool punteroOcupado = false;
+
+void PunteroOcupado() {
+  if (punteroOcupado || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  punteroOcupado = true;
+}
+
+void PunteroNormal() {
+  if (!punteroOcupado) return;
+  QGuiApplication::restoreOverrideCursor();
+  punteroOcupado = false;
+}
+
+bool EsNombre(const QString& n) {
+  static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  return re.match(n).hasMatch();
+}
+
+} // namespace
+
+struct ManejadorBD::Sentencia {
+  sqlite3_stmt* st = nullptr;
+  ~Sentencia() { sqlite3_finalize(st); }
+};
+
+ManejadorBD::ManejadorBD(const QString& rutaBD) : ruta_(rutaBD) {}
+
+ManejadorBD::~ManejadorBD() { CerrarReal(); }
+
+void ManejadorBD::CerrarReal() {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+void ManejadorBD::Fallo(int numero, const QString& descripcion) {
+  MarcarFallo();
+  MsgCritico(QStringLiteral("Error Nº %1\n%2\nOriginado en %3").arg(numero).arg(descripcion, kOrigen),
+             TituloSistema);
+}
+
+bool ManejadorBD::AbrirConexion() {
+  PunteroOcupado();
+  if (enTransaccion_) return true;
+  CerrarReal();
+  sqlite3* db = nullptr;
+  const QByteArray ruta = ruta_.toUtf8();
+  int rc = ruta.isEmpty() ? SQLITE_CANTOPEN : sqlite3_open_v2(ruta.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    // Opening is lazy: reading the schema is what finds a file that is not a database.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) {
+    db_ = db;
+    return true;
+  }
+  const int codigo = db ? sqlite3_extended_errcode(db) : rc;
+  const QString descripcion = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+  if (db) sqlite3_close_v2(db);
+  PunteroNormal();
+  const int primario = codigo & 0xff;
+  if (primario == SQLITE_CANTOPEN || primario == SQLITE_NOTADB || primario == SQLITE_CORRUPT) {
+    MsgCritico(QStringLiteral("Error en el archivo INICIO.DAT. No se puede detectar la base de datos."),
+               TituloSistema);
+    TerminarPrograma(1);
+    return false;
+  }
+  Fallo(codigo, descripcion);
+  return false;
+}
+
+void ManejadorBD::CerrarConexion() {
+  if (!enTransaccion_) CerrarReal();
+  PunteroNormal();
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+bool ManejadorBD::Preparar(const QString& sentencia, const Parametros& parametros, Sentencia& s, bool mostrar) {
+  auto falla = [&](int numero, const QString& texto) {
+    if (mostrar) Fallo(numero, texto);
+    return false;
+  };
+  if (!db_) return falla(SQLITE_MISUSE, QStringLiteral("No hay una conexión abierta con la base de datos."));
+  const QByteArray texto = sentencia.toUtf8();
+  const char* resto = nullptr;
+  if (sqlite3_prepare_v2(db_, texto.constData(), static_cast<int>(texto.size()), &s.st, &resto) != SQLITE_OK)
+    return falla(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
+  if (!s.st || !QByteArray(resto).trimmed().isEmpty())
+    return falla(SQLITE_MISUSE, QStringLiteral("La sentencia debe contener una sola instrucción."));
+  if (sqlite3_bind_parameter_count(s.st) != static_cast<int>(parametros.size()))
+    return falla(SQLITE_RANGE, QStringLiteral("La sentencia espera %1 parámetros y recibió %2.")
+                                   .arg(sqlite3_bind_parameter_count(s.st))
+                                   .arg(parametros.size()));
+  for (int i = 0; i < static_cast<int>(parametros.size()); ++i) {
+    const Valor& v = parametros[static_cast<size_t>(i)];
+    int rc = SQLITE_OK;
+    if (v.EsNulo()) {
+      rc = sqlite3_bind_null(s.st, i + 1);
+    } else if (v.EsEntero()) {
+      rc = sqlite3_bind_int64(s.st, i + 1, v.Entero());
+    } else if (v.EsReal()) {
+      rc = sqlite3_bind_double(s.st, i + 1, v.Real());
+    } else if (v.EsBlob()) {
+      const QByteArray b = v.Bytes();
+      rc = sqlite3_bind_blob64(s.st, i + 1, b.constData(), static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
+    } else {
+      const QByteArray t = v.Texto().toUtf8();
+      rc = sqlite3_bind_text64(s.st, i + 1, t.constData(), static_cast<sqlite3_uint64>(t.size()), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
+    }
+    if (rc != SQLITE_OK) return falla(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
+  }
+  return true;
+}
+
+bool ManejadorBD::EjecutarSQL(const QString& sentencia, const Parametros& parametros) {
+  Sentencia s;
+  if (!Preparar(sentencia, parametros, s, true)) return false;
+  int rc;
+  while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) {
+    Fallo(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
+    return false;
+  }
+  return true;
+}
+
+bool ManejadorBD::validarSentencia(const QString& sentencia, const Parametros& parametros) {
+  if (!db_) return false;
+  // A savepoint nests inside an open transaction as well as outside one.
+  if (sqlite3_exec(db_, "SAVEPOINT validar", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  bool ok = false;
+  {
+    Sentencia s;
+    if (Preparar(sentencia, parametros, s, false)) {
+      int rc;
+      while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+      }
+      ok = rc == SQLITE_DONE;
+    }
+  }
+  sqlite3_exec(db_, "ROLLBACK TO validar", nullptr, nullptr, nullptr);
+  sqlite3_exec(db_, "RELEASE validar", nullptr, nullptr, nullptr);
+  return ok;
+}
+
+Recordset ManejadorBD::RetornarDatos(const QString& sentencia, const Parametros& parametros) {
+  PunteroOcupado();
+  Recordset r;
+  Sentencia s;
+  if (!Preparar(sentencia, parametros, s, true)) return r;
+  const int columnas = sqlite3_column_count(s.st);
+  for (int c = 0; c < columnas; ++c) r.columnas_ << QString::fromUtf8(sqlite3_column_name(s.st, c));
+  int rc;
+  while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+    std::vector<Valor> fila;
+    fila.reserve(static_cast<size_t>(columnas));
+    for (int c = 0; c < columnas; ++c) {
+      switch (sqlite3_column_type(s.st, c)) {
+      case SQLITE_INTEGER: fila.emplace_back(static_cast<qint64>(sqlite3_column_int64(s.st, c))); break;
+      case SQLITE_FLOAT: fila.emplace_back(sqlite3_column_double(s.st, c)); break;
+      case SQLITE_TEXT:
+        fila.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, c)),
+                                            sqlite3_column_bytes(s.st, c)));
+        break;
+      case SQLITE_BLOB: {
+        const void* p = sqlite3_column_blob(s.st, c);
+        fila.emplace_back(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(s.st, c)));
+        break;
+      }
+      default: fila.emplace_back(); break;
+      }
+    }
+    r.filas_.push_back(std::move(fila));
+  }
+  if (rc != SQLITE_DONE) {
+    Fallo(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
+    return Recordset();
+  }
+  r.abierto_ = true;
+  return r;
+}
+
+std::optional<QByteArray> ManejadorBD::LeerBlob(const QString& tabla, const QString& columna, qint64 id) {
+  if (!EsNombre(tabla) || !EsNombre(columna)) {
+    Fallo(SQLITE_MISUSE, QStringLiteral("Nombre de tabla o columna no válido."));
+    return std::nullopt;
+  }
+  const Recordset r = RetornarDatos(QStringLiteral("SELECT %1 FROM %2 WHERE Id = ?").arg(columna, tabla), {id});
+  if (r.Vacio()) return std::nullopt;
+  return r.Campo(0, 0).Bytes();
+}
+
+bool ManejadorBD::GrabarBlob(const QString& tabla, const QString& columna, qint64 id, const QByteArray& datos) {
+  if (!EsNombre(tabla) || !EsNombre(columna)) {
+    Fallo(SQLITE_MISUSE, QStringLiteral("Nombre de tabla o columna no válido."));
+    return false;
+  }
+  // A null QByteArray would bind as an empty text; a blob column keeps a blob.
+  const QByteArray bytes = datos.isNull() ? QByteArray("", 0) : datos;
+  if (!EjecutarSQL(QStringLiteral("UPDATE %1 SET %2 = ? WHERE Id = ?").arg(tabla, columna), {bytes, id}))
+    return false;
+  if (sqlite3_changes(db_) == 1) return true;
+  Fallo(SQLITE_NOTFOUND, QStringLiteral("No existe el registro %1 en la tabla %2.").arg(id).arg(tabla));
+  return false;
+}
+
+bool ManejadorBD::IniciarTransaccion() {
+  if (enTransaccion_) return true;
+  if (!db_) {
+    MsgExclamacion(QStringLiteral("No se encuentra una conexión activa."), QStringLiteral("Error de lógica"));
+    return false;
+  }
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Fallo(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
+    return false;
+  }
+  enTransaccion_ = true;
+  falloEnTransaccion_ = false;
+  return true;
+}
+
+bool ManejadorBD::FinalizarTransaccion(bool confirmar) {
+  if (!enTransaccion_) {
+    MsgExclamacion(QStringLiteral("No hay una transacción abierta actualmente."), QStringLiteral("Error de lógica"));
+    return false;
+  }
+  bool confirmada = false;
+  if (confirmar && !falloEnTransaccion_) {
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      confirmada = true;
+    } else {
+      const int codigo = sqlite3_extended_errcode(db_);
+      const QString texto = QString::fromUtf8(sqlite3_errmsg(db_));
+      enTransaccion_ = false; // the box below must not doom a transaction that is over
+      Fallo(codigo, texto);
+    }
+  }
+  if (!confirmada && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  enTransaccion_ = false;
+  falloEnTransaccion_ = false;
+  return confirmada;
+}
+
+qint32 ManejadorBD::NuevoId(const QString& tabla, const QString& columna, const QString& filtroColumna,
+                            qint16 filtroValor) {
+  if (!EsNombre(tabla) || !EsNombre(columna) || (!filtroColumna.isEmpty() && !EsNombre(filtroColumna))) {
+    Fallo(SQLITE_MISUSE, QStringLiteral("Nombre de tabla o columna no válido."));
+    return 1;
+  }
+  AbrirConexion();
+  QString sql = QStringLiteral("SELECT MAX(%1) FROM %2").arg(columna, tabla);
+  Parametros p;
+  if (!filtroColumna.isEmpty()) {
+    sql += QStringLiteral(" WHERE %1= ?").arg(filtroColumna);
+    p.push_back(static_cast<qint64>(filtroValor));
+  }
+  const Recordset r = RetornarDatos(sql, p);
+  CerrarConexion();
+  if (r.Vacio() || r.Campo(0, 0).EsNulo()) return 1;
+  return static_cast<qint32>(r.Campo(0, 0).Entero() + 1);
+}
+
+Transaccion::Transaccion(ManejadorBD& bd) : bd_(bd) {
+  if (bd_.EnTransaccion()) {
+    activa_ = true;
+    return;
+  }
+  if (!bd_.AbrirConexion()) return;
+  propia_ = true;
+  activa_ = bd_.IniciarTransaccion();
+}
+
+bool Transaccion::Confirmar() {
+  if (!activa_ || terminada_) return false;
+  terminada_ = true;
+  if (!propia_) return !bd_.FalloEnTransaccion();
+  return bd_.FinalizarTransaccion(true);
+}
+
+Transaccion::~Transaccion() {
+  if (activa_ && !terminada_) {
+    if (propia_) bd_.FinalizarTransaccion(false);
+    else bd_.MarcarFallo();
+  }
+  if (propia_) bd_.CerrarConexion();
+}

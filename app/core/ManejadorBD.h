@@ -1,0 +1,115 @@
+#pragma once
+#include "core/Recordset.h"
+#include "core/Valor.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+// The data-access object over one issuer database (an SQLite file).
+//
+// Callers open the connection around each operation (AbrirConexion ... CerrarConexion).
+// While a transaction is open, opening and closing do nothing, so routines called inside it
+// share its connection. Every failure is shown to the user here ("Error Nº ..." box); the
+// operations tell the caller through their result and never throw. A statement that fails
+// inside a transaction dooms it: FinalizarTransaccion(true) then rolls back.
+//
+// Every value goes into a statement as a bound parameter ("?" or ":nombre"), never as text.
+class ManejadorBD {
+public:
+  // The database path is fixed here for the object's life.
+  explicit ManejadorBD(const QString& rutaBD);
+  ~ManejadorBD();
+  ManejadorBD(const ManejadorBD&) = delete;
+  ManejadorBD& operator=(const ManejadorBD&) = delete;
+
+  // Runs one statement; false (after the error box) when it failed.
+  bool EjecutarSQL(const QString& sentencia, const Parametros& parametros = {});
+  // Whether the statement runs; its effect is always undone. Shows nothing.
+  bool validarSentencia(const QString& sentencia, const Parametros& parametros = {});
+  // The rows of a query; not open (after the error box) when it failed.
+  Recordset RetornarDatos(const QString& sentencia, const Parametros& parametros = {});
+
+  // Blob columns of one row by its Id. `tabla` and `columna` are names from the code.
+  // LeerBlob gives nothing when the row does not exist or the read failed; an empty blob is "".
+  std::optional<QByteArray> LeerBlob(const QString& tabla, const QString& columna, qint64 id);
+  bool GrabarBlob(const QString& tabla, const QString& columna, qint64 id, const QByteArray& datos);
+
+  // Opens a new connection (busy pointer on). A missing or unreadable database file shows
+  // "Error en el archivo INICIO.DAT. ..." and ends the program.
+  bool AbrirConexion();
+  // Closes the connection outside a transaction; resets the pointer and lets events run.
+  void CerrarConexion();
+  // Starts a transaction on the open connection; nested calls join the open one.
+  bool IniciarTransaccion();
+  // Commits (confirmar true, and no statement of the transaction failed) or rolls back.
+  // True only when the transaction was committed.
+  bool FinalizarTransaccion(bool confirmar);
+
+  // MAX(columna) + 1 of the table (optionally where filtroColumna = filtroValor); 1 when empty.
+  qint32 NuevoId(const QString& tabla, const QString& columna, const QString& filtroColumna = {},
+                 qint16 filtroValor = 0);
+
+  bool EnTransaccion() const { return enTransaccion_; }
+  bool ConexionAbierta() const { return db_ != nullptr; }
+  // Marks the open transaction as failed, so it can only be rolled back.
+  void MarcarFallo() { if (enTransaccion_) falloEnTransaccion_ = true; }
+  bool FalloEnTransaccion() const { return falloEnTransaccion_; }
+  const QString& Ruta() const { return ruta_; }
+
+private:
+  struct Sentencia;
+  bool Preparar(const QString& sentencia, const Parametros& parametros, Sentencia& s, bool mostrar);
+  void Fallo(int numero, const QString& descripcion);
+  void CerrarReal();
+
+  QString ruta_;
+  sqlite3* db_ = nullptr;
+  bool enTransaccion_ = false;
+  bool falloEnTransaccion_ = false;
+};
+
+// The one data-access object, created at start-up on RutaBD.
+extern std::unique_ptr<ManejadorBD> GestorBD;
+
+// Keeps the connection open for a scope: AbrirConexion now, CerrarConexion at the end.
+class Conexion {
+public:
+  explicit Conexion(ManejadorBD& bd) : bd_(bd), abierta_(bd.AbrirConexion()) {}
+  ~Conexion() { bd_.CerrarConexion(); }
+  Conexion(const Conexion&) = delete;
+  Conexion& operator=(const Conexion&) = delete;
+  bool Abierta() const { return abierta_; }
+
+private:
+  ManejadorBD& bd_;
+  bool abierta_;
+};
+
+// A transaction for a scope. The outermost guard opens the connection and the transaction and
+// commits only through Confirmar(); leaving the scope otherwise rolls back. A guard created while
+// a transaction is open joins it: its Confirmar() only reports, and leaving its scope without
+// Confirmar() dooms the whole transaction.
+class Transaccion {
+public:
+  explicit Transaccion(ManejadorBD& bd);
+  ~Transaccion();
+  Transaccion(const Transaccion&) = delete;
+  Transaccion& operator=(const Transaccion&) = delete;
+
+  bool Activa() const { return activa_; }
+  // Runs a statement in the transaction; false when it failed (the transaction is then doomed).
+  bool Ejecutar(const QString& sentencia, const Parametros& parametros = {}) {
+    return activa_ && bd_.EjecutarSQL(sentencia, parametros);
+  }
+  // True when the changes are (or, for a joined guard, can still be) committed.
+  bool Confirmar();
+
+private:
+  ManejadorBD& bd_;
+  bool propia_ = false;
+  bool activa_ = false;
+  bool terminada_ = false;
+};

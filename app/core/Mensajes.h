@@ -1,0 +1,49 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Every message box, question, input box, file and folder dialog of the program goes through
+// the one current `Mensajes`: the Qt dialogs in the program, a scripted one in tests.
+class Mensajes {
+public:
+  enum class Icono { Ninguno, Informacion, Exclamacion, Critico, Pregunta };
+  enum class Botones { Aceptar, AceptarCancelar, SiNo, SiNoCancelar };
+  enum class Respuesta { Aceptar, Cancelar, Si, No };
+
+  virtual ~Mensajes() = default;
+
+  // A message box; returns the button pressed (closing the box counts as Cancelar or No).
+  virtual Respuesta Mostrar(Icono icono, const QString& titulo, const QString& texto,
+                            Botones botones = Botones::Aceptar) = 0;
+  // An input box; nothing when cancelled.
+  virtual std::optional<QString> Entrada(const QString& titulo, const QString& texto,
+                                         const QString& inicial = {}) = 0;
+  // File dialogs; the empty text when cancelled. `filtro` as Qt writes it ("XML (*.xml)").
+  virtual QString AbrirArchivo(const QString& titulo, const QString& carpeta, const QString& filtro) = 0;
+  virtual QString GuardarArchivo(const QString& titulo, const QString& archivo, const QString& filtro) = 0;
+  // Folder dialog; the empty text when cancelled.
+  virtual QString SeleccionarCarpeta(const QString& titulo, const QString& inicial = {}) = 0;
+};
+
+// The current dialog layer. Until one is installed, messages go to standard error and every
+// question is answered with its negative button.
+Mensajes& Dialogos();
+// Installs `m` (not owned; nullptr restores the standard-error fallback).
+void EstablecerDialogos(Mensajes* m);
+
+// Shorthands for the common boxes.
+inline void MsgInformacion(const QString& texto, const QString& titulo) {
+  Dialogos().Mostrar(Mensajes::Icono::Informacion, titulo, texto);
+}
+inline void MsgCritico(const QString& texto, const QString& titulo) {
+  Dialogos().Mostrar(Mensajes::Icono::Critico, titulo, texto);
+}
+inline void MsgExclamacion(const QString& texto, const QString& titulo) {
+  Dialogos().Mostrar(Mensajes::Icono::Exclamacion, titulo, texto);
+}
+// A Yes/No question with the question icon; true for Yes.
+inline bool MsgPregunta(const QString& texto, const QString& titulo) {
+  return Dialogos().Mostrar(Mensajes::Icono::Pregunta, titulo, texto, Mensajes::Botones::SiNo) ==
+         Mensajes::Respuesta::Si;
+}

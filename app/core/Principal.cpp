@@ -1,0 +1,91 @@
+#include "core/Principal.h"
+
+#include "core/ArchivosINI.h"
+#include "core/Config.h"
+#include "core/General.h"
+#include "core/ManejadorBD.h"
+#include "core/Mensajes.h"
+#include "platform/Carpetas.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+QString RutaBD;
+QString TituloSistema;
+
+namespace {
+std::function<void(int)> terminacion;
+}
+
+QString TituloDelSistema() { return QStringLiteral("Korvex CBB ® - Valdura"); }
+
+void TerminarPrograma(int codigo) {
+  if (terminacion) terminacion(codigo);
+  std::fflush(nullptr);
+  std::_Exit(codigo);
+}
+
+void EstablecerTerminacion(std::function<void(int)> manejador) { terminacion = std::move(manejador); }
+
+std::unique_ptr<QLockFile> ObtenerInstanciaUnica() {
+  auto lock = std::make_unique<QLockFile>(Carpetas::Datos() + QStringLiteral("/quenta.lock"));
+  // A lock left by a copy that crashed is taken over once its process is gone.
+  if (!lock->tryLock(0)) return nullptr;
+  return lock;
+}
+
+bool SeleccionarBaseInicial(const std::function<void()>& mostrarSeleccion) {
+  const QString lista = ArchivoListaDeBases();
+  if (!ExisteArchivo(lista)) {
+    CrearListaDeBasesPorDefecto(lista);
+    return true;
+  }
+  const QString contenido = LeerArchivo(lista);
+  QString sinBlancos = contenido;
+  while (sinBlancos.startsWith(u' ')) sinBlancos.remove(0, 1);
+  while (sinBlancos.endsWith(u' ')) sinBlancos.chop(1);
+  if (sinBlancos.isEmpty()) {
+    MsgInformacion(QStringLiteral("Archivo Valdura.Ini sin datos."), QString());
+    CrearListaDeBasesPorDefecto(lista);
+    return true;
+  }
+  if (ContarLineas(lista) != 1) {
+    RutaBD.clear();
+    if (mostrarSeleccion) mostrarSeleccion();
+    if (RutaBD.trimmed().isEmpty()) {
+      MsgInformacion(QStringLiteral("Debe seleccionar una base de datos para iniciar su sesión de trabajo"), QString());
+      return false;
+    }
+    return true;
+  }
+  QString ruta = contenido;
+  ruta.remove(QStringLiteral("\r\n"));
+  ruta.remove(u'\n');
+  if (!ExisteArchivo(ruta)) {
+    MsgCritico(QStringLiteral("No existe el archivo %1.").arg(ruta), QString());
+    CrearListaDeBasesPorDefecto(lista);
+    return true;
+  }
+  if (!EsBaseValida(ruta)) {
+    MsgCritico(QStringLiteral("El archivo %1 no es una base de datos válida de Korvex CFDI - Tresval").arg(ruta),
+               QString());
+    CrearListaDeBasesPorDefecto(lista);
+    return true;
+  }
+  RutaBD = ruta;
+  return true;
+}
+
+void Inicializar() {
+  CarpetaTemporal = ObtenerCarpetaTemporal();
+  BorrarArchivosTemporales();
+  CargarConfiguracion();
+}
+
+bool PrepararInicio(const std::function<void()>& mostrarSeleccion) {
+  if (!SeleccionarBaseInicial(mostrarSeleccion)) return false;
+  GestorBD = std::make_unique<ManejadorBD>(RutaBD);
+  TituloSistema = TituloDelSistema();
+  Inicializar();
+  return true;
+}

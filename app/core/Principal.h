@@ -1,0 +1,33 @@
+#pragma once
+#include <QLockFile>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// Start-up of the program and the globals it sets.
+
+// The working issuer database's path; final once start-up has chosen it.
+extern QString RutaBD;
+// The application title; empty until start-up sets it (boxes shown before carry no title).
+extern QString TituloSistema;
+
+// The title that start-up gives TituloSistema.
+QString TituloDelSistema();
+
+// Ends the program at once: no window's closing handler runs.
+[[noreturn]] void TerminarPrograma(int codigo);
+// Tests replace the ending (their handler must not return: it throws to the test).
+void EstablecerTerminacion(std::function<void(int)> manejador);
+
+// The lock that keeps a second copy of the program from running; none when one already runs.
+std::unique_ptr<QLockFile> ObtenerInstanciaUnica();
+
+// Chooses RutaBD from the database list file. `mostrarSeleccion` shows the start-up choice
+// window modally (it sets RutaBD when the user chooses). False when the program must end.
+bool SeleccionarBaseInicial(const std::function<void()>& mostrarSeleccion);
+// Temporary folder, cleanup of temporary files and the configuration load.
+void Inicializar();
+// The start-up up to the login: the single instance is checked by the caller, which keeps the
+// lock. Chooses RutaBD, creates GestorBD, sets TituloSistema and runs Inicializar.
+// False when the program must end.
+bool PrepararInicio(const std::function<void()>& mostrarSeleccion);

@@ -1,0 +1,130 @@
+#include "core/Regional.h"
+
+using namespace detalle_decimal;
+
+namespace Regional {
+namespace {
+
+// Plain decimal text of a regional text, or nothing when it is not a number.
+std::optional<QString> APlano(const QString& texto) {
+  QString t = texto.trimmed();
+  bool negativo = false;
+  if (t.startsWith(u'(') && t.endsWith(u')')) {
+    negativo = true;
+    t = t.mid(1, t.size() - 2).trimmed();
+  }
+  if (t.startsWith(u'-') || t.startsWith(u'+')) {
+    negativo = negativo != (t[0] == u'-');
+    t = t.mid(1).trimmed();
+  } else if (t.endsWith(u'-')) {
+    negativo = !negativo;
+    t.chop(1);
+  }
+  if (t.startsWith(u'$')) t = t.mid(1).trimmed();
+  if (t.startsWith(u'-')) {
+    negativo = !negativo;
+    t = t.mid(1);
+  }
+  // Grouping commas only before the decimal point.
+  const auto punto = t.indexOf(u'.');
+  const QString enteros = punto < 0 ? t : t.left(punto);
+  if (enteros.startsWith(u',') || enteros.endsWith(u',') || enteros.contains(QStringLiteral(",,")))
+    return std::nullopt;
+  t.remove(u',');
+  if (t.isEmpty() || t.contains(u' ') || t.startsWith(u'+') || t.startsWith(u'-')) return std::nullopt;
+  if (!LeerDecimalPlano(t)) return std::nullopt;
+  return negativo ? u'-' + t : t;
+}
+
+QString Agrupar(const QString& enteros) {
+  QString r;
+  const auto n = enteros.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) r += u',';
+    r += enteros[i];
+  }
+  return r;
+}
+
+// Magnitude with grouping and exactly `decimales` places; sets `negativo`.
+QString Magnitud(Moneda valor, int decimales, bool& negativo) {
+  decimales = qBound(0, decimales, 6);
+  auto d = *LeerDecimalPlano(valor.TextoPlano());
+  d = RedondearDecimal(d, decimales, Moneda::Redondeo::MitadLejosDeCero);
+  while (d.escala < decimales) {
+    d.digitos += u'0';
+    ++d.escala;
+  }
+  QString digitos = d.digitos;
+  while (digitos.size() < d.escala + 1) digitos.prepend(u'0');
+  QString enteros = digitos.left(digitos.size() - d.escala);
+  while (enteros.size() > 1 && enteros.startsWith(u'0')) enteros.remove(0, 1);
+  const QString fraccion = digitos.right(d.escala);
+  negativo = d.negativo && (digitos.count(u'0') != digitos.size());
+  QString r = Agrupar(enteros);
+  if (decimales > 0) r += u'.' + fraccion;
+  return r;
+}
+
+} // namespace
+
+QString FormatoMoneda(Moneda valor, int decimales) {
+  bool negativo = false;
+  const QString m = Magnitud(valor, decimales, negativo);
+  return negativo ? QStringLiteral("($%1)").arg(m) : QStringLiteral("$%1").arg(m);
+}
+
+QString FormatoNumero(Moneda valor, int decimales) {
+  bool negativo = false;
+  const QString m = Magnitud(valor, decimales, negativo);
+  return negativo ? u'-' + m : m;
+}
+
+std::optional<Moneda> LeerMoneda(const QString& texto) {
+  const auto plano = APlano(texto);
+  if (!plano) return std::nullopt;
+  return Moneda::DesdeTexto(*plano);
+}
+
+std::optional<double> LeerNumero(const QString& texto) {
+  const auto plano = APlano(texto);
+  if (!plano) return std::nullopt;
+  bool ok = false;
+  const double v = plano->toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return v;
+}
+
+bool EsNumerico(const QString& texto) { return APlano(texto).has_value(); }
+
+std::optional<QString> TextoPlano(const QString& texto) { return APlano(texto); }
+
+QString FormatoFecha(const QDate& fecha) { return fecha.toString(QStringLiteral("dd/MM/yyyy")); }
+
+QString FormatoFechaHora(const QDateTime& fechaHora) {
+  return fechaHora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+std::optional<QDate> LeerFecha(const QString& texto) {
+  for (const char* formato : {"d/M/yyyy", "dd/MM/yyyy"}) {
+    const QDate f = QDate::fromString(texto.trimmed(), QString::fromLatin1(formato));
+    if (f.isValid()) return f;
+  }
+  return std::nullopt;
+}
+
+QString FechaBD(const QDateTime& fechaHora) {
+  return fechaHora.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+std::optional<QDateTime> LeerFechaBD(const QString& texto) {
+  QDateTime f = QDateTime::fromString(texto, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  if (!f.isValid()) {
+    const QDate d = QDate::fromString(texto, QStringLiteral("yyyy-MM-dd"));
+    if (d.isValid()) f = d.startOfDay();
+  }
+  if (!f.isValid()) return std::nullopt;
+  return f;
+}
+
+} // namespace Regional

@@ -1,0 +1,35 @@
+#pragma once
+#include "core/Moneda.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// The one regional setting of the program, es-MX, fixed whatever the machine's locale:
+// decimal ".", grouping ",", currency "$" with negatives in parentheses, dates day/month/year.
+namespace Regional {
+
+// "$1,234.50", "($0.13)": rounded to `decimales` places (0..6) with halves away from zero.
+QString FormatoMoneda(Moneda valor, int decimales);
+// "1,234.50", "-3.00": the same rounding, no currency sign.
+QString FormatoNumero(Moneda valor, int decimales);
+
+// A regional number or currency text: blanks, "$", grouping commas, a leading or trailing sign
+// and parentheses for negatives are understood. More than four decimals round half to even.
+std::optional<Moneda> LeerMoneda(const QString& texto);
+std::optional<double> LeerNumero(const QString& texto);
+bool EsNumerico(const QString& texto);
+// The plain decimal text ("-1234.5") of a regional number, all its decimals kept.
+std::optional<QString> TextoPlano(const QString& texto);
+
+// Short date "dd/MM/yyyy" and date with time "dd/MM/yyyy HH:mm:ss".
+QString FormatoFecha(const QDate& fecha);
+QString FormatoFechaHora(const QDateTime& fechaHora);
+std::optional<QDate> LeerFecha(const QString& texto);
+
+// How dates are stored in the issuer database: "YYYY-MM-DD HH:MM:SS".
+QString FechaBD(const QDateTime& fechaHora);
+std::optional<QDateTime> LeerFechaBD(const QString& texto);
+
+} // namespace Regional

@@ -1,0 +1,215 @@
+#include "../support/EntornoPrueba.h"
+
+#include "core/ManejadorBD.h"
+#include "core/Principal.h"
+
+#include <QFile>
+
+namespace {
+
+class ManejadorBDTest : public EntornoPrueba {
+protected:
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    ruta = AbrirBaseDePrueba();
+    SqlDirecto(ruta, QStringLiteral("CREATE TABLE Prueba (Id INTEGER PRIMARY KEY, Nombre TEXT NOT NULL, "
+                                    "Grupo INTEGER, Datos BLOB)"));
+  }
+  QString Contar() { return ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Prueba")); }
+  QString ruta;
+};
+
+TEST_F(ManejadorBDTest, RowsStayReadableAfterTheConnectionCloses) {
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Prueba (Nombre, Grupo) VALUES ('uno', 1), ('dos', NULL)"));
+  GestorBD->AbrirConexion();
+  const Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT Id, Nombre, Grupo FROM Prueba ORDER BY Id"));
+  GestorBD->CerrarConexion();
+  EXPECT_FALSE(GestorBD->ConexionAbierta());
+  ASSERT_TRUE(r.Abierto());
+  ASSERT_EQ(r.Filas(), 2);
+  EXPECT_EQ(r.Campo(0, QStringLiteral("nombre")).Texto(), QStringLiteral("uno"));
+  EXPECT_EQ(r.Campo(1, QStringLiteral("NOMBRE")).Texto(), QStringLiteral("dos"));
+  EXPECT_TRUE(r.Campo(1, QStringLiteral("Grupo")).EsNulo());
+  EXPECT_TRUE(r.Campo(5, 0).EsNulo()) << "a row that does not exist reads as Null";
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+TEST_F(ManejadorBDTest, RoutinesInsideATransactionShareItsConnection) {
+  GestorBD->AbrirConexion();
+  ASSERT_TRUE(GestorBD->IniciarTransaccion());
+  // A nested routine opens and closes: the transaction and connection stay.
+  GestorBD->AbrirConexion();
+  EXPECT_TRUE(GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES (?)"), {QStringLiteral("a")}));
+  GestorBD->CerrarConexion();
+  EXPECT_TRUE(GestorBD->ConexionAbierta());
+  EXPECT_TRUE(GestorBD->EnTransaccion());
+  EXPECT_TRUE(GestorBD->IniciarTransaccion()) << "a second start joins the open transaction";
+  EXPECT_EQ(Contar(), QStringLiteral("0")) << "nothing is visible outside before the commit";
+  EXPECT_TRUE(GestorBD->FinalizarTransaccion(true));
+  EXPECT_TRUE(GestorBD->ConexionAbierta());
+  GestorBD->CerrarConexion();
+  EXPECT_FALSE(GestorBD->ConexionAbierta());
+  EXPECT_EQ(Contar(), QStringLiteral("1"));
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+TEST_F(ManejadorBDTest, AFailingStatementRollsTheWholeTransactionBack) {
+  GestorBD->AbrirConexion();
+  ASSERT_TRUE(GestorBD->IniciarTransaccion());
+  EXPECT_TRUE(GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES ('cabecera')")));
+  // NOT NULL violated: the statement fails and is reported.
+  EXPECT_FALSE(GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES (?)"), {Valor()}));
+  EXPECT_TRUE(GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES ('renglón')")));
+  EXPECT_FALSE(GestorBD->FinalizarTransaccion(true)) << "a doomed transaction is not committed";
+  GestorBD->CerrarConexion();
+  EXPECT_EQ(Contar(), QStringLiteral("0"));
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  const auto& d = dialogos->Mostrados()[0];
+  EXPECT_EQ(d.icono, Mensajes::Icono::Critico);
+  EXPECT_EQ(d.titulo, TituloSistema);
+  EXPECT_TRUE(d.texto.startsWith(QStringLiteral("Error Nº 1299\n"))) << d.texto.toStdString();
+  EXPECT_TRUE(d.texto.contains(QStringLiteral("NOT NULL constraint failed: Prueba.Nombre\n")));
+  EXPECT_TRUE(d.texto.endsWith(QStringLiteral("\nOriginado en SQLite")));
+}
+
+TEST_F(ManejadorBDTest, TheGuardCommitsOnlyWhenToldAndNestedGuardsJoin) {
+  {
+    Transaccion t(*GestorBD);
+    ASSERT_TRUE(t.Activa());
+    EXPECT_TRUE(t.Ejecutar(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES ('sin confirmar')")));
+  } // left without Confirmar: rolled back
+  EXPECT_EQ(Contar(), QStringLiteral("0"));
+  EXPECT_FALSE(GestorBD->ConexionAbierta());
+
+  {
+    Transaccion t(*GestorBD);
+    EXPECT_TRUE(t.Ejecutar(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES ('a')")));
+    {
+      Transaccion interna(*GestorBD);
+      EXPECT_TRUE(interna.Ejecutar(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES ('b')")));
+      EXPECT_TRUE(interna.Confirmar());
+    }
+    EXPECT_TRUE(GestorBD->EnTransaccion()) << "the inner guard does not end the outer transaction";
+    EXPECT_TRUE(t.Confirmar());
+  }
+  EXPECT_EQ(Contar(), QStringLiteral("2"));
+
+  {
+    Transaccion t(*GestorBD);
+    EXPECT_TRUE(t.Ejecutar(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES ('c')")));
+    { Transaccion interna(*GestorBD); } // a nested routine that bailed out
+    EXPECT_FALSE(t.Confirmar());
+  }
+  EXPECT_EQ(Contar(), QStringLiteral("2"));
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+TEST_F(ManejadorBDTest, LogicErrorsOfTransactionsAreWarnings) {
+  EXPECT_FALSE(GestorBD->FinalizarTransaccion(true));
+  EXPECT_FALSE(GestorBD->IniciarTransaccion()) << "no connection open";
+  const auto& m = dialogos->Mostrados();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].texto, QStringLiteral("No hay una transacción abierta actualmente."));
+  EXPECT_EQ(m[1].texto, QStringLiteral("No se encuentra una conexión activa."));
+  for (const auto& d : m) {
+    EXPECT_EQ(d.titulo, QStringLiteral("Error de lógica"));
+    EXPECT_EQ(d.icono, Mensajes::Icono::Exclamacion);
+  }
+  EXPECT_FALSE(GestorBD->EnTransaccion());
+}
+
+TEST_F(ManejadorBDTest, AFailedQueryGivesARecordsetThatIsNotOpen) {
+  GestorBD->AbrirConexion();
+  const Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM NoExiste"));
+  GestorBD->CerrarConexion();
+  EXPECT_FALSE(r.Abierto());
+  EXPECT_EQ(r.Filas(), 0);
+  ASSERT_EQ(dialogos->Textos().size(), 1);
+  EXPECT_EQ(dialogos->Textos()[0],
+            QStringLiteral("Error Nº 1\nno such table: NoExiste\nOriginado en SQLite"));
+}
+
+TEST_F(ManejadorBDTest, AMissingDatabaseEndsTheProgram) {
+  GestorBD = std::make_unique<ManejadorBD>(Datos() + QStringLiteral("/no-existe.db"));
+  EXPECT_THROW(GestorBD->AbrirConexion(), ProgramaTerminado);
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos->Mostrados()[0].texto,
+            QStringLiteral("Error en el archivo INICIO.DAT. No se puede detectar la base de datos."));
+  EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Critico);
+  EXPECT_FALSE(QFile::exists(Datos() + QStringLiteral("/no-existe.db"))) << "opening must not create the file";
+}
+
+TEST_F(ManejadorBDTest, AFileThatIsNotADatabaseEndsTheProgramToo) {
+  const QString basura = Datos() + QStringLiteral("/basura.db");
+  QFile f(basura);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(4096, 'x'));
+  f.close();
+  GestorBD = std::make_unique<ManejadorBD>(basura);
+  EXPECT_THROW(GestorBD->AbrirConexion(), ProgramaTerminado);
+}
+
+TEST_F(ManejadorBDTest, HostileTextIsStoredAndComparedAsData) {
+  const QStringList textos = {QStringLiteral("O'Brien"), QStringLiteral("a; DROP TABLE Prueba; --"),
+                              QStringLiteral("x\" OR 1=1 --"), QStringLiteral("' OR '1'='1")};
+  GestorBD->AbrirConexion();
+  for (const QString& t : textos)
+    EXPECT_TRUE(GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES (?)"), {t}));
+  for (const QString& t : textos) {
+    const Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT Nombre FROM Prueba WHERE Nombre = ?"), {t});
+    ASSERT_EQ(r.Filas(), 1) << t.toStdString();
+    EXPECT_EQ(r.Campo(0, 0).Texto(), t);
+  }
+  GestorBD->CerrarConexion();
+  EXPECT_EQ(Contar(), QStringLiteral("4"));
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+TEST_F(ManejadorBDTest, OneStatementPerCallAndEveryParameterBound) {
+  GestorBD->AbrirConexion();
+  EXPECT_FALSE(GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES ('a'); DELETE FROM Prueba")));
+  EXPECT_FALSE(GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES (?)")));
+  GestorBD->CerrarConexion();
+  EXPECT_EQ(Contar(), QStringLiteral("0"));
+  EXPECT_EQ(dialogos->Mostrados().size(), 2u);
+}
+
+TEST_F(ManejadorBDTest, BlobsAreWrittenAndReadBack) {
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Prueba (Id, Nombre) VALUES (7, 'con archivo')"));
+  QByteArray bytes("<xml>\0\x01\xff</xml>", 14);
+  GestorBD->AbrirConexion();
+  EXPECT_TRUE(GestorBD->GrabarBlob(QStringLiteral("Prueba"), QStringLiteral("Datos"), 7, bytes));
+  EXPECT_EQ(GestorBD->LeerBlob(QStringLiteral("Prueba"), QStringLiteral("Datos"), 7), bytes);
+  EXPECT_FALSE(GestorBD->LeerBlob(QStringLiteral("Prueba"), QStringLiteral("Datos"), 8).has_value());
+  EXPECT_FALSE(GestorBD->GrabarBlob(QStringLiteral("Prueba"), QStringLiteral("Datos"), 8, bytes))
+      << "no such row: reported, not silently ignored";
+  EXPECT_FALSE(GestorBD->GrabarBlob(QStringLiteral("Prueba; --"), QStringLiteral("Datos"), 7, bytes));
+  GestorBD->CerrarConexion();
+  EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT typeof(Datos) FROM Prueba WHERE Id = 7")), QStringLiteral("blob"));
+  EXPECT_EQ(dialogos->Mostrados().size(), 2u);
+}
+
+TEST_F(ManejadorBDTest, NuevoIdAndValidarSentencia) {
+  EXPECT_EQ(GestorBD->NuevoId(QStringLiteral("Prueba"), QStringLiteral("Id")), 1);
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Prueba (Id, Nombre, Grupo) VALUES (4, 'a', 1), (9, 'b', 2)"));
+  EXPECT_EQ(GestorBD->NuevoId(QStringLiteral("Prueba"), QStringLiteral("Id")), 10);
+  EXPECT_EQ(GestorBD->NuevoId(QStringLiteral("Prueba"), QStringLiteral("Id"), QStringLiteral("Grupo"), 1), 5);
+  EXPECT_EQ(GestorBD->NuevoId(QStringLiteral("Prueba"), QStringLiteral("Id"), QStringLiteral("Grupo"), 3), 1);
+
+  GestorBD->AbrirConexion();
+  EXPECT_TRUE(GestorBD->validarSentencia(QStringLiteral("DELETE FROM Prueba")));
+  EXPECT_FALSE(GestorBD->validarSentencia(QStringLiteral("DELETE FROM NoExiste")));
+  GestorBD->CerrarConexion();
+  EXPECT_EQ(Contar(), QStringLiteral("2")) << "validation leaves no change";
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+TEST_F(ManejadorBDTest, TwoOpensInARowLeaveOneConnection) {
+  GestorBD->AbrirConexion();
+  GestorBD->AbrirConexion();
+  EXPECT_TRUE(GestorBD->ConexionAbierta());
+  GestorBD->CerrarConexion();
+  EXPECT_FALSE(GestorBD->ConexionAbierta());
+}
+
+} // namespace
