@@ -1,0 +1,202 @@
+#include "engine/ComercioDigital.h"
+
+#include <cctype>
+
+#include "engine/TextoPAC.h"
+#include "platform/AjustesSelvar.h"
+#include "platform/HttpCliente.h"
+
+namespace selvar {
+
+namespace {
+
+using pac::ElementText;
+using pac::Reemplazar;
+using pac::XMLEscape;
+
+const char* const kDesconocido = "Error Local: Error Desconocido";
+const char* const kRfcPruebas = "AAA010101AAA";
+
+bool Contiene(const std::string& t, const char* s) { return t.find(s) != std::string::npos; }
+
+bool MismoNombre(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// Header lines as name=value: every ":" becomes "=", then every "= " becomes "=".
+std::string Encabezado(const std::vector<std::string>& lineas, const std::string& nombre) {
+  for (const auto& linea : lineas) {
+    const std::string nv = Reemplazar(Reemplazar(linea, ":", "="), "= ", "=");
+    const auto igual = nv.find('=');
+    if (igual != std::string::npos && MismoNombre(nv.substr(0, igual), nombre)) return nv.substr(igual + 1);
+  }
+  return "";
+}
+
+// A connection error text never carries the password, whatever the transport wrote.
+std::string ErrorConexion(const RespuestaHttp& r, const std::string& clave) {
+  std::string t = "Error de Conexion: " + r.error;
+  if (!clave.empty()) t = Reemplazar(t, clave, "***");
+  return t;
+}
+
+void Credenciales(ModoServicio modo, std::string& rfc, std::string& clave, const AjustesComercioDigital& a) {
+  if (modo == ModoServicio::Pruebas) rfc = kRfcPruebas;
+  rfc = Reemplazar(rfc, "&", "%26");
+  if (rfc == kRfcPruebas) {
+    clave = a.clavePruebas;
+    return;
+  }
+  for (const auto& [r, c] : a.credenciales) {
+    if (r == rfc) {
+      clave = c;
+      return;
+    }
+  }
+  clave = (rfc.size() > 2 ? rfc.substr(2, 3) : std::string()) + a.sufijoClave;
+}
+
+std::string RaizSinAddenda(const std::string& comprobante) {
+  std::string sinAddenda, addenda;
+  if (pac::SepararAddenda(comprobante, sinAddenda, addenda)) return sinAddenda;
+  // Root element only: the body carries its own declaration.
+  size_t i = comprobante.find('<');
+  if (i != std::string::npos && comprobante.compare(i, 5, "<?xml") == 0) {
+    const auto fin = comprobante.find("?>", i);
+    i = fin == std::string::npos ? 0 : comprobante.find('<', fin);
+  }
+  return i == std::string::npos ? comprobante : comprobante.substr(i);
+}
+
+}  // namespace
+
+void CredencialesComercioDigital(ModoServicio modo, std::string& rfc, std::string& clave) {
+  Credenciales(modo, rfc, clave, CargarAjustesSelvar().comercioDigital);
+}
+
+std::string InterpretarRespuestaCD(const std::string& r) {
+  if (Contiene(r, "<alta_empresaResult>")) return ElementText("alta_empresaResult", r);
+  if (Contiene(r, "alta_timbresResult")) return ElementText("alta_timbresResult", r);
+  if (Contiene(r, "<saldo>")) {
+    if (Contiene(r, "Usuario Invalido")) return "Timbres Disponibles (PAC de Respaldo) : (Emisor no registrado)";
+    if (Contiene(r, "Usuario o Password invalido")) return "Timbres Disponibles (PAC de Respaldo) : (Password Invalido)";
+    return "Timbres Disponibles (PAC de Respaldo) : " + ElementText("saldo", r);
+  }
+  if (Contiene(r, "<EstatusUUID>201") || Contiene(r, "<EstatusUUID>202")) return r;
+  if (Contiene(r, "<EstatusUUID>203")) return "203.No corresponde al emisor";
+  if (Contiene(r, "<EstatusUUID>204")) return "204.No aplicable para cancelacion";
+  if (Contiene(r, "<EstatusUUID>205")) return "205.No existe";
+  if (Contiene(r, "CodEstatus=\"301\"")) return "301.XML mal formado";
+  if (Contiene(r, "CodEstatus=\"302\"")) return "302.Sello mal formado o invalido";
+  if (Contiene(r, "CodEstatus=\"303\"")) return "303.Sello no corresponde al emisor";
+  if (Contiene(r, "CodEstatus=\"304\"")) return "304.Certificado revocado o caduco";
+  if (Contiene(r, "<mensaje>")) return ElementText("mensaje", r);
+  if (Contiene(r, "<cancela_uuidResult>")) return ElementText("cancela_uuidResult", r);
+  if (Contiene(r, "The resource cannot be found") || Contiene(r, "Server Error")) return "CDPAC HTML 404";
+  return r;
+}
+
+bool TimbrarComercioDigital(ModoServicio modo, const std::string& comprobante, const std::string& rfc,
+                            const std::string& clave, std::string& texto) {
+  texto = kDesconocido;
+  try {
+    const AjustesSelvar ajustes = CargarAjustesSelvar();
+    std::string usuario = rfc, pwd = clave;
+    if (pwd.empty()) Credenciales(modo, usuario, pwd, ajustes.comercioDigital);
+
+    const pac::DatosComprobante datos = pac::LeerComprobante(comprobante);
+    if (!datos.esCFDI33) return false;
+    const std::string cuerpo = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n" + RaizSinAddenda(comprobante);
+    const std::string base =
+        modo == ModoServicio::Produccion ? ajustes.comercioDigital.timbrado : ajustes.comercioDigital.pruebas;
+
+    HttpCliente cliente(ajustes.http);
+    const RespuestaHttp r = cliente.Post(base + "/timbre/timbrarV5.aspx", cuerpo, "text/plain",
+                                         {"usrws: " + XMLEscape(usuario), "pwdws: " + XMLEscape(pwd), "tipo: TIMBRE"});
+    if (!r.completa) {
+      texto = ErrorConexion(r, pwd);
+      return false;
+    }
+    const std::string respuesta = LineasCRLF(r.cuerpo);
+    const bool aceptado = Contiene(respuesta, "TimbreFiscalDigital") || Encabezado(r.encabezados, "codigo") == "000";
+    const std::string errmsg = Encabezado(r.encabezados, "errmsg");
+    if (!aceptado) {
+      texto = errmsg;
+      return false;
+    }
+    // A success without a stamp for this very seal is a refusal, reported with what the
+    // provider said.
+    if (datos.sello.empty() || pac::SelloCFDDeTimbre(respuesta) != datos.sello) {
+      texto = errmsg.empty() ? "El PAC de Respaldo no devolvio un timbre valido para este CFDI" : errmsg;
+      return false;
+    }
+    texto = respuesta;
+    return true;
+  } catch (...) {
+    texto = kDesconocido;
+    return false;
+  }
+}
+
+bool EnviarCancelacionComercioDigital(ModoServicio modo, const std::string& rfc, const std::string& solicitud,
+                                      const std::string& clave, std::string& texto) {
+  texto = kDesconocido;
+  try {
+    const AjustesSelvar ajustes = CargarAjustesSelvar();
+    std::string usuario = rfc, pwd = clave;
+    if (pwd.empty()) Credenciales(modo, usuario, pwd, ajustes.comercioDigital);
+    const std::string base =
+        modo == ModoServicio::Produccion ? ajustes.comercioDigital.cancelacion : ajustes.comercioDigital.pruebas;
+    // "#" would end the query and cut the password short.
+    const std::string url = base + "/cancela/cancelar.aspx?rfc=" + XMLEscape(usuario) +
+                            "&pwd=" + Reemplazar(XMLEscape(pwd), "#", "%23");
+
+    HttpCliente cliente(ajustes.http);
+    const RespuestaHttp r = cliente.Post(url, solicitud, "text/xml; charset=UTF-8");
+    if (!r.completa) {
+      texto = ErrorConexion(r, pwd);
+      return false;
+    }
+    const std::string respuesta = LineasCRLF(r.cuerpo);
+    texto = InterpretarRespuestaCD(respuesta);
+    return Contiene(respuesta, "<EstatusUUID>201") || Contiene(respuesta, "<EstatusUUID>202");
+  } catch (...) {
+    texto = kDesconocido;
+    return false;
+  }
+}
+
+bool SaldoComercioDigital(ModoServicio modo, const std::string& rfc, const std::string& clave, std::string& texto) {
+  texto = kDesconocido;
+  try {
+    const AjustesSelvar ajustes = CargarAjustesSelvar();
+    std::string usuario = rfc, pwd = clave;
+    if (pwd.empty()) Credenciales(modo, usuario, pwd, ajustes.comercioDigital);
+    pwd = Reemplazar(pwd, "#", "%23");
+
+    HttpCliente cliente(ajustes.http);
+    if (modo == ModoServicio::Pruebas) {
+      // The provider has no test balance service: the request goes nowhere.
+      const RespuestaHttp r = cliente.Get("");
+      texto = ErrorConexion(r, pwd);
+      return false;
+    }
+    const RespuestaHttp r =
+        cliente.Get(ajustes.comercioDigital.saldo + "/x3/saldo?usr=" + usuario + "&pwd=" + pwd);
+    if (!r.completa) {
+      texto = ErrorConexion(r, pwd);
+      return false;
+    }
+    texto = InterpretarRespuestaCD("<container><saldo>" + Encabezado(r.encabezados, "saldo") + "</saldo><body>" +
+                                   LineasCRLF(r.cuerpo) + "</body></container>");
+    return Encabezado(r.encabezados, "codigo") == "000";
+  } catch (...) {
+    texto = kDesconocido;
+    return false;
+  }
+}
+
+}  // namespace selvar

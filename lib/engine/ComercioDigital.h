@@ -1,0 +1,34 @@
+#pragma once
+// Client of the Comercio Digital stamping services, over HTTPS (peer and host verified). No
+// operation throws: each returns true or false and leaves its text in `texto`. An empty
+// password makes each operation take the credentials from CredencialesComercioDigital.
+
+#include <string>
+
+#include "engine/ModoServicio.h"
+
+namespace selvar {
+
+// Test mode: the generic test RFC. Every "&" of the RFC becomes "%26" (the user name); the
+// password: the test password for the generic test RFC, the table's for an RFC of the table,
+// else three characters of the RFC from its third one on plus the fixed tail of the settings.
+void CredencialesComercioDigital(ModoServicio modo, std::string& rfc, std::string& clave);
+
+// The provider's answers turned into the texts the jobs report.
+std::string InterpretarRespuestaCD(const std::string& respuesta);
+
+// `comprobante`: the sealed CFDI's XML text; it is sent without its Addenda and is not changed.
+// True with the stamp's XML (tfd:TimbreFiscalDigital) in `texto`, only when that stamp
+// belongs to the document's seal.
+bool TimbrarComercioDigital(ModoServicio modo, const std::string& comprobante, const std::string& rfc,
+                            const std::string& clave, std::string& texto);
+
+// Sends `solicitud`, the tax authority's signed cancellation request. True when the answer
+// reports the folio cancelled now or before; `texto` is then the whole answer.
+bool EnviarCancelacionComercioDigital(ModoServicio modo, const std::string& rfc, const std::string& solicitud,
+                                      const std::string& clave, std::string& texto);
+
+// True when the result code is "000"; the text is the balance line or the reason.
+bool SaldoComercioDigital(ModoServicio modo, const std::string& rfc, const std::string& clave, std::string& texto);
+
+}  // namespace selvar

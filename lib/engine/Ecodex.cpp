@@ -1,0 +1,325 @@
+#include "engine/Ecodex.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <map>
+
+#include "engine/TextoPAC.h"
+#include "platform/AjustesSelvar.h"
+#include "platform/HttpCliente.h"
+
+namespace selvar {
+
+namespace {
+
+using pac::ElementText;
+using pac::TextBetween;
+using pac::XMLEscape;
+using pac::XMLUnescape;
+
+const char* const kDesconocido = "Error Local: Error Desconocido";
+const char* const kNs = "http://Ecodex.WS.Model/2011/CFDI";
+const char* const kTransaccionFija = "690504";
+const char* const kTipoContenido = "text/xml;charset=utf-8";
+
+const char* const kEnvolturaIni =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+    "<SOAP-ENV:Body xmlns:cfd=\"http://Ecodex.WS.Model/2011/CFDI\">";
+const char* const kEnvolturaFin = "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+
+const char* const kSolicitudToken =
+    "<cfd:SolicitudObtenerToken><cfd:RFC>%RFC%</cfd:RFC>"
+    "<cfd:TransaccionID>%TransaccionID%</cfd:TransaccionID></cfd:SolicitudObtenerToken>";
+
+struct Operacion {
+  int conjunto;  // endpoint set 1 or 2
+  const char* servicio;
+  const char* accion;
+  const char* plantilla;
+  int claseEsperada;
+};
+
+const Operacion kTimbrado{1, "ServicioTimbrado.svc", "/Timbrado/TimbraXML",
+                          "<cfd:SolicitudTimbraXML><cfd:ComprobanteXML><cfd:DatosXML>%DatosXML%</cfd:DatosXML>"
+                          "</cfd:ComprobanteXML><cfd:RFC>%RFC%</cfd:RFC><cfd:Token>%Token%</cfd:Token>"
+                          "<cfd:TransaccionID>%TransaccionID%</cfd:TransaccionID></cfd:SolicitudTimbraXML>",
+                          2};
+const Operacion kCancelaMultiple{2, "ServicioCancelacion.svc", "/Cancelaciones/CancelaMultiple",
+                                 "<cfd:SolicitudCancelaMultiple><cfd:ListaCancelar><cfd:guid>%UUID%</cfd:guid>"
+                                 "</cfd:ListaCancelar><cfd:RFC>%RFC%</cfd:RFC><cfd:Token>%Token%</cfd:Token>"
+                                 "<cfd:TransaccionID>690504</cfd:TransaccionID></cfd:SolicitudCancelaMultiple>",
+                                 4};
+const Operacion kCancelaOtros{1, "ServicioCancelacion.svc", "/Cancelaciones/CancelaOtros",
+                              "<cfd:SolicitudCancelaOtros><cfd:RFCEmisor>%RFCEmisor%</cfd:RFCEmisor>"
+                              "<cfd:RFCReceptor>%RFCReceptor%</cfd:RFCReceptor><cfd:Token>%Token%</cfd:Token>"
+                              "<cfd:TransaccionID>690504</cfd:TransaccionID><cfd:UUID>%UUID%</cfd:UUID>"
+                              "</cfd:SolicitudCancelaOtros>",
+                              5};
+const Operacion kAcuse{2, "ServicioCancelacion.svc", "/Cancelaciones/RecuperarAcuses",
+                       "<cfd:SolicitudAcuse><cfd:RFC>%RFC%</cfd:RFC><cfd:Token>%Token%</cfd:Token>"
+                       "<cfd:TransaccionID>690504</cfd:TransaccionID><cfd:UUID>%UUID%</cfd:UUID></cfd:SolicitudAcuse>",
+                       6};
+const Operacion kCuenta{2, "ServicioClientes.svc", "/ServicioClientes/EstatusCuenta",
+                        "<cfd:SolicitudEstatusCuenta><cfd:RFC>%RFC%</cfd:RFC><cfd:Token>%Token%</cfd:Token>"
+                        "<cfd:TransaccionID>%TransaccionID%</cfd:TransaccionID></cfd:SolicitudEstatusCuenta>",
+                        7};
+const Operacion kDescarga{2, "ServicioRepositorio.svc", "/Repositorio/ObtenerComprobante",
+                          "<cfd:SolicitudObtenerComprobante><cfd:RFC>%RFC%</cfd:RFC><cfd:Token>%Token%</cfd:Token>"
+                          "<cfd:TransaccionID>%TransaccionID%</cfd:TransaccionID>"
+                          "<cfd:TransaccionOriginal>%TransaccionOriginal%</cfd:TransaccionOriginal>"
+                          "<cfd:UUID>%UUID%</cfd:UUID></cfd:SolicitudObtenerComprobante>",
+                          2};
+
+std::string Cuerpo(const char* plantilla, const std::map<std::string, std::string>& valores) {
+  return std::string(kEnvolturaIni) + pac::LlenarPlantilla(plantilla, valores) + kEnvolturaFin;
+}
+
+std::string Sha1HexMinusculas(const std::string& texto) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  if (EVP_Digest(texto.data(), texto.size(), md, &n, EVP_sha1(), nullptr) != 1) return "";
+  std::string hex;
+  char dos[3];
+  for (unsigned int i = 0; i < n; ++i) {
+    std::snprintf(dos, sizeof dos, "%02x", md[i]);
+    hex += dos;
+  }
+  return hex;
+}
+
+bool Contiene(const std::string& t, const char* s) { return t.find(s) != std::string::npos; }
+
+long long Entero(const std::string& t) {
+  if (t.empty()) return 0;
+  size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (i == t.size() || t.size() > 18) return 0;
+  for (size_t k = i; k < t.size(); ++k)
+    if (t[k] < '0' || t[k] > '9') return 0;
+  return std::stoll(t);
+}
+
+std::string ResumenCuenta(const std::string& r) {
+  const std::string asignados = ElementText("TimbresAsignados", r);
+  const std::string disponibles = ElementText("TimbresDisponibles", r);
+  return "Vigencia del " + ElementText("FechaInicio", r) + " al " + ElementText("FechaFin", r) + "\r\n\r\n" +
+         "Timbres Asignados : " + asignados + "\r\n\r\n" +
+         "Timbres Usados : " + std::to_string(Entero(asignados) - Entero(disponibles)) + "\r\n\r\n" +
+         "Timbres Disponibles : " + disponibles;
+}
+
+void AplicarPistas(std::string& t, const std::string& rfc) {
+  if (Contiene(t, "No existen Folios disponibles para el contribuyente") ||
+      Contiene(t, "El contribuyente aun no tiene folios asignados"))
+    t += "\r\n(ademas del saldo no olvide revisar su vigencia)";
+  if (Contiene(t, "401 Fecha fuera de rango para timbrado"))
+    t += "\r\n(retrase el reloj de su PC unos minutos y vuelva a intentarlo)";
+  if (Contiene(t, "Emisor no encontrado")) t += " (" + rfc + ")";
+  if (Contiene(t, "No se encontro cargado")) t = "Error en la cancelacion (cer)";
+  if (Contiene(t, "no cuenta con el regimen")) t += "\r\nSi tu certificado es reciente debes esperar hasta 72 horas";
+}
+
+std::string SinDeclaracion(const std::string& xml) {
+  size_t i = 0;
+  while (i < xml.size() && (xml[i] == ' ' || xml[i] == '\t' || xml[i] == '\r' || xml[i] == '\n')) ++i;
+  if (xml.compare(i, 5, "<?xml") != 0) return xml;
+  const auto fin = xml.find("?>", i);
+  if (fin == std::string::npos) return xml;
+  i = fin + 2;
+  while (i < xml.size() && (xml[i] == '\r' || xml[i] == '\n')) ++i;
+  return xml.substr(i);
+}
+
+std::string BaseUrl(const AjustesEcodex& a, ModoServicio modo, int conjunto) {
+  const bool prod = modo == ModoServicio::Produccion;
+  if (conjunto == 1) return prod ? a.produccion1 : a.pruebas1;
+  return prod ? a.produccion2 : a.pruebas2;
+}
+
+// Result of one token + operation pair: the class of the operation's answer, or -1 when the
+// exchange ended before it (connection, token refused); `texto` then already holds the reason.
+int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
+                const std::string& transaccionToken, std::map<std::string, std::string> valores,
+                const std::string& integrador, std::string& texto) {
+  texto = kDesconocido;
+  const AjustesSelvar ajustes = CargarAjustesSelvar();
+  const std::string base = BaseUrl(ajustes.ecodex, modo, op.conjunto);
+  HttpCliente cliente(ajustes.http);
+
+  const std::string cuerpoToken =
+      Cuerpo(kSolicitudToken, {{"RFC", XMLEscape(rfc)}, {"TransaccionID", XMLEscape(transaccionToken)}});
+  RespuestaHttp r = cliente.Post(base + "/ServicioSeguridad.svc", cuerpoToken, kTipoContenido,
+                                 {std::string("SOAPAction: \"") + kNs + "/Seguridad/ObtenerToken\""});
+  if (!r.completa) {
+    texto = "Error de Conexion: " + r.error;
+    return -1;
+  }
+  std::string respuesta = LineasCRLF(r.cuerpo);
+  const int claseToken = TEcodexEngine::ClasificarRespuesta(respuesta);
+  // An empty refusal teaches nothing: the text stays "Error Local: Error Desconocido".
+  if (claseToken == 0 && !respuesta.empty()) texto = respuesta;
+  if (claseToken != 1) return -1;
+
+  valores["Token"] = Sha1HexMinusculas(integrador + "|" + respuesta);
+  r = cliente.Post(base + "/" + op.servicio, Cuerpo(op.plantilla, valores), kTipoContenido,
+                   {std::string("SOAPAction: \"") + kNs + op.accion + "\""});
+  if (!r.completa) {
+    texto = "Error de Conexion: " + r.error;
+    return -1;
+  }
+  respuesta = LineasCRLF(r.cuerpo);
+  const int clase = TEcodexEngine::ClasificarRespuesta(respuesta);
+  if ((clase == 0 && !respuesta.empty()) || clase == op.claseEsperada) texto = respuesta;
+  return clase;
+}
+
+// Runs an operation whose success is its expected class. A malformed answer (a numeric
+// reference the classifier cannot read) is a failure like any other, never an escape.
+bool Operar(ModoServicio modo, const Operacion& op, const std::string& rfc, const std::string& transaccionToken,
+            const std::map<std::string, std::string>& valores, const std::string& integrador, std::string& texto,
+            int* clase = nullptr) {
+  try {
+    const int c = Intercambio(modo, op, rfc, transaccionToken, valores, integrador, texto);
+    if (clase) *clase = c;
+    return c == op.claseEsperada;
+  } catch (...) {
+    texto = kDesconocido;
+    return false;
+  }
+}
+
+}  // namespace
+
+int TEcodexEngine::ClasificarRespuesta(std::string& r) {
+  const std::string rfc = ElementText("RFC", r);
+  const std::string faultEs = "<faultstring xml:lang=\"es-MX\">";
+  const std::string faultEn = "<faultstring xml:lang=\"en-US\">";
+  int clase = 0;
+  std::string t;
+  if (Contiene(r, "RespuestaRecuperarAcuse")) {
+    t = XMLUnescape(ElementText("AcuseXML", r));
+    clase = Contiene(t, "EstatusUUID") ? 6 : 0;
+  } else if (Contiene(r, "RespuestaCancelaMultiple")) {
+    t = ElementText("Estatus", r);
+    clase = (t == "Cancelado" || t == "Procesando") ? 4 : 0;
+  } else if (Contiene(r, "RespuestaCancelaOtros")) {
+    t = ElementText("Estatus", r);
+    clase = t == "Enviado a Cancelar" ? 5 : 0;
+  } else if (Contiene(r, "RespuestaRegistro")) {
+    t = ElementText("ClaveCertificado", r);
+    clase = 8;
+  } else if (Contiene(r, "RespuestaAsignacionTimbres")) {
+    t = "Saldo Anterior : " + ElementText("SaldoAnterior", r) + "\r\nSaldo Nuevo : " + ElementText("SaldoNuevo", r);
+    clase = 9;
+  } else if (Contiene(r, "TimbresAsignados")) {
+    t = ResumenCuenta(r);
+    clase = 7;
+  } else if (Contiene(r, "<Cancelada>true")) {
+    t = r;
+    clase = 3;
+  } else if (Contiene(r, faultEs.c_str())) {
+    t = TextBetween(faultEs, "</faultstring>", r);
+  } else if (Contiene(r, faultEn.c_str())) {
+    t = TextBetween(faultEn, "</faultstring>", r);
+  } else if (Contiene(r, "<Token>")) {
+    t = ElementText("Token", r);
+    clase = 1;
+  } else if (Contiene(r, "&lt;cfdi:Comprobante") || Contiene(r, "&lt;retenciones:Retenciones")) {
+    t = XMLUnescape(ElementText("DatosXML", r));
+    clase = 2;
+  } else {
+    t = r;
+  }
+  // The hints explain refusals; documents (stamped CFDI, acknowledgement) are never touched.
+  if (clase != 2 && clase != 6) AplicarPistas(t, rfc);
+  r = t;
+  return clase;
+}
+
+bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const std::string& integrador,
+                              const std::string& transaccionID, std::string& texto) {
+  texto = kDesconocido;
+  if (Contiene(comprobante, "&lt;")) {
+    texto = "El CFDI tiene un caracter invalido \"<\"";
+    return false;
+  }
+  if (Contiene(comprobante, "&gt;")) {
+    texto = "El CFDI tiene un caracter invalido \">\"";
+    return false;
+  }
+  const pac::DatosComprobante datos = pac::LeerComprobante(comprobante);
+  if (!datos.esCFDI33) return false;
+
+  std::string envio = SinDeclaracion(comprobante);
+  std::string addenda;
+  if (datos.tieneAddenda && !pac::SepararAddenda(comprobante, envio, addenda)) return false;
+
+  const std::map<std::string, std::string> valores{{"DatosXML", XMLEscape(envio)},
+                                                   {"RFC", XMLEscape(datos.rfcEmisor)},
+                                                   {"TransaccionID", XMLEscape(transaccionID)}};
+  if (!Operar(modo, kTimbrado, datos.rfcEmisor, transaccionID, valores, integrador, texto)) return false;
+
+  // A stamp is only taken when it belongs to the seal that was sent.
+  if (datos.sello.empty() || pac::SelloCFDDeComprobanteTimbrado(texto) != datos.sello) {
+    texto = "El PAC no devolvio un timbre valido para este CFDI";
+    return false;
+  }
+  comprobante = addenda.empty() ? texto : pac::ReinsertarAddenda(texto, addenda);
+  return true;
+}
+
+bool TEcodexEngine::CancelaMultiple(ModoServicio modo, const std::string& rfc, const std::string& integrador,
+                                    const std::string& uuid, std::string& texto) {
+  int clase = -1;
+  const bool ok = Operar(modo, kCancelaMultiple, rfc, kTransaccionFija,
+                         {{"UUID", XMLEscape(uuid)}, {"RFC", XMLEscape(rfc)}}, integrador, texto, &clase);
+  if (!ok && clase == 0) {
+    // The second request's outcome reaches nobody: the caller reports the refusal above.
+    std::string otros;
+    CancelaOtros(modo, rfc, integrador, uuid, otros);
+  }
+  return ok;
+}
+
+bool TEcodexEngine::CancelaOtros(ModoServicio modo, const std::string& rfc, const std::string& integrador,
+                                 const std::string& uuid, std::string& texto) {
+  return Operar(modo, kCancelaOtros, rfc, kTransaccionFija,
+                {{"RFCEmisor", XMLEscape(rfc)}, {"RFCReceptor", XMLEscape(rfc)}, {"UUID", XMLEscape(uuid)}},
+                integrador, texto);
+}
+
+bool TEcodexEngine::RecuperarAcuses(ModoServicio modo, const std::string& rfc, const std::string& integrador,
+                                    const std::string& uuid, std::string& texto) {
+  return Operar(modo, kAcuse, rfc, kTransaccionFija, {{"RFC", XMLEscape(rfc)}, {"UUID", XMLEscape(uuid)}},
+                integrador, texto);
+}
+
+bool TEcodexEngine::EstatusCuenta(ModoServicio modo, const std::string& rfc, const std::string& transaccionID,
+                                  const std::string& integrador, std::string& texto) {
+  return Operar(modo, kCuenta, rfc, kTransaccionFija,
+                {{"RFC", XMLEscape(rfc)}, {"TransaccionID", XMLEscape(transaccionID)}}, integrador, texto);
+}
+
+bool TEcodexEngine::ObtenerComprobante(ModoServicio modo, const std::string& rfc, const std::string& transaccionID,
+                                       const std::string& transaccionOriginal, const std::string& integrador,
+                                       const std::string& uuid, std::string& texto) {
+  return Operar(modo, kDescarga, rfc, kTransaccionFija,
+                {{"RFC", XMLEscape(rfc)},
+                 {"TransaccionID", XMLEscape(transaccionID)},
+                 {"TransaccionOriginal", XMLEscape(transaccionOriginal)},
+                 {"UUID", XMLEscape(uuid)}},
+                integrador, texto);
+}
+
+TEcodexEngine& EcodexEngine() {
+  static TEcodexEngine motor;
+  return motor;
+}
+
+std::string IntegradorEcodex(ModoServicio modo) {
+  const AjustesSelvar a = CargarAjustesSelvar();
+  return modo == ModoServicio::Produccion ? a.ecodex.integradorProduccion : a.ecodex.integradorPruebas;
+}
+
+}  // namespace selvar

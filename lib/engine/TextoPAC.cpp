@@ -1,0 +1,218 @@
+#include "engine/TextoPAC.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cctype>
+#include <memory>
+#include <stdexcept>
+
+namespace selvar::pac {
+
+namespace {
+
+const char* const kNsCFDI = "http://www.sat.gob.mx/cfd/3";
+const char* const kNsTFD = "http://www.sat.gob.mx/TimbreFiscalDigital";
+const char* const kDeclaracionCfdi = " xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\"";
+
+struct LiberarDoc {
+  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using Doc = std::unique_ptr<xmlDoc, LiberarDoc>;
+
+// No network, no entity expansion: provider answers are outside input.
+Doc Analizar(const std::string& xml) {
+  if (xml.empty() || xml.size() > 0x7fffffff) return nullptr;
+  return Doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+}
+
+bool Es(const xmlNode* n, const char* ns, const char* nombre) {
+  return n && n->type == XML_ELEMENT_NODE && n->ns && n->ns->href &&
+         xmlStrEqual(n->ns->href, BAD_CAST ns) && xmlStrEqual(n->name, BAD_CAST nombre);
+}
+
+std::string Atributo(const xmlNode* n, const char* nombre) {
+  xmlChar* v = xmlGetNoNsProp(n, BAD_CAST nombre);
+  if (!v) return "";
+  std::string s(reinterpret_cast<const char*>(v));
+  xmlFree(v);
+  return s;
+}
+
+xmlNode* Hijo(xmlNode* padre, const char* ns, const char* nombre) {
+  for (xmlNode* c = padre ? padre->children : nullptr; c; c = c->next)
+    if (Es(c, ns, nombre)) return c;
+  return nullptr;
+}
+
+xmlNode* RaizCFDI33(xmlDoc* d) {
+  xmlNode* raiz = d ? xmlDocGetRootElement(d) : nullptr;
+  if (!Es(raiz, kNsCFDI, "Comprobante") || Atributo(raiz, "Version") != "3.3") return nullptr;
+  return raiz;
+}
+
+std::string Volcar(xmlDoc* d, xmlNode* n) {
+  xmlBuffer* b = xmlBufferCreate();
+  xmlNodeDump(b, d, n, 0, 0);
+  std::string s(reinterpret_cast<const char*>(xmlBufferContent(b)), static_cast<size_t>(xmlBufferLength(b)));
+  xmlBufferFree(b);
+  return s;
+}
+
+std::string SelloDeNodoTimbre(const xmlNode* t) {
+  if (!Es(t, kNsTFD, "TimbreFiscalDigital") || Atributo(t, "Version") != "1.1" || Atributo(t, "UUID").empty())
+    return "";
+  return Atributo(t, "SelloCFD");
+}
+
+void AgregarUTF8(std::string& out, unsigned long cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | ((cp >> 18) & 0x07));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string TextBetween(const std::string& abre, const std::string& cierra, const std::string& texto) {
+  const auto a = texto.find(abre);
+  if (a == std::string::npos) return "";
+  const auto desde = a + abre.size();
+  const auto c = texto.find(cierra, desde);
+  if (c == std::string::npos) return "";
+  return texto.substr(desde, c - desde);
+}
+
+std::string ElementText(const std::string& nombre, const std::string& texto) {
+  return TextBetween("<" + nombre + ">", "</" + nombre + ">", texto);
+}
+
+std::string XMLEscape(const std::string& texto) {
+  std::string out;
+  out.reserve(texto.size());
+  for (char c : texto) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else out += c;
+  }
+  return out;
+}
+
+std::string XMLUnescape(const std::string& texto) {
+  std::string s = texto;
+  for (;;) {
+    const auto a = s.find("&#");
+    if (a == std::string::npos) break;
+    const auto fin = s.find(';', a + 2);
+    const std::string num = fin == std::string::npos ? "" : s.substr(a + 2, fin - a - 2);
+    if (num.empty() || num.size() > 7) throw std::invalid_argument("referencia numerica invalida");
+    for (char c : num)
+      if (!std::isdigit(static_cast<unsigned char>(c))) throw std::invalid_argument("referencia numerica invalida");
+    const unsigned long cp = std::stoul(num);
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      throw std::invalid_argument("referencia numerica invalida");
+    std::string car;
+    AgregarUTF8(car, cp);
+    s = Reemplazar(s, "&#" + num + ";", car);
+  }
+  s = Reemplazar(s, "&quot;", "\"");
+  s = Reemplazar(s, "&apos;", "'");
+  s = Reemplazar(s, "&amp;", "&");
+  s = Reemplazar(s, "&lt;", "<");
+  s = Reemplazar(s, "&gt;", ">");
+  return s;
+}
+
+std::string Reemplazar(const std::string& texto, const std::string& patron, const std::string& por) {
+  if (patron.empty()) return texto;
+  std::string out;
+  size_t desde = 0;
+  for (;;) {
+    const auto p = texto.find(patron, desde);
+    if (p == std::string::npos) break;
+    out.append(texto, desde, p - desde);
+    out += por;
+    desde = p + patron.size();
+  }
+  out.append(texto, desde, std::string::npos);
+  return out;
+}
+
+std::string LlenarPlantilla(const std::string& plantilla, const std::map<std::string, std::string>& valores) {
+  std::string out;
+  size_t i = 0;
+  while (i < plantilla.size()) {
+    bool hecho = false;
+    if (plantilla[i] == '%') {
+      for (const auto& [nombre, valor] : valores) {
+        const std::string marca = "%" + nombre + "%";
+        if (plantilla.compare(i, marca.size(), marca) == 0) {
+          out += valor;
+          i += marca.size();
+          hecho = true;
+          break;
+        }
+      }
+    }
+    if (!hecho) out += plantilla[i++];
+  }
+  return out;
+}
+
+DatosComprobante LeerComprobante(const std::string& xml) {
+  DatosComprobante d;
+  Doc doc = Analizar(xml);
+  xmlNode* raiz = RaizCFDI33(doc.get());
+  if (!raiz) return d;
+  d.esCFDI33 = true;
+  d.sello = Atributo(raiz, "Sello");
+  d.rfcEmisor = Atributo(Hijo(raiz, kNsCFDI, "Emisor"), "Rfc");
+  d.tieneAddenda = Hijo(raiz, kNsCFDI, "Addenda") != nullptr;
+  return d;
+}
+
+bool SepararAddenda(const std::string& xml, std::string& sinAddenda, std::string& addenda) {
+  sinAddenda.clear();
+  addenda.clear();
+  Doc doc = Analizar(xml);
+  xmlNode* raiz = RaizCFDI33(doc.get());
+  xmlNode* nodo = Hijo(raiz, kNsCFDI, "Addenda");
+  if (!nodo) return false;
+  addenda = Reemplazar(Volcar(doc.get(), nodo), kDeclaracionCfdi, "");
+  xmlUnlinkNode(nodo);
+  xmlFreeNode(nodo);
+  sinAddenda = Volcar(doc.get(), raiz);
+  return true;
+}
+
+std::string ReinsertarAddenda(const std::string& xml, const std::string& addenda) {
+  return Reemplazar(xml, "</cfdi:Comprobante>", addenda + "</cfdi:Comprobante>");
+}
+
+std::string SelloCFDDeTimbre(const std::string& xmlTimbre) {
+  Doc doc = Analizar(xmlTimbre);
+  return doc ? SelloDeNodoTimbre(xmlDocGetRootElement(doc.get())) : "";
+}
+
+std::string SelloCFDDeComprobanteTimbrado(const std::string& xmlComprobante) {
+  Doc doc = Analizar(xmlComprobante);
+  xmlNode* complemento = Hijo(RaizCFDI33(doc.get()), kNsCFDI, "Complemento");
+  for (xmlNode* c = complemento ? complemento->children : nullptr; c; c = c->next)
+    if (Es(c, kNsTFD, "TimbreFiscalDigital")) return SelloDeNodoTimbre(c);
+  return "";
+}
+
+}  // namespace selvar::pac

@@ -1,0 +1,45 @@
+#pragma once
+// Text and document helpers shared by the two provider clients.
+
+#include <map>
+#include <string>
+
+namespace selvar::pac {
+
+// What lies between the first `abre` and the first `cierra` after it; empty when either is missing.
+std::string TextBetween(const std::string& abre, const std::string& cierra, const std::string& texto);
+// Content of the first element written exactly "<name>...</name>".
+std::string ElementText(const std::string& nombre, const std::string& texto);
+// "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;"; quotes stay.
+std::string XMLEscape(const std::string& texto);
+// Numeric references (decimal; written in UTF-8), then &quot; &apos; &amp; &lt; &gt; in that
+// order. Throws std::invalid_argument for a numeric reference that is not decimal.
+std::string XMLUnescape(const std::string& texto);
+// Every occurrence of `patron` replaced, left to right, without rescanning what was inserted.
+std::string Reemplazar(const std::string& texto, const std::string& patron, const std::string& por);
+// Fills "%name%" placeholders in one pass: a value that itself holds a placeholder's text is
+// never rewritten.
+std::string LlenarPlantilla(const std::string& plantilla, const std::map<std::string, std::string>& valores);
+
+// What the clients read of a CFDI 3.3 given as XML text.
+struct DatosComprobante {
+  bool esCFDI33 = false;
+  std::string rfcEmisor;
+  std::string sello;
+  bool tieneAddenda = false;
+};
+DatosComprobante LeerComprobante(const std::string& xml);
+
+// Splits off the root's cfdi:Addenda: `sinAddenda` is the root element's XML text without it,
+// `addenda` the Addenda's XML text without a declaration of the cfdi prefix. False (and both
+// empty) when the text is no CFDI or has no Addenda.
+bool SepararAddenda(const std::string& xml, std::string& sinAddenda, std::string& addenda);
+// Puts `addenda` back as the root's last child: before every "</cfdi:Comprobante>".
+std::string ReinsertarAddenda(const std::string& xml, const std::string& addenda);
+
+// SelloCFD of a stamp given as the stamp's own XML (root tfd:TimbreFiscalDigital 1.1 with a
+// UUID), or of the stamp inside a stamped CFDI's Complemento. Empty when there is no such stamp.
+std::string SelloCFDDeTimbre(const std::string& xmlTimbre);
+std::string SelloCFDDeComprobanteTimbrado(const std::string& xmlComprobante);
+
+}  // namespace selvar::pac

@@ -1,0 +1,183 @@
+#include "platform/AjustesSelvar.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace selvar {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Written once, when the file does not exist yet. The integrator identifiers and the built
+// password tail are placeholders until the provider accounts are set up on the machine.
+const char* const kDefaults =
+    "[Ecodex]\n"
+    "UrlPruebas=http://pruebas.ecodex.com.mx:2044\n"
+    "UrlProduccion=http://servicios.ecodex.com.mx:4040\n"
+    "UrlPruebas2=http://pruebas.ecodex.com.mx:2044\n"
+    "UrlProduccion2=http://wsdext.ecodex.com.mx:4040\n"
+    "IntegradorPruebas=2f6a8c1e-5b3d-4e7a-9c0f-1d2e3f4a5b6c\n"
+    "IntegradorProduccion=7c9e4b2a-1f3d-4a5b-8e6c-0d1f2a3b4c5d\n"
+    "\n"
+    "[ComercioDigital]\n"
+    "UrlPruebas=https://pruebas.comercio-digital.mx\n"
+    "UrlTimbrado=https://ws.comercio-digital.mx\n"
+    "UrlCancelacion=https://cancela.comercio-digital.mx\n"
+    "UrlSaldo=https://ws.comercio-digital.mx\n"
+    "ClavePruebas=QXZ\n"
+    "SufijoClave=Cd33\n"
+    "; Credencial1 .. Credencial12 = issuer RFC|password\n"
+    "\n"
+    "[Transporte]\n"
+    "SegundosConexion=15\n"
+    "SegundosTotal=90\n"
+    "; CA file for HTTPS; empty: the system's certificate store\n"
+    "CABundle=\n";
+
+std::string Minusculas(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Recortar(const std::string& s) {
+  const auto a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return "";
+  const auto b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+// section/key (lower case) -> first value found.
+class Valores {
+ public:
+  explicit Valores(const std::string& texto) {
+    std::istringstream in(texto);
+    std::string linea, seccion;
+    while (std::getline(in, linea)) {
+      linea = Recortar(linea);
+      if (linea.empty() || linea[0] == ';') continue;
+      if (linea.front() == '[' && linea.back() == ']') {
+        seccion = Minusculas(Recortar(linea.substr(1, linea.size() - 2)));
+        continue;
+      }
+      const auto igual = linea.find('=');
+      if (igual == std::string::npos) continue;
+      const std::string clave = seccion + "/" + Minusculas(Recortar(linea.substr(0, igual)));
+      if (!Tiene(clave)) pares_.emplace_back(clave, Recortar(linea.substr(igual + 1)));
+    }
+  }
+  std::string Leer(const std::string& seccion, const std::string& clave) const {
+    const std::string buscada = Minusculas(seccion) + "/" + Minusculas(clave);
+    for (const auto& [k, v] : pares_)
+      if (k == buscada) return v;
+    return "";
+  }
+
+ private:
+  bool Tiene(const std::string& clave) const {
+    for (const auto& p : pares_)
+      if (p.first == clave) return true;
+    return false;
+  }
+  std::vector<std::pair<std::string, std::string>> pares_;
+};
+
+std::string CarpetaDatos() {
+  if (const char* q = std::getenv("QUENTA_HOME"); q && *q) return q;
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/quenta";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/quenta";
+  return "/tmp/quenta-" + std::to_string(getuid());
+}
+
+void CrearDesdeDefaults(const std::string& ruta) {
+  std::error_code ec;
+  const fs::path carpeta = fs::path(ruta).parent_path();
+  if (!carpeta.empty() && !fs::exists(carpeta, ec)) {
+    fs::create_directories(carpeta, ec);
+    ::chmod(carpeta.c_str(), 0700);
+  }
+  // O_EXCL: two processes starting together never write over each other.
+  const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const std::string texto = kDefaults;
+  size_t hecho = 0;
+  while (hecho < texto.size()) {
+    const ssize_t n = ::write(fd, texto.data() + hecho, texto.size() - hecho);
+    if (n <= 0) break;
+    hecho += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+long Numero(const std::string& texto, long porDefecto) {
+  try {
+    size_t usado = 0;
+    const long n = std::stol(texto, &usado);
+    return (usado == texto.size() && n > 0) ? n : porDefecto;
+  } catch (...) {
+    return porDefecto;
+  }
+}
+
+}  // namespace
+
+std::string RutaAjustesSelvar() {
+  if (const char* r = std::getenv("SELVAR_AJUSTES"); r && *r) return r;
+  return CarpetaDatos() + "/Selvar.ini";
+}
+
+AjustesSelvar CargarAjustesSelvar() {
+  const std::string ruta = RutaAjustesSelvar();
+  std::error_code ec;
+  if (!fs::exists(ruta, ec)) CrearDesdeDefaults(ruta);
+
+  std::string texto;
+  {
+    std::ifstream f(ruta, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    texto = s.str();
+  }
+  const Valores base(kDefaults);
+  const Valores archivo(texto);
+  auto leer = [&](const char* seccion, const char* clave) {
+    std::string v = archivo.Leer(seccion, clave);
+    return v.empty() ? base.Leer(seccion, clave) : v;
+  };
+
+  AjustesSelvar a;
+  a.ecodex.pruebas1 = leer("Ecodex", "UrlPruebas");
+  a.ecodex.produccion1 = leer("Ecodex", "UrlProduccion");
+  a.ecodex.pruebas2 = leer("Ecodex", "UrlPruebas2");
+  a.ecodex.produccion2 = leer("Ecodex", "UrlProduccion2");
+  a.ecodex.integradorPruebas = leer("Ecodex", "IntegradorPruebas");
+  a.ecodex.integradorProduccion = leer("Ecodex", "IntegradorProduccion");
+
+  auto& cd = a.comercioDigital;
+  cd.pruebas = leer("ComercioDigital", "UrlPruebas");
+  cd.timbrado = leer("ComercioDigital", "UrlTimbrado");
+  cd.cancelacion = leer("ComercioDigital", "UrlCancelacion");
+  cd.saldo = leer("ComercioDigital", "UrlSaldo");
+  cd.clavePruebas = leer("ComercioDigital", "ClavePruebas");
+  cd.sufijoClave = leer("ComercioDigital", "SufijoClave");
+  for (int i = 1; i <= 12; ++i) {
+    const std::string fila = archivo.Leer("ComercioDigital", "Credencial" + std::to_string(i));
+    const auto barra = fila.find('|');
+    if (barra == std::string::npos || barra == 0) continue;
+    cd.credenciales.emplace_back(Recortar(fila.substr(0, barra)), Recortar(fila.substr(barra + 1)));
+  }
+
+  a.http.segundosConexion = Numero(leer("Transporte", "SegundosConexion"), 15);
+  a.http.segundosTotal = Numero(leer("Transporte", "SegundosTotal"), 90);
+  a.http.caBundle = archivo.Leer("Transporte", "CABundle");
+  return a;
+}
+
+}  // namespace selvar

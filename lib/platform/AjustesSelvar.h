@@ -1,0 +1,43 @@
+#pragma once
+// The library's own settings: provider addresses, integrator identifiers, the backup provider's
+// credentials and the transport limits. They live in "Selvar.ini" in the per-user data folder
+// (beside the program's settings; QUENTA_HOME moves that folder), mode 0600, written from the
+// defaults on first use. SELVAR_AJUSTES names another settings file (tests point every provider
+// address at loopback with it).
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/HttpCliente.h"
+
+namespace selvar {
+
+struct AjustesEcodex {
+  // Base addresses ("http://host:port") of the two endpoint sets, test and production.
+  std::string pruebas1, produccion1, pruebas2, produccion2;
+  std::string integradorPruebas, integradorProduccion;
+};
+
+struct AjustesComercioDigital {
+  std::string pruebas;  // stamping and cancellation in test mode
+  std::string timbrado, cancelacion, saldo;  // production hosts
+  std::string clavePruebas;    // password of the generic test RFC
+  std::string sufijoClave;     // fixed tail of the password built for issuers outside the table
+  std::vector<std::pair<std::string, std::string>> credenciales;  // issuer RFC, password
+};
+
+struct AjustesSelvar {
+  AjustesEcodex ecodex;
+  AjustesComercioDigital comercioDigital;
+  OpcionesHttp http;
+};
+
+// Path of the settings file in use.
+std::string RutaAjustesSelvar();
+
+// Reads the settings, creating the file from the defaults when it does not exist. Keys absent
+// from an existing file take their defaults. Never throws: an unreadable file gives the defaults.
+AjustesSelvar CargarAjustesSelvar();
+
+}  // namespace selvar

@@ -1,0 +1,123 @@
+#include "platform/HttpCliente.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace selvar {
+
+namespace {
+
+void IniciarCurlUnaVez() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t AlCuerpo(char* datos, size_t tam, size_t n, void* destino) {
+  static_cast<std::string*>(destino)->append(datos, tam * n);
+  return tam * n;
+}
+
+// Keeps only the header block of the last answer (after 1xx or redirect answers).
+size_t AlEncabezado(char* datos, size_t tam, size_t n, void* destino) {
+  auto* lineas = static_cast<std::vector<std::string>*>(destino);
+  std::string linea(datos, tam * n);
+  while (!linea.empty() && (linea.back() == '\n' || linea.back() == '\r')) linea.pop_back();
+  if (linea.rfind("HTTP/", 0) == 0) {
+    lineas->clear();
+  } else if (!linea.empty()) {
+    lineas->push_back(linea);
+  }
+  return tam * n;
+}
+
+}  // namespace
+
+HttpCliente::HttpCliente(const OpcionesHttp& opciones) : opciones_(opciones) {
+  IniciarCurlUnaVez();
+  curl_ = curl_easy_init();
+}
+
+HttpCliente::~HttpCliente() {
+  if (curl_) curl_easy_cleanup(curl_);
+}
+
+RespuestaHttp HttpCliente::Post(const std::string& url, const std::string& cuerpo, const std::string& tipoContenido,
+                                const std::vector<std::string>& encabezados) {
+  return Ejecutar(url, &cuerpo, tipoContenido, encabezados);
+}
+
+RespuestaHttp HttpCliente::Get(const std::string& url) { return Ejecutar(url, nullptr, "", {}); }
+
+RespuestaHttp HttpCliente::Ejecutar(const std::string& url, const std::string* cuerpo,
+                                    const std::string& tipoContenido, const std::vector<std::string>& encabezados) {
+  RespuestaHttp r;
+  if (!curl_) {
+    r.error = "no se pudo crear el cliente HTTP";
+    return r;
+  }
+  // Every request starts from a clean handle: nothing of the previous request carries over.
+  curl_easy_reset(curl_);
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  curl_slist* lista = nullptr;
+  for (const auto& e : encabezados) lista = curl_slist_append(lista, e.c_str());
+  if (!tipoContenido.empty()) lista = curl_slist_append(lista, ("Content-Type: " + tipoContenido).c_str());
+  // No "Expect: 100-continue" round trip on large bodies.
+  if (cuerpo) lista = curl_slist_append(lista, "Expect:");
+
+  curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, opciones_.segundosConexion);
+  curl_easy_setopt(curl_, CURLOPT_TIMEOUT, opciones_.segundosTotal);
+  curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!opciones_.caBundle.empty()) curl_easy_setopt(curl_, CURLOPT_CAINFO, opciones_.caBundle.c_str());
+  curl_easy_setopt(curl_, CURLOPT_USERAGENT, "Selvar");
+  if (cuerpo) {
+    curl_easy_setopt(curl_, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, cuerpo->data());
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(cuerpo->size()));
+  } else {
+    curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
+  }
+  curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, lista);
+  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, AlCuerpo);
+  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &r.cuerpo);
+  curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, AlEncabezado);
+  curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &r.encabezados);
+
+  CURLcode rc = curl_easy_perform(curl_);
+  curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
+  curl_slist_free_all(lista);
+  if (rc == CURLE_OK) {
+    r.completa = true;
+    curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &r.estado);
+  } else {
+    r.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    r.cuerpo.clear();
+    r.encabezados.clear();
+  }
+  curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, nullptr);
+  return r;
+}
+
+std::string LineasCRLF(const std::string& texto) {
+  std::string out;
+  out.reserve(texto.size() + texto.size() / 32);
+  size_t i = 0;
+  const size_t n = texto.size();
+  while (i < n) {
+    size_t j = i;
+    while (j < n && texto[j] != '\r' && texto[j] != '\n') ++j;
+    out.append(texto, i, j - i);
+    out += "\r\n";
+    if (j < n && texto[j] == '\r' && j + 1 < n && texto[j + 1] == '\n') ++j;
+    i = j + 1;
+  }
+  return out;
+}
+
+}  // namespace selvar

@@ -1,0 +1,50 @@
+#pragma once
+// The library's one HTTP client, on the libcurl easy interface. Peer and host are always
+// verified on HTTPS; connect and total time-outs always apply, so no request can hang a job.
+
+#include <string>
+#include <vector>
+
+typedef void CURL;
+
+namespace selvar {
+
+struct OpcionesHttp {
+  long segundosConexion = 15;  // connect time-out
+  long segundosTotal = 90;     // whole exchange
+  std::string caBundle;        // CA file for HTTPS; empty: the system's store
+};
+
+struct RespuestaHttp {
+  bool completa = false;    // a whole HTTP answer arrived (any status)
+  std::string error;        // the transport's description when it did not
+  long estado = 0;          // HTTP status, for tests and diagnostics only
+  std::string cuerpo;       // body bytes as received
+  std::vector<std::string> encabezados;  // header lines of the final answer, without line ends
+};
+
+class HttpCliente {
+ public:
+  explicit HttpCliente(const OpcionesHttp& opciones);
+  ~HttpCliente();
+  HttpCliente(const HttpCliente&) = delete;
+  HttpCliente& operator=(const HttpCliente&) = delete;
+
+  // POST of `cuerpo` with the content type and the extra header lines ("Name: value").
+  RespuestaHttp Post(const std::string& url, const std::string& cuerpo, const std::string& tipoContenido,
+                     const std::vector<std::string>& encabezados = {});
+  RespuestaHttp Get(const std::string& url);
+
+ private:
+  RespuestaHttp Ejecutar(const std::string& url, const std::string* cuerpo, const std::string& tipoContenido,
+                         const std::vector<std::string>& encabezados);
+
+  OpcionesHttp opciones_;
+  CURL* curl_ = nullptr;
+};
+
+// Body split into lines (CR LF, CR or LF) and joined again with CR LF after each line, as the
+// provider clients read answers.
+std::string LineasCRLF(const std::string& texto);
+
+}  // namespace selvar

@@ -1,0 +1,382 @@
+// The Ecodex client against the fake Ecodex service on loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+#include "FakePac.h"
+#include "engine/Ecodex.h"
+#include "engine/TextoPAC.h"
+
+using namespace quenta::prueba;
+using selvar::EcodexEngine;
+using selvar::ModoServicio;
+using selvar::TEcodexEngine;
+
+namespace {
+
+const char* const kMuestra = "cfdi33_ingreso_descuentos_signed.xml";
+const char* const kRfc = "EKU9003173C9";
+const char* const kUuid = "6F1C4B6A-2D3E-4F50-8A9B-0C1D2E3F4A5B";
+
+std::string Muestra(const std::string& nombre) { return LeerArchivo(std::string(QUENTA_SHARED_DATA) + "/samples/" + nombre); }
+
+std::string ConAddenda(const std::string& cfdi) {
+  const std::string addenda =
+      "<cfdi:Addenda><miEmpresa:Pedido xmlns:miEmpresa=\"urn:mi-empresa\" Numero=\"PO-77\"/></cfdi:Addenda>";
+  std::string s = cfdi;
+  s.replace(s.rfind("</cfdi:Comprobante>"), 0, addenda);
+  return s;
+}
+
+// A SOAP answer of the fake's shape with `contenido` inside the response element `nombre`.
+std::string Respuesta(const std::string& nombre, const std::string& contenido) {
+  return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><" + nombre +
+         " xmlns=\"http://Ecodex.WS.Model/2011/CFDI\">" + contenido + "</" + nombre + "></s:Body></s:Envelope>";
+}
+
+std::string CuerpoCrudo(const std::string& cuerpo, int estado = 200) {
+  return "{\"tipo\": \"cuerpo\", \"estado\": " + std::to_string(estado) + ", \"cuerpo\": " + JsonTexto(cuerpo) + "}";
+}
+
+class EcodexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_ = std::make_unique<FakePac>(FakePac::Proveedor::Ecodex);
+    AjustesPrueba a;
+    a.ecodex = fake_->Url();
+    a.segundosTotal = 3;
+    EscribirAjustesPrueba(fake_->Carpeta() + "/Selvar.ini", a);
+  }
+
+  bool Timbrar(std::string& cfdi, std::string& texto, ModoServicio modo = ModoServicio::Pruebas) {
+    return EcodexEngine().TimbraXML(modo, cfdi, selvar::IntegradorEcodex(modo), "12345678", texto);
+  }
+
+  std::unique_ptr<FakePac> fake_;
+};
+
+TEST(EcodexClasificador, CadaReglaYPista) {
+  struct Caso {
+    const char* nombre;
+    std::string respuesta;
+    int clase;
+    std::string texto;
+  };
+  const std::string acuse = "&lt;Acuse&gt;&lt;EstatusUUID&gt;201&lt;/EstatusUUID&gt;&lt;/Acuse&gt;";
+  const std::string cuenta =
+      "<FechaInicio>2026-01-01</FechaInicio><FechaFin>2026-12-31</FechaFin>"
+      "<TimbresAsignados>100</TimbresAsignados><TimbresDisponibles>95</TimbresDisponibles>";
+  const std::vector<Caso> casos = {
+      {"acuse", Respuesta("RespuestaRecuperarAcuse", "<AcuseXML>" + acuse + "</AcuseXML>"), 6,
+       "<Acuse><EstatusUUID>201</EstatusUUID></Acuse>"},
+      {"acuse sin estatus", Respuesta("RespuestaRecuperarAcuse", "<AcuseXML>&lt;Acuse/&gt;</AcuseXML>"), 0,
+       "<Acuse/>"},
+      {"cancelado", Respuesta("RespuestaCancelaMultiple", "<Estatus>Cancelado</Estatus>"), 4, "Cancelado"},
+      {"procesando", Respuesta("RespuestaCancelaMultiple", "<Estatus>Procesando</Estatus>"), 4, "Procesando"},
+      {"cancelacion rechazada", Respuesta("RespuestaCancelaMultiple", "<Estatus>No Cancelable</Estatus>"), 0,
+       "No Cancelable"},
+      {"otros", Respuesta("RespuestaCancelaOtros", "<Estatus>Enviado a Cancelar</Estatus>"), 5,
+       "Enviado a Cancelar"},
+      {"registro", Respuesta("RespuestaRegistroCliente", "<ClaveCertificado>K1</ClaveCertificado>"), 8, "K1"},
+      {"asignacion",
+       Respuesta("RespuestaAsignacionTimbres", "<SaldoAnterior>5</SaldoAnterior><SaldoNuevo>15</SaldoNuevo>"), 9,
+       "Saldo Anterior : 5\r\nSaldo Nuevo : 15"},
+      {"cuenta", Respuesta("RespuestaEstatusCuenta", cuenta), 7,
+       "Vigencia del 2026-01-01 al 2026-12-31\r\n\r\nTimbres Asignados : 100\r\n\r\nTimbres Usados : 5\r\n\r\n"
+       "Timbres Disponibles : 95"},
+      {"cuenta no numerica",
+       Respuesta("RespuestaEstatusCuenta", "<TimbresAsignados>n/d</TimbresAsignados><TimbresDisponibles>7"
+                                           "</TimbresDisponibles>"),
+       7,
+       "Vigencia del  al \r\n\r\nTimbres Asignados : n/d\r\n\r\nTimbres Usados : -7\r\n\r\nTimbres Disponibles : 7"},
+      {"cancelada", "<x><Cancelada>true</Cancelada></x>", 3, "<x><Cancelada>true</Cancelada></x>"},
+      {"falla es", "<faultstring xml:lang=\"es-MX\">Pac caído</faultstring>", 0, "Pac caído"},
+      {"falla en", "<faultstring xml:lang=\"en-US\">Bad action</faultstring>", 0, "Bad action"},
+      {"token", Respuesta("RespuestaObtenerToken", "<Token>abc123</Token>"), 1, "abc123"},
+      {"cfdi",
+       Respuesta("RespuestaTimbraXML", "<DatosXML>&lt;cfdi:Comprobante Descripcion=\"A &amp;amp; B\"/&gt;</DatosXML>"),
+       2, "<cfdi:Comprobante Descripcion=\"A &amp; B\"/>"},
+      {"retenciones", "<DatosXML>&lt;retenciones:Retenciones/&gt;</DatosXML>", 2, "<retenciones:Retenciones/>"},
+      {"desconocida", "<html>502 Bad Gateway</html>", 0, "<html>502 Bad Gateway</html>"},
+      {"pista folios",
+       "<faultstring xml:lang=\"es-MX\">No existen Folios disponibles para el contribuyente</faultstring>", 0,
+       "No existen Folios disponibles para el contribuyente\r\n(ademas del saldo no olvide revisar su vigencia)"},
+      {"pista reloj", "<faultstring xml:lang=\"es-MX\">401 Fecha fuera de rango para timbrado</faultstring>", 0,
+       "401 Fecha fuera de rango para timbrado\r\n(retrase el reloj de su PC unos minutos y vuelva a intentarlo)"},
+      {"pista emisor",
+       "<RFC>H&amp;E951128469</RFC><faultstring xml:lang=\"es-MX\">Emisor no encontrado</faultstring>", 0,
+       "Emisor no encontrado (H&amp;E951128469)"},
+      {"pista emisor sin RFC", "<faultstring xml:lang=\"es-MX\">Emisor no encontrado</faultstring>", 0,
+       "Emisor no encontrado ()"},
+      {"pista cer", "<faultstring xml:lang=\"es-MX\">Certificado No se encontro cargado</faultstring>", 0,
+       "Error en la cancelacion (cer)"},
+      {"pista regimen", "<faultstring xml:lang=\"es-MX\">El RFC no cuenta con el regimen</faultstring>", 0,
+       "El RFC no cuenta con el regimen\r\nSi tu certificado es reciente debes esperar hasta 72 horas"},
+  };
+  for (const auto& c : casos) {
+    std::string r = c.respuesta;
+    EXPECT_EQ(TEcodexEngine::ClasificarRespuesta(r), c.clase) << c.nombre;
+    EXPECT_EQ(r, c.texto) << c.nombre;
+  }
+}
+
+TEST(EcodexClasificador, UnDocumentoNuncaRecibePistas) {
+  std::string r = "<DatosXML>&lt;cfdi:Comprobante Descripcion=\"Emisor no encontrado\"/&gt;</DatosXML>";
+  EXPECT_EQ(TEcodexEngine::ClasificarRespuesta(r), 2);
+  EXPECT_EQ(r, "<cfdi:Comprobante Descripcion=\"Emisor no encontrado\"/>");
+}
+
+TEST_F(EcodexTest, TimbraConTokenYPruebaDeIdentidad) {
+  const std::string original = Muestra(kMuestra);
+  std::string cfdi = original, texto;
+  ASSERT_TRUE(Timbrar(cfdi, texto)) << texto;
+
+  // Token request, then the stamping request, exactly as the service expects them.
+  ASSERT_EQ(fake_->Cuenta("ObtenerToken"), 1);
+  ASSERT_EQ(fake_->Cuenta("TimbraXML"), 1);
+  EXPECT_EQ(fake_->Ruta(0), "/ServicioSeguridad.svc");
+  EXPECT_EQ(fake_->Cuerpo(0),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
+            "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body "
+            "xmlns:cfd=\"http://Ecodex.WS.Model/2011/CFDI\"><cfd:SolicitudObtenerToken><cfd:RFC>EKU9003173C9</cfd:RFC>"
+            "<cfd:TransaccionID>12345678</cfd:TransaccionID></cfd:SolicitudObtenerToken></SOAP-ENV:Body>"
+            "</SOAP-ENV:Envelope>");
+  EXPECT_EQ(fake_->Encabezado(0, "SOAPAction"), "\"http://Ecodex.WS.Model/2011/CFDI/Seguridad/ObtenerToken\"");
+  EXPECT_EQ(fake_->Encabezado(0, "Content-Type"), "text/xml;charset=utf-8");
+  EXPECT_EQ(fake_->Ruta(1), "/ServicioTimbrado.svc");
+  EXPECT_EQ(fake_->Encabezado(1, "SOAPAction"), "\"http://Ecodex.WS.Model/2011/CFDI/Timbrado/TimbraXML\"");
+  const std::string timbrado = fake_->Cuerpo(1);
+  EXPECT_NE(timbrado.find("<cfd:SolicitudTimbraXML><cfd:ComprobanteXML><cfd:DatosXML>&lt;cfdi:Comprobante "),
+            std::string::npos);
+  EXPECT_NE(timbrado.find("</cfd:ComprobanteXML><cfd:RFC>EKU9003173C9</cfd:RFC><cfd:Token>"), std::string::npos);
+  EXPECT_EQ(timbrado.find("&lt;?xml"), std::string::npos) << "the document goes without its declaration";
+
+  // The document now holds a genuine stamp of its own seal.
+  EXPECT_EQ(texto, cfdi);
+  const auto datos = selvar::pac::LeerComprobante(original);
+  EXPECT_EQ(selvar::pac::SelloCFDDeComprobanteTimbrado(cfdi), datos.sello);
+  std::string detalle;
+  EXPECT_TRUE(TimbreVerifica(cfdi, fake_->Carpeta(), detalle)) << detalle;
+}
+
+TEST_F(EcodexTest, UnIntegradorDesconocidoEsRechazado) {
+  std::string cfdi = Muestra(kMuestra), texto;
+  EXPECT_FALSE(EcodexEngine().TimbraXML(ModoServicio::Pruebas, cfdi, "00000000-0000-4000-8000-000000000000", "1", texto));
+  EXPECT_EQ(texto, "Token de seguridad invalido");
+  EXPECT_EQ(cfdi, Muestra(kMuestra));
+}
+
+TEST_F(EcodexTest, LaAddendaNoViajaYVuelveDespuesDelTimbre) {
+  const std::string original = ConAddenda(Muestra(kMuestra));
+  std::string cfdi = original, texto;
+  ASSERT_TRUE(Timbrar(cfdi, texto)) << texto;
+  EXPECT_EQ(fake_->Cuerpo(1).find("Addenda"), std::string::npos);
+  EXPECT_EQ(texto.find("Addenda"), std::string::npos);
+  const auto complemento = cfdi.find("<cfdi:Complemento>");
+  const auto addenda = cfdi.find("<cfdi:Addenda>");
+  ASSERT_NE(complemento, std::string::npos);
+  ASSERT_NE(addenda, std::string::npos);
+  EXPECT_LT(complemento, addenda);
+  EXPECT_NE(cfdi.find("Numero=\"PO-77\"/></cfdi:Addenda></cfdi:Comprobante>"), std::string::npos);
+
+  // A refused stamping leaves the caller's document exactly as it was.
+  fake_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "CFDI rechazado"})");
+  cfdi = original;
+  EXPECT_FALSE(Timbrar(cfdi, texto));
+  EXPECT_EQ(texto, "CFDI rechazado");
+  EXPECT_EQ(cfdi, original);
+}
+
+TEST_F(EcodexTest, CaracteresQueNoPuedenViajar) {
+  std::string cfdi = Muestra(kMuestra), texto;
+  const auto p = cfdi.find("Descripcion=\"");
+  ASSERT_NE(p, std::string::npos);
+  std::string conMenor = cfdi, conMayor = cfdi;
+  conMenor.insert(p + 13, "a &lt; b ");
+  conMayor.insert(p + 13, "a &gt; b ");
+  EXPECT_FALSE(Timbrar(conMenor, texto));
+  EXPECT_EQ(texto, "El CFDI tiene un caracter invalido \"<\"");
+  EXPECT_FALSE(Timbrar(conMayor, texto));
+  EXPECT_EQ(texto, "El CFDI tiene un caracter invalido \">\"");
+  EXPECT_EQ(fake_->Cuenta("ObtenerToken"), 0) << "nothing is sent";
+
+  // An ampersand travels, escaped once more inside DatosXML (the seal check of the fake then fails,
+  // since the text changed after sealing: what matters here is the wire form).
+  std::string conAmp = cfdi;
+  conAmp.insert(p + 13, "A &amp; B ");
+  Timbrar(conAmp, texto);
+  EXPECT_NE(fake_->Cuerpo(-1).find("A &amp;amp; B"), std::string::npos);
+}
+
+TEST_F(EcodexTest, FallasDelServicioDeToken) {
+  fake_->Programar("ObtenerToken", R"({"tipo": "fault", "texto": "Servicio en mantenimiento: intente más tarde"})");
+  std::string cfdi = Muestra(kMuestra), texto;
+  EXPECT_FALSE(Timbrar(cfdi, texto));
+  EXPECT_EQ(texto, "Servicio en mantenimiento: intente más tarde");
+  EXPECT_EQ(fake_->Cuenta("TimbraXML"), 0);
+
+  fake_->Programar("ObtenerToken", R"({"tipo": "fault", "texto": "Emisor no encontrado", "lang": "en-US"})");
+  EXPECT_FALSE(Timbrar(cfdi, texto));
+  EXPECT_EQ(texto, "Emisor no encontrado ()");
+
+  // A recognised answer of the wrong kind.
+  fake_->Programar("ObtenerToken", CuerpoCrudo(Respuesta("RespuestaCancelaOtros", "<Estatus>Enviado a Cancelar</Estatus>")));
+  EXPECT_FALSE(Timbrar(cfdi, texto));
+  EXPECT_EQ(texto, "Error Local: Error Desconocido");
+}
+
+TEST_F(EcodexTest, UnExitoSinTimbreDeEsteSelloNoEsExito) {
+  // A stamped CFDI whose stamp belongs to another seal, and one with no stamp at all.
+  const std::string ajeno = Muestra("cfdi33_ingreso_eku_signed.xml");
+  for (const std::string& devuelto : {ajeno, Muestra(kMuestra)}) {
+    fake_->Programar("TimbraXML", CuerpoCrudo(Respuesta("RespuestaTimbraXML", "<ComprobanteXML><DatosXML>" +
+                                                                                 selvar::pac::XMLEscape(devuelto) +
+                                                                                 "</DatosXML></ComprobanteXML>")));
+    std::string cfdi = Muestra(kMuestra), texto;
+    EXPECT_FALSE(Timbrar(cfdi, texto));
+    EXPECT_EQ(texto, "El PAC no devolvio un timbre valido para este CFDI");
+    EXPECT_EQ(cfdi, Muestra(kMuestra));
+  }
+}
+
+TEST_F(EcodexTest, RespuestasIlegiblesNuncaSonExito) {
+  const std::vector<std::string> basura = {
+      "",
+      "\x01\x02\xff\xfe garbage",
+      "<s:Envelope><s:Body><RespuestaTimbraXML><DatosXML>&lt;cfdi:Comprobante",
+      "<DatosXML>&lt;cfdi:Comprobante &#x41; /&gt;</DatosXML>",
+      "<DatosXML>&lt;cfdi:Comprobante &#99999999999; /&gt;</DatosXML>",
+      "<html><body>Server Error</body></html>",
+      std::string(200000, '<'),
+  };
+  for (const auto& b : basura) {
+    fake_->Programar("TimbraXML", CuerpoCrudo(b, 500), 1);
+    std::string cfdi = Muestra(kMuestra), texto;
+    EXPECT_FALSE(Timbrar(cfdi, texto)) << b.substr(0, 60);
+    EXPECT_FALSE(texto.empty());
+    EXPECT_EQ(cfdi, Muestra(kMuestra));
+  }
+}
+
+TEST_F(EcodexTest, TiempoAgotadoSinRespuestaYServidorCaido) {
+  std::string cfdi = Muestra(kMuestra), texto;
+  fake_->Programar("TimbraXML", R"({"tipo": "lento", "segundos": 20})");
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Timbrar(cfdi, texto));
+  const auto segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  EXPECT_EQ(texto.rfind("Error de Conexion: ", 0), 0u) << texto;
+  EXPECT_LT(segundos, 3.0 + 1.5) << "the configured bound is 3 s";
+
+  fake_->Programar("ObtenerToken", R"({"tipo": "nada"})");
+  EXPECT_FALSE(Timbrar(cfdi, texto));
+  EXPECT_EQ(texto.rfind("Error de Conexion: ", 0), 0u) << texto;
+
+  fake_->Detener();
+  EXPECT_FALSE(Timbrar(cfdi, texto));
+  EXPECT_EQ(texto.rfind("Error de Conexion: ", 0), 0u) << texto;
+  EXPECT_EQ(cfdi, Muestra(kMuestra));
+}
+
+TEST_F(EcodexTest, CancelacionMultiple) {
+  std::string texto;
+  const std::string integ = selvar::IntegradorEcodex(ModoServicio::Produccion);
+  EXPECT_TRUE(EcodexEngine().CancelaMultiple(ModoServicio::Produccion, kRfc, integ, kUuid, texto));
+  EXPECT_EQ(texto, "Cancelado");
+  EXPECT_EQ(fake_->Ruta(1), "/ServicioCancelacion.svc");
+  EXPECT_NE(fake_->Cuerpo(1).find("<cfd:ListaCancelar><cfd:guid>" + std::string(kUuid) +
+                                  "</cfd:guid></cfd:ListaCancelar><cfd:RFC>EKU9003173C9</cfd:RFC><cfd:Token>"),
+            std::string::npos);
+  EXPECT_NE(fake_->Cuerpo(1).find("<cfd:TransaccionID>690504</cfd:TransaccionID>"), std::string::npos);
+  EXPECT_NE(fake_->Cuerpo(0).find("<cfd:TransaccionID>690504</cfd:TransaccionID>"), std::string::npos);
+
+  fake_->Programar("CancelaMultiple", R"({"tipo": "estatus", "texto": "Procesando"})", 1);
+  EXPECT_TRUE(EcodexEngine().CancelaMultiple(ModoServicio::Produccion, kRfc, integ, kUuid, texto));
+  EXPECT_EQ(texto, "Procesando");
+  EXPECT_EQ(fake_->Cuenta("CancelaOtros"), 0);
+
+  // Refused: the refusal is reported, and a CancelaOtros request follows for the same folio.
+  fake_->Programar("CancelaMultiple", R"({"tipo": "estatus", "texto": "No Cancelable"})", 1);
+  EXPECT_FALSE(EcodexEngine().CancelaMultiple(ModoServicio::Produccion, kRfc, integ, kUuid, texto));
+  EXPECT_EQ(texto, "No Cancelable");
+  EXPECT_EQ(fake_->Cuenta("CancelaOtros"), 1);
+  EXPECT_NE(fake_->Cuerpo(-1).find("<cfd:RFCEmisor>EKU9003173C9</cfd:RFCEmisor><cfd:RFCReceptor>EKU9003173C9"
+                                   "</cfd:RFCReceptor>"),
+            std::string::npos);
+
+  // An RFC with "&" travels escaped.
+  EcodexEngine().CancelaMultiple(ModoServicio::Produccion, "H&E951128469", integ, kUuid, texto);
+  EXPECT_NE(fake_->Cuerpo(-1).find("<cfd:RFC>H&amp;E951128469</cfd:RFC>"), std::string::npos);
+}
+
+TEST_F(EcodexTest, AcuseDeCancelacion) {
+  std::string texto;
+  const std::string integ = selvar::IntegradorEcodex(ModoServicio::Pruebas);
+  EXPECT_FALSE(EcodexEngine().RecuperarAcuses(ModoServicio::Pruebas, kRfc, integ, kUuid, texto));
+  EXPECT_EQ(texto, std::string("No existe acuse de cancelacion para el UUID ") + kUuid);
+
+  ASSERT_TRUE(EcodexEngine().CancelaMultiple(ModoServicio::Pruebas, kRfc, integ, kUuid, texto));
+  ASSERT_TRUE(EcodexEngine().RecuperarAcuses(ModoServicio::Pruebas, kRfc, integ, kUuid, texto)) << texto;
+  EXPECT_EQ(texto.rfind("<Acuse xmlns=\"http://cancelacfd.sat.gob.mx\"", 0), 0u) << texto;
+  EXPECT_NE(texto.find("<UUID>" + std::string(kUuid) + "</UUID><EstatusUUID>201</EstatusUUID>"), std::string::npos);
+  EXPECT_EQ(fake_->Encabezado(-1, "SOAPAction"), "\"http://Ecodex.WS.Model/2011/CFDI/Cancelaciones/RecuperarAcuses\"");
+
+  fake_->Programar("RecuperarAcuses",
+                   CuerpoCrudo(Respuesta("RespuestaRecuperarAcuse", "<AcuseXML>&lt;Acuse Estado=\"x\"/&gt;</AcuseXML>")));
+  EXPECT_FALSE(EcodexEngine().RecuperarAcuses(ModoServicio::Pruebas, kRfc, integ, kUuid, texto));
+  EXPECT_EQ(texto, "<Acuse Estado=\"x\"/>");
+}
+
+TEST_F(EcodexTest, EstadoDeCuenta) {
+  std::string texto;
+  const std::string integ = selvar::IntegradorEcodex(ModoServicio::Pruebas);
+  ASSERT_TRUE(EcodexEngine().EstatusCuenta(ModoServicio::Pruebas, kRfc, "690504", integ, texto)) << texto;
+  EXPECT_EQ(texto,
+            "Vigencia del 2026-01-01 al 2027-12-31\r\n\r\nTimbres Asignados : 100\r\n\r\nTimbres Usados : 0\r\n\r\n"
+            "Timbres Disponibles : 100");
+  EXPECT_EQ(fake_->Ruta(-1), "/ServicioClientes.svc");
+  EXPECT_EQ(fake_->Encabezado(-1, "SOAPAction"), "\"http://Ecodex.WS.Model/2011/CFDI/ServicioClientes/EstatusCuenta\"");
+
+  fake_->Programar("EstatusCuenta", R"({"tipo": "fault", "texto": "El contribuyente aun no tiene folios asignados"})");
+  EXPECT_FALSE(EcodexEngine().EstatusCuenta(ModoServicio::Pruebas, kRfc, "690504", integ, texto));
+  EXPECT_EQ(texto, "El contribuyente aun no tiene folios asignados\r\n(ademas del saldo no olvide revisar su vigencia)");
+}
+
+TEST_F(EcodexTest, DescargaPorUUIDOPorTransaccion) {
+  std::string cfdi = Muestra(kMuestra), texto;
+  ASSERT_TRUE(Timbrar(cfdi, texto)) << texto;
+  const std::string uuid = selvar::pac::TextBetween("UUID=\"", "\"", cfdi);
+  const std::string integ = selvar::IntegradorEcodex(ModoServicio::Pruebas);
+
+  ASSERT_TRUE(EcodexEngine().ObtenerComprobante(ModoServicio::Pruebas, kRfc, "690504", "", integ, uuid, texto)) << texto;
+  EXPECT_EQ(texto, cfdi);
+  EXPECT_EQ(fake_->Ruta(-1), "/ServicioRepositorio.svc");
+  EXPECT_NE(fake_->Cuerpo(-1).find("<cfd:TransaccionID>690504</cfd:TransaccionID><cfd:TransaccionOriginal>"
+                                   "</cfd:TransaccionOriginal><cfd:UUID>" + uuid + "</cfd:UUID>"),
+            std::string::npos);
+
+  ASSERT_TRUE(EcodexEngine().ObtenerComprobante(ModoServicio::Pruebas, kRfc, "690504", "12345678", integ, "", texto));
+  EXPECT_EQ(texto, cfdi);
+
+  EXPECT_FALSE(EcodexEngine().ObtenerComprobante(ModoServicio::Pruebas, kRfc, "690504", "", integ, kUuid, texto));
+  EXPECT_EQ(texto, "No se encontro el comprobante solicitado");
+}
+
+TEST_F(EcodexTest, ModoYConjuntoDeServiciosEligenElDestino) {
+  // Stamping and CancelaOtros use the first endpoint set; everything else the second.
+  FakePac primero(FakePac::Proveedor::Ecodex);
+  AjustesPrueba a;
+  a.ecodex = fake_->Url();
+  a.ecodexConjunto1 = primero.Url();
+  EscribirAjustesPrueba(fake_->Carpeta() + "/Selvar.ini", a);
+  std::string cfdi = Muestra(kMuestra), texto;
+  ASSERT_TRUE(Timbrar(cfdi, texto, ModoServicio::Produccion)) << texto;
+  EXPECT_EQ(primero.Cuenta("TimbraXML"), 1);
+  EXPECT_EQ(fake_->Cuenta("TimbraXML"), 0);
+  EXPECT_TRUE(EcodexEngine().EstatusCuenta(ModoServicio::Produccion, kRfc, "690504",
+                                           selvar::IntegradorEcodex(ModoServicio::Produccion), texto));
+  EXPECT_EQ(fake_->Cuenta("EstatusCuenta"), 1);
+  EXPECT_EQ(primero.Cuenta("EstatusCuenta"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+#include "FakePac.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/HttpCliente.h"
+
+extern char** environ;
+
+namespace quenta::prueba {
+
+namespace {
+
+std::string CarpetaTemporal() {
+  std::string plantilla = std::filesystem::temp_directory_path().string() + "/quenta-fake-XXXXXX";
+  if (!mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
+  return plantilla;
+}
+
+selvar::OpcionesHttp OpcionesControl(const std::string& ca) {
+  selvar::OpcionesHttp o;
+  o.segundosConexion = 5;
+  o.segundosTotal = 10;
+  o.caBundle = ca;
+  return o;
+}
+
+}  // namespace
+
+FakePac::FakePac(Proveedor proveedor, const Opciones& opciones) : proveedor_(proveedor) {
+  carpeta_ = CarpetaTemporal();
+  std::vector<std::string> args{"/usr/bin/python3",
+                                std::string(QUENTA_TEST_SUPPORT_DIR) + "/fake_pac.py",
+                                "--proveedor",
+                                proveedor == Proveedor::Ecodex ? "ecodex" : "comerciodigital",
+                                "--trabajo",
+                                carpeta_,
+                                "--cer-sat",
+                                kCertificadoSAT,
+                                "--key-sat",
+                                kDatosSAT + "/csd/30001000000300023708.key",
+                                "--clave-sat",
+                                "12345678a"};
+  if (proveedor == Proveedor::ComercioDigital) args.push_back("--tls");
+  if (opciones.verificarSello) {
+    args.push_back("--xslt");
+    args.push_back(kDatosSAT + "/xslt");
+  }
+  for (const auto& i : opciones.integradores) {
+    args.push_back("--integrador");
+    args.push_back(i);
+  }
+  for (const auto& c : opciones.credenciales) {
+    args.push_back("--credencial");
+    args.push_back(c);
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int tubo[2];
+  if (pipe2(tubo, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t acciones;
+  posix_spawn_file_actions_init(&acciones);
+  posix_spawn_file_actions_adddup2(&acciones, tubo[1], STDOUT_FILENO);
+  const int rc = posix_spawn(&pid_, argv[0], &acciones, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&acciones);
+  close(tubo[1]);
+  if (rc != 0) {
+    close(tubo[0]);
+    pid_ = -1;
+    throw std::runtime_error("no se pudo iniciar el PAC de prueba");
+  }
+  // The fake prints its port once it listens; give it a bounded time.
+  std::string linea;
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (linea.find('\n') == std::string::npos && std::chrono::steady_clock::now() < limite) {
+    pollfd p{tubo[0], POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0) continue;
+    char buf[64];
+    const ssize_t n = read(tubo[0], buf, sizeof buf);
+    if (n <= 0) break;
+    linea.append(buf, static_cast<size_t>(n));
+  }
+  close(tubo[0]);
+  if (linea.rfind("PUERTO ", 0) == 0) puerto_ = std::atoi(linea.c_str() + 7);
+  if (puerto_ <= 0) {
+    Detener();
+    throw std::runtime_error("el PAC de prueba no arranco");
+  }
+}
+
+FakePac::~FakePac() {
+  Detener();
+  std::error_code ec;
+  if (!carpeta_.empty()) std::filesystem::remove_all(carpeta_, ec);
+}
+
+void FakePac::Detener() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  int estado = 0;
+  for (int i = 0; i < 50; ++i) {
+    if (waitpid(pid_, &estado, WNOHANG) == pid_) {
+      pid_ = -1;
+      puerto_ = 0;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, &estado, 0);
+  pid_ = -1;
+  puerto_ = 0;
+}
+
+std::string FakePac::Url() const {
+  return std::string(proveedor_ == Proveedor::Ecodex ? "http" : "https") + "://127.0.0.1:" + std::to_string(puerto_);
+}
+
+std::string FakePac::CaBundle() const { return proveedor_ == Proveedor::Ecodex ? "" : carpeta_ + "/ca.pem"; }
+
+std::string FakePac::Control(const std::string& ruta, const std::string* cuerpo) {
+  selvar::HttpCliente c(OpcionesControl(CaBundle()));
+  const selvar::RespuestaHttp r =
+      cuerpo ? c.Post(Url() + ruta, *cuerpo, "application/json") : c.Get(Url() + ruta);
+  if (!r.completa || r.estado != 200) throw std::runtime_error("control del PAC de prueba: " + r.error);
+  return r.cuerpo;
+}
+
+void FakePac::Programar(const std::string& operacion, const std::string& accionJson, int veces) {
+  const std::string cuerpo = "{\"operacion\": \"" + operacion + "\", \"accion\": " + accionJson +
+                             ", \"veces\": " + std::to_string(veces) + "}";
+  Control("/__control/programar", &cuerpo);
+}
+
+void FakePac::Reiniciar() {
+  const std::string vacio = "{}";
+  Control("/__control/reiniciar", &vacio);
+}
+
+std::string FakePac::Solicitudes() { return Control("/__control/solicitudes", nullptr); }
+
+std::string FakePac::Cuerpo(int n) { return Control("/__control/solicitud/" + std::to_string(n) + "/cuerpo", nullptr); }
+std::string FakePac::Ruta(int n) { return Control("/__control/solicitud/" + std::to_string(n) + "/ruta", nullptr); }
+std::string FakePac::Operacion(int n) {
+  return Control("/__control/solicitud/" + std::to_string(n) + "/operacion", nullptr);
+}
+std::string FakePac::Encabezado(int n, const std::string& nombre) {
+  return Control("/__control/solicitud/" + std::to_string(n) + "/encabezado/" + nombre, nullptr);
+}
+
+int FakePac::Cuenta(const std::string& operacion) {
+  const std::string todo = Solicitudes();
+  const std::string marca = "\"operacion\": \"" + operacion + "\"";
+  int n = 0;
+  for (size_t p = todo.find(marca); p != std::string::npos; p = todo.find(marca, p + 1)) ++n;
+  return n;
+}
+
+void EscribirAjustesPrueba(const std::string& ruta, const AjustesPrueba& a) {
+  const std::string ecodex = a.ecodex.empty() ? UrlSinServidor("http") : a.ecodex;
+  const std::string uno = a.ecodexConjunto1.empty() ? ecodex : a.ecodexConjunto1;
+  const std::string cd = a.comercioDigital.empty() ? UrlSinServidor("https") : a.comercioDigital;
+  std::ofstream f(ruta, std::ios::trunc);
+  f << "[Ecodex]\nUrlPruebas=" << uno << "\nUrlProduccion=" << uno << "\nUrlPruebas2=" << ecodex
+    << "\nUrlProduccion2=" << ecodex << "\nIntegradorPruebas=" << kIntegradorPruebas
+    << "\nIntegradorProduccion=" << kIntegradorProduccion << "\n\n[ComercioDigital]\nUrlPruebas=" << cd
+    << "\nUrlTimbrado=" << cd << "\nUrlCancelacion=" << cd << "\nUrlSaldo=" << cd
+    << "\nClavePruebas=QXZ\nSufijoClave=" << a.sufijoClave << "\n";
+  for (size_t i = 0; i < a.credenciales.size(); ++i) f << "Credencial" << i + 1 << "=" << a.credenciales[i] << "\n";
+  f << "\n[Transporte]\nSegundosConexion=2\nSegundosTotal=" << a.segundosTotal << "\nCABundle=" << a.caBundle
+    << "\n";
+  f.close();
+  setenv("SELVAR_AJUSTES", ruta.c_str(), 1);
+}
+
+std::string UrlSinServidor(const std::string& esquema) {
+  // Bind a free port, then close it: nothing listens there afterwards.
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in dir{};
+  dir.sin_family = AF_INET;
+  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
+  socklen_t largo = sizeof dir;
+  getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo);
+  close(s);
+  return esquema + "://127.0.0.1:" + std::to_string(ntohs(dir.sin_port));
+}
+
+std::string JsonTexto(const std::string& texto) {
+  // Valid UTF-8 sequences pass as they are; stray bytes become one \u00XX character each.
+  auto largoUtf8 = [&](size_t i) -> size_t {
+    const auto c = static_cast<unsigned char>(texto[i]);
+    const size_t n = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0 || i + n > texto.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(texto[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+  };
+  std::string s = "\"";
+  for (size_t i = 0; i < texto.size(); ++i) {
+    const auto c = static_cast<unsigned char>(texto[i]);
+    if (c == '"' || c == '\\') {
+      s += '\\';
+      s += static_cast<char>(c);
+    } else if (c >= 0x80 && largoUtf8(i) > 0) {
+      const size_t n = largoUtf8(i);
+      s.append(texto, i, n);
+      i += n - 1;
+    } else if (c < 0x20 || c >= 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      s += buf;
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  return s + "\"";
+}
+
+std::string LeerArchivo(const std::string& ruta) {
+  std::ifstream f(ruta, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void EscribirArchivo(const std::string& ruta, const std::string& texto) {
+  std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
+  f << texto;
+}
+
+bool TimbreVerifica(const std::string& xml, const std::string& carpeta, std::string& detalle, std::string* cadena) {
+  const std::string doc = carpeta + "/oraculo_doc.xml", tfd = carpeta + "/oraculo_tfd.xml";
+  const std::string co = carpeta + "/oraculo_tfd.txt", firma = carpeta + "/oraculo_firma.bin";
+  const std::string pub = carpeta + "/oraculo_sat.pem";
+  EscribirArchivo(doc, xml);
+  if (Ejecutar("xmllint --xpath '//*[local-name()=\"TimbreFiscalDigital\"]' '" + doc + "' > '" + tfd +
+               "' 2>/dev/null") != 0) {
+    detalle = "no hay TimbreFiscalDigital";
+    return false;
+  }
+  std::string salida;
+  if (Ejecutar("xmllint --noout --schema '" + kDatosSAT + "/xsd/TimbreFiscalDigitalv11.xsd' '" + tfd + "' 2>&1",
+               &salida) != 0) {
+    detalle = "esquema: " + salida;
+    return false;
+  }
+  if (Ejecutar("xsltproc '" + kDatosSAT + "/xslt/cadenaoriginal_TFD_1_1.xslt' '" + tfd + "' 2>/dev/null > '" + co +
+               "'") != 0) {
+    detalle = "xsltproc";
+    return false;
+  }
+  if (cadena) *cadena = LeerArchivo(co);
+  Ejecutar("xmllint --xpath 'string(//@SelloSAT)' '" + tfd + "' | base64 -d > '" + firma + "'");
+  Ejecutar("openssl x509 -inform DER -in '" + kCertificadoSAT + "' -noout -pubkey > '" + pub + "'");
+  salida.clear();
+  const int rc = Ejecutar("openssl dgst -sha256 -verify '" + pub + "' -signature '" + firma + "' '" + co + "' 2>&1",
+                          &salida);
+  detalle = salida;
+  return rc == 0;
+}
+
+int Ejecutar(const std::string& comando, std::string* salida) {
+  FILE* p = popen(comando.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+    if (salida) salida->append(buf, n);
+  const int st = pclose(p);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+}  // namespace quenta::prueba

@@ -1,0 +1,90 @@
+#pragma once
+// Starts tests/support/fake_pac.py on a free loopback port for one test and stops it afterwards.
+// The fakes stamp for real: SelloSAT signed with the SAT test certificate `kCertificadoSAT`.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace quenta::prueba {
+
+inline const std::string kDatosSAT = std::string(QUENTA_SHARED_DATA) + "/sat";
+inline const std::string kCertificadoSAT = kDatosSAT + "/csd/30001000000300023708.cer";
+inline const std::string kIntegradorPruebas = "11111111-2222-4333-8444-555555555555";
+inline const std::string kIntegradorProduccion = "99999999-8888-4777-8666-555555555555";
+
+class FakePac {
+ public:
+  enum class Proveedor { Ecodex, ComercioDigital };
+  struct Opciones {
+    std::vector<std::string> integradores{kIntegradorPruebas, kIntegradorProduccion};
+    std::vector<std::string> credenciales{"AAA010101AAA:QXZ"};  // RFC:password
+    bool verificarSello = true;
+  };
+
+  FakePac(Proveedor proveedor, const Opciones& opciones);
+  explicit FakePac(Proveedor proveedor) : FakePac(proveedor, Opciones{}) {}
+  ~FakePac();
+  FakePac(const FakePac&) = delete;
+  FakePac& operator=(const FakePac&) = delete;
+
+  bool Activo() const { return puerto_ > 0; }
+  std::string Url() const;         // base address, http:// or https://
+  std::string CaBundle() const;    // the test CA of the HTTPS fake
+  std::string Carpeta() const { return carpeta_; }
+
+  // Next answers to `operacion`: `accionJson` as the fake's control expects it; veces < 0: until reset.
+  void Programar(const std::string& operacion, const std::string& accionJson, int veces = -1);
+  void Reiniciar();
+  // JSON list of the requests received so far.
+  std::string Solicitudes();
+  // One field of request n as received (n from 0; -1 the last one).
+  std::string Cuerpo(int n);
+  std::string Ruta(int n);
+  std::string Operacion(int n);
+  std::string Encabezado(int n, const std::string& nombre);
+  // Number of requests received for `operacion` (the fake's operation names).
+  int Cuenta(const std::string& operacion);
+  void Detener();
+
+ private:
+  std::string Control(const std::string& ruta, const std::string* cuerpo);
+
+  Proveedor proveedor_;
+  pid_t pid_ = -1;
+  int puerto_ = 0;
+  std::string carpeta_;
+};
+
+// Writes a settings file that points every provider address at the fakes (an empty URL leaves a
+// closed loopback port) and makes the library use it (SELVAR_AJUSTES).
+struct AjustesPrueba {
+  std::string ecodex;            // base URL of both Ecodex endpoint sets, both modes
+  std::string ecodexConjunto1;   // when set, overrides the first set (both modes)
+  std::string comercioDigital;   // base URL of every Comercio Digital host
+  std::string caBundle;
+  long segundosTotal = 5;
+  std::vector<std::string> credenciales;  // "RFC|password" rows
+  std::string sufijoClave = "Cd33";
+};
+void EscribirAjustesPrueba(const std::string& ruta, const AjustesPrueba& a);
+
+// A loopback address where nothing listens.
+std::string UrlSinServidor(const std::string& esquema);
+
+// A JSON string literal holding `texto` (control characters and bytes outside ASCII escaped).
+std::string JsonTexto(const std::string& texto);
+
+std::string LeerArchivo(const std::string& ruta);
+void EscribirArchivo(const std::string& ruta, const std::string& texto);
+
+// Independent check of a stamp with the tax authority's tools: the TimbreFiscalDigital in `xml`
+// (a stamped CFDI or the stamp alone) validates against its schema and its SelloSAT verifies
+// over the TFD transform's output with kCertificadoSAT. `cadena` receives that output.
+bool TimbreVerifica(const std::string& xml, const std::string& carpeta, std::string& detalle,
+                    std::string* cadena = nullptr);
+// Runs a shell command, giving its exit status; its standard output goes to `salida` when given.
+int Ejecutar(const std::string& comando, std::string* salida = nullptr);
+
+}  // namespace quenta::prueba
