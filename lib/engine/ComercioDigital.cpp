@@ -2,7 +2,9 @@
 
 #include <cctype>
 
+#include "engine/CancelaSAT.h"
 #include "engine/TextoPAC.h"
+#include "engine/cfdUtils.h"
 #include "platform/AjustesSelvar.h"
 #include "platform/HttpCliente.h"
 
@@ -10,9 +12,7 @@ namespace selvar {
 
 namespace {
 
-using pac::ElementText;
 using pac::Reemplazar;
-using pac::XMLEscape;
 
 const char* const kDesconocido = "Error Local: Error Desconocido";
 const char* const kRfcPruebas = "AAA010101AAA";
@@ -167,6 +167,20 @@ bool EnviarCancelacionComercioDigital(ModoServicio modo, const std::string& rfc,
     texto = kDesconocido;
     return false;
   }
+}
+
+bool CancelarComercioDigital(ModoServicio modo, const std::string& rfc, const std::string& uuid,
+                             const std::string& certificado, const std::string& llave, const std::string& clave,
+                             std::string& texto) {
+  std::string solicitud;
+  try {
+    // The request carries the issuer's own RFC, whatever user name the query takes.
+    solicitud = SolicitudCancelacionSAT(certificado, llave, rfc, uuid);
+  } catch (const std::exception& e) {
+    texto = e.what();
+    return false;
+  }
+  return EnviarCancelacionComercioDigital(modo, rfc, solicitud, clave, texto);
 }
 
 bool SaldoComercioDigital(ModoServicio modo, const std::string& rfc, const std::string& clave, std::string& texto) {

@@ -23,7 +23,14 @@ std::string InterpretarRespuestaCD(const std::string& respuesta);
 bool TimbrarComercioDigital(ModoServicio modo, const std::string& comprobante, const std::string& rfc,
                             const std::string& clave, std::string& texto);
 
-// Sends `solicitud`, the tax authority's signed cancellation request. True when the answer
+// Builds the tax authority's signed cancellation request for the certificate text, the private
+// key text, the issuer's RFC and the UUID, and sends it. True when the answer reports the folio
+// cancelled now or before; `texto` is then the whole answer (the local acknowledgement).
+bool CancelarComercioDigital(ModoServicio modo, const std::string& rfc, const std::string& uuid,
+                             const std::string& certificado, const std::string& llave, const std::string& clave,
+                             std::string& texto);
+
+// Sends `solicitud`, an already signed cancellation request. True when the answer
 // reports the folio cancelled now or before; `texto` is then the whole answer.
 bool EnviarCancelacionComercioDigital(ModoServicio modo, const std::string& rfc, const std::string& solicitud,
                                       const std::string& clave, std::string& texto);

@@ -1,22 +1,17 @@
 #include "engine/Ecodex.h"
 
-#include <openssl/evp.h>
-
-#include <cstdio>
+#include <cctype>
 #include <map>
 
 #include "engine/TextoPAC.h"
+#include "engine/cfdCryptoUtils.h"
+#include "engine/cfdUtils.h"
 #include "platform/AjustesSelvar.h"
 #include "platform/HttpCliente.h"
 
 namespace selvar {
 
 namespace {
-
-using pac::ElementText;
-using pac::TextBetween;
-using pac::XMLEscape;
-using pac::XMLUnescape;
 
 const char* const kDesconocido = "Error Local: Error Desconocido";
 const char* const kNs = "http://Ecodex.WS.Model/2011/CFDI";
@@ -76,16 +71,10 @@ std::string Cuerpo(const char* plantilla, const std::map<std::string, std::strin
   return std::string(kEnvolturaIni) + pac::LlenarPlantilla(plantilla, valores) + kEnvolturaFin;
 }
 
+// The proof of identity: SHA-1 in lower-case hexadecimal.
 std::string Sha1HexMinusculas(const std::string& texto) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  if (EVP_Digest(texto.data(), texto.size(), md, &n, EVP_sha1(), nullptr) != 1) return "";
-  std::string hex;
-  char dos[3];
-  for (unsigned int i = 0; i < n; ++i) {
-    std::snprintf(dos, sizeof dos, "%02x", md[i]);
-    hex += dos;
-  }
+  std::string hex = HexDigest(texto, kSHA1);
+  for (auto& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return hex;
 }
 

@@ -3,9 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <cctype>
 #include <memory>
-#include <stdexcept>
 
 namespace selvar::pac {
 
@@ -66,75 +64,7 @@ std::string SelloDeNodoTimbre(const xmlNode* t) {
   return Atributo(t, "SelloCFD");
 }
 
-void AgregarUTF8(std::string& out, unsigned long cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | ((cp >> 18) & 0x07));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
-
-std::string TextBetween(const std::string& abre, const std::string& cierra, const std::string& texto) {
-  const auto a = texto.find(abre);
-  if (a == std::string::npos) return "";
-  const auto desde = a + abre.size();
-  const auto c = texto.find(cierra, desde);
-  if (c == std::string::npos) return "";
-  return texto.substr(desde, c - desde);
-}
-
-std::string ElementText(const std::string& nombre, const std::string& texto) {
-  return TextBetween("<" + nombre + ">", "</" + nombre + ">", texto);
-}
-
-std::string XMLEscape(const std::string& texto) {
-  std::string out;
-  out.reserve(texto.size());
-  for (char c : texto) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out += c;
-  }
-  return out;
-}
-
-std::string XMLUnescape(const std::string& texto) {
-  std::string s = texto;
-  for (;;) {
-    const auto a = s.find("&#");
-    if (a == std::string::npos) break;
-    const auto fin = s.find(';', a + 2);
-    const std::string num = fin == std::string::npos ? "" : s.substr(a + 2, fin - a - 2);
-    if (num.empty() || num.size() > 7) throw std::invalid_argument("referencia numerica invalida");
-    for (char c : num)
-      if (!std::isdigit(static_cast<unsigned char>(c))) throw std::invalid_argument("referencia numerica invalida");
-    const unsigned long cp = std::stoul(num);
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-      throw std::invalid_argument("referencia numerica invalida");
-    std::string car;
-    AgregarUTF8(car, cp);
-    s = Reemplazar(s, "&#" + num + ";", car);
-  }
-  s = Reemplazar(s, "&quot;", "\"");
-  s = Reemplazar(s, "&apos;", "'");
-  s = Reemplazar(s, "&amp;", "&");
-  s = Reemplazar(s, "&lt;", "<");
-  s = Reemplazar(s, "&gt;", ">");
-  return s;
-}
 
 std::string Reemplazar(const std::string& texto, const std::string& patron, const std::string& por) {
   if (patron.empty()) return texto;

@@ -1,20 +1,11 @@
 #pragma once
-// Text and document helpers shared by the two provider clients.
+// Text and document helpers shared by the two provider clients (beside cfdUtils).
 
 #include <map>
 #include <string>
 
 namespace selvar::pac {
 
-// What lies between the first `abre` and the first `cierra` after it; empty when either is missing.
-std::string TextBetween(const std::string& abre, const std::string& cierra, const std::string& texto);
-// Content of the first element written exactly "<name>...</name>".
-std::string ElementText(const std::string& nombre, const std::string& texto);
-// "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;"; quotes stay.
-std::string XMLEscape(const std::string& texto);
-// Numeric references (decimal; written in UTF-8), then &quot; &apos; &amp; &lt; &gt; in that
-// order. Throws std::invalid_argument for a numeric reference that is not decimal.
-std::string XMLUnescape(const std::string& texto);
 // Every occurrence of `patron` replaced, left to right, without rescanning what was inserted.
 std::string Reemplazar(const std::string& texto, const std::string& patron, const std::string& por);
 // Fills "%name%" placeholders in one pass: a value that itself holds a placeholder's text is

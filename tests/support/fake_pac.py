@@ -341,44 +341,31 @@ def credencial_valida(usuario, clave):
 
 
 def verificar_cancelacion(texto):
-    """CodEstatus of the signed request: 0 when it verifies, else 301..303."""
-    inicio, fin = texto.find("<Signature"), texto.find("</Signature>")
-    if inicio < 0 or fin < 0:
-        return 301, None, None
-    sin_firma = texto[:inicio] + texto[fin + len("</Signature>"):]
-    firma = texto[inicio:fin + len("</Signature>")]
+    """CodEstatus of the signed request: 0 when it verifies (xmlsec1, with the certificate it
+    carries), 301 when it is no request, 302 for a bad signature, 303 when the certificate is
+    not the issuer's."""
     try:
         raiz = ET.fromstring(texto.encode("utf-8"))
     except ET.ParseError:
         return 301, None, None
-    ns = "{http://www.w3.org/2000/09/xmldsig#}"
-    valores = {}
-    for nombre in ("DigestValue", "SignatureValue", "X509Certificate"):
-        e = raiz.find(".//%s%s" % (ns, nombre))
-        valores[nombre] = (e.text or "").strip() if e is not None else ""
-    digest = base64.b64encode(hashlib.sha1(sin_firma.encode("utf-8")).digest()).decode()
-    si_ini, si_fin = firma.find("<SignedInfo"), firma.find("</SignedInfo>")
-    if digest != valores["DigestValue"] or si_ini < 0 or si_fin < 0:
+    if raiz.tag != "{http://cancelacfd.sat.gob.mx}Cancelacion":
+        return 301, None, None
+    cert = raiz.find(".//{http://www.w3.org/2000/09/xmldsig#}X509Certificate")
+    try:
+        der = base64.b64decode((cert.text or "").strip(), validate=True) if cert is not None else b""
+    except Exception:
+        der = b""
+    if not der:
         return 302, raiz, None
-    signed_info = firma[si_ini:si_fin + len("</SignedInfo>")]
     with tempfile.TemporaryDirectory(dir=ARGS.trabajo) as d:
-        try:
-            archivos = {"si.xml": signed_info.encode("utf-8"),
-                        "firma.bin": base64.b64decode(valores["SignatureValue"], validate=True),
-                        "cert.der": base64.b64decode(valores["X509Certificate"], validate=True)}
-        except Exception:
-            return 302, raiz, None
-        for n, b in archivos.items():
-            with open(os.path.join(d, n), "wb") as f:
-                f.write(b)
-        pub = run(["openssl", "x509", "-inform", "DER", "-in", os.path.join(d, "cert.der"), "-noout", "-pubkey"])
-        sujeto = run(["openssl", "x509", "-inform", "DER", "-in", os.path.join(d, "cert.der"), "-noout",
-                      "-subject", "-nameopt", "utf8,sep_comma_plus"]).stdout.decode("utf-8", "replace")
-        with open(os.path.join(d, "pub.pem"), "wb") as f:
-            f.write(pub.stdout)
-        v = run(["openssl", "dgst", "-sha1", "-verify", os.path.join(d, "pub.pem"), "-signature",
-                 os.path.join(d, "firma.bin"), os.path.join(d, "si.xml")])
-    if v.returncode != 0:
+        solicitud, pem = os.path.join(d, "solicitud.xml"), os.path.join(d, "cert.pem")
+        with open(solicitud, "w", encoding="utf-8") as f:
+            f.write(texto)
+        conv = run(["openssl", "x509", "-inform", "DER", "-out", pem], der)
+        sujeto = run(["openssl", "x509", "-in", pem, "-noout", "-subject", "-nameopt",
+                      "utf8,sep_comma_plus"]).stdout.decode("utf-8", "replace")
+        v = run(["xmlsec1", "--verify", "--enabled-key-data", "rsa", "--pubkey-cert-pem", pem, solicitud])
+    if conv.returncode != 0 or v.returncode != 0:
         return 302, raiz, None
     rfc = raiz.get("RfcEmisor", "")
     if not rfc or rfc not in sujeto:

@@ -9,7 +9,9 @@
 
 #include "FakePac.h"
 #include "engine/ComercioDigital.h"
+#include "engine/OpenSSLUtils.h"
 #include "engine/TextoPAC.h"
+#include "engine/cfdUtils.h"
 
 using namespace quenta::prueba;
 using selvar::ModoServicio;
@@ -150,7 +152,7 @@ TEST_F(ComercioDigitalTest, RechazosDelTimbrado) {
   fake_->Programar("timbrar", R"({"tipo": "cuerpo", "cuerpo": "OK", "encabezados": {"codigo": "000"}})", 1);
   EXPECT_FALSE(selvar::TimbrarComercioDigital(ModoServicio::Pruebas, Muestra(kMuestra), kRfc, "", texto));
   EXPECT_EQ(texto, "El PAC de Respaldo no devolvio un timbre valido para este CFDI");
-  const std::string ajeno = selvar::pac::TextBetween("<cfdi:Complemento>", "</cfdi:Complemento>",
+  const std::string ajeno = selvar::TextBetween("<cfdi:Complemento>", "</cfdi:Complemento>",
                                                      Muestra("cfdi33_ingreso_eku_signed.xml"));
   ASSERT_NE(ajeno.find("TimbreFiscalDigital"), std::string::npos);
   fake_->Programar("timbrar", "{\"tipo\": \"cuerpo\", \"cuerpo\": " + JsonTexto(ajeno) +
@@ -205,6 +207,44 @@ TEST_F(ComercioDigitalTest, CancelacionRespuestasYConsulta) {
   selvar::EnviarCancelacionComercioDigital(ModoServicio::Produccion, "H&E951128469", "<Cancelacion/>", "", texto);
   EXPECT_EQ(fake_->Ruta(-1), "/cancela/cancelar.aspx?rfc=H%26E951128469&pwd=Amp%2312345");
   EXPECT_EQ(texto, "301.XML mal formado") << "the fake accepted the credentials";
+}
+
+TEST_F(ComercioDigitalTest, CancelacionFirmadaVerificadaPorElPAC) {
+  auto cargar = [](const std::string& numero, std::string& cer, std::string& key) {
+    selvar::TX509Certificate c;
+    c.LoadFromCertificateFile(kDatosSAT + "/csd/" + numero + ".cer");
+    selvar::TPKCS8 k;
+    ASSERT_TRUE(k.LoadFromKeyFile(kDatosSAT + "/csd/" + numero + ".key", "12345678a"));
+    cer = c.CertificateText();
+    key = k.PrivateKeyText();
+  };
+  std::string cer, key, otroCer, otraKey, texto;
+  cargar("30001000000500003416", cer, key);
+  cargar("30001000000400002463", otroCer, otraKey);
+  const std::string uuid = "6f1c4b6a-2d3e-4f50-8a9b-0c1d2e3f4a5b";
+
+  ASSERT_TRUE(selvar::CancelarComercioDigital(ModoServicio::Pruebas, kRfc, uuid, cer, key, "", texto)) << texto;
+  EXPECT_NE(texto.find("<UUID>6F1C4B6A-2D3E-4F50-8A9B-0C1D2E3F4A5B</UUID><EstatusUUID>201</EstatusUUID>"),
+            std::string::npos) << texto;
+  // Test mode: the generic user in the query, the issuer's RFC inside the signed request.
+  EXPECT_EQ(fake_->Ruta(-1), "/cancela/cancelar.aspx?rfc=AAA010101AAA&pwd=QXZ");
+  EXPECT_NE(fake_->Cuerpo(-1).find("RfcEmisor=\"EKU9003173C9\""), std::string::npos);
+
+  // Cancelled before: still a success, the whole answer as text.
+  ASSERT_TRUE(selvar::CancelarComercioDigital(ModoServicio::Pruebas, kRfc, uuid, cer, key, "", texto)) << texto;
+  EXPECT_NE(texto.find("<EstatusUUID>202</EstatusUUID>"), std::string::npos);
+
+  // Certificate of another taxpayer, and a key that does not match the certificate.
+  EXPECT_FALSE(selvar::CancelarComercioDigital(ModoServicio::Pruebas, kRfc, uuid, otroCer, otraKey, "", texto));
+  EXPECT_EQ(texto, "303.Sello no corresponde al emisor");
+  EXPECT_FALSE(selvar::CancelarComercioDigital(ModoServicio::Pruebas, kRfc, uuid, cer, otraKey, "", texto));
+  EXPECT_EQ(texto, "302.Sello mal formado o invalido");
+
+  // No key: nothing can be signed, nothing is sent.
+  const int antes = fake_->Cuenta("cancelar");
+  EXPECT_FALSE(selvar::CancelarComercioDigital(ModoServicio::Pruebas, kRfc, uuid, cer, "", "", texto));
+  EXPECT_FALSE(texto.empty());
+  EXPECT_EQ(fake_->Cuenta("cancelar"), antes);
 }
 
 TEST_F(ComercioDigitalTest, Saldo) {

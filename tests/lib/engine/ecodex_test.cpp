@@ -7,6 +7,7 @@
 #include "FakePac.h"
 #include "engine/Ecodex.h"
 #include "engine/TextoPAC.h"
+#include "engine/cfdUtils.h"
 
 using namespace quenta::prueba;
 using selvar::EcodexEngine;
@@ -231,7 +232,7 @@ TEST_F(EcodexTest, UnExitoSinTimbreDeEsteSelloNoEsExito) {
   const std::string ajeno = Muestra("cfdi33_ingreso_eku_signed.xml");
   for (const std::string& devuelto : {ajeno, Muestra(kMuestra)}) {
     fake_->Programar("TimbraXML", CuerpoCrudo(Respuesta("RespuestaTimbraXML", "<ComprobanteXML><DatosXML>" +
-                                                                                 selvar::pac::XMLEscape(devuelto) +
+                                                                                 selvar::XMLEscape(devuelto) +
                                                                                  "</DatosXML></ComprobanteXML>")));
     std::string cfdi = Muestra(kMuestra), texto;
     EXPECT_FALSE(Timbrar(cfdi, texto));
@@ -345,7 +346,7 @@ TEST_F(EcodexTest, EstadoDeCuenta) {
 TEST_F(EcodexTest, DescargaPorUUIDOPorTransaccion) {
   std::string cfdi = Muestra(kMuestra), texto;
   ASSERT_TRUE(Timbrar(cfdi, texto)) << texto;
-  const std::string uuid = selvar::pac::TextBetween("UUID=\"", "\"", cfdi);
+  const std::string uuid = selvar::TextBetween("UUID=\"", "\"", cfdi);
   const std::string integ = selvar::IntegradorEcodex(ModoServicio::Pruebas);
 
   ASSERT_TRUE(EcodexEngine().ObtenerComprobante(ModoServicio::Pruebas, kRfc, "690504", "", integ, uuid, texto)) << texto;
