@@ -81,6 +81,8 @@ struct IniLinea {
 };
 
 struct IniFile::Contenido {
+  void Analizar(std::string bytes);
+
   bool existe = false;
   std::string bom;
   std::string eol = "\r\n";
@@ -113,13 +115,33 @@ struct IniFile::Contenido {
 
 IniFile::IniFile(std::string ruta) : ruta_(std::move(ruta)) {}
 
-IniFile::Contenido IniFile::Leer() const {
-  Contenido contenido;
-  const int fd = ::open(ruta_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return contenido;
-    FallarArchivo("leer", ruta_, errno);
+IniFile::Firma IniFile::FirmaActual() const {
+  Firma firma;
+  struct stat st {};
+  if (::stat(ruta_.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) FallarArchivo("leer", ruta_, errno);
+    return firma;
   }
+  firma.existe = true;
+  firma.dispositivo = st.st_dev;
+  firma.inodo = st.st_ino;
+  firma.tamano = static_cast<unsigned long long>(st.st_size);
+  firma.segundos = st.st_mtim.tv_sec;
+  firma.nanosegundos = st.st_mtim.tv_nsec;
+  return firma;
+}
+
+namespace {
+
+// The file's bytes; empty with `existe` false when there is no file.
+std::string LeerBytes(const std::string& ruta, bool& existe) {
+  existe = false;
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    FallarArchivo("leer", ruta, errno);
+  }
+  existe = true;
   std::string bytes;
   char bloque[65536];
   for (;;) {
@@ -128,13 +150,30 @@ IniFile::Contenido IniFile::Leer() const {
       if (errno == EINTR) continue;
       const int e = errno;
       ::close(fd);
-      FallarArchivo("leer", ruta_, e);
+      FallarArchivo("leer", ruta, e);
     }
     if (n == 0) break;
     bytes.append(bloque, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  contenido.existe = true;
+  return bytes;
+}
+
+}  // namespace
+
+const IniFile::Contenido& IniFile::Leer() const {
+  const Firma firma = FirmaActual();
+  if (cache_ && firma == firma_) return *cache_;
+  auto contenido = std::make_shared<Contenido>();
+  std::string bytes = LeerBytes(ruta_, contenido->existe);
+  contenido->Analizar(std::move(bytes));
+  cache_ = contenido;
+  firma_ = firma;
+  return *cache_;
+}
+
+void IniFile::Contenido::Analizar(std::string bytes) {
+  Contenido& contenido = *this;
   if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
     contenido.bom = "\xEF\xBB\xBF";
     bytes = bytes.substr(3);
@@ -170,10 +209,9 @@ IniFile::Contenido IniFile::Leer() const {
     }
     contenido.lineas.push_back(std::move(linea));
   }
-  return contenido;
 }
 
-void IniFile::Guardar(const Contenido& contenido) const {
+void IniFile::Guardar(const Contenido& contenido) {
   std::string bytes = contenido.bom;
   for (std::size_t i = 0; i < contenido.lineas.size(); ++i) {
     bytes += contenido.lineas[i].texto;
@@ -197,20 +235,33 @@ void IniFile::Guardar(const Contenido& contenido) const {
     if (::close(fd) != 0 || ::rename(temporal.c_str(), ruta_.c_str()) != 0) {
       const int e = errno;
       ::unlink(temporal.c_str());
+      cache_.reset();
       FallarArchivo("escribir", ruta_, e);
     }
+    Recordar(bytes);
     return;
   }
   // Folder not writable but the file may be: rewrite it in place.
   const int directo = ::open(ruta_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (directo < 0) FallarArchivo("escribir", ruta_, errno);
+  cache_.reset();
   EscribirTodo(directo, bytes, ruta_);
   if (::close(directo) != 0) FallarArchivo("escribir", ruta_, errno);
+  Recordar(bytes);
+}
+
+// What a fresh read of the bytes just written gives (a value with line breaks included).
+void IniFile::Recordar(std::string bytes) {
+  auto contenido = std::make_shared<Contenido>();
+  contenido->existe = true;
+  contenido->Analizar(std::move(bytes));
+  firma_ = FirmaActual();
+  cache_ = std::move(contenido);
 }
 
 std::string IniFile::ReadString(const std::string& seccion, const std::string& clave,
                                 const std::string& porDefecto) const {
-  const Contenido contenido = Leer();
+  const Contenido& contenido = Leer();
   const std::size_t i = contenido.Clave(seccion, clave);
   return i == std::string::npos ? porDefecto : Acotar(contenido.lineas[i].valor);
 }
@@ -224,7 +275,7 @@ bool IniFile::ValueExists(const std::string& seccion, const std::string& clave) 
 }
 
 std::vector<std::string> IniFile::ReadSection(const std::string& seccion) const {
-  const Contenido contenido = Leer();
+  const Contenido& contenido = Leer();
   std::vector<std::string> claves;
   const std::size_t cabecera = contenido.Seccion(seccion);
   if (cabecera == std::string::npos) return claves;

@@ -19,9 +19,12 @@
 //   breaks (CR LF unless the file uses LF). New files use CR LF.
 // - The value is written as given; a value holding line breaks spreads over several lines.
 // Every failure to read or write throws std::runtime_error naming the file.
+// The parsed file is kept between calls and read again only when the file changed (its
+// inode, size or modification time), so a job's many reads stay cheap.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,10 +58,21 @@ class IniFile {
 
  private:
   struct Contenido;
-  Contenido Leer() const;
-  void Guardar(const Contenido& contenido) const;
+  struct Firma {
+    bool existe = false;
+    unsigned long long dispositivo = 0, inodo = 0, tamano = 0;
+    long long segundos = 0, nanosegundos = 0;
+    bool operator==(const Firma&) const = default;
+  };
+  Firma FirmaActual() const;
+  // The parsed file; never changed in place (copies of this object may share it).
+  const Contenido& Leer() const;
+  void Guardar(const Contenido& contenido);
+  void Recordar(std::string bytes);
 
   std::string ruta_;
+  mutable std::shared_ptr<const Contenido> cache_;
+  mutable Firma firma_;
 };
 
 }  // namespace selvar

@@ -200,3 +200,23 @@ TEST(IniFile, FailuresNameTheFile) {
     EXPECT_NE(std::string(e.what()).find(dir / "falta/x.ini"), std::string::npos) << e.what();
   }
 }
+
+TEST(IniFile, SeesChangesMadeByOthersAndKeepsMultiLineValuesAsTheFileReadsThem) {
+  CarpetaDePrueba dir;
+  const std::string ruta = dir / "saldo.ini";
+  IniFile ini(ruta);
+  EXPECT_EQ(ini.ReadString("Saldo", "Datos"), "");
+  ini.WriteString("Saldo", "Datos", "OK\r\nVigencia=2018\r\nTimbres_Usados=5");
+  EXPECT_EQ(ini.ReadString("Saldo", "Datos"), "OK");
+  EXPECT_EQ(ini.ReadString("Saldo", "Vigencia"), "2018");
+  EXPECT_EQ(ini.ReadSection("Saldo"), (std::vector<std::string>{"Datos", "Vigencia", "Timbres_Usados"}));
+
+  // Another writer (a different object, as the program and the library are) replaces it.
+  IniFile otro(ruta);
+  otro.WriteString("Saldo", "Datos", "otro");
+  EXPECT_EQ(ini.ReadString("saldo", "datos"), "otro");
+  CarpetaDePrueba::Escribir(ruta, "[Saldo]\r\nDatos=escrito a mano, mas largo\r\n");
+  EXPECT_EQ(ini.ReadString("Saldo", "Datos"), "escrito a mano, mas largo");
+  ::unlink(ruta.c_str());
+  EXPECT_FALSE(ini.SectionExists("Saldo"));
+}
