@@ -1,8 +1,11 @@
 #include "engine/OpenSSLUtils.h"
 
 #include <filesystem>
+#include <algorithm>
 #include <memory>
 
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -57,6 +60,40 @@ private:
 bool CargarProveedorLegado() {
   static const ProveedorLegado proveedor;
   return proveedor.Cargado();
+}
+
+// n = p q for an RSA key that carries its factors. OpenSSL falls back on d when the factors are
+// wrong, so such a key still signs; but it is damaged and is refused.
+bool FactoresCoherentes(const EVP_PKEY* key) {
+  struct LiberaBN { void operator()(BIGNUM* b) const { BN_clear_free(b); } };
+  using BNPtr = std::unique_ptr<BIGNUM, LiberaBN>;
+  BIGNUM *n = nullptr, *p = nullptr, *q = nullptr;
+  EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_N, &n);
+  EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_FACTOR1, &p);
+  EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_FACTOR2, &q);
+  BNPtr bn(n), bp(p), bq(q), producto(BN_new());
+  std::unique_ptr<BN_CTX, decltype(&BN_CTX_free)> ctx(BN_CTX_new(), BN_CTX_free);
+  ERR_clear_error();
+  if (!bn || !bp || !bq) return true;  // not RSA, or no factors: nothing to compare
+  return producto && ctx && BN_mul(producto.get(), bp.get(), bq.get(), ctx.get()) == 1 &&
+         BN_cmp(producto.get(), bn.get()) == 0;
+}
+
+// A damaged key file can still decrypt into a key whose parts do not belong together: its factors
+// are compared and a trial signature is checked with the key's own public part.
+bool LlaveCoherente(EVP_PKEY* key) {
+  static constexpr unsigned char kPrueba[] = "prueba de coherencia";
+  std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> firmar(EVP_MD_CTX_new());
+  std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> verificar(EVP_MD_CTX_new());
+  std::vector<unsigned char> firma(static_cast<size_t>(std::max(EVP_PKEY_get_size(key), 1)));
+  size_t len = firma.size();
+  const bool ok = FactoresCoherentes(key) && firmar && verificar &&
+                  EVP_DigestSignInit(firmar.get(), nullptr, EVP_sha256(), nullptr, key) == 1 &&
+                  EVP_DigestSign(firmar.get(), firma.data(), &len, kPrueba, sizeof kPrueba) == 1 &&
+                  EVP_DigestVerifyInit(verificar.get(), nullptr, EVP_sha256(), nullptr, key) == 1 &&
+                  EVP_DigestVerify(verificar.get(), firma.data(), len, kPrueba, sizeof kPrueba) == 1;
+  ERR_clear_error();
+  return ok;
 }
 
 const EVP_MD* AlgoritmoFirma(TipoDigest tipo) {
@@ -302,6 +339,10 @@ bool TPKCS8::LoadFromKeyFile(const std::string& path, std::string_view password)
     p8.reset(PKCS8_decrypt(cifrada.get(), password.data(), largo));
   EVP_PKEY* key = p8 ? EVP_PKCS82PKEY(p8.get()) : nullptr;
   ERR_clear_error();
+  if (key != nullptr && !LlaveCoherente(key)) {
+    EVP_PKEY_free(key);
+    key = nullptr;
+  }
   if (key == nullptr) return false;
   Reemplazar(key);
   return true;
@@ -312,7 +353,11 @@ void TPKCS8::LoadFromText(std::string_view text) {
   EVP_PKEY* key = nullptr;
   if (Base64ToBytes(text, der) && !der.empty()) {
     const unsigned char* p = der.data();
-    key = d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size()));
+    key = d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &p, static_cast<long>(der.size()));
+    if (key == nullptr) {
+      p = der.data();
+      key = d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size()));
+    }
     OPENSSL_cleanse(der.data(), der.size());
   }
   if (key == nullptr) throw EOpenSSL("Bad Base64 Private Key encoding.");
@@ -327,6 +372,14 @@ std::string TPKCS8::PrivateKeyText() const {
 std::string TPKCS8::PublicKeyText() const {
   if (!key_) return {};
   return DerEnBase64(key_, i2d_PUBKEY);
+}
+
+bool TPKCS8::Corresponde(const TX509Certificate& certificado) const {
+  if (!key_ || !certificado.cert_) return false;
+  const EVP_PKEY* publica = X509_get0_pubkey(certificado.cert_);
+  const bool iguales = publica && EVP_PKEY_eq(publica, key_) == 1;
+  ERR_clear_error();
+  return iguales;
 }
 
 std::vector<unsigned char> TPKCS8::Firmar(std::string_view data, TipoDigest tipo) const {

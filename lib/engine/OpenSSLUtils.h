@@ -65,6 +65,7 @@ public:
                       TipoDigest tipo) const;
 
 private:
+  friend class TPKCS8;
   void Reemplazar(X509* cert);
   X509* cert_ = nullptr;
 };
@@ -87,6 +88,8 @@ public:
   // Base64 of the unencrypted PKCS#1 key on one line: kept in memory only.
   std::string PrivateKeyText() const;
   std::string PublicKeyText() const;
+  // Whether this is the private key of the certificate's public key.
+  bool Corresponde(const TX509Certificate& certificado) const;
   // RSA PKCS#1 v1.5 signature of data over its digest; raises EOpenSSL when no signature results.
   std::vector<unsigned char> Firmar(std::string_view data, TipoDigest tipo) const;
 

@@ -120,6 +120,11 @@ TEST(TPKCS8, LlaveDePruebaConSuContrasena) {
   TX509Certificate c;
   c.LoadFromCertificateFile(Csd(oraculo::kVigente, "cer"));
   EXPECT_EQ(k.PublicKeyText(), c.PublicKeyText());
+  EXPECT_TRUE(k.Corresponde(c));
+  TX509Certificate otro;
+  otro.LoadFromCertificateFile(Csd(oraculo::kVencido, "cer"));
+  EXPECT_FALSE(k.Corresponde(otro));
+  EXPECT_FALSE(k.Corresponde(TX509Certificate()));
 
   // The in-memory text loads back into the same key.
   TPKCS8 copia;
@@ -183,6 +188,10 @@ TEST(CertificadoYLlave, FormasDeArchivo) {
   std::string corrupta = oraculo::Leer(key);
   corrupta.resize(corrupta.size() / 2);
   oraculo::Escribir(tmp / "corrupta.key", corrupta);
+  // A flipped byte that still decrypts, into a prime factor: the key no longer holds together.
+  std::string alterada = oraculo::Leer(key);
+  alterada[alterada.size() / 2] ^= 0x5A;
+  oraculo::Escribir(tmp / "alterada.key", alterada);
 
   struct Caso {
     const char* nombre;
@@ -224,6 +233,7 @@ TEST(CertificadoYLlave, FormasDeArchivo) {
       {"contraseña equivocada", key, "12345678b", false},
       {"contraseña vacía", key, "", false},
       {"llave corrupta", tmp / "corrupta.key", oraculo::kPassword, false},
+      {"llave alterada", tmp / "alterada.key", oraculo::kPassword, false},
       {"llave sin cifrar en PEM", tmp / "key.pem", oraculo::kPassword, false},
       {"archivo inexistente", tmp / "no.key", oraculo::kPassword, false},
   };
