@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "platform/IniFile.h"
 
 namespace selvar {
 
@@ -42,11 +41,6 @@ const char* const kDefaults =
     "; CA file for HTTPS; empty: the system's certificate store\n"
     "CABundle=\n";
 
-std::string Minusculas(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string Recortar(const std::string& s) {
   const auto a = s.find_first_not_of(" \t\r\n");
   if (a == std::string::npos) return "";
@@ -54,40 +48,18 @@ std::string Recortar(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-// section/key (lower case) -> first value found.
-class Valores {
- public:
-  explicit Valores(const std::string& texto) {
-    std::istringstream in(texto);
-    std::string linea, seccion;
-    while (std::getline(in, linea)) {
-      linea = Recortar(linea);
-      if (linea.empty() || linea[0] == ';') continue;
-      if (linea.front() == '[' && linea.back() == ']') {
-        seccion = Minusculas(Recortar(linea.substr(1, linea.size() - 2)));
-        continue;
-      }
-      const auto igual = linea.find('=');
-      if (igual == std::string::npos) continue;
-      const std::string clave = seccion + "/" + Minusculas(Recortar(linea.substr(0, igual)));
-      if (!Tiene(clave)) pares_.emplace_back(clave, Recortar(linea.substr(igual + 1)));
-    }
-  }
-  std::string Leer(const std::string& seccion, const std::string& clave) const {
-    const std::string buscada = Minusculas(seccion) + "/" + Minusculas(clave);
-    for (const auto& [k, v] : pares_)
-      if (k == buscada) return v;
-    return "";
-  }
-
- private:
-  bool Tiene(const std::string& clave) const {
-    for (const auto& p : pares_)
-      if (p.first == clave) return true;
-    return false;
-  }
-  std::vector<std::pair<std::string, std::string>> pares_;
-};
+// The default of one key, taken from the text written on first use.
+std::string Defecto(const std::string& seccion, const std::string& clave) {
+  const std::string texto = kDefaults;
+  const auto inicio = texto.find("[" + seccion + "]\n");
+  if (inicio == std::string::npos) return "";
+  const auto fin = texto.find("\n[", inicio + 1);
+  const std::string bloque = texto.substr(inicio, fin == std::string::npos ? std::string::npos : fin - inicio);
+  const auto p = bloque.find("\n" + clave + "=");
+  if (p == std::string::npos) return "";
+  const auto desde = p + clave.size() + 2;
+  return bloque.substr(desde, bloque.find('\n', desde) - desde);
+}
 
 std::string CarpetaDatos() {
   if (const char* q = std::getenv("QUENTA_HOME"); q && *q) return q;
@@ -138,18 +110,17 @@ AjustesSelvar CargarAjustesSelvar() {
   std::error_code ec;
   if (!fs::exists(ruta, ec)) CrearDesdeDefaults(ruta);
 
-  std::string texto;
-  {
-    std::ifstream f(ruta, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    texto = s.str();
-  }
-  const Valores base(kDefaults);
-  const Valores archivo(texto);
+  const IniFile archivo(ruta);
+  auto leerArchivo = [&](const std::string& seccion, const std::string& clave) {
+    try {
+      return archivo.ReadString(seccion, clave);
+    } catch (const std::exception&) {
+      return std::string();  // unreadable file: the defaults
+    }
+  };
   auto leer = [&](const char* seccion, const char* clave) {
-    std::string v = archivo.Leer(seccion, clave);
-    return v.empty() ? base.Leer(seccion, clave) : v;
+    std::string v = leerArchivo(seccion, clave);
+    return v.empty() ? Defecto(seccion, clave) : v;
   };
 
   AjustesSelvar a;
@@ -168,7 +139,7 @@ AjustesSelvar CargarAjustesSelvar() {
   cd.clavePruebas = leer("ComercioDigital", "ClavePruebas");
   cd.sufijoClave = leer("ComercioDigital", "SufijoClave");
   for (int i = 1; i <= 12; ++i) {
-    const std::string fila = archivo.Leer("ComercioDigital", "Credencial" + std::to_string(i));
+    const std::string fila = leerArchivo("ComercioDigital", "Credencial" + std::to_string(i));
     const auto barra = fila.find('|');
     if (barra == std::string::npos || barra == 0) continue;
     cd.credenciales.emplace_back(Recortar(fila.substr(0, barra)), Recortar(fila.substr(barra + 1)));
@@ -176,7 +147,7 @@ AjustesSelvar CargarAjustesSelvar() {
 
   a.http.segundosConexion = Numero(leer("Transporte", "SegundosConexion"), 15);
   a.http.segundosTotal = Numero(leer("Transporte", "SegundosTotal"), 90);
-  a.http.caBundle = archivo.Leer("Transporte", "CABundle");
+  a.http.caBundle = leerArchivo("Transporte", "CABundle");
   return a;
 }
 
