@@ -21,9 +21,6 @@ bool ExisteArchivo(const std::string& ruta) {
   RaiseError(kErrorGeneral, "Operacion no disponible en esta version de la libreria");
 }
 
-// End of a provider job whose PAC is not "ECODEX": code 7 and empty texts, no exchange.
-void TerminarSinPAC(const std::string& lineaFin) { WriteLog(lineaFin); }
-
 }  // namespace
 
 std::string Mayusculas(const std::string& texto) {
@@ -122,61 +119,6 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
   OperacionNoDisponible();
 }
 
-void ProcesoCancelarCFD(const std::string& rutaJob) {
-  const IniFile ini = IniciarJob(rutaJob, "---Iniciando Cancelacion---", false);
-  if (LeerPAC(ini) != "ECODEX") return TerminarSinPAC("---FIN CANCELACION---");
-  LeerValorIni(ini, "Ecodex", "Servicio", true);
-  WriteLog("Envio de datos para cancelacion con ECODEX");
-  LeerValorIni(ini, "Ecodex", "UUID", true);
-  LeerValorIni(ini, "Ecodex", "RFC", true);
-  OperacionNoDisponible();
-}
-
-void ProcesoRecuperaAcuse(const std::string& rutaJob) {
-  const std::string lineaFin = "---FIN RECUPERACION DE ACUSE DE CANCELACION---";
-  const IniFile ini =
-      IniciarJob(rutaJob, "---Iniciando Recuperacion del Acuse de Cancelacion---", false);
-  WriteLog("Buscando Acuse localmente");
-  const std::string uuid = LeerValorIni(ini, "Ecodex", "UUID", true);
-  // The UUID names a file: one that could leave the folder is never looked up.
-  const bool nombreSeguro = uuid.find('/') == std::string::npos && uuid != "." && uuid != "..";
-  const std::string local = Estado().HostFolder + "AcuseCancelacion_" + uuid + ".xml";
-  if (nombreSeguro && ExisteArchivo(local)) {
-    WriteLog("Acuse local encontrado, se procedera a hacer una copia");
-    const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
-    SaveTextFile(destino, LoadTextFile(local));
-    Estado().ErrorCode = kExito;
-    WriteLog(lineaFin);
-    return;
-  }
-  WriteLog("Acuse no encontrado localmente");
-  if (LeerPAC(ini) != "ECODEX") return TerminarSinPAC(lineaFin);
-  LeerValorIni(ini, "Ecodex", "Servicio", true);
-  WriteLog("Envio de datos para Recuperar el Acuse de Cancelacion");
-  LeerValorIni(ini, "Ecodex", "UUID", true);
-  LeerValorIni(ini, "Ecodex", "RFC", true);
-  OperacionNoDisponible();
-}
-
-void ProcesoConsultaSaldo(const std::string& rutaJob) {
-  IniFile ini = IniciarJob(rutaJob, "---Iniciando Consulta de Saldos---", false);
-  ini.EraseSection("Saldo");
-  if (LeerPAC(ini) != "ECODEX") return TerminarSinPAC("---FIN CONSULTA DE SALDO---");
-  LeerValorIni(ini, "Ecodex", "Servicio", true);
-  WriteLog("Enviando instruccion de Consulta de Saldos");
-  LeerValorIni(ini, "Ecodex", "RFC", true);
-  OperacionNoDisponible();
-}
-
-void ProcesoRecuperarCFD(const std::string& rutaJob) {
-  const IniFile ini = IniciarJob(rutaJob, "---Iniciando Recuperacion de CFDI---", false);
-  if (LeerPAC(ini) != "ECODEX") return TerminarSinPAC("---FIN RECUPERACION DE CFDI---");
-  LeerValorIni(ini, "Ecodex", "Servicio", true);
-  WriteLog("Envio de comando para recuperar el CFDI");
-  LeerValorIni(ini, "Ecodex", "TransaccionID", false);
-  LeerValorIni(ini, "Ecodex", "UUID", false);
-  LeerValorIni(ini, "Ecodex", "RFC", true);
-  OperacionNoDisponible();
-}
+// The cancellation, acknowledgement, balance and download jobs: FacturaE33PAC.cpp.
 
 }  // namespace selvar

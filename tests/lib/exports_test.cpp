@@ -289,7 +289,9 @@ TEST_F(Selvar, ProviderJobsWithAnotherPACEndWithSevenAndEmptyTexts) {
 
 TEST_F(Selvar, AcknowledgementIsCopiedFromTheLocalFile) {
   // HostFolder is the test executable's folder.
-  const std::string uuid = "5F1C3D7E-0000-4000-8000-" + std::to_string(::getpid());
+  // Only a well-formed UUID names a local acknowledgement: the last group is 12 hex digits.
+  const std::string pid = std::to_string(::getpid());
+  const std::string uuid = "5F1C3D7E-0000-4000-8000-" + std::string(12 - pid.size(), '0') + pid;
   char exe[4096] = {0};
   ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
   std::string carpeta(exe);

@@ -1,0 +1,190 @@
+// The provider jobs that need no CFDI document: cancellation (Ecodex, then always the backup
+// provider), cancellation acknowledgement, stamp balance and download of a stamped CFDI.
+#include <sys/stat.h>
+
+#include <cctype>
+
+#include "engine/ComercioDigital.h"
+#include "engine/Ecodex.h"
+#include "engine/ErrTrap.h"
+#include "engine/FacturaE33.h"
+#include "engine/OpenSSLUtils.h"
+#include "engine/TextoPAC.h"
+#include "engine/cfdUtils.h"
+#include "platform/AvisoEspera.h"
+
+namespace selvar {
+
+namespace {
+
+const std::string kCRLF = "\r\n";
+const char* const kTransaccionFija = "690504";
+
+bool ExisteArchivo(const std::string& ruta) {
+  struct stat st {};
+  return !ruta.empty() && ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+ModoServicio LeerModo(const IniFile& ini) {
+  return Mayusculas(LeerValorIni(ini, "Ecodex", "Servicio", true)) == "PRODUCCION" ? ModoServicio::Produccion
+                                                                                   : ModoServicio::Pruebas;
+}
+
+bool AvisoVisible(const IniFile& ini) { return Mayusculas(LeerValorIni(ini, "Parametros", "Mensajes", false)) != "OFF"; }
+
+// 8-4-4-4-12 hexadecimal digits: only such a folio becomes part of a file name.
+bool EsUUID(const std::string& uuid) {
+  if (uuid.size() != 36) return false;
+  for (size_t i = 0; i < uuid.size(); ++i) {
+    const bool guion = i == 8 || i == 13 || i == 18 || i == 23;
+    if (guion ? uuid[i] != '-' : !std::isxdigit(static_cast<unsigned char>(uuid[i]))) return false;
+  }
+  return true;
+}
+
+std::string AcuseLocal(const std::string& uuid) { return Estado().HostFolder + "AcuseCancelacion_" + uuid + ".xml"; }
+
+std::string TextoCertificado(const std::string& ruta) {
+  try {
+    TX509Certificate certificado;
+    certificado.LoadFromCertificateFile(ruta);
+    return certificado.CertificateText();
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+std::string TextoLlave(const std::string& ruta, const std::string& clave) {
+  try {
+    TPKCS8 llave;
+    return llave.LoadFromKeyFile(ruta, clave) ? llave.PrivateKeyText() : "";
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+// Every successful Ecodex cancellation goes to the backup provider too: its answer is the local
+// acknowledgement that the acknowledgement job looks for first.
+void RespaldoCancelacionComercioDigital(const IniFile& ini, const std::string& e) {
+  WriteLog("Envio de datos para cancelacion con PAC de Respaldo");
+  const std::string rfc = LeerValorIni(ini, "Ecodex", "RFC", false);
+  const ModoServicio modo = LeerModo(ini);
+  const std::string certificado = TextoCertificado(LeerValorIni(ini, "Ecodex", "Certificado", false));
+  const std::string clave = LeerValorIni(ini, "Ecodex", "ClaveLlave", false);
+  const std::string llave = TextoLlave(LeerValorIni(ini, "Ecodex", "LlavePrivada", false), clave);
+  if (certificado.empty())
+    RaiseError(kErrorGeneral, "Ecodex: " + e + kCRLF + "PAC de Respaldo: Error al cargar el certificado");
+  if (llave.empty())
+    RaiseError(kErrorGeneral, "Ecodex: " + e + kCRLF + "PAC de Respaldo: Error al cargar la llave privada");
+
+  AvisoEspera aviso("Se va a enviar a cancelar con" + kCRLF + "el PAC de Respaldo" + kCRLF + kCRLF +
+                        "Porfavor espere unos segundos mas",
+                    AvisoVisible(ini));
+  const std::string uuid = LeerValorIni(ini, "Ecodex", "UUID", true);
+  std::string b;
+  if (CancelarComercioDigital(modo, rfc, uuid, certificado, llave, "", b)) {
+    Estado().ErrorCode = kExito;
+    if (EsUUID(uuid)) {
+      SaveTextFile(AcuseLocal(uuid), b);
+    } else {
+      WriteLog("El UUID no es valido como nombre de archivo, no se guarda el acuse local");
+    }
+  }
+  WriteLog("Respuesta del PAC de Respaldo : " + b);
+  Estado().ErrorMsg = Estado().ErrorMsgExt = "Ecodex: " + e + kCRLF + "PAC de Respaldo: " + b;
+}
+
+void SaldoPACRespaldo(const IniFile& ini, std::string& t) {
+  WriteLog("Consulta de Saldo del PAC de Respaldo");
+  const std::string rfc = LeerValorIni(ini, "Ecodex", "RFC", false);
+  std::string s;
+  SaldoComercioDigital(LeerModo(ini), rfc, "", s);
+  t += kCRLF + kCRLF + s;
+  WriteLog("Saldo PAC de Respaldo >>" + s);
+}
+
+}  // namespace
+
+void ProcesoCancelarCFD(const std::string& rutaJob) {
+  const IniFile ini = IniciarJob(rutaJob, "---Iniciando Cancelacion---", false);
+  if (LeerPAC(ini) != "ECODEX") return WriteLog("---FIN CANCELACION---");
+  const ModoServicio modo = LeerModo(ini);
+  WriteLog("Envio de datos para cancelacion con ECODEX");
+  const std::string uuid = LeerValorIni(ini, "Ecodex", "UUID", true);
+  const std::string rfc = LeerValorIni(ini, "Ecodex", "RFC", true);
+  std::string e;
+  if (EcodexEngine().CancelaMultiple(modo, rfc, IntegradorEcodex(modo), uuid, e)) Estado().ErrorCode = kExito;
+  WriteLog("Respuesta de Ecodex : " + e);
+  Estado().ErrorMsg = Estado().ErrorMsgExt = e;
+  RespaldoCancelacionComercioDigital(ini, e);
+  WriteLog("---FIN CANCELACION---");
+}
+
+void ProcesoRecuperaAcuse(const std::string& rutaJob) {
+  const std::string lineaFin = "---FIN RECUPERACION DE ACUSE DE CANCELACION---";
+  const IniFile ini = IniciarJob(rutaJob, "---Iniciando Recuperacion del Acuse de Cancelacion---", false);
+  WriteLog("Buscando Acuse localmente");
+  const std::string uuid = LeerValorIni(ini, "Ecodex", "UUID", true);
+  if (EsUUID(uuid) && ExisteArchivo(AcuseLocal(uuid))) {
+    WriteLog("Acuse local encontrado, se procedera a hacer una copia");
+    const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
+    SaveTextFile(destino, LoadTextFile(AcuseLocal(uuid)));
+    Estado().ErrorCode = kExito;
+    return WriteLog(lineaFin);
+  }
+  WriteLog("Acuse no encontrado localmente");
+  if (LeerPAC(ini) != "ECODEX") return WriteLog(lineaFin);
+  const ModoServicio modo = LeerModo(ini);
+  WriteLog("Envio de datos para Recuperar el Acuse de Cancelacion");
+  const std::string folio = LeerValorIni(ini, "Ecodex", "UUID", true);
+  const std::string rfc = LeerValorIni(ini, "Ecodex", "RFC", true);
+  std::string t;
+  if (!EcodexEngine().RecuperarAcuses(modo, rfc, IntegradorEcodex(modo), folio, t)) RaiseError(kErrorGeneral, t);
+  const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
+  WriteLog("Recuperacion exitoso, se va a grabar en \"" + destino + "\"");
+  SaveTextFile(destino, t);
+  Estado().ErrorCode = kExito;
+  WriteLog(lineaFin);
+}
+
+void ProcesoConsultaSaldo(const std::string& rutaJob) {
+  const std::string lineaFin = "---FIN CONSULTA DE SALDO---";
+  IniFile ini = IniciarJob(rutaJob, "---Iniciando Consulta de Saldos---", false);
+  if (ini.SectionExists("Saldo")) ini.EraseSection("Saldo");
+  if (LeerPAC(ini) != "ECODEX") return WriteLog(lineaFin);
+  const ModoServicio modo = LeerModo(ini);
+  WriteLog("Enviando instruccion de Consulta de Saldos");
+  const std::string rfc = LeerValorIni(ini, "Ecodex", "RFC", true);
+  // The account answer or the reason it failed: either is reported.
+  std::string t;
+  EcodexEngine().EstatusCuenta(modo, rfc, kTransaccionFija, IntegradorEcodex(modo), t);
+  SaldoPACRespaldo(ini, t);
+  WriteLog("Exportando resultados al archivo ini");
+  t = pac::Reemplazar(t, "Vigencia del ", "OK" + kCRLF + "Vigencia=");
+  t = pac::Reemplazar(t, " : ", "=");
+  t = pac::Reemplazar(t, " ", "_");
+  t = pac::Reemplazar(t, kCRLF + kCRLF, kCRLF);
+  ini.WriteString("Saldo", "Datos", t);
+  Estado().ErrorCode = kExito;
+  WriteLog(lineaFin);
+}
+
+void ProcesoRecuperarCFD(const std::string& rutaJob) {
+  const std::string lineaFin = "---FIN RECUPERACION DE CFDI---";
+  const IniFile ini = IniciarJob(rutaJob, "---Iniciando Recuperacion de CFDI---", false);
+  if (LeerPAC(ini) != "ECODEX") return WriteLog(lineaFin);
+  const ModoServicio modo = LeerModo(ini);
+  WriteLog("Envio de comando para recuperar el CFDI");
+  const std::string transaccion = LeerValorIni(ini, "Ecodex", "TransaccionID", false);
+  const std::string uuid = LeerValorIni(ini, "Ecodex", "UUID", false);
+  const std::string rfc = LeerValorIni(ini, "Ecodex", "RFC", true);
+  std::string t;
+  if (!EcodexEngine().ObtenerComprobante(modo, rfc, kTransaccionFija, transaccion, IntegradorEcodex(modo), uuid, t))
+    RaiseError(kErrorGeneral, t);
+  WriteLog("CFDI recibido, se va a grabar a disco");
+  SaveTextFile(LeerValorIni(ini, "Parametros", "XMLDestino", true), t);
+  Estado().ErrorCode = kExito;
+  WriteLog(lineaFin);
+}
+
+}  // namespace selvar

@@ -1,0 +1,362 @@
+// Cancellation, acknowledgement, balance and download jobs through the exports of libselvar.so,
+// against both fake providers on loopback.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CarpetaDePrueba.h"
+#include "FakePac.h"
+#include "engine/Ecodex.h"
+#include "platform/IniFile.h"
+
+using namespace quenta::prueba;
+
+namespace {
+
+using FnJob = std::uint8_t (*)(const char*);
+using FnTexto = const char* (*)();
+using FnAviso = void (*)(int, const char*, void*);
+
+const char* const kRfc = "EKU9003173C9";
+const std::string kCSD = std::string(QUENTA_SHARED_DATA) + "/sat/csd/";
+
+// A caller-owned buffer of the "Ext" exports: 4 header bytes with the capacity, then the bytes.
+class Buffer {
+ public:
+  explicit Buffer(std::uint32_t capacidad) : bloque_(4 + capacidad, 0) {
+    for (int i = 0; i < 4; ++i) bloque_[i] = static_cast<char>(capacidad >> (8 * i));
+  }
+  char* Datos() { return bloque_.data() + 4; }
+  std::string Texto() const { return std::string(bloque_.data() + 4); }
+
+ private:
+  std::vector<char> bloque_;
+};
+
+std::string UuidNuevo() {
+  std::random_device rd;
+  std::mt19937_64 g(rd());
+  char buf[40];
+  const auto a = g(), b = g();
+  std::snprintf(buf, sizeof buf, "%08llX-%04llX-4%03llX-8%03llX-%012llX", static_cast<unsigned long long>(a >> 32),
+                static_cast<unsigned long long>((a >> 16) & 0xFFFF), static_cast<unsigned long long>(a & 0xFFF),
+                static_cast<unsigned long long>((b >> 48) & 0xFFF), static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
+  return buf;
+}
+
+struct Avisos {
+  std::vector<std::string> mostrados;
+  int cerrados = 0;
+};
+
+void AlAviso(int mostrar, const char* texto, void* datos) {
+  auto* a = static_cast<Avisos*>(datos);
+  if (mostrar) {
+    a->mostrados.emplace_back(texto);
+  } else {
+    ++a->cerrados;
+  }
+}
+
+class TrabajosPAC : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("QUENTA_TEMP", (dir_ / "tmp").c_str(), 1);
+    FakePac::Opciones o;
+    o.credenciales = {"AAA010101AAA:QXZ", "EKU9003173C9:Tabla1234"};
+    ecodex_ = std::make_unique<FakePac>(FakePac::Proveedor::Ecodex, o);
+    cd_ = std::make_unique<FakePac>(FakePac::Proveedor::ComercioDigital, o);
+    ajustes_.ecodex = ecodex_->Url();
+    ajustes_.comercioDigital = cd_->Url();
+    ajustes_.caBundle = cd_->CaBundle();
+    ajustes_.segundosTotal = 3;
+    ajustes_.credenciales = {"EKU9003173C9|Tabla1234"};
+    EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
+
+    biblioteca_ = ::dlopen((std::string(QUENTA_BIN_DIR) + "/libselvar.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(biblioteca_, nullptr) << ::dlerror();
+    CancelarCFD = Funcion<FnJob>("CancelarCFD");
+    CancelarCFDExt = Funcion<std::uint8_t (*)(const char*, char*, char*)>("CancelarCFDExt");
+    RecuperaAcuseCancelacion = Funcion<FnJob>("RecuperaAcuseCancelacion");
+    ConsultaSaldo = Funcion<FnJob>("ConsultaSaldo");
+    RecuperarCFD = Funcion<FnJob>("RecuperarCFD");
+    GetError = Funcion<FnTexto>("GetError");
+    GetErrorExt = Funcion<FnTexto>("GetErrorExt");
+    RegistrarAviso = Funcion<void (*)(FnAviso, void*)>("SelvarRegistrarAviso");
+    RegistrarAviso(AlAviso, &avisos_);
+    uuid_ = UuidNuevo();
+  }
+  void TearDown() override {
+    if (RegistrarAviso) RegistrarAviso(nullptr, nullptr);
+    std::error_code ec;
+    std::filesystem::remove(AcuseLocal(uuid_), ec);
+    if (biblioteca_) ::dlclose(biblioteca_);
+    ::unsetenv("QUENTA_TEMP");
+  }
+
+  template <class F>
+  F Funcion(const char* nombre) {
+    auto f = reinterpret_cast<F>(::dlsym(biblioteca_, nombre));
+    EXPECT_NE(f, nullptr) << nombre;
+    return f;
+  }
+
+  std::string Job(const std::string& nombre, const std::string& contenido) {
+    const std::string ruta = dir_ / nombre;
+    CarpetaDePrueba::Escribir(ruta, contenido);
+    return ruta;
+  }
+
+  // As the program writes "cancela.ini".
+  std::string JobCancelacion(const std::string& extra = "", const std::string& certificado = "30001000000500003416",
+                             const std::string& clave = "12345678a") {
+    return Job("cancela.ini", "[Parametros]\r\nPAC = ECODEX\r\n" + extra + "\r\n[ECODEX]\r\nServicio=Produccion\r\n"
+                              "RFC = EKU9003173C9\r\nCertificado=" + kCSD + certificado + ".cer\r\nLlavePrivada=" +
+                              kCSD + "30001000000500003416.key\r\nClaveLlave=" + clave + "\r\nUUID=" + uuid_ + "\r\n");
+  }
+
+  static std::string AcuseLocal(const std::string& uuid) {
+    char exe[4096] = {0};
+    if (::readlink("/proc/self/exe", exe, sizeof exe - 1) <= 0) return "";
+    std::string carpeta(exe);
+    carpeta.erase(carpeta.rfind('/') + 1);
+    return carpeta + "AcuseCancelacion_" + uuid + ".xml";
+  }
+
+  std::string Bitacora(const std::string& job) {
+    return CarpetaDePrueba::Leer(selvar::IniFile(job).ReadString("Parametros", "Bitacora"));
+  }
+
+  CarpetaDePrueba dir_;
+  AjustesPrueba ajustes_;
+  std::unique_ptr<FakePac> ecodex_, cd_;
+  void* biblioteca_ = nullptr;
+  Avisos avisos_;
+  std::string uuid_;
+  FnJob CancelarCFD = nullptr;
+  std::uint8_t (*CancelarCFDExt)(const char*, char*, char*) = nullptr;
+  FnJob RecuperaAcuseCancelacion = nullptr;
+  FnJob ConsultaSaldo = nullptr;
+  FnJob RecuperarCFD = nullptr;
+  FnTexto GetError = nullptr;
+  FnTexto GetErrorExt = nullptr;
+  void (*RegistrarAviso)(FnAviso, void*) = nullptr;
+};
+
+TEST_F(TrabajosPAC, CancelaConAmbosYElAcuseLocalSirveDespues) {
+  const std::string job = JobCancelacion();
+  Buffer error(200), errorExt(5000);
+  ASSERT_EQ(CancelarCFDExt(job.c_str(), error.Datos(), errorExt.Datos()), 0) << GetErrorExt();
+  const std::string ext = GetErrorExt();
+  EXPECT_EQ(ext.rfind("Ecodex: Cancelado\r\nPAC de Respaldo: <Acuse xmlns=\"http://cancelacfd.sat.gob.mx\"", 0), 0u)
+      << ext;
+  EXPECT_NE(ext.find("<EstatusUUID>201</EstatusUUID>"), std::string::npos);
+  EXPECT_EQ(std::string(GetError()), ext);
+  EXPECT_EQ(errorExt.Texto(), ext);
+  EXPECT_EQ(error.Texto(), ext.substr(0, 199));
+
+  // The backup got the issuer's signed request (the fake verified it with xmlsec1) under the
+  // issuer's production credentials.
+  EXPECT_EQ(cd_->Ruta(-1), "/cancela/cancelar.aspx?rfc=EKU9003173C9&pwd=Tabla1234");
+  const std::string acuse = CarpetaDePrueba::Leer(AcuseLocal(uuid_));
+  EXPECT_NE(acuse.find("<EstatusUUID>201</EstatusUUID>"), std::string::npos);
+  // The wait notice was shown once and closed.
+  ASSERT_EQ(avisos_.mostrados.size(), 1u);
+  EXPECT_EQ(avisos_.mostrados[0],
+            "Se va a enviar a cancelar con\r\nel PAC de Respaldo\r\n\r\nPorfavor espere unos segundos mas");
+  EXPECT_EQ(avisos_.cerrados, 1);
+
+  // Job file and log: the texts without line breaks, and no password anywhere.
+  selvar::IniFile ini(job);
+  EXPECT_EQ(ini.ReadString("Parametros", "ErrorExt").rfind("Ecodex: CanceladoPAC de Respaldo: <Acuse", 0), 0u);
+  const std::string bitacora = Bitacora(job);
+  EXPECT_NE(bitacora.find("Respuesta de Ecodex : Cancelado"), std::string::npos);
+  EXPECT_NE(bitacora.find("---FIN CANCELACION---"), std::string::npos);
+  for (const std::string secreto : {"12345678a", "Tabla1234", "pwd="}) {
+    EXPECT_EQ(bitacora.find(secreto), std::string::npos) << secreto;
+    EXPECT_EQ(CarpetaDePrueba::Leer(job).find("Tabla1234"), std::string::npos);
+  }
+
+  // The acknowledgement job copies the local file and asks nobody.
+  const std::string destino = dir_ / "AcuseDeCancelacion_Factura_A00000001.xml";
+  const std::string jobAcuse = Job("RecuperarAcuseCancelacion.ini",
+                                   "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\n"
+                                   "Servicio=Produccion\r\nRFC = EKU9003173C9\r\nTransaccionID=0\r\nUUID=" + uuid_);
+  const int antes = ecodex_->Cuenta("RecuperarAcuses");
+  ASSERT_EQ(RecuperaAcuseCancelacion(jobAcuse.c_str()), 0) << GetErrorExt();
+  EXPECT_EQ(CarpetaDePrueba::Leer(destino), acuse);
+  EXPECT_EQ(ecodex_->Cuenta("RecuperarAcuses"), antes);
+}
+
+TEST_F(TrabajosPAC, CadaProveedorBastaYSinNingunoEsError) {
+  struct Caso {
+    const char* nombre;
+    const char* accionEcodex;   // scripted CancelaMultiple answer, or empty
+    bool respaldoCaido;
+    int codigo;
+    const char* inicio;         // expected start of the combined text
+  };
+  const Caso casos[] = {
+      {"solo Ecodex", "", true, 0, "Ecodex: Cancelado\r\nPAC de Respaldo: Error de Conexion: "},
+      {"solo respaldo", R"({"tipo": "estatus", "texto": "No Cancelable"})", false, 0,
+       "Ecodex: No Cancelable\r\nPAC de Respaldo: <Acuse"},
+      {"ninguno", R"({"tipo": "fault", "texto": "UUID no encontrado"})", true, 7,
+       "Ecodex: UUID no encontrado\r\nPAC de Respaldo: Error de Conexion: "},
+      {"respuesta ilegible", R"({"tipo": "cuerpo", "cuerpo": "\u0001\u0002<html>garbage"})", true, 7,
+       "Ecodex: \x01\x02<html>garbage\r\n\r\nPAC de Respaldo: Error de Conexion: "},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    uuid_ = UuidNuevo();
+    ecodex_->Reiniciar();
+    if (*c.accionEcodex) ecodex_->Programar("CancelaMultiple", c.accionEcodex, 1);
+    AjustesPrueba a = ajustes_;
+    if (c.respaldoCaido) a.comercioDigital.clear();
+    EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
+    const std::string job = JobCancelacion();
+    EXPECT_EQ(CancelarCFD(job.c_str()), c.codigo);
+    const std::string ext = GetErrorExt();
+    EXPECT_EQ(ext.rfind(c.inicio, 0), 0u) << ext;
+    EXPECT_EQ(std::string(GetError()), ext);
+    EXPECT_EQ(std::filesystem::exists(AcuseLocal(uuid_)), !c.respaldoCaido);
+    std::error_code ec;
+    std::filesystem::remove(AcuseLocal(uuid_), ec);
+  }
+}
+
+TEST_F(TrabajosPAC, SinCertificadoOLlaveElRespaldoNoSeIntenta) {
+  std::string job = JobCancelacion("", "no-existe");
+  EXPECT_EQ(CancelarCFD(job.c_str()), 7);
+  EXPECT_EQ(std::string(GetError()), "Error General");
+  EXPECT_EQ(std::string(GetErrorExt()), "Ecodex: Cancelado\r\nPAC de Respaldo: Error al cargar el certificado");
+  job = JobCancelacion("", "30001000000500003416", "otra-clave");
+  EXPECT_EQ(CancelarCFD(job.c_str()), 7);
+  EXPECT_EQ(std::string(GetErrorExt()), "Ecodex: Cancelado\r\nPAC de Respaldo: Error al cargar la llave privada");
+  EXPECT_EQ(cd_->Cuenta("cancelar"), 0);
+  EXPECT_TRUE(avisos_.mostrados.empty());
+  EXPECT_EQ(Bitacora(job).find("otra-clave"), std::string::npos);
+}
+
+TEST_F(TrabajosPAC, MensajesOffOcultaElAviso) {
+  const std::string job = JobCancelacion("Mensajes=off\r\n");
+  EXPECT_EQ(CancelarCFD(job.c_str()), 0) << GetErrorExt();
+  EXPECT_TRUE(avisos_.mostrados.empty());
+  EXPECT_EQ(cd_->Cuenta("cancelar"), 1);
+}
+
+TEST_F(TrabajosPAC, UnPACDistintoNoHaceNingunIntercambio) {
+  const std::string job = Job("otro.ini", "[Parametros]\r\nPAC=FACTURADOR\r\nXMLDestino=" + (dir_ / "x.xml") +
+                                              "\r\n[Ecodex]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid_ +
+                                              "\r\n");
+  for (FnJob f : {CancelarCFD, RecuperaAcuseCancelacion, ConsultaSaldo, RecuperarCFD}) {
+    EXPECT_EQ(f(job.c_str()), 7);
+    EXPECT_STREQ(GetError(), "");
+    EXPECT_STREQ(GetErrorExt(), "");
+  }
+  EXPECT_EQ(ecodex_->Cuenta("ObtenerToken"), 0);
+  EXPECT_EQ(cd_->Cuenta("saldo") + cd_->Cuenta("cancelar"), 0);
+  EXPECT_FALSE(selvar::IniFile(job).SectionExists("Saldo"));
+}
+
+TEST_F(TrabajosPAC, AcuseDesdeEcodexCuandoNoHayCopiaLocal) {
+  const std::string destino = dir_ / "acuse.xml";
+  auto job = [&](const std::string& uuid) {
+    return Job("RecuperarAcuseCancelacion.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n"
+                                                "[ECODEX]\r\nServicio=Prueba\r\nRFC = EKU9003173C9\r\nUUID=" + uuid);
+  };
+  EXPECT_EQ(RecuperaAcuseCancelacion(job(uuid_).c_str()), 7);
+  EXPECT_EQ(std::string(GetErrorExt()), "No existe acuse de cancelacion para el UUID " + uuid_);
+  EXPECT_FALSE(std::filesystem::exists(destino));
+
+  std::string texto;
+  ASSERT_TRUE(selvar::EcodexEngine().CancelaMultiple(selvar::ModoServicio::Pruebas, kRfc,
+                                                     selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), uuid_,
+                                                     texto));
+  const std::string conAcuse = job(uuid_);
+  ASSERT_EQ(RecuperaAcuseCancelacion(conAcuse.c_str()), 0) << GetErrorExt();
+  EXPECT_NE(CarpetaDePrueba::Leer(destino).find("<UUID>" + uuid_ + "</UUID><EstatusUUID>201</EstatusUUID>"),
+            std::string::npos);
+  EXPECT_NE(Bitacora(conAcuse).find("Recuperacion exitoso, se va a grabar en \"" + destino + "\""),
+            std::string::npos);
+
+  // A folio that is no UUID never names a local file, even when such a file exists.
+  const std::string folio = "ACUSE-NO-UUID-" + std::to_string(::getpid());
+  CarpetaDePrueba::Escribir(AcuseLocal(folio), "<secreto/>");
+  EXPECT_EQ(RecuperaAcuseCancelacion(job(folio).c_str()), 7);
+  std::filesystem::remove(AcuseLocal(folio));
+  EXPECT_EQ(CarpetaDePrueba::Leer(destino).find("secreto"), std::string::npos);
+  EXPECT_EQ(std::string(GetErrorExt()), "No existe acuse de cancelacion para el UUID " + folio);
+}
+
+TEST_F(TrabajosPAC, SaldoDeAmbosProveedores) {
+  const std::string job = Job("saldo.ini", "[Parametros]\r\nPAC = ECODEX\r\n[ECODEX]\r\nServicio=Produccion\r\n"
+                                           "RFC = EKU9003173C9\r\n[Saldo]\r\nDatos=viejo\r\n");
+  ASSERT_EQ(ConsultaSaldo(job.c_str()), 0) << GetErrorExt();
+  const std::string texto = CarpetaDePrueba::Leer(job);
+  EXPECT_NE(texto.find("[Saldo]\r\nDatos=OK\r\nVigencia=2026-01-01_al_2027-12-31\r\nTimbres_Asignados=100\r\n"
+                       "Timbres_Usados=0\r\nTimbres_Disponibles=100\r\nTimbres_Disponibles_(PAC_de_Respaldo)=100"),
+            std::string::npos)
+      << texto;
+  EXPECT_EQ(texto.find("viejo"), std::string::npos);
+  EXPECT_EQ(texto.find("ErrorCad"), std::string::npos);
+  EXPECT_EQ(cd_->Ruta(-1), "/x3/saldo?usr=EKU9003173C9&pwd=Tabla1234");
+  EXPECT_EQ(Bitacora(job).find("Tabla1234"), std::string::npos);
+
+  // Ecodex down: still 0, its error in place of the account lines.
+  ecodex_->Detener();
+  ASSERT_EQ(ConsultaSaldo(job.c_str()), 0);
+  const std::string datos = selvar::IniFile(job).ReadString("Saldo", "Datos");
+  EXPECT_EQ(datos.rfind("Error_de_Conexion:_", 0), 0u) << datos;
+  EXPECT_EQ(CarpetaDePrueba::Leer(job).find("Datos=OK"), std::string::npos);
+  EXPECT_NE(CarpetaDePrueba::Leer(job).find("Timbres_Disponibles_(PAC_de_Respaldo)=100"), std::string::npos);
+}
+
+TEST_F(TrabajosPAC, DescargaDeUnCFDITimbrado) {
+  std::string cfdi = LeerArchivo(std::string(QUENTA_SHARED_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
+  std::string texto;
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, cfdi,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "777", texto))
+      << texto;
+  const std::string uuid = texto.substr(texto.find("UUID=\"") + 6, 36);
+  const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
+  auto job = [&](const std::string& cuerpo) {
+    return Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\n"
+                               "Servicio=Prueba\r\nRFC=EKU9003173C9\r\n" + cuerpo);
+  };
+  ASSERT_EQ(RecuperarCFD(job("TransaccionID=0\r\nUUID=" + uuid + "\r\n").c_str()), 0) << GetErrorExt();
+  const std::string descargado = CarpetaDePrueba::Leer(destino);
+  EXPECT_NE(descargado.find("UUID=\"" + uuid + "\""), std::string::npos);
+  std::string detalle;
+  EXPECT_TRUE(TimbreVerifica(descargado, dir_.Ruta(), detalle)) << detalle;
+
+  // By the stamping's transaction, and with neither: the request still goes.
+  std::filesystem::remove(destino);
+  ASSERT_EQ(RecuperarCFD(job("TransaccionID=777\r\n").c_str()), 0) << GetErrorExt();
+  EXPECT_TRUE(std::filesystem::exists(destino));
+  EXPECT_EQ(RecuperarCFD(job("").c_str()), 7);
+  EXPECT_EQ(std::string(GetErrorExt()), "No se encontro el comprobante solicitado");
+  EXPECT_NE(ecodex_->Cuerpo(-1).find("<cfd:TransaccionOriginal></cfd:TransaccionOriginal><cfd:UUID></cfd:UUID>"),
+            std::string::npos);
+}
+
+TEST_F(TrabajosPAC, TiempoAgotadoDentroDelLimite) {
+  ecodex_->Programar("RecuperarAcuses", R"({"tipo": "lento", "segundos": 20})");
+  const std::string job = Job("RecuperarAcuseCancelacion.ini",
+                              "[Parametros]\r\nXMLDestino=" + (dir_ / "a.xml") + "\r\nPAC=ECODEX\r\n[ECODEX]\r\n"
+                              "Servicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid_);
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_EQ(RecuperaAcuseCancelacion(job.c_str()), 7);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 3.0 + 2.0);
+  EXPECT_EQ(std::string(GetErrorExt()).rfind("Error de Conexion: ", 0), 0u) << GetErrorExt();
+}
+
+}  // namespace
