@@ -64,7 +64,9 @@ struct AjustesPrueba {
   std::string ecodexConjunto1;   // when set, overrides the first set (both modes)
   std::string comercioDigital;   // base URL of every Comercio Digital host
   std::string caBundle;
-  long segundosTotal = 5;
+  // Generous: the fakes run openssl, xsltproc and xmlsec1 per request, and CI machines are
+  // busy. Time-out tests set a short bound of their own.
+  long segundosTotal = 60;
   std::vector<std::string> credenciales;  // "RFC|password" rows
   std::string sufijoClave = "Cd33";
 };

@@ -32,7 +32,6 @@ class ComercioDigitalTest : public ::testing::Test {
     fake_ = std::make_unique<FakePac>(FakePac::Proveedor::ComercioDigital, o);
     ajustes_.comercioDigital = fake_->Url();
     ajustes_.caBundle = fake_->CaBundle();
-    ajustes_.segundosTotal = 3;
     ajustes_.credenciales = {"EKU9003173C9|Tabla1234", "H%26E951128469|Amp#12345"};
     Escribir();
   }
@@ -167,6 +166,8 @@ TEST_F(ComercioDigitalTest, RespuestasIlegiblesTiempoAgotadoYNada) {
     EXPECT_FALSE(selvar::TimbrarComercioDigital(ModoServicio::Pruebas, Muestra(kMuestra), kRfc, "", texto));
   }
   fake_->Programar("timbrar", R"({"tipo": "lento", "segundos": 20})", 1);
+  ajustes_.segundosTotal = 3;
+  Escribir();
   const auto inicio = std::chrono::steady_clock::now();
   EXPECT_FALSE(selvar::TimbrarComercioDigital(ModoServicio::Pruebas, Muestra(kMuestra), kRfc, "", texto));
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 3.0 + 1.5);

@@ -46,7 +46,6 @@ class EcodexTest : public ::testing::Test {
     fake_ = std::make_unique<FakePac>(FakePac::Proveedor::Ecodex);
     AjustesPrueba a;
     a.ecodex = fake_->Url();
-    a.segundosTotal = 3;
     EscribirAjustesPrueba(fake_->Carpeta() + "/Selvar.ini", a);
   }
 
@@ -261,6 +260,10 @@ TEST_F(EcodexTest, RespuestasIlegiblesNuncaSonExito) {
 }
 
 TEST_F(EcodexTest, TiempoAgotadoSinRespuestaYServidorCaido) {
+  AjustesPrueba a;
+  a.ecodex = fake_->Url();
+  a.segundosTotal = 3;
+  EscribirAjustesPrueba(fake_->Carpeta() + "/Selvar.ini", a);
   std::string cfdi = Muestra(kMuestra), texto;
   fake_->Programar("TimbraXML", R"({"tipo": "lento", "segundos": 20})");
   const auto inicio = std::chrono::steady_clock::now();

@@ -78,7 +78,6 @@ class TrabajosPAC : public ::testing::Test {
     ajustes_.ecodex = ecodex_->Url();
     ajustes_.comercioDigital = cd_->Url();
     ajustes_.caBundle = cd_->CaBundle();
-    ajustes_.segundosTotal = 3;
     ajustes_.credenciales = {"EKU9003173C9|Tabla1234"};
     EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
 
@@ -350,6 +349,8 @@ TEST_F(TrabajosPAC, DescargaDeUnCFDITimbrado) {
 
 TEST_F(TrabajosPAC, TiempoAgotadoDentroDelLimite) {
   ecodex_->Programar("RecuperarAcuses", R"({"tipo": "lento", "segundos": 20})");
+  ajustes_.segundosTotal = 3;
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
   const std::string job = Job("RecuperarAcuseCancelacion.ini",
                               "[Parametros]\r\nXMLDestino=" + (dir_ / "a.xml") + "\r\nPAC=ECODEX\r\n[ECODEX]\r\n"
                               "Servicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid_);
