@@ -1,0 +1,1 @@
+#include "model/RecepcionDePagos_Intf.h"

@@ -1,0 +1,1 @@
+#include "model/Timbre11_Intf.h"

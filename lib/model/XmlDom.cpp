@@ -1,0 +1,397 @@
+#include "model/XmlDom.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace selvar::xml {
+
+namespace {
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+std::string S(const xmlChar* s) { return s ? std::string(C(s)) : std::string(); }
+
+std::string QualifiedName(xmlNodePtr n) {
+  switch (n->type) {
+    case XML_TEXT_NODE: return "#text";
+    case XML_CDATA_SECTION_NODE: return "#cdata-section";
+    case XML_COMMENT_NODE: return "#comment";
+    case XML_DOCUMENT_NODE: return "#document";
+    default: break;
+  }
+  std::string name = S(n->name);
+  if ((n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) && n->ns && n->ns->prefix)
+    return S(n->ns->prefix) + ":" + name;
+  return name;
+}
+
+std::string AttrQualifiedName(xmlAttrPtr a) {
+  std::string name = S(a->name);
+  if (a->ns && a->ns->prefix) return S(a->ns->prefix) + ":" + name;
+  return name;
+}
+
+std::string AttrValue(xmlAttrPtr a) {
+  xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
+  std::string out = S(v);
+  xmlFree(v);
+  return out;
+}
+
+std::string NsOf(xmlNodePtr n) { return n->ns ? S(n->ns->href) : std::string(); }
+
+// First 40 characters (not bytes) of the given line of a text.
+std::string SourceLine(const std::string& text, int line) {
+  size_t pos = 0;
+  for (int i = 1; i < line && pos != std::string::npos; ++i) {
+    pos = text.find('\n', pos);
+    if (pos != std::string::npos) ++pos;
+  }
+  if (pos == std::string::npos || pos > text.size()) return {};
+  size_t end = text.find_first_of("\r\n", pos);
+  std::string src = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+  size_t bytes = 0;
+  for (int chars = 0; bytes < src.size() && chars < 40; ++chars) {
+    ++bytes;
+    while (bytes < src.size() && (static_cast<unsigned char>(src[bytes]) & 0xC0) == 0x80) ++bytes;
+  }
+  return src.substr(0, bytes);
+}
+
+bool StartsWithDeclaration(const std::string& text) {
+  std::string_view t = text;
+  if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
+  return t.substr(0, 5) == "<?xml" && t.size() > 5 &&
+         (t[5] == ' ' || t[5] == '\t' || t[5] == '\r' || t[5] == '\n');
+}
+
+std::string Dump(xmlNodePtr n, bool asDocument, bool declaration) {
+  xmlBufferPtr buf = xmlBufferCreate();
+  int options = XML_SAVE_AS_XML | (declaration ? 0 : XML_SAVE_NO_DECL);
+  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, "UTF-8", options);
+  if (asDocument)
+    xmlSaveDoc(ctx, reinterpret_cast<xmlDocPtr>(n));
+  else
+    xmlSaveTree(ctx, n);
+  xmlSaveClose(ctx);
+  std::string out(C(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+  xmlBufferFree(buf);
+  return out;
+}
+
+// libxml2 writes non-ASCII characters of attribute values as character references unless the
+// document names an encoding; ours are UTF-8 throughout.
+xmlDocPtr Utf8(xmlDocPtr doc) {
+  if (doc && !doc->encoding) doc->encoding = xmlStrdup(X("UTF-8"));
+  return doc;
+}
+
+bool NameMatches(xmlNodePtr n, std::string_view name) {
+  return QualifiedName(n) == name || (n->name && C(n->name) == name);
+}
+
+// Takes a node out of its tree; the DOM keeps it until it goes.
+void Detach(const std::shared_ptr<Dom>& dom, xmlNodePtr n) {
+  xmlUnlinkNode(n);
+  dom->Park(n);
+}
+
+}  // namespace
+
+std::string ListIndexOutOfBounds(int index) {
+  return "List index out of bounds (" + std::to_string(index) + ")";
+}
+
+std::string CouldNotConvert(const char* from, const char* to) {
+  return std::string("Could not convert variant of type (") + from + ") into type (" + to + ")";
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+Dom::~Dom() {
+  // A node can be parked, put back and parked again: free each once.
+  std::sort(parked_.begin(), parked_.end());
+  parked_.erase(std::unique(parked_.begin(), parked_.end()), parked_.end());
+  for (xmlNodePtr n : parked_)
+    if (n->parent == nullptr) xmlFreeNode(n);
+  xmlFreeDoc(doc_);
+}
+
+// ---------------------------------------------------------------- Node
+
+void Node::RequireNode() const {
+  if (!node_) throw XmlError("Invalid node: the view is not bound to an element");
+}
+
+XmlNodeType Node::NodeType() const {
+  if (!node_) return XmlNodeType::Null;
+  switch (node_->type) {
+    case XML_ELEMENT_NODE: return XmlNodeType::Element;
+    case XML_ATTRIBUTE_NODE: return XmlNodeType::Attribute;
+    case XML_TEXT_NODE: return XmlNodeType::Text;
+    case XML_CDATA_SECTION_NODE: return XmlNodeType::CData;
+    case XML_PI_NODE: return XmlNodeType::ProcessingInstruction;
+    case XML_COMMENT_NODE: return XmlNodeType::Comment;
+    default: return XmlNodeType::Other;
+  }
+}
+
+std::string Node::NodeName() const { return node_ ? QualifiedName(node_) : std::string(); }
+std::string Node::LocalName() const { return node_ ? S(node_->name) : std::string(); }
+std::string Node::Prefix() const {
+  return (node_ && node_->type == XML_ELEMENT_NODE && node_->ns) ? S(node_->ns->prefix) : std::string();
+}
+std::string Node::NamespaceURI() const {
+  return (node_ && node_->type == XML_ELEMENT_NODE) ? NsOf(node_) : std::string();
+}
+
+Node Node::ParentNode() const {
+  if (!node_ || !node_->parent || node_->parent->type != XML_ELEMENT_NODE) return {};
+  return Node(dom_, node_->parent);
+}
+
+std::optional<std::string> Node::GetAttribute(std::string_view name) const {
+  if (!node_ || node_->type != XML_ELEMENT_NODE) return std::nullopt;
+  if (name == "xmlns" || name.substr(0, 6) == "xmlns:") {
+    std::string prefix = name.size() > 6 ? std::string(name.substr(6)) : std::string();
+    for (xmlNsPtr ns = node_->nsDef; ns; ns = ns->next)
+      if (S(ns->prefix) == prefix) return S(ns->href);
+    return std::nullopt;
+  }
+  for (xmlAttrPtr a = node_->properties; a; a = a->next)
+    if (AttrQualifiedName(a) == name) return AttrValue(a);
+  for (xmlAttrPtr a = node_->properties; a; a = a->next)
+    if (C(a->name) == name) return AttrValue(a);
+  return std::nullopt;
+}
+
+void Node::SetAttribute(std::string_view name, std::string_view value) const {
+  RequireNode();
+  std::string v(value);
+  if (name == "xmlns" || name.substr(0, 6) == "xmlns:") {
+    std::string prefix = name.size() > 6 ? std::string(name.substr(6)) : std::string();
+    for (xmlNsPtr ns = node_->nsDef; ns; ns = ns->next) {
+      if (S(ns->prefix) == prefix) {
+        xmlFree(const_cast<xmlChar*>(ns->href));
+        ns->href = xmlStrdup(X(v.c_str()));
+        return;
+      }
+    }
+    xmlNewNs(node_, X(v.c_str()), prefix.empty() ? nullptr : X(prefix.c_str()));
+    return;
+  }
+  std::string qname(name);
+  // An attribute already present keeps its place whatever its prefix.
+  for (xmlAttrPtr a = node_->properties; a; a = a->next) {
+    if (AttrQualifiedName(a) == qname) {
+      xmlSetNsProp(node_, a->ns, a->name, X(v.c_str()));
+      return;
+    }
+  }
+  size_t colon = qname.find(':');
+  if (colon != std::string::npos) {
+    std::string prefix = qname.substr(0, colon), local = qname.substr(colon + 1);
+    if (xmlNsPtr ns = xmlSearchNs(node_->doc, node_, X(prefix.c_str()))) {
+      xmlSetNsProp(node_, ns, X(local.c_str()), X(v.c_str()));
+      return;
+    }
+  }
+  xmlSetNsProp(node_, nullptr, X(qname.c_str()), X(v.c_str()));
+}
+
+std::vector<std::string> Node::AttributeNames() const {
+  std::vector<std::string> out;
+  if (node_ && node_->type == XML_ELEMENT_NODE)
+    for (xmlAttrPtr a = node_->properties; a; a = a->next) out.push_back(AttrQualifiedName(a));
+  return out;
+}
+
+NodeList Node::ChildNodes() const { return NodeList(*this); }
+
+std::string Node::Text() const {
+  if (!node_) return {};
+  xmlChar* v = xmlNodeGetContent(node_);
+  std::string out = S(v);
+  xmlFree(v);
+  return out;
+}
+
+void Node::SetText(std::string_view text) const {
+  RequireNode();
+  while (xmlNodePtr c = node_->children) Detach(dom_, c);
+  xmlAddChild(node_, xmlNewDocTextLen(node_->doc, X(std::string(text).c_str()), static_cast<int>(text.size())));
+}
+
+std::string Node::XML() const {
+  if (!node_) return {};
+  bool needsCopy = node_->type == XML_ELEMENT_NODE &&
+                   !(node_->parent && node_->parent->type == XML_DOCUMENT_NODE);
+  if (!needsCopy) return Dump(node_, false, false);
+  // Copying into a document of its own brings along the declarations of the prefixes the
+  // element uses that are made on its ancestors, so its text parses on its own.
+  xmlDocPtr tmp = Utf8(xmlNewDoc(X("1.0")));
+  xmlNodePtr copy = xmlDocCopyNode(node_, tmp, 1);
+  xmlDocSetRootElement(tmp, copy);
+  std::string out = Dump(copy, false, false);
+  xmlFreeDoc(tmp);
+  return out;
+}
+
+// ---------------------------------------------------------------- NodeList
+
+int NodeList::Count() const {
+  int n = 0;
+  if (owner_.raw())
+    for (xmlNodePtr c = owner_.raw()->children; c; c = c->next) ++n;
+  return n;
+}
+
+Node NodeList::Nodes(int index) const {
+  if (owner_.raw() && index >= 0) {
+    int i = 0;
+    for (xmlNodePtr c = owner_.raw()->children; c; c = c->next, ++i)
+      if (i == index) return Node(owner_.dom(), c);
+  }
+  throw XmlError(ListIndexOutOfBounds(index));
+}
+
+Node NodeList::Add(const Node& node) const {
+  xmlNodePtr parent = owner_.raw();
+  if (!parent || !node.raw()) throw XmlError("Invalid node: nothing to append");
+  xmlNodePtr n = node.raw();
+  if (n->doc == parent->doc) {
+    for (xmlNodePtr p = parent; p; p = p->parent)
+      if (p == n) throw XmlError("Hierarchy request error: a node cannot hold itself");
+    xmlUnlinkNode(n);
+  } else {
+    n = xmlDocCopyNode(n, parent->doc, 1);
+    if (!n) throw XmlError("Could not copy the node");
+  }
+  xmlNodePtr added = xmlAddChild(parent, n);
+  return Node(owner_.dom(), added ? added : n);
+}
+
+Node NodeList::FindNode(std::string_view name) const {
+  return FindNode(name, owner_.NamespaceURI());
+}
+
+Node NodeList::FindNode(std::string_view name, std::string_view ns) const {
+  if (!owner_.raw()) return {};
+  for (xmlNodePtr c = owner_.raw()->children; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE || !NameMatches(c, name)) continue;
+    if (ns.empty() || SameTextIgnoringCase(NsOf(c), ns)) return Node(owner_.dom(), c);
+  }
+  return {};
+}
+
+void NodeList::Delete(int index) const { Detach(owner_.dom(), Nodes(index).raw()); }
+
+bool NodeList::Delete(std::string_view name) const {
+  return Delete(name, owner_.NamespaceURI());
+}
+
+bool NodeList::Delete(std::string_view name, std::string_view ns) const {
+  Node found = FindNode(name, ns);
+  if (!found) return false;
+  Detach(owner_.dom(), found.raw());
+  return true;
+}
+
+void NodeList::Clear() const {
+  if (!owner_.raw()) return;
+  while (xmlNodePtr c = owner_.raw()->children) Detach(owner_.dom(), c);
+}
+
+// ---------------------------------------------------------------- XmlDocument
+
+void XmlDocument::SetXML(std::string text) {
+  Close();
+  text_ = std::move(text);
+}
+
+void XmlDocument::Close() {
+  dom_.reset();
+  declaration_ = false;
+}
+
+void XmlDocument::LoadFromXML(std::string text) {
+  SetXML(std::move(text));
+  Activate();
+}
+
+void XmlDocument::Activate() {
+  if (dom_) return;
+  if (text_.empty()) {
+    dom_ = std::make_shared<Dom>(Utf8(xmlNewDoc(X("1.0"))));
+    declaration_ = false;
+    return;
+  }
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt) throw XmlError("Out of memory creating the XML parser");
+  // No network, no DTD loading, no entity substitution; blank-only text between elements is
+  // dropped, as the original component did.
+  const int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text_.data(), static_cast<int>(text_.size()), nullptr,
+                                    nullptr, options);
+  if (!doc || !ctxt->wellFormed) {
+    std::string reason = "Invalid XML";
+    int line = 0;
+    if (xmlErrorPtr e = xmlCtxtGetLastError(ctxt)) {
+      if (e->message) reason = e->message;
+      line = e->line;
+    }
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+      reason.pop_back();
+    if (doc) xmlFreeDoc(doc);
+    xmlFreeParserCtxt(ctxt);
+    throw XmlError(reason + "\nLine: " + std::to_string(line) + "\n" + SourceLine(text_, line));
+  }
+  xmlFreeParserCtxt(ctxt);
+  dom_ = std::make_shared<Dom>(Utf8(doc));
+  declaration_ = StartsWithDeclaration(text_);
+}
+
+std::string XmlDocument::XML() const {
+  if (!dom_) return text_;
+  return Dump(reinterpret_cast<xmlNodePtr>(dom_->doc()), true, declaration_);
+}
+
+void XmlDocument::SaveToFile(const std::string& path) const {
+  if (!dom_) throw XmlError("Cannot save an inactive XML document");
+  xmlDocPtr doc = dom_->doc();
+  const char* encoding = doc->encoding ? C(doc->encoding) : "UTF-8";
+  int options = XML_SAVE_AS_XML | (declaration_ ? 0 : XML_SAVE_NO_DECL);
+  xmlSaveCtxtPtr ctx = xmlSaveToFilename(path.c_str(), encoding, options);
+  if (!ctx) throw XmlError("Cannot write the file " + path);
+  long written = xmlSaveDoc(ctx, doc);
+  int closed = xmlSaveClose(ctx);
+  if (written < 0 || closed < 0) throw XmlError("Cannot write the file " + path);
+}
+
+Node XmlDocument::DocumentElement() const {
+  if (!dom_) return {};
+  xmlNodePtr root = nullptr;
+  for (xmlNodePtr c = dom_->doc()->children; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE) root = c;
+  return root ? Node(dom_, root) : Node();
+}
+
+Node XmlDocument::CreateRootElement(std::string_view name, std::string_view ns, bool declareDefault) {
+  Activate();
+  xmlDocPtr doc = dom_->doc();
+  xmlNodePtr root = xmlNewDocNode(doc, nullptr, X(std::string(name).c_str()), nullptr);
+  if (!ns.empty() && declareDefault) xmlSetNs(root, xmlNewNs(root, X(std::string(ns).c_str()), nullptr));
+  if (xmlNodePtr old = xmlDocSetRootElement(doc, root)) dom_->Park(old);
+  return Node(dom_, root);
+}
+
+}  // namespace selvar::xml
