@@ -302,8 +302,17 @@ TEST_F(Selvar, AcknowledgementIsCopiedFromTheLocalFile) {
   const std::string ruta = Job("RecuperarAcuseCancelacion.ini",
                                "[Parametros]\r\nPAC=NINGUNO\r\nXMLDestino=" + destino + "\r\n[Ecodex]\r\nUUID=" + uuid + "\r\n");
   EXPECT_EQ(RecuperaAcuseCancelacion(ruta.c_str()), 0);
-  ::unlink(local.c_str());
   EXPECT_EQ(CarpetaDePrueba::Leer(destino), "<Acuse>\r\n<Folios/></Acuse>\r\n");
+
+  // A failure that does not come through RaiseError: 7 with empty texts, no fatal line.
+  Job("RecuperarAcuseCancelacion.ini", "[Parametros]\r\nPAC=NINGUNO\r\nXMLDestino=" + dir_ / "falta/acuse.xml" +
+                                           "\r\n[Ecodex]\r\nUUID=" + uuid + "\r\n");
+  ::unlink(Bitacora().c_str());
+  EXPECT_EQ(RecuperaAcuseCancelacion(ruta.c_str()), 7);
+  ::unlink(local.c_str());
+  EXPECT_EQ(std::string(GetError()), "");
+  EXPECT_EQ(std::string(GetErrorExt()), "");
+  EXPECT_EQ(CarpetaDePrueba::Leer(Bitacora()).find("ERROR FATAL"), std::string::npos);
   EXPECT_EQ(RecuperaAcuseCancelacion(ruta.c_str()), 7);  // no local file, PAC not ECODEX
 }
 
