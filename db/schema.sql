@@ -66,4 +66,39 @@ VALUES ('Administrador', 'Pelvo',
   'scrypt$16384$8$1$MAAmzLLduCo22WeIyd3Cfw==$AyikVwMS0HpxUwI63UZT0sZ1n81t2cumjkXpnVfKsLI=',
   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
 
+
+-- Customers. Codigo is the business key; nothing in the table keeps it unique.
+CREATE TABLE Clientes (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT COLLATE NOCASE,
+  Cliente TEXT,
+  RFC TEXT,
+  Calle TEXT,
+  NumExterior TEXT,
+  NumInterior TEXT,
+  Colonia TEXT,
+  Localidad TEXT,
+  Referencia TEXT,
+  Municipio TEXT,
+  Estado TEXT,
+  Pais TEXT,
+  CP TEXT,
+  Telefono TEXT,
+  celular TEXT,
+  Fax TEXT,
+  Email TEXT,
+  url TEXT,
+  Notas TEXT,
+  Contacto TEXT,
+  FechaAlta TEXT,
+  Id_Uso_CFDI INTEGER
+);
+
+-- The issuer's own units of measure; articles store a unit's Codigo, not its Id.
+CREATE TABLE Medidas (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT COLLATE NOCASE,
+  Medida TEXT
+);
+
 COMMIT;
