@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <QFile>
 
@@ -52,15 +53,18 @@ bool Cargar(Enlace& e) {
     if (!junto.isEmpty() && QFileInfo::exists(junto)) candidatas << junto;
     candidatas << QString::fromLatin1(kNombreBiblioteca);
   }
-  QString motivo;
+  // Every attempt's reason: a copy beside the program that fails to load (a missing
+  // dependency) must not hide behind the search's "not found".
+  QStringList motivos;
   for (const QString& ruta : candidatas) {
     e.biblioteca = ::dlopen(QFile::encodeName(ruta).constData(), RTLD_NOW | RTLD_LOCAL);
     if (e.biblioteca) {
       e.ruta = ruta;
       return true;
     }
-    motivo = TextoDl();
+    motivos << TextoDl();
   }
+  const QString motivo = motivos.join(QStringLiteral("; "));
   const QString nombre = e.rutaFija.isEmpty() ? QString::fromLatin1(kNombreBiblioteca) : e.rutaFija;
   e.falla = QStringLiteral("No se pudo cargar la biblioteca Selvar (%1): %2").arg(nombre, motivo);
   return false;
