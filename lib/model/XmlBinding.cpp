@@ -1,44 +1,26 @@
 #include "model/XmlBinding.h"
 
-#include <libxml/tree.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
+#include "model/XmlDomInternal.h"
+
 namespace selvar::xml {
+
+using namespace detail;
 
 namespace {
 
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
-const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
-
-std::string NsOf(xmlNodePtr n) { return (n && n->ns && n->ns->href) ? C(n->ns->href) : std::string(); }
-
-bool NameIs(xmlNodePtr n, std::string_view name) {
-  if (n->ns && n->ns->prefix) {
-    std::string q = std::string(C(n->ns->prefix)) + ":" + C(n->name);
-    if (q == name) return true;
-  }
-  return C(n->name) == name;
-}
+bool NameIs(xmlNodePtr n, std::string_view name) { return QualifiedName(n) == name || C(n->name) == name; }
 
 // The attribute a getter reads: qualified name, or else local name, in any namespace.
 xmlAttrPtr FindAttr(xmlNodePtr n, std::string_view name) {
-  for (xmlAttrPtr a = n->properties; a; a = a->next) {
-    std::string q = a->ns && a->ns->prefix ? std::string(C(a->ns->prefix)) + ":" + C(a->name) : C(a->name);
-    if (q == name) return a;
-  }
+  for (xmlAttrPtr a = n->properties; a; a = a->next)
+    if (AttrQualifiedName(a) == name) return a;
   for (xmlAttrPtr a = n->properties; a; a = a->next)
     if (C(a->name) == name) return a;
   return nullptr;
-}
-
-std::string Content(xmlNodePtr n) {
-  xmlChar* v = xmlNodeGetContent(n);
-  std::string out = v ? C(v) : "";
-  xmlFree(v);
-  return out;
 }
 
 void RequireElement(const Node& n) {

@@ -195,15 +195,12 @@ TEST(BindingRuntime, PaymentsAddFollowCallOrderAndSkipEmptyValues) {
                           R"(<pago10:DoctoRelacionado IdDocumento="B"/></pago10:Pago></pago10:Pagos>)");
 }
 
-TEST(BindingRuntime, NewItemWithoutDeclarationInScopeDeclaresItsNamespace) {
+TEST(BindingRuntime, NewItemUnderADefaultDeclarationTakesTheBareName) {
   xml::XmlDocument doc;
-  doc.LoadFromXML(R"(<pago10:Pagos xmlns:pago10="http://www.sat.gob.mx/Pagos"/>)");
-  auto pagos = RecepcionDePagos_Intf::BindRoot(doc);
-  // An element in the namespace whose declaration is not in scope of a detached copy.
-  xml::XmlDocument other;
-  other.LoadFromXML(R"(<Pagos xmlns="http://www.sat.gob.mx/Pagos"/>)");
-  RecepcionDePagos_Intf::BindRoot(other).Add();
-  EXPECT_EQ(other.DocumentElement().XML(), R"(<Pagos xmlns="http://www.sat.gob.mx/Pagos"><Pago/></Pagos>)");
+  doc.LoadFromXML(R"(<Pagos xmlns="http://www.sat.gob.mx/Pagos"/>)");
+  RecepcionDePagos_Intf::BindRoot(doc).Add().Get_DoctoRelacionado().Add();
+  EXPECT_EQ(doc.DocumentElement().XML(),
+            R"(<Pagos xmlns="http://www.sat.gob.mx/Pagos"><Pago><DoctoRelacionado/></Pago></Pagos>)");
 }
 
 TEST(BindingRuntime, TextChildrenAndIntegerAttributes) {
@@ -348,4 +345,73 @@ TEST(BindingRuntime, DocumentTextKeepsOrOmitsTheDeclaration) {
   EXPECT_EQ(doc.XML(), "<a/>\n");
   doc.SetXML("<sin cerrar");
   EXPECT_EQ(doc.XML(), "<sin cerrar");  // inactive: the text as set
+}
+
+// The declaration forms the complement bindings need, on a small unit of our own.
+namespace prueba_Intf {
+SELVAR_UNIT("http://www.sat.gob.mx/prueba", ::selvar::xml::SetRule::SkipEmpty)
+
+SELVAR_ELEMENT(IXMLHoja)
+  static constexpr auto kSetRule = ::selvar::xml::SetRule::Always;  // this class always writes
+  SELVAR_ATTR(Clave)
+SELVAR_END
+
+SELVAR_ELEMENT(IXMLRaiz)
+  SELVAR_ATTR_ALWAYS(version)
+  SELVAR_ATTR(Antigüedad)
+  SELVAR_ATTR_INT(noAutorizacion, ::selvar::xml::IntRule::SkipZero)
+  SELVAR_ATTR_INT(Cuenta, ::selvar::xml::IntRule::Always)
+  SELVAR_TEXT(Nota)
+  SELVAR_CHILD(Hoja, IXMLHoja)
+SELVAR_END
+
+SELVAR_BIND_ROOT_BY_NAME(IXMLRaiz, "Raiz")
+}  // namespace prueba_Intf
+
+TEST(BindingRuntime, DeclarationFormsOfTheComplementUnits) {
+  xml::XmlDocument doc;
+  doc.LoadFromXML(R"(<p:Raiz xmlns:p="urn:cualquiera"/>)");  // by name alone: any namespace
+  auto raiz = prueba_Intf::BindRoot(doc);
+  raiz.Set_version("");
+  raiz.Set_Antigüedad("");
+  raiz.Set_noAutorizacion(0);
+  raiz.Set_Cuenta(0);
+  raiz.Set_Antigüedad("P1Y");
+  raiz.Set_noAutorizacion(1234);
+  raiz.Set_Nota("texto");
+  raiz.Get_Hoja().Set_Clave("");
+  EXPECT_EQ(raiz.Get_Antigüedad(), "P1Y");
+  EXPECT_EQ(raiz.Get_noAutorizacion(), 1234);
+  EXPECT_EQ(raiz.Get_Nota(), "texto");
+  EXPECT_EQ(doc.DocumentElement().XML(),
+            R"(<p:Raiz xmlns:p="urn:cualquiera" version="" Cuenta="0" Antigüedad="P1Y" noAutorizacion="1234">)"
+            R"(<p:Nota>texto</p:Nota><p:Hoja Clave=""/></p:Raiz>)");
+
+  const xml::ViewInfo& info = xml::Info<prueba_Intf::IXMLRaiz>();
+  EXPECT_EQ(info.name, "IXMLRaiz");
+  std::vector<std::string_view> members;
+  for (const auto& m : info.members) members.push_back(m.name);
+  EXPECT_EQ(members, (std::vector<std::string_view>{"version", "Antigüedad", "noAutorizacion", "Cuenta", "Nota", "Hoja"}));
+  EXPECT_EQ(info.Find("noAutorizacion", true)->get(raiz), "1234");
+  EXPECT_EQ(&info.Find("Hoja", false)->view(), &xml::Info<prueba_Intf::IXMLHoja>());
+
+  xml::XmlDocument vacio;
+  vacio.SetXML("");
+  EXPECT_EQ(prueba_Intf::BindRoot(vacio).XML(), "<Raiz/>");  // bare root in no namespace
+}
+
+TEST(BindingRuntime, SavingKeepsTheDeclaredEncodingAndReportsFailures) {
+  xml::XmlDocument doc;
+  doc.LoadFromXML("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"Pe\xF1" "a\"/>");
+  EXPECT_EQ(xml::Element(doc.DocumentElement()).ReadAttr("a"), "Peña");
+  auto path = std::filesystem::temp_directory_path() / "selvar_model_latin1.xml";
+  doc.SaveToFile(path.string());
+  std::ifstream in(path, std::ios::binary);
+  std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("encoding=\"ISO-8859-1\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Pe\xF1" "a"), std::string::npos) << saved;
+  std::filesystem::remove(path);
+  EXPECT_NE(doc.XML().find("encoding=\"UTF-8\"?>\n<r a=\"Peña\"/>"), std::string::npos) << doc.XML();
+
+  EXPECT_THROW(doc.SaveToFile("/nonexistent-folder/x.xml"), xml::XmlError);
 }

@@ -1,19 +1,13 @@
-#include "model/XmlDom.h"
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
-#include <cstring>
+
+
+#include "model/XmlDomInternal.h"
 
 namespace selvar::xml {
 
-namespace {
-
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
-const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
-std::string S(const xmlChar* s) { return s ? std::string(C(s)) : std::string(); }
+namespace detail {
 
 std::string QualifiedName(xmlNodePtr n) {
   switch (n->type) {
@@ -35,44 +29,22 @@ std::string AttrQualifiedName(xmlAttrPtr a) {
   return name;
 }
 
-std::string AttrValue(xmlAttrPtr a) {
-  xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
+std::string Content(xmlNodePtr n) {
+  xmlChar* v = xmlNodeGetContent(n);
   std::string out = S(v);
   xmlFree(v);
   return out;
 }
 
-std::string NsOf(xmlNodePtr n) { return n->ns ? S(n->ns->href) : std::string(); }
-
-// First 40 characters (not bytes) of the given line of a text.
-std::string SourceLine(const std::string& text, int line) {
-  size_t pos = 0;
-  for (int i = 1; i < line && pos != std::string::npos; ++i) {
-    pos = text.find('\n', pos);
-    if (pos != std::string::npos) ++pos;
-  }
-  if (pos == std::string::npos || pos > text.size()) return {};
-  size_t end = text.find_first_of("\r\n", pos);
-  std::string src = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-  size_t bytes = 0;
-  for (int chars = 0; bytes < src.size() && chars < 40; ++chars) {
-    ++bytes;
-    while (bytes < src.size() && (static_cast<unsigned char>(src[bytes]) & 0xC0) == 0x80) ++bytes;
-  }
-  return src.substr(0, bytes);
-}
-
-bool StartsWithDeclaration(const std::string& text) {
-  std::string_view t = text;
-  if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
-  return t.substr(0, 5) == "<?xml" && t.size() > 5 &&
-         (t[5] == ' ' || t[5] == '\t' || t[5] == '\r' || t[5] == '\n');
-}
-
-std::string Dump(xmlNodePtr n, bool asDocument, bool declaration) {
+std::string Dump(xmlNodePtr n, bool asDocument, bool declaration, const char* encoding) {
   xmlBufferPtr buf = xmlBufferCreate();
   int options = XML_SAVE_AS_XML | (declaration ? 0 : XML_SAVE_NO_DECL);
-  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, "UTF-8", options);
+  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, encoding, options);
+  if (!ctx) ctx = xmlSaveToBuffer(buf, "UTF-8", options);  // an encoding libxml2 cannot write
+  if (!ctx) {
+    xmlBufferFree(buf);
+    throw XmlError("Cannot serialise the XML document");
+  }
   if (asDocument)
     xmlSaveDoc(ctx, reinterpret_cast<xmlDocPtr>(n));
   else
@@ -83,21 +55,24 @@ std::string Dump(xmlNodePtr n, bool asDocument, bool declaration) {
   return out;
 }
 
-// libxml2 writes non-ASCII characters of attribute values as character references unless the
-// document names an encoding; ours are UTF-8 throughout.
 xmlDocPtr Utf8(xmlDocPtr doc) {
   if (doc && !doc->encoding) doc->encoding = xmlStrdup(X("UTF-8"));
   return doc;
 }
 
-bool NameMatches(xmlNodePtr n, std::string_view name) {
-  return QualifiedName(n) == name || (n->name && C(n->name) == name);
-}
-
-// Takes a node out of its tree; the DOM keeps it until it goes.
 void Detach(const std::shared_ptr<Dom>& dom, xmlNodePtr n) {
   xmlUnlinkNode(n);
   dom->Park(n);
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+
+bool NameMatches(xmlNodePtr n, std::string_view name) {
+  return QualifiedName(n) == name || (n->name && C(n->name) == name);
 }
 
 }  // namespace
@@ -168,9 +143,9 @@ std::optional<std::string> Node::GetAttribute(std::string_view name) const {
     return std::nullopt;
   }
   for (xmlAttrPtr a = node_->properties; a; a = a->next)
-    if (AttrQualifiedName(a) == name) return AttrValue(a);
+    if (AttrQualifiedName(a) == name) return Content(reinterpret_cast<xmlNodePtr>(a));
   for (xmlAttrPtr a = node_->properties; a; a = a->next)
-    if (C(a->name) == name) return AttrValue(a);
+    if (C(a->name) == name) return Content(reinterpret_cast<xmlNodePtr>(a));
   return std::nullopt;
 }
 
@@ -312,86 +287,4 @@ void NodeList::Clear() const {
 }
 
 // ---------------------------------------------------------------- XmlDocument
-
-void XmlDocument::SetXML(std::string text) {
-  Close();
-  text_ = std::move(text);
-}
-
-void XmlDocument::Close() {
-  dom_.reset();
-  declaration_ = false;
-}
-
-void XmlDocument::LoadFromXML(std::string text) {
-  SetXML(std::move(text));
-  Activate();
-}
-
-void XmlDocument::Activate() {
-  if (dom_) return;
-  if (text_.empty()) {
-    dom_ = std::make_shared<Dom>(Utf8(xmlNewDoc(X("1.0"))));
-    declaration_ = false;
-    return;
-  }
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (!ctxt) throw XmlError("Out of memory creating the XML parser");
-  // No network, no DTD loading, no entity substitution; blank-only text between elements is
-  // dropped, as the original component did.
-  const int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text_.data(), static_cast<int>(text_.size()), nullptr,
-                                    nullptr, options);
-  if (!doc || !ctxt->wellFormed) {
-    std::string reason = "Invalid XML";
-    int line = 0;
-    if (xmlErrorPtr e = xmlCtxtGetLastError(ctxt)) {
-      if (e->message) reason = e->message;
-      line = e->line;
-    }
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
-      reason.pop_back();
-    if (doc) xmlFreeDoc(doc);
-    xmlFreeParserCtxt(ctxt);
-    throw XmlError(reason + "\nLine: " + std::to_string(line) + "\n" + SourceLine(text_, line));
-  }
-  xmlFreeParserCtxt(ctxt);
-  dom_ = std::make_shared<Dom>(Utf8(doc));
-  declaration_ = StartsWithDeclaration(text_);
-}
-
-std::string XmlDocument::XML() const {
-  if (!dom_) return text_;
-  return Dump(reinterpret_cast<xmlNodePtr>(dom_->doc()), true, declaration_);
-}
-
-void XmlDocument::SaveToFile(const std::string& path) const {
-  if (!dom_) throw XmlError("Cannot save an inactive XML document");
-  xmlDocPtr doc = dom_->doc();
-  const char* encoding = doc->encoding ? C(doc->encoding) : "UTF-8";
-  int options = XML_SAVE_AS_XML | (declaration_ ? 0 : XML_SAVE_NO_DECL);
-  xmlSaveCtxtPtr ctx = xmlSaveToFilename(path.c_str(), encoding, options);
-  if (!ctx) throw XmlError("Cannot write the file " + path);
-  long written = xmlSaveDoc(ctx, doc);
-  int closed = xmlSaveClose(ctx);
-  if (written < 0 || closed < 0) throw XmlError("Cannot write the file " + path);
-}
-
-Node XmlDocument::DocumentElement() const {
-  if (!dom_) return {};
-  xmlNodePtr root = nullptr;
-  for (xmlNodePtr c = dom_->doc()->children; c; c = c->next)
-    if (c->type == XML_ELEMENT_NODE) root = c;
-  return root ? Node(dom_, root) : Node();
-}
-
-Node XmlDocument::CreateRootElement(std::string_view name, std::string_view ns, bool declareDefault) {
-  Activate();
-  xmlDocPtr doc = dom_->doc();
-  xmlNodePtr root = xmlNewDocNode(doc, nullptr, X(std::string(name).c_str()), nullptr);
-  if (!ns.empty() && declareDefault) xmlSetNs(root, xmlNewNs(root, X(std::string(ns).c_str()), nullptr));
-  if (xmlNodePtr old = xmlDocSetRootElement(doc, root)) dom_->Park(old);
-  return Node(dom_, root);
-}
-
 }  // namespace selvar::xml
