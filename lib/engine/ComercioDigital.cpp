@@ -60,8 +60,8 @@ void Credenciales(ModoServicio modo, std::string& rfc, std::string& clave, const
 }
 
 std::string RaizSinAddenda(const std::string& comprobante) {
-  std::string sinAddenda, addenda;
-  if (pac::SepararAddenda(comprobante, sinAddenda, addenda)) return sinAddenda;
+  std::string sinAddenda;
+  if (pac::QuitarAddenda(comprobante, sinAddenda)) return sinAddenda;
   // Root element only: the body carries its own declaration.
   size_t i = comprobante.find('<');
   if (i != std::string::npos && comprobante.compare(i, 5, "<?xml") == 0) {

@@ -241,8 +241,7 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   if (!datos.esCFDI33) return false;
 
   std::string envio = SinDeclaracion(comprobante);
-  std::string addenda;
-  if (datos.tieneAddenda && !pac::SepararAddenda(comprobante, envio, addenda)) return false;
+  if (datos.tieneAddenda && !pac::QuitarAddenda(comprobante, envio)) return false;
 
   const std::map<std::string, std::string> valores{{"DatosXML", XMLEscape(envio)},
                                                    {"RFC", XMLEscape(datos.rfcEmisor)},
@@ -254,7 +253,7 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
     texto = "El PAC no devolvio un timbre valido para este CFDI";
     return false;
   }
-  comprobante = addenda.empty() ? texto : pac::ReinsertarAddenda(texto, addenda);
+  comprobante = datos.tieneAddenda ? pac::ReinsertarAddenda(texto, comprobante) : texto;
   return true;
 }
 

@@ -11,7 +11,6 @@ namespace {
 
 const char* const kNsCFDI = "http://www.sat.gob.mx/cfd/3";
 const char* const kNsTFD = "http://www.sat.gob.mx/TimbreFiscalDigital";
-const char* const kDeclaracionCfdi = " xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\"";
 
 struct LiberarDoc {
   void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
@@ -114,22 +113,48 @@ DatosComprobante LeerComprobante(const std::string& xml) {
   return d;
 }
 
-bool SepararAddenda(const std::string& xml, std::string& sinAddenda, std::string& addenda) {
+bool QuitarAddenda(const std::string& xml, std::string& sinAddenda) {
   sinAddenda.clear();
-  addenda.clear();
   Doc doc = Analizar(xml);
   xmlNode* raiz = RaizCFDI33(doc.get());
   xmlNode* nodo = Hijo(raiz, kNsCFDI, "Addenda");
   if (!nodo) return false;
-  addenda = Reemplazar(Volcar(doc.get(), nodo), kDeclaracionCfdi, "");
   xmlUnlinkNode(nodo);
   xmlFreeNode(nodo);
+  for (xmlNode* c = raiz->children; c; c = c->next) {
+    if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "DEERE")) {
+      xmlUnlinkNode(c);
+      xmlFreeNode(c);
+      break;
+    }
+  }
   sinAddenda = Volcar(doc.get(), raiz);
   return true;
 }
 
-std::string ReinsertarAddenda(const std::string& xml, const std::string& addenda) {
-  return Reemplazar(xml, "</cfdi:Comprobante>", addenda + "</cfdi:Comprobante>");
+std::string ReinsertarAddenda(const std::string& timbrado, const std::string& original) {
+  Doc fuente = Analizar(original);
+  Doc destino = Analizar(timbrado);
+  xmlNode* addenda = Hijo(RaizCFDI33(fuente.get()), kNsCFDI, "Addenda");
+  xmlNode* raiz = RaizCFDI33(destino.get());
+  if (!addenda || !raiz) return timbrado;
+  // The clone takes its namespaces from its new parent where that declares them, and declares
+  // only what it used from its old ancestors and the new root lacks.
+  xmlNode* copia = nullptr;
+  if (xmlDOMWrapCloneNode(nullptr, fuente.get(), addenda, &copia, destino.get(), raiz, 1, 0) != 0 || !copia)
+    return timbrado;
+  if (!xmlAddChild(raiz, copia)) {
+    xmlFreeNode(copia);
+    return timbrado;
+  }
+  if (xmlDOMWrapReconcileNamespaces(nullptr, copia, 0) != 0) return timbrado;
+  xmlChar* texto = nullptr;
+  int largo = 0;
+  xmlDocDumpMemoryEnc(destino.get(), &texto, &largo, "UTF-8");
+  if (!texto) return timbrado;
+  std::string s(reinterpret_cast<const char*>(texto), static_cast<size_t>(largo));
+  xmlFree(texto);
+  return s;
 }
 
 std::string SelloCFDDeTimbre(const std::string& xmlTimbre) {

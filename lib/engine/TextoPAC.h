@@ -21,12 +21,12 @@ struct DatosComprobante {
 };
 DatosComprobante LeerComprobante(const std::string& xml);
 
-// Splits off the root's cfdi:Addenda: `sinAddenda` is the root element's XML text without it,
-// `addenda` the Addenda's XML text without a declaration of the cfdi prefix. False (and both
-// empty) when the text is no CFDI or has no Addenda.
-bool SepararAddenda(const std::string& xml, std::string& sinAddenda, std::string& addenda);
-// Puts `addenda` back as the root's last child: before every "</cfdi:Comprobante>".
-std::string ReinsertarAddenda(const std::string& xml, const std::string& addenda);
+// The root element's XML text without its cfdi:Addenda (and without a root child DEERE, which
+// goes with it). False when the text is no CFDI or has no Addenda.
+bool QuitarAddenda(const std::string& xml, std::string& sinAddenda);
+// `timbrado` with the Addenda of `original` appended as its root's last child, after the
+// stamp's Complemento. `timbrado` unchanged when either has no CFDI root or `original` no Addenda.
+std::string ReinsertarAddenda(const std::string& timbrado, const std::string& original);
 
 // SelloCFD of a stamp given as the stamp's own XML (root tfd:TimbreFiscalDigital 1.1 with a
 // UUID), or of the stamp inside a stamped CFDI's Complemento. Empty when there is no such stamp.

@@ -127,6 +127,27 @@ TEST(EcodexClasificador, UnDocumentoNuncaRecibePistas) {
   EXPECT_EQ(r, "<cfdi:Comprobante Descripcion=\"Emisor no encontrado\"/>");
 }
 
+TEST(AddendaEnElDOM, SeQuitaYVuelveSeaCualSeaElPrefijo) {
+  const std::string original =
+      "<c:Comprobante xmlns:c=\"http://www.sat.gob.mx/cfd/3\" xmlns:e=\"urn:e\" Version=\"3.3\" Sello=\"S\">"
+      "<c:Emisor Rfc=\"EKU9003173C9\"/><c:Addenda><e:Pedido Numero=\"1\"/></c:Addenda><DEERE/></c:Comprobante>";
+  std::string sinAddenda;
+  ASSERT_TRUE(selvar::pac::QuitarAddenda(original, sinAddenda));
+  EXPECT_EQ(sinAddenda,
+            "<c:Comprobante xmlns:c=\"http://www.sat.gob.mx/cfd/3\" xmlns:e=\"urn:e\" Version=\"3.3\" Sello=\"S\">"
+            "<c:Emisor Rfc=\"EKU9003173C9\"/></c:Comprobante>");
+  const std::string timbrado =
+      "<c:Comprobante xmlns:c=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\" Sello=\"S\"><c:Emisor Rfc=\"X\"/>"
+      "<c:Complemento><t:T xmlns:t=\"urn:t\"/></c:Complemento></c:Comprobante>";
+  const std::string junto = selvar::pac::ReinsertarAddenda(timbrado, original);
+  EXPECT_NE(junto.find("</c:Complemento><c:Addenda><e:Pedido xmlns:e=\"urn:e\" Numero=\"1\"/></c:Addenda>"
+                       "</c:Comprobante>"),
+            std::string::npos)
+      << junto;
+  EXPECT_FALSE(selvar::pac::QuitarAddenda(timbrado, sinAddenda));
+  EXPECT_EQ(selvar::pac::ReinsertarAddenda(timbrado, timbrado), timbrado);
+}
+
 TEST_F(EcodexTest, TimbraConTokenYPruebaDeIdentidad) {
   const std::string original = Muestra(kMuestra);
   std::string cfdi = original, texto;
@@ -179,6 +200,12 @@ TEST_F(EcodexTest, LaAddendaNoViajaYVuelveDespuesDelTimbre) {
   ASSERT_NE(addenda, std::string::npos);
   EXPECT_LT(complemento, addenda);
   EXPECT_NE(cfdi.find("Numero=\"PO-77\"/></cfdi:Addenda></cfdi:Comprobante>"), std::string::npos);
+  // What the provider stamped is a valid CFDI with a valid stamp.
+  const std::string ruta = fake_->Carpeta() + "/timbrado.xml";
+  EscribirArchivo(ruta, texto);
+  std::string salida;
+  EXPECT_EQ(Ejecutar("xmllint --noout --schema '" + kDatosSAT + "/xsd/cfdi33_all.xsd' '" + ruta + "' 2>&1", &salida), 0)
+      << salida;
 
   // A refused stamping leaves the caller's document exactly as it was.
   fake_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "CFDI rechazado"})");
