@@ -1,10 +1,26 @@
-#include "core/frmMain.h"
+#include "core/Mensajes.h"
+#include "core/Principal.h"
+#include "core/frmLogin.h"
+#include "core/frmSeleccionarBdInicial.h"
+#include "platform/gui/MensajesQt.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  frmMain w;
-  w.show();
+  QApplication::setApplicationName(QStringLiteral("Quenta"));
+  MensajesQt dialogos;
+  EstablecerDialogos(&dialogos);
+
+  const auto instancia = ObtenerInstanciaUnica();
+  if (!instancia) {
+    MsgInformacion(QStringLiteral("Ya existe una instancia del sistema en ejecución"), TituloSistema);
+    return 0;
+  }
+  const bool listo = PrepararInicio([] {
+    frmSeleccionarBdInicial ventana;
+    ventana.exec();
+  });
+  if (!listo || !frmLogin::Iniciar()) return 0;
   return app.exec();
 }

@@ -1,0 +1,130 @@
+#include "core/frmLogin.h"
+
+#include "core/Ajustes.h"
+#include "core/ManejadorBD.h"
+#include "core/Mensajes.h"
+#include "core/Usuarios.h"
+#include "core/frmMain.h"
+#include "platform/gui/GeneralVentanas.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+void MostrarMenuPrincipal() {
+  frmMain& m = frmMain::Instancia();
+  m.show();
+  m.Activar();
+}
+
+frmLogin::frmLogin(QWidget* parent)
+    : QDialog(parent), txtUserName(new QLineEdit(this)), txtPassword(new QLineEdit(this)),
+      cmdOK(new QPushButton(QStringLiteral("Aceptar"), this)), cmdCancel(new QPushButton(QStringLiteral("Cancelar"), this)),
+      Picture1(new QLabel(this)) {
+  setObjectName(QStringLiteral("frmLogin"));
+  txtUserName->setObjectName(QStringLiteral("txtUserName"));
+  txtPassword->setObjectName(QStringLiteral("txtPassword"));
+  cmdOK->setObjectName(QStringLiteral("cmdOK"));
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  Picture1->setObjectName(QStringLiteral("Picture1"));
+
+  txtPassword->setEchoMode(QLineEdit::Password);
+  txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+  cmdOK->setDefault(true);
+  cmdOK->setAutoDefault(true);
+  Picture1->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(48, 48));
+  Picture1->setAlignment(Qt::AlignCenter);
+
+  auto* campos = new QGridLayout;
+  campos->addWidget(new QLabel(QStringLiteral("Usuario"), this), 0, 0);
+  campos->addWidget(txtUserName, 0, 1);
+  campos->addWidget(new QLabel(QStringLiteral("Password"), this), 1, 0);
+  campos->addWidget(txtPassword, 1, 1);
+  txtUserName->setFixedWidth(Twips(2445));
+  txtPassword->setFixedWidth(Twips(2445));
+  auto* botones = new QHBoxLayout;
+  botones->addWidget(cmdOK);
+  botones->addWidget(cmdCancel);
+  campos->addLayout(botones, 2, 0, 1, 2);
+  auto* capa = new QHBoxLayout(this);
+  capa->addLayout(campos);
+  capa->addWidget(Picture1);
+  setTabOrder(txtUserName, txtPassword);
+  setTabOrder(txtPassword, cmdOK);
+  setTabOrder(cmdOK, cmdCancel);
+
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  AplicarSkin(this);
+  setWindowTitle(QStringLiteral("Korvex CFDI - Facturas - Ver. %1.%2.%3")
+                     .arg(QUENTA_VERSION_MAJOR)
+                     .arg(QUENTA_VERSION_MINOR)
+                     .arg(QUENTA_VERSION_PATCH));
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+bool frmLogin::Iniciar() {
+  frmLogin w;
+  if (!w.RequiereInicioDeSesion()) {
+    MostrarMenuPrincipal();
+    return true;
+  }
+  return w.exec() == QDialog::Accepted;
+}
+
+bool frmLogin::RequiereInicioDeSesion() {
+  bool requiere = true;
+  qint32 id = 0;
+  GestorBD->AbrirConexion();
+  const Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM Usuarios ORDER BY Id"));
+  GestorBD->CerrarConexion();
+  if (r.Filas() == 1 && r.Campo(0, QStringLiteral("Usuario")).Texto() == Ajustes::UsuarioAdministrador()) {
+    Usuarios administrador;
+    if (administrador.Cargar(static_cast<qint32>(r.Campo(0, QStringLiteral("Id")).Entero())) &&
+        administrador.VerificarClave(Ajustes::ClaveAdministrador())) {
+      requiere = false;
+      id = administrador.Id();
+    }
+  }
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  UsuarioActual = std::make_unique<Usuarios>();
+  UsuarioActual->Cargar(id);
+  return requiere;
+}
+
+qint32 frmLogin::ValidarUsuario() {
+  const QString usuario = txtUserName->text();
+  GestorBD->AbrirConexion();
+  // The database compares user names without regard to case; the exact comparison is below.
+  const Recordset r = GestorBD->RetornarDatos(
+      QStringLiteral("SELECT Id FROM Usuarios WHERE Usuario = ? ORDER BY Id"), {usuario});
+  GestorBD->CerrarConexion();
+  for (int fila = 0; fila < r.Filas(); ++fila) {
+    Usuarios u;
+    if (u.Cargar(static_cast<qint32>(r.Campo(fila, 0).Entero())) && u.Usuario() == usuario &&
+        u.VerificarClave(txtPassword->text()))
+      return u.Id();
+  }
+  return 0;
+}
+
+void frmLogin::cmdOK_Click() {
+  const qint32 id = ValidarUsuario();
+  if (id < 1) {
+    Dialogos().Mostrar(Mensajes::Icono::Ninguno, QStringLiteral("Inicio de sesión"),
+                       QStringLiteral("La contraseña no es válida. Vuelva a intentarlo"));
+    txtPassword->setFocus();
+    txtPassword->selectAll();
+    return;
+  }
+  UsuarioActual = std::make_unique<Usuarios>();
+  UsuarioActual->Cargar(id);
+  accept();
+  MostrarMenuPrincipal();
+}

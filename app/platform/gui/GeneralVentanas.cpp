@@ -1,0 +1,174 @@
+#include "platform/gui/GeneralVentanas.h"
+
+#include "core/Mensajes.h"
+#include "platform/Carpetas.h"
+
+#include <QAbstractSlider>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+
+namespace {
+
+class FiltroTeclas final : public QObject {
+public:
+  FiltroTeclas(QObject* padre, int (*filtro)(int)) : QObject(padre), filtro_(filtro) {}
+
+protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (enviando_ || evento->type() != QEvent::KeyPress) return false;
+    auto* tecla = static_cast<QKeyEvent*>(evento);
+    if (tecla->text().size() != 1) return false;
+    const int codigo = tecla->text().at(0).unicode();
+    const int nuevo = filtro_(codigo);
+    if (nuevo == codigo) return false;
+    if (nuevo != 0) {
+      QKeyEvent otro(QEvent::KeyPress, 0, tecla->modifiers(), QString(QChar(static_cast<char16_t>(nuevo))));
+      enviando_ = true;
+      QCoreApplication::sendEvent(objeto, &otro);
+      enviando_ = false;
+    }
+    return true;
+  }
+
+private:
+  int (*filtro_)(int);
+  bool enviando_ = false;
+};
+
+class SeleccionAlEntrar final : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (evento->type() == QEvent::FocusIn)
+      if (auto* t = qobject_cast<QLineEdit*>(objeto))
+        // After the click that gave the focus has placed the cursor.
+        QTimer::singleShot(0, t, [t] { SeleccionarTexto(t); });
+    return false;
+  }
+};
+
+std::function<void(const QUrl&)> abridor;
+
+bool EsControlDeTexto(QWidget* w) {
+  if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) return true;
+  auto* c = qobject_cast<QComboBox*>(w);
+  return c && c->isEditable();
+}
+
+} // namespace
+
+void AplicarSkin(QWidget* ventana) {
+  QFile f(Carpetas::Programa() + QStringLiteral("/Skin.skn"));
+  if (!f.open(QIODevice::ReadOnly)) return;
+  const QString hoja = QString::fromUtf8(f.readAll());
+  if (ventana->styleSheet() != hoja) ventana->setStyleSheet(hoja);
+}
+
+void CentrarFormulario(QWidget* ventana) {
+  QScreen* pantalla = ventana->screen();
+  if (!pantalla) return;
+  const QRect area = pantalla->geometry();
+  const QSize tam = ventana->frameGeometry().size();
+  ventana->move(area.x() + (area.width() - tam.width()) / 2, area.y() + (area.height() - tam.height()) / 2 - Twips(300));
+}
+
+void SeleccionarTexto(QLineEdit* control) { control->selectAll(); }
+
+void SeleccionarTextoAlEntrar(QWidget* ventana) {
+  auto* filtro = new SeleccionAlEntrar(ventana);
+  for (QLineEdit* t : ventana->findChildren<QLineEdit*>()) t->installEventFilter(filtro);
+}
+
+void LimpiarControl(QWidget* control, const QString& imagen) {
+  if (auto* w = qobject_cast<QLineEdit*>(control)) {
+    w->clear();
+  } else if (auto* w = qobject_cast<QTextEdit*>(control)) {
+    w->clear();
+  } else if (auto* w = qobject_cast<QPlainTextEdit*>(control)) {
+    w->clear();
+  } else if (auto* w = qobject_cast<QLabel*>(control)) {
+    if (w->property("tag").toString() == QLatin1String("NoBorrar")) return;
+    if (!w->pixmap().isNull() || w->property("imagen").toBool()) {
+      w->setPixmap(imagen.isEmpty() ? QPixmap() : QPixmap(imagen));
+    } else {
+      w->clear();
+    }
+  } else if (auto* w = qobject_cast<QCheckBox*>(control)) {
+    w->setChecked(false);
+  } else if (auto* w = qobject_cast<QComboBox*>(control)) {
+    if (w->isEditable()) w->clearEditText();
+    else w->setCurrentIndex(-1);
+  } else if (auto* w = qobject_cast<QListWidget*>(control)) {
+    w->clear();
+  } else if (auto* w = qobject_cast<QTableWidget*>(control)) {
+    w->setRowCount(0); // the header stays
+  } else if (auto* w = qobject_cast<QAbstractSlider*>(control)) {
+    w->setValue(0);
+  } else if (auto* w = qobject_cast<QDateTimeEdit*>(control)) {
+    // A date that may be empty shows its special text at the minimum date.
+    if (!w->specialValueText().isEmpty()) w->setDateTime(w->minimumDateTime());
+    else w->setDate(QDate::currentDate());
+  } else if (auto* w = qobject_cast<QTabWidget*>(control)) {
+    w->setCurrentIndex(0);
+  } else if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QProgressBar*>(control) ||
+             qobject_cast<QCalendarWidget*>(control) || qobject_cast<QGroupBox*>(control) ||
+             qobject_cast<QToolBar*>(control) || qobject_cast<QDialogButtonBox*>(control) ||
+             control->metaObject() == &QFrame::staticMetaObject ||
+             control->metaObject() == &QWidget::staticMetaObject) {
+    // Buttons, frames, bars and plain containers keep what they show.
+  } else {
+    Dialogos().Mostrar(Mensajes::Icono::Informacion, QStringLiteral("Falta definir compatibilidad"),
+                       QStringLiteral("Este procedimiento no soporta el tipo de control indicado.\rSu código de "
+                                      "identificación es:%1")
+                           .arg(QString::fromLatin1(control->metaObject()->className())));
+  }
+}
+
+void LimpiarControles(QWidget* ventana) {
+  for (QWidget* w : ventana->findChildren<QWidget*>()) {
+    const QString n = w->objectName();
+    if (n.isEmpty() || n.startsWith(QLatin1String("qt_"))) continue;
+    LimpiarControl(w);
+  }
+}
+
+void AplicarFiltroTeclas(QWidget* control, int (*filtro)(int)) {
+  control->installEventFilter(new FiltroTeclas(control, filtro));
+}
+
+void AplicarFiltroVentana(QWidget* ventana, int (*filtro)(int)) {
+  auto* f = new FiltroTeclas(ventana, filtro);
+  for (QWidget* w : ventana->findChildren<QWidget*>())
+    if (EsControlDeTexto(w)) w->installEventFilter(f);
+}
+
+void AbrirConShell(const QUrl& url) {
+  if (abridor) abridor(url);
+  else QDesktopServices::openUrl(url);
+}
+
+void EstablecerAbridor(std::function<void(const QUrl&)> a) { abridor = std::move(a); }

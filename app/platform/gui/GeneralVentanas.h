@@ -1,0 +1,40 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QLineEdit;
+class QWidget;
+
+// Window helpers shared by every window.
+
+// Window geometry is given in twips: 15 to a pixel.
+constexpr int Twips(int twips) { return twips / 15; }
+
+// The style sheet of Skin.skn in the program folder, when there is one; else nothing happens.
+void AplicarSkin(QWidget* ventana);
+// Centred across the screen and 300 twips above its vertical centre.
+void CentrarFormulario(QWidget* ventana);
+// Selects the whole text (what every text box does when it gets the focus).
+void SeleccionarTexto(QLineEdit* control);
+// Makes every text box of the window select its whole text when it gets the focus.
+void SeleccionarTextoAlEntrar(QWidget* ventana);
+
+// Resets one control by its kind (text emptied, box unchecked, list cleared, ...). A label whose
+// "tag" property is "NoBorrar" keeps its text; a picture label loads `imagen` (empty: none).
+// A kind outside the table is reported in a message box and left as it is.
+void LimpiarControl(QWidget* control, const QString& imagen = {});
+// LimpiarControl on every named control of the window, in creation order.
+void LimpiarControles(QWidget* ventana);
+
+// Runs a key filter (General.h: SoloNumeros, SoloDecimales, SinComillas, TeclaMayuscula) on
+// every character typed into `control`: 0 swallows the key, another code replaces it.
+void AplicarFiltroTeclas(QWidget* control, int (*filtro)(int));
+// The same filter on every text control of the window (the window-level key handler).
+void AplicarFiltroVentana(QWidget* ventana, int (*filtro)(int));
+
+// Opens a folder, document or web address with the desktop's default program; the result is
+// not looked at. Tests replace the opener.
+void AbrirConShell(const QUrl& url);
+void EstablecerAbridor(std::function<void(const QUrl&)> abridor);
