@@ -1,0 +1,169 @@
+#include "../support/EntornoPrueba.h"
+
+#include "core/ArchivosINI.h"
+#include "core/Config.h"
+#include "core/General.h"
+#include "core/Usuarios.h"
+#include "core/frmMain.h"
+#include "platform/Carpetas.h"
+#include "platform/gui/GeneralVentanas.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+class MainTest : public EntornoPrueba {
+protected:
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    AsegurarAplicacion();
+    ruta = AbrirBaseDePrueba(QStringLiteral("mi_emisor.db"));
+    UsuarioActual = std::make_unique<Usuarios>();
+    ASSERT_TRUE(UsuarioActual->Cargar(1));
+    EscribirLista({ruta});
+    EstablecerAbridor([this](const QUrl& url) { abiertos << url; });
+  }
+  void TearDown() override {
+    EstablecerAbridor({});
+    EntornoPrueba::TearDown();
+  }
+  void EscribirLista(const QStringList& rutas) {
+    QFile f(ArchivoListaDeBases());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (const QString& r : rutas) f.write((r + QStringLiteral("\r\n")).toUtf8());
+  }
+  QAction* Accion(frmMain& w, const char* nombre) { return w.findChild<QAction*>(QString::fromLatin1(nombre)); }
+  QString ruta;
+  QList<QUrl> abiertos;
+};
+
+TEST_F(MainTest, CaptionAndInformationLines) {
+  frmMain w;
+  w.Activar();
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Korvex CBB ® - Valdura ADMINISTRADOR Ver. " QUENTA_VERSION_TEXT));
+  EXPECT_EQ(Accion(w, "bd_name")->text(), QStringLiteral("Base de datos: mi_emisor.db"));
+  EXPECT_EQ(Accion(w, "usuario")->text(), QStringLiteral("Usuario actual: Administrador"));
+  EXPECT_EQ(Accion(w, "cant_bd")->text(), QStringLiteral("Cantidad de bases de datos (emisores registrados): 1"));
+  EXPECT_FALSE(Accion(w, "Toolbar1_info")->isVisible()) << "one database: no information button";
+
+  // A second database in the list shows at the next activation.
+  EscribirLista({ruta, Datos() + QStringLiteral("/otro.db")});
+  w.Activar();
+  EXPECT_EQ(Accion(w, "cant_bd")->text(), QStringLiteral("Cantidad de bases de datos (emisores registrados): 2"));
+  EXPECT_TRUE(Accion(w, "Toolbar1_info")->isVisible());
+  auto* info = w.findChild<QToolButton*>(QStringLiteral("info"));
+  ASSERT_TRUE(info && info->menu());
+  EXPECT_EQ(info->toolTip(), QStringLiteral("Información de los emisores registrados en el sistema"));
+  EXPECT_EQ(info->menu()->actions().size(), 3);
+}
+
+TEST_F(MainTest, MenusAndToolbarComeFromOneTable) {
+  frmMain w;
+  const std::pair<const char*, const char*> entradas[] = {
+      {"Clientes", "Clientes"},
+      {"Empresa", "Datos Fiscales"},
+      {"TiposRelaciones", "Notas de Créditos: Tipos de Relaciones"},
+      {"VerCarpetaPDFs", "Ver Carpeta de comprobantes PDFs"},
+      {"GenerarVentas", "Notas de Ventas y Facturas CFDI"},
+      {"Cuentas", "Bitácora de Comprobantes"},
+      {"ListasDePreciosPresupuestos", "Listas de Precios y Presupuestos"},
+      {"PAC", "Información del PAC"},
+      {"Salir", "Salir"},
+  };
+  for (const auto& [nombre, texto] : entradas) {
+    QAction* a = Accion(w, nombre);
+    ASSERT_TRUE(a) << nombre;
+    EXPECT_EQ(a->text(), QString::fromUtf8(texto)) << nombre;
+  }
+  // Entries whose windows do not exist yet are switched off, and so are their toolbar buttons.
+  EXPECT_FALSE(Accion(w, "Clientes")->isEnabled());
+  EXPECT_FALSE(Accion(w, "Toolbar1_Clientes")->isEnabled());
+  EXPECT_FALSE(Accion(w, "HelpDesk")->isEnabled());
+  EXPECT_FALSE(Accion(w, "Comunidadonline")->isEnabled());
+  EXPECT_TRUE(Accion(w, "VerCarpetaPDFs")->isEnabled());
+  EXPECT_TRUE(Accion(w, "Manual")->isEnabled());
+  EXPECT_TRUE(Accion(w, "Toolbar1_Salir")->isEnabled());
+  EXPECT_EQ(Accion(w, "Toolbar1_recibos")->toolTip(), QStringLiteral("Registrar cobro y emitir Comprobante de Pago"));
+  EXPECT_EQ(Accion(w, "Toolbar1_Salir")->toolTip(), QStringLiteral("Salir Korvex CFDI - Tresval"));
+  QStringList menus;
+  for (QAction* a : w.findChild<QMenuBar*>()->actions()) menus << a->text();
+  EXPECT_EQ(menus, (QStringList{QStringLiteral("Archivo"), QStringLiteral("Facturación"), QStringLiteral("Cuentas && Clientes"),
+                                QStringLiteral("Reportes"), QStringLiteral("Ayuda")}));
+}
+
+TEST_F(MainTest, DocumentsFolderMustExist) {
+  frmMain w;
+  CarpetaComprobantes.clear();
+  w.Elegir(QStringLiteral("VerCarpetaPDFs"));
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos->Mostrados()[0].texto,
+            QStringLiteral("No existe la carpeta \nDebe configurar la carpeta de almacenamiento de comprobantes PDFs "
+                           "desde Archivo/Setup"));
+  EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("Error de Configuración"));
+  EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Informacion);
+  EXPECT_TRUE(abiertos.isEmpty());
+
+  CarpetaComprobantes = Datos();
+  w.Elegir(QStringLiteral("VerCarpetaPDFs"));
+  EXPECT_EQ(abiertos, QList<QUrl>{QUrl::fromLocalFile(Datos())});
+  EXPECT_EQ(dialogos->Mostrados().size(), 1u);
+  CarpetaComprobantes.clear();
+}
+
+TEST_F(MainTest, WebAddressFromConfigurationOrBuiltIn) {
+  frmMain w;
+  SqlDirecto(ruta, QStringLiteral("UPDATE Config SET Valor = '   ' WHERE Clave = 'WEB_DISTRIBUIDOR'"));
+  w.Activar();
+  const QString integrada = w.DireccionWeb();
+  EXPECT_FALSE(integrada.trimmed().isEmpty());
+  SqlDirecto(ruta, QStringLiteral("UPDATE Config SET Valor = ' https://distribuidor.example.mx ' WHERE Clave = 'WEB_DISTRIBUIDOR'"));
+  w.Activar();
+  EXPECT_EQ(w.DireccionWeb(), QStringLiteral("https://distribuidor.example.mx"));
+  w.Elegir(QStringLiteral("PaginaWeb"));
+  w.Elegir(QStringLiteral("Manual"));
+  ASSERT_EQ(abiertos.size(), 2);
+  EXPECT_EQ(abiertos[0], QUrl(QStringLiteral("https://distribuidor.example.mx")));
+  EXPECT_EQ(abiertos[1], QUrl::fromLocalFile(Carpetas::Programa() + QStringLiteral("/Manual-KorvexCFDI.pdf")));
+}
+
+TEST_F(MainTest, ClosingDeletesTemporaryFilesAndSalirEndsAtOnce) {
+  CarpetaTemporal = ObtenerCarpetaTemporal();
+  const QString trabajo = CarpetaTemporal + QStringLiteral("/fact_temp.ini");
+  auto crear = [&] {
+    QFile f(trabajo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  };
+  frmMain w;
+  w.show();
+  crear();
+  EXPECT_THROW(w.Elegir(QStringLiteral("Salir")), ProgramaTerminado);
+  EXPECT_TRUE(QFile::exists(trabajo)) << "the menu's Salir runs no closing handler";
+  w.Toolbar1_ButtonClick(QStringLiteral("salir"));
+  EXPECT_TRUE(w.isVisible()) << "keys compare with letter case";
+  w.Toolbar1_ButtonClick(QStringLiteral("Salir"));
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(QFile::exists(trabajo));
+}
+
+TEST_F(MainTest, TheSkinIsAStyleSheetBesideTheProgram) {
+  QTemporaryDir programa;
+  Carpetas::EstablecerPrograma(programa.path());
+  frmMain w;
+  w.Activar();
+  EXPECT_EQ(w.styleSheet(), QString()) << "no skin file: no skin, no message";
+  QFile f(programa.filePath(QStringLiteral("Skin.skn")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("QMainWindow { background: #203040; }");
+  f.close();
+  w.Activar();
+  EXPECT_EQ(w.styleSheet(), QStringLiteral("QMainWindow { background: #203040; }"));
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#include "../support/EntornoPrueba.h"
+
+#include "core/ArchivosINI.h"
+#include "core/Principal.h"
+#include "core/frmSeleccionarBdInicial.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+class SeleccionTest : public EntornoPrueba {
+protected:
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    AsegurarAplicacion();
+    a = CopiarPlantilla(QStringLiteral("norte.db"));
+    b = CopiarPlantilla(QStringLiteral("sur.db"));
+    QFile f(ArchivoListaDeBases());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((a + QStringLiteral("\r\n") + b + QStringLiteral("\r\n")).toUtf8());
+  }
+  QString a, b;
+};
+
+TEST_F(SeleccionTest, TheGridListsEveryDatabaseByFileName) {
+  frmSeleccionarBdInicial w;
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Seleccionar Base de datos"));
+  auto* grilla = w.findChild<QTableWidget*>(QStringLiteral("vsGrilla"));
+  ASSERT_EQ(grilla->rowCount(), 2);
+  EXPECT_EQ(grilla->item(0, 1)->text(), a);
+  EXPECT_EQ(grilla->item(0, 2)->text(), QStringLiteral("norte.db"));
+  EXPECT_EQ(grilla->item(1, 2)->text(), QStringLiteral("sur.db"));
+  EXPECT_TRUE(grilla->isColumnHidden(1));
+  EXPECT_EQ(grilla->horizontalHeaderItem(2)->text(), QStringLiteral("Base de Datos"));
+}
+
+TEST_F(SeleccionTest, AClickChoosesAndTheButtonChecksTheChoice) {
+  frmSeleccionarBdInicial w;
+  w.show();
+  auto* grilla = w.findChild<QTableWidget*>(QStringLiteral("vsGrilla"));
+  auto* elegida = w.findChild<QLineEdit*>(QStringLiteral("txtBdElegida"));
+  auto* boton = w.findChild<QPushButton*>(QStringLiteral("cmdIniciarSesion"));
+
+  boton->click();
+  elegida->setText(Datos() + QStringLiteral("/no-existe.db"));
+  boton->click();
+  const QString invalida = Datos() + QStringLiteral("/invalida.db");
+  SqlDirecto(invalida, QStringLiteral("CREATE TABLE x (y)"));
+  elegida->setText(invalida);
+  boton->click();
+  EXPECT_EQ(dialogos->Textos(),
+            (QStringList{QStringLiteral("Debe seleccionar una base de datos para iniciar su sesión de trabajo."),
+                         QStringLiteral("El archivo seleccionado no existe."),
+                         QStringLiteral("El archivo %1 no es una base de datos válida para Valdura").arg(invalida),
+                         QStringLiteral("El archivo seleccionado no es una base de datos válida de Korvex CFDI - Tresval.")}));
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(RutaBD.isEmpty());
+
+  const QRect celda = grilla->visualItemRect(grilla->item(1, 2));
+  QTest::mouseClick(grilla->viewport(), Qt::LeftButton, {}, celda.center());
+  EXPECT_EQ(elegida->text(), b);
+  boton->click();
+  EXPECT_EQ(RutaBD, b);
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+} // namespace
