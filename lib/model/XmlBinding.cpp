@@ -179,6 +179,26 @@ void Collection::Remove(const Node& item) const {
   dom_->Park(n);
 }
 
+// ---------------------------------------------------------------- TextList
+
+std::string TextList::ItemText(int index) const {
+  std::string text = Content(ItemNode(index).raw());
+  if (text.empty()) throw XmlError(CouldNotConvert("Null", "OleStr"));  // an empty item has no value
+  return text;
+}
+
+Node TextList::AddText(std::string_view text) const {
+  Node item = AddItem();
+  if (!text.empty()) item.SetText(text);
+  return item;
+}
+
+Node TextList::InsertText(int index, std::string_view text) const {
+  Node item = InsertItem(index);
+  if (!text.empty()) item.SetText(text);
+  return item;
+}
+
 // ---------------------------------------------------------------- BindRoot
 
 Node BindRootNode(XmlDocument& doc, std::string_view rootName, std::string_view ns, bool byNameAlone) {

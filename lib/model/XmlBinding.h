@@ -16,6 +16,8 @@
 //   SELVAR_END
 //   SELVAR_LIST(IXMLBarList, Bar, IXMLBar)        // list over the <Bar> children of an element
 //   SELVAR_END                                    //   that has other content too
+//   SELVAR_TEXT_LIST(IXMLNameList, name)          // list of text values: Add(text), Get_name(i)
+//   SELVAR_END
 //   SELVAR_ELEMENT(IXMLFoo)
 //     SELVAR_ATTR(Version)
 //     SELVAR_CHILD(Bares, IXMLBares)              // Get_Bares(): child created when missing
@@ -66,7 +68,7 @@ struct ViewInfo {
   std::string_view name;
   std::vector<MemberInfo> members;  // in declaration order
   std::string_view item;            // collections and lists: the item element's name
-  InfoFn itemView = nullptr;
+  InfoFn itemView = nullptr;        // none for a list of text values
   const MemberInfo* Find(std::string_view member, bool attribute) const;
 };
 
@@ -155,6 +157,16 @@ class Collection : public Element {
   const char* item_;
 };
 
+// A list of text values: items are plain elements holding only a text, added with their text and
+// read back as text. Reading an item whose text is empty fails with the conversion error.
+class TextList : public Collection {
+ public:
+  TextList(Node node, const char* item) : Collection(std::move(node), item) {}
+  std::string ItemText(int index) const;
+  Node AddText(std::string_view text) const;
+  Node InsertText(int index, std::string_view text) const;
+};
+
 // Binds the document's root element: activates the document, creates the root when there is
 // none (bare name, `ns` as default namespace), and checks its name and namespace (namespace
 // compared without regard to case; `byNameAlone` skips it). Fails with "Interface not supported".
@@ -191,6 +203,17 @@ Node BindRootNode(XmlDocument& doc, std::string_view rootName, std::string_view 
 
 // A list shares its owner's node and has no accessors beyond the item ones.
 #define SELVAR_LIST(C, Item, ItemView) SELVAR_COLLECTION(C, Item, ItemView)
+
+// A list of text values (see TextList): Add(text), Insert(index, text), Get_<Item>(index) -> text.
+#define SELVAR_TEXT_LIST(C, Item)                                                                   \
+  class C : public ::selvar::xml::TextList {                                                        \
+    SELVAR_VIEW_COMMON_(C)                                                                          \
+    C() : ::selvar::xml::TextList({}, #Item) {}                                                     \
+    explicit C(::selvar::xml::Node node) : ::selvar::xml::TextList(std::move(node), #Item) {}       \
+    std::string Get_##Item(int index) const { return ItemText(index); }                             \
+    ::selvar::xml::Node Add(std::string_view text) const { return AddText(text); }                  \
+    ::selvar::xml::Node Insert(int index, std::string_view text) const { return InsertText(index, text); } \
+    inline static const ::selvar::xml::Registrar<C> selvar_items_{#Item, nullptr};
 
 #define SELVAR_END \
   }                \

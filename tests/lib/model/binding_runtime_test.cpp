@@ -356,6 +356,9 @@ SELVAR_ELEMENT(IXMLHoja)
   SELVAR_ATTR(Clave)
 SELVAR_END
 
+SELVAR_TEXT_LIST(IXMLNameList, name)
+SELVAR_END
+
 SELVAR_ELEMENT(IXMLRaiz)
   SELVAR_ATTR_ALWAYS(version)
   SELVAR_ATTR(Antigüedad)
@@ -363,6 +366,7 @@ SELVAR_ELEMENT(IXMLRaiz)
   SELVAR_ATTR_INT(Cuenta, ::selvar::xml::IntRule::Always)
   SELVAR_TEXT(Nota)
   SELVAR_CHILD(Hoja, IXMLHoja)
+  SELVAR_LIST_OF(name, IXMLNameList)
 SELVAR_END
 
 SELVAR_BIND_ROOT_BY_NAME(IXMLRaiz, "Raiz")
@@ -391,9 +395,21 @@ TEST(BindingRuntime, DeclarationFormsOfTheComplementUnits) {
   EXPECT_EQ(info.name, "IXMLRaiz");
   std::vector<std::string_view> members;
   for (const auto& m : info.members) members.push_back(m.name);
-  EXPECT_EQ(members, (std::vector<std::string_view>{"version", "Antigüedad", "noAutorizacion", "Cuenta", "Nota", "Hoja"}));
+  EXPECT_EQ(members, (std::vector<std::string_view>{"version", "Antigüedad", "noAutorizacion", "Cuenta", "Nota", "Hoja", "name"}));
   EXPECT_EQ(info.Find("noAutorizacion", true)->get(raiz), "1234");
   EXPECT_EQ(&info.Find("Hoja", false)->view(), &xml::Info<prueba_Intf::IXMLHoja>());
+
+  // A list of text values.
+  auto names = raiz.Get_name();
+  names.Add("Uno");
+  names.Add("");
+  names.Insert(0, "Cero");
+  ASSERT_EQ(names.Count(), 3);
+  EXPECT_EQ(names.Get_name(0), "Cero");
+  EXPECT_EQ(names.Get_name(1), "Uno");
+  EXPECT_EQ(ErrorOf([&] { names.Get_name(2); }), "Could not convert variant of type (Null) into type (OleStr)");
+  EXPECT_EQ(ErrorOf([&] { names.Get_name(3); }), "List index out of bounds (3)");
+  EXPECT_NE(doc.DocumentElement().XML().find("<p:name>Cero</p:name>"), std::string::npos);
 
   xml::XmlDocument vacio;
   vacio.SetXML("");

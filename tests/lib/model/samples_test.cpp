@@ -61,7 +61,7 @@ struct Walker {
         bool found = false;
         for (int k = 0; k < items.Count(); ++k) found = found || items.ItemNode(k) == child;
         EXPECT_TRUE(found) << childPath << " is not an item of its list";
-        Walk(child, list.itemView(), childPath);
+        if (list.itemView) Walk(child, list.itemView(), childPath);  // none: a list of text values
       } else if (m->kind == xml::MemberKind::Container) {
         EXPECT_EQ(m->child(node), child) << childPath;
         WalkContainer(child, childPath);
