@@ -110,15 +110,6 @@ void ProcesoGeneraCFD(const std::string& rutaJob, const std::string& claveLlave)
   OperacionNoDisponible();
 }
 
-void ProcesoTimbrarCFD(const std::string& rutaJob) {
-  IniFile ini = IniciarJob(rutaJob, "---Iniciando Timbrado---", true);
-  ini.EraseSection("Timbre");
-  WriteLog("Creando objeto CFDI");
-  WriteLog("Cargando CFDI de disco : " + LeerValorIni(ini, "Parametros", "XMLDestino", false));
-  LeerValorIni(ini, "Parametros", "XMLDestino", true);
-  OperacionNoDisponible();
-}
-
-// The cancellation, acknowledgement, balance and download jobs: FacturaE33PAC.cpp.
+// The stamping, cancellation, acknowledgement, balance and download jobs: FacturaE33PAC.cpp.
 
 }  // namespace selvar

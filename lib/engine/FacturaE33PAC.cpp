@@ -1,14 +1,18 @@
-// The provider jobs that need no CFDI document: cancellation (Ecodex, then always the backup
-// provider), cancellation acknowledgement, stamp balance and download of a stamped CFDI.
+// The jobs that talk to the stamping providers: stamping (each provider the other's backup),
+// cancellation (Ecodex, then always the backup provider), cancellation acknowledgement, stamp
+// balance and download of a stamped CFDI.
 #include <sys/stat.h>
 
 #include <cctype>
+#include <stdexcept>
 
 #include "engine/ComercioDigital.h"
 #include "engine/Ecodex.h"
 #include "engine/ErrTrap.h"
 #include "engine/FacturaE33.h"
 #include "engine/OpenSSLUtils.h"
+#include "engine/cfdCore33.h"
+#include "engine/cfdCryptoUtils.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdUtils.h"
 #include "platform/AvisoEspera.h"
@@ -25,9 +29,9 @@ bool ExisteArchivo(const std::string& ruta) {
   return !ruta.empty() && ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-ModoServicio LeerModo(const IniFile& ini) {
-  return Mayusculas(LeerValorIni(ini, "Ecodex", "Servicio", true)) == "PRODUCCION" ? ModoServicio::Produccion
-                                                                                   : ModoServicio::Pruebas;
+ModoServicio LeerModo(const IniFile& ini, const char* seccion = "Ecodex") {
+  return Mayusculas(LeerValorIni(ini, seccion, "Servicio", true)) == "PRODUCCION" ? ModoServicio::Produccion
+                                                                                  : ModoServicio::Pruebas;
 }
 
 bool AvisoVisible(const IniFile& ini) { return Mayusculas(LeerValorIni(ini, "Parametros", "Mensajes", false)) != "OFF"; }
@@ -103,7 +107,146 @@ void SaldoPACRespaldo(const IniFile& ini, std::string& t) {
   WriteLog("Saldo PAC de Respaldo >>" + s);
 }
 
+// ---- Stamping
+
+// Eight digits 1..9 taken in order from the SHA-1 of Folio (or Fecha without one), the issuer's
+// and the receiver's RFC and the total; a digest short of them goes on with the digest of itself.
+std::string CalcularTransaccionID(const pac::DatosComprobante& d) {
+  std::string digest = HexDigest((d.tieneFolio ? d.folio : d.fecha) + d.rfcEmisor + d.rfcReceptor + d.total, kSHA1);
+  std::string id;
+  for (;;) {
+    for (char c : digest) {
+      if (c >= '1' && c <= '9') id += c;
+      if (id.size() == 8) return id;
+    }
+    digest = HexDigest(digest, kSHA1);
+  }
+}
+
+void SellarXMLSinSello(const IniFile& ini, TCFD33& cfd) {
+  WriteLog("El XML no tiene sello digital, se procedera a generar e insertar");
+  const std::string rutaCertificado = LeerValorIni(ini, "Parametros", "Certificado", true);
+  WriteLog("Abriendo Certificado : " + rutaCertificado);
+  if (!ExisteArchivo(rutaCertificado)) RaiseError(kArchivoNoEncontrado, rutaCertificado);
+  TX509Certificate certificado;
+  certificado.LoadFromCertificateFile(rutaCertificado);
+  const std::string rutaLlave = LeerValorIni(ini, "Parametros", "LlavePrivada", true);
+  WriteLog("Abriendo Llave Privada : " + rutaLlave);
+  if (!ExisteArchivo(rutaLlave)) RaiseError(kArchivoNoEncontrado, rutaLlave);
+  TPKCS8 llave;
+  if (!llave.LoadFromKeyFile(rutaLlave, LeerValorIni(ini, "Parametros", "ClaveLlave", true)))
+    RaiseError(kErrorLlavePrivada, rutaLlave);
+  WriteLog("Creando sello digital");
+  const std::string resultado = cfd.Sellar(certificado.CertificateText(), llave.PrivateKeyText());
+  if (resultado != "OK") RaiseError(kErrorCertificado, resultado);
+}
+
+void CargarTimbrado(TCFD33& cfd, const std::string& xml) {
+  if (!cfd.CargarDeTexto(xml)) throw std::runtime_error("el CFDI timbrado no se pudo cargar");
+}
+
+// Puts a Comercio Digital stamp into the document, before its Addenda.
+void InsertarTimbre(TCFD33& cfd, const std::string& timbre) {
+  WriteLog("Se obtuvo un Timbre, se procedera a insertarlo en el CFDI" + kCRLF + timbre);
+  CargarTimbrado(cfd, pac::InsertarTimbre(cfd.XML(), timbre));
+}
+
+void ExportarResultado(const IniFile& ini, TCFD33& cfd) {
+  WriteLog("Exportando resultados: XML, Cadena del timbre y SelloSAT");
+  const std::string cadena = cfd.CadenaOriginalTFD();
+  const pac::AtributosTimbre timbre = pac::LeerTimbre(cfd.XML());
+  // Never a success without the stamp of this document's own seal in place.
+  if (cadena.empty() || !timbre.presente || timbre.SelloCFD != cfd.Root.Get_Sello())
+    throw std::runtime_error("el CFDI no quedo timbrado");
+  cfd.Document.SaveToFile(LeerValorIni(ini, "Parametros", "XMLDestino", true));
+  Estado().LastCadenaOriginal = cadena;
+  Estado().LastSelloDigital = timbre.SelloSAT;
+  Estado().ErrorCode = kExito;
+}
+
+void RespaldoTimbradoComercioDigital(const IniFile& ini, TCFD33& cfd, const std::string& e) {
+  WriteLog("Error de Timbrado con Ecodex >>" + e);
+  WriteLog("Envio de CFDI para timbrado con PAC de Respaldo");
+  AvisoEspera aviso("Error de Timbrado con ECODEX" + kCRLF + "Se va a enviar a timbrar con" + kCRLF +
+                        "el PAC de Respaldo" + kCRLF + kCRLF + "Porfavor espere unos segundos mas",
+                    AvisoVisible(ini));
+  const ModoServicio modo = LeerModo(ini);
+  const std::string xml = cfd.XML();
+  std::string c;
+  if (!TimbrarComercioDigital(modo, xml, pac::LeerComprobante(xml).rfcEmisor, "", c))
+    RaiseError(kErrorGeneral, "Ecodex: " + e + kCRLF + "PAC de Respaldo: " + c);
+  InsertarTimbre(cfd, c);
+  ExportarResultado(ini, cfd);
+}
+
+void RespaldoTimbradoEcodex(const IniFile& ini, TCFD33& cfd, const std::string& c) {
+  WriteLog("Error de Timbrado con Comercio Digital >>" + c);
+  WriteLog("Envio de CFDI para timbrado con Ecodex");
+  AvisoEspera aviso("Error de Timbrado con Comercio Digital" + kCRLF + "Se va a enviar a timbrar con Ecodex" + kCRLF +
+                        kCRLF + "Porfavor espere unos segundos mas",
+                    AvisoVisible(ini));
+  const ModoServicio modo = LeerModo(ini, "COMERCIODIGITAL");
+  std::string xml = cfd.XML();
+  const std::string transaccion = CalcularTransaccionID(pac::LeerComprobante(xml));
+  std::string e;
+  if (!EcodexEngine().TimbraXML(modo, xml, IntegradorEcodex(modo), transaccion, e))
+    RaiseError(kErrorGeneral, "Comercio Digital: " + c + kCRLF + "Ecodex: " + e);
+  CargarTimbrado(cfd, xml);
+  ExportarResultado(ini, cfd);
+}
+
+void EscribirTimbre(IniFile& ini, const TCFD33& cfd) {
+  const pac::AtributosTimbre t = pac::LeerTimbre(cfd.XML());
+  ini.WriteString("Timbre", "UUID", t.UUID);
+  ini.WriteString("Timbre", "FechaTimbrado", t.FechaTimbrado);
+  ini.WriteString("Timbre", "RFCProvCertif", t.RfcProvCertif);
+  ini.WriteString("Timbre", "Leyenda", t.Leyenda);
+  ini.WriteString("Timbre", "SelloCFD", t.SelloCFD);
+  ini.WriteString("Timbre", "NoCertificadoSAT", t.NoCertificadoSAT);
+  ini.WriteString("Timbre", "SelloSAT", t.SelloSAT);
+  ini.WriteString("Timbre", "CadenaOriginal", cfd.CadenaOriginalTFD());
+}
+
 }  // namespace
+
+void ProcesoTimbrarCFD(const std::string& rutaJob) {
+  IniFile ini = IniciarJob(rutaJob, "---Iniciando Timbrado---", true);
+  ini.EraseSection("Timbre");
+  WriteLog("Creando objeto CFDI");
+  TCFD33 cfd;
+  WriteLog("Cargando CFDI de disco : " + LeerValorIni(ini, "Parametros", "XMLDestino", false));
+  if (!cfd.CargarDeArchivo(LeerValorIni(ini, "Parametros", "XMLDestino", true)))
+    RaiseError(kErrorGeneral, "No fue posible cargar el CFDI para timbrar");
+  if (cfd.Root.Get_Sello().empty()) SellarXMLSinSello(ini, cfd);
+
+  const std::string proveedor = LeerPAC(ini);
+  if (proveedor == "COMERCIODIGITAL") {
+    const ModoServicio modo = LeerModo(ini, "COMERCIODIGITAL");
+    const std::string xml = cfd.XML();
+    std::string c;
+    if (TimbrarComercioDigital(modo, xml, pac::LeerComprobante(xml).rfcEmisor, "", c)) {
+      InsertarTimbre(cfd, c);
+      ExportarResultado(ini, cfd);
+    } else {
+      RespaldoTimbradoEcodex(ini, cfd, c);
+    }
+  } else if (proveedor == "ECODEX") {
+    const ModoServicio modo = LeerModo(ini);
+    const std::string transaccion = LeerValorIni(ini, "Ecodex", "TransaccionID", true);
+    std::string xml = cfd.XML();
+    std::string e;
+    if (EcodexEngine().TimbraXML(modo, xml, IntegradorEcodex(modo), transaccion, e)) {
+      CargarTimbrado(cfd, xml);
+      ExportarResultado(ini, cfd);
+    } else {
+      RespaldoTimbradoComercioDigital(ini, cfd, e);
+    }
+  } else {
+    RaiseError(kErrorGeneral, "Esta libreria no timbra con el PAC " + LeerValorIni(ini, "Parametros", "PAC", true));
+  }
+  if (Estado().ErrorCode == kExito) EscribirTimbre(ini, cfd);
+  WriteLog("---FIN TIMBRADO---");
+}
 
 void ProcesoCancelarCFD(const std::string& rutaJob) {
   const IniFile ini = IniciarJob(rutaJob, "---Iniciando Cancelacion---", false);

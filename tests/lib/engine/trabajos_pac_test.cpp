@@ -1,5 +1,5 @@
-// Cancellation, acknowledgement, balance and download jobs through the exports of libselvar.so,
-// against both fake providers on loopback.
+// Stamping, cancellation, acknowledgement, balance and download jobs through the exports of
+// libselvar.so, against both fake providers on loopback.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -83,6 +83,9 @@ class TrabajosPAC : public ::testing::Test {
 
     biblioteca_ = ::dlopen((std::string(QUENTA_BIN_DIR) + "/libselvar.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(biblioteca_, nullptr) << ::dlerror();
+    TimbrarCFDExt = Funcion<std::uint8_t (*)(const char*, char*, char*, char*, char*)>("TimbrarCFDExt");
+    CadenaOriginal = Funcion<FnTexto>("CadenaOriginal");
+    SelloDigital = Funcion<FnTexto>("SelloDigital");
     CancelarCFD = Funcion<FnJob>("CancelarCFD");
     CancelarCFDExt = Funcion<std::uint8_t (*)(const char*, char*, char*)>("CancelarCFDExt");
     RecuperaAcuseCancelacion = Funcion<FnJob>("RecuperaAcuseCancelacion");
@@ -131,6 +134,48 @@ class TrabajosPAC : public ::testing::Test {
     return carpeta + "AcuseCancelacion_" + uuid + ".xml";
   }
 
+  // A sealed CFDI at XMLDestino and the job file the program writes to stamp it.
+  std::string JobTimbrado(const std::string& pac, const std::string& extra = "",
+                          const std::string& muestra = "cfdi33_ingreso_descuentos_signed.xml") {
+    xml_ = dir_ / "Factura_A00000001.xml";
+    CarpetaDePrueba::Escribir(xml_, LeerArchivo(std::string(QUENTA_SHARED_DATA) + "/samples/" + muestra));
+    return Job("fact_temp.ini", "[Parametros]\r\nXMLDestino=" + xml_ + "\r\nCertificado=" + kCSD +
+                                    "30001000000500003416.cer\r\nLlavePrivada=" + kCSD +
+                                    "30001000000500003416.key\r\nClaveLlave=12345678a\r\nPAC=" + pac + "\r\n" +
+                                    extra + "[Ecodex]\r\nServicio=Prueba\r\nTransaccionID=4711\r\n"
+                                    "[COMERCIODIGITAL]\r\nServicio=Prueba\r\n");
+  }
+
+  struct Salida {
+    int codigo;
+    std::string cadena, sello, error, errorExt;
+  };
+  Salida Timbrar(const std::string& job) {
+    Buffer cadena(16000), sello(1024), error(200), errorExt(5000);
+    Salida s;
+    s.codigo = TimbrarCFDExt(job.c_str(), cadena.Datos(), sello.Datos(), error.Datos(), errorExt.Datos());
+    s.cadena = cadena.Texto();
+    s.sello = sello.Texto();
+    s.error = error.Texto();
+    s.errorExt = errorExt.Texto();
+    return s;
+  }
+
+  // The stamped file: valid against the tax authority's schemas, a genuine stamp of its own seal,
+  // and the returned original string equal to the stamp transform's output.
+  void VerificarTimbrado(const Salida& s) {
+    const std::string timbrado = CarpetaDePrueba::Leer(xml_);
+    std::string salida, cadena, detalle;
+    EXPECT_EQ(Ejecutar("xmllint --noout --schema '" + kDatosSAT + "/xsd/cfdi33_all.xsd' '" + xml_ + "' 2>&1", &salida),
+              0)
+        << salida;
+    EXPECT_TRUE(TimbreVerifica(timbrado, dir_.Ruta(), detalle, &cadena)) << detalle;
+    EXPECT_EQ(s.cadena, cadena);
+    EXPECT_EQ(std::string(CadenaOriginal()), cadena);
+    EXPECT_EQ(s.sello, std::string(SelloDigital()));
+    EXPECT_NE(timbrado.find("SelloSAT=\"" + s.sello + "\""), std::string::npos);
+  }
+
   std::string Bitacora(const std::string& job) {
     return CarpetaDePrueba::Leer(selvar::IniFile(job).ReadString("Parametros", "Bitacora"));
   }
@@ -141,6 +186,10 @@ class TrabajosPAC : public ::testing::Test {
   void* biblioteca_ = nullptr;
   Avisos avisos_;
   std::string uuid_;
+  std::string xml_;
+  std::uint8_t (*TimbrarCFDExt)(const char*, char*, char*, char*, char*) = nullptr;
+  FnTexto CadenaOriginal = nullptr;
+  FnTexto SelloDigital = nullptr;
   FnJob CancelarCFD = nullptr;
   std::uint8_t (*CancelarCFDExt)(const char*, char*, char*) = nullptr;
   FnJob RecuperaAcuseCancelacion = nullptr;
@@ -150,6 +199,156 @@ class TrabajosPAC : public ::testing::Test {
   FnTexto GetErrorExt = nullptr;
   void (*RegistrarAviso)(FnAviso, void*) = nullptr;
 };
+
+TEST_F(TrabajosPAC, TimbraConEcodex) {
+  const std::string job = JobTimbrado("ecodex");
+  const Salida s = Timbrar(job);
+  ASSERT_EQ(s.codigo, 0) << s.errorExt;
+  EXPECT_EQ(s.error, "");
+  EXPECT_EQ(s.errorExt, "");
+  VerificarTimbrado(s);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1);
+  EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
+  EXPECT_NE(ecodex_->Cuerpo(-1).find("<cfd:TransaccionID>4711</cfd:TransaccionID>"), std::string::npos);
+  EXPECT_TRUE(avisos_.mostrados.empty());
+
+  // Section Timbre, in its order, with the stamp the file carries.
+  selvar::IniFile ini(job);
+  EXPECT_EQ(ini.ReadSection("Timbre"), (std::vector<std::string>{"UUID", "FechaTimbrado", "RFCProvCertif", "Leyenda",
+                                                                  "SelloCFD", "NoCertificadoSAT", "SelloSAT",
+                                                                  "CadenaOriginal"}));
+  EXPECT_EQ(ini.ReadString("Timbre", "CadenaOriginal"), s.cadena);
+  EXPECT_EQ(ini.ReadString("Timbre", "SelloSAT").substr(0, 40), s.sello.substr(0, 40));
+  const std::string uuid = ini.ReadString("Timbre", "UUID");
+  EXPECT_EQ(s.cadena.rfind("||1.1|" + uuid + "|", 0), 0u);
+  EXPECT_NE(CarpetaDePrueba::Leer(xml_).find("UUID=\"" + uuid + "\""), std::string::npos);
+  const std::string bitacora = Bitacora(job);
+  EXPECT_NE(bitacora.find("---FIN TIMBRADO---"), std::string::npos);
+  EXPECT_EQ(bitacora.find("12345678a"), std::string::npos);
+  EXPECT_TRUE(ini.ValueExists("Parametros", "ErrorCad"));
+  EXPECT_EQ(ini.ReadString("Parametros", "ErrorCad"), "");
+  EXPECT_EQ(ini.ReadString("Parametros", "ErrorExt"), "");
+}
+
+TEST_F(TrabajosPAC, ConEcodexCaidoTimbraElRespaldoYAvisa) {
+  AjustesPrueba a = ajustes_;
+  a.ecodex.clear();
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
+  const std::string job = JobTimbrado("ECODEX");
+  const Salida s = Timbrar(job);
+  ASSERT_EQ(s.codigo, 0) << s.errorExt;
+  EXPECT_EQ(s.errorExt, "");
+  VerificarTimbrado(s);
+  EXPECT_EQ(cd_->Cuenta("timbrar"), 1);
+  ASSERT_EQ(avisos_.mostrados.size(), 1u);
+  EXPECT_EQ(avisos_.mostrados[0], "Error de Timbrado con ECODEX\r\nSe va a enviar a timbrar con\r\nel PAC de Respaldo"
+                                  "\r\n\r\nPorfavor espere unos segundos mas");
+  EXPECT_EQ(avisos_.cerrados, 1);
+  const std::string bitacora = Bitacora(job);
+  EXPECT_NE(bitacora.find("Error de Timbrado con Ecodex >>Error de Conexion: "), std::string::npos);
+  EXPECT_NE(bitacora.find("Se obtuvo un Timbre, se procedera a insertarlo en el CFDI"), std::string::npos);
+  EXPECT_FALSE(selvar::IniFile(job).ReadString("Timbre", "UUID").empty());
+}
+
+TEST_F(TrabajosPAC, SinNingunProveedorNadaCambia) {
+  AjustesPrueba a = ajustes_;
+  a.ecodex.clear();
+  a.comercioDigital.clear();
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
+  for (const char* pac : {"Ecodex", "ComercioDigital"}) {
+    SCOPED_TRACE(pac);
+    const std::string job = JobTimbrado(pac);
+    const std::string antes = CarpetaDePrueba::Leer(xml_);
+    const Salida s = Timbrar(job);
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.error, "Error General");
+    const std::string primero = std::string(pac) == "Ecodex" ? "Ecodex: Error de Conexion: " : "Comercio Digital: ";
+    const std::string segundo = std::string(pac) == "Ecodex" ? "\r\nPAC de Respaldo: Error de Conexion: "
+                                                             : "\r\nEcodex: Error de Conexion: ";
+    EXPECT_EQ(s.errorExt.rfind(primero, 0), 0u) << s.errorExt;
+    EXPECT_NE(s.errorExt.find(segundo), std::string::npos) << s.errorExt;
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), antes);
+    EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
+    EXPECT_STREQ(CadenaOriginal(), "");
+  }
+}
+
+TEST_F(TrabajosPAC, ComercioDigitalPrimarioConAddendaYRespaldoEcodex) {
+  const std::string job = JobTimbrado("ComercioDigital");
+  std::string cfdi = CarpetaDePrueba::Leer(xml_);
+  cfdi.replace(cfdi.rfind("</cfdi:Comprobante>"), 0,
+               "<cfdi:Addenda><leyendasFisc:LeyendasFiscales xmlns:leyendasFisc=\"http://www.sat.gob.mx/leyendasFiscales\" "
+               "version=\"1.0\"><leyendasFisc:Leyenda textoLeyenda=\"Pedido 77\"/></leyendasFisc:LeyendasFiscales>"
+               "</cfdi:Addenda>");
+  CarpetaDePrueba::Escribir(xml_, cfdi);
+  Salida s = Timbrar(job);
+  ASSERT_EQ(s.codigo, 0) << s.errorExt;
+  VerificarTimbrado(s);
+  const std::string timbrado = CarpetaDePrueba::Leer(xml_);
+  const auto complemento = timbrado.find("<cfdi:Complemento>"), addenda = timbrado.find("<cfdi:Addenda>");
+  ASSERT_NE(addenda, std::string::npos);
+  EXPECT_LT(complemento, addenda);
+  EXPECT_EQ(cd_->Cuerpo(-1).find("Addenda"), std::string::npos);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+
+  // Comercio Digital refuses: Ecodex stamps under a transaction id of eight digits 1..9.
+  const std::string job2 = JobTimbrado("COMERCIODIGITAL", "Mensajes=Off\r\n");
+  cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", 1);
+  s = Timbrar(job2);
+  ASSERT_EQ(s.codigo, 0) << s.errorExt;
+  VerificarTimbrado(s);
+  const std::string cuerpo = ecodex_->Cuerpo(-1);
+  const std::string transaccion = cuerpo.substr(cuerpo.find("<cfd:TransaccionID>") + 19, 8);
+  EXPECT_EQ(transaccion.find_first_not_of("123456789"), std::string::npos) << transaccion;
+  EXPECT_TRUE(avisos_.mostrados.size() == 0u) << "Mensajes=Off hides the notice";
+  EXPECT_NE(Bitacora(job2).find("Error de Timbrado con Comercio Digital >>Sin timbres"), std::string::npos);
+}
+
+TEST_F(TrabajosPAC, SellaLoQueLlegaSinSello) {
+  std::string job = JobTimbrado("ECODEX");
+  std::string cfdi = CarpetaDePrueba::Leer(xml_);
+  const auto p = cfdi.find("Sello=\"") + 7;
+  cfdi.erase(p, cfdi.find('"', p) - p);
+  CarpetaDePrueba::Escribir(xml_, cfdi);
+  const Salida s = Timbrar(job);
+  ASSERT_EQ(s.codigo, 0) << s.errorExt;
+  VerificarTimbrado(s);
+  EXPECT_NE(Bitacora(job).find("El XML no tiene sello digital, se procedera a generar e insertar"), std::string::npos);
+
+  struct Caso {
+    const char* nombre;
+    std::string clave, cer;
+    int codigo;
+  };
+  for (const Caso& c : {Caso{"clave", "otra", "30001000000500003416.cer", 5},
+                        Caso{"certificado", "12345678a", "no-existe.cer", 1},
+                        Caso{"no corresponde", "12345678a", "30001000000400002463.cer", 3}}) {
+    SCOPED_TRACE(c.nombre);
+    job = JobTimbrado("ECODEX");
+    CarpetaDePrueba::Escribir(xml_, cfdi);
+    std::string texto = CarpetaDePrueba::Leer(job);
+    texto = texto.replace(texto.find("ClaveLlave=12345678a"), 20, "ClaveLlave=" + c.clave);
+    texto = texto.replace(texto.find("30001000000500003416.cer"), 24, c.cer);
+    CarpetaDePrueba::Escribir(job, texto);
+    const Salida r = Timbrar(job);
+    EXPECT_EQ(r.codigo, c.codigo) << r.errorExt;
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), cfdi);
+    EXPECT_EQ(Bitacora(job).find("ClaveLlave=otra"), std::string::npos);
+  }
+}
+
+TEST_F(TrabajosPAC, TimbradoQueNoPuedeEmpezar) {
+  std::string job = JobTimbrado("Facturador");
+  Salida s = Timbrar(job);
+  EXPECT_EQ(s.codigo, 7);
+  EXPECT_EQ(s.errorExt, "Esta libreria no timbra con el PAC Facturador");
+  job = JobTimbrado("ECODEX", "", "cfdi33_min_unsigned.xml");
+  CarpetaDePrueba::Escribir(xml_, "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.2\"/>");
+  s = Timbrar(job);
+  EXPECT_EQ(s.codigo, 7);
+  EXPECT_EQ(s.errorExt, "No fue posible cargar el CFDI para timbrar");
+  EXPECT_EQ(ecodex_->Cuenta("ObtenerToken") + cd_->Cuenta("timbrar"), 0);
+}
 
 TEST_F(TrabajosPAC, CancelaConAmbosYElAcuseLocalSirveDespues) {
   const std::string job = JobCancelacion();
