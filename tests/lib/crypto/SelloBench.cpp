@@ -1,7 +1,8 @@
 // Original string and seal of a 10-concept and a 1000-concept invoice, beside one RSA-2048 signature.
 // Built with the tests, not run by ctest:
 //   build/tests/selvar_sello_bench
-//   build/tests/selvar_sello_bench --documentos=DIR   (writes the two invoices, for the xsltproc + openssl pipeline)
+//   build/tests/selvar_sello_bench --documentos=DIR   (writes the two invoices)
+//   tests/lib/crypto/PipelineSAT.sh build/tests/selvar_sello_bench   (xsltproc + openssl on them)
 #include <cstring>
 #include <fstream>
 #include <string>
