@@ -6,6 +6,8 @@
 #include "core/Principal.h"
 #include "core/Usuarios.h"
 #include "core/Version.h"
+#include "core/frmABM_Usuarios.h"
+#include "masterdata/frmABM_Medidas.h"
 #include "platform/Carpetas.h"
 #include "platform/gui/GeneralVentanas.h"
 
@@ -70,7 +72,7 @@ static const std::vector<frmMain::Entrada>& TablaDeMenus() {
   static const std::vector<En> tabla = {
       {nullptr, "Archivo", "Archivo", nullptr, En::Menu},
       {"Archivo", "Clientes", "Clientes"},
-      {"Archivo", "Usuarios", "Usuarios"},
+      {"Archivo", "Usuarios", "Usuarios", &CrearVentana<frmABM_Usuarios>},
       {"Archivo", "asdf", nullptr, nullptr, En::Separador},
       {"Archivo", "Empresa", "Datos Fiscales"},
       {"Archivo", "Acuses", "Certificados y Folios"},
@@ -84,7 +86,7 @@ static const std::vector<frmMain::Entrada>& TablaDeMenus() {
       {"Catalogos", "ClavesUnidadesMedidas", "Claves de Unidades de Medidas"},
       {"Catalogos", "TiposRelaciones", "Notas de Créditos: Tipos de Relaciones"},
       {"Archivo", "MisCatalogos", "Mis Catálogos", nullptr, En::Menu},
-      {"MisCatalogos", "UnidadesMedidas", "Unidades de Medidas"},
+      {"MisCatalogos", "UnidadesMedidas", "Unidades de Medidas", &CrearVentana<frmABM_Medidas>},
       {"MisCatalogos", "CondicionesDePago", "Condiciones de Pagos"},
       {"Archivo", "Articulos", "Conceptos"},
       {"Archivo", "ddd", nullptr, nullptr, En::Separador},

@@ -1,0 +1,160 @@
+#include "core/FrmBusqueda.h"
+
+#include "core/General.h"
+#include "core/ManejadorBD.h"
+#include "core/Mensajes.h"
+#include "core/Principal.h"
+#include "platform/gui/GeneralVentanas.h"
+#include "platform/gui/Grilla.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+qint32 IdSeleccionado = -1;
+
+void MostrarBusqueda(const QString& titulo, const QString& consulta, const QStringList& titulos,
+                     const std::vector<int>& anchos, const Parametros& parametros) {
+  Recordset datos;
+  {
+    Conexion c(*GestorBD);
+    datos = GestorBD->RetornarDatos(consulta, parametros);
+  }
+  // A query that failed has been reported already; there is nothing to choose from either way.
+  if (datos.Vacio()) {
+    if (datos.Abierto()) MostrarMensaje(4, Mensajes::Icono::Informacion);
+    IdSeleccionado = -1;
+    return;
+  }
+  FrmBusqueda ventana(titulo, std::move(datos), QApplication::activeWindow());
+  ventana.CargarGrilla(titulos, anchos);
+  ventana.exec();
+}
+
+FrmBusqueda::FrmBusqueda(const QString& titulo, Recordset datos, QWidget* padre)
+    : QDialog(padre), titulo_(titulo), datos_(std::move(datos)) {
+  setObjectName(QStringLiteral("FrmBusqueda"));
+  setWindowTitle(QStringLiteral("Ventana de ") + titulo);
+  IdSeleccionado = -1;
+
+  auto* buscarEtiqueta = new QLabel(QStringLiteral("Buscar"), this);
+  buscarEtiqueta->setObjectName(QStringLiteral("SkinLabel1"));
+  cmbCampo_ = new QComboBox(this);
+  cmbCampo_->setObjectName(QStringLiteral("cmbCampo"));
+  cmbCampo_->setMinimumContentsLength(16);
+  txtBuscar_ = new QLineEdit(this);
+  txtBuscar_->setObjectName(QStringLiteral("txtBuscar"));
+  const char* textos[] = {"&Aceptar", "&Cancelar", "&Imprimir", ""};
+  const QStyle::StandardPixmap iconos[] = {QStyle::SP_DialogOkButton, QStyle::SP_DialogCancelButton,
+                                           QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogContentsView};
+  for (int i = 0; i < 4; ++i) {
+    cmdboton_[i] = new QPushButton(style()->standardIcon(iconos[i]), QString::fromUtf8(textos[i]), this);
+    cmdboton_[i]->setObjectName(QStringLiteral("cmdboton_%1").arg(i));
+    cmdboton_[i]->setAutoDefault(false);
+  }
+  cmdboton_[3]->setToolTip(QStringLiteral("Buscar"));
+  // The listing comes with the report layer.
+  cmdboton_[2]->setEnabled(false);
+  VSBuscar_ = new Grilla(this);
+  VSBuscar_->setObjectName(QStringLiteral("VSBuscar"));
+  lblCantRegistros_ = new QLabel(QStringLiteral("X Registros"), this);
+  lblCantRegistros_->setObjectName(QStringLiteral("lblCantRegistros"));
+
+  auto* arriba = new QHBoxLayout;
+  arriba->addWidget(buscarEtiqueta);
+  arriba->addWidget(cmbCampo_);
+  arriba->addWidget(txtBuscar_, 1);
+  arriba->addWidget(cmdboton_[3]);
+  auto* abajo = new QHBoxLayout;
+  abajo->addWidget(lblCantRegistros_);
+  abajo->addStretch(1);
+  for (int i = 0; i < 3; ++i) abajo->addWidget(cmdboton_[i]);
+  auto* todo = new QVBoxLayout(this);
+  todo->addLayout(arriba);
+  todo->addWidget(VSBuscar_, 1);
+  todo->addLayout(abajo);
+  setTabOrder(cmbCampo_, txtBuscar_);
+  setTabOrder(txtBuscar_, cmdboton_[3]);
+  setTabOrder(cmdboton_[3], VSBuscar_);
+  setTabOrder(VSBuscar_, cmdboton_[0]);
+  setTabOrder(cmdboton_[0], cmdboton_[1]);
+
+  connect(cmdboton_[0], &QPushButton::clicked, this, &FrmBusqueda::Aceptar);
+  connect(cmdboton_[1], &QPushButton::clicked, this, &FrmBusqueda::Cancelar);
+  connect(cmdboton_[3], &QPushButton::clicked, this, &FrmBusqueda::Buscar);
+  connect(VSBuscar_, &Grilla::DobleClick, this, &FrmBusqueda::Aceptar);
+  connect(VSBuscar_, &Grilla::Enter, this, &FrmBusqueda::Aceptar);
+
+  AplicarFiltroVentana(this, SinComillas);
+  resize(Twips(10500), Twips(6600));
+  AplicarSkin(this);
+  CentrarFormulario(this);
+}
+
+void FrmBusqueda::CargarGrilla(const QStringList& titulos, const std::vector<int>& anchos) {
+  VSBuscar_->CargarRecordset(datos_);
+  VSBuscar_->setAnchoColumna(0, 225);
+  VSBuscar_->setAnchoColumna(1, 0);
+  cmbCampo_->clear();
+  for (int k = 0; k < titulos.size(); ++k) {
+    VSBuscar_->setTexto(0, k + 2, titulos[k]);
+    VSBuscar_->setAnchoColumna(k + 2, k < static_cast<int>(anchos.size()) ? anchos[static_cast<size_t>(k)] : 1500);
+    VSBuscar_->setEncabezadoResaltado(k + 2);
+    cmbCampo_->addItem(titulos[k]);
+  }
+  cmbCampo_->setCurrentIndex(0);
+  titulos_ = titulos;
+  anchos_ = anchos;
+  VSBuscar_->setColumnas(static_cast<int>(titulos.size()) + 2);
+  VSBuscar_->setFilaActual(1);
+  lblCantRegistros_->setText(QStringLiteral(" %1 Registros").arg(datos_.Filas()));
+}
+
+void FrmBusqueda::Aceptar() {
+  const int fila = VSBuscar_->FilaActual();
+  if (fila < 1) return;
+  bool numero = false;
+  const double id = VSBuscar_->Texto(fila, 1).toDouble(&numero);
+  // Every query's first column is a whole-number Id; anything else chooses nothing.
+  IdSeleccionado = numero ? static_cast<qint32>(id) : -1;
+  accept();
+}
+
+void FrmBusqueda::Cancelar() {
+  IdSeleccionado = -1;
+  reject();
+}
+
+void FrmBusqueda::Buscar() {
+  if (txtBuscar_->text().isEmpty()) {
+    MsgInformacion(QStringLiteral("Ingrese un texto para la búsqueda por el criterio seleccionado."), TituloSistema);
+    return;
+  }
+  const int fila = VSBuscar_->BuscarFila(txtBuscar_->text().trimmed(), 1, cmbCampo_->currentIndex() + 2);
+  if (fila < 0) {
+    MsgInformacion(QStringLiteral("No existen registros que cumplan este criterio."), TituloSistema);
+    return;
+  }
+  VSBuscar_->setFilaActual(fila);
+  VSBuscar_->setFilaSuperior(fila);
+}
+
+void FrmBusqueda::keyPressEvent(QKeyEvent* evento) {
+  // Enter walks to the next control, as Tab does (in the grid it accepts: Grilla::Enter).
+  if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) {
+    focusNextChild();
+    return;
+  }
+  QDialog::keyPressEvent(evento);
+}
+
+void FrmBusqueda::showEvent(QShowEvent* evento) {
+  QDialog::showEvent(evento);
+  txtBuscar_->setFocus();
+}

@@ -1,0 +1,151 @@
+#include "../support/EntornoPrueba.h"
+#include "../support/Ventanas.h"
+
+#include "core/FrmBusqueda.h"
+#include "core/Principal.h"
+#include "platform/gui/Grilla.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class FrmBusquedaTest : public EntornoPrueba {
+protected:
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    AsegurarAplicacion();
+    ruta = AbrirBaseDePrueba();
+    SqlDirecto(ruta, QStringLiteral("CREATE TABLE Gente (Id INTEGER PRIMARY KEY, Codigo TEXT, Nombre TEXT, Oculta TEXT);"
+                                    "INSERT INTO Gente VALUES (7, 'A1', 'Ana', 'x'), (25, 'B2', 'PEREZ', 'y'),"
+                                    "(30, 'C3', 'Pérez Ñúñez', 'z')"));
+  }
+  void Buscar(const QString& consulta = QStringLiteral("SELECT Id, Codigo, Nombre, Oculta FROM Gente ORDER BY Id")) {
+    MostrarBusqueda(QStringLiteral("Búsqueda de Gente"), consulta, {QStringLiteral("Código"), QStringLiteral("Nombre")},
+                    {1000, 3000, 999});
+  }
+  QString ruta;
+};
+
+TEST_F(FrmBusquedaTest, AQueryWithoutRowsShowsNoWindowAndGivesMinusOne) {
+  IdSeleccionado = 5;
+  Buscar(QStringLiteral("SELECT Id, Codigo, Nombre FROM Gente WHERE Id > 100"));
+  EXPECT_EQ(IdSeleccionado, -1);
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("No se han encontrado registros para buscar en el Sistema.")});
+  EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Informacion);
+}
+
+TEST_F(FrmBusquedaTest, TheGridShowsOnlyTheCaptionedColumnsAndTheCount) {
+  AlMostrarModal([](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Ventana de Búsqueda de Gente"));
+    EXPECT_EQ(Control<QLabel>(d, QStringLiteral("lblCantRegistros"))->text(), QStringLiteral(" 3 Registros"));
+    auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+    EXPECT_EQ(g->Columnas(), 4) << "fixed column, hidden Id, two captioned columns";
+    EXPECT_EQ(g->Filas(), 4);
+    EXPECT_EQ(g->AnchoColumna(1), 0) << "the Id column is hidden";
+    EXPECT_EQ(g->Texto(0, 2), QStringLiteral("Código"));
+    EXPECT_EQ(g->Texto(0, 3), QStringLiteral("Nombre"));
+    EXPECT_EQ(g->Texto(2, 3), QStringLiteral("PEREZ"));
+    EXPECT_EQ(g->AnchoColumna(3), 3000);
+    auto* campo = Control<QComboBox>(d, QStringLiteral("cmbCampo"));
+    EXPECT_EQ(campo->count(), 2);
+    EXPECT_EQ(campo->currentText(), QStringLiteral("Código"));
+    EXPECT_FALSE(Boton(d, 2)->isEnabled()) << "the listing waits for the report layer";
+    Pulsar(d, 1);
+  });
+  Buscar();
+  EXPECT_EQ(IdSeleccionado, -1);
+}
+
+TEST_F(FrmBusquedaTest, AcceptCancelCloseBoxDoubleClickAndEnter) {
+  const struct {
+    const char* caso;
+    std::function<void(QDialog&)> accion;
+    qint32 esperado;
+  } casos[] = {
+      {"Aceptar on the first row", [](QDialog& d) { Pulsar(d, 0); }, 7},
+      {"Aceptar on row 2",
+       [](QDialog& d) {
+         Control<Grilla>(d, QStringLiteral("VSBuscar"))->setFilaActual(2);
+         Pulsar(d, 0);
+       },
+       25},
+      {"Cancelar", [](QDialog& d) { Pulsar(d, 1); }, -1},
+      {"close box", [](QDialog& d) { d.close(); }, -1},
+      {"double click",
+       [](QDialog& d) {
+         auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+         g->setFilaActual(3);
+         emit g->cellDoubleClicked(2, 1);
+       },
+       30},
+      {"Enter in the grid",
+       [](QDialog& d) {
+         auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+         g->setFilaActual(2);
+         Tecla(g, Qt::Key_Return);
+       },
+       25},
+  };
+  for (const auto& c : casos) {
+    IdSeleccionado = 99;
+    AlMostrarModal(c.accion);
+    Buscar();
+    EXPECT_EQ(IdSeleccionado, c.esperado) << c.caso;
+  }
+}
+
+TEST_F(FrmBusquedaTest, FindTrimsIgnoresCaseAndLooksInTheChosenField) {
+  AlMostrarModal([this](QDialog& d) {
+    auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+    auto* texto = Control<QLineEdit>(d, QStringLiteral("txtBuscar"));
+    Pulsar(d, 3);
+    EXPECT_EQ(dialogos->Textos().value(0), QStringLiteral("Ingrese un texto para la búsqueda por el criterio seleccionado."));
+    texto->setText(QStringLiteral("  perez  "));
+    Pulsar(d, 3);
+    EXPECT_EQ(dialogos->Textos().value(1), QStringLiteral("No existen registros que cumplan este criterio."))
+        << "the first field is the code";
+    EXPECT_EQ(g->FilaActual(), 1) << "a failed find keeps the current row";
+    Control<QComboBox>(d, QStringLiteral("cmbCampo"))->setCurrentIndex(1);
+    Pulsar(d, 3);
+    EXPECT_EQ(g->FilaActual(), 2);
+    g->setFilaActual(3);
+    Pulsar(d, 3);
+    EXPECT_EQ(g->FilaActual(), 2) << "each find starts again at the first row";
+    texto->setText(QStringLiteral("pérez ñúñez"));
+    Pulsar(d, 3);
+    EXPECT_EQ(g->FilaActual(), 3);
+    EXPECT_EQ(dialogos->Mostrados().size(), 2u);
+    EXPECT_EQ(dialogos->Mostrados()[0].titulo, TituloSistema);
+    Pulsar(d, 0);
+  });
+  Buscar();
+  EXPECT_EQ(IdSeleccionado, 30);
+}
+
+TEST_F(FrmBusquedaTest, KeysApostropheSwallowedAndEnterMovesOn) {
+  AlMostrarModal([](QDialog& d) {
+    auto* texto = Control<QLineEdit>(d, QStringLiteral("txtBuscar"));
+    texto->setFocus();
+    Teclear(texto, QStringLiteral("O'Hara"));
+    EXPECT_EQ(texto->text(), QStringLiteral("OHara"));
+    Tecla(texto, Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible()) << "Enter in the find box neither searches nor closes";
+  });
+  Buscar();
+  EXPECT_EQ(IdSeleccionado, -1);
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+TEST_F(FrmBusquedaTest, UserValuesGoAsParameters) {
+  AlMostrarModal([](QDialog& d) {
+    EXPECT_EQ(Control<QLabel>(d, QStringLiteral("lblCantRegistros"))->text(), QStringLiteral(" 1 Registros"));
+    Pulsar(d, 0);
+  });
+  MostrarBusqueda(QStringLiteral("Búsqueda de Gente"), QStringLiteral("SELECT Id, Nombre FROM Gente WHERE Nombre = ?"),
+                  {QStringLiteral("Nombre")}, {3000}, {QStringLiteral("PEREZ")});
+  EXPECT_EQ(IdSeleccionado, 25);
+}
+
+} // namespace
