@@ -1,5 +1,10 @@
 // Base of the complement holders: each owns one standalone document whose root is its complement,
 // and the typed view of that root.
+//
+// A holder is a small class over ComplementHolder<RootView>: its constructor names the prefix,
+// root and namespace (the binding unit's kRootName and kNamespace where the unit exists) and
+// calls Reset; Reset is LoadXML(SkeletonText()) followed by the root view's setters of the
+// defaults. A holder whose binding unit is not declared yet uses xml::Element as its root view.
 #pragma once
 
 #include <string>

@@ -321,20 +321,29 @@ TEST(BindingRuntime, ParseErrorsNameReasonLineAndSource) {
   EXPECT_FALSE(doc.Active());
 }
 
-TEST(BindingRuntime, ParsingNeverReadsExternalEntities) {
-  auto secret = std::filesystem::temp_directory_path() / "selvar_model_secret.txt";
+TEST(BindingRuntime, ParsingNeverReadsExternalEntitiesOrDtds) {
+  auto dir = std::filesystem::temp_directory_path();
+  auto secret = dir / "selvar_model_secret.txt";
+  auto dtd = dir / "selvar_model_extra.dtd";
   std::ofstream(secret) << "SECRETO";
-  std::string text = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY s SYSTEM \"file://" + secret.string() +
-                     "\">]><r a=\"x\">&s;</r>";
-  xml::XmlDocument doc;
-  try {
-    doc.LoadFromXML(text);
-    EXPECT_EQ(doc.XML().find("SECRETO"), std::string::npos);
-    EXPECT_EQ(doc.DocumentElement().Text().find("SECRETO"), std::string::npos);
-  } catch (const xml::XmlError&) {
-    // refusing the document is as good
+  std::ofstream(dtd) << "<!ATTLIST r extra CDATA \"DEL-DTD\">";
+  const std::string texts[] = {
+      "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY s SYSTEM \"file://" + secret.string() + "\">]><r a=\"x\">&s;</r>",
+      "<?xml version=\"1.0\"?><!DOCTYPE r SYSTEM \"file://" + dtd.string() + "\"><r a=\"x\"/>",
+  };
+  for (const std::string& text : texts) {
+    xml::XmlDocument doc;
+    try {
+      doc.LoadFromXML(text);
+      EXPECT_EQ(doc.XML().find("SECRETO"), std::string::npos) << text;
+      EXPECT_EQ(doc.DocumentElement().Text().find("SECRETO"), std::string::npos) << text;
+      EXPECT_FALSE(doc.DocumentElement().HasAttribute("extra")) << text;
+    } catch (const xml::XmlError&) {
+      // refusing the document is as good
+    }
   }
   std::filesystem::remove(secret);
+  std::filesystem::remove(dtd);
 }
 
 TEST(BindingRuntime, DocumentTextKeepsOrOmitsTheDeclaration) {
