@@ -13,6 +13,8 @@ Grilla::Grilla(QWidget* padre) : QTableWidget(padre) {
   setAlternatingRowColors(true);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setHighlightSections(false);
+  // The last shown column takes what is left of the grid's width.
+  horizontalHeader()->setStretchLastSection(true);
   connect(this, &QTableWidget::cellClicked, this, [this] { emit Click(); });
   connect(this, &QTableWidget::cellDoubleClicked, this, [this] { emit DobleClick(); });
 }
@@ -24,6 +26,8 @@ void Grilla::CargarRecordset(const Recordset& datos) {
   for (int c = 0; c < datos.Columnas(); ++c) setTexto(0, c + 1, datos.NombresColumnas()[c]);
   for (int f = 0; f < datos.Filas(); ++f)
     for (int c = 0; c < datos.Columnas(); ++c) setTexto(f + 1, c + 1, datos.Campo(f, c).Texto());
+  // The fixed column only marks the current row; it carries no numbers.
+  for (int f = 0; f < rowCount(); ++f) setVerticalHeaderItem(f, new QTableWidgetItem(QString()));
   if (datos.Filas() > 0) setFilaActual(1);
 }
 

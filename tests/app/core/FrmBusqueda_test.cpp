@@ -47,7 +47,8 @@ TEST_F(FrmBusquedaTest, TheGridShowsOnlyTheCaptionedColumnsAndTheCount) {
     EXPECT_EQ(g->Texto(0, 2), QStringLiteral("Código"));
     EXPECT_EQ(g->Texto(0, 3), QStringLiteral("Nombre"));
     EXPECT_EQ(g->Texto(2, 3), QStringLiteral("PEREZ"));
-    EXPECT_EQ(g->AnchoColumna(3), 3000);
+    EXPECT_NEAR(g->AnchoColumna(2), 1000, 15) << "whole pixels";
+    EXPECT_GE(g->AnchoColumna(3), 3000) << "the last column fills the grid";
     auto* campo = Control<QComboBox>(d, QStringLiteral("cmbCampo"));
     EXPECT_EQ(campo->count(), 2);
     EXPECT_EQ(campo->currentText(), QStringLiteral("Código"));
