@@ -3,7 +3,9 @@
 #include "core/ManejadorBD.h"
 #include "core/Principal.h"
 
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 
 namespace {
 
@@ -210,6 +212,27 @@ TEST_F(ManejadorBDTest, TwoOpensInARowLeaveOneConnection) {
   EXPECT_TRUE(GestorBD->ConexionAbierta());
   GestorBD->CerrarConexion();
   EXPECT_FALSE(GestorBD->ConexionAbierta());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ManejadorBDTest, ThePointerIsBusyWhileTheDatabaseIsInUse) {
+  AsegurarAplicacion();
+  ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  GestorBD->AbrirConexion();
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  GestorBD->RetornarDatos(QStringLiteral("SELECT 1"));
+  GestorBD->IniciarTransaccion();
+  GestorBD->CerrarConexion(); // a nested routine's close inside the transaction
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  GestorBD->AbrirConexion();
+  EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+  GestorBD->FinalizarTransaccion(true);
+  GestorBD->CerrarConexion();
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "one level of the cursor stack, pushed once";
 }
 
 } // namespace
