@@ -17,6 +17,10 @@ struct sqlite3;
 // inside a transaction dooms it: FinalizarTransaccion(true) then rolls back.
 //
 // Every value goes into a statement as a bound parameter ("?" or ":nombre"), never as text.
+//
+// Outside a transaction every AbrirConexion starts a fresh connection and every CerrarConexion
+// ends it: close your own pair before calling a routine that opens and closes for itself, or
+// run both inside a transaction (Transaccion), where the nested pairs do nothing.
 class ManejadorBD {
 public:
   // The database path is fixed here for the object's life.
