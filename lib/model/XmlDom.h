@@ -131,6 +131,11 @@ class NodeList {
 class XmlDocument {
  public:
   XmlDocument() = default;
+  // A copy would share the DOM behind the caller's back; views are the way to share it.
+  XmlDocument(const XmlDocument&) = delete;
+  XmlDocument& operator=(const XmlDocument&) = delete;
+  XmlDocument(XmlDocument&&) = default;
+  XmlDocument& operator=(XmlDocument&&) = default;
 
   // Sets the document's text; an active document is closed first (its DOM released).
   void SetXML(std::string text);
