@@ -1,5 +1,10 @@
 #include "engine/cfdCore33.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,34 +14,103 @@
 
 #include "engine/TransformacionSAT.h"
 #include "engine/cfdCryptoUtils.h"
+#include "model/XmlDomInternal.h"
 
 namespace selvar {
 
 namespace {
 
-constexpr const char* kCFDI = "http://www.sat.gob.mx/cfd/3";
 constexpr const char* kVacio =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\"/>";
 
-const char* Texto(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+// Code points of the bytes 0x80..0x9F in Windows-1252; the five unassigned ones stand for
+// themselves, as the system's conversion leaves them.
+constexpr char16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-bool EsCFDI(const xmlNode* n, const char* local) {
-  return n->type == XML_ELEMENT_NODE && n->ns && std::strcmp(Texto(n->ns->href), kCFDI) == 0 &&
-         std::strcmp(Texto(n->name), local) == 0;
+std::string DeWindows1252(const std::string& texto) {
+  std::string salida;
+  salida.reserve(texto.size() + texto.size() / 8);
+  for (unsigned char b : texto) {
+    const char32_t c = (b >= 0x80 && b < 0xA0) ? kCp1252[b - 0x80] : b;
+    if (c < 0x80) {
+      salida += static_cast<char>(c);
+    } else if (c < 0x800) {
+      salida += static_cast<char>(0xC0 | (c >> 6));
+      salida += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      salida += static_cast<char>(0xE0 | (c >> 12));
+      salida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      salida += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return salida;
 }
 
-std::string NombreCalificado(const xmlNode* n) {
-  std::string nombre = Texto(n->name);
-  if (n->ns && n->ns->prefix) nombre = std::string(Texto(n->ns->prefix)) + ":" + nombre;
-  return nombre;
+// Line breaks outside the root element become CR LF; the root's own text is left as it is.
+std::string FinesDeLineaCRLF(const std::string& documento, const std::string& raiz) {
+  size_t inicio = 0;
+  while (inicio < documento.size()) {
+    if (documento.compare(inicio, 2, "<?") == 0) {
+      inicio = documento.find("?>", inicio);
+      inicio = inicio == std::string::npos ? documento.size() : inicio + 2;
+    } else if (documento.compare(inicio, 4, "<!--") == 0) {
+      inicio = documento.find("-->", inicio);
+      inicio = inicio == std::string::npos ? documento.size() : inicio + 3;
+    } else if (documento[inicio] == '<') {
+      break;
+    } else {
+      ++inicio;
+    }
+  }
+  if (raiz.empty() || documento.compare(inicio, raiz.size(), raiz) != 0) inicio = documento.size();
+  const size_t fin = inicio == documento.size() ? inicio : inicio + raiz.size();
+  auto crlf = [](std::string_view parte) {
+    std::string s;
+    for (size_t i = 0; i < parte.size(); ++i) {
+      if (parte[i] == '\n' && (i == 0 || parte[i - 1] != '\r')) s += '\r';
+      s += parte[i];
+    }
+    return s;
+  };
+  std::string salida = crlf(std::string_view(documento).substr(0, inicio));
+  salida.append(documento, inicio, fin - inicio);
+  std::string cola = crlf(std::string_view(documento).substr(fin));
+  if (cola.size() < 2 || cola.compare(cola.size() - 2, 2, "\r\n") != 0) cola += "\r\n";
+  return salida + cola;
 }
 
-std::string Atributo(const xmlNode* n, const char* nombre) {
-  xmlChar* v = xmlGetProp(n, BAD_CAST nombre);
-  std::string s = v ? Texto(v) : "";
-  xmlFree(v);
-  return s;
+// Writes beside the target and renames over it, so a failed write never leaves half a document.
+void EscribirReemplazando(const std::string& ruta, const std::string& bytes) {
+  const std::filesystem::path destino(ruta);
+  std::string plantilla = (destino.parent_path().empty() ? std::filesystem::path(".") : destino.parent_path()) /
+                          ("." + destino.filename().string() + ".XXXXXX");
+  const int fd = ::mkstemp(plantilla.data());
+  if (fd < 0) throw xml::XmlError("Cannot write the file " + ruta + ": " + std::strerror(errno));
+  const mode_t mascara = ::umask(0);
+  ::umask(mascara);
+  bool ok = ::fchmod(fd, 0666 & ~mascara) == 0;
+  for (size_t escrito = 0; ok && escrito < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + escrito, bytes.size() - escrito);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) escrito += static_cast<size_t>(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(plantilla.c_str(), ruta.c_str()) == 0;
+  if (!ok) {
+    const int error = errno;
+    ::unlink(plantilla.c_str());
+    throw xml::XmlError("Cannot write the file " + ruta + ": " + std::strerror(error));
+  }
+}
+
+std::string AtributoDeHijo(const model::cfdv33::IXMLComprobante& raiz, const char* hijo, const char* atributo) {
+  const xml::Node nodo = raiz.ChildNodes().FindNode(hijo);
+  return nodo ? nodo.GetAttribute(atributo).value_or("") : std::string();
 }
 
 }  // namespace
@@ -53,7 +127,12 @@ TCFD33::TCFD33() {
 bool TCFD33::CargarDeTexto(const std::string& texto) {
   if (texto.empty()) return false;
   try {
-    Document.LoadFromXML(texto);
+    try {
+      Document.LoadFromXML(texto);
+    } catch (const xml::XmlError&) {
+      // A document written in the ANSI code page under a declaration that names UTF-8.
+      Document.LoadFromXML(DeWindows1252(texto));
+    }
     const std::string xml = Document.XML();
     if (xml.find("Comprobante") == std::string::npos || xml.find("Version=\"3.3\"") == std::string::npos)
       return false;
@@ -70,29 +149,73 @@ bool TCFD33::CargarDeArchivo(const std::string& ruta) {
   std::ifstream archivo(ruta, std::ios::binary);
   std::ostringstream contenido;
   contenido << archivo.rdbuf();
-  return archivo.good() && CargarDeTexto(contenido.str());
+  return !archivo.bad() && CargarDeTexto(contenido.str());
+}
+
+void TCFD33::GuardarEnArchivo(const std::string& ruta) const {
+  if (!Document.Active()) throw xml::XmlError("Cannot save an inactive XML document");
+  xmlDoc* doc = Document.dom()->doc();
+  const char* codificacion = doc->encoding ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
+  const bool declaracion = Document.XML().starts_with("<?xml");
+  const std::string todo =
+      xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, declaracion, codificacion);
+  const std::string raiz = Root ? xml::detail::Dump(Root.raw(), false, false, codificacion) : std::string();
+  EscribirReemplazando(ruta, FinesDeLineaCRLF(todo, raiz));
 }
 
 std::string TCFD33::CadenaOriginal() const {
   return CadenaOriginalSAT(Document.dom()->doc());
 }
 
-std::string TCFD33::CadenaOriginalTFD() const {
-  const xmlNode* raiz = Root.raw();
-  const xmlNode* timbre = nullptr;
-  for (const xmlNode* c = raiz ? raiz->children : nullptr; c; c = c->next) {
-    if (!EsCFDI(c, "Complemento")) continue;
-    // The last stamp found, as its holder would end up with it.
-    for (const xmlNode* h = c->children; h; h = h->next)
-      if (h->type == XML_ELEMENT_NODE && NombreCalificado(h).find("tfd:TimbreFiscalDigital") != std::string::npos)
-        timbre = h;
-    break;
-  }
-  if (!timbre) return {};
+std::string TCFD33::CadenaOriginalTFD() {
+  if (!TieneTimbre()) return {};
+  const auto& t = Timbre11.Root;
   std::string cadena = "|";
-  for (const char* campo : {"Version", "UUID", "FechaTimbrado", "RfcProvCertif", "SelloCFD", "NoCertificadoSAT"})
-    cadena += "|" + NormalizarEspacios(Atributo(timbre, campo));
+  for (const std::string& campo : {t.Get_Version(), t.Get_UUID(), t.Get_FechaTimbrado(), t.Get_RfcProvCertif(),
+                                   t.Get_SelloCFD(), t.Get_NoCertificadoSAT()})
+    cadena += "|" + NormalizarEspacios(campo);
   return cadena + "||";
+}
+
+bool TCFD33::TieneTimbre() { return CargarComplemento("tfd:TimbreFiscalDigital"); }
+
+bool TCFD33::TieneAddenda() const { return static_cast<bool>(Root.ChildNodes().FindNode("Addenda")); }
+
+void TCFD33::QuitarAddenda() {
+  Root.ChildNodes().Delete("Addenda");
+  Root.ChildNodes().Delete("DEERE", "");
+}
+
+void TCFD33::AddendaAlFinal() {
+  const xml::Node addenda = Root.ChildNodes().FindNode("Addenda");
+  if (!addenda) return;
+  xmlNode* nodo = addenda.raw();
+  xmlUnlinkNode(nodo);
+  xmlAddChild(Root.raw(), nodo);
+}
+
+std::string TCFD33::CalcularTransaccionID() const {
+  std::string semilla = Root.GetAttribute("Folio").has_value() ? Root.GetAttribute("Folio").value()
+                                                                : Root.GetAttribute("Fecha").value_or("");
+  semilla += AtributoDeHijo(Root, "Emisor", "Rfc");
+  semilla += AtributoDeHijo(Root, "Receptor", "Rfc");
+  semilla += Root.GetAttribute("Total").value_or("");
+  return DigitosDeTransaccion(HexDigest(semilla, kSHA1));
+}
+
+std::string DigitosDeTransaccion(const std::string& digestoHex) {
+  std::string digitos;
+  std::string digesto = digestoHex;
+  for (int vuelta = 0; vuelta < 64; ++vuelta) {
+    for (char c : digesto) {
+      if (c >= '1' && c <= '9') digitos += c;
+      if (digitos.size() == 8) return digitos;
+    }
+    digesto = HexDigest(digesto, kSHA1);
+  }
+  // Unreachable in practice: 64 digests without eight digits among them.
+  digitos.resize(8, '1');
+  return digitos;
 }
 
 std::string TCFD33::Sellar(const std::string& certificado, const std::string& llave) {

@@ -1,35 +1,89 @@
-// The CFDI 3.3 document object: the document with its typed root, its original strings and its seal.
-//
-// This holds what the original string and the seal need; loading falls back to nothing else, and the
-// complement holders, attach operations, saving and the other document operations join it later.
+// The CFDI 3.3 document object: the document with its typed root, the nineteen complement holders,
+// loading and saving, the attachment of complements, the original strings and the seal.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/OpenSSLUtils.h"
+#include "model/AcreditamientoIEPS_Obj.h"
+#include "model/Aerolineas_Obj.h"
+#include "model/CFDIRegistroFiscal_Obj.h"
+#include "model/ComercioExterior11_Obj.h"
+#include "model/Divisas_Obj.h"
+#include "model/Donat_Obj.h"
+#include "model/INE_Obj.h"
+#include "model/ImpLocal_Obj.h"
+#include "model/LeyendasFiscales_Obj.h"
+#include "model/Nomina_Obj.h"
+#include "model/Notarios_Obj.h"
+#include "model/RecepcionDePagos_Obj.h"
+#include "model/SPC_Obj.h"
+#include "model/Timbre11_Obj.h"
+#include "model/VehiculoUsado_Obj.h"
+#include "model/VentaVehiculos_Obj.h"
 #include "model/XmlDom.h"
 #include "model/cfdv33.h"
+#include "model/detallista_Obj.h"
+#include "model/iedu_Obj.h"
+#include "model/psgecfd_Obj.h"
 
 namespace selvar {
 
+// Where a complement is declared on the CFDI root: its prefix, its namespace and schema paths under
+// the tax authority's host, and the schema file name whose presence in xsi:schemaLocation means
+// the pair is already there.
+struct DeclaracionComplemento {
+  std::string_view prefijo;
+  std::string_view rutaNamespace;   // "/implocal"
+  std::string_view archivoEsquema;  // "implocal.xsd"
+  std::string_view rutaEsquema;     // "/sitio_internet/cfd/implocal/implocal.xsd"
+};
+
 class TCFD33 {
 public:
-  // The empty CFDI 3.3 document: root cfdi:Comprobante with xmlns:xsi, xsi:schemaLocation, Version.
+  // The empty CFDI 3.3 document: root cfdi:Comprobante with xmlns:xsi, xsi:schemaLocation, Version;
+  // every holder with its empty complement.
   TCFD33();
   TCFD33(const TCFD33&) = delete;
   TCFD33& operator=(const TCFD33&) = delete;
   virtual ~TCFD33() = default;
 
-  // False for an empty text, a text that does not parse, or a document that is no CFDI 3.3.
+  // False for an empty text, a text that parses neither as it is nor read as Windows-1252, or a
+  // document that is no CFDI 3.3 (no "Comprobante", no Version="3.3", root of another name or
+  // namespace). After a false the document is undefined: load again before using it.
   bool CargarDeTexto(const std::string& texto);
   // False for a missing file and as CargarDeTexto.
   bool CargarDeArchivo(const std::string& ruta);
+  // Writes the whole document in the encoding its declaration names (UTF-8 for a new one), every
+  // line break outside the root written CR LF, the file ending with CR LF after the root's closing
+  // tag. An existing file is replaced only once the new one is written whole. Raises XmlError
+  // when the file cannot be written.
+  void GuardarEnArchivo(const std::string& ruta) const;
 
   // The original string of the tax authority's transform; reads the document, changes nothing.
   std::string CadenaOriginal() const;
   // "||" Version|UUID|FechaTimbrado|RfcProvCertif|SelloCFD|NoCertificadoSAT "||" of the stamp, each
-  // field space-normalised and always written (Leyenda never); empty without a stamp.
-  std::string CadenaOriginalTFD() const;
+  // field space-normalised and always written (Leyenda never); empty without a stamp. Loads the
+  // stamp into Timbre11 (as TieneTimbre).
+  std::string CadenaOriginalTFD();
+
+  // Whether a child of Complemento has a name containing `nombreCalificado` (case counts). The
+  // last such child of a known complement is loaded into its holder; an unknown name loads
+  // nothing. Creates nothing in the document. A child its holder cannot parse raises XmlError.
+  bool CargarComplemento(const std::string& nombreCalificado);
+  // CargarComplemento("tfd:TimbreFiscalDigital").
+  bool TieneTimbre();
+  // Whether the root has an Addenda child in the CFDI namespace.
+  bool TieneAddenda() const;
+  // Removes the root's Addenda and a root child DEERE (any namespace); nothing when absent.
+  void QuitarAddenda();
+  // Moves the root's Addenda (when there is one) to be the root's last child, after a Complemento
+  // that was created later. Nothing else moves.
+  void AddendaAlFinal();
+  // Eight digits 1-9 from the upper-case SHA-1 of Folio (or Fecha when the root has no Folio
+  // attribute) + Emisor Rfc + Receptor Rfc + Total. Reads without creating anything.
+  std::string CalcularTransaccionID() const;
 
   // Checks the certificate (validity now, key match), writes NoCertificado and Certificado, signs the
   // original string (RSA PKCS#1 v1.5, SHA-256) and writes Sello. "OK", or the reason it did not seal;
@@ -39,11 +93,60 @@ public:
   // The same with the certificate and key already loaded (no second parse of either).
   std::string Sellar(const TX509Certificate& certificado, const TPKCS8& llave, FechaUTC ahora);
 
+  // Attach operations: each declares its complement on the root (schema pair and namespace, when
+  // missing) and appends a copy of its holder's root as the last child of Complemento (created when
+  // missing, before an Addenda). No test for one of the same kind already there.
+  void InsertarImpuestosLocales();
+  void InsertarDonatarias();
+  void InsertarLeyendasFiscales();
+  void InsertarNomina();
+  void InsertarPagos();
+  void InsertarNotariosPublicos();
+  void InsertarServicioParcial();
+  void InsertarVehiculoUsado();
+  void InsertarComercioExterior();
+  void InsertarINE();
+  void InsertarTimbre();
+
+  // Adds the schema pair to xsi:schemaLocation when its schema file name is not in it, and
+  // xmlns:prefix when the root lacks it. For complements attached elsewhere (concept level).
+  void DeclararComplemento(const DeclaracionComplemento& declaracion);
+  // The root's Complemento, created when missing (before an Addenda, so the document stays valid).
+  xml::Element Complemento();
+
   // The whole document as text.
   std::string XML() const { return Document.XML(); }
 
   xml::XmlDocument Document;
   model::cfdv33::IXMLComprobante Root;
+
+  model::TIedu Iedu;
+  model::TVentaVehiculos VentaVehiculos;
+  model::TAcreditamientoIEPS AcreditamientoIEPS;
+  model::TPSGECFD PSGECFD;
+  model::TDetallista Detallista;
+  model::TImpuestoLocal ImpuestoLocal;
+  model::TDonatarias Donatarias;
+  model::TDivisas Divisas;
+  model::TLeyendasFiscales LeyendasFiscales;
+  model::TNomina Nomina;
+  model::TRecepcionDePagos RecepcionDePagos;
+  model::TNotarios Notarios;
+  model::TSPC SPC;
+  model::TAerolineas Aerolineas;
+  model::TVehiculoUsado VehiculoUsado;
+  model::TComercioExterior ComercioExterior;
+  model::TINE INE;
+  model::TCFDIRegistroFiscal CFDIRegistroFiscal;
+  model::TTimbre11 Timbre11;
+
+private:
+  void Adjuntar(const xml::Node& raizComplemento, const DeclaracionComplemento& declaracion);
 };
+
+// The eight digits of a transaction number taken from a hexadecimal digest: its digits 1 to 9 in
+// order; when it holds fewer than eight, the scan goes on over the SHA-1 of the digest text, and so
+// on, so the result is always eight digits and always the same for the same digest.
+std::string DigitosDeTransaccion(const std::string& digestoHex);
 
 }  // namespace selvar

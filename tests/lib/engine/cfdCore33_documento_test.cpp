@@ -1,0 +1,178 @@
+// The document object around the seal: saving, loading, complements, stamp, addenda, transaction id.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <libxml/tree.h>
+
+#include "../crypto/Oraculo.h"
+#include "engine/cfdCore33.h"
+#include "engine/cfdCryptoUtils.h"
+
+using namespace selvar;
+
+namespace {
+
+const std::string kCfdi =
+    "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\" Folio=\"7\" "
+    "Fecha=\"2026-12-01T10:00:00\" Total=\"116.00\"><cfdi:Emisor Rfc=\"EKU9003173C9\"/>"
+    "<cfdi:Receptor Rfc=\"XAXX010101000\"/>";
+
+const std::string kTimbre =
+    "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Version=\"1.1\" "
+    "UUID=\"6A8B7C3E-1D2F-4A5B-9C8D-7E6F5A4B3C2D\" FechaTimbrado=\"2026-12-01T10:05:00\" "
+    "RfcProvCertif=\"SPR190613I52\" SelloCFD=\"abc==\" NoCertificadoSAT=\"30001000000400002495\" "
+    "SelloSAT=\"def==\"/>";
+
+std::string Raiz(const TCFD33& cfd, const char* nombre) { return cfd.Root.GetAttribute(nombre).value_or("<none>"); }
+
+}  // namespace
+
+TEST(TCFD33Documento, GuardadoTerminaEnCRLFYSeReleeIgual) {
+  oraculo::Carpeta tmp;
+  TCFD33 cfd;
+  const std::string ruta = tmp / "nuevo.xml";
+  oraculo::Escribir(ruta, "un archivo anterior mucho mas largo que el documento nuevo, que debe desaparecer");
+  cfd.GuardarEnArchivo(ruta);
+  const std::string bytes = oraculo::Leer(ruta);
+  EXPECT_EQ(bytes,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+            "xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/3 http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv33.xsd\" "
+            "Version=\"3.3\"/>\r\n");
+  // Line breaks inside the document stay as they are; only the outside ones become CR LF.
+  ASSERT_TRUE(cfd.CargarDeTexto("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- nota -->\n"
+                                "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\">"
+                                "<cfdi:Addenda><x>a\nb</x></cfdi:Addenda></cfdi:Comprobante>\n"));
+  cfd.GuardarEnArchivo(ruta);
+  EXPECT_EQ(oraculo::Leer(ruta),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- nota -->\r\n"
+            "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\">"
+            "<cfdi:Addenda><x>a\nb</x></cfdi:Addenda></cfdi:Comprobante>\r\n");
+  TCFD33 otro;
+  ASSERT_TRUE(otro.CargarDeArchivo(ruta));
+  EXPECT_EQ(otro.XML(), cfd.XML());
+  // A folder that does not exist: an error, and nothing left behind.
+  EXPECT_THROW(cfd.GuardarEnArchivo(tmp / "no/existe.xml"), xml::XmlError);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp / ""), {}), 1);
+}
+
+TEST(TCFD33Documento, CargaTextoANSIBajoDeclaracionUTF8) {
+  TCFD33 cfd;
+  const std::string ansi = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cfdi:Comprobante "
+                           "xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\"><cfdi:Emisor Nombre=\"Compa\xF1\xED" "a "
+                           "\x80\"/></cfdi:Comprobante>";
+  ASSERT_TRUE(cfd.CargarDeTexto(ansi));
+  EXPECT_EQ(cfd.Root.Get_Emisor().Get_Nombre(), "Compañía €");
+  EXPECT_FALSE(cfd.CargarDeTexto("<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.2\"/>"));
+  EXPECT_FALSE(cfd.CargarDeTexto("<x:Comprobante xmlns:x=\"urn:otro\" Version=\"3.3\"/>"));
+}
+
+TEST(TCFD33Documento, AdjuntarDeclaraUnaVezYRespetaLaAddenda) {
+  TCFD33 cfd;
+  ASSERT_TRUE(cfd.CargarDeTexto(kCfdi + "<cfdi:Addenda><p/></cfdi:Addenda><DEERE/></cfdi:Comprobante>"));
+  cfd.RecepcionDePagos.Reset();
+  cfd.RecepcionDePagos.Root.Add().Set_Monto("10.00");
+  cfd.InsertarPagos();
+  cfd.InsertarPagos();
+  EXPECT_EQ(Raiz(cfd, "xsi:schemaLocation"),
+            " http://www.sat.gob.mx/Pagos http://www.sat.gob.mx/sitio_internet/cfd/Pagos/Pagos10.xsd");
+  EXPECT_EQ(Raiz(cfd, "xmlns:pago10"), "http://www.sat.gob.mx/Pagos");
+  const std::string xml = cfd.XML();
+  // The new Complemento stands before the Addenda and holds both payments complements.
+  EXPECT_NE(xml.find("<cfdi:Receptor Rfc=\"XAXX010101000\"/><cfdi:Complemento><pago10:Pagos"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("</cfdi:Complemento><cfdi:Addenda><p/></cfdi:Addenda><DEERE/>"), std::string::npos) << xml;
+  EXPECT_TRUE(cfd.CargarComplemento("pago10:Pagos"));
+  EXPECT_EQ(cfd.RecepcionDePagos.Root.Get_Pago(0).Get_Monto(), "10.00");
+
+  // A schema already named is not named again.
+  cfd.Root.SetAttribute("xsi:schemaLocation", "x nomina12.xsd");
+  cfd.InsertarNomina();
+  EXPECT_EQ(Raiz(cfd, "xsi:schemaLocation"), "x nomina12.xsd");
+
+  EXPECT_TRUE(cfd.TieneAddenda());
+  cfd.QuitarAddenda();
+  EXPECT_FALSE(cfd.TieneAddenda());
+  EXPECT_EQ(cfd.XML().find("DEERE"), std::string::npos);
+  const std::string sinAddenda = cfd.XML();
+  cfd.QuitarAddenda();
+  EXPECT_EQ(cfd.XML(), sinAddenda);
+}
+
+TEST(TCFD33Documento, AddendaAlFinalDespuesDelTimbre) {
+  TCFD33 cfd;
+  ASSERT_TRUE(cfd.CargarDeTexto(kCfdi + "<cfdi:Addenda><p/></cfdi:Addenda></cfdi:Comprobante>"));
+  // A Complemento appended by hand after the Addenda, as a provider's answer may put it.
+  cfd.Root.ChildNodes().Add(xml::Node(cfd.Root.Get_Complemento()));
+  cfd.Timbre11.LoadXML(kTimbre);
+  cfd.InsertarTimbre();
+  cfd.AddendaAlFinal();
+  const std::string xml = cfd.XML();
+  EXPECT_NE(xml.find("</cfdi:Complemento><cfdi:Addenda><p/></cfdi:Addenda></cfdi:Comprobante>"), std::string::npos)
+      << xml;
+}
+
+TEST(TCFD33Documento, TimbreSoloPorSuNombreYSinCrearNada) {
+  TCFD33 cfd;
+  ASSERT_TRUE(cfd.CargarDeTexto(kCfdi + "</cfdi:Comprobante>"));
+  const std::string antes = cfd.XML();
+  EXPECT_FALSE(cfd.TieneTimbre());
+  EXPECT_EQ(cfd.CadenaOriginalTFD(), "");
+  EXPECT_EQ(cfd.XML(), antes);
+
+  std::string otroPrefijo = kTimbre;
+  otroPrefijo.replace(otroPrefijo.find("tfd:Timbre"), 3, "t");  // <t:TimbreFiscalDigital xmlns:tfd=...
+  otroPrefijo.replace(otroPrefijo.find("xmlns:tfd"), 9, "xmlns:t");
+  ASSERT_TRUE(cfd.CargarDeTexto(kCfdi + "<cfdi:Complemento>" + otroPrefijo + "</cfdi:Complemento></cfdi:Comprobante>"));
+  EXPECT_FALSE(cfd.TieneTimbre());
+
+  ASSERT_TRUE(cfd.CargarDeTexto(kCfdi + "</cfdi:Comprobante>"));
+  cfd.Timbre11.LoadXML(kTimbre);
+  cfd.InsertarTimbre();
+  const std::string esperada =
+      "||1.1|6A8B7C3E-1D2F-4A5B-9C8D-7E6F5A4B3C2D|2026-12-01T10:05:00|SPR190613I52|abc==|30001000000400002495||";
+  cfd.Timbre11.Reset();
+  EXPECT_EQ(cfd.CadenaOriginalTFD(), esperada);
+  EXPECT_EQ(cfd.Timbre11.Root.Get_SelloSAT(), "def==");  // loaded for the stamping job to read
+
+  std::string conLeyenda = kTimbre;
+  conLeyenda.insert(conLeyenda.find("SelloCFD"), "Leyenda=\"Una leyenda\" ");
+  ASSERT_TRUE(cfd.CargarDeTexto(kCfdi + "<cfdi:Complemento>" + conLeyenda + "</cfdi:Complemento></cfdi:Comprobante>"));
+  EXPECT_EQ(cfd.CadenaOriginalTFD(), esperada);
+
+  // A name the holders do not know is found, and loads nothing.
+  ASSERT_TRUE(cfd.CargarDeTexto(kCfdi + "<cfdi:Complemento><iedu:instEducativas xmlns:iedu=\"http://www.sat.gob.mx/iedu\" "
+                                        "version=\"1.0\"/></cfdi:Complemento></cfdi:Comprobante>"));
+  EXPECT_TRUE(cfd.CargarComplemento("iedu:instEducativas"));
+  EXPECT_FALSE(cfd.CargarComplemento("pago10:Pagos"));
+}
+
+TEST(TCFD33Documento, NumeroDeTransaccion) {
+  TCFD33 a, b;
+  ASSERT_TRUE(a.CargarDeTexto(kCfdi + "</cfdi:Comprobante>"));
+  std::string otraFecha = kCfdi;
+  otraFecha.replace(otraFecha.find("2026-12-01"), 10, "2026-12-02");
+  ASSERT_TRUE(b.CargarDeTexto(otraFecha + "</cfdi:Comprobante>"));
+  const std::string id = a.CalcularTransaccionID();
+  ASSERT_EQ(id.size(), 8u);
+  EXPECT_EQ(id.find_first_not_of("123456789"), std::string::npos);
+  EXPECT_EQ(b.CalcularTransaccionID(), id);  // same Folio
+  // The digits of the SHA-1 of the seed, in order.
+  std::string esperado;
+  for (char c : HexDigest("7EKU9003173C9XAXX010101000116.00", kSHA1))
+    if (c >= '1' && c <= '9' && esperado.size() < 8) esperado += c;
+  EXPECT_EQ(id, esperado);
+
+  xmlUnsetProp(a.Root.raw(), BAD_CAST "Folio");
+  xmlUnsetProp(b.Root.raw(), BAD_CAST "Folio");
+  EXPECT_NE(a.CalcularTransaccionID(), b.CalcularTransaccionID());  // Fecha decides now
+  EXPECT_EQ(a.XML().find("<cfdi:Complemento"), std::string::npos);
+
+  // A digest with fewer than eight digits 1-9 goes on with the digest of the digest.
+  const std::string corto = "A1B2C3D4E5F6000000000000000000000000000A";
+  const std::string siguiente = HexDigest(corto, kSHA1);
+  std::string esperadoCorto = "123456";
+  for (char c : siguiente)
+    if (c >= '1' && c <= '9' && esperadoCorto.size() < 8) esperadoCorto += c;
+  EXPECT_EQ(DigitosDeTransaccion(corto), esperadoCorto);
+}
