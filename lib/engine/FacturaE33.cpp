@@ -16,11 +16,6 @@ bool ExisteArchivo(const std::string& ruta) {
   return !ruta.empty() && ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Steps of a job whose engine has not been built yet end here, cleanly.
-[[noreturn]] void OperacionNoDisponible() {
-  RaiseError(kErrorGeneral, "Operacion no disponible en esta version de la libreria");
-}
-
 }  // namespace
 
 std::string Mayusculas(const std::string& texto) {
@@ -86,29 +81,7 @@ std::string LeerPAC(const IniFile& ini) {
   return Mayusculas(LeerValorIni(ini, "Parametros", "PAC", true));
 }
 
-void ProcesoGeneraCFD(const std::string& rutaJob, const std::string& claveLlave) {
-  const IniFile ini = IniciarJob(rutaJob, "---Iniciando creacion de CFDI---", true);
-
-  const std::string rutaCertificado = LeerValorIni(ini, "Parametros", "Certificado", true);
-  WriteLog("Abriendo Certificado : " + rutaCertificado);
-  if (!ExisteArchivo(rutaCertificado)) RaiseError(kArchivoNoEncontrado, rutaCertificado);
-  {
-    TX509Certificate certificado;
-    certificado.LoadFromCertificateFile(rutaCertificado);
-  }
-
-  const std::string rutaLlave = LeerValorIni(ini, "Parametros", "LlavePrivada", true);
-  WriteLog("Abriendo Llave Privada : " + rutaLlave);
-  if (!ExisteArchivo(rutaLlave)) RaiseError(kArchivoNoEncontrado, rutaLlave);
-  {
-    TPKCS8 llave;
-    if (!llave.LoadFromKeyFile(rutaLlave, claveLlave)) RaiseError(kErrorLlavePrivada, rutaLlave);
-  }
-
-  WriteLog("Iniciando creacion de XML");
-  if (LeerValorIni(ini, "Comprobante", "Version", true) != "3.3") RaiseError(kVersionInvalida, "");
-  OperacionNoDisponible();
-}
+// The generation job: FacturaE33Genera.cpp.
 
 // The stamping, cancellation, acknowledgement, balance and download jobs: FacturaE33PAC.cpp.
 

@@ -167,7 +167,7 @@ std::string TCFD33::CadenaOriginal() const {
   return CadenaOriginalSAT(Document.dom()->doc());
 }
 
-std::string TCFD33::CadenaOriginalTFD() {
+std::string TCFD33::CadenaOriginalTFD() const {
   if (!TieneTimbre()) return {};
   const auto& t = Timbre11.Root;
   std::string cadena = "|";
@@ -177,7 +177,7 @@ std::string TCFD33::CadenaOriginalTFD() {
   return cadena + "||";
 }
 
-bool TCFD33::TieneTimbre() { return CargarComplemento("tfd:TimbreFiscalDigital"); }
+bool TCFD33::TieneTimbre() const { return CargarComplemento("tfd:TimbreFiscalDigital"); }
 
 bool TCFD33::TieneAddenda() const { return static_cast<bool>(Root.ChildNodes().FindNode("Addenda")); }
 

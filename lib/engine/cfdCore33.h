@@ -66,14 +66,14 @@ public:
   // "||" Version|UUID|FechaTimbrado|RfcProvCertif|SelloCFD|NoCertificadoSAT "||" of the stamp, each
   // field space-normalised and always written (Leyenda never); empty without a stamp. Loads the
   // stamp into Timbre11 (as TieneTimbre).
-  std::string CadenaOriginalTFD();
+  std::string CadenaOriginalTFD() const;
 
   // Whether a child of Complemento has a name containing `nombreCalificado` (case counts). The
   // last such child of a known complement is loaded into its holder; an unknown name loads
   // nothing. Creates nothing in the document. A child its holder cannot parse raises XmlError.
-  bool CargarComplemento(const std::string& nombreCalificado);
+  bool CargarComplemento(const std::string& nombreCalificado) const;
   // CargarComplemento("tfd:TimbreFiscalDigital").
-  bool TieneTimbre();
+  bool TieneTimbre() const;
   // Whether the root has an Addenda child in the CFDI namespace.
   bool TieneAddenda() const;
   // Removes the root's Addenda and a root child DEERE (any namespace); nothing when absent.
@@ -120,25 +120,27 @@ public:
   xml::XmlDocument Document;
   model::cfdv33::IXMLComprobante Root;
 
-  model::TIedu Iedu;
-  model::TVentaVehiculos VentaVehiculos;
-  model::TAcreditamientoIEPS AcreditamientoIEPS;
-  model::TPSGECFD PSGECFD;
-  model::TDetallista Detallista;
-  model::TImpuestoLocal ImpuestoLocal;
-  model::TDonatarias Donatarias;
-  model::TDivisas Divisas;
-  model::TLeyendasFiscales LeyendasFiscales;
-  model::TNomina Nomina;
-  model::TRecepcionDePagos RecepcionDePagos;
-  model::TNotarios Notarios;
-  model::TSPC SPC;
-  model::TAerolineas Aerolineas;
-  model::TVehiculoUsado VehiculoUsado;
-  model::TComercioExterior ComercioExterior;
-  model::TINE INE;
-  model::TCFDIRegistroFiscal CFDIRegistroFiscal;
-  model::TTimbre11 Timbre11;
+  // The holders answer what the read-only operations load into them, so reading a const
+  // document may change them.
+  mutable model::TIedu Iedu;
+  mutable model::TVentaVehiculos VentaVehiculos;
+  mutable model::TAcreditamientoIEPS AcreditamientoIEPS;
+  mutable model::TPSGECFD PSGECFD;
+  mutable model::TDetallista Detallista;
+  mutable model::TImpuestoLocal ImpuestoLocal;
+  mutable model::TDonatarias Donatarias;
+  mutable model::TDivisas Divisas;
+  mutable model::TLeyendasFiscales LeyendasFiscales;
+  mutable model::TNomina Nomina;
+  mutable model::TRecepcionDePagos RecepcionDePagos;
+  mutable model::TNotarios Notarios;
+  mutable model::TSPC SPC;
+  mutable model::TAerolineas Aerolineas;
+  mutable model::TVehiculoUsado VehiculoUsado;
+  mutable model::TComercioExterior ComercioExterior;
+  mutable model::TINE INE;
+  mutable model::TCFDIRegistroFiscal CFDIRegistroFiscal;
+  mutable model::TTimbre11 Timbre11;
 
 private:
   void Adjuntar(const xml::Node& raizComplemento, const DeclaracionComplemento& declaracion);

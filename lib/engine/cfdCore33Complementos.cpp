@@ -72,7 +72,7 @@ void TCFD33::InsertarComercioExterior() { Adjuntar(ComercioExterior.Root, kComer
 void TCFD33::InsertarINE() { Adjuntar(INE.Root, kINE); }
 void TCFD33::InsertarTimbre() { Adjuntar(Timbre11.Root, kTimbre); }
 
-bool TCFD33::CargarComplemento(const std::string& nombreCalificado) {
+bool TCFD33::CargarComplemento(const std::string& nombreCalificado) const {
   using Carga = std::function<void(const std::string&)>;
   const std::pair<const char*, Carga> holders[] = {
       {"psgecfd:PrestadoresDeServiciosDeCFD", [this](const std::string& x) { PSGECFD.LoadXML(x); }},

@@ -212,7 +212,7 @@ TEST_F(Selvar, FrameChecksKeyPasswordAndVersionThenFailsCleanly) {
       {base + "[Comprobante]\r\nVersion=3.3\r\n", "mala", 5, llave},
       {base, kClaveCSD, 2, "\r\n[Comprobante]\r\nVersion= ?"},
       {base + "[Comprobante]\r\nVersion=3.30\r\n", kClaveCSD, 6, ""},
-      {base + "[Comprobante]\r\nVersion=3.3\r\n", kClaveCSD, 7, "Operacion no disponible en esta version de la libreria"},
+      {base + "[Comprobante]\r\nVersion=3.3\r\n", kClaveCSD, 3, "Certificado fuera de vigencia"},  // expired CSD
       {"[Parametros]\r\nCertificado=" + llave + "\r\n", kClaveCSD, 7, ""},  // not a certificate
   };
   for (const Caso& c : casos) {
