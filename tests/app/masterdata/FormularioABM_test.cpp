@@ -251,3 +251,16 @@ TEST_F(FormularioABMTest, ExitClosesEvenInEditModeWithoutAsking) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormularioABMTest, AWindowOfItsOwnIsTestedWhenItBecomesActive) {
+  UsuarioActual->setAbm_Clientes(0);
+  Abrir();
+  v->activateWindow();
+  for (int i = 0; i < 20 && v && v->isVisible(); ++i) QApplication::processEvents();
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("No tiene privilegios de usuario para realizar esta operación")});
+  EXPECT_FALSE(v->isVisible());
+}
+
+} // namespace
