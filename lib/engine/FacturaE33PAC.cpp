@@ -158,7 +158,7 @@ void ExportarResultado(const IniFile& ini, TCFD33& cfd) {
   // Never a success without the stamp of this document's own seal in place.
   if (cadena.empty() || !timbre.presente || timbre.SelloCFD != cfd.Root.Get_Sello())
     throw std::runtime_error("el CFDI no quedo timbrado");
-  cfd.Document.SaveToFile(LeerValorIni(ini, "Parametros", "XMLDestino", true));
+  cfd.GuardarEnArchivo(LeerValorIni(ini, "Parametros", "XMLDestino", true));
   Estado().LastCadenaOriginal = cadena;
   Estado().LastSelloDigital = timbre.SelloSAT;
   Estado().ErrorCode = kExito;

@@ -137,6 +137,11 @@ TEST_F(GeneraCFDTest, FacturaReciboYNotaDeCredito) {
               std::string::npos);
     EXPECT_NE(esperada.find(std::string("|") + trabajos::kNombreEmisor + "|601|"), std::string::npos);
     EXPECT_NE(esperada.find(std::string("|") + trabajos::kNombreReceptor + "|"), std::string::npos);
+    if (std::string(c.nombre) == "recibo") {
+      // One payments complement per section, each with its one payment.
+      EXPECT_EQ(oraculo::Ejecutar("grep -o '<pago10:Pagos ' '" + xml + "' | wc -l"), "2\n");
+      EXPECT_EQ(oraculo::Ejecutar("grep -o '<pago10:Pago ' '" + xml + "' | wc -l"), "2\n");
+    }
     const std::string textoJob = CarpetaDePrueba::Leer(job);
     EXPECT_NE(textoJob.find("ErrorCad=\r\nErrorExt=\r\n"), std::string::npos) << textoJob;
 
