@@ -52,6 +52,16 @@ TEST(TCFD33Documento, GuardadoTerminaEnCRLFYSeReleeIgual) {
   TCFD33 otro;
   ASSERT_TRUE(otro.CargarDeArchivo(ruta));
   EXPECT_EQ(otro.XML(), cfd.XML());
+  // A document declared in another encoding is written in it.
+  ASSERT_TRUE(cfd.CargarDeTexto("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<cfdi:Comprobante "
+                                "xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\"><cfdi:Emisor Nombre=\"Pe\xF1"
+                                "a\"/></cfdi:Comprobante>"));
+  cfd.GuardarEnArchivo(ruta);
+  EXPECT_EQ(oraculo::Leer(ruta), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<cfdi:Comprobante "
+                                 "xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\"><cfdi:Emisor Nombre=\"Pe\xF1"
+                                 "a\"/></cfdi:Comprobante>\r\n");
+  ASSERT_TRUE(otro.CargarDeArchivo(ruta));
+  EXPECT_EQ(otro.Root.Get_Emisor().Get_Nombre(), "Peña");
   // A folder that does not exist: an error, and nothing left behind.
   EXPECT_THROW(cfd.GuardarEnArchivo(tmp / "no/existe.xml"), xml::XmlError);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp / ""), {}), 1);
