@@ -12,7 +12,6 @@
 #include "engine/FacturaE33.h"
 #include "engine/OpenSSLUtils.h"
 #include "engine/cfdCore33.h"
-#include "engine/cfdCryptoUtils.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdUtils.h"
 #include "platform/AvisoEspera.h"
@@ -109,20 +108,6 @@ void SaldoPACRespaldo(const IniFile& ini, std::string& t) {
 
 // ---- Stamping
 
-// Eight digits 1..9 taken in order from the SHA-1 of Folio (or Fecha without one), the issuer's
-// and the receiver's RFC and the total; a digest short of them goes on with the digest of itself.
-std::string CalcularTransaccionID(const pac::DatosComprobante& d) {
-  std::string digest = HexDigest((d.tieneFolio ? d.folio : d.fecha) + d.rfcEmisor + d.rfcReceptor + d.total, kSHA1);
-  std::string id;
-  for (;;) {
-    for (char c : digest) {
-      if (c >= '1' && c <= '9') id += c;
-      if (id.size() == 8) return id;
-    }
-    digest = HexDigest(digest, kSHA1);
-  }
-}
-
 void SellarXMLSinSello(const IniFile& ini, TCFD33& cfd) {
   WriteLog("El XML no tiene sello digital, se procedera a generar e insertar");
   const std::string rutaCertificado = LeerValorIni(ini, "Parametros", "Certificado", true);
@@ -145,22 +130,24 @@ void CargarTimbrado(TCFD33& cfd, const std::string& xml) {
   if (!cfd.CargarDeTexto(xml)) throw std::runtime_error("el CFDI timbrado no se pudo cargar");
 }
 
-// Puts a Comercio Digital stamp into the document, before its Addenda.
+// Puts a Comercio Digital stamp into the document's Complemento; an Addenda stays last.
 void InsertarTimbre(TCFD33& cfd, const std::string& timbre) {
   WriteLog("Se obtuvo un Timbre, se procedera a insertarlo en el CFDI" + kCRLF + timbre);
-  CargarTimbrado(cfd, pac::InsertarTimbre(cfd.XML(), timbre));
+  cfd.Timbre11.LoadXML(timbre);
+  cfd.InsertarTimbre();
+  if (cfd.TieneAddenda()) cfd.AddendaAlFinal();
 }
 
 void ExportarResultado(const IniFile& ini, TCFD33& cfd) {
   WriteLog("Exportando resultados: XML, Cadena del timbre y SelloSAT");
+  // CadenaOriginalTFD loads the stamp into its holder, where its attributes are read.
   const std::string cadena = cfd.CadenaOriginalTFD();
-  const pac::AtributosTimbre timbre = pac::LeerTimbre(cfd.XML());
   // Never a success without the stamp of this document's own seal in place.
-  if (cadena.empty() || !timbre.presente || timbre.SelloCFD != cfd.Root.Get_Sello())
+  if (cadena.empty() || cfd.Timbre11.Root.Get_SelloCFD() != cfd.Root.Get_Sello())
     throw std::runtime_error("el CFDI no quedo timbrado");
   cfd.GuardarEnArchivo(LeerValorIni(ini, "Parametros", "XMLDestino", true));
   Estado().LastCadenaOriginal = cadena;
-  Estado().LastSelloDigital = timbre.SelloSAT;
+  Estado().LastSelloDigital = cfd.Timbre11.Root.Get_SelloSAT();
   Estado().ErrorCode = kExito;
 }
 
@@ -186,8 +173,8 @@ void RespaldoTimbradoEcodex(const IniFile& ini, TCFD33& cfd, const std::string& 
                         kCRLF + "Porfavor espere unos segundos mas",
                     AvisoVisible(ini));
   const ModoServicio modo = LeerModo(ini, "COMERCIODIGITAL");
+  const std::string transaccion = cfd.CalcularTransaccionID();
   std::string xml = cfd.XML();
-  const std::string transaccion = CalcularTransaccionID(pac::LeerComprobante(xml));
   std::string e;
   if (!EcodexEngine().TimbraXML(modo, xml, IntegradorEcodex(modo), transaccion, e))
     RaiseError(kErrorGeneral, "Comercio Digital: " + c + kCRLF + "Ecodex: " + e);
@@ -196,15 +183,16 @@ void RespaldoTimbradoEcodex(const IniFile& ini, TCFD33& cfd, const std::string& 
 }
 
 void EscribirTimbre(IniFile& ini, const TCFD33& cfd) {
-  const pac::AtributosTimbre t = pac::LeerTimbre(cfd.XML());
-  ini.WriteString("Timbre", "UUID", t.UUID);
-  ini.WriteString("Timbre", "FechaTimbrado", t.FechaTimbrado);
-  ini.WriteString("Timbre", "RFCProvCertif", t.RfcProvCertif);
-  ini.WriteString("Timbre", "Leyenda", t.Leyenda);
-  ini.WriteString("Timbre", "SelloCFD", t.SelloCFD);
-  ini.WriteString("Timbre", "NoCertificadoSAT", t.NoCertificadoSAT);
-  ini.WriteString("Timbre", "SelloSAT", t.SelloSAT);
-  ini.WriteString("Timbre", "CadenaOriginal", cfd.CadenaOriginalTFD());
+  const std::string cadena = cfd.CadenaOriginalTFD();  // loads the stamp into its holder
+  const auto& t = cfd.Timbre11.Root;
+  ini.WriteString("Timbre", "UUID", t.Get_UUID());
+  ini.WriteString("Timbre", "FechaTimbrado", t.Get_FechaTimbrado());
+  ini.WriteString("Timbre", "RFCProvCertif", t.Get_RfcProvCertif());
+  ini.WriteString("Timbre", "Leyenda", t.Get_Leyenda());
+  ini.WriteString("Timbre", "SelloCFD", t.Get_SelloCFD());
+  ini.WriteString("Timbre", "NoCertificadoSAT", t.Get_NoCertificadoSAT());
+  ini.WriteString("Timbre", "SelloSAT", t.Get_SelloSAT());
+  ini.WriteString("Timbre", "CadenaOriginal", cadena);
 }
 
 }  // namespace

@@ -109,11 +109,6 @@ DatosComprobante LeerComprobante(const std::string& xml) {
   d.esCFDI33 = true;
   d.sello = Atributo(raiz, "Sello");
   d.rfcEmisor = Atributo(Hijo(raiz, kNsCFDI, "Emisor"), "Rfc");
-  d.rfcReceptor = Atributo(Hijo(raiz, kNsCFDI, "Receptor"), "Rfc");
-  d.tieneFolio = xmlHasNsProp(raiz, BAD_CAST "Folio", nullptr) != nullptr;
-  d.folio = Atributo(raiz, "Folio");
-  d.fecha = Atributo(raiz, "Fecha");
-  d.total = Atributo(raiz, "Total");
   d.tieneAddenda = Hijo(raiz, kNsCFDI, "Addenda") != nullptr;
   return d;
 }
@@ -173,78 +168,6 @@ std::string SelloCFDDeComprobanteTimbrado(const std::string& xmlComprobante) {
   for (xmlNode* c = complemento ? complemento->children : nullptr; c; c = c->next)
     if (Es(c, kNsTFD, "TimbreFiscalDigital")) return SelloDeNodoTimbre(c);
   return "";
-}
-
-AtributosTimbre LeerTimbre(const std::string& xmlComprobante) {
-  AtributosTimbre t;
-  Doc doc = Analizar(xmlComprobante);
-  xmlNode* raiz = RaizCFDI33(doc.get());
-  const xmlNode* timbre = nullptr;
-  for (xmlNode* c = raiz ? raiz->children : nullptr; c; c = c->next) {
-    if (!Es(c, kNsCFDI, "Complemento")) continue;
-    for (xmlNode* h = c->children; h; h = h->next)
-      if (Es(h, kNsTFD, "TimbreFiscalDigital")) timbre = h;
-  }
-  if (!timbre) return t;
-  t.presente = true;
-  t.UUID = Atributo(timbre, "UUID");
-  t.FechaTimbrado = Atributo(timbre, "FechaTimbrado");
-  t.RfcProvCertif = Atributo(timbre, "RfcProvCertif");
-  t.Leyenda = Atributo(timbre, "Leyenda");
-  t.SelloCFD = Atributo(timbre, "SelloCFD");
-  t.NoCertificadoSAT = Atributo(timbre, "NoCertificadoSAT");
-  t.SelloSAT = Atributo(timbre, "SelloSAT");
-  return t;
-}
-
-std::string InsertarTimbre(const std::string& cfdi, const std::string& timbre) {
-  Doc doc = Analizar(cfdi);
-  Doc tfd = Analizar(timbre);
-  xmlNode* raiz = RaizCFDI33(doc.get());
-  xmlNode* sello = tfd ? xmlDocGetRootElement(tfd.get()) : nullptr;
-  if (!raiz || !Es(sello, kNsTFD, "TimbreFiscalDigital")) return "";
-
-  const char* const kXsi = "http://www.w3.org/2001/XMLSchema-instance";
-  xmlChar* ubicacion = xmlGetNsProp(raiz, BAD_CAST "schemaLocation", BAD_CAST kXsi);
-  std::string texto = ubicacion ? reinterpret_cast<const char*>(ubicacion) : "";
-  xmlFree(ubicacion);
-  if (texto.find("TimbreFiscalDigitalv11.xsd") == std::string::npos) {
-    texto += std::string(" ") + kNsTFD +
-             " http://www.sat.gob.mx/sitio_internet/cfd/TimbreFiscalDigital/TimbreFiscalDigitalv11.xsd";
-    xmlNs* xsi = xmlSearchNsByHref(doc.get(), raiz, BAD_CAST kXsi);
-    if (!xsi) xsi = xmlNewNs(raiz, BAD_CAST kXsi, BAD_CAST "xsi");
-    xmlSetNsProp(raiz, xsi, BAD_CAST "schemaLocation", BAD_CAST texto.c_str());
-  }
-  if (!xmlSearchNs(doc.get(), raiz, BAD_CAST "tfd")) xmlNewNs(raiz, BAD_CAST kNsTFD, BAD_CAST "tfd");
-
-  xmlNode* addenda = Hijo(raiz, kNsCFDI, "Addenda");
-  xmlNode* complemento = Hijo(raiz, kNsCFDI, "Complemento");
-  if (!complemento) {
-    complemento = xmlNewDocNode(doc.get(), raiz->ns, BAD_CAST "Complemento", nullptr);
-    if (addenda) {
-      xmlAddPrevSibling(addenda, complemento);
-    } else {
-      xmlAddChild(raiz, complemento);
-    }
-  }
-  xmlNode* copia = nullptr;
-  if (xmlDOMWrapCloneNode(nullptr, tfd.get(), sello, &copia, doc.get(), complemento, 1, 0) != 0 || !copia) return "";
-  if (!xmlAddChild(complemento, copia)) {
-    xmlFreeNode(copia);
-    return "";
-  }
-  if (xmlDOMWrapReconcileNamespaces(nullptr, copia, 0) != 0) return "";
-  if (addenda && addenda->next) {
-    xmlUnlinkNode(addenda);
-    xmlAddChild(raiz, addenda);
-  }
-  xmlChar* salida = nullptr;
-  int largo = 0;
-  xmlDocDumpMemoryEnc(doc.get(), &salida, &largo, "UTF-8");
-  if (!salida) return "";
-  std::string s(reinterpret_cast<const char*>(salida), static_cast<size_t>(largo));
-  xmlFree(salida);
-  return s;
 }
 
 }  // namespace selvar::pac

@@ -16,10 +16,7 @@ std::string LlenarPlantilla(const std::string& plantilla, const std::map<std::st
 struct DatosComprobante {
   bool esCFDI33 = false;
   std::string rfcEmisor;
-  std::string rfcReceptor;
   std::string sello;
-  bool tieneFolio = false;
-  std::string folio, fecha, total;
   bool tieneAddenda = false;
 };
 DatosComprobante LeerComprobante(const std::string& xml);
@@ -35,18 +32,5 @@ std::string ReinsertarAddenda(const std::string& timbrado, const std::string& or
 // UUID), or of the stamp inside a stamped CFDI's Complemento. Empty when there is no such stamp.
 std::string SelloCFDDeTimbre(const std::string& xmlTimbre);
 std::string SelloCFDDeComprobanteTimbrado(const std::string& xmlComprobante);
-
-// The stamp as the document carries it: the last tfd:TimbreFiscalDigital of its Complemento.
-struct AtributosTimbre {
-  bool presente = false;
-  std::string UUID, FechaTimbrado, RfcProvCertif, Leyenda, SelloCFD, NoCertificadoSAT, SelloSAT;
-};
-AtributosTimbre LeerTimbre(const std::string& xmlComprobante);
-
-// `cfdi` with the stamp `timbre` (its own XML) attached as the last child of the Complemento
-// (created before an Addenda when missing), the stamp's schema in xsi:schemaLocation and the
-// tfd prefix declared on the root; an Addenda stays the root's last child. Empty when either
-// text does not load.
-std::string InsertarTimbre(const std::string& cfdi, const std::string& timbre);
 
 }  // namespace selvar::pac

@@ -15,6 +15,7 @@
 
 #include "CarpetaDePrueba.h"
 #include "FakePac.h"
+#include "TrabajosDePrueba.h"
 #include "engine/Ecodex.h"
 #include "platform/IniFile.h"
 
@@ -83,6 +84,7 @@ class TrabajosPAC : public ::testing::Test {
 
     biblioteca_ = ::dlopen((std::string(QUENTA_BIN_DIR) + "/libselvar.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(biblioteca_, nullptr) << ::dlerror();
+    GeneraCFDExt = Funcion<std::uint8_t (*)(const char*, const char*, char*, char*, char*, char*)>("GeneraCFDExt");
     TimbrarCFDExt = Funcion<std::uint8_t (*)(const char*, char*, char*, char*, char*)>("TimbrarCFDExt");
     CadenaOriginal = Funcion<FnTexto>("CadenaOriginal");
     SelloDigital = Funcion<FnTexto>("SelloDigital");
@@ -187,6 +189,7 @@ class TrabajosPAC : public ::testing::Test {
   Avisos avisos_;
   std::string uuid_;
   std::string xml_;
+  std::uint8_t (*GeneraCFDExt)(const char*, const char*, char*, char*, char*, char*) = nullptr;
   std::uint8_t (*TimbrarCFDExt)(const char*, char*, char*, char*, char*) = nullptr;
   FnTexto CadenaOriginal = nullptr;
   FnTexto SelloDigital = nullptr;
@@ -199,6 +202,38 @@ class TrabajosPAC : public ::testing::Test {
   FnTexto GetErrorExt = nullptr;
   void (*RegistrarAviso)(FnAviso, void*) = nullptr;
 };
+
+TEST_F(TrabajosPAC, LaFacturaGeneradaSeTimbra) {
+  // The invoice job file as the program writes it, generated and sealed by the library, then stamped
+  // on the same job file. Its "<" and ">" cannot travel to Ecodex: first without them (Ecodex
+  // stamps), then as written (the backup stamps).
+  for (const bool conMenorQue : {false, true}) {
+    SCOPED_TRACE(conMenorQue ? "con <" : "sin <");
+    xml_ = dir_ / "Factura_F00000123.xml";
+    std::string texto = trabajos::Factura(xml_);
+    if (!conMenorQue)
+      for (char& c : texto) c = c == '<' ? '(' : c == '>' ? ')' : c;
+    const std::string job = Job("fact_temp.ini", texto);
+    Buffer cadena(16000), sello(1024), error(200), errorExt(5000);
+    ASSERT_EQ(GeneraCFDExt(job.c_str(), trabajos::kClave, cadena.Datos(), sello.Datos(), error.Datos(),
+                           errorExt.Datos()),
+              0)
+        << errorExt.Texto();
+    const int timbradosEcodex = ecodex_->Cuenta("TimbraXML"), timbradosCD = cd_->Cuenta("timbrar");
+    const Salida s = Timbrar(job);
+    ASSERT_EQ(s.codigo, 0) << s.errorExt;
+    VerificarTimbrado(s);
+    EXPECT_EQ(ecodex_->Cuenta("TimbraXML") - timbradosEcodex, conMenorQue ? 0 : 1);
+    EXPECT_EQ(cd_->Cuenta("timbrar") - timbradosCD, conMenorQue ? 1 : 0);
+    const std::string timbrado = CarpetaDePrueba::Leer(xml_);
+    EXPECT_NE(timbrado.find("Nombre=\"José Pérez Ávila &amp; Hijos "), std::string::npos);
+    EXPECT_EQ(timbrado.substr(timbrado.size() - 21), "</cfdi:Comprobante>\r\n");
+    if (conMenorQue) {
+      EXPECT_NE(Bitacora(job).find("Error de Timbrado con Ecodex >>El CFDI tiene un caracter invalido \"<\""),
+                std::string::npos);
+    }
+  }
+}
 
 TEST_F(TrabajosPAC, TimbraConEcodex) {
   const std::string job = JobTimbrado("ecodex");
