@@ -2,7 +2,10 @@
 
 namespace selvar::model {
 
-TAcreditamientoIEPS::TAcreditamientoIEPS() : ComplementHolder("aieps", "acreditamientoIEPS", std::string(kSatHost) + "/acreditamiento", false) { Reset(); }
+TAcreditamientoIEPS::TAcreditamientoIEPS()
+    : ComplementHolder("aieps", AcreditamientoIEPS_Intf::kRootName, AcreditamientoIEPS_Intf::kNamespace, false) {
+  Reset();
+}
 
 void TAcreditamientoIEPS::Reset() {
   LoadXML(SkeletonText());

@@ -1,12 +1,12 @@
-// Holder of the IEPS credit concept complement: its own document with the complement as root.
+// Holder of the IEPS crediting concept complement: its own document with the complement as root.
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/AcreditamientoIEPS_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TAcreditamientoIEPS : public ComplementHolder<xml::Element> {
+class TAcreditamientoIEPS : public ComplementHolder<AcreditamientoIEPS_Intf::IXMLAcreditamientoIEPS> {
  public:
   TAcreditamientoIEPS();
   // Reloads the skeleton root; discards what the holder held.

@@ -2,11 +2,14 @@
 
 namespace selvar::model {
 
-TAerolineas::TAerolineas() : ComplementHolder("aerolineas", "Aerolineas", std::string(kSatHost) + "/aerolineas", false) { Reset(); }
+TAerolineas::TAerolineas()
+    : ComplementHolder("aerolineas", Aerolineas_Intf::kRootName, Aerolineas_Intf::kNamespace, false) {
+  Reset();
+}
 
 void TAerolineas::Reset() {
   LoadXML(SkeletonText());
-  Root.WriteAttr("Version", "1.0", xml::SetRule::SkipEmpty);
+  Root.Set_Version("1.0");
 }
 
 }  // namespace selvar::model

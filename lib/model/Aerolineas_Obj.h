@@ -1,12 +1,12 @@
-// Holder of the airlines complement: its own document with the complement as root.
+// Holder of the airline complement: its own document with the complement as root.
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/Aerolineas_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TAerolineas : public ComplementHolder<xml::Element> {
+class TAerolineas : public ComplementHolder<Aerolineas_Intf::IXMLAerolineas> {
  public:
   TAerolineas();
   // Reloads the skeleton root and sets its defaults; discards what the holder held.

@@ -2,11 +2,14 @@
 
 namespace selvar::model {
 
-TCFDIRegistroFiscal::TCFDIRegistroFiscal() : ComplementHolder("registrofiscal", "CFDIRegistroFiscal", std::string(kSatHost) + "/registrofiscal", false) { Reset(); }
+TCFDIRegistroFiscal::TCFDIRegistroFiscal()
+    : ComplementHolder("registrofiscal", CFDIRegistroFiscal_Intf::kRootName, CFDIRegistroFiscal_Intf::kNamespace, false) {
+  Reset();
+}
 
 void TCFDIRegistroFiscal::Reset() {
   LoadXML(SkeletonText());
-  Root.WriteAttr("Version", "1.0", xml::SetRule::SkipEmpty);
+  Root.Set_Version("1.0");
 }
 
 }  // namespace selvar::model

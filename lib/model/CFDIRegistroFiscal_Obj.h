@@ -2,11 +2,11 @@
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/CFDIRegistroFiscal_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TCFDIRegistroFiscal : public ComplementHolder<xml::Element> {
+class TCFDIRegistroFiscal : public ComplementHolder<CFDIRegistroFiscal_Intf::IXMLCFDIRegistroFiscal> {
  public:
   TCFDIRegistroFiscal();
   // Reloads the skeleton root and sets its defaults; discards what the holder held.

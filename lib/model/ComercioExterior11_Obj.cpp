@@ -2,11 +2,14 @@
 
 namespace selvar::model {
 
-TComercioExterior::TComercioExterior() : ComplementHolder("cce11", "ComercioExterior", std::string(kSatHost) + "/ComercioExterior11", false) { Reset(); }
+TComercioExterior::TComercioExterior()
+    : ComplementHolder("cce11", ComercioExterior11_Intf::kRootName, ComercioExterior11_Intf::kNamespace, false) {
+  Reset();
+}
 
 void TComercioExterior::Reset() {
   LoadXML(SkeletonText());
-  Root.WriteAttr("Version", "1.1", xml::SetRule::SkipEmpty);
+  Root.Set_Version("1.1");
 }
 
 }  // namespace selvar::model

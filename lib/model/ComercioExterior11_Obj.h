@@ -2,11 +2,11 @@
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/ComercioExterior11_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TComercioExterior : public ComplementHolder<xml::Element> {
+class TComercioExterior : public ComplementHolder<ComercioExterior11_Intf::IXMLComercioExterior> {
  public:
   TComercioExterior();
   // Reloads the skeleton root and sets its defaults; discards what the holder held.

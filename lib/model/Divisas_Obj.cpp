@@ -2,11 +2,14 @@
 
 namespace selvar::model {
 
-TDivisas::TDivisas() : ComplementHolder("divisas", "Divisas", std::string(kSatHost) + "/divisas", false) { Reset(); }
+TDivisas::TDivisas()
+    : ComplementHolder("divisas", Divisas_Intf::kRootName, Divisas_Intf::kNamespace, false) {
+  Reset();
+}
 
 void TDivisas::Reset() {
   LoadXML(SkeletonText());
-  Root.WriteAttr("version", "1.0", xml::SetRule::Always);
+  Root.Set_version("1.0");
 }
 
 }  // namespace selvar::model

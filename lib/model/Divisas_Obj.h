@@ -2,11 +2,11 @@
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/Divisas_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TDivisas : public ComplementHolder<xml::Element> {
+class TDivisas : public ComplementHolder<Divisas_Intf::IXMLDivisas> {
  public:
   TDivisas();
   // Reloads the skeleton root and sets its defaults; discards what the holder held.

@@ -8,12 +8,15 @@ const char* const TDonatarias::kLeyendaDonataria =
     "los efectos del impuesto sobre la renta, este donativo no es deducible. La reproducción no "
     "autorizada de este comprobante constituye un delito en los términos de las disposiciones fiscales.";
 
-TDonatarias::TDonatarias() : ComplementHolder("donat", "Donatarias", std::string(kSatHost) + "/donat", true) { Reset(); }
+TDonatarias::TDonatarias()
+    : ComplementHolder("donat", Donat_Intf::kRootName, Donat_Intf::kNamespace, true) {
+  Reset();
+}
 
 void TDonatarias::Reset() {
   LoadXML(SkeletonText());
-  Root.WriteAttr("version", "1.1", xml::SetRule::SkipEmpty);
-  Root.WriteAttr("leyenda", kLeyendaDonataria, xml::SetRule::SkipEmpty);
+  Root.Set_version("1.1");
+  Root.Set_leyenda(kLeyendaDonataria);
 }
 
 }  // namespace selvar::model

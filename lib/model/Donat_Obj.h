@@ -2,11 +2,11 @@
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/Donat_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TDonatarias : public ComplementHolder<xml::Element> {
+class TDonatarias : public ComplementHolder<Donat_Intf::IXMLDonatarias> {
  public:
   TDonatarias();
   // Reloads the skeleton root and sets its defaults; discards what the holder held.

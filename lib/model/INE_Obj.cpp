@@ -2,11 +2,14 @@
 
 namespace selvar::model {
 
-TINE::TINE() : ComplementHolder("ine", "INE", std::string(kSatHost) + "/ine", false) { Reset(); }
+TINE::TINE()
+    : ComplementHolder("ine", INE_Intf::kRootName, INE_Intf::kNamespace, false) {
+  Reset();
+}
 
 void TINE::Reset() {
   LoadXML(SkeletonText());
-  Root.WriteAttr("Version", "1.1", xml::SetRule::SkipEmpty);
+  Root.Set_Version("1.1");
 }
 
 }  // namespace selvar::model

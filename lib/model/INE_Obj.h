@@ -1,12 +1,12 @@
-// Holder of the electoral complement: its own document with the complement as root.
+// Holder of the electoral-process complement: its own document with the complement as root.
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/INE_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TINE : public ComplementHolder<xml::Element> {
+class TINE : public ComplementHolder<INE_Intf::IXMLINE> {
  public:
   TINE();
   // Reloads the skeleton root and sets its defaults; discards what the holder held.

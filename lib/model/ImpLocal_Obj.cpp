@@ -2,11 +2,14 @@
 
 namespace selvar::model {
 
-TImpuestoLocal::TImpuestoLocal() : ComplementHolder("implocal", "ImpuestosLocales", std::string(kSatHost) + "/implocal", true) { Reset(); }
+TImpuestoLocal::TImpuestoLocal()
+    : ComplementHolder("implocal", ImpLocal_Intf::kRootName, ImpLocal_Intf::kNamespace, true) {
+  Reset();
+}
 
 void TImpuestoLocal::Reset() {
   LoadXML(SkeletonText());
-  Root.WriteAttr("version", "1.0", xml::SetRule::Always);
+  Root.Set_version("1.0");
 }
 
 }  // namespace selvar::model

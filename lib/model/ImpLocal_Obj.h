@@ -1,12 +1,12 @@
-// Holder of the local-taxes complement: its own document with the complement as root.
+// Holder of the local taxes complement: its own document with the complement as root.
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/ImpLocal_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TImpuestoLocal : public ComplementHolder<xml::Element> {
+class TImpuestoLocal : public ComplementHolder<ImpLocal_Intf::IXMLImpuestosLocales> {
  public:
   TImpuestoLocal();
   // Reloads the skeleton root and sets its defaults; discards what the holder held.

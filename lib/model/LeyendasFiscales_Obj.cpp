@@ -2,11 +2,14 @@
 
 namespace selvar::model {
 
-TLeyendasFiscales::TLeyendasFiscales() : ComplementHolder("leyendasFisc", "LeyendasFiscales", std::string(kSatHost) + "/leyendasFiscales", false) { Reset(); }
+TLeyendasFiscales::TLeyendasFiscales()
+    : ComplementHolder("leyendasFisc", LeyendasFiscales_Intf::kRootName, LeyendasFiscales_Intf::kNamespace, false) {
+  Reset();
+}
 
 void TLeyendasFiscales::Reset() {
   LoadXML(SkeletonText());
-  Root.WriteAttr("version", "1.0", xml::SetRule::Always);
+  Root.Set_version("1.0");
 }
 
 }  // namespace selvar::model

@@ -1,12 +1,12 @@
-// Holder of the tax-legends complement: its own document with the complement as root.
+// Holder of the tax legends complement: its own document with the complement as root.
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/LeyendasFiscales_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TLeyendasFiscales : public ComplementHolder<xml::Element> {
+class TLeyendasFiscales : public ComplementHolder<LeyendasFiscales_Intf::IXMLLeyendasFiscales> {
  public:
   TLeyendasFiscales();
   // Reloads the skeleton root and sets its defaults; discards what the holder held.

@@ -2,11 +2,14 @@
 
 namespace selvar::model {
 
-TNomina::TNomina() : ComplementHolder("nomina12", "Nomina", std::string(kSatHost) + "/nomina12", false) { Reset(); }
+TNomina::TNomina()
+    : ComplementHolder("nomina12", Nomina_Intf::kRootName, Nomina_Intf::kNamespace, false) {
+  Reset();
+}
 
 void TNomina::Reset() {
   LoadXML(SkeletonText());
-  Root.WriteAttr("Version", "1.2", xml::SetRule::SkipEmpty);
+  Root.Set_Version("1.2");
 }
 
 }  // namespace selvar::model

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/Nomina_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TNomina : public ComplementHolder<xml::Element> {
+class TNomina : public ComplementHolder<Nomina_Intf::IXMLNomina> {
  public:
   TNomina();
   // Reloads the skeleton root and sets its defaults; discards what the holder held.

@@ -2,11 +2,14 @@
 
 namespace selvar::model {
 
-TNotarios::TNotarios() : ComplementHolder("notariospublicos", "NotariosPublicos", std::string(kSatHost) + "/notariospublicos", false) { Reset(); }
+TNotarios::TNotarios()
+    : ComplementHolder("notariospublicos", Notarios_Intf::kRootName, Notarios_Intf::kNamespace, false) {
+  Reset();
+}
 
 void TNotarios::Reset() {
   LoadXML(SkeletonText());
-  Root.WriteAttr("Version", "1.0", xml::SetRule::SkipEmpty);
+  Root.Set_Version("1.0");
 }
 
 }  // namespace selvar::model

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/Notarios_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TNotarios : public ComplementHolder<xml::Element> {
+class TNotarios : public ComplementHolder<Notarios_Intf::IXMLNotariosPublicos> {
  public:
   TNotarios();
   // Reloads the skeleton root and sets its defaults; discards what the holder held.

@@ -2,11 +2,14 @@
 
 namespace selvar::model {
 
-TSPC::TSPC() : ComplementHolder("servicioparcial", "parcialesconstruccion", std::string(kSatHost) + "/servicioparcialconstruccion", false) { Reset(); }
+TSPC::TSPC()
+    : ComplementHolder("servicioparcial", SPC_Intf::kRootName, SPC_Intf::kNamespace, false) {
+  Reset();
+}
 
 void TSPC::Reset() {
   LoadXML(SkeletonText());
-  Root.WriteAttr("Version", "1.0", xml::SetRule::SkipEmpty);
+  Root.Set_Version("1.0");
 }
 
 }  // namespace selvar::model

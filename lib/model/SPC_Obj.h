@@ -1,12 +1,12 @@
-// Holder of the partial-construction services complement: its own document with the complement as root.
+// Holder of the partial construction services complement: its own document with the complement as root.
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/SPC_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TSPC : public ComplementHolder<xml::Element> {
+class TSPC : public ComplementHolder<SPC_Intf::IXMLParcialesconstruccion> {
  public:
   TSPC();
   // Reloads the skeleton root and sets its defaults; discards what the holder held.

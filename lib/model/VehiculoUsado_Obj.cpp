@@ -2,11 +2,14 @@
 
 namespace selvar::model {
 
-TVehiculoUsado::TVehiculoUsado() : ComplementHolder("vehiculousado", "VehiculoUsado", std::string(kSatHost) + "/vehiculousado", false) { Reset(); }
+TVehiculoUsado::TVehiculoUsado()
+    : ComplementHolder("vehiculousado", VehiculoUsado_Intf::kRootName, VehiculoUsado_Intf::kNamespace, false) {
+  Reset();
+}
 
 void TVehiculoUsado::Reset() {
   LoadXML(SkeletonText());
-  Root.WriteAttr("Version", "1.0", xml::SetRule::SkipEmpty);
+  Root.Set_Version("1.0");
 }
 
 }  // namespace selvar::model

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/VehiculoUsado_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TVehiculoUsado : public ComplementHolder<xml::Element> {
+class TVehiculoUsado : public ComplementHolder<VehiculoUsado_Intf::IXMLVehiculoUsado> {
  public:
   TVehiculoUsado();
   // Reloads the skeleton root and sets its defaults; discards what the holder held.

@@ -2,11 +2,14 @@
 
 namespace selvar::model {
 
-TVentaVehiculos::TVentaVehiculos() : ComplementHolder("ventavehiculos", "VentaVehiculos", std::string(kSatHost) + "/ventavehiculos", false) { Reset(); }
+TVentaVehiculos::TVentaVehiculos()
+    : ComplementHolder("ventavehiculos", VentaVehiculos_Intf::kRootName, VentaVehiculos_Intf::kNamespace, false) {
+  Reset();
+}
 
 void TVentaVehiculos::Reset() {
   LoadXML(SkeletonText());
-  Root.WriteAttr("version", "1.1", xml::SetRule::SkipEmpty);
+  Root.Set_version("1.1");
 }
 
 }  // namespace selvar::model

@@ -1,12 +1,12 @@
-// Holder of the vehicle-sale concept complement: its own document with the complement as root.
+// Holder of the vehicle sale concept complement: its own document with the complement as root.
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/VentaVehiculos_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TVentaVehiculos : public ComplementHolder<xml::Element> {
+class TVentaVehiculos : public ComplementHolder<VentaVehiculos_Intf::IXMLVentaVehiculos> {
  public:
   TVentaVehiculos();
   // Reloads the skeleton root and sets its defaults; discards what the holder held.

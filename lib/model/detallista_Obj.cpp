@@ -2,7 +2,10 @@
 
 namespace selvar::model {
 
-TDetallista::TDetallista() : ComplementHolder("detallista", "detallista", std::string(kSatHost) + "/detallista", false) { Reset(); }
+TDetallista::TDetallista()
+    : ComplementHolder("detallista", detallista_Intf::kRootName, detallista_Intf::kNamespace, false) {
+  Reset();
+}
 
 void TDetallista::Reset() {
   LoadXML(SkeletonText());

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/detallista_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TDetallista : public ComplementHolder<xml::Element> {
+class TDetallista : public ComplementHolder<detallista_Intf::IXMLDetallista> {
  public:
   TDetallista();
   // Reloads the skeleton root; discards what the holder held.

@@ -2,7 +2,10 @@
 
 namespace selvar::model {
 
-TIedu::TIedu() : ComplementHolder("iedu", "instEducativas", std::string(kSatHost) + "/iedu", false) { Reset(); }
+TIedu::TIedu()
+    : ComplementHolder("iedu", iedu_Intf::kRootName, iedu_Intf::kNamespace, false) {
+  Reset();
+}
 
 void TIedu::Reset() {
   LoadXML(SkeletonText());

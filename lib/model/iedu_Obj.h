@@ -1,12 +1,12 @@
-// Holder of the educational-institution concept complement: its own document with the complement as root.
+// Holder of the educational institutions concept complement: its own document with the complement as root.
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/iedu_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TIedu : public ComplementHolder<xml::Element> {
+class TIedu : public ComplementHolder<iedu_Intf::IXMLInstEducativas> {
  public:
   TIedu();
   // Reloads the skeleton root; discards what the holder held.

@@ -2,7 +2,10 @@
 
 namespace selvar::model {
 
-TPSGECFD::TPSGECFD() : ComplementHolder("psgecfd", "PrestadoresDeServiciosDeCFD", std::string(kSatHost) + "/psgecfd", true) { Reset(); }
+TPSGECFD::TPSGECFD()
+    : ComplementHolder("psgecfd", psgecfd_Intf::kRootName, psgecfd_Intf::kNamespace, true) {
+  Reset();
+}
 
 void TPSGECFD::Reset() {
   LoadXML(SkeletonText());

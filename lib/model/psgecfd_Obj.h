@@ -2,11 +2,11 @@
 #pragma once
 
 #include "model/ComplementHolder.h"
+#include "model/psgecfd_Intf.h"
 
 namespace selvar::model {
 
-// Root is an untyped element view until this complement's typed binding is declared.
-class TPSGECFD : public ComplementHolder<xml::Element> {
+class TPSGECFD : public ComplementHolder<psgecfd_Intf::IXMLPrestadoresDeServiciosDeCFD> {
  public:
   TPSGECFD();
   // Reloads the skeleton root; discards what the holder held.

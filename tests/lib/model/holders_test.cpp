@@ -36,6 +36,7 @@ struct Probe {
   std::function<void()> reset;
   std::function<void(std::string_view)> load;
   std::function<xml::Node()> root;
+  const xml::ViewInfo& rootView;  // the typed view Root is bound to
 };
 
 template <class H>
@@ -43,11 +44,12 @@ Probe Make() {
   auto h = std::make_unique<H>();
   H* p = h.get();
   return Probe{std::move(h), [p] { p->Reset(); }, [p](std::string_view t) { p->LoadXML(t); },
-               [p] { return xml::Node(p->Root); }};
+               [p] { return xml::Node(p->Root); }, xml::Info<decltype(p->Root)>()};
 }
 
 struct Row {
   const char* holder;
+  const char* view;  // the root view's name
   std::function<Probe()> make;
   const char* qname;
   const char* ns;
@@ -60,25 +62,25 @@ const std::string kHost = "http://www.sat.gob.mx";
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-      {"TIedu", Make<TIedu>, "iedu:instEducativas", "/iedu", nullptr, nullptr, false},
-      {"TVentaVehiculos", Make<TVentaVehiculos>, "ventavehiculos:VentaVehiculos", "/ventavehiculos", "version", "1.1", false},
-      {"TAcreditamientoIEPS", Make<TAcreditamientoIEPS>, "aieps:acreditamientoIEPS", "/acreditamiento", nullptr, nullptr, false},
-      {"TPSGECFD", Make<TPSGECFD>, "psgecfd:PrestadoresDeServiciosDeCFD", "/psgecfd", nullptr, nullptr, true},
-      {"TDetallista", Make<TDetallista>, "detallista:detallista", "/detallista", nullptr, nullptr, false},
-      {"TImpuestoLocal", Make<TImpuestoLocal>, "implocal:ImpuestosLocales", "/implocal", "version", "1.0", true},
-      {"TDonatarias", Make<TDonatarias>, "donat:Donatarias", "/donat", "version", "1.1", true},
-      {"TDivisas", Make<TDivisas>, "divisas:Divisas", "/divisas", "version", "1.0", false},
-      {"TLeyendasFiscales", Make<TLeyendasFiscales>, "leyendasFisc:LeyendasFiscales", "/leyendasFiscales", "version", "1.0", false},
-      {"TNomina", Make<TNomina>, "nomina12:Nomina", "/nomina12", "Version", "1.2", false},
-      {"TRecepcionDePagos", Make<TRecepcionDePagos>, "pago10:Pagos", "/Pagos", "Version", "1.0", false},
-      {"TNotarios", Make<TNotarios>, "notariospublicos:NotariosPublicos", "/notariospublicos", "Version", "1.0", false},
-      {"TSPC", Make<TSPC>, "servicioparcial:parcialesconstruccion", "/servicioparcialconstruccion", "Version", "1.0", false},
-      {"TAerolineas", Make<TAerolineas>, "aerolineas:Aerolineas", "/aerolineas", "Version", "1.0", false},
-      {"TVehiculoUsado", Make<TVehiculoUsado>, "vehiculousado:VehiculoUsado", "/vehiculousado", "Version", "1.0", false},
-      {"TComercioExterior", Make<TComercioExterior>, "cce11:ComercioExterior", "/ComercioExterior11", "Version", "1.1", false},
-      {"TINE", Make<TINE>, "ine:INE", "/ine", "Version", "1.1", false},
-      {"TCFDIRegistroFiscal", Make<TCFDIRegistroFiscal>, "registrofiscal:CFDIRegistroFiscal", "/registrofiscal", "Version", "1.0", false},
-      {"TTimbre11", Make<TTimbre11>, "tfd:TimbreFiscalDigital", "/TimbreFiscalDigital", "Version", "1.1", false},
+      {"TIedu", "IXMLInstEducativas", Make<TIedu>, "iedu:instEducativas", "/iedu", nullptr, nullptr, false},
+      {"TVentaVehiculos", "IXMLVentaVehiculos", Make<TVentaVehiculos>, "ventavehiculos:VentaVehiculos", "/ventavehiculos", "version", "1.1", false},
+      {"TAcreditamientoIEPS", "IXMLAcreditamientoIEPS", Make<TAcreditamientoIEPS>, "aieps:acreditamientoIEPS", "/acreditamiento", nullptr, nullptr, false},
+      {"TPSGECFD", "IXMLPrestadoresDeServiciosDeCFD", Make<TPSGECFD>, "psgecfd:PrestadoresDeServiciosDeCFD", "/psgecfd", nullptr, nullptr, true},
+      {"TDetallista", "IXMLDetallista", Make<TDetallista>, "detallista:detallista", "/detallista", nullptr, nullptr, false},
+      {"TImpuestoLocal", "IXMLImpuestosLocales", Make<TImpuestoLocal>, "implocal:ImpuestosLocales", "/implocal", "version", "1.0", true},
+      {"TDonatarias", "IXMLDonatarias", Make<TDonatarias>, "donat:Donatarias", "/donat", "version", "1.1", true},
+      {"TDivisas", "IXMLDivisas", Make<TDivisas>, "divisas:Divisas", "/divisas", "version", "1.0", false},
+      {"TLeyendasFiscales", "IXMLLeyendasFiscales", Make<TLeyendasFiscales>, "leyendasFisc:LeyendasFiscales", "/leyendasFiscales", "version", "1.0", false},
+      {"TNomina", "IXMLNomina", Make<TNomina>, "nomina12:Nomina", "/nomina12", "Version", "1.2", false},
+      {"TRecepcionDePagos", "IXMLPagos", Make<TRecepcionDePagos>, "pago10:Pagos", "/Pagos", "Version", "1.0", false},
+      {"TNotarios", "IXMLNotariosPublicos", Make<TNotarios>, "notariospublicos:NotariosPublicos", "/notariospublicos", "Version", "1.0", false},
+      {"TSPC", "IXMLParcialesconstruccion", Make<TSPC>, "servicioparcial:parcialesconstruccion", "/servicioparcialconstruccion", "Version", "1.0", false},
+      {"TAerolineas", "IXMLAerolineas", Make<TAerolineas>, "aerolineas:Aerolineas", "/aerolineas", "Version", "1.0", false},
+      {"TVehiculoUsado", "IXMLVehiculoUsado", Make<TVehiculoUsado>, "vehiculousado:VehiculoUsado", "/vehiculousado", "Version", "1.0", false},
+      {"TComercioExterior", "IXMLComercioExterior", Make<TComercioExterior>, "cce11:ComercioExterior", "/ComercioExterior11", "Version", "1.1", false},
+      {"TINE", "IXMLINE", Make<TINE>, "ine:INE", "/ine", "Version", "1.1", false},
+      {"TCFDIRegistroFiscal", "IXMLCFDIRegistroFiscal", Make<TCFDIRegistroFiscal>, "registrofiscal:CFDIRegistroFiscal", "/registrofiscal", "Version", "1.0", false},
+      {"TTimbre11", "IXMLTimbreFiscalDigital", Make<TTimbre11>, "tfd:TimbreFiscalDigital", "/TimbreFiscalDigital", "Version", "1.1", false},
   };
   return rows;
 }
@@ -122,6 +124,15 @@ TEST(Holders, NineteenHoldersResetToTheirSkeleton) {
               std::string("<") + r.qname + " xmlns:" + Prefix(r) + "=\"" + kHost + r.ns + "\" />");
     EXPECT_EQ(p.root().NodeName(), r.qname);
     EXPECT_EQ(p.root().NamespaceURI(), kHost + r.ns);
+
+    // Root is bound to the unit's typed root view, which reads the default version back.
+    EXPECT_EQ(p.rootView.name, r.view);
+    ASSERT_FALSE(p.rootView.members.empty());
+    if (r.versionAttr) {
+      const xml::MemberInfo* version = p.rootView.Find(r.versionAttr, true);
+      ASSERT_NE(version, nullptr);
+      EXPECT_EQ(version->get(p.root()), r.version);
+    }
 
     // Filling and resetting gives a holder equal to a new one.
     p.root().SetAttribute("Extra", "1");

@@ -1,15 +1,13 @@
 // Every public CFDI 3.3 sample loads, and every attribute read through the typed views equals the
-// file's, with the views' registrations driving the walk (one walk for every binding).
+// file's, with the views' registrations driving the walk (one walk for every binding), and every
+// complement read back through its holder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 
-#include "model/Nomina_Obj.h"
-#include "model/RecepcionDePagos_Obj.h"
-#include "model/Timbre11_Obj.h"
-#include "model/cfdv33.h"
+#include "ComplementWalker.h"
 
 using namespace selvar;
 using namespace selvar::model;
@@ -20,78 +18,6 @@ std::string ReadFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-struct Walker {
-  int attributes = 0;
-  std::set<std::string> complements;
-  TTimbre11 timbre;
-  TRecepcionDePagos pagos;
-  TNomina nomina;
-
-  // Reads every attribute of `node` through its view and every child through its getter, list or
-  // collection; a complement under a container is loaded into its holder and walked there.
-  void Walk(const xml::Node& node, const xml::ViewInfo& info, const std::string& path) {
-    const std::vector<std::string> before = node.AttributeNames();
-    for (const std::string& name : before) {
-      if (name.find(':') != std::string::npos) continue;  // xsi:schemaLocation is no binding's
-      const xml::MemberInfo* m = info.Find(name, true);
-      ASSERT_NE(m, nullptr) << path << " has no getter for " << name << " in " << info.name;
-      EXPECT_EQ(m->get(node), *node.GetAttribute(name)) << path << "/@" << name;
-      ++attributes;
-    }
-    EXPECT_EQ(node.AttributeNames(), before) << path << ": reading added attributes";
-
-    auto children = node.ChildNodes();
-    int itemIndex = 0;
-    for (int i = 0; i < children.Count(); ++i) {
-      xml::Node child = children.Nodes(i);
-      if (child.NodeType() != xml::XmlNodeType::Element) continue;
-      std::string childPath = path + "/" + child.LocalName();
-      if (!info.item.empty() && child.LocalName() == info.item) {
-        // An item of this collection: reached by index among the items.
-        EXPECT_EQ(xml::Collection(node, info.item.data()).ItemNode(itemIndex++), child) << childPath;
-        Walk(child, info.itemView(), childPath);
-        continue;
-      }
-      const xml::MemberInfo* m = info.Find(child.LocalName(), false);
-      ASSERT_NE(m, nullptr) << childPath << " is not reachable through " << info.name;
-      if (m->kind == xml::MemberKind::List) {
-        const xml::ViewInfo& list = m->view();
-        xml::Collection items(m->child(node), list.item.data());
-        bool found = false;
-        for (int k = 0; k < items.Count(); ++k) found = found || items.ItemNode(k) == child;
-        EXPECT_TRUE(found) << childPath << " is not an item of its list";
-        if (list.itemView) Walk(child, list.itemView(), childPath);  // none: a list of text values
-      } else if (m->kind == xml::MemberKind::Container) {
-        EXPECT_EQ(m->child(node), child) << childPath;
-        WalkContainer(child, childPath);
-      } else {
-        EXPECT_EQ(m->child(node), child) << childPath << ": the getter gave another element";
-        Walk(child, m->view(), childPath);
-      }
-    }
-  }
-
-  void WalkContainer(const xml::Node& container, const std::string& path) {
-    auto children = container.ChildNodes();
-    for (int i = 0; i < children.Count(); ++i) {
-      xml::Node c = children.Nodes(i);
-      if (c.NodeType() != xml::XmlNodeType::Element) continue;
-      complements.insert(c.NodeName());
-      std::string text = c.XML();
-      if (c.NodeName() == "tfd:TimbreFiscalDigital") {
-        timbre.LoadXML(text);
-        Walk(timbre.Root, xml::Info<Timbre11_Intf::IXMLTimbreFiscalDigital>(), path + "/tfd");
-      } else if (c.NodeName() == "pago10:Pagos") {
-        pagos.LoadXML(text);
-        Walk(pagos.Root, xml::Info<RecepcionDePagos_Intf::IXMLPagos>(), path + "/pago10");
-      } else if (c.NodeName() == "nomina12:Nomina") {
-        nomina.LoadXML(text);  // binds; its typed views come with the payroll binding
-        EXPECT_EQ(nomina.Root.GetAttribute("Version"), std::optional<std::string>("1.2"));
-      }
-    }
-  }
-};
 
 }  // namespace
 
@@ -107,8 +33,8 @@ TEST(Samples, EverySampleLoadsAndReadsBackThroughTheViews) {
     doc.LoadFromXML(ReadFile(entry.path()));
     auto root = cfdv33::BindRoot(doc);
     const std::string before = doc.XML();
-    Walker w;
-    w.Walk(root, xml::Info<cfdv33::IXMLComprobante>(), "Comprobante");
+    walker::ComplementWalker w;
+    w.WalkComprobante(root);
     EXPECT_GT(w.attributes, 10);
     EXPECT_EQ(doc.XML(), before) << "reading existing values changed the document";
     complements.insert(w.complements.begin(), w.complements.end());
@@ -116,6 +42,7 @@ TEST(Samples, EverySampleLoadsAndReadsBackThroughTheViews) {
   EXPECT_GE(files, 9);
   EXPECT_TRUE(complements.count("tfd:TimbreFiscalDigital"));
   EXPECT_TRUE(complements.count("pago10:Pagos"));
+  EXPECT_TRUE(complements.count("nomina12:Nomina"));
 }
 
 TEST(Samples, SpotValuesThroughTypedGetters) {

@@ -1,0 +1,2 @@
+// The unit's views are declared in the header; this file pins their registrations in the archive.
+#include "model/ImpLocal_Intf.h"
