@@ -18,4 +18,9 @@ void InsertarComplementosConcepto(const IniFile& ini, const std::string& seccion
 // INE, ComercioExterior, Nomina, in that order.
 void InsertarComplementosDocumento(const IniFile& ini, TCFD33& cfd);
 
+// The sections of the two large complements (FacturaE33Nomina.cpp, FacturaE33ComercioExterior.cpp):
+// reset the holder, fill it from the sections, attach it.
+void InsertarSeccionesNomina(const IniFile& ini, TCFD33& cfd);
+void InsertarSeccionesComercioExterior(const IniFile& ini, TCFD33& cfd);
+
 }  // namespace selvar

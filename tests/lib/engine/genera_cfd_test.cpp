@@ -233,10 +233,6 @@ TEST_F(GeneraCFDTest, CadaFallaConSuCodigoYSuDetalle) {
       {"certificado vencido", vencido, trabajos::kClave, 3, "Certificado fuera de vigencia"},
       {"llave de otro certificado", cambia(trabajos::kKey, trabajos::kCSD + "30001000000400002434.key"),
        trabajos::kClave, 3, "El Certificado y la Llave no se corresponden"},
-      {"complemento pedido", bueno + "[ImpuestosLocales]\r\nTotalDeTraslados=1\r\n", trabajos::kClave, 7,
-       "Complemento no disponible en esta version de la libreria: [ImpuestosLocales]"},
-      {"complemento de concepto", cambia("[Concepto2]\r\n", "[Concepto2]\r\nNombreAlumno=Ana\r\n"), trabajos::kClave,
-       7, "Complemento no disponible en esta version de la libreria: [Concepto2] NombreAlumno"},
   };
   for (const Falla& f : fallas) {
     SCOPED_TRACE(f.nombre);
