@@ -8,11 +8,13 @@
 
 namespace selvar::campos {
 
-// One key copied into one attribute of a view.
+// One key copied into one attribute of a view. An optional attribute whose key is empty is not
+// written: its view writes even empty values, and the schema refuses an empty optional attribute.
 template <class Vista>
 struct Campo {
   const char* clave;
   void (Vista::*asignar)(std::string_view) const;
+  bool opcional = false;
 };
 
 inline std::string Valor(const IniFile& ini, const std::string& seccion, const std::string& clave) {
@@ -20,11 +22,15 @@ inline std::string Valor(const IniFile& ini, const std::string& seccion, const s
 }
 
 // Copies each key `prefijo` + clave + `sufijo` of the section into its attribute, in table order.
-// Values go unchanged; an empty one is left to the view's own rule.
+// Values go unchanged; an empty one is left to the view's own rule, except for optional fields.
 template <class Vista, size_t N>
 void Copiar(const IniFile& ini, const std::string& seccion, const Vista& vista, const Campo<Vista> (&campos)[N],
             const std::string& prefijo = {}, const std::string& sufijo = {}) {
-  for (const Campo<Vista>& c : campos) (vista.*c.asignar)(Valor(ini, seccion, prefijo + c.clave + sufijo));
+  for (const Campo<Vista>& c : campos) {
+    const std::string valor = Valor(ini, seccion, prefijo + c.clave + sufijo);
+    if (c.opcional && valor.empty()) continue;
+    (vista.*c.asignar)(valor);
+  }
 }
 
 inline std::string N(int n) { return std::to_string(n); }

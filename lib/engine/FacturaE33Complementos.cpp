@@ -32,7 +32,7 @@ constexpr DeclaracionComplemento kVentaVehiculos{"ventavehiculos", "/ventavehicu
 using IE = iedu::IXMLInstEducativas;
 constexpr Campo<IE> kAlumno[] = {{"NombreAlumno", &IE::Set_nombreAlumno}, {"CURP", &IE::Set_CURP},
                                 {"NivelEducativo", &IE::Set_nivelEducativo}, {"AutRVOE", &IE::Set_autRVOE},
-                                {"RfcPago", &IE::Set_rfcPago}};
+                                {"RfcPago", &IE::Set_rfcPago, true}};
 
 using VA = venta::IXMLT_InformacionAduanera;
 constexpr Campo<VA> kVentaAduana[] = {{"VentaVehiculosAduanaNumero", &VA::Set_numero},
@@ -87,8 +87,8 @@ void Donatarias(const IniFile& ini, TCFD33& cfd) {
 }
 
 using LE = leyendas::IXMLLeyenda;
-constexpr Campo<LE> kLeyenda[] = {{"DisposicionFiscal", &LE::Set_disposicionFiscal},
-                                  {"Norma", &LE::Set_norma},
+constexpr Campo<LE> kLeyenda[] = {{"DisposicionFiscal", &LE::Set_disposicionFiscal, true},
+                                  {"Norma", &LE::Set_norma, true},
                                   {"TextoLeyenda", &LE::Set_textoLeyenda}};
 
 void LeyendasFiscales(const IniFile& ini, TCFD33& cfd) {

@@ -205,7 +205,7 @@ TEST_F(GeneraComplementosTest, NumeracionYValoresVacios) {
         "ampara un donativo,"},
        {}},
       {"Leyenda con solo el texto", "", "[LeyendasFiscales1]\r\nTextoLeyenda=T\r\n",
-       {"<leyendasFisc:Leyenda disposicionFiscal=\"\" norma=\"\" textoLeyenda=\"T\"/>"}, {}},
+       {"<leyendasFisc:Leyenda textoLeyenda=\"T\"/>"}, {"disposicionFiscal", "norma="}},
       {"EmisorCalle sola", "", "[ComercioExterior]\r\nEmisorCalle=X\r\n",
        {"<cce11:Emisor><cce11:Domicilio Calle=\"X\"/></cce11:Emisor>"}, {"Curp=", "cce11:Receptor"}},
       {"Propietario2 sin Propietario1", "", "[ComercioExterior]\r\nPropietario2NumRegIdTrib=1\r\n", {},
@@ -227,8 +227,8 @@ TEST_F(GeneraComplementosTest, NumeracionYValoresVacios) {
        {"SubsidioAlEmpleo"}},
       {"iedu sin RfcPago", "NombreAlumno=Ana\r\n", "",
        {"<iedu:instEducativas xmlns:iedu=\"http://www.sat.gob.mx/iedu\" version=\"1.0\" nombreAlumno=\"Ana\" CURP=\"\" "
-        "nivelEducativo=\"\" autRVOE=\"\" rfcPago=\"\"/>"},
-       {}},
+        "nivelEducativo=\"\" autRVOE=\"\"/>"},
+       {"rfcPago"}},
   };
   for (const Regla& r : reglas) {
     SCOPED_TRACE(r.nombre);
@@ -236,6 +236,20 @@ TEST_F(GeneraComplementosTest, NumeracionYValoresVacios) {
     for (const std::string& t : r.tiene) EXPECT_NE(xml.find(t), std::string::npos) << t << "\n" << xml;
     for (const std::string& t : r.noTiene) EXPECT_EQ(xml.find(t), std::string::npos) << t << "\n" << xml;
   }
+}
+
+// Optional attributes left empty in the job file stay out of the document, which the schemas accept.
+TEST_F(GeneraComplementosTest, OpcionalesVaciosNoRompenElEsquema) {
+  const std::string leyenda = dir_ / "leyenda.xml", alumno = dir_ / "alumno.xml";
+  Generar(leyenda, "", "[LeyendasFiscales1]\r\nTextoLeyenda=Solo el texto\r\n");
+  Generar(alumno,
+          "NombreAlumno=Ana\r\nCURP=XEXX010101HNEXXXA4\r\nNivelEducativo=Primaria\r\nAutRVOE=1234\r\nRfcPago=\r\n", "");
+  std::string salida;
+  EXPECT_EQ(oraculo::Correr("xmllint --noout --schema " + oraculo::Datos("sat/xsd/cfdi33_all.xsd") + " '" + leyenda +
+                                "' '" + alumno + "' 2>&1",
+                            salida),
+            0)
+      << salida;
 }
 
 // Two concepts with a student: one iedu under each, the schema pair and namespace once on the root;
