@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/IniFile.h"
+#include "platform/Secreto.h"
 
 namespace selvar {
 
@@ -122,6 +123,25 @@ AjustesSelvar CargarAjustesSelvar() {
     std::string v = leerArchivo(seccion, clave);
     return v.empty() ? Defecto(seccion, clave) : v;
   };
+  // Passwords: a plain value (the defaults, or one typed into the file) is stored back encrypted.
+  const fs::path carpeta = fs::path(ruta).parent_path();
+  const std::string rutaLlave = (carpeta.empty() ? fs::path("Selvar.key") : carpeta / "Selvar.key").string();
+  auto leerSecreto = [&](const std::string& seccion, const std::string& clave) {
+    std::string v = leerArchivo(seccion, clave);
+    if (EsSecretoCifrado(v)) return DescifrarSecreto(v, rutaLlave).value_or(std::string());
+    if (!v.empty()) {
+      try {
+        IniFile(ruta).WriteString(seccion, clave, CifrarSecreto(v, rutaLlave));
+      } catch (const std::exception&) {
+        // read-only file: the value still serves this call
+      }
+    }
+    return v;
+  };
+  auto secreto = [&](const char* seccion, const char* clave) {
+    std::string v = leerSecreto(seccion, clave);
+    return v.empty() ? Defecto(seccion, clave) : v;
+  };
 
   AjustesSelvar a;
   a.ecodex.pruebas1 = leer("Ecodex", "UrlPruebas");
@@ -136,10 +156,10 @@ AjustesSelvar CargarAjustesSelvar() {
   cd.timbrado = leer("ComercioDigital", "UrlTimbrado");
   cd.cancelacion = leer("ComercioDigital", "UrlCancelacion");
   cd.saldo = leer("ComercioDigital", "UrlSaldo");
-  cd.clavePruebas = leer("ComercioDigital", "ClavePruebas");
-  cd.sufijoClave = leer("ComercioDigital", "SufijoClave");
+  cd.clavePruebas = secreto("ComercioDigital", "ClavePruebas");
+  cd.sufijoClave = secreto("ComercioDigital", "SufijoClave");
   for (int i = 1; i <= 12; ++i) {
-    const std::string fila = leerArchivo("ComercioDigital", "Credencial" + std::to_string(i));
+    const std::string fila = leerSecreto("ComercioDigital", "Credencial" + std::to_string(i));
     const auto barra = fila.find('|');
     if (barra == std::string::npos || barra == 0) continue;
     cd.credenciales.emplace_back(Recortar(fila.substr(0, barra)), Recortar(fila.substr(barra + 1)));

@@ -3,7 +3,8 @@
 // credentials and the transport limits. They live in "Selvar.ini" in the per-user data folder
 // (beside the program's settings; QUENTA_HOME moves that folder), mode 0600, written from the
 // defaults on first use. SELVAR_AJUSTES names another settings file (tests point every provider
-// address at loopback with it).
+// address at loopback with it). The passwords are stored encrypted under "Selvar.key" beside the
+// settings file (Secreto.h).
 
 #include <string>
 #include <utility>

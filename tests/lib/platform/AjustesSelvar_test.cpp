@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/AjustesSelvar.h"
+#include "platform/Secreto.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ class AjustesTest : public ::testing::Test {
   fs::path carpeta_;
 };
 
+std::string Leer(const fs::path& ruta);
+
 TEST_F(AjustesTest, PrimerUsoCreaElArchivoPrivadoConLosValoresDeFabrica) {
   const selvar::AjustesSelvar a = selvar::CargarAjustesSelvar();
   const fs::path ruta = carpeta_ / "datos" / "Selvar.ini";
@@ -41,6 +44,7 @@ TEST_F(AjustesTest, PrimerUsoCreaElArchivoPrivadoConLosValoresDeFabrica) {
   EXPECT_EQ(a.ecodex.produccion1, "http://servicios.ecodex.com.mx:4040");
   EXPECT_EQ(a.comercioDigital.pruebas, "https://pruebas.comercio-digital.mx");
   EXPECT_EQ(a.comercioDigital.clavePruebas, "QXZ");
+  EXPECT_EQ(Leer(ruta).find("ClavePruebas=QXZ"), std::string::npos);
   EXPECT_EQ(a.ecodex.integradorPruebas.size(), 36u);
   EXPECT_GT(a.http.segundosTotal, 0);
 }
@@ -62,6 +66,57 @@ TEST_F(AjustesTest, ElArchivoMandaYLoQueFaltaTomaElValorDeFabrica) {
   EXPECT_EQ(a.http.segundosTotal, 7);
   EXPECT_EQ(a.http.caBundle, "/tmp/ca.pem");
   EXPECT_FALSE(fs::exists(carpeta_ / "datos" / "Selvar.ini"));
+}
+
+std::string Leer(const fs::path& ruta) {
+  std::ifstream f(ruta);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST_F(AjustesTest, LasClavesQuedanCifradasEnElArchivoYSeLeenEnClaro) {
+  const fs::path ruta = carpeta_ / "claves.ini";
+  fs::create_directories(carpeta_);
+  std::ofstream(ruta) << "[ComercioDigital]\nClavePruebas=Secreta#1\nCredencial1=EKU9003173C9|Abc123456\n";
+  setenv("SELVAR_AJUSTES", ruta.c_str(), 1);
+  const selvar::AjustesSelvar a = selvar::CargarAjustesSelvar();
+  EXPECT_EQ(a.comercioDigital.clavePruebas, "Secreta#1");
+  ASSERT_EQ(a.comercioDigital.credenciales.size(), 1u);
+  EXPECT_EQ(a.comercioDigital.credenciales[0].second, "Abc123456");
+
+  // Stored back encrypted: neither password is in the file, the key file is private.
+  const std::string texto = Leer(ruta);
+  EXPECT_EQ(texto.find("Secreta#1"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("Abc123456"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("ClavePruebas=AES256GCM:"), std::string::npos) << texto;
+  struct stat st {};
+  ASSERT_EQ(::stat((carpeta_ / "Selvar.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Read again from the encrypted form.
+  const selvar::AjustesSelvar b = selvar::CargarAjustesSelvar();
+  EXPECT_EQ(b.comercioDigital.clavePruebas, "Secreta#1");
+  EXPECT_EQ(b.comercioDigital.credenciales.at(0).second, "Abc123456");
+
+  // Without its key an encrypted value is unreadable: the default serves, never the cipher text.
+  fs::remove(carpeta_ / "Selvar.key");
+  const selvar::AjustesSelvar c = selvar::CargarAjustesSelvar();
+  unsetenv("SELVAR_AJUSTES");
+  EXPECT_EQ(c.comercioDigital.clavePruebas, "QXZ");
+  EXPECT_TRUE(c.comercioDigital.credenciales.empty());
+}
+
+TEST_F(AjustesTest, UnSecretoAlteradoNoSeDescifra) {
+  fs::create_directories(carpeta_);
+  const std::string llave = (carpeta_ / "k.key").string();
+  const std::string cifrado = selvar::CifrarSecreto("ñandú 123", llave);
+  ASSERT_TRUE(selvar::EsSecretoCifrado(cifrado));
+  EXPECT_EQ(selvar::DescifrarSecreto(cifrado, llave).value_or("?"), "ñandú 123");
+  EXPECT_NE(selvar::CifrarSecreto("ñandú 123", llave), cifrado);  // fresh nonce each time
+  std::string alterado = cifrado;
+  alterado[alterado.size() - 3] = alterado[alterado.size() - 3] == 'A' ? 'B' : 'A';
+  EXPECT_FALSE(selvar::DescifrarSecreto(alterado, llave).has_value());
+  EXPECT_FALSE(selvar::DescifrarSecreto("AES256GCM:!!!!", llave).has_value());
+  EXPECT_EQ(selvar::DescifrarSecreto(selvar::CifrarSecreto("", llave), llave).value_or("?"), "");
 }
 
 }  // namespace
