@@ -11,12 +11,12 @@ namespace {
 
 const std::string kCRLF = "\r\n";
 
+}  // namespace
+
 bool ExisteArchivo(const std::string& ruta) {
   struct stat st {};
   return !ruta.empty() && ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
-}  // namespace
 
 std::string Mayusculas(const std::string& texto) {
   std::string salida = texto;
@@ -84,5 +84,18 @@ std::string LeerPAC(const IniFile& ini) {
 // The generation job: FacturaE33Genera.cpp.
 
 // The stamping, cancellation, acknowledgement, balance and download jobs: FacturaE33PAC.cpp.
+
+void CargarCertificadoYLlave(const IniFile& ini, const std::function<std::string()>& claveLlave,
+                             TX509Certificate& certificado, TPKCS8& llave) {
+  const std::string rutaCertificado = LeerValorIni(ini, "Parametros", "Certificado", true);
+  WriteLog("Abriendo Certificado : " + rutaCertificado);
+  if (!ExisteArchivo(rutaCertificado)) RaiseError(kArchivoNoEncontrado, rutaCertificado);
+  certificado.LoadFromCertificateFile(rutaCertificado);
+
+  const std::string rutaLlave = LeerValorIni(ini, "Parametros", "LlavePrivada", true);
+  WriteLog("Abriendo Llave Privada : " + rutaLlave);
+  if (!ExisteArchivo(rutaLlave)) RaiseError(kArchivoNoEncontrado, rutaLlave);
+  if (!llave.LoadFromKeyFile(rutaLlave, claveLlave())) RaiseError(kErrorLlavePrivada, rutaLlave);
+}
 
 }  // namespace selvar

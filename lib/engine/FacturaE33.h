@@ -5,8 +5,10 @@
 // then writes ErrorCad/ErrorExt back with WriteErrorToJobFile.
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "engine/OpenSSLUtils.h"
 #include "platform/IniFile.h"
 
 namespace selvar {
@@ -39,6 +41,15 @@ std::string LeerPAC(const IniFile& ini);
 std::string Mayusculas(const std::string& texto);
 
 // The jobs; each leaves its outcome in the library state (ErrorTrap.h).
+// True when the path names an existing regular file.
+bool ExisteArchivo(const std::string& ruta);
+
+// Opens the certificate and the private key that [Parametros] Certificado and LlavePrivada name,
+// logging each: code 1 with the path for a missing file, 5 with the key's path when it does not open.
+// The password is asked for only once the key file is found.
+void CargarCertificadoYLlave(const IniFile& ini, const std::function<std::string()>& claveLlave,
+                             TX509Certificate& certificado, TPKCS8& llave);
+
 void ProcesoGeneraCFD(const std::string& rutaJob, const std::string& claveLlave);
 void ProcesoTimbrarCFD(const std::string& rutaJob);
 void ProcesoCancelarCFD(const std::string& rutaJob);

@@ -38,11 +38,6 @@ void Copiar(const IniFile& ini, const std::string& seccion, const Vista& vista, 
   for (const Campo<Vista>& c : campos) (vista.*c.asignar)(Valor(ini, seccion, prefijo + c.clave + sufijo));
 }
 
-bool ExisteArchivo(const std::string& ruta) {
-  struct stat st {};
-  return !ruta.empty() && ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Two minutes and 52.8 seconds before now, local time, as the CFDI writes dates.
 std::string FechaPorDefecto() {
   const auto antes = Ahora() - std::chrono::milliseconds(172800);
@@ -215,17 +210,9 @@ void InsertarPago(const IniFile& ini, const std::string& s, TCFD33& cfd) {
 void ProcesoGeneraCFD(const std::string& rutaJob, const std::string& claveLlave) {
   const IniFile ini = IniciarJob(rutaJob, "---Iniciando creacion de CFDI---", true);
 
-  const std::string rutaCertificado = LeerValorIni(ini, "Parametros", "Certificado", true);
-  WriteLog("Abriendo Certificado : " + rutaCertificado);
-  if (!ExisteArchivo(rutaCertificado)) RaiseError(kArchivoNoEncontrado, rutaCertificado);
   TX509Certificate certificado;
-  certificado.LoadFromCertificateFile(rutaCertificado);
-
-  const std::string rutaLlave = LeerValorIni(ini, "Parametros", "LlavePrivada", true);
-  WriteLog("Abriendo Llave Privada : " + rutaLlave);
-  if (!ExisteArchivo(rutaLlave)) RaiseError(kArchivoNoEncontrado, rutaLlave);
   TPKCS8 llave;
-  if (!llave.LoadFromKeyFile(rutaLlave, claveLlave)) RaiseError(kErrorLlavePrivada, rutaLlave);
+  CargarCertificadoYLlave(ini, [&] { return claveLlave; }, certificado, llave);
 
   WriteLog("Iniciando creacion de XML");
   if (LeerValorIni(ini, "Comprobante", "Version", true) != "3.3") RaiseError(kVersionInvalida, "");

@@ -23,11 +23,6 @@ namespace {
 const std::string kCRLF = "\r\n";
 const char* const kTransaccionFija = "690504";
 
-bool ExisteArchivo(const std::string& ruta) {
-  struct stat st {};
-  return !ruta.empty() && ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 ModoServicio LeerModo(const IniFile& ini, const char* seccion = "Ecodex") {
   return Mayusculas(LeerValorIni(ini, seccion, "Servicio", true)) == "PRODUCCION" ? ModoServicio::Produccion
                                                                                   : ModoServicio::Pruebas;
@@ -110,17 +105,10 @@ void SaldoPACRespaldo(const IniFile& ini, std::string& t) {
 
 void SellarXMLSinSello(const IniFile& ini, TCFD33& cfd) {
   WriteLog("El XML no tiene sello digital, se procedera a generar e insertar");
-  const std::string rutaCertificado = LeerValorIni(ini, "Parametros", "Certificado", true);
-  WriteLog("Abriendo Certificado : " + rutaCertificado);
-  if (!ExisteArchivo(rutaCertificado)) RaiseError(kArchivoNoEncontrado, rutaCertificado);
   TX509Certificate certificado;
-  certificado.LoadFromCertificateFile(rutaCertificado);
-  const std::string rutaLlave = LeerValorIni(ini, "Parametros", "LlavePrivada", true);
-  WriteLog("Abriendo Llave Privada : " + rutaLlave);
-  if (!ExisteArchivo(rutaLlave)) RaiseError(kArchivoNoEncontrado, rutaLlave);
   TPKCS8 llave;
-  if (!llave.LoadFromKeyFile(rutaLlave, LeerValorIni(ini, "Parametros", "ClaveLlave", true)))
-    RaiseError(kErrorLlavePrivada, rutaLlave);
+  CargarCertificadoYLlave(
+      ini, [&] { return LeerValorIni(ini, "Parametros", "ClaveLlave", true); }, certificado, llave);
   WriteLog("Creando sello digital");
   const std::string resultado = cfd.Sellar(certificado.CertificateText(), llave.PrivateKeyText());
   if (resultado != "OK") RaiseError(kErrorCertificado, resultado);
