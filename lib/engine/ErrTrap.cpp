@@ -1,5 +1,7 @@
 #include "engine/ErrTrap.h"
 
+#include "platform/IniFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,27 +84,7 @@ std::size_t ContarLineas(const std::string& bytes, bool& terminaEnSalto) {
   return lineas + (pendiente ? 1 : 0);
 }
 
-std::string LeerTodo(const std::string& ruta) {
-  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return {};
-    throw std::runtime_error("No se pudo leer la bitacora " + ruta + ": " + std::strerror(errno));
-  }
-  std::string bytes;
-  char bloque[65536];
-  ssize_t n;
-  while ((n = ::read(fd, bloque, sizeof bloque)) != 0) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      throw std::runtime_error("No se pudo leer la bitacora " + ruta + ": " + std::strerror(e));
-    }
-    bytes.append(bloque, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
+std::string LeerTodo(const std::string& ruta) { return LeerArchivoCompleto(ruta); }
 
 void Escribir(const std::string& ruta, const std::string& texto, bool vaciar) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (vaciar ? O_TRUNC : O_APPEND);

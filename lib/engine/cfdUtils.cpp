@@ -1,5 +1,7 @@
 #include "engine/cfdUtils.h"
 
+#include "platform/IniFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,25 +143,7 @@ std::string ReplaceAll(const std::string& reemplazo, const std::string& patron,
 }
 
 std::string LoadTextFile(const std::string& ruta) {
-  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return {};
-    throw std::runtime_error("No se pudo leer el archivo " + ruta + ": " + std::strerror(errno));
-  }
-  std::string bytes;
-  char bloque[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, bloque, sizeof bloque);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      throw std::runtime_error("No se pudo leer el archivo " + ruta + ": " + std::strerror(e));
-    }
-    if (n == 0) break;
-    bytes.append(bloque, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  std::string bytes = LeerArchivoCompleto(ruta);
   const auto cero = bytes.find('\0');
   if (cero != std::string::npos) bytes.resize(cero);
   return UnirLineas(PartirLineas(bytes));

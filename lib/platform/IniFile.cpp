@@ -133,31 +133,6 @@ IniFile::Firma IniFile::FirmaActual() const {
 
 namespace {
 
-// The file's bytes; empty with `existe` false when there is no file.
-std::string LeerBytes(const std::string& ruta, bool& existe) {
-  existe = false;
-  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {};
-    FallarArchivo("leer", ruta, errno);
-  }
-  existe = true;
-  std::string bytes;
-  char bloque[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, bloque, sizeof bloque);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      FallarArchivo("leer", ruta, e);
-    }
-    if (n == 0) break;
-    bytes.append(bloque, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
 
 }  // namespace
 
@@ -165,7 +140,7 @@ const IniFile::Contenido& IniFile::Leer() const {
   const Firma firma = FirmaActual();
   if (cache_ && firma == firma_) return *cache_;
   auto contenido = std::make_shared<Contenido>();
-  std::string bytes = LeerBytes(ruta_, contenido->existe);
+  std::string bytes = LeerArchivoCompleto(ruta_, &contenido->existe);
   contenido->Analizar(std::move(bytes));
   cache_ = contenido;
   firma_ = firma;
@@ -362,6 +337,31 @@ void IniFile::DeleteKey(const std::string& seccion, const std::string& clave) {
   if (i == std::string::npos) return;
   contenido.lineas.erase(contenido.lineas.begin() + static_cast<long>(i));
   Guardar(contenido);
+}
+
+std::string LeerArchivoCompleto(const std::string& ruta, bool* existe) {
+  if (existe) *existe = false;
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    FallarArchivo("leer", ruta, errno);
+  }
+  if (existe) *existe = true;
+  std::string bytes;
+  char bloque[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, bloque, sizeof bloque);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      FallarArchivo("leer", ruta, e);
+    }
+    if (n == 0) break;
+    bytes.append(bloque, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
 }
 
 }  // namespace selvar
