@@ -1,5 +1,6 @@
 #include "core/Ajustes.h"
 
+#include "platform/ArchivoCompleto.h"
 #include "platform/Carpetas.h"
 
 #include <QFile>
@@ -41,9 +42,11 @@ QString Leer(const QString& clave) {
   const QString archivo = Archivo();
   if (!QFile::exists(archivo)) {
     // Created empty and private before any secret is written into it.
-    QFile f(archivo);
-    if (f.open(QIODevice::WriteOnly)) f.close();
-    QFile::setPermissions(archivo, QFile::ReadOwner | QFile::WriteOwner);
+    try {
+      selvar::EscribirArchivoCompleto(QFile::encodeName(archivo).toStdString(), {}, 0600);
+    } catch (const std::exception&) {
+      // QSettings below then works on defaults alone.
+    }
   }
   QSettings s(archivo, QSettings::IniFormat);
   Completar(s);

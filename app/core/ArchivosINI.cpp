@@ -2,12 +2,11 @@
 
 #include "core/General.h"
 #include "core/Mensajes.h"
-#include "core/Principal.h"
 #include "core/Usuarios.h"
+#include "platform/ArchivoCompleto.h"
 #include "platform/Carpetas.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <map>
 #include <optional>
 #include <set>
@@ -53,7 +52,7 @@ Esquema EsquemaRequerido() {
   e[QStringLiteral("config")].insert({QStringLiteral("clave"), QStringLiteral("valor")});
   auto& usuarios = e[QStringLiteral("usuarios")];
   usuarios.insert(QStringLiteral("id"));
-  for (const auto& c : Usuarios::TablaUsuarios().columnas) usuarios.insert(QString::fromLatin1(c.nombre).toLower());
+  for (const auto& c : Usuarios::TablaBD().columnas) usuarios.insert(QString::fromLatin1(c.nombre).toLower());
   return e;
 }
 
@@ -79,12 +78,12 @@ QString ArchivoListaDeBases() { return Carpetas::Datos() + QStringLiteral("/Vald
 QString BaseDeDatosPorDefecto() { return Carpetas::Datos() + QStringLiteral("/valdura.db"); }
 
 void CrearListaDeBasesPorDefecto(const QString& archivoLista) {
-  QSaveFile f(archivoLista);
-  if (f.open(QIODevice::WriteOnly)) {
-    f.write((BaseDeDatosPorDefecto() + QStringLiteral("\r\n")).toUtf8());
-    f.commit();
+  try {
+    selvar::EscribirArchivoCompleto(QFile::encodeName(archivoLista).toStdString(),
+                                    (BaseDeDatosPorDefecto() + QStringLiteral("\r\n")).toStdString());
+  } catch (const std::exception&) {
+    // Nothing to show: without the list the next start-up makes it again.
   }
-  RutaBD = BaseDeDatosPorDefecto();
 }
 
 bool EstaEnListaDeBases(const QString& ruta) {

@@ -10,7 +10,7 @@ QString ArchivoListaDeBases();
 // The default issuer database that the default list names.
 QString BaseDeDatosPorDefecto();
 
-// Replaces the list with the default list (one line) and sets RutaBD to its database.
+// Replaces the list with the default list (one line), which names BaseDeDatosPorDefecto().
 void CrearListaDeBasesPorDefecto(const QString& archivoLista);
 // Whether a listed database has the same file name (letter case ignored; folders not compared).
 bool EstaEnListaDeBases(const QString& ruta);

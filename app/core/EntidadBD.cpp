@@ -1,8 +1,8 @@
 #include "core/EntidadBD.h"
 
+#include "core/ClaveUsuario.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
-#include "core/Principal.h"
 #include "core/Regional.h"
 
 #include <QStringList>
@@ -19,6 +19,10 @@ void EntidadBD::PonerFecha(int columna, const QDateTime& v) {
   valores_[Indice(columna)] = v.isValid() ? Valor(Regional::FechaBD(v)) : Valor();
 }
 
+void EntidadBD::PonerHash(int columna, const QString& clave) {
+  valores_[Indice(columna)] = HashDeClave(LimpiarTexto(columna, clave));
+}
+
 QString EntidadBD::LimpiarTexto(int, const QString& texto) const {
   QString t = texto;
   return t.replace(u'\'', QChar(0x00B4));
@@ -30,7 +34,8 @@ std::vector<Valor> EntidadBD::ValoresVacios() const {
   std::vector<Valor> v;
   for (const Columna& c : tabla_.columnas) {
     switch (c.tipo) {
-    case Tipo::Texto: v.emplace_back(QString()); break;
+    case Tipo::Texto:
+    case Tipo::Hash: v.emplace_back(QString()); break;
     case Tipo::Real: v.emplace_back(0.0); break;
     case Tipo::Fecha: v.emplace_back(); break;
     default: v.emplace_back(qint64{0}); break;
@@ -92,11 +97,17 @@ bool EntidadBD::Cargar(qint32 id) {
   return true;
 }
 
+QString EntidadBD::CodigoLimpio(const QString& codigo) const {
+  for (size_t i = 0; i < tabla_.columnas.size(); ++i)
+    if (qstrcmp(tabla_.columnas[i].nombre, tabla_.columnaCodigo) == 0) return LimpiarTexto(static_cast<int>(i), codigo);
+  return codigo;
+}
+
 qint32 EntidadBD::obtenerId(const QString& codigo) {
   Conexion c(*GestorBD);
   const Recordset r = GestorBD->RetornarDatos(
       QStringLiteral("SELECT Id FROM %1 WHERE %2 = ?").arg(QLatin1String(tabla_.nombre), QLatin1String(tabla_.columnaCodigo)),
-      {codigo});
+      {CodigoLimpio(codigo)});
   return r.Vacio() ? -1 : static_cast<qint32>(r.Campo(0, 0).Entero());
 }
 
@@ -104,7 +115,7 @@ bool EntidadBD::getExisteCodigo(qint32 id, const QString& codigo) {
   Conexion c(*GestorBD);
   const Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT Id FROM %1 WHERE (%2 = ?) AND (Id <> ?)")
                                                   .arg(QLatin1String(tabla_.nombre), QLatin1String(tabla_.columnaCodigo)),
-                                              {codigo, static_cast<qint64>(id)});
+                                              {CodigoLimpio(codigo), static_cast<qint64>(id)});
   return !r.Vacio();
 }
 

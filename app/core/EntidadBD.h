@@ -4,14 +4,17 @@
 
 #include <QDateTime>
 #include <QString>
+#include <type_traits>
 #include <vector>
 
 // The record-class base of every table class: an object holds one row of its table.
 //
-// A table class declares its table once (name, code column, columns in INSERT order, the Id
-// column excluded) and offers typed getters and setters over the column indexes; every
-// statement and every bound value comes from that declaration. Columns left out of it (the
-// blob columns, written through ManejadorBD::GrabarBlob) are neither loaded nor written here.
+// A table class lists its columns once, in the table's order, the Id column excluded, and
+// QUENTA_TABLA derives from that one list the column enum, the table description and the typed
+// getters and setters (see the end of this file); every statement and every bound value comes
+// from that description. Columns left out of it (the blob columns, written through
+// ManejadorBD::GrabarBlob) are neither loaded nor written here. The contract test checks every
+// record class's list against the template database's columns (names, order, types).
 //
 // Operations open and close GestorBD's connection themselves, so inside a caller's open
 // transaction they take part in it. Text setters replace the apostrophe "'" by "´".
@@ -24,7 +27,15 @@ public:
     Importe, // INTEGER ten-thousandths (Moneda)
     Real,    // REAL
     Fecha,   // TEXT "YYYY-MM-DD HH:MM:SS"
+    Hash,    // TEXT, the salted hash of a password: the setter stores the hash of the text given
   };
+  // The C++ type of a column kind's getter and setter.
+  template <Tipo T>
+  using ValorDe = std::conditional_t<
+      T == Tipo::Texto || T == Tipo::Hash, QString,
+      std::conditional_t<T == Tipo::Fecha, QDateTime,
+                         std::conditional_t<T == Tipo::Importe, Moneda,
+                                            std::conditional_t<T == Tipo::Real, double, qint32>>>>;
   struct Columna {
     const char* nombre;
     Tipo tipo;
@@ -46,12 +57,14 @@ public:
   // Loads row `id`; false (the object unchanged) when there is no such row.
   bool Cargar(qint32 id);
   // Id of a row whose code column equals `codigo` (letter case as the column compares); -1 if none.
+  // `codigo` is cleaned first by the class's text rule, as the code column's setter stores it.
   qint32 obtenerId(const QString& codigo);
   // Deletes row `id` (-1: the object's own) in its own transaction, then moves to the previous
   // row, else the next, else empties the object. False (nothing deleted, the object unchanged)
   // when the delete guard refused or the deletion failed. Never call it inside a transaction.
   bool Borrar(qint32 id = -1);
-  // Whether a row other than `id` has the code `codigo` (id 0 tests every row).
+  // Whether a row other than `id` has the code `codigo` (id 0 tests every row); `codigo` cleaned
+  // as obtenerId cleans it.
   bool getExisteCodigo(qint32 id, const QString& codigo);
   // Navigation in Id order; false (the object unchanged) when there is no such row.
   bool CargarPrimero();
@@ -79,6 +92,27 @@ protected:
   void PonerFecha(int columna, const QDateTime& v);
   // Stores a value exactly as given (no cleaning).
   void PonerCampo(int columna, const Valor& v) { valores_[Indice(columna)] = v; }
+  // Stores the salted hash of `clave` (after the text cleaning of the column).
+  void PonerHash(int columna, const QString& clave);
+
+  // The typed access that QUENTA_TABLA's getters and setters use.
+  template <Tipo T>
+  ValorDe<T> Leer(int columna) const {
+    if constexpr (T == Tipo::Texto || T == Tipo::Hash) return Texto(columna);
+    else if constexpr (T == Tipo::Fecha) return Fecha(columna);
+    else if constexpr (T == Tipo::Importe) return Importe(columna);
+    else if constexpr (T == Tipo::Real) return Real(columna);
+    else return Entero(columna);
+  }
+  template <Tipo T>
+  void Poner(int columna, const ValorDe<T>& v) {
+    if constexpr (T == Tipo::Texto) PonerTexto(columna, v);
+    else if constexpr (T == Tipo::Hash) PonerHash(columna, v);
+    else if constexpr (T == Tipo::Fecha) PonerFecha(columna, v);
+    else if constexpr (T == Tipo::Importe) PonerImporte(columna, v);
+    else if constexpr (T == Tipo::Real) PonerReal(columna, v);
+    else PonerEntero(columna, v);
+  }
 
   // Cleaning of every text setter; by default "'" becomes "´".
   virtual QString LimpiarTexto(int columna, const QString& texto) const;
@@ -91,6 +125,8 @@ protected:
 
 private:
   size_t Indice(int columna) const { return static_cast<size_t>(columna); }
+  // The code as the code column's setter would store it.
+  QString CodigoLimpio(const QString& codigo) const;
   bool CargarPorAgregado(const char* funcion, const char* comparacion);
   void Vaciar();
 
@@ -98,3 +134,28 @@ private:
   qint32 id_ = 0;
   std::vector<Valor> valores_;
 };
+
+// Declares a table class's columns from its one column list. Inside the class:
+//
+//   #define QUENTA_COLUMNAS_MEDIDAS(X)  X(Codigo, codigo, Texto)  X(Medida, Medida, Texto)
+//   class Medidas : public EntidadBD {
+//     QUENTA_TABLA("Medidas", "Codigo", QUENTA_COLUMNAS_MEDIDAS)
+//     ...
+//
+// Each entry is X(column name, property, EntidadBD::Tipo), in the table's column order. It gives
+// the enum Columna (cCodigo, cMedida, ...), TablaBD() (the description handed to EntidadBD's
+// constructor) and, per column, `ValorDe<tipo> property() const` and `void setproperty(v)`.
+// The macro leaves the class body in its public section.
+#define QUENTA_COLUMNA_ENUM_(columna, propiedad, tipo) c##columna,
+#define QUENTA_COLUMNA_DESCRIPCION_(columna, propiedad, tipo) EntidadBD::Columna{#columna, EntidadBD::Tipo::tipo},
+#define QUENTA_COLUMNA_ACCESOS_(columna, propiedad, tipo)                                                         \
+  EntidadBD::ValorDe<EntidadBD::Tipo::tipo> propiedad() const { return Leer<EntidadBD::Tipo::tipo>(c##columna); } \
+  void set##propiedad(EntidadBD::ValorDe<EntidadBD::Tipo::tipo> v) { Poner<EntidadBD::Tipo::tipo>(c##columna, v); }
+#define QUENTA_TABLA(nombre, columnaCodigo, LISTA)                                                                \
+public:                                                                                                           \
+  enum Columna { LISTA(QUENTA_COLUMNA_ENUM_) };                                                                   \
+  static const EntidadBD::Tabla& TablaBD() {                                                                      \
+    static const EntidadBD::Tabla tabla{nombre, columnaCodigo, {LISTA(QUENTA_COLUMNA_DESCRIPCION_)}};              \
+    return tabla;                                                                                                 \
+  }                                                                                                               \
+  LISTA(QUENTA_COLUMNA_ACCESOS_)

@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/Regional.h"
+#include "platform/CarpetaPrivada.h"
 #include "platform/Carpetas.h"
 
 #include <QCoreApplication>
@@ -9,18 +10,18 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
-#include <unistd.h>
 
 using namespace detalle_decimal;
 
 QString CarpetaTemporal;
 
 QString ObtenerCarpetaTemporal() {
-  QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  const QString carpeta = !base.isEmpty() && QFileInfo(base).isDir()
-                              ? base + QStringLiteral("/quenta")
-                              : QStringLiteral("/tmp/quenta-%1").arg(geteuid());
-  return Carpetas::CrearCarpetaPrivada(carpeta) ? carpeta : QString();
+  // The library's own routine, so the program and the library share one folder.
+  try {
+    return QFile::decodeName(QByteArray::fromStdString(selvar::CarpetaTemporalPrivada()));
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 void BorrarArchivosTemporales() {

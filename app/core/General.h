@@ -7,13 +7,13 @@
 #include <QVariant>
 
 // Shared helpers of the whole program that need no window. The window helpers (skin, centring,
-// control reset, key filters on controls) are in platform/gui/GeneralVentanas.h.
+// control reset, key filters on controls) are in core/gui/GeneralVentanas.h.
 
 // The program's private temporary folder (mode 0700); set once at start-up.
 extern QString CarpetaTemporal;
 
-// The private temporary folder: $XDG_RUNTIME_DIR/quenta, or /tmp/quenta-<uid> when the
-// runtime folder is not set; created mode 0700. The empty text when it cannot be made private.
+// The private temporary folder, the library's: $QUENTA_TEMP (tests), else $XDG_RUNTIME_DIR/quenta,
+// else /tmp/quenta-<uid>; created mode 0700. The empty text when it cannot be made private.
 QString ObtenerCarpetaTemporal();
 // Deletes the program's own temporary files (fixed names) and resets the mouse pointer.
 void BorrarArchivosTemporales();

@@ -1,7 +1,6 @@
 #include "core/ManejadorBD.h"
 
 #include "core/Mensajes.h"
-#include "core/Principal.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -79,10 +78,7 @@ bool ManejadorBD::AbrirConexion() {
   PunteroNormal();
   const int primario = codigo & 0xff;
   if (primario == SQLITE_CANTOPEN || primario == SQLITE_NOTADB || primario == SQLITE_CORRUPT) {
-    MsgCritico(QStringLiteral("Error en el archivo INICIO.DAT. No se puede detectar la base de datos."),
-               TituloSistema);
-    TerminarPrograma(1);
-    return false;
+    MsgFatal(QStringLiteral("Error en el archivo INICIO.DAT. No se puede detectar la base de datos."), TituloSistema);
   }
   Fallo(codigo, descripcion);
   return false;

@@ -75,6 +75,14 @@ private:
   bool falloEnTransaccion_ = false;
 };
 
+// A named query of a record class or module: the statement and its bound values. Windows take
+// their queries from the records and build no SQL themselves.
+struct Consulta {
+  Consulta(QString s, Parametros p = {}) : sentencia(std::move(s)), parametros(std::move(p)) {}
+  QString sentencia;
+  Parametros parametros;
+};
+
 // The one data-access object, created at start-up on RutaBD.
 extern std::unique_ptr<ManejadorBD> GestorBD;
 

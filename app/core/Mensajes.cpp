@@ -1,6 +1,9 @@
 #include "core/Mensajes.h"
 
 #include <cstdio>
+#include <cstdlib>
+
+QString TituloSistema;
 
 namespace {
 
@@ -24,9 +27,18 @@ public:
 
 MensajesConsola consola;
 Mensajes* actual = nullptr;
+std::function<void(int)> terminacion;
 
 } // namespace
 
 Mensajes& Dialogos() { return actual ? *actual : consola; }
 
 void EstablecerDialogos(Mensajes* m) { actual = m; }
+
+void TerminarPrograma(int codigo) {
+  if (terminacion) terminacion(codigo);
+  std::fflush(nullptr);
+  std::_Exit(codigo);
+}
+
+void EstablecerTerminacion(std::function<void(int)> manejador) { terminacion = std::move(manejador); }

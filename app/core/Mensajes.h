@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // Every message box, question, input box, file and folder dialog of the program goes through
@@ -32,6 +33,15 @@ Mensajes& Dialogos();
 // Installs `m` (not owned; nullptr restores the standard-error fallback).
 void EstablecerDialogos(Mensajes* m);
 
+// The title of the program's boxes; empty until start-up sets it (boxes shown before carry no title).
+extern QString TituloSistema;
+
+// Ends the program at once: no window's closing handler runs. The data layer ends the program
+// through here (MsgFatal), never through start-up code.
+[[noreturn]] void TerminarPrograma(int codigo);
+// Tests replace the ending (their handler must not return: it throws to the test).
+void EstablecerTerminacion(std::function<void(int)> manejador);
+
 // Shorthands for the common boxes.
 inline void MsgInformacion(const QString& texto, const QString& titulo) {
   Dialogos().Mostrar(Mensajes::Icono::Informacion, titulo, texto);
@@ -41,6 +51,11 @@ inline void MsgCritico(const QString& texto, const QString& titulo) {
 }
 inline void MsgExclamacion(const QString& texto, const QString& titulo) {
   Dialogos().Mostrar(Mensajes::Icono::Exclamacion, titulo, texto);
+}
+// A fault the program cannot go on after: the critical box, then TerminarPrograma(1).
+[[noreturn]] inline void MsgFatal(const QString& texto, const QString& titulo) {
+  MsgCritico(texto, titulo);
+  TerminarPrograma(1);
 }
 // A Yes/No question with the question icon; true for Yes.
 inline bool MsgPregunta(const QString& texto, const QString& titulo) {

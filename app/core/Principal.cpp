@@ -7,25 +7,9 @@
 #include "core/Mensajes.h"
 #include "platform/Carpetas.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 QString RutaBD;
-QString TituloSistema;
-
-namespace {
-std::function<void(int)> terminacion;
-}
 
 QString TituloDelSistema() { return QStringLiteral("Korvex CBB ® - Valdura"); }
-
-void TerminarPrograma(int codigo) {
-  if (terminacion) terminacion(codigo);
-  std::fflush(nullptr);
-  std::_Exit(codigo);
-}
-
-void EstablecerTerminacion(std::function<void(int)> manejador) { terminacion = std::move(manejador); }
 
 std::unique_ptr<QLockFile> ObtenerInstanciaUnica() {
   auto lock = std::make_unique<QLockFile>(Carpetas::Datos() + QStringLiteral("/quenta.lock"));
@@ -34,11 +18,21 @@ std::unique_ptr<QLockFile> ObtenerInstanciaUnica() {
   return lock;
 }
 
+namespace {
+
+// Starts over with the default list and its database.
+bool UsarListaPorDefecto(const QString& lista) {
+  CrearListaDeBasesPorDefecto(lista);
+  RutaBD = BaseDeDatosPorDefecto();
+  return true;
+}
+
+} // namespace
+
 bool SeleccionarBaseInicial(const std::function<void()>& mostrarSeleccion) {
   const QString lista = ArchivoListaDeBases();
   if (!ExisteArchivo(lista)) {
-    CrearListaDeBasesPorDefecto(lista);
-    return true;
+    return UsarListaPorDefecto(lista);
   }
   const QString contenido = LeerArchivo(lista);
   QString sinBlancos = contenido;
@@ -46,8 +40,7 @@ bool SeleccionarBaseInicial(const std::function<void()>& mostrarSeleccion) {
   while (sinBlancos.endsWith(u' ')) sinBlancos.chop(1);
   if (sinBlancos.isEmpty()) {
     MsgInformacion(QStringLiteral("Archivo Valdura.Ini sin datos."), QString());
-    CrearListaDeBasesPorDefecto(lista);
-    return true;
+    return UsarListaPorDefecto(lista);
   }
   if (ContarLineas(lista) != 1) {
     RutaBD.clear();
@@ -63,14 +56,12 @@ bool SeleccionarBaseInicial(const std::function<void()>& mostrarSeleccion) {
   ruta.remove(u'\n');
   if (!ExisteArchivo(ruta)) {
     MsgCritico(QStringLiteral("No existe el archivo %1.").arg(ruta), QString());
-    CrearListaDeBasesPorDefecto(lista);
-    return true;
+    return UsarListaPorDefecto(lista);
   }
   if (!EsBaseValida(ruta)) {
     MsgCritico(QStringLiteral("El archivo %1 no es una base de datos válida de Korvex CFDI - Tresval").arg(ruta),
                QString());
-    CrearListaDeBasesPorDefecto(lista);
-    return true;
+    return UsarListaPorDefecto(lista);
   }
   RutaBD = ruta;
   return true;

@@ -8,16 +8,8 @@
 
 // The working issuer database's path; final once start-up has chosen it.
 extern QString RutaBD;
-// The application title; empty until start-up sets it (boxes shown before carry no title).
-extern QString TituloSistema;
-
-// The title that start-up gives TituloSistema.
+// The title that start-up gives TituloSistema (the dialog layer's title, core/Mensajes.h).
 QString TituloDelSistema();
-
-// Ends the program at once: no window's closing handler runs.
-[[noreturn]] void TerminarPrograma(int codigo);
-// Tests replace the ending (their handler must not return: it throws to the test).
-void EstablecerTerminacion(std::function<void(int)> manejador);
 
 // The lock that keeps a second copy of the program from running; none when one already runs.
 std::unique_ptr<QLockFile> ObtenerInstanciaUnica();

@@ -7,27 +7,15 @@
 
 std::unique_ptr<Usuarios> UsuarioActual;
 
-const EntidadBD::Tabla& Usuarios::TablaUsuarios() {
-  static const Tabla tabla{"Usuarios",
-                           "Usuario",
-                           {
-                               {"NombreCompleto", Tipo::Texto},
-                               {"Usuario", Tipo::Texto},
-                               {"Clave", Tipo::Texto},
-#define QUENTA_COLUMNA(n) {#n, Tipo::Bandera},
-                               QUENTA_BANDERAS_USUARIO(QUENTA_COLUMNA)
-#undef QUENTA_COLUMNA
-                           }};
-  return tabla;
-}
-
-Usuarios::Usuarios() : EntidadBD(TablaUsuarios()) {}
-
-void Usuarios::setClave(const QString& clave) {
-  PonerCampo(cClave, HashDeClave(LimpiarTexto(cClave, clave)));
-}
+Usuarios::Usuarios() : EntidadBD(TablaBD()) {}
 
 bool Usuarios::VerificarClave(const QString& clave) const { return ::VerificarClave(clave, Clave()); }
+
+void Usuarios::QuitarPermisos() {
+  const auto& columnas = TablaBD().columnas;
+  for (size_t i = 0; i < columnas.size(); ++i)
+    if (columnas[i].tipo == Tipo::Bandera) PonerEntero(static_cast<int>(i), 0);
+}
 
 qint32 Usuarios::GetCantidadDeUsuario() {
   qint32 n = 0;
@@ -37,4 +25,19 @@ qint32 Usuarios::GetCantidadDeUsuario() {
   }
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
   return n;
+}
+
+Consulta Usuarios::ConsultaDeBusqueda() {
+  return {QStringLiteral("SELECT Id, NombreCompleto, Usuario FROM Usuarios ORDER BY Usuario")};
+}
+
+std::vector<qint32> Usuarios::IdsDelUsuario(const QString& usuario) {
+  Recordset r;
+  {
+    Conexion c(*GestorBD);
+    r = GestorBD->RetornarDatos(QStringLiteral("SELECT Id FROM Usuarios WHERE Usuario = ? ORDER BY Id"), {usuario});
+  }
+  std::vector<qint32> ids;
+  for (int fila = 0; fila < r.Filas(); ++fila) ids.push_back(static_cast<qint32>(r.Campo(fila, 0).Entero()));
+  return ids;
 }

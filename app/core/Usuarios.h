@@ -1,51 +1,57 @@
 #pragma once
 #include "core/EntidadBD.h"
+#include "core/ManejadorBD.h"
 
 #include <memory>
 
-// The 21 permission flags, in column order. A flag holds -1 (allowed) or 0.
-#define QUENTA_BANDERAS_USUARIO(X)                                                                   \
-  X(Abm_Clientes) X(Abm_Usuarios) X(Config_Empresa) X(Abm_Articulos) X(Abm_Operaciones_Caja)         \
-  X(Admin_Setup) X(Abre_Caja) X(Vende) X(Modifica_IVA) X(Hace_Descuentos) X(ModificaPrecios)         \
-  X(Imprime_Informe_Inventario) X(Exporta_Datos) X(Stickers) X(Planilla_Corte_Inventario)            \
-  X(Corrije_Stock) X(OperacionesDeCaja) X(ListasDePrecios) X(EditaComprobantes)                      \
-  X(CancelaComprobantes) X(FacturaFinalDelDia)
+// The columns of Usuarios; after the password's hash come the 21 permission flags, each -1
+// (allowed) or 0.
+#define QUENTA_COLUMNAS_USUARIOS(X)                                                                  \
+  X(NombreCompleto, NombreCompleto, Texto)                                                           \
+  X(Usuario, Usuario, Texto)                                                                         \
+  X(Clave, Clave, Hash)                                                                              \
+  X(Abm_Clientes, Abm_Clientes, Bandera)                                                             \
+  X(Abm_Usuarios, Abm_Usuarios, Bandera)                                                             \
+  X(Config_Empresa, Config_Empresa, Bandera)                                                         \
+  X(Abm_Articulos, Abm_Articulos, Bandera)                                                           \
+  X(Abm_Operaciones_Caja, Abm_Operaciones_Caja, Bandera)                                             \
+  X(Admin_Setup, Admin_Setup, Bandera)                                                               \
+  X(Abre_Caja, Abre_Caja, Bandera)                                                                   \
+  X(Vende, Vende, Bandera)                                                                           \
+  X(Modifica_IVA, Modifica_IVA, Bandera)                                                             \
+  X(Hace_Descuentos, Hace_Descuentos, Bandera)                                                       \
+  X(ModificaPrecios, ModificaPrecios, Bandera)                                                       \
+  X(Imprime_Informe_Inventario, Imprime_Informe_Inventario, Bandera)                                 \
+  X(Exporta_Datos, Exporta_Datos, Bandera)                                                           \
+  X(Stickers, Stickers, Bandera)                                                                     \
+  X(Planilla_Corte_Inventario, Planilla_Corte_Inventario, Bandera)                                   \
+  X(Corrije_Stock, Corrije_Stock, Bandera)                                                           \
+  X(OperacionesDeCaja, OperacionesDeCaja, Bandera)                                                   \
+  X(ListasDePrecios, ListasDePrecios, Bandera)                                                       \
+  X(EditaComprobantes, EditaComprobantes, Bandera)                                                   \
+  X(CancelaComprobantes, CancelaComprobantes, Bandera)                                               \
+  X(FacturaFinalDelDia, FacturaFinalDelDia, Bandera)
 
 // A user of the issuer database (table Usuarios): names, the password's hash and the flags.
+// Clave() is the stored hash (never the password); setClave stores a fresh salted hash of the
+// password given (after the apostrophe rule of every text).
 class Usuarios : public EntidadBD {
-public:
-  enum Columna {
-    cNombreCompleto,
-    cUsuario,
-    cClave,
-#define QUENTA_COLUMNA(n) c##n,
-    QUENTA_BANDERAS_USUARIO(QUENTA_COLUMNA)
-#undef QUENTA_COLUMNA
-  };
+  QUENTA_TABLA("Usuarios", "Usuario", QUENTA_COLUMNAS_USUARIOS)
 
   Usuarios();
 
-  QString NombreCompleto() const { return Texto(cNombreCompleto); }
-  void setNombreCompleto(const QString& v) { PonerTexto(cNombreCompleto, v); }
-  QString Usuario() const { return Texto(cUsuario); }
-  void setUsuario(const QString& v) { PonerTexto(cUsuario, v); }
-  // The stored hash of the password (never the password itself).
-  QString Clave() const { return Texto(cClave); }
-  // Stores a fresh salted hash of `clave` (after the apostrophe rule of every text).
-  void setClave(const QString& clave);
   // Whether `clave`, as typed, is this user's password.
   bool VerificarClave(const QString& clave) const;
-
-#define QUENTA_ACCESOS(n)                                                                            \
-  qint32 n() const { return Entero(c##n); }                                                          \
-  void set##n(qint32 v) { PonerEntero(c##n, v); }
-  QUENTA_BANDERAS_USUARIO(QUENTA_ACCESOS)
-#undef QUENTA_ACCESOS
+  // Sets every permission flag to 0.
+  void QuitarPermisos();
 
   // Number of users in the table.
   qint32 GetCantidadDeUsuario();
 
-  static const Tabla& TablaUsuarios();
+  // The search list: Id, full name and user name by user name (the password hashes left out).
+  static Consulta ConsultaDeBusqueda();
+  // The login look-up: the Ids of the users named `usuario` (letter case ignored), in Id order.
+  static std::vector<qint32> IdsDelUsuario(const QString& usuario);
 };
 
 // The logged-in user; an empty object (every flag 0) before a login.

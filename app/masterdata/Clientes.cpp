@@ -4,23 +4,7 @@
 #include "core/Mensajes.h"
 #include "core/Regional.h"
 
-const EntidadBD::Tabla& Clientes::TablaClientes() {
-  static const Tabla tabla{"Clientes",
-                           "Codigo",
-                           {
-                               {"Codigo", Tipo::Texto},      {"Cliente", Tipo::Texto},     {"RFC", Tipo::Texto},
-                               {"Calle", Tipo::Texto},       {"NumExterior", Tipo::Texto}, {"NumInterior", Tipo::Texto},
-                               {"Colonia", Tipo::Texto},     {"Localidad", Tipo::Texto},   {"Referencia", Tipo::Texto},
-                               {"Municipio", Tipo::Texto},   {"Estado", Tipo::Texto},      {"Pais", Tipo::Texto},
-                               {"CP", Tipo::Texto},          {"Telefono", Tipo::Texto},    {"celular", Tipo::Texto},
-                               {"Fax", Tipo::Texto},         {"Email", Tipo::Texto},       {"url", Tipo::Texto},
-                               {"Notas", Tipo::Texto},       {"Contacto", Tipo::Texto},    {"FechaAlta", Tipo::Fecha},
-                               {"Id_Uso_CFDI", Tipo::Entero},
-                           }};
-  return tabla;
-}
-
-Clientes::Clientes() : EntidadBD(TablaClientes()) {}
+Clientes::Clientes() : EntidadBD(TablaBD()) {}
 
 QString LimpiarCadena(const QString& texto, bool tabuladorABlanco) {
   QString t = texto;

@@ -1,51 +1,39 @@
 #pragma once
 #include "core/EntidadBD.h"
 
+#define QUENTA_COLUMNAS_CLIENTES(X)                                                                  \
+  X(Codigo, codigo, Texto)                                                                           \
+  X(Cliente, Cliente, Texto)                                                                         \
+  X(RFC, RFC, Texto)                                                                                 \
+  X(Calle, Calle, Texto)                                                                             \
+  X(NumExterior, NumExterior, Texto)                                                                 \
+  X(NumInterior, NumInterior, Texto)                                                                 \
+  X(Colonia, Colonia, Texto)                                                                         \
+  X(Localidad, Localidad, Texto)                                                                     \
+  X(Referencia, Referencia, Texto)                                                                   \
+  X(Municipio, Municipio, Texto)                                                                     \
+  X(Estado, estado, Texto)                                                                           \
+  X(Pais, Pais, Texto)                                                                               \
+  X(CP, CP, Texto)                                                                                   \
+  X(Telefono, Telefono, Texto)                                                                       \
+  X(celular, celular, Texto)                                                                         \
+  X(Fax, Fax, Texto)                                                                                 \
+  X(Email, Email, Texto)                                                                             \
+  X(url, url, Texto)                                                                                 \
+  X(Notas, Notas, Texto)                                                                             \
+  X(Contacto, Contacto, Texto)                                                                       \
+  X(FechaAlta, FechaAlta, Fecha)                                                                     \
+  X(Id_Uso_CFDI, Id_Uso_CFDI, Entero)
+
 // A customer (table Clientes). Every text is cleaned on the way in (LimpiarCadena): trimmed,
 // tabs, line breaks and NULs removed, "'" as "´", ";" as ",", runs of blanks shortened.
 class Clientes : public EntidadBD {
-public:
-  enum Columna {
-    cCodigo, cCliente, cRFC, cCalle, cNumExterior, cNumInterior, cColonia, cLocalidad, cReferencia,
-    cMunicipio, cEstado, cPais, cCP, cTelefono, ccelular, cFax, cEmail, curl, cNotas, cContacto,
-    cFechaAlta, cId_Uso_CFDI,
-  };
+  QUENTA_TABLA("Clientes", "Codigo", QUENTA_COLUMNAS_CLIENTES)
 
   Clientes();
 
-#define QUENTA_TEXTO(propiedad, columna)                                                             \
-  QString propiedad() const { return Texto(columna); }                                               \
-  void set##propiedad(const QString& v) { PonerTexto(columna, v); }
-  QUENTA_TEXTO(codigo, cCodigo)
-  QUENTA_TEXTO(Cliente, cCliente)
-  QUENTA_TEXTO(RFC, cRFC)
-  QUENTA_TEXTO(Calle, cCalle)
-  QUENTA_TEXTO(NumExterior, cNumExterior)
-  QUENTA_TEXTO(NumInterior, cNumInterior)
-  QUENTA_TEXTO(Colonia, cColonia)
-  QUENTA_TEXTO(Localidad, cLocalidad)
-  QUENTA_TEXTO(Referencia, cReferencia)
-  QUENTA_TEXTO(Municipio, cMunicipio)
-  QUENTA_TEXTO(estado, cEstado)
-  QUENTA_TEXTO(Pais, cPais)
-  QUENTA_TEXTO(CP, cCP)
-  QUENTA_TEXTO(Telefono, cTelefono)
-  QUENTA_TEXTO(celular, ccelular)
-  QUENTA_TEXTO(Fax, cFax)
-  QUENTA_TEXTO(Email, cEmail)
-  QUENTA_TEXTO(url, curl)
-  QUENTA_TEXTO(Notas, cNotas)
-  QUENTA_TEXTO(Contacto, cContacto)
-#undef QUENTA_TEXTO
-  QDateTime FechaAlta() const { return Fecha(cFechaAlta); }
-  void setFechaAlta(const QDateTime& v) { PonerFecha(cFechaAlta, v); }
-  qint32 Id_Uso_CFDI() const { return Entero(cId_Uso_CFDI); }
-  void setId_Uso_CFDI(qint32 v) { PonerEntero(cId_Uso_CFDI, v); }
-
   // The largest Id of the table plus 1 (1 for an empty table): the code proposed for a new customer.
   qint32 GetSiguienteIdCliente();
-
-  static const Tabla& TablaClientes();
 
 protected:
   QString LimpiarTexto(int columna, const QString& texto) const override;

@@ -1,8 +1,7 @@
 #include "masterdata/Medidas.h"
 
-const EntidadBD::Tabla& Medidas::TablaMedidas() {
-  static const Tabla tabla{"Medidas", "Codigo", {{"Codigo", Tipo::Texto}, {"Medida", Tipo::Texto}}};
-  return tabla;
-}
+Medidas::Medidas() : EntidadBD(TablaBD()) {}
 
-Medidas::Medidas() : EntidadBD(TablaMedidas()) {}
+Consulta Medidas::ConsultaDeBusqueda() {
+  return {QStringLiteral("SELECT id, Codigo, Medida FROM Medidas ORDER BY Codigo, Medida")};
+}

@@ -1,18 +1,18 @@
 #pragma once
 #include "core/EntidadBD.h"
+#include "core/ManejadorBD.h"
+
+#define QUENTA_COLUMNAS_MEDIDAS(X)                                                                   \
+  X(Codigo, codigo, Texto)                                                                           \
+  X(Medida, Medida, Texto)
 
 // A unit of measure of the issuer (table Medidas): a code and its name. Nothing keeps codes
 // unique; callers that must avoid a second row ask getExisteCodigo first.
 class Medidas : public EntidadBD {
-public:
-  enum Columna { cCodigo, cMedida };
+  QUENTA_TABLA("Medidas", "Codigo", QUENTA_COLUMNAS_MEDIDAS)
 
   Medidas();
 
-  QString codigo() const { return Texto(cCodigo); }
-  void setcodigo(const QString& v) { PonerTexto(cCodigo, v); }
-  QString Medida() const { return Texto(cMedida); }
-  void setMedida(const QString& v) { PonerTexto(cMedida, v); }
-
-  static const Tabla& TablaMedidas();
+  // The search list: Id, code and name, by code and name.
+  static Consulta ConsultaDeBusqueda();
 };

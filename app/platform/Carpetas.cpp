@@ -1,11 +1,11 @@
 #include "platform/Carpetas.h"
 
+#include "platform/CarpetaPrivada.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Carpetas {
 namespace {
@@ -34,12 +34,13 @@ QString Datos() {
 
 bool CrearCarpetaPrivada(const QString& carpeta) {
   if (carpeta.isEmpty()) return false;
-  QDir().mkpath(carpeta);
-  const QByteArray ruta = QFile::encodeName(carpeta);
-  struct stat st{};
-  if (lstat(ruta.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
-  if ((st.st_mode & 0777) != 0700 && chmod(ruta.constData(), 0700) != 0) return false;
-  return true;
+  QDir().mkpath(QFileInfo(carpeta).absolutePath());
+  try {
+    selvar::AsegurarCarpetaPrivada(QFile::encodeName(carpeta).toStdString());
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 } // namespace Carpetas

@@ -1,5 +1,6 @@
 #include "engine/ErrTrap.h"
 
+#include "platform/ArchivoCompleto.h"
 #include "platform/IniFile.h"
 
 #include <fcntl.h>
@@ -92,16 +93,10 @@ void Escribir(const std::string& ruta, const std::string& texto, bool vaciar) {
   if (fd < 0) {
     throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + std::strerror(errno));
   }
-  std::size_t escrito = 0;
-  while (escrito < texto.size()) {
-    const ssize_t n = ::write(fd, texto.data() + escrito, texto.size() - escrito);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + std::strerror(e));
-    }
-    escrito += static_cast<std::size_t>(n);
+  if (!EscribirTodo(fd, texto)) {
+    const int e = errno;
+    ::close(fd);
+    throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + std::strerror(e));
   }
   ::close(fd);
 }

@@ -14,6 +14,7 @@
 
 #include "engine/TransformacionSAT.h"
 #include "engine/cfdCryptoUtils.h"
+#include "platform/ArchivoCompleto.h"
 #include "model/XmlDomInternal.h"
 
 namespace selvar {
@@ -85,26 +86,10 @@ std::string FinesDeLineaCRLF(const std::string& documento, const std::string& ra
 
 // Writes beside the target and renames over it, so a failed write never leaves half a document.
 void EscribirReemplazando(const std::string& ruta, const std::string& bytes) {
-  const std::filesystem::path destino(ruta);
-  std::string plantilla = (destino.parent_path().empty() ? std::filesystem::path(".") : destino.parent_path()) /
-                          ("." + destino.filename().string() + ".XXXXXX");
-  const int fd = ::mkstemp(plantilla.data());
-  if (fd < 0) throw xml::XmlError("Cannot write the file " + ruta + ": " + std::strerror(errno));
-  const mode_t mascara = ::umask(0);
-  ::umask(mascara);
-  bool ok = ::fchmod(fd, 0666 & ~mascara) == 0;
-  for (size_t escrito = 0; ok && escrito < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + escrito, bytes.size() - escrito);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) escrito += static_cast<size_t>(n);
-  }
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(plantilla.c_str(), ruta.c_str()) == 0;
-  if (!ok) {
-    const int error = errno;
-    ::unlink(plantilla.c_str());
-    throw xml::XmlError("Cannot write the file " + ruta + ": " + std::strerror(error));
+  try {
+    selvar::EscribirArchivoCompleto(ruta, bytes, 0666);
+  } catch (const std::runtime_error& e) {
+    throw xml::XmlError(e.what());
   }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/cfdUtils.h"
 
+#include "platform/ArchivoCompleto.h"
 #include "platform/IniFile.h"
 
 #include <fcntl.h>
@@ -150,25 +151,7 @@ std::string LoadTextFile(const std::string& ruta) {
 }
 
 void SaveTextFile(const std::string& ruta, const std::string& texto) {
-  const std::string contenido = UnirLineas(PartirLineas(texto));
-  const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    throw std::runtime_error("No se pudo escribir el archivo " + ruta + ": " + std::strerror(errno));
-  }
-  std::size_t escrito = 0;
-  while (escrito < contenido.size()) {
-    const ssize_t n = ::write(fd, contenido.data() + escrito, contenido.size() - escrito);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      throw std::runtime_error("No se pudo escribir el archivo " + ruta + ": " + std::strerror(e));
-    }
-    escrito += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) {
-    throw std::runtime_error("No se pudo escribir el archivo " + ruta + ": " + std::strerror(errno));
-  }
+  EscribirArchivoCompleto(ruta, UnirLineas(PartirLineas(texto)), 0644);
 }
 
 std::string SpecialFolder(int numero) {

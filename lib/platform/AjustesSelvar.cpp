@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/ArchivoCompleto.h"
 #include "platform/IniFile.h"
 #include "platform/Secreto.h"
 
@@ -79,13 +80,7 @@ void CrearDesdeDefaults(const std::string& ruta) {
   // O_EXCL: two processes starting together never write over each other.
   const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  const std::string texto = kDefaults;
-  size_t hecho = 0;
-  while (hecho < texto.size()) {
-    const ssize_t n = ::write(fd, texto.data() + hecho, texto.size() - hecho);
-    if (n <= 0) break;
-    hecho += static_cast<size_t>(n);
-  }
+  EscribirTodo(fd, kDefaults);
   ::close(fd);
 }
 

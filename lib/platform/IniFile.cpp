@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/ArchivoCompleto.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,20 +57,6 @@ std::string Acotar(const std::string& valor) {
 [[noreturn]] void FallarArchivo(const std::string& accion, const std::string& ruta, int error) {
   throw std::runtime_error("No se pudo " + accion + " el archivo " + ruta + ": " +
                            std::strerror(error));
-}
-
-void EscribirTodo(int fd, const std::string& bytes, const std::string& ruta) {
-  std::size_t escrito = 0;
-  while (escrito < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + escrito, bytes.size() - escrito);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      FallarArchivo("escribir", ruta, e);
-    }
-    escrito += static_cast<std::size_t>(n);
-  }
 }
 
 }  // namespace
@@ -197,31 +185,12 @@ void IniFile::Guardar(const Contenido& contenido) {
       bytes += (contenido.eol == "\r\n" && !tieneCR) ? "\r\n" : "\n";
     }
   }
-  mode_t modo = 0600;
-  struct stat st {};
-  if (::stat(ruta_.c_str(), &st) == 0) modo = st.st_mode & 07777;
-
-  // Write a sibling and rename it over the file, so a failure never leaves half a file.
-  std::string temporal = ruta_ + ".XXXXXX";
-  const int fd = ::mkstemp(temporal.data());
-  if (fd >= 0) {
-    ::fchmod(fd, modo);
-    EscribirTodo(fd, bytes, ruta_);
-    if (::close(fd) != 0 || ::rename(temporal.c_str(), ruta_.c_str()) != 0) {
-      const int e = errno;
-      ::unlink(temporal.c_str());
-      cache_.reset();
-      FallarArchivo("escribir", ruta_, e);
-    }
-    Recordar(bytes);
-    return;
+  try {
+    EscribirArchivoCompleto(ruta_, bytes, 0600);
+  } catch (...) {
+    cache_.reset();
+    throw;
   }
-  // Folder not writable but the file may be: rewrite it in place.
-  const int directo = ::open(ruta_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (directo < 0) FallarArchivo("escribir", ruta_, errno);
-  cache_.reset();
-  EscribirTodo(directo, bytes, ruta_);
-  if (::close(directo) != 0) FallarArchivo("escribir", ruta_, errno);
   Recordar(bytes);
 }
 
@@ -339,29 +308,5 @@ void IniFile::DeleteKey(const std::string& seccion, const std::string& clave) {
   Guardar(contenido);
 }
 
-std::string LeerArchivoCompleto(const std::string& ruta, bool* existe) {
-  if (existe) *existe = false;
-  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {};
-    FallarArchivo("leer", ruta, errno);
-  }
-  if (existe) *existe = true;
-  std::string bytes;
-  char bloque[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, bloque, sizeof bloque);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      FallarArchivo("leer", ruta, e);
-    }
-    if (n == 0) break;
-    bytes.append(bloque, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
 
 }  // namespace selvar

@@ -75,8 +75,4 @@ class IniFile {
   mutable Firma firma_;
 };
 
-// A whole file's bytes; empty when there is no file (then `existe`, when given, is false).
-// Throws std::runtime_error naming the file when it cannot be read.
-std::string LeerArchivoCompleto(const std::string& ruta, bool* existe = nullptr);
-
 }  // namespace selvar

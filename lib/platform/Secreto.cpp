@@ -1,5 +1,7 @@
 #include "platform/Secreto.h"
 
+#include "platform/ArchivoCompleto.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +37,7 @@ void ObtenerLlave(const std::string& ruta, unsigned char* llave) {
   // O_EXCL: when two processes race, the loser reads the winner's key.
   const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd >= 0) {
-    const bool escrito = ::write(fd, nueva, kLlave) == static_cast<ssize_t>(kLlave);
+    const bool escrito = EscribirTodo(fd, std::string_view(reinterpret_cast<const char*>(nueva), kLlave));
     ::close(fd);
     if (!escrito) throw std::runtime_error("Cannot write the settings key " + ruta);
   }

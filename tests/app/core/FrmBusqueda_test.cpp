@@ -1,9 +1,9 @@
 #include "../support/EntornoPrueba.h"
 #include "../support/Ventanas.h"
 
-#include "core/FrmBusqueda.h"
-#include "core/Principal.h"
-#include "platform/gui/Grilla.h"
+#include "core/gui/FrmBusqueda.h"
+#include "core/Mensajes.h"
+#include "core/gui/Grilla.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -21,8 +21,9 @@ protected:
                                     "INSERT INTO Gente VALUES (7, 'A1', 'Ana', 'x'), (25, 'B2', 'PEREZ', 'y'),"
                                     "(30, 'C3', 'Pérez Ñúñez', 'z')"));
   }
-  void Buscar(const QString& consulta = QStringLiteral("SELECT Id, Codigo, Nombre, Oculta FROM Gente ORDER BY Id")) {
-    MostrarBusqueda(QStringLiteral("Búsqueda de Gente"), consulta, {QStringLiteral("Código"), QStringLiteral("Nombre")},
+  std::optional<qint32> Buscar(
+      const QString& consulta = QStringLiteral("SELECT Id, Codigo, Nombre, Oculta FROM Gente ORDER BY Id")) {
+    return MostrarBusqueda(QStringLiteral("Búsqueda de Gente"), consulta, {QStringLiteral("Código"), QStringLiteral("Nombre")},
                     {1000, 3000, 999});
   }
   QString ruta;
@@ -30,7 +31,7 @@ protected:
 
 TEST_F(FrmBusquedaTest, AQueryWithoutRowsShowsNoWindowAndGivesMinusOne) {
   IdSeleccionado = 5;
-  Buscar(QStringLiteral("SELECT Id, Codigo, Nombre FROM Gente WHERE Id > 100"));
+  EXPECT_EQ(Buscar(QStringLiteral("SELECT Id, Codigo, Nombre FROM Gente WHERE Id > 100")), std::nullopt);
   EXPECT_EQ(IdSeleccionado, -1);
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("No se han encontrado registros para buscar en el Sistema.")});
   EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Informacion);
@@ -92,7 +93,8 @@ TEST_F(FrmBusquedaTest, AcceptCancelCloseBoxDoubleClickAndEnter) {
   for (const auto& c : casos) {
     IdSeleccionado = 99;
     AlMostrarModal(c.accion);
-    Buscar();
+    const std::optional<qint32> elegido = Buscar();
+    EXPECT_EQ(elegido.value_or(-1), c.esperado) << c.caso;
     EXPECT_EQ(IdSeleccionado, c.esperado) << c.caso;
   }
 }
@@ -144,8 +146,11 @@ TEST_F(FrmBusquedaTest, UserValuesGoAsParameters) {
     EXPECT_EQ(Control<QLabel>(d, QStringLiteral("lblCantRegistros"))->text(), QStringLiteral(" 1 Registros"));
     Pulsar(d, 0);
   });
-  MostrarBusqueda(QStringLiteral("Búsqueda de Gente"), QStringLiteral("SELECT Id, Nombre FROM Gente WHERE Nombre = ?"),
-                  {QStringLiteral("Nombre")}, {3000}, {QStringLiteral("PEREZ")});
+  const auto elegido = MostrarBusqueda(
+      QStringLiteral("Búsqueda de Gente"),
+      {QStringLiteral("SELECT Id, Nombre FROM Gente WHERE Nombre = ?"), {QStringLiteral("PEREZ")}},
+      {QStringLiteral("Nombre")}, {3000});
+  EXPECT_EQ(elegido, std::optional<qint32>(25));
   EXPECT_EQ(IdSeleccionado, 25);
 }
 

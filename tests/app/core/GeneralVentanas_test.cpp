@@ -1,7 +1,7 @@
 #include "../support/EntornoPrueba.h"
 
 #include "core/General.h"
-#include "platform/gui/GeneralVentanas.h"
+#include "core/gui/GeneralVentanas.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "../support/EntornoPrueba.h"
 
 #include "core/ManejadorBD.h"
-#include "core/Principal.h"
+#include "core/Mensajes.h"
 
 #include <QCursor>
 #include <QFile>

@@ -110,7 +110,7 @@ TEST_F(UsuariosTest, HostileNamesAreStoredAndComparedAsData) {
   QString guardado = nombres[0];
   guardado.replace(u'\'', QChar(0x00B4));
   EXPECT_GT(u.obtenerId(guardado), 0);
-  EXPECT_EQ(u.obtenerId(nombres[0]), -1) << "the raw apostrophe was never stored";
+  EXPECT_EQ(u.obtenerId(nombres[0]), u.obtenerId(guardado)) << "the argument is cleaned as the name was stored";
   EXPECT_GT(u.obtenerId(nombres[1]), 0);
   EXPECT_TRUE(u.getExisteCodigo(0, nombres[2]));
   EXPECT_FALSE(u.getExisteCodigo(0, QStringLiteral("' OR '1'='1")));

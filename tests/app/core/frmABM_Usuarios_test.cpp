@@ -2,10 +2,10 @@
 #include "../support/Ventanas.h"
 
 #include "core/ManejadorBD.h"
-#include "core/Principal.h"
+#include "core/Mensajes.h"
 #include "core/Usuarios.h"
-#include "core/frmABM_Usuarios.h"
-#include "platform/gui/Grilla.h"
+#include "core/gui/frmABM_Usuarios.h"
+#include "core/gui/Grilla.h"
 
 #include <QCheckBox>
 #include <QComboBox>

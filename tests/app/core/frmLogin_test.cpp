@@ -3,8 +3,8 @@
 #include "core/Ajustes.h"
 #include "core/ManejadorBD.h"
 #include "core/Usuarios.h"
-#include "core/frmLogin.h"
-#include "core/frmMain.h"
+#include "core/gui/frmLogin.h"
+#include "core/gui/frmMain.h"
 
 #include <QLineEdit>
 #include <QPushButton>

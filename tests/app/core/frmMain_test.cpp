@@ -4,9 +4,9 @@
 #include "core/Config.h"
 #include "core/General.h"
 #include "core/Usuarios.h"
-#include "core/frmMain.h"
+#include "core/gui/frmMain.h"
 #include "platform/Carpetas.h"
-#include "platform/gui/GeneralVentanas.h"
+#include "core/gui/GeneralVentanas.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/ArchivosINI.h"
 #include "core/Principal.h"
-#include "core/frmSeleccionarBdInicial.h"
+#include "core/gui/frmSeleccionarBdInicial.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -3,9 +3,9 @@
 #include "../support/Ventanas.h"
 
 #include "core/General.h"
-#include "core/Principal.h"
+#include "core/Mensajes.h"
 #include "core/Usuarios.h"
-#include "platform/gui/FormularioABM.h"
+#include "core/gui/FormularioABM.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -129,6 +129,12 @@ TYPED_TEST(RegistroTest, DuplicateCodeExcludesTheGivenId) {
   EXPECT_FALSE(r.getExisteCodigo(0, QStringLiteral("' OR '1'='1")));
   EXPECT_EQ(r.obtenerId(QStringLiteral("X2")), b);
   EXPECT_EQ(r.obtenerId(QStringLiteral("nada")), -1);
+  // The argument is cleaned by the class's own text rule, as the code was stored.
+  const QString crudo = QStringLiteral(" O'Neil  ;x");
+  const qint32 c = this->Nuevo(crudo);
+  EXPECT_EQ(r.obtenerId(crudo), c);
+  EXPECT_TRUE(r.getExisteCodigo(a, crudo));
+  EXPECT_FALSE(r.getExisteCodigo(c, crudo));
   EXPECT_EQ(r.Id(), 0) << "lookups leave the object alone";
 }
 

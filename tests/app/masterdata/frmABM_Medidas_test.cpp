@@ -2,11 +2,11 @@
 #include "../support/Ventanas.h"
 
 #include "core/Usuarios.h"
-#include "core/frmABM_Usuarios.h"
-#include "core/frmMain.h"
+#include "core/gui/frmABM_Usuarios.h"
+#include "core/gui/frmMain.h"
 #include "masterdata/Medidas.h"
-#include "masterdata/frmABM_Medidas.h"
-#include "platform/gui/Grilla.h"
+#include "masterdata/gui/frmABM_Medidas.h"
+#include "core/gui/Grilla.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/MensajesGuion.h"
+#include "support/MensajesGuion.h"
 
 #include <QString>
 #include <QTemporaryDir>

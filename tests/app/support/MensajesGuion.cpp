@@ -1,4 +1,4 @@
-#include "core/MensajesGuion.h"
+#include "support/MensajesGuion.h"
 
 MensajesGuion::MensajesGuion() { EstablecerDialogos(this); }
 

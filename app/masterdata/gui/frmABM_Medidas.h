@@ -1,6 +1,6 @@
 #pragma once
 #include "masterdata/Medidas.h"
-#include "platform/gui/FormularioABM.h"
+#include "core/gui/FormularioABM.h"
 
 class QLineEdit;
 

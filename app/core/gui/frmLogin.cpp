@@ -1,11 +1,11 @@
-#include "core/frmLogin.h"
+#include "core/gui/frmLogin.h"
 
 #include "core/Ajustes.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/Usuarios.h"
-#include "core/frmMain.h"
-#include "platform/gui/GeneralVentanas.h"
+#include "core/gui/frmMain.h"
+#include "core/gui/GeneralVentanas.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -81,18 +81,13 @@ bool frmLogin::Iniciar() {
 bool frmLogin::RequiereInicioDeSesion() {
   bool requiere = true;
   qint32 id = 0;
-  GestorBD->AbrirConexion();
-  const Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM Usuarios ORDER BY Id"));
-  GestorBD->CerrarConexion();
-  if (r.Filas() == 1 && r.Campo(0, QStringLiteral("Usuario")).Texto() == Ajustes::UsuarioAdministrador()) {
-    Usuarios administrador;
-    if (administrador.Cargar(static_cast<qint32>(r.Campo(0, QStringLiteral("Id")).Entero())) &&
-        administrador.VerificarClave(Ajustes::ClaveAdministrador())) {
-      requiere = false;
-      id = administrador.Id();
-    }
+  Usuarios administrador;
+  if (administrador.GetCantidadDeUsuario() == 1 && administrador.CargarPrimero() &&
+      administrador.Usuario() == Ajustes::UsuarioAdministrador() &&
+      administrador.VerificarClave(Ajustes::ClaveAdministrador())) {
+    requiere = false;
+    id = administrador.Id();
   }
-  if (QCoreApplication::instance()) QCoreApplication::processEvents();
   UsuarioActual = std::make_unique<Usuarios>();
   UsuarioActual->Cargar(id);
   return requiere;
@@ -100,16 +95,10 @@ bool frmLogin::RequiereInicioDeSesion() {
 
 qint32 frmLogin::ValidarUsuario() {
   const QString usuario = txtUserName->text();
-  GestorBD->AbrirConexion();
-  // The database compares user names without regard to case; the exact comparison is below.
-  const Recordset r = GestorBD->RetornarDatos(
-      QStringLiteral("SELECT Id FROM Usuarios WHERE Usuario = ? ORDER BY Id"), {usuario});
-  GestorBD->CerrarConexion();
-  for (int fila = 0; fila < r.Filas(); ++fila) {
+  // The look-up ignores letter case; the exact comparison is here.
+  for (const qint32 id : Usuarios::IdsDelUsuario(usuario)) {
     Usuarios u;
-    if (u.Cargar(static_cast<qint32>(r.Campo(fila, 0).Entero())) && u.Usuario() == usuario &&
-        u.VerificarClave(txtPassword->text()))
-      return u.Id();
+    if (u.Cargar(id) && u.Usuario() == usuario && u.VerificarClave(txtPassword->text())) return u.Id();
   }
   return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/Usuarios.h"
-#include "platform/gui/FormularioABM.h"
+#include "core/gui/FormularioABM.h"
 
 #include <array>
 

@@ -1,11 +1,10 @@
-#include "platform/gui/FormularioABM.h"
+#include "core/gui/FormularioABM.h"
 
-#include "core/FrmBusqueda.h"
+#include "core/gui/FrmBusqueda.h"
 #include "core/General.h"
 #include "core/Mensajes.h"
-#include "core/Principal.h"
 #include "core/Usuarios.h"
-#include "platform/gui/GeneralVentanas.h"
+#include "core/gui/GeneralVentanas.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -232,8 +231,7 @@ void FormularioABM::NuevoRegistro() {
 void FormularioABM::BuscarRegistro() {
   if (!ConfirmarCancelacion()) return;
   const Busqueda b = DatosDeBusqueda();
-  MostrarBusqueda(b.titulo, b.consulta, b.titulos, b.anchos);
-  CargarRegistro(IdSeleccionado);
+  CargarRegistro(MostrarBusqueda(b.titulo, b.consulta, b.titulos, b.anchos).value_or(-1));
 }
 
 void FormularioABM::CargarRegistro(qint32 id) {

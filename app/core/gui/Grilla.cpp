@@ -1,7 +1,7 @@
-#include "platform/gui/Grilla.h"
+#include "core/gui/Grilla.h"
 
 #include "core/Recordset.h"
-#include "platform/gui/GeneralVentanas.h"
+#include "core/gui/GeneralVentanas.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,11 +1,10 @@
-#include "core/FrmBusqueda.h"
+#include "core/gui/FrmBusqueda.h"
 
 #include "core/General.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
-#include "core/Principal.h"
-#include "platform/gui/GeneralVentanas.h"
-#include "platform/gui/Grilla.h"
+#include "core/gui/GeneralVentanas.h"
+#include "core/gui/Grilla.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,22 +18,26 @@
 
 qint32 IdSeleccionado = -1;
 
-void MostrarBusqueda(const QString& titulo, const QString& consulta, const QStringList& titulos,
-                     const std::vector<int>& anchos, const Parametros& parametros) {
+std::optional<qint32> MostrarBusqueda(const QString& titulo, const Consulta& consulta, const QStringList& titulos,
+                                      const std::vector<int>& anchos) {
   Recordset datos;
   {
     Conexion c(*GestorBD);
-    datos = GestorBD->RetornarDatos(consulta, parametros);
+    datos = GestorBD->RetornarDatos(consulta.sentencia, consulta.parametros);
   }
   // A query that failed has been reported already; there is nothing to choose from either way.
   if (datos.Vacio()) {
     if (datos.Abierto()) MostrarMensaje(4, Mensajes::Icono::Informacion);
     IdSeleccionado = -1;
-    return;
+    return std::nullopt;
   }
-  FrmBusqueda ventana(titulo, std::move(datos), QApplication::activeWindow());
-  ventana.CargarGrilla(titulos, anchos);
-  ventana.exec();
+  {
+    FrmBusqueda ventana(titulo, std::move(datos), QApplication::activeWindow());
+    ventana.CargarGrilla(titulos, anchos);
+    ventana.exec();
+  }
+  if (IdSeleccionado < 0) return std::nullopt;
+  return IdSeleccionado;
 }
 
 FrmBusqueda::FrmBusqueda(const QString& titulo, Recordset datos, QWidget* padre)

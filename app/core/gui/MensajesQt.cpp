@@ -1,4 +1,4 @@
-#include "platform/gui/MensajesQt.h"
+#include "core/gui/MensajesQt.h"
 
 #include <QApplication>
 #include <QFileDialog>

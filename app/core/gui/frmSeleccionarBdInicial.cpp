@@ -1,10 +1,10 @@
-#include "core/frmSeleccionarBdInicial.h"
+#include "core/gui/frmSeleccionarBdInicial.h"
 
 #include "core/ArchivosINI.h"
 #include "core/General.h"
 #include "core/Mensajes.h"
 #include "core/Principal.h"
-#include "platform/gui/GeneralVentanas.h"
+#include "core/gui/GeneralVentanas.h"
 
 #include <QFont>
 #include <QHeaderView>

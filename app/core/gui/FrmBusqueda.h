@@ -1,9 +1,11 @@
 #pragma once
+#include "core/ManejadorBD.h"
 #include "core/Recordset.h"
 #include "core/Valor.h"
 
 #include <QDialog>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class Grilla;
@@ -12,15 +14,17 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The result of the search window: the chosen row's Id, -1 when nothing was chosen.
+// The last search's result, for the windows that read it after MostrarBusqueda: the chosen
+// row's Id, -1 when nothing was chosen. New code uses MostrarBusqueda's result.
 extern qint32 IdSeleccionado;
 
-// Shows the modal search window over `consulta` (its first column is the record's Id, hidden;
-// the next ones are shown under `titulos` with `anchos` in twips) and leaves the chosen Id in
-// IdSeleccionado. A query without rows shows "No se han encontrado registros para buscar en el
-// Sistema." instead and gives -1. Values that come from the user go in `parametros`.
-void MostrarBusqueda(const QString& titulo, const QString& consulta, const QStringList& titulos,
-                     const std::vector<int>& anchos, const Parametros& parametros = {});
+// Shows the modal search window over `consulta`, a record class's named query (its first
+// column is the record's Id, hidden; the next ones are shown under `titulos` with `anchos` in
+// twips) and gives the chosen Id; nothing when the user cancelled. A query without rows shows
+// "No se han encontrado registros para buscar en el Sistema." instead and gives nothing.
+// IdSeleccionado holds the same result (-1 for nothing).
+std::optional<qint32> MostrarBusqueda(const QString& titulo, const Consulta& consulta, const QStringList& titulos,
+                                      const std::vector<int>& anchos);
 
 // The search window: a grid of rows, a field list and a find box; Aceptar, Cancelar and
 // Imprimir (which waits for the report layer and stays disabled).

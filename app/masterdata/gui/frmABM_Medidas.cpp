@@ -1,4 +1,4 @@
-#include "masterdata/frmABM_Medidas.h"
+#include "masterdata/gui/frmABM_Medidas.h"
 
 #include "core/General.h"
 
@@ -50,7 +50,7 @@ void frmABM_Medidas::AlEditar() { txtCodigo_->setFocus(); }
 
 FormularioABM::Busqueda frmABM_Medidas::DatosDeBusqueda() const {
   return {QStringLiteral("Búsqueda de Medidas"),
-          QStringLiteral("SELECT id, Codigo, Medida FROM Medidas ORDER BY Codigo, Medida"),
+          Medidas::ConsultaDeBusqueda(),
           {QStringLiteral("Codigo"), QStringLiteral("Unidad de Medida")},
           {1500, 100}};
 }

@@ -1,15 +1,16 @@
-#include "core/frmMain.h"
+#include "core/gui/frmMain.h"
 
 #include "core/ArchivosINI.h"
 #include "core/Config.h"
 #include "core/General.h"
+#include "core/Mensajes.h"
 #include "core/Principal.h"
 #include "core/Usuarios.h"
 #include "core/Version.h"
-#include "core/frmABM_Usuarios.h"
-#include "masterdata/frmABM_Medidas.h"
+#include "core/gui/frmABM_Usuarios.h"
+#include "masterdata/gui/frmABM_Medidas.h"
 #include "platform/Carpetas.h"
-#include "platform/gui/GeneralVentanas.h"
+#include "core/gui/GeneralVentanas.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/EntidadBD.h"
+#include "core/ManejadorBD.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -46,7 +47,7 @@ public:
 protected:
   struct Busqueda {
     QString titulo;
-    QString consulta;
+    Consulta consulta; // the record class's named search query
     QStringList titulos;
     std::vector<int> anchos;
   };

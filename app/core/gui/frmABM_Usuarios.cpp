@@ -1,7 +1,6 @@
-#include "core/frmABM_Usuarios.h"
+#include "core/gui/frmABM_Usuarios.h"
 
 #include "core/Mensajes.h"
-#include "core/Principal.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -104,10 +103,7 @@ bool frmABM_Usuarios::ValidarDatos() {
   const bool conservaClave = txtClave_->text().isEmpty() && R().Id() != 0 && !R().Clave().isEmpty();
   if (!conservaClave && txtClave_->text().trimmed().isEmpty())
     return Rechazar(txtClave_, QStringLiteral("Debe ingresar el password del usuario"), TituloSistema);
-  // Compared as it will be stored: a pasted apostrophe is stored as "´".
-  QString usuario = txtUsuario_->text();
-  usuario.replace(u'\'', QChar(0x00B4));
-  if (R().getExisteCodigo(R().Id(), usuario))
+  if (R().getExisteCodigo(R().Id(), txtUsuario_->text()))
     return Rechazar(txtUsuario_, QStringLiteral("El nombre de usuario ya existe"), QStringLiteral("Usuario Repetido"));
   return true;
 }
@@ -118,9 +114,7 @@ void frmABM_Usuarios::CopiarAlRegistro() {
   R().setUsuario(txtUsuario_->text());
   if (!txtClave_->text().isEmpty()) R().setClave(txtClave_->text());
   // The flags that no box shows are cleared on every save.
-#define QUENTA_LIMPIAR(n) R().set##n(0);
-  QUENTA_BANDERAS_USUARIO(QUENTA_LIMPIAR)
-#undef QUENTA_LIMPIAR
+  R().QuitarPermisos();
   for (size_t i = 0; i < kPermisos.size(); ++i) (R().*kPermisos[i].poner)(casillas_[i]->isChecked() ? -1 : 0);
 }
 
@@ -138,7 +132,7 @@ bool frmABM_Usuarios::PuedeEliminarse() {
 FormularioABM::Busqueda frmABM_Usuarios::DatosDeBusqueda() const {
   // The passwords are hashes and stay out of the list.
   return {QStringLiteral("Búsqueda de Usuarios"),
-          QStringLiteral("SELECT Id, NombreCompleto, Usuario FROM Usuarios ORDER BY Usuario"),
+          Usuarios::ConsultaDeBusqueda(),
           {QStringLiteral("Nombre Completo"), QStringLiteral("Usuario")},
           {3500, 1500}};
 }

@@ -1,4 +1,4 @@
-#include "platform/gui/GeneralVentanas.h"
+#include "core/gui/GeneralVentanas.h"
 
 #include "core/Mensajes.h"
 #include "platform/Carpetas.h"

@@ -1,8 +1,8 @@
 #include "core/Mensajes.h"
 #include "core/Principal.h"
-#include "core/frmLogin.h"
-#include "core/frmSeleccionarBdInicial.h"
-#include "platform/gui/MensajesQt.h"
+#include "core/gui/frmLogin.h"
+#include "core/gui/frmSeleccionarBdInicial.h"
+#include "core/gui/MensajesQt.h"
 
 #include <QApplication>
 

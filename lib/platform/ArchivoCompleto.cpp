@@ -1,0 +1,92 @@
+#include "platform/ArchivoCompleto.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace selvar {
+namespace {
+
+[[noreturn]] void Fallar(const std::string& accion, const std::string& ruta, int error) {
+  throw std::runtime_error("No se pudo " + accion + " el archivo " + ruta + ": " + std::strerror(error));
+}
+
+// Writes and closes `fd`; the errno of the first failure, 0 when all went well.
+int EscribirYCerrar(int fd, std::string_view bytes) {
+  int error = EscribirTodo(fd, bytes) ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+}  // namespace
+
+std::string LeerArchivoCompleto(const std::string& ruta, bool* existe) {
+  if (existe) *existe = false;
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    Fallar("leer", ruta, errno);
+  }
+  if (existe) *existe = true;
+  std::string bytes;
+  char bloque[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, bloque, sizeof bloque);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      Fallar("leer", ruta, e);
+    }
+    if (n == 0) break;
+    bytes.append(bloque, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+bool EscribirTodo(int fd, std::string_view bytes) {
+  std::size_t escrito = 0;
+  while (escrito < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + escrito, bytes.size() - escrito);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    escrito += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, unsigned modo) {
+  struct stat st {};
+  if (::stat(ruta.c_str(), &st) == 0) {
+    modo = st.st_mode & 07777;
+  } else {
+    const mode_t mascara = ::umask(0);
+    ::umask(mascara);
+    modo &= ~mascara;
+  }
+  std::string temporal = ruta + ".XXXXXX";
+  const int fd = ::mkstemp(temporal.data());
+  if (fd >= 0) {
+    ::fchmod(fd, modo);
+    int error = EscribirYCerrar(fd, bytes);
+    if (error == 0 && ::rename(temporal.c_str(), ruta.c_str()) != 0) error = errno;
+    if (error != 0) {
+      ::unlink(temporal.c_str());
+      Fallar("escribir", ruta, error);
+    }
+    return;
+  }
+  // The folder takes no new file, but the file itself may be writable.
+  const int directo = ::open(ruta.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (directo < 0) Fallar("escribir", ruta, errno);
+  if (const int error = EscribirYCerrar(directo, bytes); error != 0) Fallar("escribir", ruta, error);
+}
+
+}  // namespace selvar

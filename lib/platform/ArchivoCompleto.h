@@ -1,0 +1,24 @@
+// Whole-file reading and writing shared by the library and the program (the program compiles
+// this file too). Every write goes through EscribirTodo, which retries a write interrupted by
+// a signal and writes what a short write left.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace selvar {
+
+// A whole file's bytes; empty when there is no file (then `existe`, when given, is false).
+// Throws std::runtime_error naming the file when it cannot be read.
+std::string LeerArchivoCompleto(const std::string& ruta, bool* existe = nullptr);
+
+// Writes all of `bytes` to the open descriptor `fd`. False (errno says why) when it failed.
+bool EscribirTodo(int fd, std::string_view bytes);
+
+// Replaces the file `ruta` by `bytes`: written to a sibling file and renamed over it, so a
+// failure never leaves half a file. An existing file keeps its permissions; a new one gets
+// `modo` (less the umask). When the folder takes no new file, an existing file is rewritten in
+// place. Throws std::runtime_error naming the file when it cannot be written.
+void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, unsigned modo = 0600);
+
+}  // namespace selvar
