@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-EntidadBD::EntidadBD(const Tabla& tabla) : tabla_(tabla) { valores_ = EntidadBD::ValoresVacios(); }
+EntidadBD::EntidadBD(const Tabla& tabla) : tabla_(&tabla) { valores_ = EntidadBD::ValoresVacios(); }
 
 QDateTime EntidadBD::Fecha(int columna) const {
   const Valor& v = valores_[Indice(columna)];
@@ -32,7 +32,7 @@ void EntidadBD::DefectosAlCargar(std::vector<Valor>&) const {}
 
 std::vector<Valor> EntidadBD::ValoresVacios() const {
   std::vector<Valor> v;
-  for (const Columna& c : tabla_.columnas) {
+  for (const Columna& c : tabla_->columnas) {
     switch (c.tipo) {
     case Tipo::Texto:
     case Tipo::Hash: v.emplace_back(QString()); break;
@@ -52,11 +52,11 @@ void EntidadBD::Vaciar() {
 }
 
 bool EntidadBD::Grabar() {
-  const QString tabla = QString::fromLatin1(tabla_.nombre);
+  const QString tabla = QString::fromLatin1(tabla_->nombre);
   QStringList nombres, asignaciones, marcas;
   Parametros p;
-  for (size_t i = 0; i < tabla_.columnas.size(); ++i) {
-    const QString n = QString::fromLatin1(tabla_.columnas[i].nombre);
+  for (size_t i = 0; i < tabla_->columnas.size(); ++i) {
+    const QString n = QString::fromLatin1(tabla_->columnas[i].nombre);
     nombres << n;
     asignaciones << n + QStringLiteral(" = ?");
     marcas << QStringLiteral("?");
@@ -85,42 +85,49 @@ bool EntidadBD::Cargar(qint32 id) {
   Recordset r;
   {
     Conexion c(*GestorBD);
-    r = GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM %1 WHERE Id = ?").arg(QLatin1String(tabla_.nombre)),
+    r = GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM %1 WHERE Id = ?").arg(QLatin1String(tabla_->nombre)),
                                 {static_cast<qint64>(id)});
   }
   if (r.Filas() != 1) return false;
-  std::vector<Valor> fila;
-  for (const Columna& col : tabla_.columnas) fila.push_back(r.Campo(0, QString::fromLatin1(col.nombre)));
-  DefectosAlCargar(fila);
-  id_ = static_cast<qint32>(r.Campo(0, QStringLiteral("Id")).Entero());
-  valores_ = std::move(fila);
+  CargarFila(r, 0);
   return true;
 }
 
+void EntidadBD::CargarFila(const Recordset& r, int n) {
+  std::vector<Valor> fila;
+  for (const Columna& col : tabla_->columnas) fila.push_back(r.Campo(n, QString::fromLatin1(col.nombre)));
+  DefectosAlCargar(fila);
+  id_ = static_cast<qint32>(r.Campo(n, QStringLiteral("Id")).Entero());
+  valores_ = std::move(fila);
+}
+
 QString EntidadBD::CodigoLimpio(const QString& codigo) const {
-  for (size_t i = 0; i < tabla_.columnas.size(); ++i)
-    if (qstrcmp(tabla_.columnas[i].nombre, tabla_.columnaCodigo) == 0) return LimpiarTexto(static_cast<int>(i), codigo);
+  if (!tabla_->columnaCodigo) return codigo;
+  for (size_t i = 0; i < tabla_->columnas.size(); ++i)
+    if (qstrcmp(tabla_->columnas[i].nombre, tabla_->columnaCodigo) == 0) return LimpiarTexto(static_cast<int>(i), codigo);
   return codigo;
 }
 
 qint32 EntidadBD::obtenerId(const QString& codigo) {
+  if (!tabla_->columnaCodigo) return -1;
   Conexion c(*GestorBD);
   const Recordset r = GestorBD->RetornarDatos(
-      QStringLiteral("SELECT Id FROM %1 WHERE %2 = ?").arg(QLatin1String(tabla_.nombre), QLatin1String(tabla_.columnaCodigo)),
+      QStringLiteral("SELECT Id FROM %1 WHERE %2 = ?").arg(QLatin1String(tabla_->nombre), QLatin1String(tabla_->columnaCodigo)),
       {CodigoLimpio(codigo)});
   return r.Vacio() ? -1 : static_cast<qint32>(r.Campo(0, 0).Entero());
 }
 
 bool EntidadBD::getExisteCodigo(qint32 id, const QString& codigo) {
+  if (!tabla_->columnaCodigo) return false;
   Conexion c(*GestorBD);
   const Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT Id FROM %1 WHERE (%2 = ?) AND (Id <> ?)")
-                                                  .arg(QLatin1String(tabla_.nombre), QLatin1String(tabla_.columnaCodigo)),
+                                                  .arg(QLatin1String(tabla_->nombre), QLatin1String(tabla_->columnaCodigo)),
                                               {CodigoLimpio(codigo), static_cast<qint64>(id)});
   return !r.Vacio();
 }
 
 bool EntidadBD::CargarPorAgregado(const char* funcion, const char* comparacion) {
-  QString sql = QStringLiteral("SELECT %1(Id) AS codigo FROM %2").arg(QLatin1String(funcion), QLatin1String(tabla_.nombre));
+  QString sql = QStringLiteral("SELECT %1(Id) AS codigo FROM %2").arg(QLatin1String(funcion), QLatin1String(tabla_->nombre));
   Parametros p;
   if (comparacion) {
     sql += QStringLiteral(" WHERE Id %1 ?").arg(QLatin1String(comparacion));
@@ -147,7 +154,7 @@ bool EntidadBD::Borrar(qint32 id) {
     Transaccion t(*GestorBD);
     if (!t.Activa()) return false;
     if (!PuedeBorrarse(id)) return false;
-    borrado = t.Ejecutar(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(QLatin1String(tabla_.nombre)),
+    borrado = t.Ejecutar(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(QLatin1String(tabla_->nombre)),
                          {static_cast<qint64>(id)}) &&
               t.Confirmar();
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Moneda.h"
+#include "core/Recordset.h"
 #include "core/Valor.h"
 
 #include <QDateTime>
@@ -42,7 +43,9 @@ public:
   };
   struct Tabla {
     const char* nombre;
-    const char* columnaCodigo; // the business key searched by obtenerId and getExisteCodigo
+    // The business key searched by obtenerId and getExisteCodigo; nullptr for a table without
+    // one (obtenerId then gives -1 and getExisteCodigo false).
+    const char* columnaCodigo;
     std::vector<Columna> columnas;
   };
 
@@ -53,16 +56,16 @@ public:
 
   // UPDATE of row Id, or INSERT of a new row that the object then holds.
   // False (nothing changed in the object) when the statement failed.
-  bool Grabar();
+  virtual bool Grabar();
   // Loads row `id`; false (the object unchanged) when there is no such row.
-  bool Cargar(qint32 id);
+  virtual bool Cargar(qint32 id);
   // Id of a row whose code column equals `codigo` (letter case as the column compares); -1 if none.
   // `codigo` is cleaned first by the class's text rule, as the code column's setter stores it.
   qint32 obtenerId(const QString& codigo);
   // Deletes row `id` (-1: the object's own) in its own transaction, then moves to the previous
   // row, else the next, else empties the object. False (nothing deleted, the object unchanged)
   // when the delete guard refused or the deletion failed. Never call it inside a transaction.
-  bool Borrar(qint32 id = -1);
+  virtual bool Borrar(qint32 id = -1);
   // Whether a row other than `id` has the code `codigo` (id 0 tests every row); `codigo` cleaned
   // as obtenerId cleans it.
   bool getExisteCodigo(qint32 id, const QString& codigo);
@@ -72,11 +75,13 @@ public:
   bool CargarSiguiente();
   bool CargarAnterior();
 
-  const Tabla& Descripcion() const { return tabla_; }
+  const Tabla& Descripcion() const { return *tabla_; }
 
 protected:
   // `tabla` must outlive the object (a static of the table class).
   explicit EntidadBD(const Tabla& tabla);
+  EntidadBD(const EntidadBD&) = default;
+  EntidadBD& operator=(const EntidadBD&) = default;
 
   QString Texto(int columna) const { return valores_[Indice(columna)].Texto(); }
   qint32 Entero(int columna) const { return static_cast<qint32>(valores_[Indice(columna)].Entero()); }
@@ -84,6 +89,10 @@ protected:
   double Real(int columna) const { return valores_[Indice(columna)].Real(); }
   QDateTime Fecha(int columna) const;
   const Valor& Campo(int columna) const { return valores_[Indice(columna)]; }
+  // Loads the object from row `fila` of a "SELECT *" of its table (Null defaults applied).
+  void CargarFila(const Recordset& r, int fila);
+  // Gives the object back the key it held before a change that was rolled back.
+  void RestaurarId(qint32 id) { id_ = id; }
 
   void PonerTexto(int columna, const QString& v) { valores_[Indice(columna)] = LimpiarTexto(columna, v); }
   void PonerEntero(int columna, qint32 v) { valores_[Indice(columna)] = Valor(static_cast<qint64>(v)); }
@@ -130,7 +139,7 @@ private:
   bool CargarPorAgregado(const char* funcion, const char* comparacion);
   void Vaciar();
 
-  const Tabla& tabla_;
+  const Tabla* tabla_; // a pointer, so records can be assigned
   qint32 id_ = 0;
   std::vector<Valor> valores_;
 };

@@ -29,6 +29,14 @@ void PunteroNormal() {
   punteroOcupado = false;
 }
 
+// While another connection writes: retry every millisecond for about five seconds. Short
+// waits keep one busy writer from starving another (a counter raised from two copies).
+int EsperarBaseOcupada(void*, int intentos) {
+  if (intentos >= 5000) return 0;
+  sqlite3_sleep(1);
+  return 1;
+}
+
 bool EsNombre(const QString& n) {
   static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
   return re.match(n).hasMatch();
@@ -64,7 +72,9 @@ bool ManejadorBD::AbrirConexion() {
   const QByteArray ruta = ruta_.toUtf8();
   int rc = ruta.isEmpty() ? SQLITE_CANTOPEN : sqlite3_open_v2(ruta.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_handler(db, EsperarBaseOcupada, nullptr);
+    // Receipts and credit notes must point at an existing sale; a deleted sale takes its lines.
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     // Opening is lazy: reading the schema is what finds a file that is not a database.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   }
