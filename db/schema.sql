@@ -101,4 +101,165 @@ CREATE TABLE Medidas (
   Medida TEXT
 );
 
+-- Sales document records: sales and their lines, the numbering row, payment receipts, credit
+-- notes, folio-range acknowledgements. Ids are never reused (AUTOINCREMENT); receipts and credit
+-- notes must point at an existing sale, and a sale's lines go with it (the program turns
+-- foreign keys on for every connection). Stored files (Archivo_XML, ArchivoQrCode) hold the
+-- file's bytes followed by two zero bytes.
+CREATE TABLE Ventas (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Id_Cliente INTEGER,
+  Fecha TEXT,
+  Comprobante TEXT,
+  Serie TEXT,
+  Folio INTEGER,
+  SubTotal1 INTEGER,
+  Iva INTEGER,
+  Total INTEGER,
+  Alicuota INTEGER,
+  Notas TEXT,
+  Status TEXT,
+  Descuento INTEGER,
+  SubTotalFinal INTEGER,
+  Aprobacion TEXT,
+  IVA_Retenido INTEGER,
+  PorcentajeRetensionIVA REAL,
+  FormaDePago TEXT,
+  PagoEn TEXT,
+  Moneda TEXT,
+  Cotizacion INTEGER,
+  Archivo_txt TEXT,
+  CadenaEmisor TEXT,
+  SellorEmisor TEXT,
+  CadenaPac TEXT,
+  SelloPac TEXT,
+  UUID TEXT COLLATE NOCASE,
+  FechaTimbrado TEXT,
+  NumCertificadoSAT TEXT,
+  Uso_Del_CFDI TEXT,
+  Pagado INTEGER,
+  Saldo INTEGER,
+  NumCtaPago TEXT,
+  CondicionesDePago TEXT,
+  Total_NC INTEGER,
+  Archivo_XML BLOB,
+  ArchivoQrCode BLOB
+);
+CREATE INDEX Ventas_Cliente ON Ventas (Id_Cliente);
+
+CREATE TABLE Ventas_Detalles (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Id_Venta INTEGER NOT NULL REFERENCES Ventas (Id) ON DELETE CASCADE,
+  Codigo TEXT COLLATE NOCASE,
+  ClaveProdServ TEXT,
+  ClaveUnidad TEXT,
+  UnidadMedida TEXT,
+  Articulo TEXT,
+  PrecioUnitario INTEGER,
+  Cantidad REAL,
+  SubTotal1 INTEGER,
+  Descuento INTEGER,
+  SubTotalFinal INTEGER,
+  IVA INTEGER,
+  Total INTEGER
+);
+CREATE INDEX Ventas_Detalles_Venta ON Ventas_Detalles (Id_Venta);
+
+-- The numbering row (Id 1). clave holds the key password encrypted, never in clear.
+CREATE TABLE Folios (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  UltimoFolioFactura INTEGER,
+  UltimoFolioNotaDeVenta INTEGER,
+  SerieFactura TEXT,
+  SerieNotaDeVenta TEXT,
+  Archivo_Cer TEXT,
+  Archivo_Key TEXT,
+  clave TEXT,
+  UltimoFolioComplementoPago INTEGER,
+  UltimoFolioNotaCredito INTEGER,
+  SerieComplementoPago TEXT,
+  SerieNotaCredito TEXT
+);
+INSERT INTO Folios (Id, UltimoFolioFactura, UltimoFolioNotaDeVenta, SerieFactura, SerieNotaDeVenta,
+  Archivo_Cer, Archivo_Key, clave, UltimoFolioComplementoPago, UltimoFolioNotaCredito,
+  SerieComplementoPago, SerieNotaCredito)
+VALUES (1, 0, 0, '', '', '', '', '', 0, 0, '', '');
+
+CREATE TABLE Recibos (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Id_Factura INTEGER NOT NULL REFERENCES Ventas (Id),
+  Fecha TEXT,
+  Comprobante TEXT,
+  Serie TEXT,
+  Folio TEXT,
+  Concepto TEXT,
+  status TEXT,
+  Moneda TEXT,
+  Cotizacion TEXT,
+  Archivo_txt TEXT,
+  CadenaEmisor TEXT,
+  SellorEmisor TEXT,
+  CadenaPac TEXT,
+  SelloPac TEXT,
+  UUID TEXT COLLATE NOCASE,
+  FechaTimbrado TEXT,
+  NumCertificadoSAT TEXT,
+  Uso_Del_CFDI TEXT,
+  FormaDePago TEXT,
+  NumOperacion TEXT,
+  RfcEmisorCtaOrd TEXT,
+  NomBancoOrdExt TEXT,
+  CtaOrdenante TEXT,
+  RfcEmisorCtaBen TEXT,
+  CtaBeneficiario TEXT,
+  TipoCadPago TEXT,
+  NumParcialidad INTEGER,
+  ImpSaldoAnt INTEGER,
+  ImpPagado INTEGER,
+  ImpSaldoInsoluto INTEGER,
+  TipoRelacion TEXT,
+  Archivo_XML BLOB
+);
+CREATE INDEX Recibos_Factura ON Recibos (Id_Factura);
+
+CREATE TABLE Notas_de_Creditos (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Id_Venta INTEGER NOT NULL REFERENCES Ventas (Id),
+  Fecha TEXT,
+  Serie TEXT,
+  Folio INTEGER,
+  SubTotal INTEGER,
+  IVA INTEGER,
+  Total INTEGER,
+  Alicuota INTEGER,
+  Notas TEXT,
+  Status TEXT,
+  Archivo_TXT TEXT,
+  Cadena_Emisor TEXT,
+  Sello_Emisor TEXT,
+  Cadena_Pac TEXT,
+  Sello_Pac TEXT,
+  UUID TEXT COLLATE NOCASE,
+  Fecha_Timbrado TEXT,
+  NumCertificadoSAT TEXT,
+  Uso_Del_CFDI TEXT,
+  Id_Tipo_Relacion INTEGER,
+  Id_FormaDePago INTEGER,
+  ArchivoQrCode BLOB,
+  Archivo_XML BLOB
+);
+CREATE INDEX Notas_de_Creditos_Venta ON Notas_de_Creditos (Id_Venta);
+
+CREATE TABLE Acuses_CBB (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Comprobante TEXT COLLATE NOCASE,
+  Aprobacion TEXT,
+  Fecha_Aprobacion TEXT,
+  Serie TEXT,
+  Folio_Del INTEGER,
+  Folio_Al INTEGER,
+  UltimoFolioEmitido INTEGER,
+  Imagen TEXT
+);
+
 COMMIT;

@@ -5,6 +5,12 @@
 #include "core/Usuarios.h"
 #include "masterdata/Clientes.h"
 #include "masterdata/Medidas.h"
+#include "records/Acuses_CBB.h"
+#include "records/Folios.h"
+#include "records/Notas_de_Creditos.h"
+#include "records/Recibos.h"
+#include "records/Ventas.h"
+#include "records/Ventas_Detalles.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -25,6 +31,12 @@ const struct {
     QUENTA_REGISTRO(Usuarios),
     QUENTA_REGISTRO(Clientes),
     QUENTA_REGISTRO(Medidas),
+    QUENTA_REGISTRO(Ventas),
+    QUENTA_REGISTRO(Ventas_Detalles),
+    QUENTA_REGISTRO(Folios),
+    QUENTA_REGISTRO(Recibos),
+    QUENTA_REGISTRO(Notas_de_Creditos),
+    QUENTA_REGISTRO(Acuses_CBB),
 };
 #undef QUENTA_REGISTRO
 
@@ -92,6 +104,7 @@ TEST(ColumnasDeTablas, EveryRecordClassMatchesTheTemplateTable) {
   for (const auto& r : kRegistros) {
     const QStringList d = p.Diferencias(r.tabla());
     EXPECT_TRUE(d.isEmpty()) << r.clase << ":\n" << qPrintable(d.join(u'\n'));
+    if (!r.tabla().columnaCodigo) continue; // a table without a code column
     const QString codigo = QString::fromLatin1(r.tabla().columnaCodigo);
     EXPECT_TRUE(p.Columnas(r.tabla().nombre).filter(QRegularExpression(u'^' + codigo + u' ')).size() == 1)
         << r.clase << ": code column " << qPrintable(codigo);

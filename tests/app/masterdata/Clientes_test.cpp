@@ -42,7 +42,7 @@ protected:
     return c.Id();
   }
   void CrearVentas() {
-    SqlDirecto(ruta, QStringLiteral("CREATE TABLE Ventas (Id INTEGER PRIMARY KEY, Id_Cliente INTEGER, Status TEXT, "
+    SqlDirecto(ruta, QStringLiteral("CREATE TABLE IF NOT EXISTS Ventas (Id INTEGER PRIMARY KEY, Id_Cliente INTEGER, Status TEXT, "
                                     "Comprobante TEXT)"));
   }
   QString ruta;

@@ -1,0 +1,69 @@
+#pragma once
+#include "core/EntidadBD.h"
+#include "core/ManejadorBD.h"
+
+#include <array>
+#include <optional>
+
+#define QUENTA_COLUMNAS_FOLIOS(X)                                                                    \
+  X(UltimoFolioFactura, UltimoFolioFactura, Entero)                                                  \
+  X(UltimoFolioNotaDeVenta, UltimoFolioNotaDeVenta, Entero)                                          \
+  X(SerieFactura, SerieFactura, Texto)                                                               \
+  X(SerieNotaDeVenta, SerieNotaDeVenta, Texto)                                                       \
+  X(Archivo_Cer, Archivo_Cer, Texto)                                                                 \
+  X(Archivo_Key, Archivo_Key, Texto)                                                                 \
+  X(clave, ClaveGuardada, Texto)                                                                     \
+  X(UltimoFolioComplementoPago, UltimoFolioComplementoPago, Entero)                                  \
+  X(UltimoFolioNotaCredito, UltimoFolioNotaCredito, Entero)                                          \
+  X(SerieComplementoPago, SerieComplementoPago, Texto)                                               \
+  X(SerieNotaCredito, SerieNotaCredito, Texto)
+
+// The numbering row (table Folios, Id 1): series and last folio of invoices, sales notes,
+// payment receipts and credit notes, the certificate and key files and the key's password.
+//
+// Counters move only by one statement on one column (Incrementar, Devolver), never by a whole
+// row written back: Grabar writes the texts, and a counter only when this object changed it,
+// and then only if the stored value is still the one loaded (else nothing is written).
+//
+// The key password (Clave) is kept as typed, encrypted at rest with the per-user key file
+// (column clave holds "AES256GCM:..."); it is never shown or logged. The table has no code
+// column: obtenerId gives -1 and getExisteCodigo false.
+class Folios : public EntidadBD {
+  QUENTA_TABLA("Folios", nullptr, QUENTA_COLUMNAS_FOLIOS)
+
+  Folios();
+
+  // The key password in clear; the empty text when none is stored or it cannot be decrypted
+  // (key file missing or changed).
+  QString Clave() const;
+  // Encrypts and keeps the password (apostrophes included). False, nothing changed, when it
+  // cannot be encrypted.
+  bool setClave(const QString& clave);
+
+  enum class Contador { Factura, NotaDeVenta, ComplementoPago, NotaCredito };
+  // Raises the counter of row 1 by one in one statement and gives the new last folio, the folio
+  // to use. Nothing (after the error box) when it failed or there is no row 1.
+  static std::optional<qint32> Incrementar(Contador contador, ManejadorBD& bd = *GestorBD);
+  // Gives back the folio taken by Incrementar after a failed issue: lowers the counter by one
+  // only while `folio` is still the last one given, so no counter goes below an issued folio.
+  // True when it was lowered.
+  static bool Devolver(Contador contador, qint32 folio, ManejadorBD& bd = *GestorBD);
+  // The statement of Incrementar (one UPDATE ... RETURNING on row 1).
+  static QString SentenciaIncrementar(Contador contador);
+
+  bool Grabar() override;
+  bool Cargar(qint32 id) override;
+
+protected:
+  QString LimpiarTexto(int columna, const QString& texto) const override;
+
+private:
+  static const char* Columna(Contador contador);
+  static constexpr std::array<int, 4> kContadores{cUltimoFolioFactura, cUltimoFolioNotaDeVenta,
+                                                   cUltimoFolioComplementoPago, cUltimoFolioNotaCredito};
+  // The counters as loaded, to tell what this object changed.
+  std::array<qint32, 4> cargados_{};
+};
+
+// The per-user key file that encrypts stored secrets (shared with the library's settings).
+QString RutaLlaveDeSecretos();

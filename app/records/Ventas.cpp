@@ -1,0 +1,77 @@
+#include "records/Ventas.h"
+
+#include "core/ManejadorBD.h"
+#include "core/Reloj.h"
+#include "records/ArchivosGuardados.h"
+#include "records/TextosDelTimbre.h"
+#include "records/Folios.h"
+#include "records/Ventas_Detalles.h"
+
+Ventas::Ventas() : EntidadBD(TablaBD()) {}
+
+QString Ventas::LimpiarTexto(int columna, const QString& texto) const {
+  if (columna == cStatus || EsTextoDelTimbre(TablaBD().columnas[static_cast<size_t>(columna)].nombre)) return texto;
+  return EntidadBD::LimpiarTexto(columna, texto);
+}
+
+void Ventas::DefectosAlCargar(std::vector<Valor>& fila) const {
+  auto defecto = [&fila](int c, const Valor& v) {
+    if (fila[static_cast<size_t>(c)].EsNulo()) fila[static_cast<size_t>(c)] = v;
+  };
+  defecto(cPagoEn, QStringLiteral("Pago en una sola exhibición"));
+  defecto(cMoneda, QStringLiteral("MN"));
+  defecto(cCotizacion, Moneda::DesdeEntero(1));
+}
+
+bool Ventas::GrabarConLineas(std::vector<Ventas_Detalles>& lineas) {
+  const Ventas antes = *this;
+  const std::vector<Ventas_Detalles> lineasAntes = lineas;
+  auto deshacer = [&] {
+    *this = antes;
+    lineas = lineasAntes;
+    return false;
+  };
+  Transaccion t(*GestorBD);
+  if (!t.Activa()) return false;
+  const bool nueva = Id() == 0;
+  if (nueva && Comprobante() == QLatin1String(kNotaDeVenta)) {
+    const std::optional<qint32> folio = Folios::Incrementar(Folios::Contador::NotaDeVenta);
+    if (!folio) return deshacer();
+    setFolio(*folio);
+  }
+  if (!Grabar()) return deshacer();
+  if (!t.Ejecutar(QStringLiteral("DELETE FROM Ventas_Detalles WHERE Id_Venta = ?"), {static_cast<qint64>(Id())}))
+    return deshacer();
+  for (Ventas_Detalles& l : lineas)
+    if (!l.InsertarEn(Id())) return deshacer();
+  if (!t.Confirmar()) return deshacer();
+  return true;
+}
+
+std::vector<Ventas_Detalles> Ventas::Lineas() const { return Ventas_Detalles::DeLaVenta(Id()); }
+
+bool Ventas::GrabarArchivoXML(const QString& ruta) {
+  return ArchivosGuardados::Guardar(QStringLiteral("Ventas"), QStringLiteral("Archivo_XML"), Id(), ruta,
+                                    QStringLiteral("No se encontró el archivo XML"));
+}
+
+bool Ventas::GrabarArchivoQrCode(const QString& ruta) {
+  return ArchivosGuardados::Guardar(QStringLiteral("Ventas"), QStringLiteral("ArchivoQrCode"), Id(), ruta,
+                                    QStringLiteral("No se encontró el archivo QR CODE"));
+}
+
+QString Ventas::RecuperarXML() const {
+  return ArchivosGuardados::Recuperar(QStringLiteral("Ventas"), QStringLiteral("Archivo_XML"), Id(),
+                                      ArchivosGuardados::EnCarpetaTemporal(QStringLiteral("temp_fact.xml")));
+}
+
+QString Ventas::RecuperarArchivoQrCode() const {
+  return ArchivosGuardados::Recuperar(QStringLiteral("Ventas"), QStringLiteral("ArchivoQrCode"), Id(),
+                                      ArchivosGuardados::EnCarpetaTemporal(QStringLiteral("qr_temp.bmp")));
+}
+
+bool Ventas::Borrar(qint32 id) {
+  if (!EntidadBD::Borrar(id)) return false;
+  if (Id() == 0) setFecha(Hoy());
+  return true;
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include "core/EntidadBD.h"
+
+#include <vector>
+
+class Ventas_Detalles;
+
+#define QUENTA_COLUMNAS_VENTAS(X)                                                                    \
+  X(Id_Cliente, Id_Cliente, Entero)                                                                  \
+  X(Fecha, Fecha, Fecha)                                                                             \
+  X(Comprobante, Comprobante, Texto)                                                                 \
+  X(Serie, Serie, Texto)                                                                             \
+  X(Folio, Folio, Entero)                                                                            \
+  X(SubTotal1, subtotal1, Importe)                                                                   \
+  X(Iva, IVA, Importe)                                                                               \
+  X(Total, Total, Importe)                                                                           \
+  X(Alicuota, Alicuota, Importe)                                                                     \
+  X(Notas, Notas, Texto)                                                                             \
+  X(Status, Status, Texto)                                                                           \
+  X(Descuento, Descuento, Importe)                                                                   \
+  X(SubTotalFinal, SubTotalFinal, Importe)                                                           \
+  X(Aprobacion, Aprobacion, Texto)                                                                   \
+  X(IVA_Retenido, ivaretenido, Importe)                                                              \
+  X(PorcentajeRetensionIVA, PorcRetIVA, Real)                                                        \
+  X(FormaDePago, FormaDePago, Texto)                                                                 \
+  X(PagoEn, PagoEn, Texto)                                                                           \
+  X(Moneda, moneda, Texto)                                                                           \
+  X(Cotizacion, cotizacion, Importe)                                                                 \
+  X(Archivo_txt, ArchivoTXT, Texto)                                                                  \
+  X(CadenaEmisor, CadenaEmisor, Texto)                                                               \
+  X(SellorEmisor, SelloEmisor, Texto)                                                                \
+  X(CadenaPac, CadenaPAC, Texto)                                                                     \
+  X(SelloPac, SelloPAC, Texto)                                                                       \
+  X(UUID, UUID, Texto)                                                                               \
+  X(FechaTimbrado, HoraTimbrado, Texto)                                                              \
+  X(NumCertificadoSAT, CertificadoPac, Texto)                                                        \
+  X(Uso_Del_CFDI, Uso_Del_CFDI, Texto)                                                               \
+  X(Pagado, Pagado, Importe)                                                                         \
+  X(Saldo, Saldo, Importe)                                                                           \
+  X(NumCtaPago, NumCtaPago, Texto)                                                                   \
+  X(CondicionesDePago, CondicionesDePago, Texto)                                                     \
+  X(Total_NC, Total_NC, Importe)
+
+// A sales document (table Ventas): a sales note ("NOTA DE VENTA") that stamping turns into an
+// invoice ("FACTURA"), with its stamped XML and QR picture kept in the row (Archivo_XML,
+// ArchivoQrCode). Its lines are Ventas_Detalles rows; GrabarConLineas saves both together.
+//
+// Text setters replace "'" by "´", except Status, the job text and what the library returns
+// (original strings, seals, UUID, stamp date, certificate number), which are kept exactly.
+// The code column of obtenerId and getExisteCodigo is UUID.
+class Ventas : public EntidadBD {
+  QUENTA_TABLA("Ventas", "UUID", QUENTA_COLUMNAS_VENTAS)
+
+  Ventas();
+
+  // Saves the sale and replaces its lines with `lineas`, in that order, in one transaction: a
+  // failure anywhere leaves the database and this object as they were. A new sales note takes
+  // the next sales-note folio inside the same transaction (its Folio is set to it). Joins a
+  // transaction the caller holds. The lines are left holding their new rows.
+  bool GrabarConLineas(std::vector<Ventas_Detalles>& lineas);
+  // The sale's lines in the order they were saved.
+  std::vector<Ventas_Detalles> Lineas() const;
+
+  // Store a file in the row's blob (the row must exist); see ArchivosGuardados.
+  bool GrabarArchivoXML(const QString& ruta);
+  bool GrabarArchivoQrCode(const QString& ruta);
+  // Write the stored file to "temp_fact.xml" / "qr_temp.bmp" in the temporary folder and give
+  // its path; the empty text when the row holds none.
+  QString RecuperarXML() const;
+  QString RecuperarArchivoQrCode() const;
+
+  // After deleting the last row the emptied object holds today's date.
+  bool Borrar(qint32 id = -1) override;
+
+  static constexpr const char* kNotaDeVenta = "NOTA DE VENTA";
+
+protected:
+  QString LimpiarTexto(int columna, const QString& texto) const override;
+  void DefectosAlCargar(std::vector<Valor>& fila) const override;
+};

@@ -1,0 +1,187 @@
+// The numbering row: counters that move by one statement, stale objects that cannot put old
+// counters back, and the key password encrypted at rest.
+#include "../support/EntornoPrueba.h"
+
+#include "core/ManejadorBD.h"
+#include "records/Folios.h"
+
+#include <QFile>
+#include <QProcess>
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <set>
+#include <sqlite3.h>
+#include <thread>
+
+namespace {
+
+class FoliosTest : public EntornoPrueba {
+protected:
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    ruta = AbrirBaseDePrueba();
+  }
+  QString Directo(const QString& sql) { return ConsultaDirecta(ruta, sql); }
+  QString ruta;
+};
+
+// Whether an encrypted PKCS#8 DER key opens with `clave`.
+bool AbreLaLlave(const QString& archivo, const QString& clave) {
+  QFile f(archivo);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray der = f.readAll();
+  BIO* bio = BIO_new_mem_buf(der.constData(), static_cast<int>(der.size()));
+  QByteArray pass = clave.toUtf8();
+  EVP_PKEY* llave = d2i_PKCS8PrivateKey_bio(bio, nullptr, nullptr, pass.data());
+  BIO_free(bio);
+  const bool ok = llave != nullptr;
+  EVP_PKEY_free(llave);
+  return ok;
+}
+
+TEST_F(FoliosTest, TwoConnectionsRaisingOneCounterGiveDistinctFolios) {
+  constexpr int kPorConexion = 500;
+  // The second connection runs the class's own statement on a raw SQLite connection of its own.
+  std::vector<qint32> otros;
+  std::thread hilo([&] {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(ruta).constData(), &db) != SQLITE_OK) return;
+    sqlite3_busy_timeout(db, 30000);
+    const QByteArray sql = Folios::SentenciaIncrementar(Folios::Contador::NotaCredito).toUtf8();
+    for (int i = 0; i < kPorConexion; ++i) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        otros.push_back(sqlite3_column_int(st, 0));
+      sqlite3_finalize(st);
+      // A program raises a counter once per document, not in a tight loop.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    sqlite3_close(db);
+  });
+  std::vector<qint32> propios;
+  for (int i = 0; i < kPorConexion; ++i)
+    if (const auto f = Folios::Incrementar(Folios::Contador::NotaCredito)) propios.push_back(*f);
+  hilo.join();
+
+  EXPECT_EQ(propios.size(), size_t{kPorConexion});
+  EXPECT_EQ(otros.size(), size_t{kPorConexion});
+  std::set<qint32> todos(propios.begin(), propios.end());
+  todos.insert(otros.begin(), otros.end());
+  EXPECT_EQ(todos.size(), size_t{2 * kPorConexion}) << "no folio given twice";
+  EXPECT_EQ(*todos.begin(), 1);
+  EXPECT_EQ(*todos.rbegin(), 2 * kPorConexion);
+  EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioNotaCredito FROM Folios WHERE Id = 1")),
+            QString::number(2 * kPorConexion));
+  EXPECT_TRUE(dialogos->Mostrados().empty()) << qPrintable(dialogos->Textos().join(u'\n'));
+}
+
+TEST_F(FoliosTest, AFolioIsGivenBackOnlyWhileItIsTheLast) {
+  const auto uno = Folios::Incrementar(Folios::Contador::ComplementoPago);
+  ASSERT_EQ(uno, 1);
+  EXPECT_TRUE(Folios::Devolver(Folios::Contador::ComplementoPago, 1));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioComplementoPago FROM Folios")), QStringLiteral("0"));
+
+  ASSERT_EQ(Folios::Incrementar(Folios::Contador::ComplementoPago), 1);
+  ASSERT_EQ(Folios::Incrementar(Folios::Contador::ComplementoPago), 2); // another receipt took 2
+  EXPECT_FALSE(Folios::Devolver(Folios::Contador::ComplementoPago, 1)) << "never below an issued folio";
+  EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioComplementoPago FROM Folios")), QStringLiteral("2"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioFactura FROM Folios")), QStringLiteral("0"));
+}
+
+TEST_F(FoliosTest, AStaleObjectNeverPutsOldCountersBack) {
+  Folios ventana;
+  ASSERT_TRUE(ventana.Cargar(1));
+  ASSERT_EQ(Folios::Incrementar(Folios::Contador::Factura), 1);
+  ASSERT_EQ(Folios::Incrementar(Folios::Contador::NotaDeVenta), 1);
+
+  // Texts change; the counters it did not touch stay as the other writers left them.
+  ventana.setSerieFactura(QStringLiteral("F"));
+  ASSERT_TRUE(ventana.Grabar());
+  EXPECT_EQ(Directo(QStringLiteral("SELECT SerieFactura || '/' || UltimoFolioFactura || '/' || "
+                                   "UltimoFolioNotaDeVenta FROM Folios")),
+            QStringLiteral("F/1/1"));
+  EXPECT_EQ(ventana.UltimoFolioFactura(), 1) << "the object reloads what is stored";
+
+  // A counter set by hand is written when nobody moved it meanwhile...
+  ventana.setUltimoFolioComplementoPago(40);
+  ASSERT_TRUE(ventana.Grabar());
+  EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioComplementoPago FROM Folios")), QStringLiteral("40"));
+
+  // ...and refused, with nothing written, when it moved.
+  ventana.setUltimoFolioFactura(0);
+  ventana.setSerieFactura(QStringLiteral("G"));
+  ASSERT_EQ(Folios::Incrementar(Folios::Contador::Factura), 2);
+  EXPECT_FALSE(ventana.Grabar());
+  EXPECT_EQ(Directo(QStringLiteral("SELECT SerieFactura || '/' || UltimoFolioFactura FROM Folios")),
+            QStringLiteral("F/2"));
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_TRUE(dialogos->Textos()[0].contains(QStringLiteral("UltimoFolioFactura")));
+  EXPECT_FALSE(GestorBD->EnTransaccion());
+}
+
+TEST_F(FoliosTest, AnEmptyTableGetsItsRowFromTheFirstSave) {
+  SqlDirecto(ruta, QStringLiteral("DELETE FROM Folios"));
+  Folios f;
+  EXPECT_FALSE(f.Cargar(1));
+  EXPECT_EQ(Folios::Incrementar(Folios::Contador::Factura), std::nullopt);
+  f.setSerieNotaDeVenta(QStringLiteral("NV"));
+  ASSERT_TRUE(f.Grabar());
+  EXPECT_GT(f.Id(), 0);
+  EXPECT_EQ(f.SerieNotaDeVenta(), QStringLiteral("NV"));
+  EXPECT_EQ(f.obtenerId(QStringLiteral("NV")), -1) << "no code column";
+  EXPECT_FALSE(f.getExisteCodigo(0, QStringLiteral("NV")));
+}
+
+TEST_F(FoliosTest, TheKeyPasswordIsEncryptedAtRestAndStillOpensTheKey) {
+  const QString llave = QStringLiteral(QUENTA_SHARED_DATA "/sat/csd/30001000000400002434.key");
+  const QString clave = QStringLiteral("12345678a");
+  ASSERT_TRUE(AbreLaLlave(llave, clave)) << "the test key and its password";
+
+  Folios f;
+  ASSERT_TRUE(f.Cargar(1));
+  f.setArchivo_Key(llave);
+  ASSERT_TRUE(f.setClave(clave));
+  ASSERT_TRUE(f.Grabar());
+  GestorBD.reset(); // nothing of the database held open
+
+  QFile base(ruta);
+  ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+  const QByteArray bytes = base.readAll();
+  EXPECT_FALSE(bytes.contains(clave.toUtf8())) << "the password is not in the database file";
+  EXPECT_TRUE(Directo(QStringLiteral("SELECT clave FROM Folios")).startsWith(QStringLiteral("AES256GCM:")));
+  QProcess strings;
+  strings.start(QStringLiteral("strings"), {QStringLiteral("-a"), QStringLiteral("-n"), QStringLiteral("4"), ruta});
+  ASSERT_TRUE(strings.waitForFinished(10000));
+  const QByteArray salida = strings.readAllStandardOutput();
+  EXPECT_TRUE(salida.contains("Folios")) << "strings reads the file";
+  EXPECT_FALSE(salida.contains(clave.toUtf8()));
+
+  GestorBD = std::make_unique<ManejadorBD>(ruta);
+  Folios leida;
+  ASSERT_TRUE(leida.Cargar(1));
+  EXPECT_EQ(leida.Clave(), clave);
+  EXPECT_TRUE(AbreLaLlave(leida.Archivo_Key(), leida.Clave()));
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+TEST_F(FoliosTest, APasswordIsKeptAsTypedAndUnreadableWithoutItsKeyFile) {
+  Folios f;
+  ASSERT_TRUE(f.Cargar(1));
+  const QString clave = QStringLiteral("o'clock ´ñ");
+  ASSERT_TRUE(f.setClave(clave));
+  ASSERT_TRUE(f.Grabar());
+  Folios r;
+  ASSERT_TRUE(r.Cargar(1));
+  EXPECT_EQ(r.Clave(), clave) << "no apostrophe rule on the password";
+
+  // A database copied to another account cannot give the password away.
+  ASSERT_TRUE(QFile::remove(RutaLlaveDeSecretos()));
+  EXPECT_EQ(r.Clave(), QString());
+
+  ASSERT_TRUE(r.setClave(QString()));
+  EXPECT_EQ(r.ClaveGuardada(), QString());
+}
+
+} // namespace

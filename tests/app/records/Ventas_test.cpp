@@ -1,0 +1,231 @@
+// The sale record with its lines: one transaction, stored order, the sales-note folio, the
+// deletion of a sale and the references that receipts and credit notes keep to it.
+#include "../support/EntornoPrueba.h"
+
+#include "core/ManejadorBD.h"
+#include "core/Reloj.h"
+#include "records/Folios.h"
+#include "records/Notas_de_Creditos.h"
+#include "records/Recibos.h"
+#include "records/Ventas.h"
+#include "records/Ventas_Detalles.h"
+
+namespace {
+
+Ventas_Detalles Linea(const QString& codigo, double cantidad = 1.0, qint64 precio = 10) {
+  Ventas_Detalles l;
+  l.setcodigo(codigo);
+  l.setarticulo(QStringLiteral("Artículo ") + codigo);
+  l.setCantidad(cantidad);
+  l.setprecio(Moneda::DesdeEntero(precio));
+  l.setTotal(Moneda::DesdeEntero(precio));
+  return l;
+}
+
+class VentasTest : public EntornoPrueba {
+protected:
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    ruta = AbrirBaseDePrueba();
+    FijarReloj([] { return QDateTime(QDate(2026, 3, 9), QTime(10, 30)); });
+  }
+  void TearDown() override {
+    FijarReloj({});
+    EntornoPrueba::TearDown();
+  }
+  Ventas NotaNueva() {
+    Ventas v;
+    v.setId_Cliente(7);
+    v.setFecha(QDateTime(QDate(2026, 3, 9), QTime(9, 15)));
+    v.setComprobante(QStringLiteral("NOTA DE VENTA"));
+    v.setSerie(QStringLiteral("NV"));
+    v.setStatus(QStringLiteral("ACTIVO"));
+    v.setTotal(Moneda::DesdeTexto(QStringLiteral("116.5")).value());
+    return v;
+  }
+  QString Directo(const QString& sql) { return ConsultaDirecta(ruta, sql); }
+  QString ruta;
+};
+
+QStringList Codigos(const std::vector<Ventas_Detalles>& lineas) {
+  QStringList r;
+  for (const auto& l : lineas) r << l.codigo();
+  return r;
+}
+
+TEST_F(VentasTest, ASaleAndItsLinesAreSavedTogetherAndReadInStoredOrder) {
+  Ventas v = NotaNueva();
+  std::vector<Ventas_Detalles> lineas{Linea(QStringLiteral("Z9"), 1.5), Linea(QStringLiteral("A1")),
+                                      Linea(QStringLiteral("M5"))};
+  ASSERT_TRUE(v.GrabarConLineas(lineas));
+  ASSERT_GT(v.Id(), 0);
+  EXPECT_EQ(v.Folio(), 1) << "a new sales note takes the next sales-note folio";
+  EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioNotaDeVenta FROM Folios WHERE Id = 1")), QStringLiteral("1"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Total FROM Ventas")), QStringLiteral("1165000")) << "ten-thousandths";
+  for (const auto& l : lineas) EXPECT_GT(l.Id(), 0);
+
+  Ventas leida;
+  ASSERT_TRUE(leida.Cargar(v.Id()));
+  std::vector<Ventas_Detalles> guardadas = leida.Lineas();
+  EXPECT_EQ(Codigos(guardadas), (QStringList{QStringLiteral("Z9"), QStringLiteral("A1"), QStringLiteral("M5")}));
+  EXPECT_DOUBLE_EQ(guardadas[0].Cantidad(), 1.5);
+  EXPECT_EQ(guardadas[0].Id_Venta(), v.Id());
+  EXPECT_EQ(guardadas[1].articulo(), QStringLiteral("Artículo A1"));
+
+  // Saved again with a line dropped and one added: exactly the new lines, in their new order,
+  // and no second folio.
+  guardadas.erase(guardadas.begin());
+  guardadas.insert(guardadas.begin(), Linea(QStringLiteral("B2")));
+  ASSERT_TRUE(leida.GrabarConLineas(guardadas));
+  EXPECT_EQ(leida.Id(), v.Id());
+  EXPECT_EQ(leida.Folio(), 1);
+  EXPECT_EQ(Codigos(Ventas_Detalles::DeLaVenta(v.Id())),
+            (QStringList{QStringLiteral("B2"), QStringLiteral("A1"), QStringLiteral("M5")}));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas_Detalles")), QStringLiteral("3"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioNotaDeVenta FROM Folios WHERE Id = 1")), QStringLiteral("1"));
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+TEST_F(VentasTest, AFailedLineRollsBackTheSaleAndTheFolio) {
+  SqlDirecto(ruta, QStringLiteral("CREATE TRIGGER mala BEFORE INSERT ON Ventas_Detalles WHEN NEW.Codigo = 'MALA' "
+                                  "BEGIN SELECT RAISE(ABORT, 'linea rechazada'); END"));
+  Ventas v = NotaNueva();
+  std::vector<Ventas_Detalles> lineas{Linea(QStringLiteral("BUENA")), Linea(QStringLiteral("MALA"))};
+  EXPECT_FALSE(v.GrabarConLineas(lineas));
+  EXPECT_EQ(v.Id(), 0) << "the object does not stand for a row that was rolled back";
+  EXPECT_EQ(v.Folio(), 0);
+  EXPECT_EQ(lineas[0].Id(), 0);
+  EXPECT_FALSE(GestorBD->EnTransaccion());
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas")), QStringLiteral("0"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas_Detalles")), QStringLiteral("0"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioNotaDeVenta FROM Folios WHERE Id = 1")), QStringLiteral("0"));
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_TRUE(dialogos->Textos()[0].contains(QStringLiteral("linea rechazada")));
+
+  // An existing sale keeps its old lines when the new ones fail.
+  lineas.pop_back();
+  ASSERT_TRUE(v.GrabarConLineas(lineas));
+  const qint32 id = v.Id();
+  v.setNotas(QStringLiteral("cambiada"));
+  std::vector<Ventas_Detalles> otras{Linea(QStringLiteral("MALA"))};
+  EXPECT_FALSE(v.GrabarConLineas(otras));
+  EXPECT_EQ(v.Id(), id);
+  EXPECT_EQ(Codigos(Ventas_Detalles::DeLaVenta(id)), QStringList{QStringLiteral("BUENA")});
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Notas FROM Ventas")), QString());
+}
+
+TEST_F(VentasTest, ADeletedSaleTakesItsLinesAndItsIdIsNeverReused) {
+  Ventas a = NotaNueva(), b = NotaNueva();
+  std::vector<Ventas_Detalles> la{Linea(QStringLiteral("A"))}, lb{Linea(QStringLiteral("B"))};
+  ASSERT_TRUE(a.GrabarConLineas(la));
+  ASSERT_TRUE(b.GrabarConLineas(lb));
+  const qint32 idB = b.Id();
+  ASSERT_TRUE(b.Borrar());
+  EXPECT_EQ(b.Id(), a.Id()) << "the previous row";
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas_Detalles WHERE Id_Venta = %1").arg(idB)),
+            QStringLiteral("0"));
+
+  Ventas c = NotaNueva();
+  std::vector<Ventas_Detalles> ninguna;
+  ASSERT_TRUE(c.GrabarConLineas(ninguna));
+  EXPECT_GT(c.Id(), idB) << "a new sale never inherits a deleted sale's Id";
+  EXPECT_TRUE(c.Lineas().empty());
+
+  ASSERT_TRUE(a.Borrar(a.Id()));
+  ASSERT_TRUE(c.Borrar());
+  EXPECT_EQ(c.Id(), 0);
+  EXPECT_EQ(c.Fecha(), QDateTime(QDate(2026, 3, 9), QTime(0, 0))) << "today, from the program's clock";
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas_Detalles")), QStringLiteral("0"));
+}
+
+TEST_F(VentasTest, TextRulesAndLoadDefaults) {
+  Ventas v = NotaNueva();
+  const QString conComilla = QStringLiteral("O'Brien");
+  v.setNotas(conComilla);
+  v.setStatus(QStringLiteral("ACT'IVO"));
+  v.setArchivoTXT(conComilla);
+  v.setCadenaEmisor(QStringLiteral("||1.1|O'Brien||"));
+  v.setSelloPAC(conComilla);
+  v.setmoneda(QString());
+  v.setcotizacion(Moneda());
+  ASSERT_TRUE(v.Grabar());
+  Ventas r;
+  ASSERT_TRUE(r.Cargar(v.Id()));
+  EXPECT_EQ(r.Notas(), QStringLiteral("O´Brien"));
+  EXPECT_EQ(r.Status(), QStringLiteral("ACT'IVO"));
+  EXPECT_EQ(r.ArchivoTXT(), conComilla);
+  EXPECT_EQ(r.CadenaEmisor(), QStringLiteral("||1.1|O'Brien||")) << "what the library returned is kept exactly";
+  EXPECT_EQ(r.SelloPAC(), conComilla);
+  EXPECT_EQ(r.moneda(), QString()) << "an empty currency stays empty";
+  EXPECT_EQ(r.cotizacion(), Moneda());
+
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET PagoEn = NULL, Moneda = NULL, Cotizacion = NULL, Notas = NULL"));
+  ASSERT_TRUE(r.Cargar(v.Id()));
+  EXPECT_EQ(r.PagoEn(), QStringLiteral("Pago en una sola exhibición"));
+  EXPECT_EQ(r.moneda(), QStringLiteral("MN"));
+  EXPECT_EQ(r.cotizacion(), Moneda::DesdeEntero(1));
+  EXPECT_EQ(r.Notas(), QString());
+  EXPECT_FALSE(r.Cargar(v.Id() + 100));
+  EXPECT_EQ(r.Id(), v.Id());
+}
+
+TEST_F(VentasTest, ReceiptsAndCreditNotesMustPointAtAnExistingSale) {
+  Ventas v = NotaNueva();
+  ASSERT_TRUE(v.Grabar());
+
+  Recibos r;
+  r.setId_Factura(v.Id() + 50);
+  EXPECT_FALSE(r.Grabar());
+  EXPECT_EQ(r.Id(), 0);
+  Notas_de_Creditos nc;
+  nc.setId_Venta(v.Id() + 50);
+  EXPECT_FALSE(nc.Grabar());
+  EXPECT_EQ(nc.Id(), 0);
+  ASSERT_EQ(dialogos->Mostrados().size(), 2u);
+  EXPECT_TRUE(dialogos->Textos()[0].contains(QStringLiteral("FOREIGN KEY")));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Recibos")), QStringLiteral("0"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Notas_de_Creditos")), QStringLiteral("0"));
+
+  r.setId_Factura(v.Id());
+  ASSERT_TRUE(r.Grabar());
+  nc.setId_Venta(v.Id());
+  ASSERT_TRUE(nc.Grabar());
+  dialogos->Limpiar();
+  Ventas borrar;
+  ASSERT_TRUE(borrar.Cargar(v.Id()));
+  EXPECT_FALSE(borrar.Borrar()) << "a sale with receipts or credit notes stays";
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas")), QStringLiteral("1"));
+  EXPECT_EQ(dialogos->Textos().last(),
+            QStringLiteral("Se ha producido un error al eliminar los datos.\rNo se podrá completar esta operación."));
+}
+
+TEST(Recibos, TheExchangeRateIsPlainDecimalTextAndLibraryTextsAreKept) {
+  Recibos r;
+  r.setcotizacion(Moneda::DesdeTexto(QStringLiteral("17.5")).value());
+  EXPECT_EQ(r.cotizacion(), QStringLiteral("17.5"));
+  r.setcotizacion(QStringLiteral("1,234.50"));
+  EXPECT_EQ(r.cotizacion(), QStringLiteral("1234.5"));
+  r.setcotizacion(QStringLiteral("1"));
+  EXPECT_EQ(r.cotizacion(), QStringLiteral("1"));
+  r.setConcepto(QStringLiteral("pago de 'marzo'"));
+  EXPECT_EQ(r.Concepto(), QStringLiteral("pago de ´marzo´"));
+  const QString sello = QStringLiteral("ab'c+/=");
+  r.setSellorEmisor(sello);
+  r.setCadenaPAC(sello);
+  r.setArchivo_txt(sello);
+  EXPECT_EQ(r.SellorEmisor(), sello);
+  EXPECT_EQ(r.CadenaPAC(), sello);
+  EXPECT_EQ(r.Archivo_txt(), sello);
+}
+
+TEST(Notas_de_Creditos, EachNoteHasItsOwnXmlFile) {
+  Notas_de_Creditos a, b;
+  a.setSerie(QStringLiteral(" NC "));
+  a.setFolio(7);
+  b.setSerie(QStringLiteral("NC"));
+  b.setFolio(8);
+  EXPECT_TRUE(a.RutaXML().endsWith(QStringLiteral("/NOTA_DE_CREDITO_NC00000007.xml"))) << qPrintable(a.RutaXML());
+  EXPECT_NE(a.RutaXML(), b.RutaXML());
+}
+
+} // namespace
