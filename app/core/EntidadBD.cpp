@@ -52,33 +52,33 @@ void EntidadBD::Vaciar() {
 }
 
 bool EntidadBD::Grabar() {
-  const QString tabla = QString::fromLatin1(tabla_->nombre);
-  QStringList nombres, asignaciones, marcas;
-  Parametros p;
-  for (size_t i = 0; i < tabla_->columnas.size(); ++i) {
-    const QString n = QString::fromLatin1(tabla_->columnas[i].nombre);
-    nombres << n;
-    asignaciones << n + QStringLiteral(" = ?");
+  if (id_ == 0) {
+    const qint32 nuevo = InsertarFila();
+    return nuevo > 0 && Cargar(nuevo);
+  }
+  QStringList asignaciones;
+  Parametros p(valores_.begin(), valores_.end());
+  for (const Columna& c : tabla_->columnas) asignaciones << QString::fromLatin1(c.nombre) + QStringLiteral(" = ?");
+  p.push_back(static_cast<qint64>(id_));
+  Conexion c(*GestorBD);
+  return GestorBD->EjecutarSQL(QStringLiteral("UPDATE %1 SET %2 WHERE Id = ?")
+                                   .arg(QLatin1String(tabla_->nombre), asignaciones.join(QStringLiteral(", "))),
+                               p);
+}
+
+qint32 EntidadBD::InsertarFila() {
+  QStringList nombres, marcas;
+  for (const Columna& c : tabla_->columnas) {
+    nombres << QString::fromLatin1(c.nombre);
     marcas << QStringLiteral("?");
-    p.push_back(valores_[i]);
   }
-  if (id_ != 0) {
-    p.push_back(static_cast<qint64>(id_));
-    Conexion c(*GestorBD);
-    return GestorBD->EjecutarSQL(
-        QStringLiteral("UPDATE %1 SET %2 WHERE Id = ?").arg(tabla, asignaciones.join(QStringLiteral(", "))), p);
-  }
-  qint64 nuevo = 0;
-  {
-    Conexion c(*GestorBD);
-    if (!GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(tabla, nombres.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-                               p))
-      return false;
-    // The row this statement inserted, not merely the largest Id of the table.
-    nuevo = GestorBD->RetornarDatos(QStringLiteral("SELECT last_insert_rowid()")).Campo(0, 0).Entero();
-  }
-  return nuevo > 0 && Cargar(static_cast<qint32>(nuevo));
+  Conexion c(*GestorBD);
+  // The row this statement inserted, not merely the largest Id of the table.
+  const Recordset r = GestorBD->RetornarDatos(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING Id")
+                                                  .arg(QLatin1String(tabla_->nombre), nombres.join(QStringLiteral(", ")),
+                                                       marcas.join(QStringLiteral(", "))),
+                                              Parametros(valores_.begin(), valores_.end()));
+  return r.Filas() == 1 ? static_cast<qint32>(r.Campo(0, 0).Entero()) : 0;
 }
 
 bool EntidadBD::Cargar(qint32 id) {

@@ -91,6 +91,9 @@ protected:
   const Valor& Campo(int columna) const { return valores_[Indice(columna)]; }
   // Loads the object from row `fila` of a "SELECT *" of its table (Null defaults applied).
   void CargarFila(const Recordset& r, int fila);
+  // INSERTs the object's values as a new row without loading it back; the new Id, 0 when the
+  // statement failed. The object is not changed.
+  qint32 InsertarFila();
   // Gives the object back the key it held before a change that was rolled back.
   void RestaurarId(qint32 id) { id_ = id; }
 

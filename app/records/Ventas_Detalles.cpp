@@ -17,7 +17,9 @@ std::vector<Ventas_Detalles> Ventas_Detalles::DeLaVenta(qint32 idVenta) {
 }
 
 bool Ventas_Detalles::InsertarEn(qint32 idVenta) {
-  RestaurarId(0);
   setId_Venta(idVenta);
-  return Grabar();
+  // No reload: the line holds what was inserted (a sale of hundreds of lines stays quick).
+  const qint32 id = InsertarFila();
+  RestaurarId(id);
+  return id > 0;
 }
