@@ -16,7 +16,7 @@ using namespace selvar;
 
 namespace {
 
-const std::string kCsd = std::string(QUENTA_SHARED_DATA) + "/sat/csd/30001000000500003416";
+const std::string kCsd = std::string(QUENTA_TEST_DATA) + "/sat/csd/30001000000500003416";
 
 struct Credencial {
   std::string certificado;
