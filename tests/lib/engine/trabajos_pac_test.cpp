@@ -15,6 +15,7 @@
 
 #include "CarpetaDePrueba.h"
 #include "FakePac.h"
+#include "SelvarPrueba.h"
 #include "TrabajosDePrueba.h"
 #include "engine/Ecodex.h"
 #include "platform/IniFile.h"
@@ -82,7 +83,7 @@ class TrabajosPAC : public ::testing::Test {
     ajustes_.credenciales = {"EKU9003173C9|Tabla1234"};
     EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
 
-    biblioteca_ = ::dlopen((std::string(QUENTA_BIN_DIR) + "/libselvar.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    biblioteca_ = trabajos::AbrirSelvarConReloj();
     ASSERT_NE(biblioteca_, nullptr) << ::dlerror();
     GeneraCFDExt = Funcion<std::uint8_t (*)(const char*, const char*, char*, char*, char*, char*)>("GeneraCFDExt");
     TimbrarCFDExt = Funcion<std::uint8_t (*)(const char*, char*, char*, char*, char*)>("TimbrarCFDExt");
