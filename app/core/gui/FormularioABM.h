@@ -76,6 +76,8 @@ protected:
   virtual bool PuedeEliminarse() { return true; } // before the deletion (shows its own refusal)
   virtual void DespuesDeGrabar() {}              // after a successful save, in browse mode
   virtual void BotonPropio(int) {}               // buttons 11 and 12
+  // The title of the notice after a save.
+  virtual QString TituloDelGuardado() const { return QStringLiteral("Operación exitosa"); }
 
   // A failed check: the notice, the focus to the control; gives false.
   bool Rechazar(QWidget* control, const QString& texto, const QString& titulo);

@@ -8,6 +8,13 @@
 #include "core/Usuarios.h"
 #include "core/Version.h"
 #include "core/gui/frmABM_Usuarios.h"
+#include "catalogues/gui/frmABM_CP.h"
+#include "catalogues/gui/frmABM_Claves_Productos_Servicios.h"
+#include "catalogues/gui/frmABM_Claves_Unidades_Medidas.h"
+#include "catalogues/gui/frmABM_Metodos_de_Pago.h"
+#include "catalogues/gui/frmABM_RegimenFiscal.h"
+#include "catalogues/gui/frmABM_Tipos_Relacion.h"
+#include "catalogues/gui/frmABM_Uso_CFDI.h"
 #include "masterdata/gui/frmABM_Medidas.h"
 #include "platform/Carpetas.h"
 #include "core/gui/GeneralVentanas.h"
@@ -79,13 +86,13 @@ static const std::vector<frmMain::Entrada>& TablaDeMenus() {
       {"Archivo", "Acuses", "Certificados y Folios"},
       {"Archivo", "Catalogos", "Catálogos SAT", nullptr, En::Menu},
       {"Catalogos", "FormasDePago", "Formas de Pago"},
-      {"Catalogos", "Uso_CFDI", "Uso de CFDI"},
-      {"Catalogos", "RegimenesFiscales", "Regímenes Fiscales"},
-      {"Catalogos", "CodigosPostales", "Códigos Postales"},
-      {"Catalogos", "MetodosDePago", "Métodos de Pago"},
-      {"Catalogos", "ClavesProductosServicios", "Claves Productos - Servicios"},
-      {"Catalogos", "ClavesUnidadesMedidas", "Claves de Unidades de Medidas"},
-      {"Catalogos", "TiposRelaciones", "Notas de Créditos: Tipos de Relaciones"},
+      {"Catalogos", "Uso_CFDI", "Uso de CFDI", &CrearVentana<frmABM_Uso_CFDI>},
+      {"Catalogos", "RegimenesFiscales", "Regímenes Fiscales", &CrearVentana<frmABM_RegimenFiscal>},
+      {"Catalogos", "CodigosPostales", "Códigos Postales", &CrearVentana<frmABM_CP>},
+      {"Catalogos", "MetodosDePago", "Métodos de Pago", &CrearVentana<frmABM_Metodos_de_Pago>},
+      {"Catalogos", "ClavesProductosServicios", "Claves Productos - Servicios", &CrearVentana<frmABM_Claves_Productos_Servicios>},
+      {"Catalogos", "ClavesUnidadesMedidas", "Claves de Unidades de Medidas", &CrearVentana<frmABM_Claves_Unidades_Medidas>},
+      {"Catalogos", "TiposRelaciones", "Notas de Créditos: Tipos de Relaciones", &CrearVentana<frmABM_Tipos_Relacion>},
       {"Archivo", "MisCatalogos", "Mis Catálogos", nullptr, En::Menu},
       {"MisCatalogos", "UnidadesMedidas", "Unidades de Medidas", &CrearVentana<frmABM_Medidas>},
       {"MisCatalogos", "CondicionesDePago", "Condiciones de Pagos"},
