@@ -4,9 +4,9 @@
 #include "core/gui/FormularioABM.h"
 #include "core/gui/GeneralVentanas.h"
 
+#include <QByteArray>
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <variant>
 #include <vector>
@@ -53,31 +53,31 @@ protected:
       : Base(diseno, padre), campos_(std::move(campos)), mensajes_(std::move(mensajes)),
         busqueda_(std::move(busqueda)) {
     auto* g = new QGridLayout(this->AreaDatos());
-    std::vector<int> columna(8, 0);
+    std::vector<int> columna(8, 0), enFila(8, 0);
+    for (const Campo& c : campos_)
+      ++enFila[static_cast<size_t>(c.fila)];
     for (const Campo& c : campos_) {
-      QWidget* control = nullptr;
       int& col = columna[static_cast<size_t>(c.fila)];
       if (const auto* t = std::get_if<Texto>(&c.tipo)) {
-        auto* l = new QLabel(QString::fromUtf8(c.etiqueta), this->AreaDatos());
-        l->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(c.control).mid(3));
-        l->setProperty("tag", QStringLiteral("NoBorrar"));
-        auto* caja = new QLineEdit(this->AreaDatos());
-        if (t->largo > 0)
-          caja->setMaxLength(t->largo);
+        // txtCodigo's label is lblCodigo; a field alone on its row takes the row's width.
+        const QByteArray etiqueta = "lbl" + QByteArray(c.control).mid(3);
+        const int columnas = enFila[static_cast<size_t>(c.fila)] == 1 ? 3 : 1;
+        auto* caja = this->AgregarCampo({etiqueta.constData(), QString::fromUtf8(c.etiqueta), c.control, t->largo},
+                                        {g, c.fila, col, columnas});
         if (t->mayusculas)
           AplicarFiltroTeclas(caja, TeclaMayuscula);
-        g->addWidget(l, c.fila, col++);
-        control = caja;
+        col += 2;
+        controles_.push_back(caja);
       } else {
-        control = new QCheckBox(QString::fromUtf8(c.etiqueta), this->AreaDatos());
+        auto* casilla = new QCheckBox(QString::fromUtf8(c.etiqueta), this->AreaDatos());
+        casilla->setObjectName(QString::fromLatin1(c.control));
+        g->addWidget(casilla, c.fila, col++);
+        controles_.push_back(casilla);
       }
-      control->setObjectName(QString::fromLatin1(c.control));
-      g->addWidget(control, c.fila, col++);
-      controles_.push_back(control);
     }
     // Fields stretch, labels keep their width; rows stay at the top.
-    for (int k = 1; k < 8; k += 2)
-      g->setColumnStretch(k, 1);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
     g->setRowStretch(g->rowCount(), 1);
   }
 
@@ -114,7 +114,7 @@ protected:
       if (!clave)
         clave = caja;
       if (!t->obligatorio.isEmpty() && caja->text().trimmed().isEmpty())
-        return this->Rechazar(caja, t->obligatorio, TituloSistema);
+        return this->Rechazar(caja, t->obligatorio);
     }
     if (!mensajes_.sinPersona.isEmpty()) {
       bool alguna = false;
@@ -125,7 +125,7 @@ protected:
         return this->Rechazar(nullptr, mensajes_.sinPersona, TituloSistema);
     }
     if (this->R().getExisteCodigo(this->R().Id(), clave->text()))
-      return this->Rechazar(clave, mensajes_.duplicado, TituloSistema);
+      return this->Rechazar(clave, mensajes_.duplicado);
     return true;
   }
 
