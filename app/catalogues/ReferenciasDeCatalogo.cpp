@@ -39,16 +39,13 @@ bool CatalogoLibre(const EntidadBD& registro, qint32 id) {
   const Recordset fila = GestorBD->RetornarDatos(
       QStringLiteral("SELECT %1 FROM %2 WHERE Id = ?").arg(QLatin1String(t.columnaCodigo), QLatin1String(t.nombre)),
       {static_cast<qint64>(id)});
-  if (!fila.Abierto())
-    return false;
-  if (fila.Vacio())
-    return true; // nothing to delete, nothing to protect
+  if (!fila.Abierto()) return false;
+  if (fila.Vacio()) return true; // nothing to delete, nothing to protect
   const QString codigo = fila.Campo(0, 0).Texto();
 
   QStringList usos;
   for (const ReferenciaDeCatalogo& r : ReferenciasDeCatalogos()) {
-    if (qstrcmp(r.catalogo, t.nombre) != 0 || !TieneColumna(r.tabla, r.columna))
-      continue;
+    if (qstrcmp(r.catalogo, t.nombre) != 0 || !TieneColumna(r.tabla, r.columna)) continue;
     const QString columna = QStringLiteral("%1.%2").arg(QLatin1String(r.tabla), QLatin1String(r.columna));
     QString condicion;
     Valor valor;
@@ -68,19 +65,14 @@ bool CatalogoLibre(const EntidadBD& registro, qint32 id) {
     }
     const Recordset n = GestorBD->RetornarDatos(
         QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(QLatin1String(r.tabla), condicion), {valor});
-    if (!n.Abierto())
-      return false;
+    if (!n.Abierto()) return false;
     const qint64 cuantos = n.Campo(0, 0).Entero();
-    if (cuantos == 0)
-      continue;
+    if (cuantos == 0) continue;
     QString quien = QString::fromUtf8(r.quien);
-    if (quien.contains(QLatin1String("%1")))
-      quien = quien.arg(cuantos);
-    if (!usos.contains(QStringLiteral("- ") + quien))
-      usos << QStringLiteral("- ") + quien;
+    if (quien.contains(QLatin1String("%1"))) quien = quien.arg(cuantos);
+    if (!usos.contains(QStringLiteral("- ") + quien)) usos << QStringLiteral("- ") + quien;
   }
-  if (usos.isEmpty())
-    return true;
+  if (usos.isEmpty()) return true;
   MsgInformacion(QStringLiteral("El código %1 no puede eliminarse del catálogo porque lo usan:").arg(codigo) + u'\r' +
                      usos.join(u'\r'),
                  QStringLiteral("Operación Cancelada"));

@@ -54,8 +54,7 @@ protected:
         busqueda_(std::move(busqueda)) {
     auto* g = new QGridLayout(this->AreaDatos());
     std::vector<int> columna(8, 0), enFila(8, 0);
-    for (const Campo& c : campos_)
-      ++enFila[static_cast<size_t>(c.fila)];
+    for (const Campo& c : campos_) ++enFila[static_cast<size_t>(c.fila)];
     for (const Campo& c : campos_) {
       int& col = columna[static_cast<size_t>(c.fila)];
       if (const auto* t = std::get_if<Texto>(&c.tipo)) {
@@ -64,8 +63,7 @@ protected:
         const int columnas = enFila[static_cast<size_t>(c.fila)] == 1 ? 3 : 1;
         auto* caja = this->AgregarCampo({etiqueta.constData(), QString::fromUtf8(c.etiqueta), c.control, t->largo},
                                         {g, c.fila, col, columnas});
-        if (t->mayusculas)
-          AplicarFiltroTeclas(caja, TeclaMayuscula);
+        if (t->mayusculas) AplicarFiltroTeclas(caja, TeclaMayuscula);
         col += 2;
         controles_.push_back(caja);
       } else {
@@ -108,24 +106,18 @@ protected:
     QLineEdit* clave = nullptr;
     for (size_t i = 0; i < campos_.size(); ++i) {
       const auto* t = std::get_if<Texto>(&campos_[i].tipo);
-      if (!t)
-        continue;
+      if (!t) continue;
       auto* caja = static_cast<QLineEdit*>(controles_[i]);
-      if (!clave)
-        clave = caja;
-      if (!t->obligatorio.isEmpty() && caja->text().trimmed().isEmpty())
-        return this->Rechazar(caja, t->obligatorio);
+      if (!clave) clave = caja;
+      if (!t->obligatorio.isEmpty() && caja->text().trimmed().isEmpty()) return this->Rechazar(caja, t->obligatorio);
     }
     if (!mensajes_.sinPersona.isEmpty()) {
       bool alguna = false;
       for (QWidget* w : controles_)
-        if (auto* c = qobject_cast<QCheckBox*>(w))
-          alguna = alguna || c->isChecked();
-      if (!alguna)
-        return this->Rechazar(nullptr, mensajes_.sinPersona, TituloSistema);
+        if (auto* c = qobject_cast<QCheckBox*>(w)) alguna = alguna || c->isChecked();
+      if (!alguna) return this->Rechazar(nullptr, mensajes_.sinPersona, TituloSistema);
     }
-    if (this->R().getExisteCodigo(this->R().Id(), clave->text()))
-      return this->Rechazar(clave, mensajes_.duplicado);
+    if (this->R().getExisteCodigo(this->R().Id(), clave->text())) return this->Rechazar(clave, mensajes_.duplicado);
     return true;
   }
 
@@ -135,8 +127,7 @@ protected:
     return mensajes_.tituloGuardado.isEmpty() ? TituloSistema : mensajes_.tituloGuardado;
   }
   void Proponer() override {
-    if (mensajes_.focoEnClave)
-      controles_.front()->setFocus();
+    if (mensajes_.focoEnClave) controles_.front()->setFocus();
   }
   void AlEditar() override { Proponer(); }
 

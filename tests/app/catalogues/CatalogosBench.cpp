@@ -25,7 +25,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -35,22 +37,39 @@ double Mediana(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Median milliseconds of `veces` runs of `f`.
-double Medir(int veces, const std::function<void()>& f) {
-  std::vector<double> ms;
+// Milliseconds of processor time this process has used (its threads and waited-for children):
+// on a busy machine the wall clock says more about the other programs than about this one.
+double Cpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  rusage hijos{};
+  getrusage(RUSAGE_CHILDREN, &hijos);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6 +
+         static_cast<double>(hijos.ru_utime.tv_sec + hijos.ru_stime.tv_sec) * 1e3 +
+         static_cast<double>(hijos.ru_utime.tv_usec + hijos.ru_stime.tv_usec) / 1e3;
+}
+
+struct Tiempo {
+  double pared = 0, cpu = 0;
+};
+
+// Median wall-clock and processor milliseconds of `veces` runs of `f`.
+Tiempo Medir(int veces, const std::function<void()>& f) {
+  std::vector<double> pared, cpu;
   for (int i = 0; i < veces; ++i) {
     QElapsedTimer t;
+    const double c = Cpu();
     t.start();
     f();
-    ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    pared.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    cpu.push_back(Cpu() - c);
   }
-  return Mediana(ms);
+  return {Mediana(pared), Mediana(cpu)};
 }
 
 bool Correr(const QString& programa, const QStringList& argumentos, const QString& entrada = {}) {
   QProcess p;
-  if (!entrada.isEmpty())
-    p.setStandardInputFile(entrada);
+  if (!entrada.isEmpty()) p.setStandardInputFile(entrada);
   p.setStandardOutputFile(QProcess::nullDevice());
   p.start(programa, argumentos);
   return p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -85,8 +104,9 @@ void Capturar(const QString& carpeta) {
   busqueda.grab().save(carpeta + QStringLiteral("/FrmBusqueda_Claves_Productos_Servicios.png"));
 }
 
-void Linea(const char* que, double ms, double referencia) {
-  std::printf("%-58s %9.1f ms   x%.1f of the reference\n", que, ms, ms / referencia);
+void Linea(const char* que, Tiempo t, Tiempo referencia) {
+  std::printf("%-54s %9.1f ms wall (x%5.1f)  %8.1f ms cpu (x%5.1f)\n", que, t.pared, t.pared / referencia.pared, t.cpu,
+              t.cpu / referencia.cpu);
 }
 
 } // namespace
@@ -110,11 +130,11 @@ int main(int argc, char** argv) {
   bool bien = true;
 
   std::printf("Template database (%d runs, median):\n", veces);
-  const double soloEsquema = Medir(veces, [&] {
+  const Tiempo soloEsquema = Medir(veces, [&] {
     QFile::remove(base);
     bien = Correr(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), base}, esquema) && bien;
   });
-  const double conCatalogos = Medir(veces, [&] {
+  const Tiempo conCatalogos = Medir(veces, [&] {
     QFile::remove(base);
     bien = Correr(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), base}, esquema) && bien;
     bien = Correr(QStringLiteral("python3"), {cargador, base, datos}) && bien;
@@ -131,15 +151,16 @@ int main(int argc, char** argv) {
   const Consulta consulta = CP::ConsultaDeBusqueda();
   std::printf("\nSearch over the postal codes (%d runs, median):\n", veces);
   int filas = 0;
-  const double soloConsulta = Medir(veces, [&] {
+  const Tiempo soloConsulta = Medir(veces, [&] {
     Conexion c(*GestorBD);
     filas = GestorBD->RetornarDatos(consulta.sentencia).Filas();
   });
   int mostradas = 0;
   QString hallado;
-  std::vector<double> aperturas, filtrados, totales;
+  std::vector<double> aperturas, filtrados, totales, cpuAperturas, cpuFiltrados, cpuTotales;
   for (int i = 0; i < veces; ++i) {
     QElapsedTimer t;
+    const double c0 = Cpu();
     t.start();
     Recordset r;
     {
@@ -151,25 +172,29 @@ int main(int argc, char** argv) {
     ventana.show();
     QApplication::processEvents();
     const double a = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    const double ca = Cpu() - c0;
     auto* caja = ventana.findChild<QLineEdit*>(QStringLiteral("txtBuscar"));
     auto* grilla = ventana.findChild<Grilla*>(QStringLiteral("VSBuscar"));
     Teclear(caja, QStringLiteral("64000"));
     const double total = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    const double ct = Cpu() - c0;
     aperturas.push_back(a);
     filtrados.push_back(total - a);
     totales.push_back(total);
+    cpuAperturas.push_back(ca);
+    cpuFiltrados.push_back(ct - ca);
+    cpuTotales.push_back(ct);
     mostradas = 0;
-    for (int f = 1; f < grilla->Filas(); ++f)
-      mostradas += grilla->isRowHidden(f - 1) ? 0 : 1;
+    for (int f = 1; f < grilla->Filas(); ++f) mostradas += grilla->isRowHidden(f - 1) ? 0 : 1;
     hallado = grilla->Texto(grilla->FilaActual(), 2);
   }
   Linea(qPrintable(QStringLiteral("the query alone, %1 rows (reference)").arg(filas)), soloConsulta, soloConsulta);
-  Linea("search window opened and shown", Mediana(aperturas), soloConsulta);
-  Linea("\"64000\" typed key by key, grid filtered each time", Mediana(filtrados), soloConsulta);
-  Linea("opened and filtered (target 200 ms)", Mediana(totales), soloConsulta);
+  Linea("search window opened and shown", {Mediana(aperturas), Mediana(cpuAperturas)}, soloConsulta);
+  Linea("\"64000\" typed key by key, grid filtered each time", {Mediana(filtrados), Mediana(cpuFiltrados)},
+        soloConsulta);
+  Linea("opened and filtered (target 200 ms)", {Mediana(totales), Mediana(cpuTotales)}, soloConsulta);
   std::printf("rows left: %d, current row's code: %s\n", mostradas, qPrintable(hallado));
-  if (!capturas.isEmpty())
-    Capturar(capturas);
+  if (!capturas.isEmpty()) Capturar(capturas);
   GestorBD.reset();
   return hallado == QStringLiteral("64000") ? 0 : 1;
 }

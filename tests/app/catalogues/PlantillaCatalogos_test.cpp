@@ -34,8 +34,7 @@ int Registros(const QByteArray& csv) {
     else if (c == '\n' && !comillas)
       ++registros;
   }
-  if (!csv.isEmpty() && !csv.endsWith('\n'))
-    ++registros;
+  if (!csv.isEmpty() && !csv.endsWith('\n')) ++registros;
   return registros - 1;
 }
 
@@ -65,8 +64,7 @@ TEST_F(PlantillaCatalogos, EveryTableHoldsEveryRowOfItsPublishedFile) {
     const QByteArray datos = Archivo(QString::fromLatin1(c.archivo));
     ASSERT_FALSE(datos.isEmpty()) << c.archivo;
     EXPECT_EQ(Registros(datos), c.publicadas) << c.archivo;
-    EXPECT_EQ(Uno(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(c.tabla))),
-              QString::number(c.publicadas))
+    EXPECT_EQ(Uno(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(c.tabla))), QString::number(c.publicadas))
         << c.tabla;
     EXPECT_EQ(Uno(QStringLiteral("SELECT count(DISTINCT Id) FROM %1").arg(QLatin1String(c.tabla))),
               QString::number(c.publicadas))
@@ -105,8 +103,7 @@ TEST_F(PlantillaCatalogos, CodesAndTextsAreThePublishedUtf8) {
       {"SELECT Codigo FROM Uso_CFDI WHERE Id = 1", "G01"},
       {"SELECT Clave FROM Claves_Productos_Servicios WHERE Id = 52845", "95141904"},
   };
-  for (const auto& c : casos)
-    EXPECT_EQ(Uno(QString::fromLatin1(c.sql)), QString::fromUtf8(c.esperado)) << c.sql;
+  for (const auto& c : casos) EXPECT_EQ(Uno(QString::fromLatin1(c.sql)), QString::fromUtf8(c.esperado)) << c.sql;
 }
 
 } // namespace
