@@ -1,5 +1,7 @@
 #include "catalogues/gui/frmABM_CP.h"
 
+#include "core/gui/FabricasDeVentanas.h"
+
 frmABM_CP::frmABM_CP(QWidget* padre)
     : FormularioCatalogo<CP>(
           {.nombre = QStringLiteral("frmABM_CP"),
@@ -18,3 +20,5 @@ frmABM_CP::frmABM_CP(QWidget* padre)
            {QStringLiteral("CP"), QStringLiteral("Estado")},
            {1500, 1500}},
           padre) {}
+
+QWidget* Fabricas::frmABM_CP() { return new ::frmABM_CP; }

@@ -1,5 +1,7 @@
 #include "catalogues/gui/frmABM_Claves_Productos_Servicios.h"
 
+#include "core/gui/FabricasDeVentanas.h"
+
 frmABM_Claves_Productos_Servicios::frmABM_Claves_Productos_Servicios(QWidget* padre)
     : FormularioCatalogo<Claves_Productos_Servicios>(
           {.nombre = QStringLiteral("frmABM_Claves_Productos_Servicios"),
@@ -20,3 +22,5 @@ frmABM_Claves_Productos_Servicios::frmABM_Claves_Productos_Servicios(QWidget* pa
            {QStringLiteral("Clave"), QStringLiteral("Descripcion")},
            {1500, 1500}},
           padre) {}
+
+QWidget* Fabricas::frmABM_Claves_Productos_Servicios() { return new ::frmABM_Claves_Productos_Servicios; }

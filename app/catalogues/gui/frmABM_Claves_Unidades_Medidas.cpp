@@ -1,5 +1,7 @@
 #include "catalogues/gui/frmABM_Claves_Unidades_Medidas.h"
 
+#include "core/gui/FabricasDeVentanas.h"
+
 frmABM_Claves_Unidades_Medidas::frmABM_Claves_Unidades_Medidas(QWidget* padre)
     : FormularioCatalogo<Claves_Unidades_Medidas>(
           {.nombre = QStringLiteral("frmABM_Claves_Unidades_Medidas"),
@@ -24,3 +26,5 @@ frmABM_Claves_Unidades_Medidas::frmABM_Claves_Unidades_Medidas(QWidget* padre)
            {QStringLiteral("Clave"), QStringLiteral("Nombre")},
            {1500, 1500}},
           padre) {}
+
+QWidget* Fabricas::frmABM_Claves_Unidades_Medidas() { return new ::frmABM_Claves_Unidades_Medidas; }

@@ -1,5 +1,7 @@
 #include "catalogues/gui/frmABM_Metodos_de_Pago.h"
 
+#include "core/gui/FabricasDeVentanas.h"
+
 frmABM_Metodos_de_Pago::frmABM_Metodos_de_Pago(QWidget* padre)
     : FormularioCatalogo<Metodos_de_Pago>(
           {.nombre = QStringLiteral("frmABM_Metodos_de_Pago"),
@@ -22,3 +24,5 @@ frmABM_Metodos_de_Pago::frmABM_Metodos_de_Pago(QWidget* padre)
            {QStringLiteral("Codigo"), QStringLiteral("Metodo")},
            {1500, 1500}},
           padre) {}
+
+QWidget* Fabricas::frmABM_Metodos_de_Pago() { return new ::frmABM_Metodos_de_Pago; }

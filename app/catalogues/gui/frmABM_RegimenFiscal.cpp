@@ -1,5 +1,7 @@
 #include "catalogues/gui/frmABM_RegimenFiscal.h"
 
+#include "core/gui/FabricasDeVentanas.h"
+
 frmABM_RegimenFiscal::frmABM_RegimenFiscal(QWidget* padre)
     : FormularioCatalogo<RegimenFiscal>(
           {.nombre = QStringLiteral("frmABM_RegimenFiscal"),
@@ -20,3 +22,5 @@ frmABM_RegimenFiscal::frmABM_RegimenFiscal(QWidget* padre)
            {QStringLiteral("Codigo"), QStringLiteral("Régimen")},
            {1500, 4500}},
           padre) {}
+
+QWidget* Fabricas::frmABM_RegimenFiscal() { return new ::frmABM_RegimenFiscal; }

@@ -1,5 +1,7 @@
 #include "catalogues/gui/frmABM_Tipos_Relacion.h"
 
+#include "core/gui/FabricasDeVentanas.h"
+
 frmABM_Tipos_Relacion::frmABM_Tipos_Relacion(QWidget* padre)
     : FormularioCatalogo<Tipos_Relacion>(
           {.nombre = QStringLiteral("frmABM_Tipos_Relacion"),
@@ -22,3 +24,5 @@ frmABM_Tipos_Relacion::frmABM_Tipos_Relacion(QWidget* padre)
            {QStringLiteral("Codigo"), QStringLiteral("Descripcion")},
            {1500, 1500}},
           padre) {}
+
+QWidget* Fabricas::frmABM_Tipos_Relacion() { return new ::frmABM_Tipos_Relacion; }

@@ -1,5 +1,7 @@
 #include "catalogues/gui/frmABM_Uso_CFDI.h"
 
+#include "core/gui/FabricasDeVentanas.h"
+
 frmABM_Uso_CFDI::frmABM_Uso_CFDI(QWidget* padre)
     : FormularioCatalogo<Uso_CFDI>(
           {.nombre = QStringLiteral("frmABM_Uso_CFDI"),
@@ -23,3 +25,5 @@ frmABM_Uso_CFDI::frmABM_Uso_CFDI(QWidget* padre)
            {QStringLiteral("Codigo"), QStringLiteral("Uso")},
            {1500, 4500}},
           padre) {}
+
+QWidget* Fabricas::frmABM_Uso_CFDI() { return new ::frmABM_Uso_CFDI; }
