@@ -262,4 +262,51 @@ CREATE TABLE Acuses_CBB (
   Imagen TEXT
 );
 
+-- Tax catalogues: the tax authority's CFDI catalogues, filled at build time from data/sat/catalogos
+-- (db/cargar_catalogos.py). Codes compare exactly, as the tax authority writes them; the
+-- indexes serve the lookups by code over the large catalogues, not uniqueness.
+CREATE TABLE Uso_CFDI (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT,
+  Uso TEXT,
+  P_Fisica INTEGER,
+  P_Moral INTEGER
+);
+CREATE TABLE RegimenFiscal (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT,
+  Regimen TEXT
+);
+CREATE TABLE CP (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  CP TEXT,
+  Estado TEXT
+);
+CREATE INDEX CP_CP ON CP (CP);
+CREATE TABLE Metodos_de_Pago (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT,
+  Metodo TEXT,
+  Genera_CxC INTEGER
+);
+CREATE TABLE Claves_Productos_Servicios (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Clave TEXT,
+  Descripcion TEXT
+);
+CREATE INDEX Claves_Productos_Servicios_Clave ON Claves_Productos_Servicios (Clave);
+CREATE TABLE Claves_Unidades_Medidas (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Clave TEXT,
+  Nombre TEXT,
+  Descripcion TEXT,
+  Simbolo TEXT
+);
+CREATE INDEX Claves_Unidades_Medidas_Clave ON Claves_Unidades_Medidas (Clave);
+CREATE TABLE Tipos_Relacion (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT,
+  Descripcion TEXT
+);
+
 COMMIT;

@@ -16,4 +16,13 @@ QWidget* frmABM_Usuarios();
 // Master data
 QWidget* frmABM_Medidas();
 
+// Tax catalogues
+QWidget* frmABM_Uso_CFDI();
+QWidget* frmABM_RegimenFiscal();
+QWidget* frmABM_CP();
+QWidget* frmABM_Metodos_de_Pago();
+QWidget* frmABM_Claves_Productos_Servicios();
+QWidget* frmABM_Claves_Unidades_Medidas();
+QWidget* frmABM_Tipos_Relacion();
+
 } // namespace Fabricas

@@ -332,7 +332,7 @@ void FormularioABM::GuardarDatos() {
   if (!Registro().Grabar()) return;
   HabilitarControles(false);
   DespuesDeGrabar();
-  MsgInformacion(QStringLiteral("El registro se ha guardado correctamente."), QStringLiteral("Operación exitosa"));
+  MsgInformacion(QStringLiteral("El registro se ha guardado correctamente."), TituloDelGuardado());
 }
 
 void FormularioABM::EliminarRegistro() {

@@ -157,6 +157,8 @@ protected:
   virtual bool PuedeEliminarse() { return true; } // before the deletion (shows its own refusal)
   virtual void DespuesDeGrabar() {}               // after a successful save, in browse mode
   virtual void BotonPropio(Boton) {}              // buttons Propio1 and Propio2
+  // The title of the notice after a save.
+  virtual QString TituloDelGuardado() const { return QStringLiteral("Operación exitosa"); }
 
   // The one way to refuse data: the notice (titled TituloSistema unless given), the focus to the
   // control; gives false. With a number, the coded message of that number.

@@ -91,6 +91,9 @@ FrmBusqueda::FrmBusqueda(const QString& titulo, Recordset datos, QWidget* padre)
   connect(cmdboton_[0], &QPushButton::clicked, this, &FrmBusqueda::Aceptar);
   connect(cmdboton_[1], &QPushButton::clicked, this, &FrmBusqueda::Cancelar);
   connect(cmdboton_[3], &QPushButton::clicked, this, &FrmBusqueda::Buscar);
+  // The grid keeps only the rows whose chosen field contains what is typed.
+  connect(txtBuscar_, &QLineEdit::textEdited, this, &FrmBusqueda::Filtrar);
+  connect(cmbCampo_, &QComboBox::activated, this, &FrmBusqueda::Filtrar);
   connect(VSBuscar_, &Grilla::DobleClick, this, &FrmBusqueda::Aceptar);
   connect(VSBuscar_, &Grilla::Enter, this, &FrmBusqueda::Aceptar);
 
@@ -146,6 +149,11 @@ void FrmBusqueda::Buscar() {
   }
   VSBuscar_->setFilaActual(fila);
   VSBuscar_->setFilaSuperior(fila);
+}
+
+void FrmBusqueda::Filtrar() {
+  if (titulos_.isEmpty()) return;
+  VSBuscar_->Filtrar(txtBuscar_->text().trimmed(), cmbCampo_->currentIndex() + 2);
 }
 
 void FrmBusqueda::keyPressEvent(QKeyEvent* evento) {

@@ -26,8 +26,8 @@ extern qint32 IdSeleccionado;
 std::optional<qint32> MostrarBusqueda(const QString& titulo, const Consulta& consulta, const QStringList& titulos,
                                       const std::vector<int>& anchos);
 
-// The search window: a grid of rows, a field list and a find box; Aceptar, Cancelar and
-// Imprimir (which waits for the report layer and stays disabled).
+// The search window: a grid of rows, a field list and a find box that filters the rows as the
+// user types; Aceptar, Cancelar and Imprimir (which waits for the report layer and stays disabled).
 class FrmBusqueda : public QDialog {
   Q_OBJECT
 public:
@@ -44,6 +44,7 @@ private:
   void Aceptar();
   void Cancelar();
   void Buscar();
+  void Filtrar();
 
   QString titulo_;
   Recordset datos_;

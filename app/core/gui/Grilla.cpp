@@ -84,6 +84,25 @@ int Grilla::BuscarFila(const QString& texto, int desde, int columna) const {
   return -1;
 }
 
+int Grilla::Filtrar(const QString& texto, int columna) {
+  setUpdatesEnabled(false);
+  int mostradas = 0, primera = 0;
+  for (int f = 0; f < rowCount(); ++f) {
+    const QTableWidgetItem* i = item(f, columna - 1);
+    const bool mostrar = texto.isEmpty() || (i && i->text().contains(texto, Qt::CaseInsensitive));
+    if (isRowHidden(f) == mostrar) setRowHidden(f, !mostrar);
+    if (mostrar && mostradas++ == 0) primera = f + 1;
+  }
+  setUpdatesEnabled(true);
+  if (primera > 0) {
+    setFilaActual(primera);
+    setFilaSuperior(primera);
+  } else {
+    setCurrentCell(-1, -1);
+  }
+  return mostradas;
+}
+
 void Grilla::setFilaActual(int fila) {
   if (fila < 1 || fila >= Filas()) return;
   // The first visible column: the current cell must not sit in a hidden one.

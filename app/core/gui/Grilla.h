@@ -34,6 +34,10 @@ public:
   // ignored; -1 when none.
   int BuscarFila(const QString& texto, int desde, int columna) const;
 
+  // Shows only the rows whose cell in `columna` contains `texto` (letter case ignored; an empty
+  // text shows every row) and makes the first shown row current. Gives the number shown.
+  int Filtrar(const QString& texto, int columna);
+
   // The current row (0 when no data row is current) and the first visible row.
   int FilaActual() const { return currentRow() + 1; }
   void setFilaActual(int fila);

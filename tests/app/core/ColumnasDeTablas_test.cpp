@@ -1,6 +1,13 @@
 // Every record class's column list against the template database built from db/schema.sql:
 // the same names, in the same order, of the same types, so a record and the schema cannot
 // drift apart unnoticed.
+#include "catalogues/CP.h"
+#include "catalogues/Claves_Productos_Servicios.h"
+#include "catalogues/Claves_Unidades_Medidas.h"
+#include "catalogues/Metodos_de_Pago.h"
+#include "catalogues/RegimenFiscal.h"
+#include "catalogues/Tipos_Relacion.h"
+#include "catalogues/Uso_CFDI.h"
 #include "core/EntidadBD.h"
 #include "core/Usuarios.h"
 #include "masterdata/Clientes.h"
@@ -37,6 +44,13 @@ const struct {
     QUENTA_REGISTRO(Recibos),
     QUENTA_REGISTRO(Notas_de_Creditos),
     QUENTA_REGISTRO(Acuses_CBB),
+    QUENTA_REGISTRO(Uso_CFDI),
+    QUENTA_REGISTRO(RegimenFiscal),
+    QUENTA_REGISTRO(CP),
+    QUENTA_REGISTRO(Metodos_de_Pago),
+    QUENTA_REGISTRO(Claves_Productos_Servicios),
+    QUENTA_REGISTRO(Claves_Unidades_Medidas),
+    QUENTA_REGISTRO(Tipos_Relacion),
 };
 #undef QUENTA_REGISTRO
 

@@ -127,6 +127,45 @@ TEST_F(FrmBusquedaTest, FindTrimsIgnoresCaseAndLooksInTheChosenField) {
   EXPECT_EQ(IdSeleccionado, 30);
 }
 
+TEST_F(FrmBusquedaTest, TypingKeepsOnlyTheRowsThatContainTheText) {
+  AlMostrarModal([](QDialog& d) {
+    auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+    auto* texto = Control<QLineEdit>(d, QStringLiteral("txtBuscar"));
+    auto* campo = Control<QComboBox>(d, QStringLiteral("cmbCampo"));
+    auto visibles = [g] {
+      QStringList r;
+      for (int f = 1; f < g->Filas(); ++f)
+        if (!g->isRowHidden(f - 1)) r << g->Texto(f, 3);
+      return r.join(u',');
+    };
+    campo->setCurrentIndex(1);
+    emit campo->activated(1);
+    texto->setFocus();
+    Teclear(texto, QStringLiteral("p"));
+    EXPECT_EQ(visibles(), QStringLiteral("PEREZ,Pérez Ñúñez")) << "anywhere in the field, any letter case";
+    EXPECT_EQ(g->FilaActual(), 2) << "the first row left is current";
+    Teclear(texto, QStringLiteral("ér"));
+    EXPECT_EQ(visibles(), QStringLiteral("Pérez Ñúñez"));
+    EXPECT_EQ(g->FilaActual(), 3);
+    Teclear(texto, QStringLiteral("q"));
+    EXPECT_EQ(visibles(), QString());
+    EXPECT_EQ(g->FilaActual(), 0);
+    Pulsar(d, 0);
+    EXPECT_TRUE(d.isVisible()) << "with no row left there is nothing to accept";
+    texto->selectAll();
+    Tecla(texto, Qt::Key_Backspace);
+    EXPECT_EQ(visibles(), QStringLiteral("Ana,PEREZ,Pérez Ñúñez"));
+    Teclear(texto, QStringLiteral("b"));
+    EXPECT_EQ(visibles(), QString()) << "no name holds a b";
+    campo->setCurrentIndex(0);
+    emit campo->activated(0);
+    EXPECT_EQ(visibles(), QStringLiteral("PEREZ")) << "another field filters again: code B2";
+    Pulsar(d, 0);
+  });
+  Buscar();
+  EXPECT_EQ(IdSeleccionado, 25);
+}
+
 TEST_F(FrmBusquedaTest, KeysApostropheSwallowedAndEnterMovesOn) {
   AlMostrarModal([](QDialog& d) {
     auto* texto = Control<QLineEdit>(d, QStringLiteral("txtBuscar"));
