@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -86,6 +88,30 @@ void AplicarSkin(QWidget* ventana) {
   if (!f.open(QIODevice::ReadOnly)) return;
   const QString hoja = QString::fromUtf8(f.readAll());
   if (ventana->styleSheet() != hoja) ventana->setStyleSheet(hoja);
+}
+
+QIcon IconoDelPrograma() {
+  // A blue sheet with a white "Q", in the sizes window frames ask for. Not kept in a static: a
+  // pixmap must not outlive the application object.
+  QIcon i;
+  for (const int lado : {16, 24, 32, 48, 64}) {
+    QPixmap p(lado, lado);
+    p.fill(Qt::transparent);
+    QPainter pintor(&p);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(QColor(0x1f, 0x5f, 0xa8));
+    pintor.drawRoundedRect(QRectF(0, 0, lado, lado), lado / 6.0, lado / 6.0);
+    QFont letra = pintor.font();
+    letra.setBold(true);
+    letra.setPixelSize(lado * 3 / 4);
+    pintor.setFont(letra);
+    pintor.setPen(Qt::white);
+    pintor.drawText(QRect(0, 0, lado, lado), Qt::AlignCenter, QStringLiteral("Q"));
+    pintor.end();
+    i.addPixmap(p);
+  }
+  return i;
 }
 
 void CentrarFormulario(QWidget* ventana) {

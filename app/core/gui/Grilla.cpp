@@ -80,7 +80,7 @@ void Grilla::setEncabezadoResaltado(int columna) {
 
 int Grilla::BuscarFila(const QString& texto, int desde, int columna) const {
   for (int f = qMax(1, desde); f < Filas(); ++f)
-    if (Texto(f, columna).compare(texto, Qt::CaseInsensitive) == 0) return f;
+    if (Texto(f, columna).startsWith(texto, Qt::CaseInsensitive)) return f;
   return -1;
 }
 

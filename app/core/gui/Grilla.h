@@ -30,7 +30,7 @@ public:
   // The header cell of the column in bold and centred.
   void setEncabezadoResaltado(int columna);
 
-  // The first row from `desde` down whose cell in `columna` equals `texto`, letter case
+  // The first row from `desde` down whose cell in `columna` begins with `texto`, letter case
   // ignored; -1 when none.
   int BuscarFila(const QString& texto, int desde, int columna) const;
 
