@@ -150,6 +150,9 @@ void LimpiarControl(QWidget* control, const QString& imagen) {
     else w->setCurrentIndex(-1);
   } else if (auto* w = qobject_cast<QListWidget*>(control)) {
     w->clear();
+  } else if (control->metaObject()->indexOfMethod("Limpiar()") >= 0) {
+    // An adaptor of our own that knows how it is cleared (the grids).
+    QMetaObject::invokeMethod(control, "Limpiar");
   } else if (auto* w = qobject_cast<QTableWidget*>(control)) {
     w->setRowCount(0); // the header stays
   } else if (auto* w = qobject_cast<QAbstractSlider*>(control)) {

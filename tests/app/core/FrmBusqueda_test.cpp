@@ -5,6 +5,8 @@
 #include "core/Mensajes.h"
 #include "core/gui/Grilla.h"
 
+#include <QTableView>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,7 +81,8 @@ TEST_F(FrmBusquedaTest, AcceptCancelCloseBoxDoubleClickAndEnter) {
        [](QDialog& d) {
          auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
          g->setFilaActual(3);
-         emit g->cellDoubleClicked(2, 1);
+         auto* vista = g->findChild<QTableView*>();
+         emit vista->doubleClicked(vista->model()->index(2, 1));
        },
        30},
       {"Enter in the grid",
