@@ -2,6 +2,7 @@
 #include "core/Principal.h"
 #include "core/gui/frmLogin.h"
 #include "core/gui/frmSeleccionarBdInicial.h"
+#include "core/gui/GeneralVentanas.h"
 #include "core/gui/MensajesQt.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quenta"));
+  QApplication::setWindowIcon(IconoDelPrograma());
   MensajesQt dialogos;
   EstablecerDialogos(&dialogos);
 

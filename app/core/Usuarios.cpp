@@ -27,6 +27,15 @@ qint32 Usuarios::GetCantidadDeUsuario() {
   return n;
 }
 
+qint32 Usuarios::OtrosQueAdministranUsuarios(qint32 id) {
+  Conexion c(*GestorBD);
+  return static_cast<qint32>(
+      GestorBD->RetornarDatos(QStringLiteral("SELECT Count(Id) FROM Usuarios WHERE Id <> ? AND Abm_Usuarios <> 0"),
+                              {static_cast<qint64>(id)})
+          .Campo(0, 0)
+          .Entero());
+}
+
 Consulta Usuarios::ConsultaDeBusqueda() {
   return {QStringLiteral("SELECT Id, NombreCompleto, Usuario FROM Usuarios ORDER BY Usuario")};
 }

@@ -47,6 +47,9 @@ class Usuarios : public EntidadBD {
 
   // Number of users in the table.
   qint32 GetCantidadDeUsuario();
+  // Number of users other than `id` who may manage users (Abm_Usuarios). Nobody could open the
+  // users window again if the last of them lost the right.
+  static qint32 OtrosQueAdministranUsuarios(qint32 id);
 
   // The search list: Id, full name and user name by user name (the password hashes left out).
   static Consulta ConsultaDeBusqueda();

@@ -138,11 +138,14 @@ void FrmBusqueda::Cancelar() {
 }
 
 void FrmBusqueda::Buscar() {
-  if (txtBuscar_->text().isEmpty()) {
+  // Blanks alone would match every row at its beginning: they count as no text.
+  const QString texto = txtBuscar_->text().trimmed();
+  if (texto.isEmpty()) {
     MsgInformacion(QStringLiteral("Ingrese un texto para la búsqueda por el criterio seleccionado."), TituloSistema);
     return;
   }
-  const int fila = VSBuscar_->BuscarFila(txtBuscar_->text().trimmed(), 1, cmbCampo_->currentIndex() + 2);
+  // The beginning of the cell, as users type a name.
+  const int fila = VSBuscar_->BuscarFila(texto, 1, cmbCampo_->currentIndex() + 2);
   if (fila < 0) {
     MsgInformacion(QStringLiteral("No existen registros que cumplan este criterio."), TituloSistema);
     return;

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -88,6 +90,30 @@ void AplicarSkin(QWidget* ventana) {
   if (ventana->styleSheet() != hoja) ventana->setStyleSheet(hoja);
 }
 
+QIcon IconoDelPrograma() {
+  // A blue sheet with a white "Q", in the sizes window frames ask for. Not kept in a static: a
+  // pixmap must not outlive the application object.
+  QIcon i;
+  for (const int lado : {16, 24, 32, 48, 64}) {
+    QPixmap p(lado, lado);
+    p.fill(Qt::transparent);
+    QPainter pintor(&p);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(QColor(0x1f, 0x5f, 0xa8));
+    pintor.drawRoundedRect(QRectF(0, 0, lado, lado), lado / 6.0, lado / 6.0);
+    QFont letra = pintor.font();
+    letra.setBold(true);
+    letra.setPixelSize(lado * 3 / 4);
+    pintor.setFont(letra);
+    pintor.setPen(Qt::white);
+    pintor.drawText(QRect(0, 0, lado, lado), Qt::AlignCenter, QStringLiteral("Q"));
+    pintor.end();
+    i.addPixmap(p);
+  }
+  return i;
+}
+
 void CentrarFormulario(QWidget* ventana) {
   QScreen* pantalla = ventana->screen();
   if (!pantalla) return;
@@ -124,6 +150,9 @@ void LimpiarControl(QWidget* control, const QString& imagen) {
     else w->setCurrentIndex(-1);
   } else if (auto* w = qobject_cast<QListWidget*>(control)) {
     w->clear();
+  } else if (control->metaObject()->indexOfMethod("Limpiar()") >= 0) {
+    // An adaptor of our own that knows how it is cleared (the grids).
+    QMetaObject::invokeMethod(control, "Limpiar");
   } else if (auto* w = qobject_cast<QTableWidget*>(control)) {
     w->setRowCount(0); // the header stays
   } else if (auto* w = qobject_cast<QAbstractSlider*>(control)) {

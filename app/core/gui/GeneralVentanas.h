@@ -1,4 +1,5 @@
 #pragma once
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -14,6 +15,8 @@ constexpr int Twips(int twips) { return twips / 15; }
 
 // The style sheet of Skin.skn in the program folder, when there is one; else nothing happens.
 void AplicarSkin(QWidget* ventana);
+// The program's icon (main window, its child windows, dialogs).
+QIcon IconoDelPrograma();
 // Centred across the screen and 300 twips above its vertical centre.
 void CentrarFormulario(QWidget* ventana);
 // Selects the whole text (what every text box does when it gets the focus).

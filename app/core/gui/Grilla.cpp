@@ -3,117 +3,278 @@
 #include "core/Recordset.h"
 #include "core/gui/GeneralVentanas.h"
 
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <memory>
+#include <vector>
 
-Grilla::Grilla(QWidget* padre) : QTableWidget(padre) {
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setAlternatingRowColors(true);
-  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-  horizontalHeader()->setHighlightSections(false);
+// The cells of the grid: the recordset's fields, read when drawn, under the texts that the window
+// set itself. Rows and columns here are the data rows and columns (the grid's less one).
+class ModeloGrilla : public QAbstractTableModel {
+public:
+  using QAbstractTableModel::QAbstractTableModel;
+
+  void Cargar(const Recordset& datos) {
+    beginResetModel();
+    filtrado_ = false;
+    visibles_.clear();
+    datos_ = std::make_shared<const Recordset>(datos);
+    filas_ = filasDatos_ = datos.Filas();
+    columnas_ = datos.Columnas();
+    encabezados_ = datos.NombresColumnas();
+    textos_.clear();
+    alineaciones_.clear();
+    resaltados_.clear();
+    endResetModel();
+  }
+
+  // Keeps only the rows whose cell in `columna` contains `texto` (letter case ignored); an empty
+  // text shows every row again. Rows are removed and inserted, so column widths stay.
+  int Filtrar(const QString& texto, int columna) {
+    QuitarFiltro();
+    if (texto.isEmpty()) return filas_;
+    std::vector<int> visibles;
+    for (int f = 0; f < filas_; ++f)
+      if (TextoDeFila(f, columna).contains(texto, Qt::CaseInsensitive)) visibles.push_back(f);
+    if (filas_ > 0) {
+      beginRemoveRows({}, 0, filas_ - 1);
+      filtrado_ = true;
+      endRemoveRows();
+    }
+    filtrado_ = true;
+    if (!visibles.empty()) {
+      beginInsertRows({}, 0, int(visibles.size()) - 1);
+      visibles_ = std::move(visibles);
+      endInsertRows();
+    }
+    return int(visibles_.size());
+  }
+
+  // Counts change by insertion and removal, so the view keeps its column widths.
+  void setFilas(int n) {
+    QuitarFiltro();
+    n = qMax(0, n);
+    if (n > filas_) {
+      beginInsertRows({}, filas_, n - 1);
+      filas_ = n;
+      endInsertRows();
+    } else if (n < filas_) {
+      beginRemoveRows({}, n, filas_ - 1);
+      filas_ = n;
+      // Texts set below the new end do not come back with new rows.
+      for (auto i = textos_.begin(); i != textos_.end();) i = Fila(i.key()) >= n ? textos_.erase(i) : std::next(i);
+      filasDatos_ = qMin(filasDatos_, n);
+      endRemoveRows();
+    }
+  }
+  void setColumnas(int n) {
+    n = qMax(0, n);
+    if (n > columnas_) {
+      beginInsertColumns({}, columnas_, n - 1);
+      columnas_ = n;
+      endInsertColumns();
+    } else if (n < columnas_) {
+      beginRemoveColumns({}, n, columnas_ - 1);
+      columnas_ = n;
+      endRemoveColumns();
+    }
+  }
+
+  // Rows of the view: while a filter holds, the n-th shown row.
+  QString Texto(int fila, int columna) const {
+    if (fila < 0 || fila >= Mostradas()) return {};
+    return TextoDeFila(Fuente(fila), columna);
+  }
+  QString TextoDeFila(int fila, int columna) const {
+    if (fila < 0 || fila >= filas_ || columna < 0 || columna >= columnas_) return {};
+    if (auto i = textos_.constFind(Clave(fila, columna)); i != textos_.cend()) return *i;
+    if (datos_ && fila < filasDatos_ && columna < datos_->Columnas()) return datos_->Campo(fila, columna).Texto();
+    return {};
+  }
+  void setTexto(int fila, int columna, const QString& texto) {
+    if (fila < 0 || fila >= Mostradas()) return;
+    textos_.insert(Clave(Fuente(fila), columna), texto);
+    emit dataChanged(index(fila, columna), index(fila, columna), {Qt::DisplayRole});
+  }
+  QString Encabezado(int columna) const { return encabezados_.value(columna); }
+  void setEncabezado(int columna, const QString& texto) {
+    while (encabezados_.size() <= columna) encabezados_.append(QString());
+    encabezados_[columna] = texto;
+    emit headerDataChanged(Qt::Horizontal, columna, columna);
+  }
+  void setAlineacion(int columna, Qt::Alignment a) {
+    alineaciones_.insert(columna, a);
+    if (Mostradas() > 0) emit dataChanged(index(0, columna), index(Mostradas() - 1, columna), {Qt::TextAlignmentRole});
+  }
+  void setResaltado(int columna) {
+    resaltados_.insert(columna, true);
+    emit headerDataChanged(Qt::Horizontal, columna, columna);
+  }
+
+  int rowCount(const QModelIndex& padre) const override { return padre.isValid() ? 0 : Mostradas(); }
+  int columnCount(const QModelIndex& padre) const override { return padre.isValid() ? 0 : columnas_; }
+  QVariant data(const QModelIndex& i, int rol) const override {
+    if (rol == Qt::DisplayRole) return Texto(i.row(), i.column());
+    if (rol == Qt::TextAlignmentRole) {
+      if (auto a = alineaciones_.constFind(i.column()); a != alineaciones_.cend()) return QVariant::fromValue(*a);
+    }
+    return {};
+  }
+  QVariant headerData(int seccion, Qt::Orientation orientacion, int rol) const override {
+    // The fixed column only marks the current row; it carries no numbers.
+    if (orientacion == Qt::Vertical) return rol == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    const bool resaltado = resaltados_.value(seccion);
+    switch (rol) {
+    case Qt::DisplayRole: return Encabezado(seccion);
+    case Qt::FontRole:
+      if (resaltado) {
+        QFont f;
+        f.setBold(true);
+        return f;
+      }
+      return {};
+    case Qt::TextAlignmentRole: return resaltado ? QVariant(Qt::AlignCenter) : QVariant();
+    default: return {};
+    }
+  }
+
+private:
+  int Mostradas() const { return filtrado_ ? int(visibles_.size()) : filas_; }
+  int Fuente(int fila) const { return filtrado_ ? visibles_[size_t(fila)] : fila; }
+  void QuitarFiltro() {
+    if (!filtrado_) return;
+    if (!visibles_.empty()) {
+      beginRemoveRows({}, 0, int(visibles_.size()) - 1);
+      visibles_.clear();
+      endRemoveRows();
+    }
+    if (filas_ > 0) {
+      beginInsertRows({}, 0, filas_ - 1);
+      filtrado_ = false;
+      endInsertRows();
+    }
+    filtrado_ = false;
+  }
+
+  static quint64 Clave(int fila, int columna) { return (quint64(quint32(fila)) << 32) | quint32(columna); }
+  static int Fila(quint64 clave) { return int(clave >> 32); }
+
+  std::shared_ptr<const Recordset> datos_;
+  int filasDatos_ = 0; // the recordset's rows still in the grid
+  int filas_ = 0, columnas_ = 0;
+  bool filtrado_ = false;
+  std::vector<int> visibles_; // the rows shown while filtered
+  QStringList encabezados_;
+  QHash<quint64, QString> textos_;
+  QHash<int, Qt::Alignment> alineaciones_;
+  QHash<int, bool> resaltados_;
+};
+
+Grilla::Grilla(QWidget* padre) : QWidget(padre), vista_(new QTableView(this)), modelo_(new ModeloGrilla(this)) {
+  vista_->setModel(modelo_);
+  vista_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  vista_->setSelectionMode(QAbstractItemView::SingleSelection);
+  vista_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  vista_->setAlternatingRowColors(true);
+  // Rows of one height: the view never measures a row, whatever their number.
+  vista_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  vista_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  vista_->horizontalHeader()->setHighlightSections(false);
   // The last shown column takes what is left of the grid's width.
-  horizontalHeader()->setStretchLastSection(true);
-  connect(this, &QTableWidget::cellClicked, this, [this] { emit Click(); });
-  connect(this, &QTableWidget::cellDoubleClicked, this, [this] { emit DobleClick(); });
+  vista_->horizontalHeader()->setStretchLastSection(true);
+  vista_->installEventFilter(this);
+  setFocusProxy(vista_);
+  auto* capa = new QVBoxLayout(this);
+  capa->setContentsMargins(0, 0, 0, 0);
+  capa->addWidget(vista_);
+  connect(vista_, &QTableView::clicked, this, [this] { emit Click(); });
+  connect(vista_, &QTableView::doubleClicked, this, [this] { emit DobleClick(); });
 }
 
+Grilla::~Grilla() = default;
+
 void Grilla::CargarRecordset(const Recordset& datos) {
-  clear();
-  setColumnas(datos.Columnas() + 1);
-  setFilas(datos.Filas() + 1);
-  for (int c = 0; c < datos.Columnas(); ++c) setTexto(0, c + 1, datos.NombresColumnas()[c]);
-  for (int f = 0; f < datos.Filas(); ++f)
-    for (int c = 0; c < datos.Columnas(); ++c) setTexto(f + 1, c + 1, datos.Campo(f, c).Texto());
-  // The fixed column only marks the current row; it carries no numbers.
-  for (int f = 0; f < rowCount(); ++f) setVerticalHeaderItem(f, new QTableWidgetItem(QString()));
+  modelo_->Cargar(datos);
   if (datos.Filas() > 0) setFilaActual(1);
 }
 
+int Grilla::Filas() const { return modelo_->rowCount({}) + 1; }
+void Grilla::setFilas(int filas) { modelo_->setFilas(filas - 1); }
+int Grilla::Columnas() const { return modelo_->columnCount({}) + 1; }
+void Grilla::setColumnas(int columnas) { modelo_->setColumnas(columnas - 1); }
+
 QString Grilla::Texto(int fila, int columna) const {
-  const QTableWidgetItem* i = fila == 0 ? horizontalHeaderItem(columna - 1) : item(fila - 1, columna - 1);
-  return i ? i->text() : QString();
+  if (columna < 1) return {};
+  return fila == 0 ? modelo_->Encabezado(columna - 1) : modelo_->Texto(fila - 1, columna - 1);
 }
 
 void Grilla::setTexto(int fila, int columna, const QString& texto) {
   if (columna < 1 || columna >= Columnas() || fila < 0 || fila >= Filas()) return;
-  if (fila == 0) {
-    QTableWidgetItem* h = horizontalHeaderItem(columna - 1);
-    if (!h) setHorizontalHeaderItem(columna - 1, h = new QTableWidgetItem);
-    h->setText(texto);
-    return;
-  }
-  QTableWidgetItem* i = item(fila - 1, columna - 1);
-  if (!i) setItem(fila - 1, columna - 1, i = new QTableWidgetItem);
-  i->setText(texto);
+  if (fila == 0) modelo_->setEncabezado(columna - 1, texto);
+  else modelo_->setTexto(fila - 1, columna - 1, texto);
 }
 
 void Grilla::setAnchoColumna(int columna, int twips) {
   if (columna == 0) {
-    verticalHeader()->setFixedWidth(Twips(twips));
-    verticalHeader()->setVisible(twips > 0);
+    vista_->verticalHeader()->setFixedWidth(Twips(twips));
+    vista_->verticalHeader()->setVisible(twips > 0);
     return;
   }
-  setColumnHidden(columna - 1, twips <= 0);
-  if (twips > 0) setColumnWidth(columna - 1, Twips(twips));
+  vista_->setColumnHidden(columna - 1, twips <= 0);
+  if (twips > 0) vista_->setColumnWidth(columna - 1, Twips(twips));
 }
 
 int Grilla::AnchoColumna(int columna) const {
-  if (columna == 0) return verticalHeader()->isVisible() ? verticalHeader()->width() * 15 : 0;
-  return isColumnHidden(columna - 1) ? 0 : columnWidth(columna - 1) * 15;
+  if (columna == 0) return vista_->verticalHeader()->isVisible() ? vista_->verticalHeader()->width() * 15 : 0;
+  return vista_->isColumnHidden(columna - 1) ? 0 : vista_->columnWidth(columna - 1) * 15;
 }
 
 void Grilla::setAlineacion(int columna, Qt::Alignment alineacion) {
-  for (int f = 0; f < rowCount(); ++f)
-    if (QTableWidgetItem* i = item(f, columna - 1)) i->setTextAlignment(alineacion);
+  if (columna >= 1) modelo_->setAlineacion(columna - 1, alineacion);
 }
 
 void Grilla::setEncabezadoResaltado(int columna) {
-  QTableWidgetItem* h = horizontalHeaderItem(columna - 1);
-  if (!h) return;
-  QFont f = h->font();
-  f.setBold(true);
-  h->setFont(f);
-  h->setTextAlignment(Qt::AlignCenter);
+  if (columna >= 1 && columna < Columnas()) modelo_->setResaltado(columna - 1);
 }
 
 int Grilla::BuscarFila(const QString& texto, int desde, int columna) const {
   for (int f = qMax(1, desde); f < Filas(); ++f)
-    if (Texto(f, columna).compare(texto, Qt::CaseInsensitive) == 0) return f;
+    if (Texto(f, columna).startsWith(texto, Qt::CaseInsensitive)) return f;
   return -1;
 }
 
 int Grilla::Filtrar(const QString& texto, int columna) {
-  setUpdatesEnabled(false);
-  int mostradas = 0, primera = 0;
-  for (int f = 0; f < rowCount(); ++f) {
-    const QTableWidgetItem* i = item(f, columna - 1);
-    const bool mostrar = texto.isEmpty() || (i && i->text().contains(texto, Qt::CaseInsensitive));
-    if (isRowHidden(f) == mostrar) setRowHidden(f, !mostrar);
-    if (mostrar && mostradas++ == 0) primera = f + 1;
-  }
-  setUpdatesEnabled(true);
-  if (primera > 0) {
-    setFilaActual(primera);
-    setFilaSuperior(primera);
+  const int mostradas = columna >= 1 ? modelo_->Filtrar(texto, columna - 1) : Filas() - 1;
+  if (mostradas > 0) {
+    setFilaActual(1);
+    setFilaSuperior(1);
   } else {
-    setCurrentCell(-1, -1);
+    vista_->setCurrentIndex(QModelIndex());
   }
   return mostradas;
+}
+
+int Grilla::FilaActual() const {
+  const QModelIndex i = vista_->currentIndex();
+  return i.isValid() ? i.row() + 1 : 0;
 }
 
 void Grilla::setFilaActual(int fila) {
   if (fila < 1 || fila >= Filas()) return;
   // The first visible column: the current cell must not sit in a hidden one.
   int columna = 0;
-  while (columna < columnCount() - 1 && isColumnHidden(columna)) ++columna;
-  setCurrentCell(fila - 1, columna);
+  while (columna < modelo_->columnCount({}) - 1 && vista_->isColumnHidden(columna)) ++columna;
+  vista_->setCurrentIndex(modelo_->index(fila - 1, columna));
 }
 
 void Grilla::setFilaSuperior(int fila) {
   if (fila < 1 || fila >= Filas()) return;
-  scrollTo(model()->index(fila - 1, qMax(0, currentColumn())), QAbstractItemView::PositionAtTop);
+  vista_->scrollTo(modelo_->index(fila - 1, qMax(0, vista_->currentIndex().column())), QAbstractItemView::PositionAtTop);
 }
 
 void Grilla::keyPressEvent(QKeyEvent* evento) {
@@ -121,5 +282,16 @@ void Grilla::keyPressEvent(QKeyEvent* evento) {
     emit Enter();
     return;
   }
-  QTableWidget::keyPressEvent(evento);
+  QWidget::keyPressEvent(evento);
+}
+
+bool Grilla::eventFilter(QObject* objeto, QEvent* evento) {
+  if (objeto == vista_ && evento->type() == QEvent::KeyPress) {
+    const int tecla = static_cast<QKeyEvent*>(evento)->key();
+    if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+      emit Enter();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(objeto, evento);
 }

@@ -1,24 +1,29 @@
 #pragma once
-#include <QTableWidget>
+#include <QWidget>
 
+class QTableView;
 class Recordset;
+class ModeloGrilla;
 
-// The grid of the windows: a QTableWidget addressed as the windows address their grids.
-// Row 0 is the header row and column 0 the fixed column (the row selector), so data rows and
-// data columns count from 1. Widths are in twips; a width of 0 hides the column.
-class Grilla : public QTableWidget {
+// The grid of the windows: a table view over a small model of a Recordset, addressed as the
+// windows address their grids; windows reach the view only through this adaptor. Row 0 is the
+// header row and column 0 the fixed column (the row selector), so data rows and data columns
+// count from 1. Widths are in twips; a width of 0 hides the column. Only the visible rows are
+// drawn, so a grid of a hundred thousand rows fills and scrolls at once.
+class Grilla : public QWidget {
   Q_OBJECT
 public:
   explicit Grilla(QWidget* padre = nullptr);
+  ~Grilla() override;
 
   // Every row of the recordset, one grid column per recordset column after the fixed one;
   // the column names become the headers. The first data row becomes the current row.
   void CargarRecordset(const Recordset& datos);
 
-  int Filas() const { return rowCount() + 1; }
-  void setFilas(int filas) { setRowCount(qMax(0, filas - 1)); }
-  int Columnas() const { return columnCount() + 1; }
-  void setColumnas(int columnas) { setColumnCount(qMax(0, columnas - 1)); }
+  int Filas() const;
+  void setFilas(int filas);
+  int Columnas() const;
+  void setColumnas(int columnas);
 
   // Cell text; row 0 is the header text of the column.
   QString Texto(int fila, int columna) const;
@@ -30,7 +35,7 @@ public:
   // The header cell of the column in bold and centred.
   void setEncabezadoResaltado(int columna);
 
-  // The first row from `desde` down whose cell in `columna` equals `texto`, letter case
+  // The first row from `desde` down whose cell in `columna` begins with `texto`, letter case
   // ignored; -1 when none.
   int BuscarFila(const QString& texto, int desde, int columna) const;
 
@@ -39,9 +44,12 @@ public:
   int Filtrar(const QString& texto, int columna);
 
   // The current row (0 when no data row is current) and the first visible row.
-  int FilaActual() const { return currentRow() + 1; }
+  int FilaActual() const;
   void setFilaActual(int fila);
   void setFilaSuperior(int fila);
+
+  // Clearing the window: only the header row stays (LimpiarControl calls it).
+  Q_INVOKABLE void Limpiar() { setFilas(1); }
 
 signals:
   void Click();
@@ -51,4 +59,9 @@ signals:
 
 protected:
   void keyPressEvent(QKeyEvent* evento) override;
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+  QTableView* vista_;
+  ModeloGrilla* modelo_;
 };

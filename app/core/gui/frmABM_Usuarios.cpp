@@ -71,6 +71,7 @@ void frmABM_Usuarios::MostrarDatos() {
 }
 
 void frmABM_Usuarios::Proponer() { txtNombreCompleto_->setFocus(); }
+void frmABM_Usuarios::AlEditar() { txtNombreCompleto_->setFocus(); }
 
 bool frmABM_Usuarios::ValidarDatos() {
   if (txtNombreCompleto_->text().trimmed().isEmpty())
@@ -82,6 +83,14 @@ bool frmABM_Usuarios::ValidarDatos() {
     return Rechazar(txtClave_, QStringLiteral("Debe ingresar el password del usuario"), TituloSistema);
   if (R().getExisteCodigo(R().Id(), txtUsuario_->text()))
     return Rechazar(txtUsuario_, QStringLiteral("El nombre de usuario ya existe"), QStringLiteral("Usuario Repetido"));
+  // The record still holds the stored flags.
+  QCheckBox* administra = nullptr;
+  for (size_t i = 0; i < kPermisos.size(); ++i)
+    if (kPermisos[i].leer == &Usuarios::Abm_Usuarios) administra = casillas_[i];
+  if (R().Id() != 0 && R().Abm_Usuarios() != 0 && !administra->isChecked() &&
+      Usuarios::OtrosQueAdministranUsuarios(R().Id()) == 0)
+    return Rechazar(administra, QStringLiteral("Debe quedar al menos un usuario con el permiso \"Administra Usuarios\": "
+                                               "nadie podría volver a administrar los usuarios."));
   return true;
 }
 
@@ -101,9 +110,17 @@ void frmABM_Usuarios::DespuesDeGrabar() {
 }
 
 bool frmABM_Usuarios::PuedeEliminarse() {
-  if (R().GetCantidadDeUsuario() != 1) return true;
-  MsgInformacion(QStringLiteral("No puede eliminarse el único usuario del sistema"), TituloSistema);
-  return false;
+  if (R().GetCantidadDeUsuario() == 1) {
+    MsgInformacion(QStringLiteral("No puede eliminarse el único usuario del sistema"), TituloSistema);
+    return false;
+  }
+  if (R().Abm_Usuarios() != 0 && Usuarios::OtrosQueAdministranUsuarios(R().Id()) == 0) {
+    MsgInformacion(QStringLiteral("No puede eliminarse el último usuario con el permiso \"Administra Usuarios\": nadie "
+                                  "podría volver a administrar los usuarios."),
+                   TituloSistema);
+    return false;
+  }
+  return true;
 }
 
 FormularioABM::Busqueda frmABM_Usuarios::DatosDeBusqueda() const {

@@ -19,6 +19,7 @@ protected:
   bool ValidarDatos() override;
   Busqueda DatosDeBusqueda() const override;
   void Proponer() override;
+  void AlEditar() override;
   bool PuedeEliminarse() override;
   void DespuesDeGrabar() override;
 

@@ -192,6 +192,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(this
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Menú Principal"));
   area_->setObjectName(QStringLiteral("Area"));
+  // A child window larger than the area stays reachable on a small screen.
+  area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setWindowIcon(IconoDelPrograma());
   setCentralWidget(area_);
   ConstruirMenus();
   ConstruirBarra();
@@ -288,7 +292,7 @@ void frmMain::MostrarVentana(const Entrada& e) {
   if (!abierta) {
     QWidget* w = e.fabrica();
     w->setAttribute(Qt::WA_DeleteOnClose);
-    area_->addSubWindow(w);
+    area_->addSubWindow(w); // the child window shows the main window's icon
     abierta = w;
   }
   abierta->show();

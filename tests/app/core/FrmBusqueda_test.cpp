@@ -5,6 +5,8 @@
 #include "core/Mensajes.h"
 #include "core/gui/Grilla.h"
 
+#include <QTableView>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,7 +81,8 @@ TEST_F(FrmBusquedaTest, AcceptCancelCloseBoxDoubleClickAndEnter) {
        [](QDialog& d) {
          auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
          g->setFilaActual(3);
-         emit g->cellDoubleClicked(2, 1);
+         auto* vista = g->findChild<QTableView*>();
+         emit vista->doubleClicked(vista->model()->index(2, 1));
        },
        30},
       {"Enter in the grid",
@@ -119,7 +122,24 @@ TEST_F(FrmBusquedaTest, FindTrimsIgnoresCaseAndLooksInTheChosenField) {
     texto->setText(QStringLiteral("pérez ñúñez"));
     Pulsar(d, 3);
     EXPECT_EQ(g->FilaActual(), 3);
-    EXPECT_EQ(dialogos->Mostrados().size(), 2u);
+    // The beginning of the cell is enough ("jos" finds "José"); the middle is not.
+    texto->setText(QStringLiteral(" pÉr "));
+    Pulsar(d, 3);
+    EXPECT_EQ(g->FilaActual(), 3);
+    texto->setText(QStringLiteral("pe"));
+    Pulsar(d, 3);
+    EXPECT_EQ(g->FilaActual(), 2);
+    texto->setText(QStringLiteral("erez"));
+    Pulsar(d, 3);
+    EXPECT_EQ(dialogos->Textos().value(2), QStringLiteral("No existen registros que cumplan este criterio."));
+    EXPECT_EQ(g->FilaActual(), 2);
+    texto->setText(QStringLiteral("   "));
+    Pulsar(d, 3);
+    EXPECT_EQ(dialogos->Textos().value(3), QStringLiteral("Ingrese un texto para la búsqueda por el criterio seleccionado."))
+        << "blanks alone are no text";
+    g->setFilaActual(3);
+    texto->setText(QStringLiteral("pérez ñúñez"));
+    EXPECT_EQ(dialogos->Mostrados().size(), 4u);
     EXPECT_EQ(dialogos->Mostrados()[0].titulo, TituloSistema);
     Pulsar(d, 0);
   });

@@ -283,3 +283,50 @@ TEST_F(frmABM_UsuariosTest, TypedApostrophesNeverReachABox) {
 }
 
 } // namespace
+
+namespace {
+
+// Nobody could open this window again: the last user who may manage users keeps the right.
+TEST_F(frmABM_UsuariosTest, TheLastUserWhoManagesUsersKeepsTheRight) {
+  const qint32 beto = Agregar(QStringLiteral("beto"), QStringLiteral("b"));
+  Abrir();
+  Pulsar(*v, 6);
+  Casilla("chkAbmUsuarios")->setChecked(false);
+  Pulsar(*v, 8);
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Debe quedar al menos un usuario con el permiso \"Administra "
+                                                           "Usuarios\": nadie podría volver a administrar los usuarios.")});
+  EXPECT_EQ(v->focusWidget(), Casilla("chkAbmUsuarios"));
+  EXPECT_TRUE(v->EnEdicion());
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Abm_Usuarios FROM Usuarios WHERE Id = 1")), QStringLiteral("-1"));
+
+  dialogos->Limpiar();
+  dialogos->Responder(R::Si);
+  dialogos->Responder(R::Si);
+  Pulsar(*v, 9);
+  Pulsar(*v, 7);
+  EXPECT_EQ(dialogos->Textos().last(), QStringLiteral("No puede eliminarse el último usuario con el permiso \"Administra "
+                                                      "Usuarios\": nadie podría volver a administrar los usuarios."));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Usuarios")), QStringLiteral("2"));
+  EXPECT_EQ(Caja("txtUsuario")->text(), QStringLiteral("Pelvo"));
+
+  // Once another user holds it, both are allowed.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Usuarios SET Abm_Usuarios = -1 WHERE Id = %1").arg(beto));
+  dialogos->Limpiar();
+  Pulsar(*v, 6);
+  Casilla("chkAbmUsuarios")->setChecked(false);
+  dialogos->Responder(R::Si);
+  Pulsar(*v, 8);
+  EXPECT_FALSE(v->EnEdicion());
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Abm_Usuarios FROM Usuarios WHERE Id = 1")), QStringLiteral("0"));
+  dialogos->Responder(R::Si);
+  Pulsar(*v, 7);
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Usuarios")), QStringLiteral("1"));
+}
+
+TEST_F(frmABM_UsuariosTest, EditarPutsTheFocusOnTheFirstField) {
+  Abrir();
+  Pulsar(*v, 6);
+  EXPECT_EQ(v->focusWidget(), Caja("txtNombreCompleto"));
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "core/Usuarios.h"
 #include "core/gui/frmABM_Usuarios.h"
 #include "core/gui/frmMain.h"
+#include "core/gui/GeneralVentanas.h"
 #include "masterdata/Medidas.h"
 #include "masterdata/gui/frmABM_Medidas.h"
 #include "core/gui/Grilla.h"
@@ -13,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollBar>
 
 namespace {
 
@@ -170,6 +172,31 @@ TEST_F(frmABM_MedidasTest, TheMainWindowMenuOpensOneInstanceOfEachWindow) {
   EXPECT_EQ(subs[0]->widget()->objectName(), QStringLiteral("frmABM_Medidas"));
   EXPECT_EQ(subs[1]->widget()->objectName(), QStringLiteral("frmABM_Usuarios"));
   EXPECT_EQ(m.Area()->activeSubWindow(), subs[1]);
+  // The program's icon, not the toolkit's, on every child window.
+  const QImage icono = IconoDelPrograma().pixmap(16, 16).toImage();
+  for (QMdiSubWindow* sub : subs) EXPECT_EQ(sub->windowIcon().pixmap(16, 16).toImage(), icono);
+}
+
+TEST_F(frmABM_MedidasTest, OnASmallMainWindowTheAreaScrollsToTheLowerButtons) {
+  ASSERT_TRUE(UsuarioActual->Cargar(1));
+  frmMain& m = frmMain::Instancia();
+  m.resize(640, 480);
+  m.show();
+  m.Elegir(QStringLiteral("Usuarios"));
+  QApplication::processEvents();
+  QMdiSubWindow* sub = m.Area()->subWindowList().value(0);
+  ASSERT_NE(sub, nullptr);
+  sub->move(0, 0);
+  QApplication::processEvents();
+  QWidget* vista = m.Area()->viewport();
+  ASSERT_FALSE(vista->rect().contains(sub->frameGeometry())) << "the window is larger than the area";
+  for (QScrollBar* barra : {m.Area()->horizontalScrollBar(), m.Area()->verticalScrollBar()})
+    barra->setValue(barra->maximum());
+  QApplication::processEvents();
+  // The last navigation button sits in the lower right corner.
+  QPushButton* ultimo = Boton(*sub->widget(), 3);
+  const QRect lugar(ultimo->mapTo(vista, QPoint(0, 0)), ultimo->size());
+  EXPECT_TRUE(vista->rect().contains(lugar)) << "the lower buttons can be reached";
 }
 
 } // namespace

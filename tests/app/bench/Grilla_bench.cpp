@@ -1,0 +1,127 @@
+// The grid with 100,000 rows (the postal-code catalogue has 95,748): filling it and drawing its
+// first page, finding a row by text and scrolling to it, against the same done by a QTableWidget filled cell by
+// cell (the grid before it held a view over its recordset), measured in the same run.
+//   quenta_grilla_bench [repeats]   (QT_QPA_PLATFORM=offscreen)
+#include "core/ManejadorBD.h"
+#include "core/Recordset.h"
+#include "core/gui/Grilla.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+constexpr int kFilas = 100000;
+
+// A table like the postal-code catalogue: Id, code, state, town.
+QString CrearBase(const QString& carpeta) {
+  const QString ruta = carpeta + QStringLiteral("/bench.db");
+  sqlite3* db = nullptr;
+  sqlite3_open(ruta.toUtf8().constData(), &db);
+  sqlite3_exec(db,
+               "CREATE TABLE CP (Id INTEGER PRIMARY KEY, Codigo TEXT, Estado TEXT, Municipio TEXT);"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+               "INSERT INTO CP SELECT i, printf('%05d', i), 'Estado ' || (i % 32), 'Municipio número ' || i FROM n;",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return ruta;
+}
+
+double Milisegundos(const std::function<void()>& f) {
+  QElapsedTimer t;
+  t.start();
+  f();
+  return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+double Mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void Informe(const char* que, double grilla, double referencia) {
+  std::printf("%-34s Grilla %10.2f ms   reference %10.2f ms   ratio %8.4f\n", que, grilla, referencia, grilla / referencia);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  const int repeticiones = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  QTemporaryDir carpeta;
+  ManejadorBD bd(CrearBase(carpeta.path()));
+  Recordset datos;
+  {
+    Conexion c(bd);
+    datos = bd.RetornarDatos(QStringLiteral("SELECT Id, Codigo, Estado, Municipio FROM CP ORDER BY Id"));
+  }
+  if (datos.Filas() != kFilas) {
+    std::fprintf(stderr, "the table holds %d rows\n", datos.Filas());
+    return 1;
+  }
+  const QString buscado = QStringLiteral("municipio número 99999"); // near the end: the longest find
+
+  std::vector<double> llenar, buscar, saltar;
+  for (int r = 0; r < repeticiones; ++r) {
+    Grilla g;
+    g.resize(800, 600);
+    llenar.push_back(Milisegundos([&] {
+      g.CargarRecordset(datos);
+      g.setAnchoColumna(1, 0);
+      g.show();
+      (void)g.grab(); // the first page drawn
+    }));
+    int fila = -1;
+    buscar.push_back(Milisegundos([&] { fila = g.BuscarFila(buscado, 1, 4); }));
+    if (fila != kFilas - 1) { // "...99999" is data row 99,999
+      std::fprintf(stderr, "found row %d\n", fila);
+      return 1;
+    }
+    saltar.push_back(Milisegundos([&] {
+      g.setFilaActual(fila);
+      g.setFilaSuperior(fila);
+      (void)g.grab();
+    }));
+  }
+
+  // The reference: a QTableWidget filled cell by cell, then drawn; the find over its items.
+  std::vector<double> llenarRef, buscarRef, saltarRef;
+  for (int r = 0; r < std::max(1, repeticiones / 2); ++r) {
+    QTableWidget t;
+    t.resize(800, 600);
+    llenarRef.push_back(Milisegundos([&] {
+      t.setColumnCount(datos.Columnas());
+      t.setRowCount(datos.Filas());
+      for (int f = 0; f < datos.Filas(); ++f)
+        for (int c = 0; c < datos.Columnas(); ++c) t.setItem(f, c, new QTableWidgetItem(datos.Campo(f, c).Texto()));
+      t.setColumnHidden(0, true);
+      t.show();
+      (void)t.grab();
+    }));
+    int fila = -1;
+    buscarRef.push_back(Milisegundos([&] {
+      for (int f = 0; f < t.rowCount() && fila < 0; ++f)
+        if (t.item(f, 3)->text().startsWith(buscado, Qt::CaseInsensitive)) fila = f + 1;
+    }));
+    if (fila != kFilas - 1) return 1;
+    saltarRef.push_back(Milisegundos([&] {
+      t.setCurrentCell(fila - 1, 1);
+      t.scrollToItem(t.item(fila - 1, 1), QAbstractItemView::PositionAtTop);
+      (void)t.grab();
+    }));
+  }
+
+  std::printf("%d rows, %d repeats (medians)\n", kFilas, repeticiones);
+  Informe("fill + first paint", Mediana(llenar), Mediana(llenarRef));
+  Informe("find a row by text (row 99,999)", Mediana(buscar), Mediana(buscarRef));
+  Informe("jump to that row + paint", Mediana(saltar), Mediana(saltarRef));
+  return 0;
+}
