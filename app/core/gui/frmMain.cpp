@@ -8,6 +8,9 @@
 #include "core/Usuarios.h"
 #include "core/Version.h"
 #include "core/gui/frmABM_Usuarios.h"
+#include "core/gui/frmHelpDesck.h"
+#include "core/gui/frmPac.h"
+#include "core/gui/frmSplash.h"
 #include "masterdata/gui/frmABM_Medidas.h"
 #include "platform/Carpetas.h"
 #include "core/gui/GeneralVentanas.h"
@@ -27,7 +30,6 @@
 
 namespace {
 
-const QString kWebDistribuidor = QStringLiteral("https://www.example.com/");
 const QString kBlogDelFabricante = QStringLiteral("https://www.example.com/blog");
 
 std::unique_ptr<frmMain> instancia;
@@ -111,14 +113,14 @@ static const std::vector<frmMain::Entrada>& TablaDeMenus() {
       {"Reportes", "VentasPorClientes", "Ventas por Clientes"},
       {"Reportes", "ListasDePreciosPresupuestos", "Listas de Precios y Presupuestos"},
       {nullptr, "Help", "Ayuda", nullptr, En::Menu},
-      {"Help", "About", "Acerca de..."},
+      {"Help", "About", "Acerca de...", nullptr, En::Propia},
       {"Help", "HelpDesk", "Help Desk", nullptr, En::Apagada},
       {"Help", "asdfasdfasdf", nullptr, nullptr, En::Separador},
       {"Help", "PaginaWeb", "Blog", nullptr, En::Propia},
       {"Help", "Comunidadonline", "Blog de Korvex CBB", nullptr, En::Apagada},
       {"Help", "Manual", "Manual de Usuario", nullptr, En::Propia},
       {"Help", "rayita", nullptr, nullptr, En::Separador},
-      {"Help", "PAC", "Información del PAC"},
+      {"Help", "PAC", "Información del PAC", nullptr, En::Propia},
   };
   return tabla;
 }
@@ -207,8 +209,7 @@ void frmMain::Activar() {
       ->setText(QStringLiteral("Cantidad de bases de datos (emisores registrados): %1").arg(cantidad));
   setWindowTitle(TituloSistema + u' ' + nombre.toUpper() + u' ' + version);
   Toolbar1->findChild<QAction*>(QStringLiteral("Toolbar1_info"))->setVisible(cantidad != 1);
-  web_ = LeerConfig(QStringLiteral("WEB_DISTRIBUIDOR")).trimmed();
-  if (web_.isEmpty()) web_ = kWebDistribuidor;
+  web_ = LeerWebDistribuidor();
   acciones_.at(QStringLiteral("PaginaWeb"))->setData(web_);
 }
 
@@ -230,7 +231,21 @@ void frmMain::Elegir(const QString& entrada) {
   } else if (entrada == QLatin1String("Manual")) {
     AbrirConShell(QUrl::fromLocalFile(Carpetas::Programa() + QStringLiteral("/Manual-KorvexCFDI.pdf")));
   } else if (entrada == QLatin1String("PaginaWeb")) {
-    AbrirConShell(QUrl(web_));
+    AbrirDireccionWeb(web_);
+  } else if (entrada == QLatin1String("About")) {
+    // Shown without waiting, outside the document area; one instance.
+    QPointer<QWidget>& acerca = ventanas_[entrada];
+    if (!acerca) {
+      acerca = new frmSplash(this);
+      acerca->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    acerca->show();
+    acerca->raise();
+    acerca->activateWindow();
+  } else if (entrada == QLatin1String("PAC")) {
+    frmPac(this).exec();
+  } else if (entrada == QLatin1String("HelpDesk")) {
+    frmHelpDesck(this).exec();
   } else if (entrada == QLatin1String("Comunidadonline")) {
     AbrirConShell(QUrl(kBlogDelFabricante));
   } else {
