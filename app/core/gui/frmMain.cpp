@@ -9,6 +9,7 @@
 #include "core/Version.h"
 #include "core/gui/frmABM_Usuarios.h"
 #include "core/gui/frmHelpDesck.h"
+#include "core/gui/frmMakeInicioDat.h"
 #include "core/gui/frmPac.h"
 #include "core/gui/frmSplash.h"
 #include "masterdata/gui/frmABM_Medidas.h"
@@ -95,6 +96,7 @@ static const std::vector<frmMain::Entrada>& TablaDeMenus() {
       {"Archivo", "ddd", nullptr, nullptr, En::Separador},
       {"Archivo", "VerCarpetaPDFs", "Ver Carpeta de comprobantes PDFs", nullptr, En::Propia},
       {"Archivo", "SetUp", "Set Up"},
+      {"Archivo", "BasesDeDatos", "Bases de Datos de Emisores", nullptr, En::Propia},
       {"Archivo", "sdf", nullptr, nullptr, En::Separador},
       {"Archivo", "Salir", "Salir", nullptr, En::Propia},
       {nullptr, "Ventas", "Facturación", nullptr, En::Menu},
@@ -242,6 +244,9 @@ void frmMain::Elegir(const QString& entrada) {
     acerca->show();
     acerca->raise();
     acerca->activateWindow();
+  } else if (entrada == QLatin1String("BasesDeDatos")) {
+    frmMakeInicioDat(this).exec();
+    Activar(); // the count of databases may have changed
   } else if (entrada == QLatin1String("PAC")) {
     frmPac(this).exec();
   } else if (entrada == QLatin1String("HelpDesk")) {

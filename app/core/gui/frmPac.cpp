@@ -48,6 +48,8 @@ frmPac::frmPac(QWidget* parent)
     auto* campo = new QLineEdit(QString::fromUtf8(d.valor), this);
     campo->setObjectName(QString::fromLatin1(d.nombre));
     campo->setReadOnly(true);
+    campo->setMinimumWidth(Twips(5400));
+    campo->setCursorPosition(0);
     datos->addRow(QString::fromUtf8(d.etiqueta), campo);
     if (QLatin1String(d.nombre) == QLatin1String("txtUrl")) url = campo->text();
   }

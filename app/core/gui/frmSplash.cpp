@@ -4,9 +4,10 @@
 #include "core/gui/GeneralVentanas.h"
 
 #include <QFont>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
+#include <QVBoxLayout>
 
 frmSplash::frmSplash(QWidget* parent)
     : QDialog(parent), imgLogo(new QLabel(this)), lblProducto(new QLabel(QStringLiteral("KORVEX CFDI CxC"), this)),
@@ -27,12 +28,18 @@ frmSplash::frmSplash(QWidget* parent)
   lblProducto->setFont(grande);
   lblDescripcion->setWordWrap(true);
 
-  auto* capa = new QGridLayout(this);
-  capa->addWidget(imgLogo, 0, 0, 3, 1, Qt::AlignCenter);
-  capa->addWidget(lblProducto, 0, 1);
-  capa->addWidget(lblDescripcion, 1, 1);
-  capa->addWidget(lblVersion, 2, 1);
-  capa->setColumnStretch(1, 1);
+  auto* textos = new QVBoxLayout;
+  textos->addStretch(1);
+  textos->addWidget(lblProducto);
+  textos->addWidget(lblDescripcion);
+  textos->addSpacing(Twips(300));
+  textos->addWidget(lblVersion);
+  textos->addStretch(1);
+  auto* capa = new QHBoxLayout(this);
+  capa->setContentsMargins(Twips(600), Twips(300), Twips(600), Twips(300));
+  capa->setSpacing(Twips(450));
+  capa->addWidget(imgLogo, 0, Qt::AlignCenter);
+  capa->addLayout(textos, 1);
 
   resize(Twips(11190), Twips(4995));
   CentrarFormulario(this);
