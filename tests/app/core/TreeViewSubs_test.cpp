@@ -7,9 +7,13 @@
 namespace {
 
 // A tree of two top-level items: "A" with children A1, A2, A3 (A2 with child A2a), and "B".
-struct Arbol {
+// Made before the tree, which needs the application.
+struct ConAplicacion {
+  ConAplicacion() { AsegurarAplicacion(); }
+};
+
+struct Arbol : ConAplicacion {
   Arbol() {
-    AsegurarAplicacion();
     arbol.setColumnCount(2);
     a = new QTreeWidgetItem(&arbol, {QStringLiteral("A"), QStringLiteral("1")});
     b = new QTreeWidgetItem(&arbol, {QStringLiteral("B"), QStringLiteral("2")});
