@@ -1,6 +1,7 @@
 #include "core/gui/frmHelpDesck.h"
 
 #include "core/Config.h"
+#include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/GeneralVentanas.h"
 
 #include <QLabel>
@@ -36,3 +37,5 @@ frmHelpDesck::frmHelpDesck(QWidget* parent)
   connect(lblUrl, &QPushButton::clicked, this, [this] { AbrirDireccionWeb(lblUrl->text()); });
   connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
 }
+
+QWidget* Fabricas::frmHelpDesck() { return new ::frmHelpDesck; }

@@ -4,6 +4,7 @@
 #include "core/General.h"
 #include "core/Mensajes.h"
 #include "core/Principal.h"
+#include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/GrillaDeBases.h"
 #include "core/gui/frmCrearNuevoEmisor.h"
@@ -143,3 +144,5 @@ void frmMakeInicioDat::cmdCrearNuevoEmisor_Click() {
   frmCrearNuevoEmisor(this).exec();
   LlenarGrilla();
 }
+
+QWidget* Fabricas::frmMakeInicioDat() { return new ::frmMakeInicioDat; }

@@ -1,5 +1,6 @@
 #include "core/gui/frmPac.h"
 
+#include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/GeneralVentanas.h"
 
 #include <QFormLayout>
@@ -63,3 +64,5 @@ frmPac::frmPac(QWidget* parent)
 
   connect(Command1, &QPushButton::clicked, this, [url] { AbrirDireccionWeb(url); });
 }
+
+QWidget* Fabricas::frmPac() { return new ::frmPac; }

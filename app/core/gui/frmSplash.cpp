@@ -1,6 +1,7 @@
 #include "core/gui/frmSplash.h"
 
 #include "core/Version.h"
+#include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/GeneralVentanas.h"
 
 #include <QFont>
@@ -51,3 +52,5 @@ frmSplash::frmSplash(QWidget* parent)
 QString frmSplash::Titulo(int mayor, int menor, int revision) {
   return QStringLiteral("KORVEX CFDI CxC - Ver.%1.%2.%3").arg(mayor).arg(menor).arg(revision);
 }
+
+QWidget* Fabricas::frmSplash() { return new ::frmSplash; }
