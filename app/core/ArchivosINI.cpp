@@ -6,7 +6,10 @@
 #include "platform/ArchivoCompleto.h"
 #include "platform/Carpetas.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <map>
 #include <optional>
 #include <set>
@@ -71,6 +74,21 @@ bool CumpleEsquema(const QString& ruta) {
   return true;
 }
 
+bool EscribirLista(const std::string& contenido, QString* error) {
+  try {
+    selvar::EscribirArchivoCompleto(QFile::encodeName(ArchivoListaDeBases()).toStdString(), contenido);
+    return true;
+  } catch (const std::exception& e) {
+    if (error) *error = QString::fromUtf8(e.what());
+    return false;
+  }
+}
+
+bool Fallo(QString* error, const QString& texto) {
+  if (error) *error = texto;
+  return false;
+}
+
 } // namespace
 
 QString ArchivoListaDeBases() { return Carpetas::Datos() + QStringLiteral("/Valdura.Ini"); }
@@ -116,3 +134,53 @@ QStringList LeerLineas(const QString& archivo) {
 }
 
 qint32 ContarLineas(const QString& archivo) { return static_cast<qint32>(LeerLineas(archivo).size()); }
+
+bool AgregarAListaDeBases(const QString& ruta, QString* error) {
+  std::string contenido;
+  try {
+    contenido = selvar::LeerArchivoCompleto(QFile::encodeName(ArchivoListaDeBases()).toStdString());
+  } catch (const std::exception& e) {
+    return Fallo(error, QString::fromUtf8(e.what()));
+  }
+  // A last line without its ending would otherwise run into the new path.
+  if (!contenido.empty() && contenido.back() != '\n') contenido += "\r\n";
+  contenido += ruta.toStdString() + "\r\n";
+  return EscribirLista(contenido, error);
+}
+
+bool EscribirListaDeBases(const QStringList& rutas, QString* error) {
+  std::string contenido;
+  for (const QString& r : rutas) contenido += r.toStdString() + "\r\n";
+  return EscribirLista(contenido, error);
+}
+
+QString PlantillaDeBase() { return Carpetas::Programa() + QStringLiteral("/Template_BD.db"); }
+
+bool CrearBaseDeEmisor(const QString& destino, QString* error) {
+  QFile plantilla(PlantillaDeBase());
+  if (!plantilla.open(QIODevice::ReadOnly))
+    return Fallo(error, QStringLiteral("No se puede leer la plantilla %1: %2").arg(plantilla.fileName(), plantilla.errorString()));
+  const QByteArray bytes = plantilla.readAll();
+  if (plantilla.error() != QFileDevice::NoError)
+    return Fallo(error, QStringLiteral("No se puede leer la plantilla %1: %2").arg(plantilla.fileName(), plantilla.errorString()));
+
+  // Written beside the target (mode 0600: an issuer database holds private data), read back,
+  // and only then given the target's name.
+  const QFileInfo info(destino);
+  QTemporaryFile copia(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+  if (!copia.open()) return Fallo(error, QStringLiteral("No se puede escribir en la carpeta %1: %2").arg(info.absolutePath(), copia.errorString()));
+  if (copia.write(bytes) != bytes.size() || !copia.flush())
+    return Fallo(error, QStringLiteral("No se pudo copiar la plantilla a %1: %2").arg(info.absolutePath(), copia.errorString()));
+  copia.seek(0);
+  if (copia.readAll() != bytes) return Fallo(error, QStringLiteral("La copia de la plantilla en %1 no es igual a la plantilla.").arg(info.absolutePath()));
+  copia.close();
+  if (QFileInfo::exists(destino)) return Fallo(error, QStringLiteral("Ya existe el archivo %1").arg(destino));
+  if (!copia.rename(destino)) return Fallo(error, QStringLiteral("No se pudo crear el archivo %1: %2").arg(destino, copia.errorString()));
+  copia.setAutoRemove(false);
+
+  if (!EsBaseValida(destino)) {
+    QFile::remove(destino);
+    return Fallo(error, QStringLiteral("La copia de la plantilla no es una base de datos válida."));
+  }
+  return true;
+}

@@ -18,6 +18,21 @@ bool EstaEnListaDeBases(const QString& ruta);
 // template database. Otherwise shows why in an information box and answers false.
 bool EsBaseValida(const QString& ruta);
 
+// List changes replace the whole file at once (written beside it and renamed over it), so a
+// failure never loses the list. Each gives false, with the reason in `error`, when the list
+// could not be written; the file is then as it was.
+// Appends the path as a line ended by CR LF (after an ending for a last line that lacks one).
+bool AgregarAListaDeBases(const QString& ruta, QString* error = nullptr);
+// Replaces the list by these paths, each ended by CR LF.
+bool EscribirListaDeBases(const QStringList& rutas, QString* error = nullptr);
+
+// The template database that a new issuer database copies, in the program folder.
+QString PlantillaDeBase();
+// Makes `destino` a checked copy of the template: copied beside it, compared with the template,
+// moved into place only when `destino` does not exist, then tested with EsBaseValida (which
+// shows its own message). On any failure nothing is left at `destino` and `error` says why.
+bool CrearBaseDeEmisor(const QString& destino, QString* error = nullptr);
+
 // The lines of a file: CR LF or LF ends a line; a last line without an ending still counts.
 QStringList LeerLineas(const QString& archivo);
 qint32 ContarLineas(const QString& archivo);

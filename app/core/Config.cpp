@@ -71,3 +71,8 @@ double LeerIvaDefault() {
 }
 
 QString LeerMailCobranza() { return LeerConfig(QStringLiteral("MAIL_COBRANZA")); }
+
+QString LeerWebDistribuidor() {
+  const QString web = LeerConfig(QStringLiteral("WEB_DISTRIBUIDOR")).trimmed();
+  return web.isEmpty() ? QStringLiteral("https://www.example.com/") : web;
+}

@@ -27,3 +27,5 @@ QString LeerConfig(const QString& clave);
 double LeerIvaDefault();
 // MAIL_COBRANZA; the empty text when empty or missing.
 QString LeerMailCobranza();
+// WEB_DISTRIBUIDOR with blanks trimmed; the built-in distributor page when that is empty.
+QString LeerWebDistribuidor();

@@ -12,6 +12,10 @@ namespace Fabricas {
 
 // Application core
 QWidget* frmABM_Usuarios();
+QWidget* frmMakeInicioDat();
+QWidget* frmSplash();
+QWidget* frmHelpDesck();
+QWidget* frmPac();
 
 // Master data
 QWidget* frmABM_Medidas();

@@ -201,3 +201,14 @@ void AbrirConShell(const QUrl& url) {
 }
 
 void EstablecerAbridor(std::function<void(const QUrl&)> a) { abridor = std::move(a); }
+
+bool AbrirDireccionWeb(const QString& direccion) {
+  const QString texto = direccion.trimmed();
+  if (texto.isEmpty()) return false;
+  const QUrl url = QUrl::fromUserInput(texto);
+  const QString esquema = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || (esquema != QLatin1String("http") && esquema != QLatin1String("https")))
+    return false;
+  AbrirConShell(url);
+  return true;
+}

@@ -41,3 +41,7 @@ void AplicarFiltroVentana(QWidget* ventana, int (*filtro)(int));
 // not looked at. Tests replace the opener.
 void AbrirConShell(const QUrl& url);
 void EstablecerAbridor(std::function<void(const QUrl&)> abridor);
+// Opens a web address taken from the configuration ("www.example.com" counts as http) with
+// AbrirConShell, only when it is an http or https address: a configured file path or another
+// scheme would open a local program or file. False when it was not opened.
+bool AbrirDireccionWeb(const QString& direccion);

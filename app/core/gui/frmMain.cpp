@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -27,7 +28,6 @@
 
 namespace {
 
-const QString kWebDistribuidor = QStringLiteral("https://www.example.com/");
 const QString kBlogDelFabricante = QStringLiteral("https://www.example.com/blog");
 
 std::unique_ptr<frmMain> instancia;
@@ -37,16 +37,17 @@ std::unique_ptr<frmMain> instancia;
 // One row per menu entry: its identifier, control name, parent menu, caption and what it does.
 // A window entry whose factory is not given yet stays switched off.
 struct frmMain::Entrada {
-  enum class Tipo { Ventana, Accion, Menu, Separador };
+  enum class Tipo { Ventana, Dialogo, Accion, Menu, Separador };
   frmMain::Menu id;
   const char* nombre;
   frmMain::Menu padre;
   const char* texto = nullptr;
   Tipo tipo = Tipo::Ventana;
-  QWidget* (*fabrica)() = nullptr;  // Ventana
+  QWidget* (*fabrica)() = nullptr;  // Ventana, Dialogo
   void (frmMain::*accion)() = nullptr; // Accion
   bool reconstruir = false;            // Ventana: close an open instance first, so it is rebuilt
   bool apagada = false;                // switched off for good: the user cannot choose it
+  bool modal = false;                  // Dialogo: waits until it is closed
 };
 
 namespace {
@@ -59,6 +60,10 @@ En Submenu(M id, const char* nombre, M padre, const char* texto) { return {id, n
 En Separador(M id, const char* nombre, M padre) { return {id, nombre, padre, nullptr, T::Separador}; }
 En Ventana(M id, const char* nombre, M padre, const char* texto, QWidget* (*fabrica)() = nullptr) {
   return {id, nombre, padre, texto, T::Ventana, fabrica};
+}
+// A window of its own outside the document area: modal, or shown without waiting (one instance).
+En Dialogo(M id, const char* nombre, M padre, const char* texto, QWidget* (*fabrica)(), bool modal) {
+  return {id, nombre, padre, texto, T::Dialogo, fabrica, nullptr, false, false, modal};
 }
 En Accion(M id, const char* nombre, M padre, const char* texto, void (frmMain::*accion)()) {
   return {id, nombre, padre, texto, T::Accion, nullptr, accion};
@@ -94,6 +99,8 @@ const std::vector<En>& frmMain::TablaDeMenus() {
       Separador(M::ddd, "ddd", M::Archivo),
       Accion(M::VerCarpetaPDFs, "VerCarpetaPDFs", M::Archivo, "Ver Carpeta de comprobantes PDFs", &frmMain::VerCarpetaPDFs),
       Ventana(M::SetUp, "SetUp", M::Archivo, "Set Up"),
+      // Until the setup window opens it: the only way to the list of issuer databases.
+      Dialogo(M::BasesDeDatos, "BasesDeDatos", M::Archivo, "Bases de Datos de Emisores", &Fabricas::frmMakeInicioDat, true),
       Separador(M::sdf, "sdf", M::Archivo),
       Accion(M::Salir, "Salir", M::Archivo, "Salir", &frmMain::SalirAhora),
       Submenu(M::Ventas, "Ventas", M::Ninguno, "Facturación"),
@@ -113,14 +120,14 @@ const std::vector<En>& frmMain::TablaDeMenus() {
       Ventana(M::VentasPorClientes, "VentasPorClientes", M::Reportes, "Ventas por Clientes"),
       Ventana(M::ListasDePreciosPresupuestos, "ListasDePreciosPresupuestos", M::Reportes, "Listas de Precios y Presupuestos"),
       Submenu(M::Help, "Help", M::Ninguno, "Ayuda"),
-      Ventana(M::About, "About", M::Help, "Acerca de..."),
-      Apagada(M::HelpDesk, "HelpDesk", M::Help, "Help Desk"),
+      Dialogo(M::About, "About", M::Help, "Acerca de...", &Fabricas::frmSplash, false),
+      {M::HelpDesk, "HelpDesk", M::Help, "Help Desk", T::Dialogo, &Fabricas::frmHelpDesck, nullptr, false, true, true},
       Separador(M::asdfasdfasdf, "asdfasdfasdf", M::Help),
       Accion(M::PaginaWeb, "PaginaWeb", M::Help, "Blog", &frmMain::AbrirPaginaWeb),
       Apagada(M::Comunidadonline, "Comunidadonline", M::Help, "Blog de Korvex CBB", &frmMain::AbrirComunidad),
       Accion(M::Manual, "Manual", M::Help, "Manual de Usuario", &frmMain::AbrirManual),
       Separador(M::rayita, "rayita", M::Help),
-      Ventana(M::PAC, "PAC", M::Help, "Información del PAC"),
+      Dialogo(M::PAC, "PAC", M::Help, "Información del PAC", &Fabricas::frmPac, true),
   };
   return tabla;
 }
@@ -147,7 +154,7 @@ void frmMain::ConstruirMenus() {
     a->setObjectName(nombre);
     acciones_[e.id] = a;
     if (e.tipo == T::Separador) continue;
-    a->setEnabled(!e.apagada && (e.tipo == T::Accion || (e.tipo == T::Ventana && e.fabrica)));
+    a->setEnabled(!e.apagada && (e.tipo == T::Accion || ((e.tipo == T::Ventana || e.tipo == T::Dialogo) && e.fabrica)));
     const M id = e.id;
     connect(a, &QAction::triggered, this, [this, id] { Elegir(id); });
   }
@@ -247,8 +254,7 @@ void frmMain::Activar() {
       ->setText(QStringLiteral("Cantidad de bases de datos (emisores registrados): %1").arg(cantidad));
   setWindowTitle(TituloSistema + u' ' + nombre.toUpper() + u' ' + version);
   Toolbar1->findChild<QAction*>(QStringLiteral("Toolbar1_info"))->setVisible(cantidad != 1);
-  web_ = LeerConfig(QStringLiteral("WEB_DISTRIBUIDOR")).trimmed();
-  if (web_.isEmpty()) web_ = kWebDistribuidor;
+  web_ = LeerWebDistribuidor();
   acciones_.at(M::PaginaWeb)->setData(web_);
 }
 
@@ -267,6 +273,7 @@ void frmMain::Elegir(Menu entrada) {
   if (!e || e->apagada) return;
   if (e->tipo == T::Accion) (this->*e->accion)();
   else if (e->tipo == T::Ventana && e->fabrica) MostrarVentana(*e);
+  else if (e->tipo == T::Dialogo && e->fabrica) MostrarDialogo(*e);
 }
 
 void frmMain::Elegir(const QString& entrada) {
@@ -299,11 +306,30 @@ void frmMain::MostrarVentana(const Entrada& e) {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget())) area_->setActiveSubWindow(sub);
 }
 
+void frmMain::MostrarDialogo(const Entrada& e) {
+  if (e.modal) {
+    std::unique_ptr<QWidget> w(e.fabrica());
+    w->setParent(this, Qt::Dialog);
+    if (auto* d = qobject_cast<QDialog*>(w.get())) d->exec();
+    Activar(); // what it changed (the list of databases) shows at once
+    return;
+  }
+  QPointer<QWidget>& abierta = ventanas_[e.id];
+  if (!abierta) {
+    abierta = e.fabrica();
+    abierta->setParent(this, Qt::Dialog);
+    abierta->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  abierta->show();
+  abierta->raise();
+  abierta->activateWindow();
+}
+
 void frmMain::AbrirManual() {
   AbrirConShell(QUrl::fromLocalFile(Carpetas::Programa() + QStringLiteral("/Manual-KorvexCFDI.pdf")));
 }
 
-void frmMain::AbrirPaginaWeb() { AbrirConShell(QUrl(web_)); }
+void frmMain::AbrirPaginaWeb() { AbrirDireccionWeb(web_); }
 
 void frmMain::AbrirComunidad() { AbrirConShell(QUrl(kBlogDelFabricante)); }
 

@@ -26,7 +26,7 @@ public:
     Catalogos, FormasDePago, Uso_CFDI, RegimenesFiscales, CodigosPostales, MetodosDePago, ClavesProductosServicios,
     ClavesUnidadesMedidas, TiposRelaciones,
     MisCatalogos, UnidadesMedidas, CondicionesDePago,
-    Articulos, ddd, VerCarpetaPDFs, SetUp, sdf, Salir,
+    Articulos, ddd, VerCarpetaPDFs, SetUp, BasesDeDatos, sdf, Salir,
     Ventas, GenerarVentas, Cobros, NotasCreditos, xzxx, FacturaMostrador,
     Tresval, Cuentas, CuentasPorCobrar,
     Reportes, ResumenDeVentas, ArticulosVendidos, VentasMensuales, VentasPorClientes, ListasDePreciosPresupuestos,
@@ -66,6 +66,7 @@ private:
   void ConstruirMenus();
   void ConstruirBarra();
   void MostrarVentana(const Entrada& e);
+  void MostrarDialogo(const Entrada& e);
   // The actions of the table's own rows and of the toolbar.
   void VerCarpetaPDFs();
   void AbrirManual();

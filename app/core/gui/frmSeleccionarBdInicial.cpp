@@ -5,9 +5,8 @@
 #include "core/Mensajes.h"
 #include "core/Principal.h"
 #include "core/gui/GeneralVentanas.h"
+#include "core/gui/GrillaDeBases.h"
 
-#include <QFont>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,23 +30,7 @@ frmSeleccionarBdInicial::frmSeleccionarBdInicial(QWidget* parent)
   capa->addWidget(txtBdElegida);
   capa->addWidget(cmdIniciarSesion, 0, Qt::AlignRight);
 
-  // Column 0 stands for the grid's fixed column; column 1 keeps the full path out of sight.
-  vsGrilla->setColumnCount(3);
-  vsGrilla->setHorizontalHeaderLabels({QString(), QStringLiteral("Path"), QStringLiteral("Base de Datos")});
-  QFont negrita = vsGrilla->horizontalHeader()->font();
-  negrita.setBold(true);
-  for (int c = 1; c <= 2; ++c) {
-    vsGrilla->horizontalHeaderItem(c)->setFont(negrita);
-    vsGrilla->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignCenter);
-  }
-  vsGrilla->verticalHeader()->hide();
-  vsGrilla->setColumnWidth(0, Twips(240));
-  vsGrilla->setColumnHidden(1, true);
-  vsGrilla->setColumnWidth(2, Twips(1000));
-  vsGrilla->horizontalHeader()->setStretchLastSection(true);
-  vsGrilla->setSelectionBehavior(QAbstractItemView::SelectRows);
-  vsGrilla->setSelectionMode(QAbstractItemView::SingleSelection);
-  vsGrilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  PrepararGrillaDeBases(vsGrilla);
 
   connect(vsGrilla, &QTableWidget::cellClicked, this, [this] { vsGrilla_Click(); });
   connect(vsGrilla, &QTableWidget::cellDoubleClicked, this, [this] {
@@ -62,20 +45,7 @@ frmSeleccionarBdInicial::frmSeleccionarBdInicial(QWidget* parent)
   LlenarGrilla();
 }
 
-void frmSeleccionarBdInicial::LlenarGrilla() {
-  vsGrilla->setRowCount(0);
-  for (const QString& linea : LeerLineas(ArchivoListaDeBases())) {
-    const int fila = vsGrilla->rowCount();
-    vsGrilla->insertRow(fila);
-    vsGrilla->setItem(fila, 0, new QTableWidgetItem());
-    auto* ruta = new QTableWidgetItem(linea);
-    ruta->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    vsGrilla->setItem(fila, 1, ruta);
-    auto* nombre = new QTableWidgetItem(NombreDeArchivo(linea));
-    nombre->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    vsGrilla->setItem(fila, 2, nombre);
-  }
-}
+void frmSeleccionarBdInicial::LlenarGrilla() { LlenarGrillaDeBases(vsGrilla); }
 
 void frmSeleccionarBdInicial::vsGrilla_Click() {
   const int fila = vsGrilla->currentRow();
