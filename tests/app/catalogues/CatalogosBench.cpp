@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     cpuFiltrados.push_back(ct - ca);
     cpuTotales.push_back(ct);
     mostradas = 0;
-    for (int f = 1; f < grilla->Filas(); ++f) mostradas += grilla->isRowHidden(f - 1) ? 0 : 1;
+    mostradas = grilla->Filas() - 1;
     hallado = grilla->Texto(grilla->FilaActual(), 2);
   }
   Linea(qPrintable(QStringLiteral("the query alone, %1 rows (reference)").arg(filas)), soloConsulta, soloConsulta);

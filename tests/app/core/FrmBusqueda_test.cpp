@@ -154,8 +154,7 @@ TEST_F(FrmBusquedaTest, TypingKeepsOnlyTheRowsThatContainTheText) {
     auto* campo = Control<QComboBox>(d, QStringLiteral("cmbCampo"));
     auto visibles = [g] {
       QStringList r;
-      for (int f = 1; f < g->Filas(); ++f)
-        if (!g->isRowHidden(f - 1)) r << g->Texto(f, 3);
+      for (int f = 1; f < g->Filas(); ++f) r << g->Texto(f, 3);
       return r.join(u',');
     };
     campo->setCurrentIndex(1);
@@ -163,10 +162,11 @@ TEST_F(FrmBusquedaTest, TypingKeepsOnlyTheRowsThatContainTheText) {
     texto->setFocus();
     Teclear(texto, QStringLiteral("p"));
     EXPECT_EQ(visibles(), QStringLiteral("PEREZ,Pérez Ñúñez")) << "anywhere in the field, any letter case";
-    EXPECT_EQ(g->FilaActual(), 2) << "the first row left is current";
+    EXPECT_EQ(g->FilaActual(), 1) << "the first row left is current";
+    EXPECT_EQ(g->Texto(g->FilaActual(), 3), QStringLiteral("PEREZ"));
     Teclear(texto, QStringLiteral("ér"));
     EXPECT_EQ(visibles(), QStringLiteral("Pérez Ñúñez"));
-    EXPECT_EQ(g->FilaActual(), 3);
+    EXPECT_EQ(g->Texto(g->FilaActual(), 3), QStringLiteral("Pérez Ñúñez"));
     Teclear(texto, QStringLiteral("q"));
     EXPECT_EQ(visibles(), QString());
     EXPECT_EQ(g->FilaActual(), 0);
