@@ -3,7 +3,11 @@
 // drift apart unnoticed.
 #include "core/EntidadBD.h"
 #include "core/Usuarios.h"
+#include "masterdata/Articulos.h"
 #include "masterdata/Clientes.h"
+#include "masterdata/CondicionesDePago.h"
+#include "masterdata/Empresa.h"
+#include "masterdata/FormasDePago.h"
 #include "masterdata/Medidas.h"
 
 #include <QDirIterator>
@@ -25,6 +29,10 @@ const struct {
     QUENTA_REGISTRO(Usuarios),
     QUENTA_REGISTRO(Clientes),
     QUENTA_REGISTRO(Medidas),
+    QUENTA_REGISTRO(Articulos),
+    QUENTA_REGISTRO(CondicionesDePago),
+    QUENTA_REGISTRO(FormasDePago),
+    QUENTA_REGISTRO(Empresa),
 };
 #undef QUENTA_REGISTRO
 
