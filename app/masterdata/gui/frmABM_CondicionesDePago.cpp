@@ -1,0 +1,45 @@
+#include "masterdata/gui/frmABM_CondicionesDePago.h"
+
+#include "core/General.h"
+#include "core/gui/GeneralVentanas.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+frmABM_CondicionesDePago::frmABM_CondicionesDePago(QWidget* padre)
+    : FormularioABMDe<CondicionesDePago>({.nombre = QStringLiteral("frmABM_CondicionesDePago"),
+                                          .titulo = QStringLiteral("Condiciones de Pago"),
+                                          .ancho = 7140,
+                                          .alto = 2535},
+                                         padre) {
+  auto* f = new QFormLayout(AreaDatos());
+  auto* l = new QLabel(QStringLiteral("Condiciones de Pago"), AreaDatos());
+  l->setObjectName(QStringLiteral("lblCondicionesDePago"));
+  l->setProperty("tag", QStringLiteral("NoBorrar"));
+  txtCondicionesDePago_ = new QLineEdit(AreaDatos());
+  txtCondicionesDePago_->setObjectName(QStringLiteral("txtCondicionesDePago"));
+  txtCondicionesDePago_->setMaxLength(250);
+  AplicarFiltroTeclas(txtCondicionesDePago_, TeclaMayuscula);
+  f->addRow(l, txtCondicionesDePago_);
+}
+
+void frmABM_CondicionesDePago::MostrarDatos() { txtCondicionesDePago_->setText(R().Condiciones()); }
+
+void frmABM_CondicionesDePago::CopiarAlRegistro() { R().setCondiciones(txtCondicionesDePago_->text()); }
+
+bool frmABM_CondicionesDePago::ValidarDatos() {
+  if (txtCondicionesDePago_->text().trimmed().isEmpty())
+    return Rechazar(txtCondicionesDePago_, QStringLiteral("Debe ingresar la condición de pago."), TituloSistema);
+  if (R().getExisteCodigo(R().Id(), txtCondicionesDePago_->text()))
+    return Rechazar(txtCondicionesDePago_, QStringLiteral("La condición de pago ingresada ya existe en base de datos."),
+                    TituloSistema);
+  return true;
+}
+
+FormularioABM::Busqueda frmABM_CondicionesDePago::DatosDeBusqueda() const {
+  return {QStringLiteral("Búsqueda de CondicionesDePago"),
+          CondicionesDePago::ConsultaDeBusqueda(),
+          {QStringLiteral("CondicionesDePago")},
+          {1500}};
+}
