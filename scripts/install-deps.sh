@@ -16,7 +16,7 @@ PACKAGES=(
   mdbtools-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
-  xmlsec1 xvfb xauth python3 python3-aiosmtpd poppler-utils
+  xmlsec1 xvfb xauth python3 python3-aiosmtpd poppler-utils faketime
   # fonts metric-compatible with the printed layouts
   fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test:
-# the full build's tests, then the library's tests again under AddressSanitizer and UBSan.
+# Installs what is missing, builds everything and runs every test: the full build's tests, the
+# library's tests again on a date after the test certificate's expiry, then the library's tests
+# again under AddressSanitizer and UBSan.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -14,6 +15,17 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
+
+# No test may lean on today's date: the test certificate expires on 2027-05-18. faketime shifts the
+# clock of every process below (the tests, the fake providers' python, xsltproc, openssl) by a fixed
+# offset, so time still runs and every time-out still ends.
+despues='2028-01-01 12:00:00'
+if [ "$(faketime "$despues" date +%Y)" != 2028 ] ||
+   [ "$(faketime "$despues" python3 -c 'import datetime; print(datetime.date.today().year)')" != 2028 ]; then
+  echo "faketime does not shift the date" >&2
+  exit 1
+fi
+(cd build && timeout 1800 faketime "$despues" ctest --output-on-failure -j "$jobs" --timeout 300 -L lib)
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENTA_SANITIZE=ON -DQUENTA_BUILD_APP=OFF
 cmake --build build-asan -j "$jobs"

@@ -11,6 +11,7 @@
 #include "engine/ErrTrap.h"
 #include "engine/FacturaE33.h"
 #include "engine/OpenSSLUtils.h"
+#include "engine/Reloj.h"
 #include "engine/cfdCore33.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdUtils.h"
@@ -110,7 +111,7 @@ void SellarXMLSinSello(const IniFile& ini, TCFD33& cfd) {
   CargarCertificadoYLlave(
       ini, [&] { return LeerValorIni(ini, "Parametros", "ClaveLlave", true); }, certificado, llave);
   WriteLog("Creando sello digital");
-  const std::string resultado = cfd.Sellar(certificado.CertificateText(), llave.PrivateKeyText());
+  const std::string resultado = cfd.Sellar(certificado.CertificateText(), llave.PrivateKeyText(), Ahora());
   if (resultado != "OK") RaiseError(kErrorCertificado, resultado);
 }
 

@@ -20,7 +20,7 @@ using FnJob = std::uint8_t (*)(const char*);
 using FnJobClave = std::uint8_t (*)(const char*, const char*);
 using FnTexto = const char* (*)();
 
-const std::string kCSD = std::string(QUENTA_SHARED_DATA) + "/sat/csd/";
+const std::string kCSD = std::string(QUENTA_TEST_DATA) + "/sat/csd/";
 const char* const kClaveCSD = "12345678a";
 
 const char* const kExportaciones[] = {

@@ -9,7 +9,7 @@
 
 namespace quenta::prueba {
 
-inline const std::string kDatosSAT = std::string(QUENTA_SHARED_DATA) + "/sat";
+inline const std::string kDatosSAT = std::string(QUENTA_TEST_DATA) + "/sat";
 inline const std::string kCertificadoSAT = kDatosSAT + "/csd/30001000000300023708.cer";
 inline const std::string kIntegradorPruebas = "11111111-2222-4333-8444-555555555555";
 inline const std::string kIntegradorProduccion = "99999999-8888-4777-8666-555555555555";

@@ -8,7 +8,11 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyle>
@@ -16,11 +20,42 @@
 
 namespace {
 
+using Boton = FormularioABM::Boton;
+
 const QString kConfirma = QStringLiteral("Confirma la operación?");
 
+// Which mode switch a button follows: the browse buttons are on in browse mode, the save pair in
+// edit mode, and Salir always.
+enum class Rol { Botonera, Grabar, Siempre };
+
+struct Fijo {
+  const char* texto;
+  QStyle::StandardPixmap icono;
+  Rol rol;
+};
+
+// The fixed buttons, by Boton.
+const Fijo kFijos[] = {
+    {"", QStyle::SP_MediaSkipBackward, Rol::Botonera},
+    {"", QStyle::SP_MediaSeekBackward, Rol::Botonera},
+    {"", QStyle::SP_MediaSeekForward, Rol::Botonera},
+    {"", QStyle::SP_MediaSkipForward, Rol::Botonera},
+    {"&Buscar", QStyle::SP_FileDialogContentsView, Rol::Botonera},
+    {"&Nuevo", QStyle::SP_FileIcon, Rol::Botonera},
+    {"&Editar", QStyle::SP_FileDialogDetailedView, Rol::Botonera},
+    {"E&liminar", QStyle::SP_TrashIcon, Rol::Botonera},
+    {"&Aceptar", QStyle::SP_DialogSaveButton, Rol::Grabar},
+    {"&Cancelar", QStyle::SP_DialogCancelButton, Rol::Grabar},
+    {"&Salir", QStyle::SP_DialogCloseButton, Rol::Siempre},
+};
+constexpr int kCantidadFijos = static_cast<int>(Boton::Propio1);
+static_assert(std::size(kFijos) == kCantidadFijos);
+
+Rol RolDe(size_t indice) { return indice < std::size(kFijos) ? kFijos[indice].rol : Rol::Botonera; }
+
 // A question counts as yes unless the answer is No.
-bool Pregunta(const QString& texto) {
-  return Dialogos().Mostrar(Mensajes::Icono::Pregunta, kConfirma, texto, Mensajes::Botones::SiNo) !=
+bool Pregunta(const QString& texto, const QString& titulo = kConfirma) {
+  return Dialogos().Mostrar(Mensajes::Icono::Pregunta, titulo, texto, Mensajes::Botones::SiNo) !=
          Mensajes::Respuesta::No;
 }
 
@@ -41,17 +76,18 @@ QWidget* Grupo(QWidget* padre, const char* nombre, std::initializer_list<QPushBu
 
 } // namespace
 
-class FormularioABM::Ocupada {
+// Marks the window busy while one piece of its work runs; a close asked for meanwhile runs after.
+class FormularioABM::Trabajo {
 public:
-  explicit Ocupada(FormularioABM& f) : f_(f) { ++f_.ocupada_; }
-  ~Ocupada() {
+  explicit Trabajo(FormularioABM& f) : f_(f) { ++f_.ocupada_; }
+  ~Trabajo() {
     if (--f_.ocupada_ > 0 || !f_.cerrarPendiente_) return;
     f_.cerrarPendiente_ = false;
     FormularioABM* f = &f_;
     QMetaObject::invokeMethod(f, [f] { f->Cerrar(); }, Qt::QueuedConnection);
   }
-  Ocupada(const Ocupada&) = delete;
-  Ocupada& operator=(const Ocupada&) = delete;
+  Trabajo(const Trabajo&) = delete;
+  Trabajo& operator=(const Trabajo&) = delete;
 
 private:
   FormularioABM& f_;
@@ -60,45 +96,40 @@ private:
 FormularioABM::FormularioABM(const Diseno& diseno, QWidget* padre) : QWidget(padre), diseno_(diseno) {
   setObjectName(diseno.nombre);
   setWindowTitle(diseno.titulo);
-  const int cantidad = 11 + static_cast<int>(qMin<qsizetype>(diseno.propios.size(), 2));
-  static const char* const textos[] = {"", "", "", "", "&Buscar", "&Nuevo", "&Editar", "E&liminar", "&Aceptar",
-                                       "&Cancelar", "&Salir"};
-  static const QStyle::StandardPixmap iconos[] = {
-      QStyle::SP_MediaSkipBackward,      QStyle::SP_MediaSeekBackward, QStyle::SP_MediaSeekForward,
-      QStyle::SP_MediaSkipForward,       QStyle::SP_FileDialogContentsView, QStyle::SP_FileIcon,
-      QStyle::SP_FileDialogDetailedView, QStyle::SP_TrashIcon,       QStyle::SP_DialogSaveButton,
-      QStyle::SP_DialogCancelButton,     QStyle::SP_DialogCloseButton};
+  const int cantidad = kCantidadFijos + static_cast<int>(qMin<qsizetype>(diseno.propios.size(), 2));
   for (int i = 0; i < cantidad; ++i) {
     auto* b = new QPushButton(this);
     b->setObjectName(QStringLiteral("cmdboton_%1").arg(i));
-    if (i < 11) {
-      b->setText(QString::fromUtf8(textos[i]));
-      b->setIcon(style()->standardIcon(iconos[i]));
+    if (i < kCantidadFijos) {
+      b->setText(QString::fromUtf8(kFijos[i].texto));
+      b->setIcon(style()->standardIcon(kFijos[i].icono));
     } else {
-      b->setText(diseno.propios[i - 11]);
+      b->setText(diseno.propios[i - kCantidadFijos]);
     }
-    if (i >= 4 && i - 4 < diseno.ayudas.size()) b->setToolTip(diseno.ayudas[i - 4]);
+    const int ayuda = i - static_cast<int>(Boton::Buscar);
+    if (ayuda >= 0 && ayuda < diseno.ayudas.size()) b->setToolTip(diseno.ayudas[ayuda]);
     b->setAutoDefault(false);
-    b->setFocusPolicy(i < 4 ? Qt::NoFocus : Qt::StrongFocus);
-    connect(b, &QPushButton::clicked, this, [this, i] { Pulsar(i); });
+    // The arrows are clicked, never reached by Tab.
+    b->setFocusPolicy(i <= static_cast<int>(Boton::Ultimo) ? Qt::NoFocus : Qt::StrongFocus);
+    const auto boton = static_cast<Boton>(i);
+    connect(b, &QPushButton::clicked, this, [this, boton] { Pulsar(boton); });
     botones_.push_back(b);
   }
-  auto boton = [this](int i) { return i < static_cast<int>(botones_.size()) ? botones_[static_cast<size_t>(i)] : nullptr; };
 
   datos_ = new QWidget(this);
   datos_->setObjectName(QStringLiteral("Datos"));
   datos_->setProperty("tag", QStringLiteral("NO"));
 
   auto* arriba = new QHBoxLayout;
-  arriba->addWidget(Grupo(this, "Picture1", {boton(5), boton(6), boton(7)}));
+  arriba->addWidget(Grupo(this, "Picture1", {cmdboton(Boton::Nuevo), cmdboton(Boton::Editar), cmdboton(Boton::Eliminar)}));
   arriba->addStretch(1);
-  arriba->addWidget(Grupo(this, "Picture3", {boton(4), boton(11), boton(12)}));
+  arriba->addWidget(Grupo(this, "Picture3", {cmdboton(Boton::Buscar), cmdboton(Boton::Propio1), cmdboton(Boton::Propio2)}));
   arriba->addStretch(1);
-  arriba->addWidget(Grupo(this, "Picture4", {boton(8), boton(9), boton(10)}));
+  arriba->addWidget(Grupo(this, "Picture4", {cmdboton(Boton::Aceptar), cmdboton(Boton::Cancelar), cmdboton(Boton::Salir)}));
   auto* abajo = new QHBoxLayout;
-  abajo->addWidget(Grupo(this, "Botonera1", {boton(0), boton(1)}));
+  abajo->addWidget(Grupo(this, "Botonera1", {cmdboton(Boton::Primero), cmdboton(Boton::Anterior)}));
   abajo->addStretch(1);
-  abajo->addWidget(Grupo(this, "Picture2", {boton(2), boton(3)}));
+  abajo->addWidget(Grupo(this, "Picture2", {cmdboton(Boton::Siguiente), cmdboton(Boton::Ultimo)}));
   auto* todo = new QVBoxLayout(this);
   todo->addLayout(arriba);
   todo->addWidget(datos_, 1);
@@ -108,33 +139,83 @@ FormularioABM::FormularioABM(const Diseno& diseno, QWidget* padre) : QWidget(pad
 
 FormularioABM::~FormularioABM() = default;
 
-QPushButton* FormularioABM::cmdboton(int indice) const {
-  return indice >= 0 && indice < static_cast<int>(botones_.size()) ? botones_[static_cast<size_t>(indice)] : nullptr;
+QPushButton* FormularioABM::cmdboton(Boton boton) const {
+  const auto i = static_cast<size_t>(boton);
+  return i < botones_.size() ? botones_[i] : nullptr;
 }
 
-bool FormularioABM::EnEdicion() const { return botones_[8]->isEnabled(); }
+bool FormularioABM::EnEdicion() const { return cmdboton(Boton::Aceptar)->isEnabled(); }
 
 EntidadBD& FormularioABM::Registro() {
   if (!registro_) registro_ = CrearRegistro();
   return *registro_;
 }
 
+// --- Fields
+
+QWidget* FormularioABM::PadreDe(const Lugar& lugar) const {
+  if (lugar.grilla) return lugar.grilla->parentWidget();
+  if (lugar.formulario) return lugar.formulario->parentWidget();
+  return datos_;
+}
+
+void FormularioABM::Colocar(const Campo& campo, QWidget* control, const Lugar& lugar) {
+  control->setObjectName(QString::fromLatin1(campo.nombre));
+  auto* etiqueta = new QLabel(campo.texto, control->parentWidget());
+  etiqueta->setObjectName(QString::fromLatin1(campo.etiqueta));
+  etiqueta->setProperty("tag", QStringLiteral("NoBorrar"));
+  if (lugar.grilla) {
+    lugar.grilla->addWidget(etiqueta, lugar.fila, lugar.columna);
+    lugar.grilla->addWidget(control, lugar.fila, lugar.columna + 1, 1, lugar.columnas);
+    return;
+  }
+  QFormLayout* formulario = lugar.formulario;
+  if (!formulario) {
+    formulario = qobject_cast<QFormLayout*>(datos_->layout());
+    // A window that laid out its area otherwise says where each field goes.
+    Q_ASSERT_X(formulario || !datos_->layout(), "AgregarCampo", "the data area has a layout of another kind");
+    if (!formulario) formulario = new QFormLayout(datos_);
+  }
+  formulario->addRow(etiqueta, control);
+}
+
+// --- Refusing data
+
 bool FormularioABM::Rechazar(QWidget* control, const QString& texto, const QString& titulo) {
-  MsgInformacion(texto, titulo);
+  MsgInformacion(texto, titulo.isEmpty() ? TituloSistema : titulo);
   if (control) control->setFocus();
   return false;
 }
 
-// --- Load, activation, unload
+bool FormularioABM::Rechazar(QWidget* control, int codigoMensaje) {
+  MostrarMensaje(codigoMensaje, Mensajes::Icono::Informacion);
+  if (control) control->setFocus();
+  return false;
+}
+
+bool FormularioABM::Aceptado(QWidget* control, const QString& pregunta, const QString& titulo) {
+  if (Pregunta(pregunta, titulo.isEmpty() ? TituloSistema : titulo)) return true;
+  if (control) control->setFocus();
+  return false;
+}
+
+// --- Work, load, activation, unload
+
+bool FormularioABM::Ejecutar(const std::function<void()>& trabajo) {
+  if (ocupada_ > 0) return false;
+  Trabajo t(*this);
+  trabajo();
+  return true;
+}
 
 void FormularioABM::showEvent(QShowEvent* evento) {
   QWidget::showEvent(evento);
-  SeguirSubventana();
+  SeguirArea();
   if (!cargado_) Cargar();
 }
 
 void FormularioABM::Cargar() {
-  Ocupada o(*this);
+  Trabajo t(*this);
   cargado_ = true;
   HabilitarGrabar(false);
   AplicarSkin(this);
@@ -146,21 +227,25 @@ void FormularioABM::Cargar() {
 }
 
 bool FormularioABM::event(QEvent* evento) {
-  if (evento->type() == QEvent::ParentChange) SeguirSubventana();
+  switch (evento->type()) {
+  case QEvent::ParentChange: SeguirArea(); break;
+  // A window shown on its own (outside the main window) is activated as a top-level window.
+  case QEvent::WindowActivate:
+    if (isWindow()) Activar();
+    break;
+  default: break;
+  }
   return QWidget::event(evento);
 }
 
-// Inside the main window the window is activated as a child window, not as a top-level one.
-void FormularioABM::SeguirSubventana() {
+// Inside the main window the window is activated when the area makes its child window the active one.
+void FormularioABM::SeguirArea() {
   auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-  if (!sub || sub == subventana_) return;
+  if (!sub || sub == subventana_ || !sub->mdiArea()) return;
   subventana_ = sub;
-  connect(sub, &QMdiSubWindow::aboutToActivate, this, &FormularioABM::Activar);
-}
-
-void FormularioABM::changeEvent(QEvent* evento) {
-  QWidget::changeEvent(evento);
-  if (evento->type() == QEvent::ActivationChange && isWindow() && isActiveWindow()) Activar();
+  connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* activa) {
+    if (activa && activa == subventana_) Activar();
+  });
 }
 
 void FormularioABM::Activar() {
@@ -169,7 +254,7 @@ void FormularioABM::Activar() {
   rechazado_ = true;
   MsgInformacion(QStringLiteral("No tiene privilegios de usuario para realizar esta operación"), TituloSistema);
   // Closed once the activation under way is over.
-  QObject* ventana = qobject_cast<QMdiSubWindow*>(parentWidget()) ? static_cast<QObject*>(parentWidget()) : this;
+  QObject* ventana = subventana_ ? static_cast<QObject*>(subventana_) : this;
   QMetaObject::invokeMethod(ventana, "close", Qt::QueuedConnection);
 }
 
@@ -189,34 +274,33 @@ void FormularioABM::Cerrar() {
 
 // --- Buttons
 
-void FormularioABM::Pulsar(int indice) {
-  if (ocupada_ > 0) return;
-  Ocupada o(*this);
-  switch (indice) {
-  case 0: IrAlPrimero(); break;
-  case 1: IrAlAnterior(); break;
-  case 2: IrAlSiguiente(); break;
-  case 3: IrAlUltimo(); break;
-  case 4: BuscarRegistro(); break;
-  case 5: NuevoRegistro(); break;
-  case 6:
-    HabilitarControles(true);
-    AlEditar();
-    break;
-  case 7:
-    if (Pregunta(QStringLiteral("Está Ud. seguro de eliminar el registro actual?\rSi continúa se perderán los "
-                                "movimientos asignados a esta Propiedad...")))
-      EliminarRegistro();
-    break;
-  case 8:
-    if (ValidarDatos()) GuardarDatos();
-    break;
-  case 9: CancelarEdicion(); break;
-  case 10: Cerrar(); break;
-  case 11:
-  case 12: BotonPropio(indice); break;
-  default: break;
-  }
+void FormularioABM::Pulsar(Boton boton) {
+  Ejecutar([this, boton] {
+    switch (boton) {
+    case Boton::Primero: IrAlPrimero(); break;
+    case Boton::Anterior: IrAlAnterior(); break;
+    case Boton::Siguiente: IrAlSiguiente(); break;
+    case Boton::Ultimo: IrAlUltimo(); break;
+    case Boton::Buscar: BuscarRegistro(); break;
+    case Boton::Nuevo: NuevoRegistro(); break;
+    case Boton::Editar:
+      HabilitarControles(true);
+      AlEditar();
+      break;
+    case Boton::Eliminar:
+      if (Pregunta(QStringLiteral("Está Ud. seguro de eliminar el registro actual?\rSi continúa se perderán los "
+                                  "movimientos asignados a esta Propiedad...")))
+        EliminarRegistro();
+      break;
+    case Boton::Aceptar:
+      if (ValidarDatos()) GuardarDatos();
+      break;
+    case Boton::Cancelar: CancelarEdicion(); break;
+    case Boton::Salir: Cerrar(); break;
+    case Boton::Propio1:
+    case Boton::Propio2: BotonPropio(boton); break;
+    }
+  });
 }
 
 // --- The routines of the pattern
@@ -274,7 +358,7 @@ void FormularioABM::IrAlExtremo(bool primero) {
   }
   MostrarMensaje(primero ? 0 : 1, Mensajes::Icono::Informacion);
   HabilitarBotonera(false);
-  botones_[5]->setEnabled(true);
+  cmdboton(Boton::Nuevo)->setEnabled(true);
 }
 
 void FormularioABM::IrAlVecino(bool siguiente) {
@@ -295,8 +379,8 @@ bool FormularioABM::ConfirmarCancelacion() {
 }
 
 void FormularioABM::HabilitarGrabar(bool on) {
-  botones_[8]->setEnabled(on);
-  botones_[9]->setEnabled(on);
+  for (size_t i = 0; i < botones_.size(); ++i)
+    if (RolDe(i) == Rol::Grabar) botones_[i]->setEnabled(on);
 }
 
 void FormularioABM::HabilitarControles(bool on) {
@@ -312,7 +396,7 @@ void FormularioABM::HabilitarControles(bool on) {
 
 void FormularioABM::HabilitarBotonera(bool on) {
   for (size_t i = 0; i < botones_.size(); ++i)
-    if (i <= 7 || i >= 11) botones_[i]->setEnabled(on);
+    if (RolDe(i) == Rol::Botonera) botones_[i]->setEnabled(on);
 }
 
 void FormularioABM::LimpiarControles() { ::LimpiarControles(this); }

@@ -4,26 +4,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
-
-namespace {
-
-QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto) {
-  auto* l = new QLabel(texto, padre);
-  l->setObjectName(QString::fromLatin1(nombre));
-  l->setProperty("tag", QStringLiteral("NoBorrar"));
-  return l;
-}
-
-QLineEdit* Caja(QWidget* padre, const char* nombre) {
-  auto* t = new QLineEdit(padre);
-  t->setObjectName(QString::fromLatin1(nombre));
-  t->setMaxLength(250);
-  return t;
-}
-
-} // namespace
 
 // In tab order; the grid below places them in four rows of three.
 const std::array<frmABM_Usuarios::Permiso, 12> frmABM_Usuarios::kPermisos = {{
@@ -55,16 +36,11 @@ frmABM_Usuarios::frmABM_Usuarios(QWidget* padre)
   QWidget* area = AreaDatos();
   auto* g = new QGridLayout(area);
   g->setContentsMargins(0, 0, 0, 0);
-  g->addWidget(Etiqueta(area, "lblNombreCompleto", QStringLiteral("Nombre Completo")), 0, 0);
-  txtNombreCompleto_ = Caja(area, "txtNombreCompleto");
-  g->addWidget(txtNombreCompleto_, 0, 1, 1, 5);
-  g->addWidget(Etiqueta(area, "lblUsuario", QStringLiteral("Usuario")), 1, 0);
-  txtUsuario_ = Caja(area, "txtUsuario");
-  g->addWidget(txtUsuario_, 1, 1, 1, 2);
-  g->addWidget(Etiqueta(area, "lblClave", QStringLiteral("Password")), 1, 3);
-  txtClave_ = Caja(area, "txtClave");
+  txtNombreCompleto_ =
+      AgregarCampo({"lblNombreCompleto", QStringLiteral("Nombre Completo"), "txtNombreCompleto", 250}, {g, 0, 0, 5});
+  txtUsuario_ = AgregarCampo({"lblUsuario", QStringLiteral("Usuario"), "txtUsuario", 250}, {g, 1, 0, 2});
+  txtClave_ = AgregarCampo({"lblClave", QStringLiteral("Password"), "txtClave", 250}, {g, 1, 3, 2});
   txtClave_->setEchoMode(QLineEdit::Password);
-  g->addWidget(txtClave_, 1, 4, 1, 2);
 
   // Row and column of each box, in the order of kPermisos.
   static const int lugar[12][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}, {1, 1},

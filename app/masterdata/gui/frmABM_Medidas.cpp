@@ -2,8 +2,6 @@
 
 #include "core/General.h"
 
-#include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 
 frmABM_Medidas::frmABM_Medidas(QWidget* padre)
@@ -12,19 +10,8 @@ frmABM_Medidas::frmABM_Medidas(QWidget* padre)
                                 .ancho = 6435,
                                 .alto = 2940},
                                padre) {
-  auto* f = new QFormLayout(AreaDatos());
-  auto fila = [&](const char* etiqueta, const char* texto, const char* caja, int largo) {
-    auto* l = new QLabel(QString::fromUtf8(texto), AreaDatos());
-    l->setObjectName(QString::fromLatin1(etiqueta));
-    l->setProperty("tag", QStringLiteral("NoBorrar"));
-    auto* t = new QLineEdit(AreaDatos());
-    t->setObjectName(QString::fromLatin1(caja));
-    t->setMaxLength(largo);
-    f->addRow(l, t);
-    return t;
-  };
-  txtCodigo_ = fila("lblCodigo", "Código", "txtCodigo", 50);
-  txtMedida_ = fila("lblMedida", "Medida", "txtMedida", 255);
+  txtCodigo_ = AgregarCampo({"lblCodigo", QStringLiteral("Código"), "txtCodigo", 50});
+  txtMedida_ = AgregarCampo({"lblMedida", QStringLiteral("Medida"), "txtMedida", 255});
 }
 
 void frmABM_Medidas::MostrarDatos() {
@@ -39,10 +26,8 @@ void frmABM_Medidas::CopiarAlRegistro() {
 
 bool frmABM_Medidas::ValidarDatos() {
   // Neither the name nor a repeated code is refused.
-  if (!txtCodigo_->text().trimmed().isEmpty()) return true;
-  MostrarMensaje(6, Mensajes::Icono::Informacion);
-  txtCodigo_->setFocus();
-  return false;
+  if (txtCodigo_->text().trimmed().isEmpty()) return Rechazar(txtCodigo_, 6);
+  return true;
 }
 
 void frmABM_Medidas::Proponer() { txtCodigo_->setFocus(); }

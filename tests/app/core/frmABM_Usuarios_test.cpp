@@ -69,6 +69,7 @@ TEST_F(frmABM_UsuariosTest, OpensOnTheFirstUserInBrowseModeWithoutItsPassword) {
 }
 
 TEST_F(frmABM_UsuariosTest, NewUserValidationPutsTheFocusOnTheField) {
+  Agregar(QStringLiteral("o´hara"), QStringLiteral("x"));  // an apostrophe is stored as "´"
   Abrir();
   Pulsar(*v, 5);
   EXPECT_EQ(Habilitados(*v), QStringLiteral("8 9 10"));
@@ -88,6 +89,7 @@ TEST_F(frmABM_UsuariosTest, NewUserValidationPutsTheFocusOnTheField) {
       {"Ana", " ", "x", "Debe ingresar el nombre de usuario", nullptr, "txtUsuario"},
       {"Ana", "ana", "  ", "Debe ingresar el password del usuario", nullptr, "txtClave"},
       {"Ana", "PELVO", "x", "El nombre de usuario ya existe", "Usuario Repetido", "txtUsuario"},
+      {"Ana", "o'hara", "x", "El nombre de usuario ya existe", "Usuario Repetido", "txtUsuario"},
   };
   for (const auto& c : casos) {
     Caja("txtNombreCompleto")->setText(QString::fromUtf8(c.nombre));
@@ -103,7 +105,7 @@ TEST_F(frmABM_UsuariosTest, NewUserValidationPutsTheFocusOnTheField) {
     EXPECT_EQ(v->focusWidget(), Caja(c.foco)) << c.mensaje;
     EXPECT_TRUE(v->EnEdicion());
   }
-  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Usuarios")), QStringLiteral("1"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Usuarios")), QStringLiteral("2"));
 }
 
 TEST_F(frmABM_UsuariosTest, SavingANewUserStoresAHashAndTheTickedFlags) {

@@ -8,6 +8,8 @@
 #include "core/gui/FormularioABM.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -65,6 +67,11 @@ public:
       l->addWidget(w);
   }
   int propios = 0;
+  int trabajos = 0;
+  // A slot of the window's own that reaches the database.
+  bool Trabajar() {
+    return Ejecutar([this] { ++trabajos; });
+  }
 
 protected:
   void MostrarDatos() override {
@@ -88,7 +95,7 @@ protected:
     return {QStringLiteral("Búsqueda de Pruebas"), QStringLiteral("SELECT Id, Codigo, Nombre FROM Prueba ORDER BY Id"),
             {QStringLiteral("Código"), QStringLiteral("Nombre")}, {1000, 3000}};
   }
-  void BotonPropio(int indice) override { propios += indice; }
+  void BotonPropio(Boton boton) override { propios += static_cast<int>(boton); }
 
   QLineEdit* txtCodigo;
   QLineEdit* txtNombre;
@@ -261,6 +268,76 @@ TEST_F(FormularioABMTest, AWindowOfItsOwnIsTestedWhenItBecomesActive) {
   for (int i = 0; i < 20 && v && v->isVisible(); ++i) QApplication::processEvents();
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("No tiene privilegios de usuario para realizar esta operación")});
   EXPECT_FALSE(v->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The data layer lets events run while a statement runs; a click, a slot of the window's own or
+// a close that arrives meanwhile must not act on the window in the middle of its work.
+TEST_F(FormularioABMTest, NothingActsOnTheWindowWhileItsWorkRuns) {
+  Abrir();
+  Pulsar(*v, 3);
+  bool trabajoDentro = true;
+  dialogos->alMostrar = [&](const MensajesGuion::Dialogo&) {
+    Pulsar(*v, 0);
+    trabajoDentro = v->Trabajar();
+    v->close();
+  };
+  Pulsar(*v, 2); // "Este es el último registro del Sistema." while the next-record work runs
+  dialogos->alMostrar = {};
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Este es el último registro del Sistema.")});
+  EXPECT_EQ(C("txtCodigo")->text(), QStringLiteral("C")) << "the click on first did nothing";
+  EXPECT_FALSE(trabajoDentro);
+  EXPECT_EQ(v->trabajos, 0);
+  EXPECT_TRUE(v->isVisible()) << "the close waits for the end of the work";
+  QApplication::processEvents();
+  EXPECT_FALSE(v->isVisible()) << "and then happens";
+  EXPECT_TRUE(v->Trabajar());
+  EXPECT_EQ(v->trabajos, 1);
+}
+
+// A field added through the base: the label keeps its caption when the window is cleared and
+// follows the mode switch; a text box gets its length.
+class frmABM_Campos : public FormularioABMDe<Prueba> {
+public:
+  frmABM_Campos() : FormularioABMDe<Prueba>({.nombre = QStringLiteral("frmABM_Campos")}, nullptr) {
+    AgregarCampo({"lblCodigo", QStringLiteral("Código"), "txtCodigo", 5});
+    auto* g = new QGridLayout;
+    qobject_cast<QFormLayout*>(AreaDatos()->layout())->addRow(g);
+    AgregarCampo<QCheckBox>({"lblActivo", QStringLiteral("Activo"), "chkActivo"}, {g, 0, 1, 2});
+    grilla = g;
+  }
+  QGridLayout* grilla;
+
+protected:
+  void MostrarDatos() override {}
+  void CopiarAlRegistro() override {}
+  bool ValidarDatos() override { return true; }
+  Busqueda DatosDeBusqueda() const override { return {QString(), QString(), {}, {}}; }
+};
+
+TEST_F(FormularioABMTest, FieldsAddedByTheBaseCarryTheirLabel) {
+  frmABM_Campos w;
+  w.show();
+  auto* etiqueta = Control<QLabel>(w, QStringLiteral("lblCodigo"));
+  auto* caja = Control<QLineEdit>(w, QStringLiteral("txtCodigo"));
+  EXPECT_EQ(caja->maxLength(), 5);
+  EXPECT_EQ(qobject_cast<QFormLayout*>(w.findChild<QWidget*>(QStringLiteral("Datos"))->layout())->labelForField(caja),
+            etiqueta);
+  int fila = -1, columna = -1, filas = 0, columnas = 0;
+  w.grilla->getItemPosition(w.grilla->indexOf(Control<QCheckBox>(w, QStringLiteral("chkActivo"))), &fila, &columna,
+                            &filas, &columnas);
+  EXPECT_EQ(QList<int>({fila, columna, columnas}), QList<int>({0, 2, 2}));
+  EXPECT_EQ(w.grilla->itemAtPosition(0, 1)->widget(), Control<QLabel>(w, QStringLiteral("lblActivo")));
+
+  Pulsar(w, 5);
+  EXPECT_TRUE(etiqueta->isEnabled());
+  EXPECT_EQ(etiqueta->text(), QStringLiteral("Código")) << "cleared with the window, the label keeps its caption";
+  dialogos->Responder(R::Si);
+  Pulsar(w, 9);
+  EXPECT_FALSE(etiqueta->isEnabled());
 }
 
 } // namespace

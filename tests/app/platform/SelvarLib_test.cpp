@@ -151,7 +151,7 @@ TEST_F(SelvarLibTest, DrivesTheRealLibrary) {
   EXPECT_TRUE(textos.cadenaOriginal.isEmpty());
   EXPECT_EQ(Selvar::GetErrorExt(), textos.errorExt);
   EXPECT_TRUE(QFileInfo::exists(job));
-  const QString llave = QStringLiteral(QUENTA_SHARED_DATA "/sat/csd/30001000000400002434.key");
+  const QString llave = QStringLiteral(QUENTA_TEST_DATA "/sat/csd/30001000000400002434.key");
   EXPECT_TRUE(Selvar::PruebaClaveDeLlavePrivada(llave, QStringLiteral("12345678a")));
   EXPECT_FALSE(Selvar::PruebaClaveDeLlavePrivada(llave, QStringLiteral("otra")));
 }

@@ -81,7 +81,10 @@ TEST(SolicitudCancelacionSAT, VerificaConXmlsec) {
     // Any change to the signed content breaks the signature.
     std::string alterada = s;
     alterada.replace(alterada.find("<UUID>") + 6, 1, "F");
+    // xmlsec1's own reason: the reference's digest no longer matches (not a missing tool or a bad file).
     EXPECT_NE(oraculo::Correr(Verificar(tmp, alterada, cred.pem), salida), 0) << salida;
+    EXPECT_NE(salida.find("data and digest do not match"), std::string::npos) << salida;
+    EXPECT_NE(salida.find("\nFAIL\nSignedInfo References (ok/all): 0/1\n"), std::string::npos) << salida;
   }
 }
 
@@ -91,7 +94,10 @@ TEST(SolicitudCancelacionSAT, OtroCertificadoNoVerifica) {
   oraculo::Carpeta tmp;
   const std::string s = SolicitudCancelacionSAT(cred.certificado, cred.llave, "EKU9003173C9", "A-B");
   std::string salida;
+  // The digest still matches; the signature does not verify with the other certificate's key.
   EXPECT_NE(oraculo::Correr(Verificar(tmp, s, otro.pem), salida), 0) << salida;
+  EXPECT_NE(salida.find("signature verification failed"), std::string::npos) << salida;
+  EXPECT_NE(salida.find("\nFAIL\nSignedInfo References (ok/all): 1/1\n"), std::string::npos) << salida;
 }
 
 TEST(SolicitudCancelacionSAT, FechaDiezMinutosAntes) {

@@ -15,7 +15,7 @@
 namespace oraculo {
 
 inline std::string Datos(const std::string& relativo) {
-  return std::string(QUENTA_SHARED_DATA) + "/" + relativo;
+  return std::string(QUENTA_TEST_DATA) + "/" + relativo;
 }
 
 inline std::string Csd(const std::string& numero, const std::string& ext) {

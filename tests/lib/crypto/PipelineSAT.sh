@@ -5,7 +5,7 @@
 set -euo pipefail
 bench=$1
 runs=${2:-20}
-datos=$(cd "$(dirname "$0")/../../../../shared/data" && pwd)
+datos=$(cd "$(dirname "$0")/../../data" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 "$bench" --documentos="$tmp"

@@ -3,6 +3,7 @@
 //   build/tests/selvar_sello_bench
 //   build/tests/selvar_sello_bench --documentos=DIR   (writes the two invoices)
 //   tests/lib/crypto/PipelineSAT.sh build/tests/selvar_sello_bench   (xsltproc + openssl on them)
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -16,11 +17,12 @@ using namespace selvar;
 
 namespace {
 
-const std::string kCsd = std::string(QUENTA_SHARED_DATA) + "/sat/csd/30001000000500003416";
+const std::string kCsd = std::string(QUENTA_TEST_DATA) + "/sat/csd/30001000000500003416";
 
 struct Credencial {
   std::string certificado;
   std::string llave;
+  FechaUTC dentroDeVigencia;  // the moment the seals take as now
 };
 
 const Credencial& Cred() {
@@ -29,7 +31,7 @@ const Credencial& Cred() {
     c.LoadFromCertificateFile(kCsd + ".cer");
     TPKCS8 k;
     k.LoadFromKeyFile(kCsd + ".key", "12345678a");
-    return Credencial{c.CertificateText(), k.PrivateKeyText()};
+    return Credencial{c.CertificateText(), k.PrivateKeyText(), c.NotBefore() + std::chrono::hours(24)};
   }();
   return cred;
 }
@@ -46,7 +48,7 @@ void CadenaYSello(benchmark::State& state) {
   cfd.CargarDeTexto(oraculo::FacturaDePrueba(static_cast<int>(state.range(0))));
   const Credencial& cred = Cred();
   for (auto _ : state) {
-    if (cfd.Sellar(cred.certificado, cred.llave) != "OK") state.SkipWithError("seal failed");
+    if (cfd.Sellar(cred.certificado, cred.llave, cred.dentroDeVigencia) != "OK") state.SkipWithError("seal failed");
   }
 }
 
@@ -58,9 +60,8 @@ void CadenaYSelloConObjetos(benchmark::State& state) {
   cert.LoadFromText(Cred().certificado);
   TPKCS8 key;
   key.LoadFromText(Cred().llave);
-  const auto ahora = std::chrono::system_clock::now();
   for (auto _ : state) {
-    if (cfd.Sellar(cert, key, ahora) != "OK") state.SkipWithError("seal failed");
+    if (cfd.Sellar(cert, key, Cred().dentroDeVigencia) != "OK") state.SkipWithError("seal failed");
   }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/cfdCore33.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,10 @@ struct Credencial {
   std::string llave;
   FechaUTC dentroDeVigencia;
 };
+
+// The moment the seals below take as now: FacturaDePrueba's Fecha (10:00 in Mexico City), inside the
+// current test certificate's validity and after the expired one's.
+const FechaUTC kAhora = std::chrono::sys_days{std::chrono::year{2026} / 12 / 14} + std::chrono::hours(16);
 
 // Certificate and key texts of a test CSD, and an instant inside its validity.
 Credencial CredencialDe(const std::string& cer, const std::string& key) {
@@ -134,7 +139,7 @@ TEST(TCFD33, SelloIgualAOpenSSL) {
   const Credencial cred = CredencialDe(cer, key);
   TCFD33 cfd;
   ASSERT_TRUE(cfd.CargarDeTexto(oraculo::FacturaDePrueba(3)));
-  ASSERT_EQ(cfd.Sellar(cred.certificado, cred.llave), "OK");
+  ASSERT_EQ(cfd.Sellar(cred.certificado, cred.llave, kAhora), "OK");
   EXPECT_EQ(AtributoRaiz(cfd, "NoCertificado"), oraculo::kVigente);
   EXPECT_EQ(AtributoRaiz(cfd, "Certificado"), cred.certificado);
   oraculo::Escribir(tmp / "cfdi.xml", cfd.XML());
@@ -196,7 +201,7 @@ TEST(TCFD33, DocumentoConstruidoConElModelo) {
   r.Get_Complemento().ChildNodes().Add(pagos.Root);
 
   const Credencial cred = CredencialDe(Csd(oraculo::kVigente, "cer"), Csd(oraculo::kVigente, "key"));
-  ASSERT_EQ(cfd.Sellar(cred.certificado, cred.llave), "OK");
+  ASSERT_EQ(cfd.Sellar(cred.certificado, cred.llave, kAhora), "OK");
   oraculo::Escribir(tmp / "recibo.xml", cfd.XML());
   const std::string cadena = cfd.CadenaOriginal();
   EXPECT_EQ(cadena, Xsltproc("cadenaoriginal_3_3.xslt", tmp / "recibo.xml"));
@@ -262,7 +267,7 @@ TEST(TCFD33, ErroresDeCertificadoYLlave) {
     try {
       TX509Certificate x;
       x.LoadFromCertificateFile(c.cer);
-      resultado = cfd.Sellar(x.CertificateText(), k.PrivateKeyText());
+      resultado = cfd.Sellar(x.CertificateText(), k.PrivateKeyText(), kAhora);
     } catch (const SelvarError& e) {
       resultado = e.what();
       codigo = e.Codigo();

@@ -1,5 +1,6 @@
-// The whole GeneraCFDExt call of libselvar.so (job file read, document built, sealed, saved, log
-// written) for a 10-concept and a 500-concept invoice. Built with the tests, not run by ctest:
+// The whole GeneraCFDExt call of the library (job file read, document built, sealed, saved, log
+// written) for a 10-concept and a 500-concept invoice, through the tests' build with its clock fixed.
+// Built with the tests, not run by ctest:
 //   build/tests/selvar_genera_bench
 #include <dlfcn.h>
 
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "CarpetaDePrueba.h"
+#include "SelvarPrueba.h"
 #include "TrabajosDePrueba.h"
 
 namespace {
@@ -20,7 +22,7 @@ using FnGeneraExt = std::uint8_t (*)(const char*, const char*, char*, char*, cha
 void GeneraCFDExt(benchmark::State& state) {
   CarpetaDePrueba dir;
   ::setenv("QUENTA_TEMP", (dir / "tmp").c_str(), 1);
-  void* lib = ::dlopen((std::string(QUENTA_BIN_DIR) + "/libselvar.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* lib = trabajos::AbrirSelvarConReloj();
   if (!lib) {
     state.SkipWithError(::dlerror());
     return;

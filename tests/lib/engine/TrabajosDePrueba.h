@@ -6,7 +6,7 @@
 
 namespace trabajos {
 
-inline const std::string kCSD = std::string(QUENTA_SHARED_DATA) + "/sat/csd/";
+inline const std::string kCSD = std::string(QUENTA_TEST_DATA) + "/sat/csd/";
 inline const std::string kCer = kCSD + "30001000000500003416.cer";
 inline const std::string kKey = kCSD + "30001000000500003416.key";
 constexpr const char* kClave = "12345678a";

@@ -21,7 +21,7 @@ namespace {
 const char* const kMuestra = "cfdi33_ingreso_descuentos_signed.xml";
 const char* const kRfc = "EKU9003173C9";
 
-std::string Muestra(const std::string& nombre) { return LeerArchivo(std::string(QUENTA_SHARED_DATA) + "/samples/" + nombre); }
+std::string Muestra(const std::string& nombre) { return LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/" + nombre); }
 
 class ComercioDigitalTest : public ::testing::Test {
  protected:

@@ -20,7 +20,7 @@ const char* const kMuestra = "cfdi33_ingreso_descuentos_signed.xml";
 const char* const kRfc = "EKU9003173C9";
 const char* const kUuid = "6F1C4B6A-2D3E-4F50-8A9B-0C1D2E3F4A5B";
 
-std::string Muestra(const std::string& nombre) { return LeerArchivo(std::string(QUENTA_SHARED_DATA) + "/samples/" + nombre); }
+std::string Muestra(const std::string& nombre) { return LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/" + nombre); }
 
 std::string ConAddenda(const std::string& cfdi) {
   const std::string addenda =

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -12,6 +11,7 @@
 
 #include "../crypto/Oraculo.h"
 #include "CarpetaDePrueba.h"
+#include "SelvarPrueba.h"
 #include "TrabajosDePrueba.h"
 
 namespace {
@@ -41,7 +41,7 @@ class GeneraCFDTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("QUENTA_TEMP", (dir_ / "tmp").c_str(), 1);
-    lib_ = ::dlopen((std::string(QUENTA_BIN_DIR) + "/libselvar.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    lib_ = trabajos::AbrirSelvarConReloj();
     ASSERT_NE(lib_, nullptr) << ::dlerror();
     GeneraCFD = reinterpret_cast<FnGenera>(::dlsym(lib_, "GeneraCFD"));
     GeneraCFDExt = reinterpret_cast<FnGeneraExt>(::dlsym(lib_, "GeneraCFDExt"));
@@ -154,9 +154,7 @@ TEST_F(GeneraCFDTest, FacturaReciboYNotaDeCredito) {
 
 TEST_F(GeneraCFDTest, ContenidoDeLaFactura) {
   const std::string xml = dir_ / "f.xml";
-  const std::time_t antes = std::time(nullptr);
   ASSERT_EQ(GeneraCFD(Job("fact_temp.ini", trabajos::Factura(xml)).c_str(), trabajos::kClave), 0);
-  const std::time_t despues = std::time(nullptr);
   const std::string g = CarpetaDePrueba::Leer(xml);
   for (const char* esperado :
        {"Serie=\"F\" Folio=\"123\"", "TipoCambio=\"19.5\"", "Moneda=\"USD\"", "NoCertificado=\"30001000000500003416\"",
@@ -169,15 +167,8 @@ TEST_F(GeneraCFDTest, ContenidoDeLaFactura) {
         "<cfdi:CuentaPredial Numero=\"15083001001\"/></cfdi:Concepto></cfdi:Conceptos><cfdi:Impuestos "
         "TotalImpuestosRetenidos=\"206.67\" TotalImpuestosTrasladados=\"232.00\"><cfdi:Retenciones>"})
     EXPECT_NE(g.find(esperado), std::string::npos) << esperado << "\n" << g;
-  // No Fecha in the job file: about three minutes before the run.
-  const size_t f = g.find("Fecha=\"");
-  ASSERT_NE(f, std::string::npos);
-  std::tm tm{};
-  ASSERT_NE(strptime(g.substr(f + 7, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &tm), nullptr);
-  tm.tm_isdst = -1;
-  const std::time_t fecha = std::mktime(&tm);
-  EXPECT_GE(fecha, antes - 173);
-  EXPECT_LE(fecha, despues - 172);
+  // No Fecha in the job file: the clock's 12:00:00 (Mexico City) less 172.8 seconds.
+  EXPECT_NE(g.find(" Fecha=\"2026-12-10T11:57:07\" "), std::string::npos) << g;
   const std::string log = Bitacora();
   size_t pos = 0;
   for (const char* linea :

@@ -12,6 +12,7 @@
 
 #include "../crypto/Oraculo.h"
 #include "CarpetaDePrueba.h"
+#include "SelvarPrueba.h"
 #include "TrabajosDePrueba.h"
 
 namespace {
@@ -138,7 +139,7 @@ class GeneraComplementosTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("QUENTA_TEMP", (dir_ / "tmp").c_str(), 1);
-    lib_ = ::dlopen((std::string(QUENTA_BIN_DIR) + "/libselvar.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    lib_ = trabajos::AbrirSelvarConReloj();
     ASSERT_NE(lib_, nullptr) << ::dlerror();
     GeneraCFD = reinterpret_cast<FnGenera>(::dlsym(lib_, "GeneraCFD"));
     CadenaOriginal = reinterpret_cast<FnTexto>(::dlsym(lib_, "CadenaOriginal"));

@@ -82,6 +82,7 @@ TEST_F(GeneraReloj, FueraDeVigenciaPorElReloj) {
 
 // Numbered sections and keys end at the first missing number; empty values write nothing.
 TEST_F(GeneraReloj, NumeracionYValoresVacios) {
+  FijarReloj([] { return Local(2026, 6, 1, 12, 0, 0); });
   const std::string xml = dir_ / "n.xml";
   const std::string base = "[Parametros]\r\nCertificado=" + trabajos::kCer + "\r\nLlavePrivada=" + trabajos::kKey +
                            "\r\nXMLDestino=" + xml + "\r\n[Comprobante]\r\nVersion=3.3\r\nSerie=\r\n";

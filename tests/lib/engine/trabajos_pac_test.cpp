@@ -15,6 +15,7 @@
 
 #include "CarpetaDePrueba.h"
 #include "FakePac.h"
+#include "SelvarPrueba.h"
 #include "TrabajosDePrueba.h"
 #include "engine/Ecodex.h"
 #include "platform/IniFile.h"
@@ -28,7 +29,7 @@ using FnTexto = const char* (*)();
 using FnAviso = void (*)(int, const char*, void*);
 
 const char* const kRfc = "EKU9003173C9";
-const std::string kCSD = std::string(QUENTA_SHARED_DATA) + "/sat/csd/";
+const std::string kCSD = std::string(QUENTA_TEST_DATA) + "/sat/csd/";
 
 // A caller-owned buffer of the "Ext" exports: 4 header bytes with the capacity, then the bytes.
 class Buffer {
@@ -82,7 +83,7 @@ class TrabajosPAC : public ::testing::Test {
     ajustes_.credenciales = {"EKU9003173C9|Tabla1234"};
     EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
 
-    biblioteca_ = ::dlopen((std::string(QUENTA_BIN_DIR) + "/libselvar.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    biblioteca_ = trabajos::AbrirSelvarConReloj();
     ASSERT_NE(biblioteca_, nullptr) << ::dlerror();
     GeneraCFDExt = Funcion<std::uint8_t (*)(const char*, const char*, char*, char*, char*, char*)>("GeneraCFDExt");
     TimbrarCFDExt = Funcion<std::uint8_t (*)(const char*, char*, char*, char*, char*)>("TimbrarCFDExt");
@@ -140,7 +141,7 @@ class TrabajosPAC : public ::testing::Test {
   std::string JobTimbrado(const std::string& pac, const std::string& extra = "",
                           const std::string& muestra = "cfdi33_ingreso_descuentos_signed.xml") {
     xml_ = dir_ / "Factura_A00000001.xml";
-    CarpetaDePrueba::Escribir(xml_, LeerArchivo(std::string(QUENTA_SHARED_DATA) + "/samples/" + muestra));
+    CarpetaDePrueba::Escribir(xml_, LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/" + muestra));
     return Job("fact_temp.ini", "[Parametros]\r\nXMLDestino=" + xml_ + "\r\nCertificado=" + kCSD +
                                     "30001000000500003416.cer\r\nLlavePrivada=" + kCSD +
                                     "30001000000500003416.key\r\nClaveLlave=12345678a\r\nPAC=" + pac + "\r\n" +
@@ -554,7 +555,7 @@ TEST_F(TrabajosPAC, SaldoDeAmbosProveedores) {
 }
 
 TEST_F(TrabajosPAC, DescargaDeUnCFDITimbrado) {
-  std::string cfdi = LeerArchivo(std::string(QUENTA_SHARED_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
+  std::string cfdi = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
   std::string texto;
   ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, cfdi,
                                                selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "777", texto))

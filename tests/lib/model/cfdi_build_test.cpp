@@ -18,7 +18,7 @@ using namespace selvar::model;
 
 namespace {
 
-const std::string kXsd = std::string(QUENTA_SHARED_DATA) + "/sat/xsd/cfdi33_all.xsd";
+const std::string kXsd = std::string(QUENTA_TEST_DATA) + "/sat/xsd/cfdi33_all.xsd";
 
 struct CommandResult {
   int status;

@@ -20,7 +20,7 @@ using namespace selvar::model;
 
 namespace {
 
-const std::string kData = QUENTA_SHARED_DATA;
+const std::string kData = QUENTA_TEST_DATA;
 const std::string kHost = "http://www.sat.gob.mx";
 
 struct Salida {

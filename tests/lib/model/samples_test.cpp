@@ -22,7 +22,7 @@ std::string ReadFile(const std::filesystem::path& p) {
 }  // namespace
 
 TEST(Samples, EverySampleLoadsAndReadsBackThroughTheViews) {
-  const std::filesystem::path dir = std::string(QUENTA_SHARED_DATA) + "/samples";
+  const std::filesystem::path dir = std::string(QUENTA_TEST_DATA) + "/samples";
   int files = 0;
   std::set<std::string> complements;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -47,7 +47,7 @@ TEST(Samples, EverySampleLoadsAndReadsBackThroughTheViews) {
 
 TEST(Samples, SpotValuesThroughTypedGetters) {
   xml::XmlDocument doc;
-  doc.LoadFromXML(ReadFile(std::string(QUENTA_SHARED_DATA) + "/samples/cfdi33_ingreso_eku_signed.xml"));
+  doc.LoadFromXML(ReadFile(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_eku_signed.xml"));
   auto root = cfdv33::BindRoot(doc);
   EXPECT_EQ(root.Get_Folio(), "167ABC");
   EXPECT_EQ(root.Get_CfdiRelacionados().Get_CfdiRelacionado(0).Get_UUID(), "A39DA66B-52CA-49E3-879B-5C05185B0EF7");
