@@ -3,8 +3,6 @@
 #include "core/General.h"
 #include "core/gui/GeneralVentanas.h"
 
-#include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 
 frmABM_CondicionesDePago::frmABM_CondicionesDePago(QWidget* padre)
@@ -13,15 +11,9 @@ frmABM_CondicionesDePago::frmABM_CondicionesDePago(QWidget* padre)
                                           .ancho = 7140,
                                           .alto = 2535},
                                          padre) {
-  auto* f = new QFormLayout(AreaDatos());
-  auto* l = new QLabel(QStringLiteral("Condiciones de Pago"), AreaDatos());
-  l->setObjectName(QStringLiteral("lblCondicionesDePago"));
-  l->setProperty("tag", QStringLiteral("NoBorrar"));
-  txtCondicionesDePago_ = new QLineEdit(AreaDatos());
-  txtCondicionesDePago_->setObjectName(QStringLiteral("txtCondicionesDePago"));
-  txtCondicionesDePago_->setMaxLength(250);
+  txtCondicionesDePago_ =
+      AgregarCampo({"lblCondicionesDePago", QStringLiteral("Condiciones de Pago"), "txtCondicionesDePago", 250});
   AplicarFiltroTeclas(txtCondicionesDePago_, TeclaMayuscula);
-  f->addRow(l, txtCondicionesDePago_);
 }
 
 void frmABM_CondicionesDePago::MostrarDatos() { txtCondicionesDePago_->setText(R().Condiciones()); }
@@ -30,10 +22,9 @@ void frmABM_CondicionesDePago::CopiarAlRegistro() { R().setCondiciones(txtCondic
 
 bool frmABM_CondicionesDePago::ValidarDatos() {
   if (txtCondicionesDePago_->text().trimmed().isEmpty())
-    return Rechazar(txtCondicionesDePago_, QStringLiteral("Debe ingresar la condición de pago."), TituloSistema);
+    return Rechazar(txtCondicionesDePago_, QStringLiteral("Debe ingresar la condición de pago."));
   if (R().getExisteCodigo(R().Id(), txtCondicionesDePago_->text()))
-    return Rechazar(txtCondicionesDePago_, QStringLiteral("La condición de pago ingresada ya existe en base de datos."),
-                    TituloSistema);
+    return Rechazar(txtCondicionesDePago_, QStringLiteral("La condición de pago ingresada ya existe en base de datos."));
   return true;
 }
 

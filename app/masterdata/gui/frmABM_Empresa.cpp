@@ -30,6 +30,9 @@ int FiltroRFC(int codigo) {
   return codigo > 0 && codigo <= 0xFFFF && kTodosLosEnRfc.contains(QChar(static_cast<char16_t>(codigo))) ? codigo : 0;
 }
 
+// The label of a box: "txtNombre" gives "lblNombre".
+QByteArray EtiquetaDe(const char* caja) { return "lbl" + QByteArray(caja).mid(3); }
+
 QLabel* Etiqueta(QWidget* padre, const QString& nombre, const QString& texto, bool noBorrar = true) {
   auto* l = new QLabel(texto, padre);
   l->setObjectName(nombre);
@@ -51,7 +54,7 @@ void SoloLectura(QLineEdit* t) {
   t->setStyleSheet(QStringLiteral("background-color: #FFFFC0;"));
 }
 
-QPushButton* Boton(QWidget* padre, const QString& nombre, const QString& texto, const QString& ayuda = {}) {
+QPushButton* NuevoBoton(QWidget* padre, const QString& nombre, const QString& texto, const QString& ayuda = {}) {
   auto* b = new QPushButton(texto, padre);
   b->setObjectName(nombre);
   b->setAutoDefault(false);
@@ -85,10 +88,11 @@ frmABM_Empresa::frmABM_Empresa(QWidget* padre)
                                padre) {
   // One row, edited in place: no navigation, no search; "&Nuevo" only shows while the row is
   // missing (the empty-table state), and the row is never deleted.
-  for (int i : {0, 1, 2, 3, 4, 7}) cmdboton(i)->setVisible(false);
-  cmdboton(5)->setVisible(false);
-  cmdboton(5)->installEventFilter(this);
-  cmdboton(6)->installEventFilter(this);
+  for (Boton b : {Boton::Primero, Boton::Anterior, Boton::Siguiente, Boton::Ultimo, Boton::Buscar, Boton::Eliminar,
+                  Boton::Nuevo})
+    cmdboton(b)->setVisible(false);
+  cmdboton(Boton::Nuevo)->installEventFilter(this);
+  cmdboton(Boton::Editar)->installEventFilter(this);
 
   auto* todo = new QVBoxLayout(AreaDatos());
   todo->setContentsMargins(0, 0, 0, 0);
@@ -104,14 +108,12 @@ frmABM_Empresa::frmABM_Empresa(QWidget* padre)
   auto* g = new QGridLayout(fiscal);
   int fila = 0, columna = 0;
   auto agregar = [&](const char* nombre, const char* etiqueta, int largo, bool ancha = false) {
-    QLineEdit* t = Caja(fiscal, QString::fromLatin1(nombre), largo);
     if (ancha && columna != 0) {
       ++fila;
       columna = 0;
     }
-    g->addWidget(Etiqueta(fiscal, QStringLiteral("lbl") + QString::fromLatin1(nombre).mid(3), QString::fromUtf8(etiqueta)),
-                 fila, columna);
-    g->addWidget(t, fila, columna + 1, 1, ancha ? 3 : 1);
+    QLineEdit* t = AgregarCampo({EtiquetaDe(nombre).constData(), QString::fromUtf8(etiqueta), nombre, largo},
+                                {.grilla = g, .fila = fila, .columna = columna, .columnas = ancha ? 3 : 1});
     if (ancha || columna == 2) {
       ++fila;
       columna = 0;
@@ -138,7 +140,7 @@ frmABM_Empresa::frmABM_Empresa(QWidget* padre)
   txtFax_ = agregar("txtFax", "Fax", 50);
   if (columna != 0) ++fila;
   g->addWidget(Etiqueta(fiscal, QStringLiteral("lblRegimen"), QStringLiteral("Régimen Fiscal")), fila, 0);
-  cmdSelRegimenFiscal_ = Boton(fiscal, QStringLiteral("cmdSelRegimenFiscal"), QString());
+  cmdSelRegimenFiscal_ = NuevoBoton(fiscal, QStringLiteral("cmdSelRegimenFiscal"), QString());
   cmdSelRegimenFiscal_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
   txtId_Regimen_Fiscal_ = Caja(fiscal, QStringLiteral("txtId_Regimen_Fiscal"), 0);
   SoloLectura(txtId_Regimen_Fiscal_);
@@ -160,10 +162,10 @@ frmABM_Empresa::frmABM_Empresa(QWidget* padre)
   txtLeyenda_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   l1->addWidget(txtLeyenda_, 1);
   auto* botonesLeyenda = new QHBoxLayout;
-  auto* c1 = Boton(leyenda, QStringLiteral("Command1"), QStringLiteral("Agregar \"Efectos Fiscales al Pago\""));
-  auto* c3 = Boton(leyenda, QStringLiteral("Command3"),
+  auto* c1 = NuevoBoton(leyenda, QStringLiteral("Command1"), QStringLiteral("Agregar \"Efectos Fiscales al Pago\""));
+  auto* c3 = NuevoBoton(leyenda, QStringLiteral("Command3"),
                    QStringLiteral("Agregar \"impuesto retenido de conformidad con la ley del impuesto al valor agregado\""));
-  auto* c4 = Boton(leyenda, QStringLiteral("Command4"), QStringLiteral("Limpiar"));
+  auto* c4 = NuevoBoton(leyenda, QStringLiteral("Command4"), QStringLiteral("Limpiar"));
   botonesLeyenda->addWidget(c1);
   botonesLeyenda->addWidget(c3);
   botonesLeyenda->addWidget(c4);
@@ -181,9 +183,9 @@ frmABM_Empresa::frmABM_Empresa(QWidget* padre)
                 0, 0, 1, 3);
   txtPath_Logo_ = Caja(logo, QStringLiteral("txtPath_Logo"), 0);
   SoloLectura(txtPath_Logo_);
-  auto* cmdSelCarpeta = Boton(logo, QStringLiteral("cmdSelCarpeta"), QString());
+  auto* cmdSelCarpeta = NuevoBoton(logo, QStringLiteral("cmdSelCarpeta"), QString());
   cmdSelCarpeta->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-  auto* command2 = Boton(logo, QStringLiteral("Command2"), QString(), QStringLiteral("Quitar logo elegido"));
+  auto* command2 = NuevoBoton(logo, QStringLiteral("Command2"), QString(), QStringLiteral("Quitar logo elegido"));
   command2->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
   g2->addWidget(cmdSelCarpeta, 1, 0);
   g2->addWidget(txtPath_Logo_, 1, 1, 1, 3);
@@ -200,18 +202,16 @@ frmABM_Empresa::frmABM_Empresa(QWidget* padre)
                 8, 0, 1, 5);
   dtInicio_ = Fecha(logo, QStringLiteral("dtInicioAñoFiscal"));
   dtFin_ = Fecha(logo, QStringLiteral("dtFinAñoFiscal"));
-  auto* cmdCalcularUnAno = Boton(logo, QStringLiteral("cmdCalcularUnAño"), QStringLiteral("Calcular un año"));
-  txtMaximaFacturacionAnual_ = Caja(logo, QStringLiteral("txtMaximaFacturacionAnual"), 0);
-  txtMaximoPorFactura_ = Caja(logo, QStringLiteral("txtMaximoPorFactura"), 0);
+  auto* cmdCalcularUnAno = NuevoBoton(logo, QStringLiteral("cmdCalcularUnAño"), QStringLiteral("Calcular un año"));
   g2->addWidget(Etiqueta(logo, QStringLiteral("lblInicioAnoFiscal"), QStringLiteral("Inicio de Año Fiscal")), 2, 2);
   g2->addWidget(dtInicio_, 2, 3);
   g2->addWidget(Etiqueta(logo, QStringLiteral("lblFinAnoFiscal"), QStringLiteral("Fin de Año Fiscal")), 3, 2);
   g2->addWidget(dtFin_, 3, 3);
   g2->addWidget(cmdCalcularUnAno, 4, 3);
-  g2->addWidget(Etiqueta(logo, QStringLiteral("lblLimiteAnual"), QStringLiteral("Límite Anual")), 5, 2);
-  g2->addWidget(txtMaximaFacturacionAnual_, 5, 3);
-  g2->addWidget(Etiqueta(logo, QStringLiteral("lblLimitePorFactura"), QStringLiteral("Límite por factura")), 6, 2);
-  g2->addWidget(txtMaximoPorFactura_, 6, 3);
+  txtMaximaFacturacionAnual_ = AgregarCampo({"lblLimiteAnual", QStringLiteral("Límite Anual"), "txtMaximaFacturacionAnual"},
+                                            {.grilla = g2, .fila = 5, .columna = 2});
+  txtMaximoPorFactura_ = AgregarCampo({"lblLimitePorFactura", QStringLiteral("Límite por factura"), "txtMaximoPorFactura"},
+                                      {.grilla = g2, .fila = 6, .columna = 2});
   g2->addWidget(Etiqueta(logo, QStringLiteral("Label1"), QStringLiteral("0 = Sin límite"), false), 7, 3);
   g2->setColumnStretch(3, 1);
   SSTab1_->addTab(logo, QStringLiteral("Logo"));
@@ -225,11 +225,8 @@ frmABM_Empresa::frmABM_Empresa(QWidget* padre)
                 0, 0, 1, 2);
   int f3 = 1;
   auto sucursalCaja = [&](const char* nombre, const char* etiqueta, int largo) {
-    QLineEdit* t = Caja(sucursal, QString::fromLatin1(nombre), largo);
-    g3->addWidget(Etiqueta(sucursal, QStringLiteral("lbl") + QString::fromLatin1(nombre).mid(3), QString::fromUtf8(etiqueta)),
-                  f3, 0);
-    g3->addWidget(t, f3++, 1);
-    return t;
+    return AgregarCampo({EtiquetaDe(nombre).constData(), QString::fromUtf8(etiqueta), nombre, largo},
+                        {.grilla = g3, .fila = f3++, .columna = 0});
   };
   txtSucCalle_ = sucursalCaja("txtSucCalle", "Calle", 250);
   txtSucColonia_ = sucursalCaja("txtSucColonia", "Colonia", 250);
@@ -276,10 +273,12 @@ void frmABM_Empresa::SeleccionarPestana(int indice) { SSTab1_->setCurrentIndex(i
 
 // "&Nuevo" stands behind "&Editar": it shows only while it is the way to create the row.
 bool frmABM_Empresa::eventFilter(QObject* objeto, QEvent* evento) {
-  if (evento->type() == QEvent::EnabledChange && (objeto == cmdboton(5) || objeto == cmdboton(6))) {
-    const bool nuevo = cmdboton(5)->isEnabled() && !cmdboton(6)->isEnabled();
-    cmdboton(5)->setVisible(nuevo);
-    cmdboton(6)->setVisible(!nuevo);
+  QPushButton* nuevo = cmdboton(Boton::Nuevo);
+  QPushButton* editar = cmdboton(Boton::Editar);
+  if (evento->type() == QEvent::EnabledChange && (objeto == nuevo || objeto == editar)) {
+    const bool soloNuevo = nuevo->isEnabled() && !editar->isEnabled();
+    nuevo->setVisible(soloNuevo);
+    editar->setVisible(!soloNuevo);
   }
   return FormularioABMDe<Empresa>::eventFilter(objeto, evento);
 }
@@ -350,11 +349,12 @@ bool frmABM_Empresa::SucursalCompleta() const {
 
 bool frmABM_Empresa::RechazarEn(int pestana, QWidget* control, const QString& texto) {
   SSTab1_->setCurrentIndex(pestana);
-  return Rechazar(control, texto, TituloSistema);
+  return Rechazar(control, texto);
 }
 
 bool frmABM_Empresa::ValidarDatos() {
-  if (txtRFC_->text().trimmed().isEmpty()) return RechazarEn(0, txtRFC_, QStringLiteral("El RFC emisor es un dato OBLIGATORIO"));
+  if (txtRFC_->text().trimmed().isEmpty())
+    return RechazarEn(0, txtRFC_, QStringLiteral("El RFC emisor es un dato OBLIGATORIO"));
   if (txtNombre_->text().trimmed().isEmpty())
     return RechazarEn(0, txtNombre_, QStringLiteral("El NOMBRE del emisor es un dato OBLIGATORIO"));
   // A regime must be chosen: an empty tag or the Id 0 of "no regime" is refused.

@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 
 frmABM_FormasDePago::frmABM_FormasDePago(QWidget* padre)
@@ -15,33 +14,19 @@ frmABM_FormasDePago::frmABM_FormasDePago(QWidget* padre)
                                      .alto = 2850},
                                     padre) {
   auto* g = new QGridLayout(AreaDatos());
-  auto etiqueta = [this](const char* nombre, const char* texto) {
-    auto* l = new QLabel(QString::fromUtf8(texto), AreaDatos());
-    l->setObjectName(QString::fromLatin1(nombre));
-    l->setProperty("tag", QStringLiteral("NoBorrar"));
-    return l;
-  };
-  auto caja = [this](const char* nombre) {
-    auto* t = new QLineEdit(AreaDatos());
-    t->setObjectName(QString::fromLatin1(nombre));
-    return t;
-  };
+  txtCodigo_ = AgregarCampo({"lblCodigo", QStringLiteral("Código"), "txtCodigo"}, {.grilla = g, .fila = 0, .columna = 0});
+  txtFormaDePago_ = AgregarCampo({"lblFormaDePago", QStringLiteral("Forma de Pago"), "txtFormaDePago"},
+                                 {.grilla = g, .fila = 1, .columna = 0, .columnas = 3});
+  AplicarFiltroTeclas(txtFormaDePago_, TeclaMayuscula);
   auto casilla = [this](const char* nombre, const char* texto) {
     auto* c = new QCheckBox(QString::fromUtf8(texto), AreaDatos());
     c->setObjectName(QString::fromLatin1(nombre));
     return c;
   };
-  txtCodigo_ = caja("txtCodigo");
-  txtFormaDePago_ = caja("txtFormaDePago");
-  AplicarFiltroTeclas(txtFormaDePago_, TeclaMayuscula);
   chkDefectoParaVentas_ = casilla("chkDefectoParaVentas", "Default para Ventas");
   chkBancarizado_ = casilla("chkBancarizado", "Bancarizado");
-  g->addWidget(etiqueta("lblCodigo", "Código"), 0, 0);
-  g->addWidget(txtCodigo_, 0, 1);
   g->addWidget(chkDefectoParaVentas_, 0, 2);
   g->addWidget(chkBancarizado_, 0, 3);
-  g->addWidget(etiqueta("lblFormaDePago", "Forma de Pago"), 1, 0);
-  g->addWidget(txtFormaDePago_, 1, 1, 1, 3);
   g->setColumnStretch(1, 1);
 }
 
@@ -61,11 +46,11 @@ void frmABM_FormasDePago::CopiarAlRegistro() {
 
 bool frmABM_FormasDePago::ValidarDatos() {
   if (txtCodigo_->text().trimmed().isEmpty())
-    return Rechazar(txtCodigo_, QStringLiteral("Debe ingresar el código del catálogo."), TituloSistema);
+    return Rechazar(txtCodigo_, QStringLiteral("Debe ingresar el código del catálogo."));
   if (txtFormaDePago_->text().trimmed().isEmpty())
-    return Rechazar(txtFormaDePago_, QStringLiteral("Debe ingresar el nombre de la forma de pago"), TituloSistema);
+    return Rechazar(txtFormaDePago_, QStringLiteral("Debe ingresar el nombre de la forma de pago"));
   if (R().getExisteCodigo(R().Id(), txtCodigo_->text()))
-    return Rechazar(txtCodigo_, QStringLiteral("El código ingresado ya existe en base de datos"), TituloSistema);
+    return Rechazar(txtCodigo_, QStringLiteral("El código ingresado ya existe en base de datos"));
   return true;
 }
 
