@@ -6,7 +6,7 @@
 #include "core/Usuarios.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/GeneralVentanas.h"
-#include "masterdata/gui/AlSalir.h"
+#include "masterdata/gui/Controles.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -20,15 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kTodosLosEnRfc = QStringLiteral("0123456789ABCDEFGHIJKLMNÑOPQRSTUVWXYZ&");
-
-// The RFC box: capitals, then only the characters an RFC is made of (and Backspace).
-int FiltroRFC(int codigo) {
-  codigo = TeclaMayuscula(codigo);
-  if (codigo == 8) return codigo;
-  return codigo > 0 && codigo <= 0xFFFF && kTodosLosEnRfc.contains(QChar(static_cast<char16_t>(codigo))) ? codigo : 0;
-}
 
 // The label of a box: "txtNombre" gives "lblNombre".
 QByteArray EtiquetaDe(const char* caja) { return "lbl" + QByteArray(caja).mid(3); }

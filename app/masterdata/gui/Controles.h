@@ -1,8 +1,21 @@
 #pragma once
+#include "core/General.h"
+
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
+#include <QString>
 #include <functional>
+
+// Helpers of the master-data windows.
+
+// The RFC boxes' key filter: capitals, then only the characters an RFC is made of (and Backspace).
+inline int FiltroRFC(int codigo) {
+  static const QString permitidos = QStringLiteral("0123456789ABCDEFGHIJKLMNÑOPQRSTUVWXYZ&");
+  codigo = TeclaMayuscula(codigo);
+  if (codigo == 8) return codigo;
+  return codigo > 0 && codigo <= 0xFFFF && permitidos.contains(QChar(static_cast<char16_t>(codigo))) ? codigo : 0;
+}
 
 // Runs `accion` each time `control` loses the focus (the windows' "leave" handlers).
 inline void AlSalir(QWidget* control, std::function<void()> accion) {
