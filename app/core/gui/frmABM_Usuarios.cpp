@@ -1,6 +1,7 @@
 #include "core/gui/frmABM_Usuarios.h"
 
 #include "core/Mensajes.h"
+#include "core/gui/FabricasDeVentanas.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -112,3 +113,5 @@ FormularioABM::Busqueda frmABM_Usuarios::DatosDeBusqueda() const {
           {QStringLiteral("Nombre Completo"), QStringLiteral("Usuario")},
           {3500, 1500}};
 }
+
+QWidget* Fabricas::frmABM_Usuarios() { return new ::frmABM_Usuarios; }

@@ -7,10 +7,9 @@
 #include "core/Principal.h"
 #include "core/Usuarios.h"
 #include "core/Version.h"
-#include "core/gui/frmABM_Usuarios.h"
-#include "masterdata/gui/frmABM_Medidas.h"
-#include "platform/Carpetas.h"
+#include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/GeneralVentanas.h"
+#include "platform/Carpetas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +23,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -34,121 +34,155 @@ std::unique_ptr<frmMain> instancia;
 
 } // namespace
 
-// One row per menu entry: parent menu, control name, caption (none: a separator) and what it
-// does. An entry that opens a window whose factory is not given yet stays switched off.
+// One row per menu entry: its identifier, control name, parent menu, caption and what it does.
+// A window entry whose factory is not given yet stays switched off.
 struct frmMain::Entrada {
-  const char* padre;
+  enum class Tipo { Ventana, Accion, Menu, Separador };
+  frmMain::Menu id;
   const char* nombre;
-  const char* texto;
-  QWidget* (*fabrica)() = nullptr;
-  enum Accion { Ventana, Separador, Menu, Propia, Apagada } accion = Ventana;
-  bool reconstruir = false; // close an open instance first, so it is rebuilt
+  frmMain::Menu padre;
+  const char* texto = nullptr;
+  Tipo tipo = Tipo::Ventana;
+  QWidget* (*fabrica)() = nullptr;  // Ventana
+  void (frmMain::*accion)() = nullptr; // Accion
+  bool reconstruir = false;            // Ventana: close an open instance first, so it is rebuilt
+  bool apagada = false;                // switched off for good: the user cannot choose it
 };
 
-static const std::vector<frmMain::Entrada>& TablaDeMenus();
+namespace {
 
-void frmMain::ConstruirMenus() {
-  std::map<QString, QMenu*> menus;
-  for (const Entrada& e : TablaDeMenus()) {
-    const QString nombre = QString::fromLatin1(e.nombre);
-    QMenu* padre = e.padre ? menus.at(QString::fromLatin1(e.padre)) : nullptr;
-    if (e.accion == Entrada::Menu) {
-      QMenu* m = padre ? padre->addMenu(QString::fromUtf8(e.texto)) : menuBar()->addMenu(QString::fromUtf8(e.texto));
-      m->setObjectName(nombre);
-      m->menuAction()->setObjectName(nombre);
-      menus[nombre] = m;
-      continue;
-    }
-    QAction* a = e.accion == Entrada::Separador ? padre->addSeparator() : padre->addAction(QString::fromUtf8(e.texto));
-    a->setObjectName(nombre);
-    acciones_[nombre] = a;
-    if (e.accion == Entrada::Separador) continue;
-    a->setEnabled(e.accion == Entrada::Propia || (e.accion == Entrada::Ventana && e.fabrica));
-    connect(a, &QAction::triggered, this, [this, nombre] { Elegir(nombre); });
-  }
+using M = frmMain::Menu;
+using En = frmMain::Entrada;
+using T = En::Tipo;
+
+En Submenu(M id, const char* nombre, M padre, const char* texto) { return {id, nombre, padre, texto, T::Menu}; }
+En Separador(M id, const char* nombre, M padre) { return {id, nombre, padre, nullptr, T::Separador}; }
+En Ventana(M id, const char* nombre, M padre, const char* texto, QWidget* (*fabrica)() = nullptr) {
+  return {id, nombre, padre, texto, T::Ventana, fabrica};
+}
+En Accion(M id, const char* nombre, M padre, const char* texto, void (frmMain::*accion)()) {
+  return {id, nombre, padre, texto, T::Accion, nullptr, accion};
+}
+En Apagada(M id, const char* nombre, M padre, const char* texto, void (frmMain::*accion)() = nullptr) {
+  return {id, nombre, padre, texto, T::Accion, nullptr, accion, false, true};
 }
 
-static const std::vector<frmMain::Entrada>& TablaDeMenus() {
-  using En = frmMain::Entrada;
+} // namespace
+
+// In menu order, one row per value of frmMain::Menu after Ninguno.
+const std::vector<En>& frmMain::TablaDeMenus() {
   static const std::vector<En> tabla = {
-      {nullptr, "Archivo", "Archivo", nullptr, En::Menu},
-      {"Archivo", "Clientes", "Clientes"},
-      {"Archivo", "Usuarios", "Usuarios", &CrearVentana<frmABM_Usuarios>},
-      {"Archivo", "asdf", nullptr, nullptr, En::Separador},
-      {"Archivo", "Empresa", "Datos Fiscales"},
-      {"Archivo", "Acuses", "Certificados y Folios"},
-      {"Archivo", "Catalogos", "Catálogos SAT", nullptr, En::Menu},
-      {"Catalogos", "FormasDePago", "Formas de Pago"},
-      {"Catalogos", "Uso_CFDI", "Uso de CFDI"},
-      {"Catalogos", "RegimenesFiscales", "Regímenes Fiscales"},
-      {"Catalogos", "CodigosPostales", "Códigos Postales"},
-      {"Catalogos", "MetodosDePago", "Métodos de Pago"},
-      {"Catalogos", "ClavesProductosServicios", "Claves Productos - Servicios"},
-      {"Catalogos", "ClavesUnidadesMedidas", "Claves de Unidades de Medidas"},
-      {"Catalogos", "TiposRelaciones", "Notas de Créditos: Tipos de Relaciones"},
-      {"Archivo", "MisCatalogos", "Mis Catálogos", nullptr, En::Menu},
-      {"MisCatalogos", "UnidadesMedidas", "Unidades de Medidas", &CrearVentana<frmABM_Medidas>},
-      {"MisCatalogos", "CondicionesDePago", "Condiciones de Pagos"},
-      {"Archivo", "Articulos", "Conceptos"},
-      {"Archivo", "ddd", nullptr, nullptr, En::Separador},
-      {"Archivo", "VerCarpetaPDFs", "Ver Carpeta de comprobantes PDFs", nullptr, En::Propia},
-      {"Archivo", "SetUp", "Set Up"},
-      {"Archivo", "sdf", nullptr, nullptr, En::Separador},
-      {"Archivo", "Salir", "Salir", nullptr, En::Propia},
-      {nullptr, "Ventas", "Facturación", nullptr, En::Menu},
-      {"Ventas", "GenerarVentas", "Notas de Ventas y Facturas CFDI"},
-      {"Ventas", "Cobros", "Complementos de Pagos"},
-      {"Ventas", "NotasCreditos", "Notas de Créditos CFDI"},
-      {"Ventas", "xzxx", nullptr, nullptr, En::Separador},
-      {"Ventas", "FacturaMostrador", "Factura de Mostrador"},
-      {nullptr, "Tresval", "Cuentas && Clientes", nullptr, En::Menu},
-      {"Tresval", "Cuentas", "Bitácora de Comprobantes", nullptr, En::Ventana, true},
-      {"Tresval", "CuentasPorCobrar", "Cuentas por Cobrar"},
-      {nullptr, "Reportes", "Reportes", nullptr, En::Menu},
-      {"Reportes", "ResumenDeVentas", "Resumen de Ventas"},
-      {"Reportes", "ArticulosVendidos", "Artículos Vendidos"},
-      {"Reportes", "VentasMensuales", "Ventas Mensuales"},
-      {"Reportes", "VentasPorClientes", "Ventas por Clientes"},
-      {"Reportes", "ListasDePreciosPresupuestos", "Listas de Precios y Presupuestos"},
-      {nullptr, "Help", "Ayuda", nullptr, En::Menu},
-      {"Help", "About", "Acerca de..."},
-      {"Help", "HelpDesk", "Help Desk", nullptr, En::Apagada},
-      {"Help", "asdfasdfasdf", nullptr, nullptr, En::Separador},
-      {"Help", "PaginaWeb", "Blog", nullptr, En::Propia},
-      {"Help", "Comunidadonline", "Blog de Korvex CBB", nullptr, En::Apagada},
-      {"Help", "Manual", "Manual de Usuario", nullptr, En::Propia},
-      {"Help", "rayita", nullptr, nullptr, En::Separador},
-      {"Help", "PAC", "Información del PAC"},
+      Submenu(M::Archivo, "Archivo", M::Ninguno, "Archivo"),
+      Ventana(M::Clientes, "Clientes", M::Archivo, "Clientes"),
+      Ventana(M::Usuarios, "Usuarios", M::Archivo, "Usuarios", &Fabricas::frmABM_Usuarios),
+      Separador(M::asdf, "asdf", M::Archivo),
+      Ventana(M::Empresa, "Empresa", M::Archivo, "Datos Fiscales"),
+      Ventana(M::Acuses, "Acuses", M::Archivo, "Certificados y Folios"),
+      Submenu(M::Catalogos, "Catalogos", M::Archivo, "Catálogos SAT"),
+      Ventana(M::FormasDePago, "FormasDePago", M::Catalogos, "Formas de Pago"),
+      Ventana(M::Uso_CFDI, "Uso_CFDI", M::Catalogos, "Uso de CFDI"),
+      Ventana(M::RegimenesFiscales, "RegimenesFiscales", M::Catalogos, "Regímenes Fiscales"),
+      Ventana(M::CodigosPostales, "CodigosPostales", M::Catalogos, "Códigos Postales"),
+      Ventana(M::MetodosDePago, "MetodosDePago", M::Catalogos, "Métodos de Pago"),
+      Ventana(M::ClavesProductosServicios, "ClavesProductosServicios", M::Catalogos, "Claves Productos - Servicios"),
+      Ventana(M::ClavesUnidadesMedidas, "ClavesUnidadesMedidas", M::Catalogos, "Claves de Unidades de Medidas"),
+      Ventana(M::TiposRelaciones, "TiposRelaciones", M::Catalogos, "Notas de Créditos: Tipos de Relaciones"),
+      Submenu(M::MisCatalogos, "MisCatalogos", M::Archivo, "Mis Catálogos"),
+      Ventana(M::UnidadesMedidas, "UnidadesMedidas", M::MisCatalogos, "Unidades de Medidas", &Fabricas::frmABM_Medidas),
+      Ventana(M::CondicionesDePago, "CondicionesDePago", M::MisCatalogos, "Condiciones de Pagos"),
+      Ventana(M::Articulos, "Articulos", M::Archivo, "Conceptos"),
+      Separador(M::ddd, "ddd", M::Archivo),
+      Accion(M::VerCarpetaPDFs, "VerCarpetaPDFs", M::Archivo, "Ver Carpeta de comprobantes PDFs", &frmMain::VerCarpetaPDFs),
+      Ventana(M::SetUp, "SetUp", M::Archivo, "Set Up"),
+      Separador(M::sdf, "sdf", M::Archivo),
+      Accion(M::Salir, "Salir", M::Archivo, "Salir", &frmMain::SalirAhora),
+      Submenu(M::Ventas, "Ventas", M::Ninguno, "Facturación"),
+      Ventana(M::GenerarVentas, "GenerarVentas", M::Ventas, "Notas de Ventas y Facturas CFDI"),
+      Ventana(M::Cobros, "Cobros", M::Ventas, "Complementos de Pagos"),
+      Ventana(M::NotasCreditos, "NotasCreditos", M::Ventas, "Notas de Créditos CFDI"),
+      Separador(M::xzxx, "xzxx", M::Ventas),
+      Ventana(M::FacturaMostrador, "FacturaMostrador", M::Ventas, "Factura de Mostrador"),
+      Submenu(M::Tresval, "Tresval", M::Ninguno, "Cuentas && Clientes"),
+      // Rebuilt for all customers on every choice.
+      {M::Cuentas, "Cuentas", M::Tresval, "Bitácora de Comprobantes", T::Ventana, nullptr, nullptr, true},
+      Ventana(M::CuentasPorCobrar, "CuentasPorCobrar", M::Tresval, "Cuentas por Cobrar"),
+      Submenu(M::Reportes, "Reportes", M::Ninguno, "Reportes"),
+      Ventana(M::ResumenDeVentas, "ResumenDeVentas", M::Reportes, "Resumen de Ventas"),
+      Ventana(M::ArticulosVendidos, "ArticulosVendidos", M::Reportes, "Artículos Vendidos"),
+      Ventana(M::VentasMensuales, "VentasMensuales", M::Reportes, "Ventas Mensuales"),
+      Ventana(M::VentasPorClientes, "VentasPorClientes", M::Reportes, "Ventas por Clientes"),
+      Ventana(M::ListasDePreciosPresupuestos, "ListasDePreciosPresupuestos", M::Reportes, "Listas de Precios y Presupuestos"),
+      Submenu(M::Help, "Help", M::Ninguno, "Ayuda"),
+      Ventana(M::About, "About", M::Help, "Acerca de..."),
+      Apagada(M::HelpDesk, "HelpDesk", M::Help, "Help Desk"),
+      Separador(M::asdfasdfasdf, "asdfasdfasdf", M::Help),
+      Accion(M::PaginaWeb, "PaginaWeb", M::Help, "Blog", &frmMain::AbrirPaginaWeb),
+      Apagada(M::Comunidadonline, "Comunidadonline", M::Help, "Blog de Korvex CBB", &frmMain::AbrirComunidad),
+      Accion(M::Manual, "Manual", M::Help, "Manual de Usuario", &frmMain::AbrirManual),
+      Separador(M::rayita, "rayita", M::Help),
+      Ventana(M::PAC, "PAC", M::Help, "Información del PAC"),
   };
   return tabla;
 }
 
+const En* frmMain::Fila(M id) {
+  for (const En& e : TablaDeMenus())
+    if (e.id == id) return &e;
+  return nullptr;
+}
+
+void frmMain::ConstruirMenus() {
+  std::map<M, QMenu*> menus;
+  for (const En& e : TablaDeMenus()) {
+    const QString nombre = QString::fromLatin1(e.nombre);
+    QMenu* padre = e.padre == M::Ninguno ? nullptr : menus.at(e.padre);
+    if (e.tipo == T::Menu) {
+      QMenu* m = padre ? padre->addMenu(QString::fromUtf8(e.texto)) : menuBar()->addMenu(QString::fromUtf8(e.texto));
+      m->setObjectName(nombre);
+      m->menuAction()->setObjectName(nombre);
+      menus[e.id] = m;
+      continue;
+    }
+    QAction* a = e.tipo == T::Separador ? padre->addSeparator() : padre->addAction(QString::fromUtf8(e.texto));
+    a->setObjectName(nombre);
+    acciones_[e.id] = a;
+    if (e.tipo == T::Separador) continue;
+    a->setEnabled(!e.apagada && (e.tipo == T::Accion || (e.tipo == T::Ventana && e.fabrica)));
+    const M id = e.id;
+    connect(a, &QAction::triggered, this, [this, id] { Elegir(id); });
+  }
+}
+
 namespace {
 
-// The toolbar: caption, key, tool tip, and the menu entry whose action it runs.
+// The toolbar: caption, key, tool tip, and the menu entry it runs (none: it closes the window).
 struct Boton {
   const char* texto;
   const char* clave;
   const char* ayuda;
-  const char* entrada;
+  M entrada;
   QStyle::StandardPixmap icono;
 };
 
 const Boton kBotones[] = {
-    {"Mis Clientes", "Clientes", "Clientes", "Clientes", QStyle::SP_DirHomeIcon},
-    {"Facturas", "Ventas", "Registrar Ventas", "GenerarVentas", QStyle::SP_FileIcon},
-    {"Cobranzas", "recibos", "Registrar cobro y emitir Comprobante de Pago", "Cobros", QStyle::SP_DialogSaveButton},
-    {"Bitácora", "treeview", "Relación de clientes y comprobantes timbrados", "Cuentas",
+    {"Mis Clientes", "Clientes", "Clientes", M::Clientes, QStyle::SP_DirHomeIcon},
+    {"Facturas", "Ventas", "Registrar Ventas", M::GenerarVentas, QStyle::SP_FileIcon},
+    {"Cobranzas", "recibos", "Registrar cobro y emitir Comprobante de Pago", M::Cobros, QStyle::SP_DialogSaveButton},
+    {"Bitácora", "treeview", "Relación de clientes y comprobantes timbrados", M::Cuentas,
      QStyle::SP_FileDialogDetailedView},
-    {"CxC", "CxC", "Cuenta por Cobrar", "CuentasPorCobrar", QStyle::SP_FileDialogInfoView},
-    {"N. de Crédito", "NC", "Notas de Crédito", "NotasCreditos", QStyle::SP_FileDialogBack},
-    {"Salir", "Salir", "Salir Korvex CFDI - Tresval", nullptr, QStyle::SP_DialogCloseButton},
+    {"CxC", "CxC", "Cuenta por Cobrar", M::CuentasPorCobrar, QStyle::SP_FileDialogInfoView},
+    {"N. de Crédito", "NC", "Notas de Crédito", M::NotasCreditos, QStyle::SP_FileDialogBack},
+    {"Salir", "Salir", "Salir Korvex CFDI - Tresval", M::Ninguno, QStyle::SP_DialogCloseButton},
 };
 
 } // namespace
 
 frmMain& frmMain::Instancia() {
-  if (!instancia) instancia = std::make_unique<frmMain>();
+  if (!instancia) {
+    instancia = std::make_unique<frmMain>();
+    // The window goes while the application still exists, never with the program's statics.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { instancia.reset(); });
+  }
   return *instancia;
 }
 
@@ -164,6 +198,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(this
   resize(1024, 700);
 }
 
+frmMain::~frmMain() = default;
+
 void frmMain::ConstruirBarra() {
   Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
   Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
@@ -175,7 +211,7 @@ void frmMain::ConstruirBarra() {
     a->setObjectName(QStringLiteral("Toolbar1_") + clave);
     a->setToolTip(QString::fromUtf8(b.ayuda));
     a->setData(clave);
-    if (b.entrada) a->setEnabled(acciones_.at(QString::fromLatin1(b.entrada))->isEnabled());
+    if (b.entrada != M::Ninguno) a->setEnabled(acciones_.at(b.entrada)->isEnabled());
     connect(a, &QAction::triggered, this, [this, clave] { Toolbar1_ButtonClick(clave); });
   }
   menuInfo_ = new QMenu(this);
@@ -209,7 +245,7 @@ void frmMain::Activar() {
   Toolbar1->findChild<QAction*>(QStringLiteral("Toolbar1_info"))->setVisible(cantidad != 1);
   web_ = LeerConfig(QStringLiteral("WEB_DISTRIBUIDOR")).trimmed();
   if (web_.isEmpty()) web_ = kWebDistribuidor;
-  acciones_.at(QStringLiteral("PaginaWeb"))->setData(web_);
+  acciones_.at(M::PaginaWeb)->setData(web_);
 }
 
 void frmMain::changeEvent(QEvent* evento) {
@@ -222,38 +258,29 @@ void frmMain::closeEvent(QCloseEvent* evento) {
   evento->accept();
 }
 
+void frmMain::Elegir(Menu entrada) {
+  const En* e = Fila(entrada);
+  if (!e || e->apagada) return;
+  if (e->tipo == T::Accion) (this->*e->accion)();
+  else if (e->tipo == T::Ventana && e->fabrica) MostrarVentana(*e);
+}
+
 void frmMain::Elegir(const QString& entrada) {
-  if (entrada == QLatin1String("Salir")) {
-    TerminarPrograma(0);
-  } else if (entrada == QLatin1String("VerCarpetaPDFs")) {
-    VerCarpetaPDFs();
-  } else if (entrada == QLatin1String("Manual")) {
-    AbrirConShell(QUrl::fromLocalFile(Carpetas::Programa() + QStringLiteral("/Manual-KorvexCFDI.pdf")));
-  } else if (entrada == QLatin1String("PaginaWeb")) {
-    AbrirConShell(QUrl(web_));
-  } else if (entrada == QLatin1String("Comunidadonline")) {
-    AbrirConShell(QUrl(kBlogDelFabricante));
-  } else {
-    for (const Entrada& e : TablaDeMenus())
-      if (entrada == QLatin1String(e.nombre) && e.accion == Entrada::Ventana && e.fabrica) MostrarVentana(e);
-  }
+  for (const En& e : TablaDeMenus())
+    if (entrada == QLatin1String(e.nombre)) return Elegir(e.id);
 }
 
 void frmMain::Toolbar1_ButtonClick(const QString& clave) {
   for (const Boton& b : kBotones) {
     if (clave != QLatin1String(b.clave)) continue;
-    if (!b.entrada) {
-      close();
-    } else if (acciones_.at(QString::fromLatin1(b.entrada))->isEnabled()) {
-      Elegir(QString::fromLatin1(b.entrada));
-    }
+    if (b.entrada == M::Ninguno) Cerrar();
+    else Elegir(b.entrada);
     return;
   }
 }
 
 void frmMain::MostrarVentana(const Entrada& e) {
-  const QString nombre = QString::fromLatin1(e.nombre);
-  QPointer<QWidget>& abierta = ventanas_[nombre];
+  QPointer<QWidget>& abierta = ventanas_[e.id];
   if (abierta && e.reconstruir) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget())) sub->close();
     delete abierta.data();
@@ -267,6 +294,19 @@ void frmMain::MostrarVentana(const Entrada& e) {
   abierta->show();
   if (auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget())) area_->setActiveSubWindow(sub);
 }
+
+void frmMain::AbrirManual() {
+  AbrirConShell(QUrl::fromLocalFile(Carpetas::Programa() + QStringLiteral("/Manual-KorvexCFDI.pdf")));
+}
+
+void frmMain::AbrirPaginaWeb() { AbrirConShell(QUrl(web_)); }
+
+void frmMain::AbrirComunidad() { AbrirConShell(QUrl(kBlogDelFabricante)); }
+
+// At once: no closing handler runs, so the temporary files stay.
+void frmMain::SalirAhora() { TerminarPrograma(0); }
+
+void frmMain::Cerrar() { close(); }
 
 void frmMain::VerCarpetaPDFs() {
   if (ExisteArchivo(CarpetaComprobantes)) {

@@ -2,6 +2,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <map>
+#include <vector>
 
 class QAction;
 class QMdiArea;
@@ -9,27 +10,42 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 
-// Creates a window for the main window's menus: `&CrearVentana<frmABM_Clientes>`.
-template <class Ventana>
-QWidget* CrearVentana() {
-  return new Ventana;
-}
-
 // The multiple-document main window: its menus and toolbar open every other window.
 // Every activation refreshes the caption and the information drop-down.
+//
+// The menus come from one table in frmMain.cpp, one row per entry, each row carrying what it does:
+// a window's factory (declared in FabricasDeVentanas.h), an action of this window, a submenu or a
+// separator. Adding a window to the menus: its factory in FabricasDeVentanas.h and in its row.
 class frmMain : public QMainWindow {
   Q_OBJECT
 public:
-  // The process-wide instance, created on first use.
+  // The menu entries by control name, in the table's order; the toolbar refers to them by these.
+  enum class Menu {
+    Ninguno, // the menu bar itself, as a parent
+    Archivo, Clientes, Usuarios, asdf, Empresa, Acuses,
+    Catalogos, FormasDePago, Uso_CFDI, RegimenesFiscales, CodigosPostales, MetodosDePago, ClavesProductosServicios,
+    ClavesUnidadesMedidas, TiposRelaciones,
+    MisCatalogos, UnidadesMedidas, CondicionesDePago,
+    Articulos, ddd, VerCarpetaPDFs, SetUp, sdf, Salir,
+    Ventas, GenerarVentas, Cobros, NotasCreditos, xzxx, FacturaMostrador,
+    Tresval, Cuentas, CuentasPorCobrar,
+    Reportes, ResumenDeVentas, ArticulosVendidos, VentasMensuales, VentasPorClientes, ListasDePreciosPresupuestos,
+    Help, About, HelpDesk, asdfasdfasdf, PaginaWeb, Comunidadonline, Manual, rayita, PAC,
+  };
+
+  // The process-wide instance, created on first use; dropped when the application quits.
   static frmMain& Instancia();
   // Drops the instance (tests).
   static void Descargar();
 
   explicit frmMain(QWidget* parent = nullptr);
+  ~frmMain() override;
 
   // What every activation does: skin, caption, information lines, web address.
   void Activar();
-  // Runs a menu entry by its control name, as the user choosing it ("Salir", "VerCarpetaPDFs").
+  // Runs a menu entry as the user choosing it; a switched-off entry does nothing.
+  void Elegir(Menu entrada);
+  // The same by the entry's control name ("Salir", "VerCarpetaPDFs").
   void Elegir(const QString& entrada);
   // The toolbar's click handler: dispatches on the button's key (letter case counts).
   void Toolbar1_ButtonClick(const QString& clave);
@@ -45,16 +61,24 @@ protected:
   void closeEvent(QCloseEvent* evento) override;
 
 private:
+  static const std::vector<Entrada>& TablaDeMenus();
+  static const Entrada* Fila(Menu id);
   void ConstruirMenus();
   void ConstruirBarra();
   void MostrarVentana(const Entrada& e);
+  // The actions of the table's own rows and of the toolbar.
   void VerCarpetaPDFs();
+  void AbrirManual();
+  void AbrirPaginaWeb();
+  void AbrirComunidad();
+  void SalirAhora();
+  void Cerrar();
 
   QMdiArea* area_;
   QToolBar* Toolbar1;
   QToolButton* info_;
   QMenu* menuInfo_;
   QString web_;
-  std::map<QString, QAction*> acciones_;
-  std::map<QString, QPointer<QWidget>> ventanas_;
+  std::map<Menu, QAction*> acciones_;
+  std::map<Menu, QPointer<QWidget>> ventanas_;
 };

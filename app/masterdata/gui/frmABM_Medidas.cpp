@@ -1,6 +1,7 @@
 #include "masterdata/gui/frmABM_Medidas.h"
 
 #include "core/General.h"
+#include "core/gui/FabricasDeVentanas.h"
 
 #include <QLineEdit>
 
@@ -39,3 +40,5 @@ FormularioABM::Busqueda frmABM_Medidas::DatosDeBusqueda() const {
           {QStringLiteral("Codigo"), QStringLiteral("Unidad de Medida")},
           {1500, 100}};
 }
+
+QWidget* Fabricas::frmABM_Medidas() { return new ::frmABM_Medidas; }

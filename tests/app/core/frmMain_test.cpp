@@ -132,6 +132,18 @@ TEST_F(MainTest, WebAddressFromConfigurationOrBuiltIn) {
   EXPECT_EQ(abiertos[1], QUrl::fromLocalFile(Carpetas::Programa() + QStringLiteral("/Manual-KorvexCFDI.pdf")));
 }
 
+TEST_F(MainTest, SwitchedOffEntriesDoNothingEvenWhenChosen) {
+  frmMain w;
+  w.Activar();
+  for (const char* entrada : {"Comunidadonline", "HelpDesk", "Clientes", "asdf", "NoExiste"}) w.Elegir(QString::fromLatin1(entrada));
+  w.Elegir(frmMain::Menu::Comunidadonline);
+  w.Toolbar1_ButtonClick(QStringLiteral("Ventas"));
+  EXPECT_TRUE(abiertos.isEmpty());
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+  w.Elegir(frmMain::Menu::PaginaWeb);
+  EXPECT_EQ(abiertos, QList<QUrl>{QUrl(w.DireccionWeb())});
+}
+
 TEST_F(MainTest, ClosingDeletesTemporaryFilesAndSalirEndsAtOnce) {
   CarpetaTemporal = ObtenerCarpetaTemporal();
   const QString trabajo = CarpetaTemporal + QStringLiteral("/fact_temp.ini");
