@@ -15,5 +15,9 @@ QWidget* frmABM_Usuarios();
 
 // Master data
 QWidget* frmABM_Medidas();
+QWidget* frmABM_Clientes();
+QWidget* frmABM_Empresa();
+QWidget* frmABM_FormasDePago();
+QWidget* frmABM_CondicionesDePago();
 
 } // namespace Fabricas

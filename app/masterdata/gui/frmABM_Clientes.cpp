@@ -1,5 +1,6 @@
 #include "masterdata/gui/frmABM_Clientes.h"
 
+#include "core/gui/FabricasDeVentanas.h"
 #include "core/Config.h"
 #include "core/General.h"
 #include "core/Regional.h"
@@ -372,3 +373,5 @@ FormularioABM::Busqueda frmABM_Clientes::DatosDeBusqueda() const {
           {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")},
           {1000, 5000, 2000}};
 }
+
+QWidget* Fabricas::frmABM_Clientes() { return new ::frmABM_Clientes; }

@@ -1,5 +1,6 @@
 #include "masterdata/gui/frmABM_CondicionesDePago.h"
 
+#include "core/gui/FabricasDeVentanas.h"
 #include "core/General.h"
 #include "core/gui/GeneralVentanas.h"
 
@@ -34,3 +35,5 @@ FormularioABM::Busqueda frmABM_CondicionesDePago::DatosDeBusqueda() const {
           {QStringLiteral("CondicionesDePago")},
           {1500}};
 }
+
+QWidget* Fabricas::frmABM_CondicionesDePago() { return new ::frmABM_CondicionesDePago; }

@@ -1,5 +1,6 @@
 #include "masterdata/gui/frmABM_Empresa.h"
 
+#include "core/gui/FabricasDeVentanas.h"
 #include "core/Config.h"
 #include "core/General.h"
 #include "core/Regional.h"
@@ -416,3 +417,5 @@ FormularioABM::Busqueda frmABM_Empresa::DatosDeBusqueda() const {
   // Never used: the search button does not show in this window.
   return {QStringLiteral("Búsqueda de Empresa"), Consulta(QString()), {}, {}};
 }
+
+QWidget* Fabricas::frmABM_Empresa() { return new ::frmABM_Empresa; }

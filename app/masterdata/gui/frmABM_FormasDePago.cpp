@@ -1,5 +1,6 @@
 #include "masterdata/gui/frmABM_FormasDePago.h"
 
+#include "core/gui/FabricasDeVentanas.h"
 #include "core/General.h"
 #include "core/gui/GeneralVentanas.h"
 
@@ -62,3 +63,5 @@ FormularioABM::Busqueda frmABM_FormasDePago::DatosDeBusqueda() const {
           {QStringLiteral("Codigo"), QStringLiteral("Forma de Pago")},
           {1500, 3000}};
 }
+
+QWidget* Fabricas::frmABM_FormasDePago() { return new ::frmABM_FormasDePago; }
