@@ -87,3 +87,18 @@ bool Articulos::ModificarPrecios(const std::vector<qint32>& ids, double factor, 
   if (cambiados) *cambiados = hecho ? n : 0;
   return hecho;
 }
+
+namespace {
+
+qint64 ContarClave(const char* tabla, const QString& clave) {
+  Conexion c(*GestorBD);
+  const Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT count(*) FROM %1 WHERE Clave = ?").arg(QLatin1String(tabla)),
+                                              {clave});
+  return r.Abierto() ? r.Campo(0, 0).Entero() : 0;
+}
+
+} // namespace
+
+bool Articulos::ExisteClaveProdServ(const QString& clave) { return ContarClave("Claves_Productos_Servicios", clave) == 1; }
+
+bool Articulos::ExisteClaveUnidad(const QString& clave) { return ContarClave("Claves_Unidades_Medidas", clave) >= 1; }

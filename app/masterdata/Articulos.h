@@ -38,6 +38,11 @@ class Articulos : public EntidadBD {
   // precio, iva, total.
   static Recordset ListaParaCatalogar();
 
+  // Whether the tax authority's catalogue holds the key: the product/service key exactly once,
+  // the unit key at least once.
+  static bool ExisteClaveProdServ(const QString& clave);
+  static bool ExisteClaveUnidad(const QString& clave);
+
   // The bulk operations over the articles `ids`, each in one transaction: every article changed,
   // or (after the failure has been reported) none, and the result false. Articles deleted in the
   // meantime are skipped; none is ever created.

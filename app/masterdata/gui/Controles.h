@@ -4,8 +4,12 @@
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
+#include <QPushButton>
 #include <QString>
 #include <functional>
+#include <vector>
+
+class Grilla;
 
 // Helpers of the master-data windows.
 
@@ -34,3 +38,17 @@ inline void AlSalir(QWidget* control, std::function<void()> accion) {
   };
   control->installEventFilter(new Filtro(control, std::move(accion)));
 }
+
+// Keeps `boton` disabled while `permitido` says no, whatever the window's mode switching does.
+void MantenerDeshabilitado(QPushButton* boton, std::function<bool()> permitido);
+
+// A grid's data columns (1 on): header, width in twips, alignment of the cells.
+struct ColumnaGrilla {
+  const char* titulo;
+  int ancho;
+  Qt::Alignment alineacion;
+};
+// The header row alone, the columns' headers (centred and bold), widths and alignments.
+void FormatearGrilla(Grilla* grilla, const std::vector<ColumnaGrilla>& columnas);
+// After the rows are filled: each cell aligned as its column, the fixed column left blank.
+void AlinearFilas(Grilla* grilla, const std::vector<ColumnaGrilla>& columnas);

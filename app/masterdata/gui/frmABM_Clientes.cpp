@@ -48,24 +48,14 @@ Grilla* NuevaGrilla(QWidget* padre, const char* nombre) {
   return g;
 }
 
-// The grid's columns: header, width in twips, alignment; the headers centred and bold.
-struct ColumnaGrilla {
-  const char* titulo;
-  int ancho;
-  Qt::Alignment alineacion;
-};
-template <size_t N>
-void Formatear(Grilla* g, const ColumnaGrilla (&columnas)[N]) {
-  g->setFilas(1);
-  g->setColumnas(static_cast<int>(N) + 1);
-  for (size_t i = 0; i < N; ++i) {
-    const int c = static_cast<int>(i) + 1;
-    g->setTexto(0, c, QString::fromUtf8(columnas[i].titulo));
-    g->setAnchoColumna(c, columnas[i].ancho);
-    g->setAlineacion(c, columnas[i].alineacion);
-    g->setEncabezadoResaltado(c);
-  }
-}
+const Qt::Alignment kCentro = Qt::AlignCenter, kIzquierda = Qt::AlignLeft | Qt::AlignVCenter,
+                    kDerecha = Qt::AlignRight | Qt::AlignVCenter;
+
+const std::vector<ColumnaGrilla> kComprobantes = {
+    {"Id", 0, kCentro},      {"Fecha", 1000, kCentro}, {"Comprobante", 2000, kIzquierda}, {"Total", 1000, kDerecha},
+    {"NC", 1000, kDerecha}, {"Pagado", 1000, kDerecha}, {"Saldo", 100, kDerecha}};
+const std::vector<ColumnaGrilla> kConceptos = {
+    {"Fecha", 1000, kCentro}, {"Código", 1000, kCentro}, {"Concepto", 4000, kIzquierda}, {"Cantidad", 100, kDerecha}};
 
 QString Importe(const Valor& v) { return v.EsNulo() ? QString() : Regional::FormatoMoneda(v.Importe(), CantidadDecimales); }
 
@@ -206,15 +196,7 @@ frmABM_Clientes::frmABM_Clientes(QWidget* padre)
   connect(vsComprobantes_, &Grilla::DobleClick, this, [this] { VerComprobante(); });
   // The sale window and the documents tree come with their subsystems.
   cmdVerComprobante_->setEnabled(static_cast<bool>(AbrirVenta));
-  cmdboton(Boton::Propio1)->setEnabled(static_cast<bool>(AbrirBitacora));
-  cmdboton(Boton::Propio1)->installEventFilter(this);
-}
-
-bool frmABM_Clientes::eventFilter(QObject* objeto, QEvent* evento) {
-  QPushButton* bitacora = cmdboton(Boton::Propio1);
-  if (objeto == bitacora && evento->type() == QEvent::EnabledChange && bitacora->isEnabled() && !AbrirBitacora)
-    bitacora->setEnabled(false);
-  return FormularioABMDe<Clientes>::eventFilter(objeto, evento);
+  MantenerDeshabilitado(cmdboton(Boton::Propio1), [] { return static_cast<bool>(AbrirBitacora); });
 }
 
 void frmABM_Clientes::Preparar() {
@@ -223,22 +205,9 @@ void frmABM_Clientes::Preparar() {
   SSTab1_->setCurrentIndex(0);
 }
 
-void frmABM_Clientes::FormatearGrillaComprobantes() {
-  const Qt::Alignment centro = Qt::AlignCenter, izquierda = Qt::AlignLeft | Qt::AlignVCenter,
-                      derecha = Qt::AlignRight | Qt::AlignVCenter;
-  const ColumnaGrilla columnas[] = {{"Id", 0, centro},       {"Fecha", 1000, centro}, {"Comprobante", 2000, izquierda},
-                                    {"Total", 1000, derecha}, {"NC", 1000, derecha},   {"Pagado", 1000, derecha},
-                                    {"Saldo", 100, derecha}};
-  Formatear(vsComprobantes_, columnas);
-}
+void frmABM_Clientes::FormatearGrillaComprobantes() { FormatearGrilla(vsComprobantes_, kComprobantes); }
 
-void frmABM_Clientes::FormatearGrillaConceptos() {
-  const ColumnaGrilla columnas[] = {{"Fecha", 1000, Qt::AlignCenter},
-                                    {"Código", 1000, Qt::AlignCenter},
-                                    {"Concepto", 4000, Qt::AlignLeft | Qt::AlignVCenter},
-                                    {"Cantidad", 100, Qt::AlignRight | Qt::AlignVCenter}};
-  Formatear(vsConceptos_, columnas);
-}
+void frmABM_Clientes::FormatearGrillaConceptos() { FormatearGrilla(vsConceptos_, kConceptos); }
 
 void frmABM_Clientes::LlenarComprobantesCliente() {
   vsComprobantes_->setFilas(1);
@@ -254,6 +223,7 @@ void frmABM_Clientes::LlenarComprobantesCliente() {
     vsComprobantes_->setTexto(f, 6, Importe(r.Campo(i, QStringLiteral("Pagado"))));
     vsComprobantes_->setTexto(f, 7, Importe(r.Campo(i, QStringLiteral("Saldo"))));
   }
+  AlinearFilas(vsComprobantes_, kComprobantes);
 }
 
 void frmABM_Clientes::LlenarConceptosCliente() {
@@ -268,6 +238,7 @@ void frmABM_Clientes::LlenarConceptosCliente() {
     vsConceptos_->setTexto(f, 3, r.Campo(i, QStringLiteral("Articulo")).Texto());
     vsConceptos_->setTexto(f, 4, cantidad.EsNulo() ? QString() : QString::number(cantidad.Real()));
   }
+  AlinearFilas(vsConceptos_, kConceptos);
 }
 
 void frmABM_Clientes::VerComprobante() {

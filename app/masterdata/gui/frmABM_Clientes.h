@@ -29,7 +29,6 @@ protected:
   Busqueda DatosDeBusqueda() const override;
   void Proponer() override;
   void BotonPropio(Boton boton) override;
-  bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
   void MostrarUsoCFDI(qint32 id);

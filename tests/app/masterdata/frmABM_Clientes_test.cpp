@@ -98,6 +98,7 @@ TEST_F(frmABM_ClientesTest, BrowsingShowsTheCustomerAndTheGridsWorkInBrowseMode)
   EXPECT_EQ(g->Texto(2, 1), QStringLiteral("7"));
   EXPECT_EQ(g->Texto(2, 4), QStringLiteral("$116.00"));
   EXPECT_EQ(g->Texto(2, 7), QStringLiteral("$66.00"));
+  EXPECT_EQ(g->item(1, 3)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter)) << "amounts to the right";
   auto* c = Control<Grilla>(*v, QStringLiteral("vsConceptos"));
   ASSERT_EQ(c->Filas(), 3) << "every line sold, the cancelled document's too";
   EXPECT_EQ(c->Texto(1, 3), QStringLiteral("TORNILLO"));
