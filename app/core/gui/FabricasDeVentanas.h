@@ -19,5 +19,6 @@ QWidget* frmABM_Clientes();
 QWidget* frmABM_Empresa();
 QWidget* frmABM_FormasDePago();
 QWidget* frmABM_CondicionesDePago();
+QWidget* frmABM_Articulos();
 
 } // namespace Fabricas

@@ -91,7 +91,7 @@ const std::vector<En>& frmMain::TablaDeMenus() {
       Ventana(M::UnidadesMedidas, "UnidadesMedidas", M::MisCatalogos, "Unidades de Medidas", &Fabricas::frmABM_Medidas),
       Ventana(M::CondicionesDePago, "CondicionesDePago", M::MisCatalogos, "Condiciones de Pagos",
               &Fabricas::frmABM_CondicionesDePago),
-      Ventana(M::Articulos, "Articulos", M::Archivo, "Conceptos"),
+      Ventana(M::Articulos, "Articulos", M::Archivo, "Conceptos", &Fabricas::frmABM_Articulos),
       Separador(M::ddd, "ddd", M::Archivo),
       Accion(M::VerCarpetaPDFs, "VerCarpetaPDFs", M::Archivo, "Ver Carpeta de comprobantes PDFs", &frmMain::VerCarpetaPDFs),
       Ventana(M::SetUp, "SetUp", M::Archivo, "Set Up"),

@@ -40,6 +40,7 @@ TEST_F(MenuMaestrosTest, EveryEntryOpensOneInstanceOfItsWindow) {
       {"Empresa", "frmABM_Empresa"},
       {"FormasDePago", "frmABM_FormasDePago"},
       {"CondicionesDePago", "frmABM_CondicionesDePago"},
+      {"Articulos", "frmABM_Articulos"},
   };
   QStringList esperadas;
   for (const auto& [entrada, ventana] : entradas) {

@@ -1,0 +1,252 @@
+#include "masterdata/gui/frmABM_Articulos.h"
+
+#include "core/Config.h"
+#include "core/General.h"
+#include "core/Regional.h"
+#include "core/Usuarios.h"
+#include "core/gui/FabricasDeVentanas.h"
+#include "core/gui/FrmBusqueda.h"
+#include "core/gui/GeneralVentanas.h"
+#include "masterdata/Medidas.h"
+#include "masterdata/gui/Controles.h"
+#include "masterdata/gui/frmCatalogarMasivamente.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+// A box filled only by the window: locked, out of the tab order.
+void SoloLectura(QLineEdit* t) {
+  t->setReadOnly(true);
+  t->setFocusPolicy(Qt::ClickFocus);
+  t->setStyleSheet(QStringLiteral("background-color: #FFFFC0;"));
+}
+
+QPushButton* Seleccion(QWidget* padre, const char* nombre, const char* ayuda) {
+  auto* b = new QPushButton(padre);
+  b->setObjectName(QString::fromLatin1(nombre));
+  b->setIcon(padre->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  b->setToolTip(QString::fromUtf8(ayuda));
+  b->setAutoDefault(false);
+  return b;
+}
+
+QLabel* Nota(QWidget* padre, const char* nombre, const char* texto) {
+  auto* l = new QLabel(QString::fromUtf8(texto), padre);
+  l->setObjectName(QString::fromLatin1(nombre));
+  l->setProperty("tag", QStringLiteral("NoBorrar"));
+  return l;
+}
+
+QString Moneda_(Moneda m) { return Regional::FormatoMoneda(m, CantidadDecimales); }
+
+// A double as an amount with four decimals, halves to even, from its shortest decimal form.
+Moneda ImporteDeDouble(double v) {
+  return Moneda::DesdeTexto(QString::number(v, 'f', QLocale::FloatingPointShortest)).value_or(Moneda());
+}
+
+} // namespace
+
+frmABM_Articulos::frmABM_Articulos(QWidget* padre)
+    : FormularioABMDe<Articulos>({.nombre = QStringLiteral("frmABM_Articulos"),
+                                  .titulo = QStringLiteral("Conceptos"),
+                                  .ancho = 9480,
+                                  .alto = 5010,
+                                  .permiso = &Usuarios::Abm_Articulos,
+                                  .propios = {QString(), QStringLiteral("Catálogos")},
+                                  .ayudas = {QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+                                             QString(), QStringLiteral("Catalogar conceptos masivamente")}},
+                                 padre) {
+  // This window has a button 12 and no button 11.
+  cmdboton(Boton::Propio1)->setVisible(false);
+  MantenerDeshabilitado(cmdboton(Boton::Propio1), [] { return false; });
+
+  auto* g = new QGridLayout(AreaDatos());
+  int fila = 0;
+  txtCodigo_ = AgregarCampo({"lblCodigo", QStringLiteral("Código"), "txtCodigo", 50}, {.grilla = g, .fila = fila++, .columna = 0});
+
+  cmdSelClaveProdServ_ = Seleccion(AreaDatos(), "cmdSelClaveProdServ", "Seleccionar Clave de Prod/Serv según catálogo SAT");
+  txt_Id_ClaveProdServ_ = AgregarCampo({"lblClaveProdServ", QStringLiteral("Clave Prod. Serv."), "txt_Id_ClaveProdServ"},
+                                       {.grilla = g, .fila = fila, .columna = 0});
+  SoloLectura(txt_Id_ClaveProdServ_);
+  g->addWidget(cmdSelClaveProdServ_, fila, 2);
+  g->addWidget(Nota(AreaDatos(), "lblCatalogoSat1", "(catálogo SAT)"), fila++, 3);
+
+  txtArticulo_ = AgregarCampo({"lblArticulo", QStringLiteral("Concepto"), "txtArticulo"},
+                              {.grilla = g, .fila = fila++, .columna = 0, .columnas = 5});
+  AplicarFiltroTeclas(txtArticulo_, TeclaMayuscula);
+
+  cmdSelClaveUnidad_ = Seleccion(AreaDatos(), "cmdSelClaveUnidad", "Seleccionar Clave de Unidad de Medida según catálogo SAT");
+  txt_Id_ClaveUnidad_ = AgregarCampo({"lblClaveUnidad", QStringLiteral("Clave Unidad"), "txt_Id_ClaveUnidad"},
+                                     {.grilla = g, .fila = fila, .columna = 0});
+  SoloLectura(txt_Id_ClaveUnidad_);
+  g->addWidget(cmdSelClaveUnidad_, fila, 2);
+  g->addWidget(Nota(AreaDatos(), "lblCatalogoSat2", "(catálogo SAT)"), fila++, 3);
+
+  cmdSelUnidadDeMedida_ = Seleccion(AreaDatos(), "cmdSelUnidadDeMedida", "Unidad de Medida de uso");
+  txtUnidad_ = AgregarCampo({"lblUnidad", QStringLiteral("Unidad de Medida"), "txtUnidad"},
+                            {.grilla = g, .fila = fila, .columna = 0});
+  SoloLectura(txtUnidad_);
+  g->addWidget(cmdSelUnidadDeMedida_, fila, 2);
+  g->addWidget(Nota(AreaDatos(), "lblCatalogoPropio", "(catálogo Propio)"), fila++, 3);
+
+  txtPrecioDeVenta_ = AgregarCampo({"lblPrecioDeVenta", QStringLiteral("Precio sin IVA"), "txtPrecioDeVenta"},
+                                   {.grilla = g, .fila = fila++, .columna = 0});
+  SoloLectura(txtPrecioDeVenta_);
+  txtIva_ = AgregarCampo({"lblIva", QStringLiteral("IVA"), "txtIva"}, {.grilla = g, .fila = fila, .columna = 0});
+  SoloLectura(txtIva_);
+  chkSinIVA_ = new QCheckBox(QStringLiteral("SIN IVA"), AreaDatos());
+  chkSinIVA_->setObjectName(QStringLiteral("chkSinIVA"));
+  chkSinIVA_->setProperty("tag", QStringLiteral("NO"));
+  g->addWidget(chkSinIVA_, fila++, 2, 1, 2);
+  txtPrecioConIva_ = AgregarCampo({"lblPrecioConIva", QStringLiteral("Precio de Venta"), "txtPrecioConIva"},
+                                  {.grilla = g, .fila = fila++, .columna = 0});
+  AplicarFiltroTeclas(txtPrecioConIva_, SoloDecimales);
+  g->setColumnStretch(4, 1);
+  g->setRowStretch(fila, 1);
+
+  // Tab order: code, key pick, description, unit key pick, unit pick, price, VAT box, "SIN IVA".
+  QWidget::setTabOrder(txtCodigo_, cmdSelClaveProdServ_);
+  QWidget::setTabOrder(cmdSelClaveProdServ_, txtArticulo_);
+  QWidget::setTabOrder(txtArticulo_, cmdSelClaveUnidad_);
+  QWidget::setTabOrder(cmdSelClaveUnidad_, cmdSelUnidadDeMedida_);
+  QWidget::setTabOrder(cmdSelUnidadDeMedida_, txtPrecioConIva_);
+  QWidget::setTabOrder(txtPrecioConIva_, txtIva_);
+  QWidget::setTabOrder(txtIva_, chkSinIVA_);
+
+  AlSalir(txtArticulo_, [this] {
+    QString t = txtArticulo_->text();
+    t.remove(u'|').remove(QChar(0x00B0)).replace(u';', u',').remove(u'\t').remove(QStringLiteral("\r\n"));
+    if (t != txtArticulo_->text()) txtArticulo_->setText(t);
+  });
+  AlSalir(txtPrecioConIva_, [this] {
+    if (!Regional::EsNumerico(txtPrecioConIva_->text().trimmed())) txtPrecioConIva_->setText(Moneda_(Moneda()));
+  });
+  connect(txtPrecioConIva_, &QLineEdit::textChanged, this, [this] { CalcularPrecioSinIva(); });
+  connect(chkSinIVA_, &QCheckBox::toggled, this, [this] { CalcularPrecioSinIva(); });
+  connect(cmdSelClaveProdServ_, &QPushButton::clicked, this, [this] { Ejecutar([this] { ElegirClaveProdServ(); }); });
+  connect(cmdSelClaveUnidad_, &QPushButton::clicked, this, [this] { Ejecutar([this] { ElegirClaveUnidad(); }); });
+  connect(cmdSelUnidadDeMedida_, &QPushButton::clicked, this, [this] { Ejecutar([this] { ElegirMedida(); }); });
+}
+
+void frmABM_Articulos::Preparar() { FactorIva = 1 + LeerIvaDefault() / 100; }
+
+void frmABM_Articulos::CalcularPrecioSinIva() {
+  const QString texto = txtPrecioConIva_->text().trimmed();
+  if (texto == QLatin1String(".")) return;
+  if (!Regional::EsNumerico(texto)) {
+    txtPrecioDeVenta_->clear();
+    txtIva_->clear();
+    return;
+  }
+  const Moneda conIva = AMoneda(QVariant(texto));
+  FactorIva = chkSinIVA_->isChecked() ? 1 : 1 + LeerIvaDefault() / 100;
+  const Moneda sinIva = ImporteDeDouble(conIva.ADouble() / FactorIva);
+  txtPrecioDeVenta_->setText(Moneda_(sinIva));
+  txtIva_->setText(Moneda_(conIva - sinIva));
+}
+
+void frmABM_Articulos::MostrarDatos() {
+  const Articulos& a = R();
+  txtCodigo_->setText(a.codigo());
+  txtArticulo_->setText(a.articulo());
+  txtUnidad_->setText(a.Unidad());
+  txt_Id_ClaveProdServ_->setText(a.ClaveProdServ());
+  txt_Id_ClaveUnidad_->setText(a.ClaveUnidad());
+  chkSinIVA_->setChecked(a.IVA() == Moneda());
+  // The factor of what is shown now: an article without VAT is not shown with the rate's price.
+  FactorIva = chkSinIVA_->isChecked() ? 1 : 1 + LeerIvaDefault() / 100;
+  txtPrecioDeVenta_->setText(Moneda_(a.precio()));
+  txtPrecioConIva_->setText(Moneda_(ImporteDeDouble(a.precio().ADouble() * FactorIva)));
+  txtIva_->setText(Moneda_(a.IVA()));
+  precioMostrado_ = txtPrecioConIva_->text();
+  sinIvaMostrado_ = chkSinIVA_->isChecked();
+}
+
+void frmABM_Articulos::Proponer() {
+  txtCodigo_->setText(QStringLiteral("%1").arg(R().GetSiguienteIdArticulo(), 4, 10, QChar(u'0')));
+  txtCodigo_->setFocus();
+}
+
+void frmABM_Articulos::AlEditar() { txtCodigo_->setFocus(); }
+
+bool frmABM_Articulos::ValidarDatos() {
+  if (txtCodigo_->text().trimmed().isEmpty())
+    return Rechazar(txtCodigo_, QStringLiteral("El código de Artículo es un dato obligatorio"));
+  if (txtArticulo_->text().trimmed().isEmpty())
+    return Rechazar(txtArticulo_, QStringLiteral("El nombre del artículo es obligatorio"));
+  if (txtPrecioDeVenta_->text().trimmed().isEmpty())
+    return Rechazar(txtPrecioDeVenta_, QStringLiteral("El Precio de Venta del artículo es obligatorio"));
+  if (txtUnidad_->text().trimmed().isEmpty())
+    return Rechazar(cmdSelUnidadDeMedida_, QStringLiteral("La unidad de medida es obligatoria."));
+  if (R().getExisteCodigo(R().Id(), txtCodigo_->text()))
+    return Rechazar(txtCodigo_, QStringLiteral("El código ingresado pertence a otro artículo"));
+  return true;
+}
+
+void frmABM_Articulos::CopiarAlRegistro() {
+  Articulos& a = R();
+  // A price left as shown keeps the stored amounts exactly: the boxes show them rounded.
+  const bool precioIntacto =
+      a.Id() != 0 && txtPrecioConIva_->text() == precioMostrado_ && chkSinIVA_->isChecked() == sinIvaMostrado_;
+  a.setcodigo(txtCodigo_->text());
+  a.setarticulo(txtArticulo_->text());
+  a.setUnidad(txtUnidad_->text());
+  a.setClaveProdServ(txt_Id_ClaveProdServ_->text());
+  a.setClaveUnidad(txt_Id_ClaveUnidad_->text());
+  if (precioIntacto) return;
+  a.setprecio(AMoneda(QVariant(txtPrecioDeVenta_->text())));
+  a.setIVA(AMoneda(QVariant(txtIva_->text())));
+}
+
+void frmABM_Articulos::DespuesDeGrabar() { MostrarDatos(); }
+
+FormularioABM::Busqueda frmABM_Articulos::DatosDeBusqueda() const {
+  return {QStringLiteral("Búsqueda de Articulos"),
+          Articulos::ConsultaDeBusqueda(CantidadDecimales),
+          {QStringLiteral("Código"), QStringLiteral("Artículo"), QStringLiteral("Precio"), QStringLiteral("IVA"),
+           QStringLiteral("Total")},
+          {800, 4500, 1000, 1000, 100}};
+}
+
+void frmABM_Articulos::BotonPropio(Boton boton) {
+  if (boton != Boton::Propio2) return;
+  if (MostrarCatalogacion) {
+    MostrarCatalogacion(this);
+  } else {
+    frmCatalogarMasivamente d(this);
+    d.exec();
+  }
+  // What the tool changed shows; an article it deleted is no longer shown.
+  if (R().Id() != 0 && R().Cargar(R().Id())) MostrarDatos();
+  else IrAlPrimero();
+}
+
+void frmABM_Articulos::ElegirMedida() {
+  const qint32 id = MostrarBusqueda(QStringLiteral("Búsqueda de Unidades de Medida"), Medidas::ConsultaDeBusqueda(),
+                                    {QStringLiteral("Codigo"), QStringLiteral("Unidad de Medida")}, {1500, 100})
+                        .value_or(-1);
+  if (id < 1) txtUnidad_->clear();
+  else MostrarMedida(id);
+  txtArticulo_->setFocus();
+}
+
+void frmABM_Articulos::MostrarMedida(qint32 id) {
+  Medidas m;
+  m.Cargar(id);
+  txtUnidad_->setText(m.codigo());
+}
+
+void frmABM_Articulos::ElegirClaveProdServ() {}
+void frmABM_Articulos::ElegirClaveUnidad() {}
+void frmABM_Articulos::MostrarClaveProdServ(qint32) {}
+void frmABM_Articulos::MostrarClaveUnidad(qint32) {}
+
+QWidget* Fabricas::frmABM_Articulos() { return new ::frmABM_Articulos; }
