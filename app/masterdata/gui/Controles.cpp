@@ -2,6 +2,9 @@
 
 #include "core/gui/Grilla.h"
 
+#include <QHeaderView>
+#include <algorithm>
+
 namespace {
 
 class SiempreApagado final : public QObject {
@@ -39,6 +42,18 @@ void FormatearGrilla(Grilla* g, const std::vector<ColumnaGrilla>& columnas) {
 }
 
 void AlinearFilas(Grilla* g, const std::vector<ColumnaGrilla>& columnas) {
-  for (size_t i = 0; i < columnas.size(); ++i) g->setAlineacion(static_cast<int>(i) + 1, columnas[i].alineacion);
+  for (size_t i = 0; i < columnas.size(); ++i) {
+    const int c = static_cast<int>(i) + 1;
+    g->setAlineacion(c, columnas[i].alineacion);
+    // The given width at least; wider where a header or a value would be cut.
+    if (columnas[i].ancho > 0) {
+      g->setAnchoColumna(c, columnas[i].ancho);
+      int necesario = g->horizontalHeader()->sectionSizeHint(c - 1);
+      for (int f = 0; f < g->rowCount(); ++f)
+        if (const QTableWidgetItem* item = g->item(f, c - 1))
+          necesario = std::max(necesario, g->fontMetrics().horizontalAdvance(item->text()) + 12);
+      if (necesario > g->columnWidth(c - 1)) g->setColumnWidth(c - 1, necesario);
+    }
+  }
   for (int f = 0; f < g->rowCount(); ++f) g->setVerticalHeaderItem(f, new QTableWidgetItem(QString()));
 }

@@ -50,5 +50,6 @@ struct ColumnaGrilla {
 };
 // The header row alone, the columns' headers (centred and bold), widths and alignments.
 void FormatearGrilla(Grilla* grilla, const std::vector<ColumnaGrilla>& columnas);
-// After the rows are filled: each cell aligned as its column, the fixed column left blank.
+// After the rows are filled: each cell aligned as its column, each shown column at least as
+// wide as its header and values, the fixed column left blank.
 void AlinearFilas(Grilla* grilla, const std::vector<ColumnaGrilla>& columnas);

@@ -68,46 +68,42 @@ frmABM_Articulos::frmABM_Articulos(QWidget* padre)
   cmdboton(Boton::Propio1)->setVisible(false);
   MantenerDeshabilitado(cmdboton(Boton::Propio1), [] { return false; });
 
+  // Columns: label, pick button, box, note. The picks stand left of their boxes.
   auto* g = new QGridLayout(AreaDatos());
   int fila = 0;
-  txtCodigo_ = AgregarCampo({"lblCodigo", QStringLiteral("Código"), "txtCodigo", 50}, {.grilla = g, .fila = fila++, .columna = 0});
-
+  auto campo = [&](const char* etiqueta, const char* texto, const char* nombre, int largo = 0, int columnas = 2) {
+    return AgregarCampo({etiqueta, QString::fromUtf8(texto), nombre, largo},
+                        {.grilla = g, .fila = fila++, .columna = 0, .columnas = columnas});
+  };
+  auto elegido = [&](const char* etiqueta, const char* texto, const char* nombre, QPushButton* boton, const char* nota) {
+    g->addWidget(Nota(AreaDatos(), etiqueta, texto), fila, 0);
+    g->addWidget(boton, fila, 1);
+    auto* caja = new QLineEdit(AreaDatos());
+    caja->setObjectName(QString::fromLatin1(nombre));
+    SoloLectura(caja);
+    g->addWidget(caja, fila, 2);
+    g->addWidget(Nota(AreaDatos(), QByteArray(etiqueta).append("Nota").constData(), nota), fila++, 3);
+    return caja;
+  };
+  txtCodigo_ = campo("lblCodigo", "Código", "txtCodigo", 50);
   cmdSelClaveProdServ_ = Seleccion(AreaDatos(), "cmdSelClaveProdServ", "Seleccionar Clave de Prod/Serv según catálogo SAT");
-  txt_Id_ClaveProdServ_ = AgregarCampo({"lblClaveProdServ", QStringLiteral("Clave Prod. Serv."), "txt_Id_ClaveProdServ"},
-                                       {.grilla = g, .fila = fila, .columna = 0});
-  SoloLectura(txt_Id_ClaveProdServ_);
-  g->addWidget(cmdSelClaveProdServ_, fila, 2);
-  g->addWidget(Nota(AreaDatos(), "lblCatalogoSat1", "(catálogo SAT)"), fila++, 3);
-
-  txtArticulo_ = AgregarCampo({"lblArticulo", QStringLiteral("Concepto"), "txtArticulo"},
-                              {.grilla = g, .fila = fila++, .columna = 0, .columnas = 5});
+  txt_Id_ClaveProdServ_ =
+      elegido("lblClaveProdServ", "Clave Prod. Serv.", "txt_Id_ClaveProdServ", cmdSelClaveProdServ_, "(catálogo SAT)");
+  txtArticulo_ = campo("lblArticulo", "Concepto", "txtArticulo", 0, 4);
   AplicarFiltroTeclas(txtArticulo_, TeclaMayuscula);
-
   cmdSelClaveUnidad_ = Seleccion(AreaDatos(), "cmdSelClaveUnidad", "Seleccionar Clave de Unidad de Medida según catálogo SAT");
-  txt_Id_ClaveUnidad_ = AgregarCampo({"lblClaveUnidad", QStringLiteral("Clave Unidad"), "txt_Id_ClaveUnidad"},
-                                     {.grilla = g, .fila = fila, .columna = 0});
-  SoloLectura(txt_Id_ClaveUnidad_);
-  g->addWidget(cmdSelClaveUnidad_, fila, 2);
-  g->addWidget(Nota(AreaDatos(), "lblCatalogoSat2", "(catálogo SAT)"), fila++, 3);
-
+  txt_Id_ClaveUnidad_ = elegido("lblClaveUnidad", "Clave Unidad", "txt_Id_ClaveUnidad", cmdSelClaveUnidad_, "(catálogo SAT)");
   cmdSelUnidadDeMedida_ = Seleccion(AreaDatos(), "cmdSelUnidadDeMedida", "Unidad de Medida de uso");
-  txtUnidad_ = AgregarCampo({"lblUnidad", QStringLiteral("Unidad de Medida"), "txtUnidad"},
-                            {.grilla = g, .fila = fila, .columna = 0});
-  SoloLectura(txtUnidad_);
-  g->addWidget(cmdSelUnidadDeMedida_, fila, 2);
-  g->addWidget(Nota(AreaDatos(), "lblCatalogoPropio", "(catálogo Propio)"), fila++, 3);
-
-  txtPrecioDeVenta_ = AgregarCampo({"lblPrecioDeVenta", QStringLiteral("Precio sin IVA"), "txtPrecioDeVenta"},
-                                   {.grilla = g, .fila = fila++, .columna = 0});
+  txtUnidad_ = elegido("lblUnidad", "Unidad de Medida", "txtUnidad", cmdSelUnidadDeMedida_, "(catálogo Propio)");
+  txtPrecioDeVenta_ = campo("lblPrecioDeVenta", "Precio sin IVA", "txtPrecioDeVenta");
   SoloLectura(txtPrecioDeVenta_);
-  txtIva_ = AgregarCampo({"lblIva", QStringLiteral("IVA"), "txtIva"}, {.grilla = g, .fila = fila, .columna = 0});
-  SoloLectura(txtIva_);
   chkSinIVA_ = new QCheckBox(QStringLiteral("SIN IVA"), AreaDatos());
   chkSinIVA_->setObjectName(QStringLiteral("chkSinIVA"));
   chkSinIVA_->setProperty("tag", QStringLiteral("NO"));
-  g->addWidget(chkSinIVA_, fila++, 2, 1, 2);
-  txtPrecioConIva_ = AgregarCampo({"lblPrecioConIva", QStringLiteral("Precio de Venta"), "txtPrecioConIva"},
-                                  {.grilla = g, .fila = fila++, .columna = 0});
+  g->addWidget(chkSinIVA_, fila, 3);
+  txtIva_ = campo("lblIva", "IVA", "txtIva");
+  SoloLectura(txtIva_);
+  txtPrecioConIva_ = campo("lblPrecioConIva", "Precio de Venta", "txtPrecioConIva");
   AplicarFiltroTeclas(txtPrecioConIva_, SoloDecimales);
   g->setColumnStretch(4, 1);
   g->setRowStretch(fila, 1);
