@@ -4,12 +4,11 @@
 
 #include <QLocale>
 
-namespace {
-
-// A double as an amount with four decimals, halves to even, from its shortest decimal form.
 Moneda ImporteDeDouble(double v) {
   return Moneda::DesdeTexto(QString::number(v, 'f', QLocale::FloatingPointShortest)).value_or(Moneda());
 }
+
+namespace {
 
 // Runs `una` for each Id inside one transaction; commits only when every call succeeded.
 template <class F>

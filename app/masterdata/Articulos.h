@@ -17,6 +17,10 @@
   X(SubTotal1, SubTotal1, Importe)                                                                   \
   X(Total, Total, Importe)
 
+// A double as an amount with four decimals, halves to even (the conversion of computed prices),
+// taken from the double's shortest decimal form.
+Moneda ImporteDeDouble(double v);
+
 // An article the business sells (table Articulos): code, description, unit price without VAT
 // and VAT per unit (currency amounts, stored exactly), the unit's code (a Medidas code, not its
 // Id) and the tax authority's product/service and unit keys. Texts are cleaned as the customer's

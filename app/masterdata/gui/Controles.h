@@ -2,6 +2,7 @@
 #include "core/General.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QObject>
 #include <QWidget>
 #include <QPushButton>
@@ -37,6 +38,13 @@ inline void AlSalir(QWidget* control, std::function<void()> accion) {
     std::function<void()> accion_;
   };
   control->installEventFilter(new Filtro(control, std::move(accion)));
+}
+
+// A box that only the window fills: locked, light yellow, out of the Tab order.
+inline void SoloLectura(QLineEdit* caja) {
+  caja->setReadOnly(true);
+  caja->setFocusPolicy(Qt::ClickFocus);
+  caja->setStyleSheet(QStringLiteral("background-color: #FFFFC0;"));
 }
 
 // Keeps `boton` disabled while `permitido` says no, whatever the window's mode switching does.

@@ -16,18 +16,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QStyle>
 
 namespace {
-
-// A box filled only by the window: locked, out of the tab order.
-void SoloLectura(QLineEdit* t) {
-  t->setReadOnly(true);
-  t->setFocusPolicy(Qt::ClickFocus);
-  t->setStyleSheet(QStringLiteral("background-color: #FFFFC0;"));
-}
 
 QPushButton* Seleccion(QWidget* padre, const char* nombre, const char* ayuda) {
   auto* b = new QPushButton(padre);
@@ -46,11 +38,6 @@ QLabel* Nota(QWidget* padre, const char* nombre, const char* texto) {
 }
 
 QString Moneda_(Moneda m) { return Regional::FormatoMoneda(m, CantidadDecimales); }
-
-// A double as an amount with four decimals, halves to even, from its shortest decimal form.
-Moneda ImporteDeDouble(double v) {
-  return Moneda::DesdeTexto(QString::number(v, 'f', QLocale::FloatingPointShortest)).value_or(Moneda());
-}
 
 } // namespace
 

@@ -128,9 +128,7 @@ frmABM_Clientes::frmABM_Clientes(QWidget* padre)
   txtId_UsoDefaultCFDI_ = new QLineEdit(fiscal);
   txtId_UsoDefaultCFDI_->setObjectName(QStringLiteral("txtId_UsoDefaultCFDI"));
   txtId_UsoDefaultCFDI_->setMaxLength(200);
-  txtId_UsoDefaultCFDI_->setReadOnly(true);
-  txtId_UsoDefaultCFDI_->setFocusPolicy(Qt::NoFocus);
-  txtId_UsoDefaultCFDI_->setStyleSheet(QStringLiteral("background-color: #FFFFC0;"));
+  SoloLectura(txtId_UsoDefaultCFDI_);
   cmdBorrarUsoCFDI_ = BotonDeUso(fiscal, "cmdBorrarUsoCFDI", QStyle::SP_DialogDiscardButton,
                                  "Borrar uso default de CFDI del cliente");
   auto* uso = new QHBoxLayout;

@@ -39,13 +39,6 @@ QLineEdit* Caja(QWidget* padre, const QString& nombre, int largo) {
   return t;
 }
 
-// A box filled only by the window: locked, light yellow, out of the tab order.
-void SoloLectura(QLineEdit* t) {
-  t->setReadOnly(true);
-  t->setFocusPolicy(Qt::NoFocus);
-  t->setStyleSheet(QStringLiteral("background-color: #FFFFC0;"));
-}
-
 QPushButton* NuevoBoton(QWidget* padre, const QString& nombre, const QString& texto, const QString& ayuda = {}) {
   auto* b = new QPushButton(texto, padre);
   b->setObjectName(nombre);
