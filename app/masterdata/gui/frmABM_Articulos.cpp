@@ -7,6 +7,7 @@
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/GeneralVentanas.h"
+#include "masterdata/CatalogosSAT.h"
 #include "masterdata/Medidas.h"
 #include "masterdata/gui/Controles.h"
 #include "masterdata/gui/frmCatalogarMasivamente.h"
@@ -227,9 +228,33 @@ void frmABM_Articulos::MostrarMedida(qint32 id) {
   txtUnidad_->setText(m.codigo());
 }
 
-void frmABM_Articulos::ElegirClaveProdServ() {}
-void frmABM_Articulos::ElegirClaveUnidad() {}
-void frmABM_Articulos::MostrarClaveProdServ(qint32) {}
-void frmABM_Articulos::MostrarClaveUnidad(qint32) {}
+void frmABM_Articulos::ElegirClaveProdServ() {
+  const qint32 id = MostrarBusqueda(QStringLiteral("Búsqueda de Claves de Productos y Servicios"),
+                                    CatalogosSAT::Busqueda(CatalogosSAT::Catalogo::ClavesProductosServicios),
+                                    {QStringLiteral("Clave"), QStringLiteral("Descripcion")}, {1500, 1500})
+                        .value_or(-1);
+  if (id < 1) txt_Id_ClaveProdServ_->clear();
+  else MostrarClaveProdServ(id);
+}
+
+void frmABM_Articulos::ElegirClaveUnidad() {
+  const qint32 id = MostrarBusqueda(QStringLiteral("Búsqueda de Claves_Unidades_Medidas"),
+                                    CatalogosSAT::Busqueda(CatalogosSAT::Catalogo::ClavesUnidadesMedidas),
+                                    {QStringLiteral("Clave"), QStringLiteral("Nombre")}, {1500, 1500})
+                        .value_or(-1);
+  if (id < 1) txt_Id_ClaveUnidad_->clear();
+  else MostrarClaveUnidad(id);
+}
+
+// The key, and its description appended to the article's (every pick appends again).
+void frmABM_Articulos::MostrarClaveProdServ(qint32 id) {
+  const QStringList clave = CatalogosSAT::Fila(CatalogosSAT::Catalogo::ClavesProductosServicios, id);
+  txt_Id_ClaveProdServ_->setText(clave[0]);
+  txtArticulo_->setText(txtArticulo_->text() + u' ' + clave[1].toUpper());
+}
+
+void frmABM_Articulos::MostrarClaveUnidad(qint32 id) {
+  txt_Id_ClaveUnidad_->setText(CatalogosSAT::Fila(CatalogosSAT::Catalogo::ClavesUnidadesMedidas, id)[0]);
+}
 
 QWidget* Fabricas::frmABM_Articulos() { return new ::frmABM_Articulos; }

@@ -8,6 +8,7 @@
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/Grilla.h"
+#include "masterdata/CatalogosSAT.h"
 #include "masterdata/gui/Controles.h"
 
 #include <QApplication>
@@ -284,11 +285,20 @@ void frmABM_Clientes::MostrarDatos() {
 }
 
 void frmABM_Clientes::MostrarUsoCFDI(qint32 id) {
+  const QStringList uso = CatalogosSAT::Fila(CatalogosSAT::Catalogo::UsoCFDI, id);
   txtId_UsoDefaultCFDI_->setProperty("tag", QString::number(id));
-  txtId_UsoDefaultCFDI_->setText(QStringLiteral(" - "));
+  txtId_UsoDefaultCFDI_->setText(uso[0] + QStringLiteral(" - ") + uso[1]);
 }
 
-void frmABM_Clientes::ElegirUsoCFDI() {}
+void frmABM_Clientes::ElegirUsoCFDI() {
+  const qint32 id = MostrarBusqueda(QStringLiteral("Búsqueda de Uso de CFDI"),
+                                    CatalogosSAT::Busqueda(CatalogosSAT::Catalogo::UsoCFDI),
+                                    {QStringLiteral("Codigo"), QStringLiteral("Uso")}, {1500, 4500})
+                        .value_or(-1);
+  if (id >= 1) return MostrarUsoCFDI(id);
+  txtId_UsoDefaultCFDI_->clear();
+  txtId_UsoDefaultCFDI_->setProperty("tag", QString());
+}
 
 bool frmABM_Clientes::ValidarDatos() {
   if (txtCodigo_->text().trimmed().isEmpty()) return Rechazar(txtCodigo_, QStringLiteral("El código de cliente es obligatorio"));

@@ -7,6 +7,7 @@
 #include "core/Usuarios.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/GeneralVentanas.h"
+#include "masterdata/CatalogosSAT.h"
 #include "masterdata/gui/Controles.h"
 
 #include <QDateEdit>
@@ -237,7 +238,7 @@ frmABM_Empresa::frmABM_Empresa(QWidget* padre)
     });
   }
 
-  connect(cmdSelRegimenFiscal_, &QPushButton::clicked, this, [this] { ElegirRegimenFiscal(); });
+  connect(cmdSelRegimenFiscal_, &QPushButton::clicked, this, [this] { Ejecutar([this] { ElegirRegimenFiscal(); }); });
   connect(c1, &QPushButton::clicked, this,
           [this] { AgregarLeyenda(QString::fromLatin1(kLeyendaEfectos), QStringLiteral(" - Efectos fiscales al pago")); });
   connect(c3, &QPushButton::clicked, this, [this] {
@@ -317,11 +318,20 @@ void frmABM_Empresa::AgregarLeyenda(const QString& buscada, const QString& agreg
 }
 
 void frmABM_Empresa::MostrarRegimenFiscal(qint32 id) {
+  const QStringList regimen = CatalogosSAT::Fila(CatalogosSAT::Catalogo::RegimenFiscal, id);
   txtId_Regimen_Fiscal_->setProperty("tag", QString::number(id));
-  txtId_Regimen_Fiscal_->setText(QStringLiteral(" - "));
+  txtId_Regimen_Fiscal_->setText(regimen[0] + QStringLiteral(" - ") + regimen[1]);
 }
 
-void frmABM_Empresa::ElegirRegimenFiscal() {}
+void frmABM_Empresa::ElegirRegimenFiscal() {
+  const qint32 id = MostrarBusqueda(QStringLiteral("Búsqueda de Regímenes fiscales"),
+                                    CatalogosSAT::Busqueda(CatalogosSAT::Catalogo::RegimenFiscal),
+                                    {QStringLiteral("Codigo"), QStringLiteral("Régimen")}, {1500, 4500})
+                        .value_or(-1);
+  if (id > 0) return MostrarRegimenFiscal(id);
+  txtId_Regimen_Fiscal_->setProperty("tag", QString());
+  txtId_Regimen_Fiscal_->clear();
+}
 
 bool frmABM_Empresa::SucursalCompleta() const {
   int llenas = 0;

@@ -1,4 +1,5 @@
 #include "../support/EntornoPrueba.h"
+#include "../support/CatalogosDePrueba.h"
 #include "../support/Ventanas.h"
 
 #include "core/Config.h"
@@ -217,6 +218,40 @@ TEST_F(frmABM_ArticulosTest, SearchListsArticlesWithTheirAmounts) {
   });
   Pulsar(*v, 4);
   EXPECT_EQ(Caja("txtCodigo")->text(), QStringLiteral("B"));
+}
+
+TEST_F(frmABM_ArticulosTest, TheKeysArePickedFromTheCatalogues) {
+  SqlDirecto(ruta, SqlCatalogosDePrueba());
+  const QString descripcion =
+      Directo(QStringLiteral("SELECT Descripcion FROM Claves_Productos_Servicios WHERE Clave = '43211500'")).toUpper();
+  Nuevo("A", "100", "16");
+  Abrir();
+  Pulsar(*v, 6);
+  auto elegir = [&](const char* boton, const char* clave) {
+    AlMostrarModal([clave](QDialog& d) {
+      auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+      if (!clave) return Pulsar(d, 1);
+      g->setFilaActual(g->BuscarFila(QString::fromLatin1(clave), 1, 2));
+      Pulsar(d, 0);
+    });
+    Control<QPushButton>(*v, QString::fromLatin1(boton))->click();
+  };
+  elegir("cmdSelClaveProdServ", "43211500");
+  EXPECT_EQ(Caja("txt_Id_ClaveProdServ")->text(), QStringLiteral("43211500"));
+  EXPECT_EQ(Caja("txtArticulo")->text(), QStringLiteral("ARTÍCULO A ") + descripcion);
+  elegir("cmdSelClaveProdServ", "43211500");
+  EXPECT_EQ(Caja("txtArticulo")->text(), QStringLiteral("ARTÍCULO A ") + descripcion + u' ' + descripcion)
+      << "every pick appends";
+  elegir("cmdSelClaveUnidad", "H87");
+  EXPECT_EQ(Caja("txt_Id_ClaveUnidad")->text(), QStringLiteral("H87"));
+  const QString antes = Caja("txtArticulo")->text();
+  elegir("cmdSelClaveProdServ", nullptr);
+  EXPECT_EQ(Caja("txt_Id_ClaveProdServ")->text(), QString()) << "cancelling empties the key";
+  EXPECT_EQ(Caja("txtArticulo")->text(), antes);
+  dialogos->Responder(R::Si);
+  Pulsar(*v, 8);
+  EXPECT_EQ(Directo(QStringLiteral("SELECT '[' || ClaveProdServ || '|' || ClaveUnidad || ']' FROM Articulos")),
+            QStringLiteral("[|H87]"));
 }
 
 TEST_F(frmABM_ArticulosTest, AUserWithoutTheRightIsRefused) {

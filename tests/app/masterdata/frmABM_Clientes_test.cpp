@@ -1,4 +1,5 @@
 #include "../support/EntornoPrueba.h"
+#include "../support/CatalogosDePrueba.h"
 #include "../support/Ventanas.h"
 
 #include "core/Config.h"
@@ -239,6 +240,48 @@ TEST_F(frmABM_ClientesTest, ACustomerWithDocumentsIsNotDeleted) {
   EXPECT_EQ(dialogos->Mostrados().back().titulo, QStringLiteral("Operación Cancelada"));
   EXPECT_EQ(Caja("txtCliente")->text(), QStringLiteral("UNO"));
   EXPECT_FALSE(v->EnEdicion());
+}
+
+TEST_F(frmABM_ClientesTest, TheCfdiUseIsPickedFromTheCatalogueAndCancellingDropsIt) {
+  SqlDirecto(ruta, SqlCatalogosDePrueba());
+  const QString uso = Directo(QStringLiteral("SELECT Codigo || ' - ' || Uso FROM Uso_CFDI WHERE Codigo = 'G03'"));
+  const qint32 idUso = Directo(QStringLiteral("SELECT Id FROM Uso_CFDI WHERE Codigo = 'G03'")).toInt();
+  const qint32 a = Nuevo(QStringLiteral("00001"), QStringLiteral("UNO"), idUso);
+  Nuevo(QStringLiteral("00002"), QStringLiteral("DOS"), 999999);
+  Abrir();
+  EXPECT_EQ(Caja("txtId_UsoDefaultCFDI")->text(), uso);
+  Pulsar(*v, 2);
+  EXPECT_EQ(Caja("txtId_UsoDefaultCFDI")->text(), QStringLiteral(" - ")) << "a use that no longer exists";
+  Pulsar(*v, 1);
+
+  // New right after a customer with a use: the box starts empty and saves 0.
+  Pulsar(*v, 5);
+  EXPECT_EQ(Caja("txtId_UsoDefaultCFDI")->text(), QString());
+  dialogos->Responder(R::Si);
+  Pulsar(*v, 9);
+  Pulsar(*v, 1);
+  ASSERT_EQ(Caja("txtCliente")->text(), QStringLiteral("UNO"));
+
+  Pulsar(*v, 6);
+  EXPECT_TRUE(Control<QPushButton>(*v, QStringLiteral("cmdSelUsoCFDI"))->isEnabled());
+  Control<QPushButton>(*v, QStringLiteral("cmdBorrarUsoCFDI"))->click();
+  EXPECT_EQ(Caja("txtId_UsoDefaultCFDI")->text(), QString());
+  EXPECT_EQ(Caja("txtId_UsoDefaultCFDI")->property("tag").toString(), QStringLiteral("0"));
+  AlMostrarModal([](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Ventana de Búsqueda de Uso de CFDI"));
+    auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+    g->setFilaActual(g->BuscarFila(QStringLiteral("G03"), 1, 2));
+    Pulsar(d, 0);
+  });
+  Control<QPushButton>(*v, QStringLiteral("cmdSelUsoCFDI"))->click();
+  EXPECT_EQ(Caja("txtId_UsoDefaultCFDI")->text(), uso);
+  AlMostrarModal([](QDialog& d) { Pulsar(d, 1); });
+  Control<QPushButton>(*v, QStringLiteral("cmdSelUsoCFDI"))->click();
+  EXPECT_EQ(Caja("txtId_UsoDefaultCFDI")->text(), QString()) << "cancelling drops the choice";
+  Caja("txtEmail")->setText(QStringLiteral("uno@ejemplo.mx"));
+  dialogos->Responder(R::Si);
+  Pulsar(*v, 8);
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Id_Uso_CFDI FROM Clientes WHERE Id = %1").arg(a)), QStringLiteral("0"));
 }
 
 TEST_F(frmABM_ClientesTest, AUserWithoutTheRightIsRefused) {

@@ -1,8 +1,10 @@
 #include "../support/EntornoPrueba.h"
+#include "../support/CatalogosDePrueba.h"
 #include "../support/Ventanas.h"
 
 #include "core/Config.h"
 #include "core/Usuarios.h"
+#include "core/gui/Grilla.h"
 #include "masterdata/Empresa.h"
 #include "masterdata/gui/frmABM_Empresa.h"
 
@@ -209,6 +211,35 @@ TEST_F(frmABM_EmpresaTest, EveryCheckShowsItsTabAndFocusAndTheLimitsMustBeNumber
   EXPECT_EQ(Caja("txtMaximoPorFactura")->text(), QStringLiteral("$1,500.56"));
   EXPECT_EQ(Pestana(), 0);
   EXPECT_FALSE(v->EnEdicion());
+}
+
+TEST_F(frmABM_EmpresaTest, TheRegimeIsPickedFromTheCatalogue) {
+  SqlDirecto(ruta, SqlCatalogosDePrueba());
+  const QString regimen = Directo(QStringLiteral("SELECT Codigo || ' - ' || Regimen FROM RegimenFiscal WHERE Codigo = '601'"));
+  Completar();
+  Abrir();
+  EXPECT_EQ(Caja("txtId_Regimen_Fiscal")->property("tag").toString(), QStringLiteral("3"));
+  Pulsar(*v, 6);
+  AlMostrarModal([](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Ventana de Búsqueda de Regímenes fiscales"));
+    auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+    g->setFilaActual(g->BuscarFila(QStringLiteral("601"), 1, 2));
+    Pulsar(d, 0);
+  });
+  Boton("cmdSelRegimenFiscal")->click();
+  EXPECT_EQ(Caja("txtId_Regimen_Fiscal")->text(), regimen);
+  dialogos->Responder(R::Si);
+  Pulsar(*v, 8);
+  EXPECT_EQ(Directo(QStringLiteral("SELECT r.Codigo FROM Empresa e JOIN RegimenFiscal r ON r.Id = e.Id_RegimenFiscal")),
+            QStringLiteral("601"));
+  // Cancelling the search empties the regime, which the check then refuses.
+  Pulsar(*v, 6);
+  AlMostrarModal([](QDialog& d) { Pulsar(d, 1); });
+  Boton("cmdSelRegimenFiscal")->click();
+  EXPECT_EQ(Caja("txtId_Regimen_Fiscal")->text(), QString());
+  dialogos->Limpiar();
+  Pulsar(*v, 8);
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("El RÉGIMEN FISCAL del emisor es un dato OBLIGATORIO")});
 }
 
 TEST_F(frmABM_EmpresaTest, TheLogoIsChosenShownAndDropped) {

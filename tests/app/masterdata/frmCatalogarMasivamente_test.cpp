@@ -1,4 +1,5 @@
 #include "../support/EntornoPrueba.h"
+#include "../support/CatalogosDePrueba.h"
 #include "../support/Ventanas.h"
 
 #include "core/Config.h"
@@ -22,16 +23,7 @@ protected:
     AsegurarAplicacion();
     ruta = AbrirBaseDePrueba();
     CantidadDecimales = 2;
-    // The tax authority's keys the tests use (the template may already hold its catalogues).
-    SqlDirecto(ruta, QStringLiteral(
-                         "CREATE TABLE IF NOT EXISTS Claves_Productos_Servicios (Id INTEGER PRIMARY KEY, Clave TEXT, "
-                         "Descripcion TEXT);"
-                         "CREATE TABLE IF NOT EXISTS Claves_Unidades_Medidas (Id INTEGER PRIMARY KEY, Clave TEXT, "
-                         "Nombre TEXT, Descripcion TEXT, Simbolo TEXT);"
-                         "INSERT INTO Claves_Productos_Servicios (Clave, Descripcion) SELECT '43211500', 'Computadoras' "
-                         "WHERE NOT EXISTS (SELECT 1 FROM Claves_Productos_Servicios WHERE Clave = '43211500');"
-                         "INSERT INTO Claves_Unidades_Medidas (Clave, Nombre) SELECT 'H87', 'Pieza' "
-                         "WHERE NOT EXISTS (SELECT 1 FROM Claves_Unidades_Medidas WHERE Clave = 'H87')"));
+    SqlDirecto(ruta, SqlCatalogosDePrueba());
   }
   void TearDown() override {
     delete d;
