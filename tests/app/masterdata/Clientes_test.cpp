@@ -42,7 +42,7 @@ protected:
     return c.Id();
   }
   void CrearVentas() {
-    SqlDirecto(ruta, QStringLiteral("CREATE TABLE Ventas (Id INTEGER PRIMARY KEY, Id_Cliente INTEGER, Status TEXT, "
+    SqlDirecto(ruta, QStringLiteral("CREATE TABLE IF NOT EXISTS Ventas (Id INTEGER PRIMARY KEY, Id_Cliente INTEGER, Status TEXT, "
                                     "Comprobante TEXT)"));
   }
   QString ruta;
@@ -125,8 +125,8 @@ TEST_F(ClientesTest, ActiveStampedInvoicesBlockTheDeletion) {
 
 TEST_F(ClientesTest, ReceiptsAndCreditNotesCountAmongTheDocumentsThatBlock) {
   CrearVentas();
-  SqlDirecto(ruta, QStringLiteral("CREATE TABLE Recibos (Id INTEGER PRIMARY KEY, Id_Factura INTEGER);"
-                                  "CREATE TABLE Notas_de_Creditos (Id INTEGER PRIMARY KEY, Id_Venta INTEGER)"));
+  SqlDirecto(ruta, QStringLiteral("CREATE TABLE IF NOT EXISTS Recibos (Id INTEGER PRIMARY KEY, Id_Factura INTEGER);"
+                                  "CREATE TABLE IF NOT EXISTS Notas_de_Creditos (Id INTEGER PRIMARY KEY, Id_Venta INTEGER)"));
   const qint32 a = Nuevo(QStringLiteral("A"));
   const qint32 libre = Nuevo(QStringLiteral("B"));
   SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Status, Comprobante) VALUES "
@@ -147,6 +147,9 @@ TEST_F(ClientesTest, ReceiptsAndCreditNotesCountAmongTheDocumentsThatBlock) {
 }
 
 TEST_F(ClientesTest, WithoutSalesTablesEveryCustomerCanBeDeleted) {
+  // A database made before the sales tables existed.
+  SqlDirecto(ruta, QStringLiteral("DROP TABLE IF EXISTS Ventas_Detalles; DROP TABLE IF EXISTS Recibos; "
+                                  "DROP TABLE IF EXISTS Notas_de_Creditos; DROP TABLE IF EXISTS Ventas"));
   const qint32 a = Nuevo(QStringLiteral("A"));
   Clientes c;
   ASSERT_TRUE(c.Cargar(a));
