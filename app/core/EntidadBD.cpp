@@ -51,9 +51,6 @@ void EntidadBD::Vaciar() {
   valores_ = ValoresVacios();
 }
 
-bool EntidadBD::AntesDeGrabar() { return true; }
-qint32 EntidadBD::IdFijo() const { return 0; }
-
 bool EntidadBD::Grabar() {
   const QString tabla = QString::fromLatin1(tabla_.nombre);
   QStringList nombres, asignaciones, marcas;
@@ -65,40 +62,23 @@ bool EntidadBD::Grabar() {
     marcas << QStringLiteral("?");
     p.push_back(valores_[i]);
   }
-  qint64 fila = id_;
-  {
-    Transaccion t(*GestorBD);
-    if (!t.Activa() || !AntesDeGrabar()) return false;
-    const qint32 fijo = IdFijo();
-    if (fila == 0 && fijo > 0) {
-      const Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT Id FROM %1 WHERE Id = ?").arg(tabla),
-                                                  {static_cast<qint64>(fijo)});
-      if (!r.Abierto()) return false;
-      if (r.Vacio()) {
-        nombres.prepend(QStringLiteral("Id"));
-        marcas << QStringLiteral("?");
-        p.insert(p.begin(), static_cast<qint64>(fijo));
-      } else {
-        fila = fijo;
-      }
-    }
-    if (fila != 0) {
-      p.push_back(fila);
-      if (!t.Ejecutar(
-              QStringLiteral("UPDATE %1 SET %2 WHERE Id = ?").arg(tabla, asignaciones.join(QStringLiteral(", "))), p))
-        return false;
-    } else {
-      if (!t.Ejecutar(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(tabla, nombres.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-                      p))
-        return false;
-      // The row this statement inserted, not merely the largest Id of the table.
-      fila = GestorBD->RetornarDatos(QStringLiteral("SELECT last_insert_rowid()")).Campo(0, 0).Entero();
-    }
-    if (fila <= 0 || !t.Confirmar()) return false;
+  if (id_ != 0) {
+    p.push_back(static_cast<qint64>(id_));
+    Conexion c(*GestorBD);
+    return GestorBD->EjecutarSQL(
+        QStringLiteral("UPDATE %1 SET %2 WHERE Id = ?").arg(tabla, asignaciones.join(QStringLiteral(", "))), p);
   }
-  if (fila == id_) return true;
-  return Cargar(static_cast<qint32>(fila));
+  qint64 nuevo = 0;
+  {
+    Conexion c(*GestorBD);
+    if (!GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(tabla, nombres.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+                               p))
+      return false;
+    // The row this statement inserted, not merely the largest Id of the table.
+    nuevo = GestorBD->RetornarDatos(QStringLiteral("SELECT last_insert_rowid()")).Campo(0, 0).Entero();
+  }
+  return nuevo > 0 && Cargar(static_cast<qint32>(nuevo));
 }
 
 bool EntidadBD::Cargar(qint32 id) {

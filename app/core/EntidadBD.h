@@ -51,9 +51,9 @@ public:
   // The row key; 0 while the object holds no stored row.
   qint32 Id() const { return id_; }
 
-  // UPDATE of row Id, or INSERT of a new row that the object then holds, in one transaction
-  // (the caller's, when one is open). False (nothing changed in the object) when it failed.
-  bool Grabar();
+  // UPDATE of row Id, or INSERT of a new row that the object then holds.
+  // False (nothing changed in the object) when the statement failed.
+  virtual bool Grabar();
   // Loads row `id`; false (the object unchanged) when there is no such row.
   bool Cargar(qint32 id);
   // Id of a row whose code column equals `codigo` (letter case as the column compares); -1 if none.
@@ -122,12 +122,6 @@ protected:
   virtual std::vector<Valor> ValoresVacios() const;
   // Runs inside Borrar's transaction before the DELETE; false refuses (showing its own message).
   virtual bool PuedeBorrarse(qint32 id);
-  // Runs inside Grabar's transaction before the row is written, so what it changes is committed
-  // or undone with the row; false stops the save.
-  virtual bool AntesDeGrabar();
-  // The Id that the table's only row must have (0: the database numbers new rows). Grabar of an
-  // empty object then writes that row: it updates it when it exists, else inserts it with that Id.
-  virtual qint32 IdFijo() const;
 
 private:
   size_t Indice(int columna) const { return static_cast<size_t>(columna); }

@@ -1,5 +1,6 @@
 #include "masterdata/Empresa.h"
 
+#include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/Regional.h"
 
@@ -29,6 +30,27 @@ std::vector<Valor> Empresa::ValoresVacios() const {
   v[cInicioAnioFiscal] = FechaNoDefinida();
   v[cFinAnioFiscal] = FechaNoDefinida();
   return v;
+}
+
+bool Empresa::Grabar() {
+  if (Id() != 0) return EntidadBD::Grabar();
+  bool hecho = false;
+  {
+    Transaccion t(*GestorBD);
+    Empresa fila;
+    if (fila.Cargar(1)) {
+      for (size_t i = 0; i < TablaBD().columnas.size(); ++i) fila.PonerCampo(static_cast<int>(i), Campo(static_cast<int>(i)));
+      hecho = fila.Grabar();
+    } else {
+      // Inserted wherever the counter says, then moved to Id 1.
+      Empresa nueva;
+      for (size_t i = 0; i < TablaBD().columnas.size(); ++i) nueva.PonerCampo(static_cast<int>(i), Campo(static_cast<int>(i)));
+      hecho = nueva.EntidadBD::Grabar() &&
+              t.Ejecutar(QStringLiteral("UPDATE Empresa SET Id = 1 WHERE Id = ?"), {static_cast<qint64>(nueva.Id())});
+    }
+    hecho = hecho && t.Confirmar();
+  }
+  return hecho && Cargar(1);
 }
 
 bool Empresa::PuedeBorrarse(qint32) {

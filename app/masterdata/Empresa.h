@@ -52,10 +52,12 @@ class Empresa : public EntidadBD {
   // later (a year from 29 February starts again on 1 March).
   static QDate FinDeAnioFiscal(const QDate& inicio);
 
+  // An empty object writes row 1: it updates it when it exists, else inserts it as row 1.
+  bool Grabar() override;
+
 protected:
   void DefectosAlCargar(std::vector<Valor>& fila) const override;
   std::vector<Valor> ValoresVacios() const override;
   // Refuses, with its message: the issuer's row is never deleted.
   bool PuedeBorrarse(qint32 id) override;
-  qint32 IdFijo() const override { return 1; }
 };

@@ -20,6 +20,6 @@ class FormasDePago : public EntidadBD {
   // The search list: Id, code and name, by code.
   static Consulta ConsultaDeBusqueda();
 
-protected:
-  bool AntesDeGrabar() override;
+  // With DefaultVentas -1, every other row loses the flag in the same transaction.
+  bool Grabar() override;
 };
