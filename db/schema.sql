@@ -309,4 +309,81 @@ CREATE TABLE Tipos_Relacion (
   Descripcion TEXT
 );
 
+
+-- Master data: articles, payment terms, payment forms and the issuer.
+-- Articles. Precio and IVA per unit; SubTotal1 and Total are read by the sale window's search
+-- and written by nobody.
+CREATE TABLE Articulos (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT COLLATE NOCASE,
+  Articulo TEXT,
+  Precio INTEGER NOT NULL DEFAULT 0,
+  Cantidad INTEGER NOT NULL DEFAULT 0,
+  Unidad TEXT,
+  ClaveProdServ TEXT,
+  ClaveUnidad TEXT,
+  IVA INTEGER DEFAULT 0,
+  SubTotal1 INTEGER DEFAULT 0,
+  Total INTEGER DEFAULT 0
+);
+
+-- Payment terms; the text is its own key.
+CREATE TABLE CondicionesDePago (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  CondicionesDePago TEXT COLLATE NOCASE
+);
+
+-- Payment forms; at most one row has DefaultVentas -1 (kept by the record class).
+CREATE TABLE FormasDePago (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT COLLATE NOCASE,
+  FormaDePago TEXT,
+  DefaultVentas INTEGER NOT NULL DEFAULT 0,
+  Bancarizado TEXT
+);
+
+-- The issuer's fiscal data: always the single row with Id 1, present from the start.
+-- Dates not set are 1 January 1900; a limit of 0 means no limit.
+CREATE TABLE Empresa (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Nombre TEXT,
+  Id_RegimenFiscal INTEGER,
+  RFC TEXT COLLATE NOCASE,
+  Calle TEXT,
+  NumExterior TEXT,
+  NumInterior TEXT,
+  Colonia TEXT,
+  Localidad TEXT,
+  Referencia TEXT,
+  Municipio TEXT,
+  Estado TEXT,
+  Pais TEXT,
+  CP TEXT,
+  Leyenda TEXT,
+  UltimaNotaDeVenta INTEGER,
+  SerieNotasDeVenta TEXT,
+  InicioAnioFiscal TEXT,
+  FinAnioFiscal TEXT,
+  MaximoFacturacionAnual INTEGER,
+  MaximoPorFactura INTEGER,
+  email TEXT,
+  telefono TEXT,
+  fax TEXT,
+  curp TEXT,
+  logo TEXT,
+  SucCalle TEXT,
+  SucColonia TEXT,
+  SucLocalidad TEXT,
+  SucMunicipio TEXT,
+  SucEstado TEXT,
+  SucPais TEXT,
+  SucCP TEXT
+);
+INSERT INTO Empresa (Id, Nombre, Id_RegimenFiscal, RFC, Calle, NumExterior, NumInterior, Colonia, Localidad,
+  Referencia, Municipio, Estado, Pais, CP, Leyenda, UltimaNotaDeVenta, SerieNotasDeVenta, InicioAnioFiscal,
+  FinAnioFiscal, MaximoFacturacionAnual, MaximoPorFactura, email, telefono, fax, curp, logo, SucCalle, SucColonia,
+  SucLocalidad, SucMunicipio, SucEstado, SucPais, SucCP)
+VALUES (1, '', 0, '', '', '', '', '', '', '', '', '', '', '', '', 0, '', '1900-01-01 00:00:00',
+  '1900-01-01 00:00:00', 0, 0, '', '', '', '', '', '', '', '', '', '', '', '');
+
 COMMIT;

@@ -42,25 +42,83 @@ std::vector<Valor> Clientes::ValoresVacios() const {
   return v;
 }
 
+namespace {
+
+// Whether the database has that table: the sales tables may not be part of an older file.
+bool HayTabla(const char* nombre) {
+  return !GestorBD->RetornarDatos(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                                  {QString::fromLatin1(nombre)})
+              .Vacio();
+}
+
+// The first field of a count query as a number; -1 when the query failed.
+qint64 Contar(const QString& sql, qint32 id) {
+  const Recordset r = GestorBD->RetornarDatos(sql, {static_cast<qint64>(id)});
+  return r.Abierto() ? r.Campo(0, 0).Entero() : -1;
+}
+
+} // namespace
+
 bool Clientes::PuedeBorrarse(qint32 id) {
-  // Until the sales records exist in this database there can be no invoice to protect.
-  if (GestorBD->RetornarDatos(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Ventas'"))
-          .Vacio())
-    return true;
-  const Recordset r = GestorBD->RetornarDatos(
-      QStringLiteral("SELECT Ventas.Id_Cliente FROM Ventas WHERE (Ventas.Id_Cliente = ?) AND (Ventas.Status = 'ACTIVO') "
-                     "AND (Ventas.Comprobante = 'FACTURA')"),
-      {static_cast<qint64>(id)});
-  if (!r.Abierto()) return false;
-  if (r.Vacio()) return true;
-  MsgInformacion(QStringLiteral("Para el cliente seleccionado existen %1 facturas timbradas y no puede borrarse de la "
-                                "base de datos.")
-                     .arg(QStringLiteral(" %1").arg(r.Filas())),
-                 QStringLiteral("Operación Cancelada"));
+  if (!HayTabla("Ventas")) return true;
+  const qint64 facturas = Contar(QStringLiteral("SELECT count(*) FROM Ventas WHERE (Ventas.Id_Cliente = ?) AND "
+                                                "(Ventas.Status = 'ACTIVO') AND (Ventas.Comprobante = 'FACTURA')"),
+                                 id);
+  // Any document names its customer, cancelled ones and sales notes too: none may lose it.
+  qint64 documentos = Contar(QStringLiteral("SELECT count(*) FROM Ventas WHERE Id_Cliente = ?"), id);
+  const struct {
+    const char* tabla;
+    const char* sql;
+  } otros[] = {
+      {"Recibos", "SELECT count(*) FROM Recibos JOIN Ventas ON Recibos.Id_Factura = Ventas.Id WHERE Ventas.Id_Cliente = ?"},
+      {"Notas_de_Creditos", "SELECT count(*) FROM Notas_de_Creditos JOIN Ventas ON Notas_de_Creditos.Id_Venta = "
+                            "Ventas.Id WHERE Ventas.Id_Cliente = ?"},
+  };
+  for (const auto& o : otros) {
+    if (documentos < 0 || !HayTabla(o.tabla)) continue;
+    const qint64 n = Contar(QString::fromLatin1(o.sql), id);
+    documentos = n < 0 ? -1 : documentos + n;
+  }
+  if (facturas < 0 || documentos < 0) return false; // the failed query has been reported
+  if (documentos == 0) return true;
+  const QString texto =
+      facturas > 0
+          ? QStringLiteral("Para el cliente seleccionado existen %1 facturas timbradas y no puede borrarse de la base "
+                           "de datos.")
+                .arg(QStringLiteral(" %1").arg(facturas))
+          : QStringLiteral("Para el cliente seleccionado existen %1 comprobantes (notas de venta, facturas, recibos de "
+                           "pago o notas de crédito) y no puede borrarse de la base de datos.")
+                .arg(QStringLiteral(" %1").arg(documentos));
+  MsgInformacion(texto, QStringLiteral("Operación Cancelada"));
   return false;
 }
 
 qint32 Clientes::GetSiguienteIdCliente() {
   Conexion c(*GestorBD);
   return static_cast<qint32>(GestorBD->RetornarDatos(QStringLiteral("SELECT max(Id) FROM Clientes")).Campo(0, 0).Entero() + 1);
+}
+
+Recordset Clientes::ComprobantesDelCliente(qint32 id) {
+  Conexion c(*GestorBD);
+  if (!HayTabla("Ventas")) return {};
+  return GestorBD->RetornarDatos(
+      QStringLiteral("SELECT Id, Fecha, Comprobante || ' ' || ifnull(Serie, '') || ' ' || printf('%08d', Folio) AS Compr, "
+                     "Total, Total_NC, Pagado, Saldo FROM Ventas WHERE (Status = 'ACTIVO') AND (Id_Cliente = ?) "
+                     "ORDER BY Fecha, Compr"),
+      {static_cast<qint64>(id)});
+}
+
+Recordset Clientes::ConceptosDelCliente(qint32 id) {
+  Conexion c(*GestorBD);
+  if (!HayTabla("Ventas") || !HayTabla("Ventas_Detalles")) return {};
+  return GestorBD->RetornarDatos(
+      QStringLiteral("SELECT Ventas.Fecha, Ventas_Detalles.Codigo, Ventas_Detalles.Articulo, Ventas_Detalles.Cantidad "
+                     "FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = Ventas_Detalles.Id_Venta "
+                     "WHERE (Ventas.Id_Cliente = ?) "
+                     "ORDER BY Ventas.Fecha, Ventas_Detalles.Codigo, Ventas_Detalles.Articulo, Ventas_Detalles.Cantidad"),
+      {static_cast<qint64>(id)});
+}
+
+Consulta Clientes::ConsultaDeBusqueda() {
+  return {QStringLiteral("SELECT id, Codigo, Cliente, RFC FROM Clientes ORDER BY Id")};
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include "core/EntidadBD.h"
+#include "core/ManejadorBD.h"
+#include "core/Recordset.h"
 
 #define QUENTA_COLUMNAS_CLIENTES(X)                                                                  \
   X(Codigo, codigo, Texto)                                                                           \
@@ -35,11 +37,21 @@ class Clientes : public EntidadBD {
   // The largest Id of the table plus 1 (1 for an empty table): the code proposed for a new customer.
   qint32 GetSiguienteIdCliente();
 
+  // The customer's sales documents in force, by date and number: Id, Fecha, Compr (kind, series
+  // and eight-digit folio), Total, Total_NC, Pagado, Saldo. No rows while the sales tables are
+  // missing from the database.
+  static Recordset ComprobantesDelCliente(qint32 id);
+  // Every line sold to the customer, whatever its document's kind or state: Fecha, Codigo,
+  // Articulo, Cantidad, by date, code, description and quantity.
+  static Recordset ConceptosDelCliente(qint32 id);
+  // The search list: Id, code, name and RFC, by Id.
+  static Consulta ConsultaDeBusqueda();
+
 protected:
   QString LimpiarTexto(int columna, const QString& texto) const override;
   void DefectosAlCargar(std::vector<Valor>& fila) const override;
   std::vector<Valor> ValoresVacios() const override;
-  // Refuses (with its message) a customer who has active stamped invoices.
+  // Refuses (with its message) a customer named by any sale, receipt or credit note.
   bool PuedeBorrarse(qint32 id) override;
 };
 

@@ -19,6 +19,11 @@ QWidget* frmPac();
 
 // Master data
 QWidget* frmABM_Medidas();
+QWidget* frmABM_Clientes();
+QWidget* frmABM_Empresa();
+QWidget* frmABM_FormasDePago();
+QWidget* frmABM_CondicionesDePago();
+QWidget* frmABM_Articulos();
 
 // Tax catalogues
 QWidget* frmABM_Uso_CFDI();

@@ -10,7 +10,11 @@
 #include "catalogues/Uso_CFDI.h"
 #include "core/EntidadBD.h"
 #include "core/Usuarios.h"
+#include "masterdata/Articulos.h"
 #include "masterdata/Clientes.h"
+#include "masterdata/CondicionesDePago.h"
+#include "masterdata/Empresa.h"
+#include "masterdata/FormasDePago.h"
 #include "masterdata/Medidas.h"
 #include "records/Acuses_CBB.h"
 #include "records/Folios.h"
@@ -51,6 +55,10 @@ const struct {
     QUENTA_REGISTRO(Claves_Productos_Servicios),
     QUENTA_REGISTRO(Claves_Unidades_Medidas),
     QUENTA_REGISTRO(Tipos_Relacion),
+    QUENTA_REGISTRO(Articulos),
+    QUENTA_REGISTRO(CondicionesDePago),
+    QUENTA_REGISTRO(FormasDePago),
+    QUENTA_REGISTRO(Empresa),
 };
 #undef QUENTA_REGISTRO
 

@@ -113,9 +113,50 @@ TEST_F(ClientesTest, ActiveStampedInvoicesBlockTheDeletion) {
   EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Clientes")), QStringLiteral("2"));
 
   ASSERT_TRUE(c.Cargar(b));
-  EXPECT_TRUE(c.Borrar()) << "sales notes and cancelled invoices do not block it";
-  EXPECT_EQ(c.Id(), a);
+  dialogos->Limpiar();
+  EXPECT_FALSE(c.Borrar()) << "sales notes and cancelled invoices name the customer too";
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos->Mostrados()[0].texto,
+            QStringLiteral("Para el cliente seleccionado existen  2 comprobantes (notas de venta, facturas, recibos de "
+                           "pago o notas de crédito) y no puede borrarse de la base de datos."));
+  EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Clientes")), QStringLiteral("2"));
   EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Ventas")), QStringLiteral("5"));
+}
+
+TEST_F(ClientesTest, ReceiptsAndCreditNotesCountAmongTheDocumentsThatBlock) {
+  CrearVentas();
+  SqlDirecto(ruta, QStringLiteral("CREATE TABLE IF NOT EXISTS Recibos (Id INTEGER PRIMARY KEY, Id_Factura INTEGER);"
+                                  "CREATE TABLE IF NOT EXISTS Notas_de_Creditos (Id INTEGER PRIMARY KEY, Id_Venta INTEGER)"));
+  const qint32 a = Nuevo(QStringLiteral("A"));
+  const qint32 libre = Nuevo(QStringLiteral("B"));
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Status, Comprobante) VALUES "
+                                  "(10, %1, 'CANCELADO', 'FACTURA');"
+                                  "INSERT INTO Recibos (Id_Factura) VALUES (10), (10);"
+                                  "INSERT INTO Notas_de_Creditos (Id_Venta) VALUES (10)")
+                       .arg(a));
+  Clientes c;
+  ASSERT_TRUE(c.Cargar(a));
+  EXPECT_FALSE(c.Borrar());
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_TRUE(dialogos->Mostrados()[0].texto.startsWith(QStringLiteral("Para el cliente seleccionado existen  4 "
+                                                                        "comprobantes")))
+      << dialogos->Mostrados()[0].texto.toStdString();
+  ASSERT_TRUE(c.Cargar(libre));
+  EXPECT_TRUE(c.Borrar()) << "a customer without documents is deleted";
+  EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Clientes")), QStringLiteral("1"));
+}
+
+TEST_F(ClientesTest, WithoutSalesTablesEveryCustomerCanBeDeleted) {
+  // A database made before the sales tables existed.
+  SqlDirecto(ruta, QStringLiteral("DROP TABLE IF EXISTS Ventas_Detalles; DROP TABLE IF EXISTS Recibos; "
+                                  "DROP TABLE IF EXISTS Notas_de_Creditos; DROP TABLE IF EXISTS Ventas"));
+  const qint32 a = Nuevo(QStringLiteral("A"));
+  Clientes c;
+  ASSERT_TRUE(c.Cargar(a));
+  EXPECT_TRUE(c.Borrar());
+  EXPECT_TRUE(Clientes::ComprobantesDelCliente(a).Vacio());
+  EXPECT_TRUE(Clientes::ConceptosDelCliente(a).Vacio());
+  EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 
 TEST(Medidas, TextSettersOnlyReplaceTheApostrophe) {

@@ -3,7 +3,10 @@
 
 #include "core/ManejadorBD.h"
 #include "core/Usuarios.h"
+#include "masterdata/Articulos.h"
 #include "masterdata/Clientes.h"
+#include "masterdata/CondicionesDePago.h"
+#include "masterdata/FormasDePago.h"
 #include "masterdata/Medidas.h"
 
 namespace {
@@ -11,12 +14,17 @@ namespace {
 QString ConAcento(QString t) { return t.replace(u'\'', QChar(0x00B4)); }
 
 // How the contract reaches each class: its code column, one other text column, and how the
-// class stores a text.
+// class stores a text. A class whose only text is its code (kTextoAparte false) gets the code
+// for both.
 template <class T>
 struct Rasgos;
 
+struct RasgosBase {
+  static constexpr bool kTextoAparte = true;
+};
+
 template <>
-struct Rasgos<Medidas> {
+struct Rasgos<Medidas> : RasgosBase {
   static void Poner(Medidas& r, const QString& codigo, const QString& texto) {
     r.setcodigo(codigo);
     r.setMedida(texto);
@@ -27,7 +35,7 @@ struct Rasgos<Medidas> {
 };
 
 template <>
-struct Rasgos<Clientes> {
+struct Rasgos<Clientes> : RasgosBase {
   static void Poner(Clientes& r, const QString& codigo, const QString& texto) {
     r.setcodigo(codigo);
     r.setCliente(texto);
@@ -38,13 +46,44 @@ struct Rasgos<Clientes> {
 };
 
 template <>
-struct Rasgos<Usuarios> {
+struct Rasgos<Usuarios> : RasgosBase {
   static void Poner(Usuarios& r, const QString& codigo, const QString& texto) {
     r.setUsuario(codigo);
     r.setNombreCompleto(texto);
   }
   static QString Codigo(const Usuarios& r) { return r.Usuario(); }
   static QString Texto(const Usuarios& r) { return r.NombreCompleto(); }
+  static QString Guardado(const QString& t) { return ConAcento(t); }
+};
+
+template <>
+struct Rasgos<Articulos> : RasgosBase {
+  static void Poner(Articulos& r, const QString& codigo, const QString& texto) {
+    r.setcodigo(codigo);
+    r.setarticulo(texto);
+  }
+  static QString Codigo(const Articulos& r) { return r.codigo(); }
+  static QString Texto(const Articulos& r) { return r.articulo(); }
+  static QString Guardado(const QString& t) { return LimpiarCadena(t, true); }
+};
+
+template <>
+struct Rasgos<FormasDePago> : RasgosBase {
+  static void Poner(FormasDePago& r, const QString& codigo, const QString& texto) {
+    r.setcodigo(codigo);
+    r.setFormaDePago(texto);
+  }
+  static QString Codigo(const FormasDePago& r) { return r.codigo(); }
+  static QString Texto(const FormasDePago& r) { return r.FormaDePago(); }
+  static QString Guardado(const QString& t) { return ConAcento(t); }
+};
+
+template <>
+struct Rasgos<CondicionesDePago> {
+  static constexpr bool kTextoAparte = false;
+  static void Poner(CondicionesDePago& r, const QString& codigo, const QString&) { r.setCondiciones(codigo); }
+  static QString Codigo(const CondicionesDePago& r) { return r.Condiciones(); }
+  static QString Texto(const CondicionesDePago& r) { return r.Condiciones(); }
   static QString Guardado(const QString& t) { return ConAcento(t); }
 };
 
@@ -70,14 +109,15 @@ protected:
   QString tabla;
 };
 
-using Clases = ::testing::Types<Medidas, Clientes, Usuarios>;
+using Clases = ::testing::Types<Medidas, Clientes, Usuarios, Articulos, FormasDePago, CondicionesDePago>;
 TYPED_TEST_SUITE(RegistroTest, Clases);
 
 TYPED_TEST(RegistroTest, InsertUpdateAndReloadKeepTextAsData) {
   using R = typename TestFixture::R;
   const QString hostil = QStringLiteral("O'Brien ´acento; ñandú ÁÉÍÓÚ ü 日本 -- \" OR 1=1");
+  const QString codigo = R::kTextoAparte ? QStringLiteral("C'1;") : hostil;
   TypeParam r;
-  R::Poner(r, QStringLiteral("C'1;"), hostil);
+  R::Poner(r, codigo, hostil);
   ASSERT_TRUE(r.Grabar());
   const qint32 id = r.Id();
   EXPECT_GT(id, 0);
@@ -87,7 +127,7 @@ TYPED_TEST(RegistroTest, InsertUpdateAndReloadKeepTextAsData) {
 
   TypeParam otro;
   ASSERT_TRUE(otro.Cargar(id));
-  EXPECT_EQ(R::Codigo(otro), R::Guardado(QStringLiteral("C'1;")));
+  EXPECT_EQ(R::Codigo(otro), R::Guardado(codigo));
   EXPECT_EQ(R::Texto(otro), R::Guardado(hostil));
   EXPECT_FALSE(R::Texto(otro).contains(u'\'')) << "no apostrophe is ever stored";
   EXPECT_TRUE(R::Texto(otro).contains(QStringLiteral("ñandú ÁÉÍÓÚ ü 日本")));
@@ -98,7 +138,7 @@ TYPED_TEST(RegistroTest, InsertUpdateAndReloadKeepTextAsData) {
   EXPECT_EQ(this->Directo(QStringLiteral("SELECT count(*) FROM %1")), QStringLiteral("1"));
   ASSERT_TRUE(r.Cargar(id));
   EXPECT_EQ(R::Codigo(r), QStringLiteral("C2"));
-  EXPECT_EQ(R::Texto(r), QStringLiteral("cambiado"));
+  EXPECT_EQ(R::Texto(r), R::kTextoAparte ? QStringLiteral("cambiado") : QStringLiteral("C2"));
   EXPECT_TRUE(this->dialogos->Mostrados().empty());
 }
 
