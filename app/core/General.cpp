@@ -148,17 +148,6 @@ QString NombreDeArchivo(const QString& ruta) {
   return barra < 0 ? ruta : ruta.mid(barra + 1);
 }
 
-bool ValidarFechaRFC(const QString& rfc) {
-  QString t = rfc;
-  while (t.startsWith(u' ')) t.remove(0, 1);
-  while (t.endsWith(u' ')) t.chop(1);
-  if (t.size() == 12) t.prepend(u' ');
-  if (t.size() < 10) return false;
-  const QString anio = t.mid(4, 2), mes = t.mid(6, 2), dia = t.mid(8, 2);
-  if (!Regional::EsNumerico(anio) || !Regional::EsNumerico(mes) || !Regional::EsNumerico(dia)) return false;
-  return Regional::LeerNumero(mes).value_or(99) <= 12 && Regional::LeerNumero(dia).value_or(99) <= 31;
-}
-
 QString SeleccionarCarpeta(const QString& titulo) { return Dialogos().SeleccionarCarpeta(titulo); }
 
 QString ConsultarStatusSat(const QString&, const QString&, const QString&, const QString&) { return {}; }

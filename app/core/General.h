@@ -44,9 +44,6 @@ void MostrarMensaje(int codigo, Mensajes::Icono icono, const QString& texto = {}
 // The title of MostrarMensaje's boxes.
 QString TituloAplicacion();
 
-// Whether characters 5-6, 7-8 and 9-10 of an RFC (trimmed; a 12-character one, a company's,
-// first gets a leading blank) can be a date: all three numbers, month at most 12, day at most 31.
-bool ValidarFechaRFC(const QString& rfc);
 // "G03 - Gastos en general" gives "G03": the trimmed text before the first "-".
 QString CodigoDeCombo(const QString& item);
 // The file name of a path: the text after its last "/".

@@ -3,6 +3,7 @@
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/Regional.h"
+#include "core/Reloj.h"
 
 Clientes::Clientes() : EntidadBD(TablaBD()) {}
 
@@ -30,7 +31,7 @@ QString Clientes::LimpiarTexto(int, const QString& texto) const { return Limpiar
 void Clientes::DefectosAlCargar(std::vector<Valor>& fila) const {
   for (size_t i = 0; i < fila.size(); ++i) {
     if (!fila[i].EsNulo()) continue;
-    if (i == cFechaAlta) fila[i] = Regional::FechaBD(QDateTime(QDate::currentDate(), QTime()));
+    if (i == cFechaAlta) fila[i] = Regional::FechaBD(Hoy());
     else if (i == cId_Uso_CFDI) fila[i] = qint64{0};
     else fila[i] = QString();
   }
@@ -38,7 +39,7 @@ void Clientes::DefectosAlCargar(std::vector<Valor>& fila) const {
 
 std::vector<Valor> Clientes::ValoresVacios() const {
   std::vector<Valor> v = EntidadBD::ValoresVacios();
-  v[cFechaAlta] = Regional::FechaBD(QDateTime(QDate::currentDate(), QTime()));
+  v[cFechaAlta] = Regional::FechaBD(Hoy());
   return v;
 }
 

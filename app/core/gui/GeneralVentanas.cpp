@@ -1,6 +1,7 @@
 #include "core/gui/GeneralVentanas.h"
 
 #include "core/Mensajes.h"
+#include "core/Reloj.h"
 #include "platform/Carpetas.h"
 
 #include <QAbstractSlider>
@@ -160,7 +161,7 @@ void LimpiarControl(QWidget* control, const QString& imagen) {
   } else if (auto* w = qobject_cast<QDateTimeEdit*>(control)) {
     // A date that may be empty shows its special text at the minimum date.
     if (!w->specialValueText().isEmpty()) w->setDateTime(w->minimumDateTime());
-    else w->setDate(QDate::currentDate());
+    else w->setDate(Hoy().date());
   } else if (auto* w = qobject_cast<QTabWidget*>(control)) {
     w->setCurrentIndex(0);
   } else if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QProgressBar*>(control) ||

@@ -5,8 +5,10 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
+#include <QSet>
 #include <QKeyEvent>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -28,6 +30,7 @@ public:
     columnas_ = datos.Columnas();
     encabezados_ = datos.NombresColumnas();
     textos_.clear();
+    marcas_.clear();
     alineaciones_.clear();
     resaltados_.clear();
     endResetModel();
@@ -68,6 +71,7 @@ public:
       filas_ = n;
       // Texts set below the new end do not come back with new rows.
       for (auto i = textos_.begin(); i != textos_.end();) i = Fila(i.key()) >= n ? textos_.erase(i) : std::next(i);
+      for (auto i = marcas_.begin(); i != marcas_.end();) i = Fila(i.key()) >= n ? marcas_.erase(i) : std::next(i);
       filasDatos_ = qMin(filasDatos_, n);
       endRemoveRows();
     }
@@ -111,6 +115,30 @@ public:
     alineaciones_.insert(columna, a);
     if (Mostradas() > 0) emit dataChanged(index(0, columna), index(Mostradas() - 1, columna), {Qt::TextAlignmentRole});
   }
+  Qt::Alignment Alineacion(int columna) const { return alineaciones_.value(columna, Qt::AlignLeft | Qt::AlignVCenter); }
+  void setMarcable(int columna) {
+    marcables_.insert(columna);
+    if (Mostradas() > 0) emit dataChanged(index(0, columna), index(Mostradas() - 1, columna));
+  }
+  bool Marcada(int fila, int columna) const {
+    return fila >= 0 && fila < Mostradas() && marcas_.value(Clave(Fuente(fila), columna));
+  }
+  void setMarcada(int fila, int columna, bool marcada) {
+    if (fila < 0 || fila >= Mostradas() || !marcables_.contains(columna)) return;
+    marcas_.insert(Clave(Fuente(fila), columna), marcada);
+    emit dataChanged(index(fila, columna), index(fila, columna), {Qt::CheckStateRole});
+  }
+  Qt::ItemFlags flags(const QModelIndex& i) const override {
+    Qt::ItemFlags f = QAbstractTableModel::flags(i);
+    if (marcables_.contains(i.column())) f |= Qt::ItemIsUserCheckable;
+    return f;
+  }
+  bool setData(const QModelIndex& i, const QVariant& valor, int rol) override {
+    if (rol != Qt::CheckStateRole || !marcables_.contains(i.column())) return false;
+    setMarcada(i.row(), i.column(), valor.toInt() == Qt::Checked);
+    return true;
+  }
+
   void setResaltado(int columna) {
     resaltados_.insert(columna, true);
     emit headerDataChanged(Qt::Horizontal, columna, columna);
@@ -120,6 +148,8 @@ public:
   int columnCount(const QModelIndex& padre) const override { return padre.isValid() ? 0 : columnas_; }
   QVariant data(const QModelIndex& i, int rol) const override {
     if (rol == Qt::DisplayRole) return Texto(i.row(), i.column());
+    if (rol == Qt::CheckStateRole && marcables_.contains(i.column()))
+      return Marcada(i.row(), i.column()) ? Qt::Checked : Qt::Unchecked;
     if (rol == Qt::TextAlignmentRole) {
       if (auto a = alineaciones_.constFind(i.column()); a != alineaciones_.cend()) return QVariant::fromValue(*a);
     }
@@ -173,6 +203,8 @@ private:
   QHash<quint64, QString> textos_;
   QHash<int, Qt::Alignment> alineaciones_;
   QHash<int, bool> resaltados_;
+  QSet<int> marcables_;            // columns whose cells carry a tick box
+  QHash<quint64, bool> marcas_;    // ticked cells
 };
 
 Grilla::Grilla(QWidget* padre) : QWidget(padre), vista_(new QTableView(this)), modelo_(new ModeloGrilla(this)) {
@@ -229,6 +261,24 @@ void Grilla::setAnchoColumna(int columna, int twips) {
   if (twips > 0) vista_->setColumnWidth(columna - 1, Twips(twips));
 }
 
+void Grilla::setColumnaMarcable(int columna) {
+  if (columna >= 1) modelo_->setMarcable(columna - 1);
+}
+
+bool Grilla::Marcada(int fila, int columna) const { return columna >= 1 && modelo_->Marcada(fila - 1, columna - 1); }
+
+void Grilla::setMarcada(int fila, int columna, bool marcada) {
+  if (columna >= 1) modelo_->setMarcada(fila - 1, columna - 1, marcada);
+}
+
+void Grilla::AmpliarColumna(int columna) {
+  if (columna < 1 || columna >= Columnas() || vista_->isColumnHidden(columna - 1)) return;
+  int necesario = vista_->horizontalHeader()->sectionSizeHint(columna - 1);
+  const QFontMetrics medidas = vista_->fontMetrics();
+  for (int f = 1; f < Filas(); ++f) necesario = qMax(necesario, medidas.horizontalAdvance(Texto(f, columna)) + 12);
+  if (necesario > vista_->columnWidth(columna - 1)) vista_->setColumnWidth(columna - 1, necesario);
+}
+
 int Grilla::AnchoColumna(int columna) const {
   if (columna == 0) return vista_->verticalHeader()->isVisible() ? vista_->verticalHeader()->width() * 15 : 0;
   return vista_->isColumnHidden(columna - 1) ? 0 : vista_->columnWidth(columna - 1) * 15;
@@ -236,6 +286,10 @@ int Grilla::AnchoColumna(int columna) const {
 
 void Grilla::setAlineacion(int columna, Qt::Alignment alineacion) {
   if (columna >= 1) modelo_->setAlineacion(columna - 1, alineacion);
+}
+
+Qt::Alignment Grilla::Alineacion(int columna) const {
+  return columna >= 1 ? modelo_->Alineacion(columna - 1) : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void Grilla::setEncabezadoResaltado(int columna) {

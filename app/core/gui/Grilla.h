@@ -30,8 +30,15 @@ public:
   void setTexto(int fila, int columna, const QString& texto);
 
   void setAnchoColumna(int columna, int twips);
+  // The cells of a column carry a tick box the user can tick; Marcada reads it.
+  void setColumnaMarcable(int columna);
+  bool Marcada(int fila, int columna) const;
+  void setMarcada(int fila, int columna, bool marcada);
+  // Widens a shown column where its header or a cell's text would be cut; never narrows it.
+  void AmpliarColumna(int columna);
   int AnchoColumna(int columna) const;
   void setAlineacion(int columna, Qt::Alignment alineacion);
+  Qt::Alignment Alineacion(int columna) const;
   // The header cell of the column in bold and centred.
   void setEncabezadoResaltado(int columna);
 

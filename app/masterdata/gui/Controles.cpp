@@ -48,12 +48,7 @@ void AlinearFilas(Grilla* g, const std::vector<ColumnaGrilla>& columnas) {
     // The given width at least; wider where a header or a value would be cut.
     if (columnas[i].ancho > 0) {
       g->setAnchoColumna(c, columnas[i].ancho);
-      int necesario = g->horizontalHeader()->sectionSizeHint(c - 1);
-      for (int f = 0; f < g->rowCount(); ++f)
-        if (const QTableWidgetItem* item = g->item(f, c - 1))
-          necesario = std::max(necesario, g->fontMetrics().horizontalAdvance(item->text()) + 12);
-      if (necesario > g->columnWidth(c - 1)) g->setColumnWidth(c - 1, necesario);
+      g->AmpliarColumna(c);
     }
   }
-  for (int f = 0; f < g->rowCount(); ++f) g->setVerticalHeaderItem(f, new QTableWidgetItem(QString()));
 }

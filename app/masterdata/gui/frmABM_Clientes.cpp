@@ -2,6 +2,7 @@
 
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/Config.h"
+#include "core/Erp.h"
 #include "core/General.h"
 #include "core/Regional.h"
 #include "core/Usuarios.h"

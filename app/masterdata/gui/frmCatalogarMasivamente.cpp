@@ -116,7 +116,7 @@ frmCatalogarMasivamente::frmCatalogarMasivamente(QWidget* padre) : QDialog(padre
   connect(cmdSalir, &QPushButton::clicked, this, &QDialog::accept);
   connect(chkTodos_, &QCheckBox::toggled, this, [this](bool todos) {
     for (int f = 1; f < vsGrilla_->Filas(); ++f)
-      if (QTableWidgetItem* i = vsGrilla_->item(f - 1, kColumnaSel - 1)) i->setCheckState(todos ? Qt::Checked : Qt::Unchecked);
+      vsGrilla_->setMarcada(f, kColumnaSel, todos);
   });
 }
 
@@ -136,6 +136,7 @@ void frmCatalogarMasivamente::LlenarGrillaArticulos() {
   vsGrilla_->setFilas(1);
   const Recordset r = Articulos::ListaParaCatalogar();
   vsGrilla_->setFilas(r.Filas() + 1);
+  vsGrilla_->setColumnaMarcable(kColumnaSel);
   for (int i = 0; i < r.Filas(); ++i) {
     const int f = i + 1;
     const Valor precio = r.Campo(i, QStringLiteral("precio")), iva = r.Campo(i, QStringLiteral("iva"));
@@ -149,10 +150,7 @@ void frmCatalogarMasivamente::LlenarGrillaArticulos() {
                               Importe(iva),
                               precio.EsNulo() || iva.EsNulo() ? QString() : Importe(Valor(precio.Importe() + iva.Importe()))};
     for (int c = 0; c < 9; ++c) vsGrilla_->setTexto(f, c + 1, textos[c]);
-    auto* sel = new QTableWidgetItem;
-    sel->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-    sel->setCheckState(Qt::Unchecked);
-    vsGrilla_->setItem(f - 1, kColumnaSel - 1, sel);
+    vsGrilla_->setMarcada(f, kColumnaSel, false);
   }
   AlinearFilas(vsGrilla_, kColumnas);
   chkTodos_->setChecked(false);
@@ -163,8 +161,7 @@ int frmCatalogarMasivamente::CantidadSeleccionados() const { return static_cast<
 std::vector<qint32> frmCatalogarMasivamente::Seleccionados() const {
   std::vector<qint32> ids;
   for (int f = 1; f < vsGrilla_->Filas(); ++f) {
-    const QTableWidgetItem* i = vsGrilla_->item(f - 1, kColumnaSel - 1);
-    if (i && i->checkState() == Qt::Checked) ids.push_back(vsGrilla_->Texto(f, kColumnaId).toInt());
+    if (vsGrilla_->Marcada(f, kColumnaSel)) ids.push_back(vsGrilla_->Texto(f, kColumnaId).toInt());
   }
   return ids;
 }

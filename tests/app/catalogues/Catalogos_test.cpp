@@ -174,14 +174,8 @@ TEST_F(CatalogosTest, CodesAreTheTaxAuthoritysExactText) {
   EXPECT_EQ(m.obtenerId(QStringLiteral("' OR '1'='1")), -1);
 }
 
-// The tables of the issuer and the documents as far as the references need them; the real ones
-// come with those records.
-const char* const kTablasQueRefieren =
-    "CREATE TABLE IF NOT EXISTS Empresa (Id INTEGER PRIMARY KEY, Id_RegimenFiscal INTEGER, CP TEXT, SucCP TEXT);"
-    "CREATE TABLE IF NOT EXISTS Ventas (Id INTEGER PRIMARY KEY, Uso_Del_CFDI TEXT, PagoEn TEXT);"
-    "CREATE TABLE IF NOT EXISTS Ventas_Detalles (Id INTEGER PRIMARY KEY, ClaveProdServ TEXT, ClaveUnidad TEXT);"
-    "CREATE TABLE IF NOT EXISTS Recibos (Id INTEGER PRIMARY KEY, Uso_Del_CFDI TEXT, TipoRelacion TEXT);"
-    "CREATE TABLE IF NOT EXISTS Notas_de_Creditos (Id INTEGER PRIMARY KEY, Id_Tipo_Relacion INTEGER);";
+// A sale for the receipts, lines and credit notes of the cases to point at.
+const char* const kTablasQueRefieren = "INSERT OR IGNORE INTO Ventas (Id) VALUES (900);";
 
 TEST_F(CatalogosTest, ARowThatTheIssuerOrADocumentNamesIsNotDeleted) {
   SqlDirecto(ruta, QString::fromLatin1(kTablasQueRefieren));
@@ -193,27 +187,27 @@ TEST_F(CatalogosTest, ARowThatTheIssuerOrADocumentNamesIsNotDeleted) {
     const char* mensaje;
   } casos[] = {
       {"issuer's regime", [] { return std::make_unique<RegimenFiscal>(); }, "626",
-       "INSERT INTO Empresa (Id, Id_RegimenFiscal) VALUES (1, %1)", "- los datos fiscales de la empresa"},
+       "UPDATE Empresa SET Id_RegimenFiscal = %1 WHERE Id = 1", "- los datos fiscales de la empresa"},
       {"issuer's postcode", [] { return std::make_unique<CP>(); }, "64000",
-       "INSERT OR REPLACE INTO Empresa (Id, CP) VALUES (1, '64000')", "- los datos fiscales de la empresa"},
+       "UPDATE Empresa SET CP = '64000' WHERE Id = 1", "- los datos fiscales de la empresa"},
       {"branch postcode", [] { return std::make_unique<CP>(); }, "01000",
-       "INSERT OR REPLACE INTO Empresa (Id, SucCP) VALUES (1, '01000')", "- los datos fiscales de la sucursal"},
+       "UPDATE Empresa SET SucCP = '01000' WHERE Id = 1", "- los datos fiscales de la sucursal"},
       {"sale's CFDI use", [] { return std::make_unique<Uso_CFDI>(); }, "G03",
        "INSERT INTO Ventas (Uso_Del_CFDI) VALUES ('G03 - Gastos en general'), ('G03 - Gastos en general')",
        "- 2 notas de venta o facturas"},
       {"receipt's CFDI use", [] { return std::make_unique<Uso_CFDI>(); }, "P01",
-       "INSERT INTO Recibos (Uso_Del_CFDI) VALUES ('P01')", "- 1 recibos de pago"},
+       "INSERT INTO Recibos (Id_Factura, Uso_Del_CFDI) VALUES (900, 'P01')", "- 1 recibos de pago"},
       {"sale's payment method", [] { return std::make_unique<Metodos_de_Pago>(); }, "PPD",
        "INSERT INTO Ventas (PagoEn) VALUES ('PPD - Pago en parcialidades o diferido')",
        "- 1 notas de venta o facturas"},
       {"sale line's product key", [] { return std::make_unique<Claves_Productos_Servicios>(); }, "01010101",
-       "INSERT INTO Ventas_Detalles (ClaveProdServ) VALUES ('01010101')", "- 1 renglones de ventas"},
+       "INSERT INTO Ventas_Detalles (Id_Venta, ClaveProdServ) VALUES (900, '01010101')", "- 1 renglones de ventas"},
       {"sale line's unit key", [] { return std::make_unique<Claves_Unidades_Medidas>(); }, "H87",
-       "INSERT INTO Ventas_Detalles (ClaveUnidad) VALUES ('H87')", "- 1 renglones de ventas"},
+       "INSERT INTO Ventas_Detalles (Id_Venta, ClaveUnidad) VALUES (900, 'H87')", "- 1 renglones de ventas"},
       {"credit note's relation", [] { return std::make_unique<Tipos_Relacion>(); }, "01",
-       "INSERT INTO Notas_de_Creditos (Id_Tipo_Relacion) VALUES (%1)", "- 1 notas de crédito"},
+       "INSERT INTO Notas_de_Creditos (Id_Venta, Id_Tipo_Relacion) VALUES (900, %1)", "- 1 notas de crédito"},
       {"substitute receipt's relation", [] { return std::make_unique<Tipos_Relacion>(); }, "04",
-       "INSERT INTO Recibos (TipoRelacion) VALUES ('04')", "- 1 recibos de pago"},
+       "INSERT INTO Recibos (Id_Factura, TipoRelacion) VALUES (900, '04')", "- 1 recibos de pago"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
@@ -244,7 +238,9 @@ TEST_F(CatalogosTest, ARowThatTheIssuerOrADocumentNamesIsNotDeleted) {
 }
 
 TEST_F(CatalogosTest, WithoutTheReferringTablesARowIsDeletedAsBefore) {
-  // No issuer or sales tables in this database: nothing can name the row.
+  // A database without the issuer and sales tables: nothing can name the row.
+  SqlDirecto(ruta, QStringLiteral("DROP TABLE Ventas_Detalles; DROP TABLE Recibos; DROP TABLE Notas_de_Creditos;"
+                                  "DROP TABLE Ventas; DROP TABLE Empresa;"));
   ASSERT_EQ(
       ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('Empresa', 'Ventas')")),
       QStringLiteral("0"));

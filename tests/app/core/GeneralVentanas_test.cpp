@@ -77,7 +77,7 @@ TEST_F(VentanasTest, LimpiarControlResetsEachKind) {
   EXPECT_EQ(editable->currentText(), QString());
   EXPECT_EQ(grilla->rowCount(), 0);
   EXPECT_EQ(grilla->horizontalHeaderItem(1)->text(), QStringLiteral("B")) << "the header stays";
-  EXPECT_EQ(fecha->date(), QDate::currentDate());
+  EXPECT_EQ(fecha->date(), kAhoraDePrueba.date());
   EXPECT_EQ(pestanas->currentIndex(), 0);
   EXPECT_TRUE(dialogos->Mostrados().empty());
 

@@ -67,7 +67,7 @@ TEST_F(ClientesTest, EveryColumnRoundTripsAndNullsTakeTheLoadDefaults) {
   ASSERT_TRUE(d.Cargar(50));
   EXPECT_EQ(d.Notas(), QString());
   EXPECT_EQ(d.Id_Uso_CFDI(), 0);
-  EXPECT_EQ(d.FechaAlta(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+  EXPECT_EQ(d.FechaAlta(), QDateTime(kAhoraDePrueba.date(), QTime(0, 0)));
 }
 
 TEST_F(ClientesTest, NextCodeProposalReadsTheLargestId) {
@@ -88,7 +88,7 @@ TEST_F(ClientesTest, DeletingTheOnlyCustomerLeavesAnEmptyRecordRegisteredToday) 
   ASSERT_TRUE(c.Borrar());
   EXPECT_EQ(c.Id(), 0);
   EXPECT_EQ(c.Cliente(), QString());
-  EXPECT_EQ(c.FechaAlta().date(), QDate::currentDate());
+  EXPECT_EQ(c.FechaAlta().date(), kAhoraDePrueba.date());
 }
 
 TEST_F(ClientesTest, ActiveStampedInvoicesBlockTheDeletion) {

@@ -99,7 +99,7 @@ TEST_F(frmABM_ClientesTest, BrowsingShowsTheCustomerAndTheGridsWorkInBrowseMode)
   EXPECT_EQ(g->Texto(2, 1), QStringLiteral("7"));
   EXPECT_EQ(g->Texto(2, 4), QStringLiteral("$116.00"));
   EXPECT_EQ(g->Texto(2, 7), QStringLiteral("$66.00"));
-  EXPECT_EQ(g->item(1, 3)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter)) << "amounts to the right";
+  EXPECT_EQ(g->Alineacion(4), Qt::AlignRight | Qt::AlignVCenter) << "amounts to the right";
   auto* c = Control<Grilla>(*v, QStringLiteral("vsConceptos"));
   ASSERT_EQ(c->Filas(), 3) << "every line sold, the cancelled document's too";
   EXPECT_EQ(c->Texto(1, 3), QStringLiteral("TORNILLO"));
@@ -146,7 +146,7 @@ TEST_F(frmABM_ClientesTest, NewProposesTheNextCodeAndTheCountryAndChecksInOrder)
   EXPECT_EQ(Caja("txtPais")->text(), QStringLiteral("México"));
   EXPECT_EQ(v->focusWidget(), Caja("txtCodigo"));
   EXPECT_EQ(Caja("txtId_UsoDefaultCFDI")->text(), QString());
-  EXPECT_EQ(Control<QDateEdit>(*v, QStringLiteral("dtFecha"))->date(), QDate::currentDate());
+  EXPECT_EQ(Control<QDateEdit>(*v, QStringLiteral("dtFecha"))->date(), kAhoraDePrueba.date());
 
   auto aceptar = [&] {
     dialogos->Limpiar();
@@ -180,7 +180,7 @@ TEST_F(frmABM_ClientesTest, NewProposesTheNextCodeAndTheCountryAndChecksInOrder)
   EXPECT_EQ(dialogos->Textos().back(), QStringLiteral("El registro se ha guardado correctamente."));
   EXPECT_EQ(Directo(QStringLiteral("SELECT Codigo || '|' || Pais || '|' || Id_Uso_CFDI || '|' || Notas || '|' || "
                                    "substr(FechaAlta, 1, 10) FROM Clientes WHERE Id = 42")),
-            QStringLiteral("00042|México|0|paga, losviernes|") + QDate::currentDate().toString(Qt::ISODate))
+            QStringLiteral("00042|México|0|paga, losviernes|") + kAhoraDePrueba.date().toString(Qt::ISODate))
       << "a new customer starts without a CFDI use; texts cleaned as stored";
 
   // The unchanged customer saves again.

@@ -53,7 +53,7 @@ protected:
     g = Control<Grilla>(*d, QStringLiteral("vsGrilla"));
   }
   void Marcar(std::initializer_list<int> filas) {
-    for (int f : filas) g->item(f - 1, 9)->setCheckState(Qt::Checked);
+    for (int f : filas) g->setMarcada(f, 10, true);
   }
   QLineEdit* Caja(const char* n) { return Control<QLineEdit>(*d, QString::fromLatin1(n)); }
   void Clic(const char* n) { Control<QPushButton>(*d, QString::fromLatin1(n))->click(); }

@@ -4,6 +4,7 @@
 #include "core/General.h"
 #include "core/ManejadorBD.h"
 #include "core/Principal.h"
+#include "core/Reloj.h"
 #include "core/Usuarios.h"
 #include "platform/Carpetas.h"
 
@@ -19,6 +20,7 @@ void AsegurarAplicacion() {
 }
 
 void EntornoPrueba::SetUp() {
+  FijarReloj([] { return kAhoraDePrueba; });
   datos_ = std::make_unique<QTemporaryDir>();
   runtime_ = std::make_unique<QTemporaryDir>();
   ASSERT_TRUE(datos_->isValid() && runtime_->isValid());
@@ -34,6 +36,7 @@ void EntornoPrueba::SetUp() {
 }
 
 void EntornoPrueba::TearDown() {
+  FijarReloj({});
   GestorBD.reset();
   UsuarioActual.reset();
   EstablecerTerminacion({});

@@ -1,6 +1,7 @@
 #pragma once
 #include "support/MensajesGuion.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,9 +15,13 @@ struct ProgramaTerminado {
   int codigo;
 };
 
-// A test fixture with a private world: a temporary per-user data folder (QUENTA_HOME), a
-// private runtime folder, the built template as the program folder's, the scripted dialog
-// layer, and the program ending turned into ProgramaTerminado.
+// What the program's clock gives in every test of the fixture below: no test leans on today.
+inline const QDateTime kAhoraDePrueba{QDate(2026, 12, 10), QTime(12, 0)};
+
+// A test fixture with a private world: the program's clock fixed at kAhoraDePrueba, a temporary
+// per-user data folder (QUENTA_HOME), a private runtime folder, the built template as the
+// program folder's, the scripted dialog layer, and the program ending turned into
+// ProgramaTerminado.
 class EntornoPrueba : public ::testing::Test {
 protected:
   void SetUp() override;
