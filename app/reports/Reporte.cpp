@@ -110,6 +110,30 @@ void PintarBordes(QPainter& p, const QRect& r, const Borde& b) {
   PintarLinea(p, bl, br, b.inferior, b.color);
 }
 
+bool EnLaLista(const QString& lista, int pagina) {
+  if (lista.trimmed().isEmpty()) return true;
+  for (const QString& parte : lista.split(u','))
+    if (parte.trimmed().toInt() == pagina) return true;
+  return false;
+}
+
+// The picture keeps its own size (its resolution, 96 dpi when it states none), clipped to the page.
+void PintarMarca(QPainter& p, const Documento& doc, int indice) {
+  const QImage& img = doc.marca.imagen;
+  if (img.isNull() || !EnLaLista(doc.marca.paginas, indice + 1)) return;
+  const double dpmX = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() : 96 / 0.0254;
+  const double dpmY = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() : 96 / 0.0254;
+  const QSize tam(qRound(img.width() / dpmX / 0.0254 * 1440), qRound(img.height() / dpmY / 0.0254 * 1440));
+  const bool apaisada = doc.orientacion == QPageLayout::Landscape;
+  const QRect pagina(0, 0, apaisada ? AltoCarta : AnchoCarta, apaisada ? AnchoCarta : AltoCarta);
+  QRect r(QPoint(0, 0), tam);
+  r.moveCenter(pagina.center());
+  p.save();
+  p.setClipRect(pagina);
+  p.drawImage(r, img);
+  p.restore();
+}
+
 } // namespace
 
 QString FamiliaInstalada(const QString& familia) {
@@ -231,6 +255,7 @@ int Reporte::AltoPapel() const { return orientacion == QPageLayout::Landscape ? 
 Documento Reporte::Generar() {
   Documento doc;
   doc.orientacion = orientacion;
+  doc.marca = marcaDeAgua;
   QHash<QString, int> indice;
   for (int i = 0; i < campos.size(); ++i) indice.insert(campos[i].toLower(), i);
 
@@ -292,6 +317,7 @@ Documento Reporte::Generar() {
 }
 
 void Reporte::PintarPagina(QPainter& p, const Documento& doc, int indice) {
+  PintarMarca(p, doc, indice);
   for (const Colocado& e : doc.paginas.at(indice).elementos) {
     const Control& c = e.control;
     const QRect& r = e.rect;

@@ -77,9 +77,17 @@ struct Pagina {
   QList<Colocado> elementos;
 };
 
+// A picture behind the page's content, at its own size, centred on the page, on the pages of
+// a list such as "1,3,5" (an empty list: every page).
+struct MarcaDeAgua {
+  QImage imagen;
+  QString paginas;
+};
+
 struct Documento {
   QPageLayout::Orientation orientacion = QPageLayout::Portrait;
   QList<Pagina> paginas;
+  MarcaDeAgua marca;
 };
 
 // What the detail's before-print hook receives: the row's band with every control's height
@@ -96,6 +104,8 @@ public:
   QPageLayout::Orientation orientacion = QPageLayout::Portrait;
   int margenIzquierdo = 1440, margenDerecho = 1440, margenSuperior = 1440, margenInferior = 1440;
   int anchoImpresion = 0;
+
+  MarcaDeAgua marcaDeAgua;  // no picture: none
 
   Banda encabezadoReporte, encabezadoPagina, encabezadoGrupo, detalle, pieGrupo, piePagina,
       pieReporte;

@@ -223,6 +223,23 @@ TEST_F(ReporteTest, ImagenOcultaYMostrada) {
   EXPECT_TRUE(r.Buscar(QStringLiteral("imgLogo"))->imagen.isNull());
 }
 
+TEST_F(ReporteTest, MarcaDeAguaSoloEnLasPaginasDeLaLista) {
+  QImage rojo(96, 96, QImage::Format_RGB32);
+  rojo.fill(Qt::red);
+  Reporte r = Listado();
+  r.marcaDeAgua = {rojo, QStringLiteral("1,3")};
+  r.PonerFilas(Filas(150));
+  const QString pdf = Ruta(QStringLiteral("marca.pdf"));
+  ASSERT_TRUE(r.ExportarPdf(pdf));
+  ASSERT_EQ(PaginasDelPdf(pdf), 3);
+  for (int pagina = 1; pagina <= 3; ++pagina) {
+    const QImage png = PngDePagina(pdf, pagina, 72);
+    ASSERT_FALSE(png.isNull());
+    const QColor c = png.pixelColor(png.width() / 2, png.height() / 2);
+    EXPECT_EQ(c.red() > 240 && c.green() < 20, pagina != 2) << pagina;
+  }
+}
+
 TEST_F(ReporteTest, PieDeReporteAlFinalDeLaUltimaPagina) {
   for (const int filas : {3, 58}) {
     Reporte r = Listado();
