@@ -1,0 +1,31 @@
+#include "reports/gui/VistaPrevia.h"
+
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace Reportes {
+
+QPrintPreviewDialog* MostrarVistaPrevia(Documento doc, const QString& titulo, QWidget* padre) {
+  auto* d = new QPrintPreviewDialog(padre);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(titulo);
+  QPrinter* impresora = d->printer();
+  // The layouts place everything from the paper's corner, margins included.
+  impresora->setFullPage(true);
+  impresora->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), doc.orientacion, QMarginsF(0, 0, 0, 0)));
+  QObject::connect(d, &QPrintPreviewDialog::paintRequested, d, [doc = std::move(doc)](QPrinter* pr) {
+    QPainter p;
+    if (!p.begin(pr)) return;
+    const double escala = pr->resolution() / 1440.0;
+    p.scale(escala, escala);
+    for (int i = 0; i < doc.paginas.size(); ++i) {
+      if (i > 0) pr->newPage();
+      Reporte::PintarPagina(p, doc, i);
+    }
+  });
+  d->show();
+  return d;
+}
+
+} // namespace Reportes
