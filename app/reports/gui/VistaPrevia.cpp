@@ -1,15 +1,31 @@
 #include "reports/gui/VistaPrevia.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
 namespace Reportes {
 
-QPrintPreviewDialog* MostrarVistaPrevia(Documento doc, const QString& titulo, QWidget* padre) {
+namespace {
+
+// Swallows Escape before the dialog turns it into a close.
+class SinEscape : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) return true;
+    return QObject::eventFilter(o, e);
+  }
+};
+
+} // namespace
+
+QPrintPreviewDialog* MostrarVistaPrevia(Documento doc, const QString& titulo, QWidget* padre, bool escapeCierra) {
   auto* d = new QPrintPreviewDialog(padre);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowTitle(titulo);
+  if (!escapeCierra) d->installEventFilter(new SinEscape(d));
   QPrinter* impresora = d->printer();
   // The layouts place everything from the paper's corner, margins included.
   impresora->setFullPage(true);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <gtest/gtest.h>
@@ -38,4 +39,21 @@ TEST(VistaPrevia, MuestraTodasLasPaginasSinBloquearYSeBorraAlCerrar) {
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(d.isNull());
+}
+
+TEST(VistaPrevia, EscapeCierraSoloCuandoSePide) {
+  AsegurarAplicacion();
+  for (const bool cierra : {true, false}) {
+    Reporte r;
+    r.PonerFilas({});
+    QPointer<QPrintPreviewDialog> d = MostrarVistaPrevia(r.Generar(), QStringLiteral("Vista"), nullptr, cierra);
+    ASSERT_TRUE(d);
+    QApplication::processEvents();
+    QWidget* destino = QApplication::focusWidget() ? QApplication::focusWidget() : d.data();
+    QTest::keyClick(destino, Qt::Key_Escape);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(d.isNull(), cierra) << cierra;
+    delete d.data();
+  }
 }
