@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
   r.PonerFilas(filas);
   t.restart();
   QString error;
-  if (!r.ExportarPdf(dir.filePath(QStringLiteral("listado.pdf")), &error)) return 1;
+  const Documento doc = r.Generar();
+  const double paginar = t.nsecsElapsed() / 1e6;
+  if (!Reporte::EscribirPdf(doc, dir.filePath(QStringLiteral("listado.pdf")), &error)) return 1;
   const double pdf = t.nsecsElapsed() / 1e6;
 
   TablaXlsx tabla;
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
 
   std::printf("reference (plain text file): %8.1f ms\n", referencia);
   std::printf("PDF, 10,000 rows:            %8.1f ms  (%.0f x reference)\n", pdf, pdf / referencia);
+  std::printf("  of which pagination:        %8.1f ms\n", paginar);
   std::printf(".xlsx, 10,000 rows:          %8.1f ms  (%.0f x reference)\n", xlsx, xlsx / referencia);
   return 0;
 }
