@@ -1,15 +1,8 @@
-#include "reports/gui/rptResumenDeVentas.h"
+#include "reports/gui/Listados.h"
 
 using namespace Reportes;
 
 namespace {
-
-struct Columna {
-  const char* titulo;
-  const char* campo;
-  int izquierda, ancho;
-  Alineacion alineacion;
-};
 
 constexpr Columna columnas[] = {
     {"Fecha", "fecha", 142, 850, Alineacion::Centro},
@@ -40,21 +33,9 @@ Reporte rptResumenDeVentas() {
   nombre.puntos = 12, nombre.negrita = true, nombre.alineacion = Alineacion::Centro;
   Control fecha = Etiqueta(QStringLiteral("lblFecha"), {10346, 142, 4678, 283}, QStringLiteral("Fecha"));
   fecha.puntos = 8, fecha.negrita = true, fecha.alineacion = Alineacion::Derecha, fecha.colorTexto = QColor(0x808080);
-  Control periodo = Etiqueta(QStringLiteral("lblFecha_Comprobante"), {142, 425, 14882, 284}, QString());
-  periodo.negrita = true;
-  periodo.borde.inferior = Trazo::Doble;
-  periodo.borde.color = QColor(0xE0E0E0);
-  r.encabezadoReporte.controles << nombre << fecha << periodo;
-
-  for (const Columna& c : columnas) {
-    const QString campo = QString::fromLatin1(c.campo);
-    Control titulo = Etiqueta(QStringLiteral("lbl_") + campo, {c.izquierda, 0, c.ancho, 250}, QString::fromUtf8(c.titulo));
-    titulo.puntos = 9, titulo.negrita = true, titulo.alineacion = Alineacion::Centro;
-    Control valor = Campo(campo, {c.izquierda, 0, c.ancho, 250}, campo);
-    valor.puntos = 8, valor.alineacion = c.alineacion;
-    r.encabezadoPagina.controles << titulo;
-    r.detalle.controles << valor;
-    r.campos << campo;
-  }
+  r.encabezadoReporte.controles << nombre << fecha
+                                << TituloConBorde(QStringLiteral("lblFecha_Comprobante"), {142, 425, 14882, 284},
+                                                  QString(), QColor(0xE0E0E0));
+  AgregarColumnas(r, columnas, {.puntosTitulo = 9, .puntosCampo = 8, .alto = 250});
   return r;
 }

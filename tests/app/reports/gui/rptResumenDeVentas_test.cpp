@@ -1,5 +1,5 @@
 // The sales summary layout: its header controls, column captions and rows in a PDF.
-#include "reports/gui/rptResumenDeVentas.h"
+#include "reports/gui/Listados.h"
 #include "support/EntornoPrueba.h"
 
 #include <QProcess>

@@ -1,0 +1,30 @@
+#include "reports/gui/Listados.h"
+
+namespace Reportes {
+
+void AgregarColumnas(Reporte& r, std::span<const Columna> columnas, const EstiloColumnas& estilo) {
+  for (const Columna& c : columnas) {
+    const QString campo = QString::fromLatin1(c.campo);
+    const QRect rect(c.izquierda, 0, c.ancho, c.alto ? c.alto : estilo.alto);
+    Control titulo = Etiqueta(QStringLiteral("lbl_") + campo, rect, QString::fromUtf8(c.titulo));
+    titulo.puntos = estilo.puntosTitulo;
+    titulo.negrita = true;
+    titulo.alineacion = estilo.tituloComoCampo ? c.alineacion : Alineacion::Centro;
+    Control valor = Campo(campo, rect, campo);
+    valor.puntos = estilo.puntosCampo;
+    valor.alineacion = c.alineacion;
+    r.encabezadoPagina.controles << titulo;
+    r.detalle.controles << valor;
+    r.campos << campo;
+  }
+}
+
+Control TituloConBorde(const QString& nombre, QRect rect, const QString& texto, QColor borde) {
+  Control c = Etiqueta(nombre, rect, texto);
+  c.negrita = true;
+  c.borde.inferior = Trazo::Doble;
+  c.borde.color = borde;
+  return c;
+}
+
+} // namespace Reportes

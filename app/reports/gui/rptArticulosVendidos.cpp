@@ -1,0 +1,40 @@
+#include "reports/gui/Listados.h"
+
+using namespace Reportes;
+
+namespace {
+
+constexpr Columna columnas[] = {
+    {"Fecha", "fecha", 142, 850, Alineacion::Centro},
+    {"Código", "codigo", 992, 850, Alineacion::Centro},
+    {"Clave", "clave", 1842, 650, Alineacion::Centro},
+    {"Concepto", "concepto", 2492, 2500, Alineacion::Izquierda},
+    {"P.U.", "preciounitario", 4992, 992, Alineacion::Derecha, 283},
+    {"Cant.", "cantidad", 5984, 567, Alineacion::Derecha, 283},
+    {"Sub Total 1", "subtotal1", 6551, 993, Alineacion::Derecha, 283},
+    {"Descuento", "descuento", 7544, 992, Alineacion::Derecha, 283},
+    {"Sub Total Final", "subtotalfinal", 8536, 1275, Alineacion::Derecha, 283},
+    {"IVA", "iva", 9811, 1000, Alineacion::Derecha, 283},
+    {"Total", "total", 10811, 1090, Alineacion::Derecha, 283},
+};
+
+} // namespace
+
+Reporte rptArticulosVendidos() {
+  Reporte r;
+  r.anchoImpresion = 11910;
+  r.margenIzquierdo = 150, r.margenDerecho = 100, r.margenSuperior = 300, r.margenInferior = 600;
+  r.encabezadoReporte.alto = 765;
+  r.encabezadoPagina.alto = 250;
+  r.detalle.alto = 250;
+
+  Control nombre = Etiqueta(QStringLiteral("lblNombre"), {142, 142, 11764, 425}, QStringLiteral("Nombre"));
+  nombre.puntos = 12, nombre.negrita = true, nombre.alineacion = Alineacion::Centro;
+  Control fecha = Etiqueta(QStringLiteral("lblFecha"), {3969, 0, 7937, 283}, QStringLiteral("Fecha"));
+  fecha.puntos = 8, fecha.negrita = true, fecha.alineacion = Alineacion::Derecha, fecha.colorTexto = QColor(0x808080);
+  r.encabezadoReporte.controles << nombre << fecha
+                                << TituloConBorde(QStringLiteral("lblArticulosVendidos"), {142, 425, 11764, 284},
+                                                  QString(), QColor(0x808080));
+  AgregarColumnas(r, columnas, {.puntosTitulo = 9, .puntosCampo = 8, .alto = 250, .tituloComoCampo = true});
+  return r;
+}
