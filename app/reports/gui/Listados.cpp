@@ -19,6 +19,14 @@ void AgregarColumnas(Reporte& r, std::span<const Columna> columnas, const Estilo
   }
 }
 
+void AgregarEmpresaYFecha(Reporte& r, QRect rectNombre, QRect rectFecha) {
+  Control nombre = Etiqueta(QStringLiteral("lblNombre"), rectNombre, QStringLiteral("Nombre"));
+  nombre.puntos = 12, nombre.negrita = true, nombre.alineacion = Alineacion::Centro;
+  Control fecha = Etiqueta(QStringLiteral("lblFecha"), rectFecha, QStringLiteral("Fecha"));
+  fecha.puntos = 8, fecha.negrita = true, fecha.alineacion = Alineacion::Derecha, fecha.colorTexto = QColor(0x808080);
+  r.encabezadoReporte.controles << nombre << fecha;
+}
+
 Control TituloConBorde(const QString& nombre, QRect rect, const QString& texto, QColor borde) {
   Control c = Etiqueta(nombre, rect, texto);
   c.negrita = true;

@@ -24,6 +24,9 @@ struct EstiloColumnas {
 
 // Adds the columns (captions bold) and registers their fields in order.
 void AgregarColumnas(Reporte& r, std::span<const Columna> columnas, const EstiloColumnas& estilo);
+// The issuer's name (lblNombre, 12 pt bold, centred) and the issue date (lblFecha, 8 pt bold,
+// right-aligned, grey) of a listing's report header.
+void AgregarEmpresaYFecha(Reporte& r, QRect nombre, QRect fecha);
 // A bold title label of the report header with a double bottom border of that colour.
 Control TituloConBorde(const QString& nombre, QRect rect, const QString& texto, QColor borde);
 

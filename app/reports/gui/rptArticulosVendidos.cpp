@@ -28,12 +28,8 @@ Reporte rptArticulosVendidos() {
   r.encabezadoPagina.alto = 250;
   r.detalle.alto = 250;
 
-  Control nombre = Etiqueta(QStringLiteral("lblNombre"), {142, 142, 11764, 425}, QStringLiteral("Nombre"));
-  nombre.puntos = 12, nombre.negrita = true, nombre.alineacion = Alineacion::Centro;
-  Control fecha = Etiqueta(QStringLiteral("lblFecha"), {3969, 0, 7937, 283}, QStringLiteral("Fecha"));
-  fecha.puntos = 8, fecha.negrita = true, fecha.alineacion = Alineacion::Derecha, fecha.colorTexto = QColor(0x808080);
-  r.encabezadoReporte.controles << nombre << fecha
-                                << TituloConBorde(QStringLiteral("lblArticulosVendidos"), {142, 425, 11764, 284},
+  AgregarEmpresaYFecha(r, {142, 142, 11764, 425}, {3969, 0, 7937, 283});
+  r.encabezadoReporte.controles << TituloConBorde(QStringLiteral("lblArticulosVendidos"), {142, 425, 11764, 284},
                                                   QString(), QColor(0x808080));
   AgregarColumnas(r, columnas, {.puntosTitulo = 9, .puntosCampo = 8, .alto = 250, .tituloComoCampo = true});
   return r;

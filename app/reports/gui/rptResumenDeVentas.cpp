@@ -29,12 +29,8 @@ Reporte rptResumenDeVentas() {
   r.detalle.alto = 270;
   r.pieReporte.alto = 360;
 
-  Control nombre = Etiqueta(QStringLiteral("lblNombre"), {142, 142, 14882, 425}, QStringLiteral("Nombre"));
-  nombre.puntos = 12, nombre.negrita = true, nombre.alineacion = Alineacion::Centro;
-  Control fecha = Etiqueta(QStringLiteral("lblFecha"), {10346, 142, 4678, 283}, QStringLiteral("Fecha"));
-  fecha.puntos = 8, fecha.negrita = true, fecha.alineacion = Alineacion::Derecha, fecha.colorTexto = QColor(0x808080);
-  r.encabezadoReporte.controles << nombre << fecha
-                                << TituloConBorde(QStringLiteral("lblFecha_Comprobante"), {142, 425, 14882, 284},
+  AgregarEmpresaYFecha(r, {142, 142, 14882, 425}, {10346, 142, 4678, 283});
+  r.encabezadoReporte.controles << TituloConBorde(QStringLiteral("lblFecha_Comprobante"), {142, 425, 14882, 284},
                                                   QString(), QColor(0xE0E0E0));
   AgregarColumnas(r, columnas, {.puntosTitulo = 9, .puntosCampo = 8, .alto = 250});
   return r;
