@@ -44,3 +44,6 @@ Reportes::Reporte rptVentasMensuales();
 // Fields: fecha; cliente; comprobante; estado; subtotal1; descuentos; subtotalfinal; iva; total;
 // ivaretenido ("FACTURA" in comprobante prints as "Fact."). Named control: lblTitulo.
 Reportes::Reporte rptVentasPorClientes();
+// Fields: codigo; articulo; precio. Named controls: lblTitulo, lblFecha, lblVencimiento,
+// lblTextoAdicional (a field, line breaks kept), imgLogo; the page-number group at the foot.
+Reportes::Reporte rptPresupuesto();

@@ -3,6 +3,7 @@
 #include "support/EntornoPrueba.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -65,4 +66,35 @@ TEST(Listados, ArticulosVendidosPoneCodigoYClaveEnSuColumna) {
   EXPECT_EQ(por.value(QStringLiteral("clave")).control.texto, QStringLiteral("70101501"));
   EXPECT_EQ(por.value(QStringLiteral("lbl_clave")).control.texto, QStringLiteral("Clave"));
   EXPECT_EQ(por.value(QStringLiteral("lbl_clave")).rect.left(), por.value(QStringLiteral("clave")).rect.left());
+}
+
+TEST(Listados, PresupuestoConPaginaNDeMYTextoAdicionalEnVariasLineas) {
+  AsegurarAplicacion();
+  QTemporaryDir dir;
+  Reporte r = rptPresupuesto();
+  ASSERT_TRUE(r.PonerTexto(QStringLiteral("lblTitulo"), QStringLiteral("Presupuesto")));
+  ASSERT_TRUE(r.PonerTexto(QStringLiteral("lblTextoAdicional"), QStringLiteral("Precios con IVA.\r\nEntrega en 3 días.")));
+  ASSERT_TRUE(r.PonerVisible(QStringLiteral("imgLogo"), false));
+  QList<QStringList> filas;
+  for (int i = 1; i <= 80; ++i) filas.append({QStringLiteral("A%1").arg(i), QStringLiteral("Artículo %1").arg(i), QStringLiteral("$%1.00").arg(i)});
+  r.PonerFilas(filas);
+  const QString pdf = dir.filePath(QStringLiteral("presupuesto.pdf"));
+  ASSERT_TRUE(r.ExportarPdf(pdf));
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {pdf});
+  ASSERT_TRUE(info.waitForFinished(60000));
+  const int paginas = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput())).captured(1).toInt();
+  ASSERT_GE(paginas, 2);
+  for (int i = 1; i <= paginas; ++i) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(i), QStringLiteral("-l"),
+                                          QString::number(i), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Página\\s+%1\\s+de\\s+%2").arg(i).arg(paginas)).match(texto).hasMatch()) << texto.toStdString();
+    if (i == 1) {
+      EXPECT_TRUE(texto.contains(QStringLiteral("Presupuesto")));
+      EXPECT_TRUE(QRegularExpression(QStringLiteral("Precios con IVA\\.\\s*\\n\\s*Entrega en 3 días")).match(texto).hasMatch()) << texto.toStdString();
+    }
+  }
 }
