@@ -2,6 +2,20 @@
 
 namespace Reportes {
 
+Reporte NuevoListado(QPageLayout::Orientation orientacion, int ancho, QMargins margenes, std::array<int, 5> altos) {
+  Reporte r;
+  r.orientacion = orientacion;
+  r.anchoImpresion = ancho;
+  r.margenIzquierdo = margenes.left(), r.margenSuperior = margenes.top();
+  r.margenDerecho = margenes.right(), r.margenInferior = margenes.bottom();
+  r.encabezadoReporte.alto = altos[0];
+  r.encabezadoPagina.alto = altos[1];
+  r.detalle.alto = altos[2];
+  r.piePagina.alto = altos[3];
+  r.pieReporte.alto = altos[4];
+  return r;
+}
+
 void AgregarColumnas(Reporte& r, std::span<const Columna> columnas, const EstiloColumnas& estilo) {
   for (const Columna& c : columnas) {
     const QString campo = QString::fromLatin1(c.campo);

@@ -3,6 +3,8 @@
 // caller sets the named header controls and gives the rows in the layout's field order.
 #include "reports/Reporte.h"
 
+#include <QMargins>
+#include <array>
 #include <span>
 
 namespace Reportes {
@@ -22,6 +24,9 @@ struct EstiloColumnas {
   bool tituloComoCampo = false;  // the caption takes the field's alignment, else it is centred
 };
 
+// A new listing on Letter paper: print width, margins (left, top, right, bottom) and the heights
+// of report header, page header, detail, page footer and report footer.
+Reporte NuevoListado(QPageLayout::Orientation orientacion, int ancho, QMargins margenes, std::array<int, 5> altos);
 // Adds the columns (captions bold) and registers their fields in order.
 void AgregarColumnas(Reporte& r, std::span<const Columna> columnas, const EstiloColumnas& estilo);
 // The issuer's name (lblNombre, 12 pt bold, centred) and the issue date (lblFecha, 8 pt bold,

@@ -21,12 +21,7 @@ constexpr Columna columnas[] = {
 } // namespace
 
 Reporte rptArticulosVendidos() {
-  Reporte r;
-  r.anchoImpresion = 11910;
-  r.margenIzquierdo = 150, r.margenDerecho = 100, r.margenSuperior = 300, r.margenInferior = 600;
-  r.encabezadoReporte.alto = 765;
-  r.encabezadoPagina.alto = 250;
-  r.detalle.alto = 250;
+  Reporte r = NuevoListado(QPageLayout::Portrait, 11910, {150, 300, 100, 600}, {765, 250, 250, 0, 0});
 
   AgregarEmpresaYFecha(r, {142, 142, 11764, 425}, {3969, 0, 7937, 283});
   r.encabezadoReporte.controles << TituloConBorde(QStringLiteral("lblArticulosVendidos"), {142, 425, 11764, 284},

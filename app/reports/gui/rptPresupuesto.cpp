@@ -13,14 +13,7 @@ constexpr Columna columnas[] = {
 } // namespace
 
 Reporte rptPresupuesto() {
-  Reporte r;
-  r.anchoImpresion = 11400;
-  r.margenIzquierdo = 350, r.margenDerecho = 350, r.margenSuperior = 300, r.margenInferior = 600;
-  r.encabezadoReporte.alto = 2040;
-  r.encabezadoPagina.alto = 315;
-  r.detalle.alto = 255;
-  r.piePagina.alto = 420;
-  r.pieReporte.alto = 195;
+  Reporte r = NuevoListado(QPageLayout::Portrait, 11400, {350, 300, 350, 600}, {2040, 315, 255, 420, 195});
 
   const QColor naranja(0xFF8000);
   Control titulo = Etiqueta(QStringLiteral("lblTitulo"), {142, 283, 11197, 426}, QStringLiteral("Lista de Precios"));

@@ -20,14 +20,7 @@ constexpr Columna columnas[] = {
 } // namespace
 
 Reporte rptResumenDeVentas() {
-  Reporte r;
-  r.orientacion = QPageLayout::Landscape;
-  r.anchoImpresion = 15060;
-  r.margenIzquierdo = 200, r.margenDerecho = 100, r.margenSuperior = 350, r.margenInferior = 600;
-  r.encabezadoReporte.alto = 765;
-  r.encabezadoPagina.alto = 255;
-  r.detalle.alto = 270;
-  r.pieReporte.alto = 360;
+  Reporte r = NuevoListado(QPageLayout::Landscape, 15060, {200, 350, 100, 600}, {765, 255, 270, 0, 360});
 
   AgregarEmpresaYFecha(r, {142, 142, 14882, 425}, {10346, 142, 4678, 283});
   r.encabezadoReporte.controles << TituloConBorde(QStringLiteral("lblFecha_Comprobante"), {142, 425, 14882, 284},

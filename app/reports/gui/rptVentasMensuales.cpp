@@ -20,14 +20,7 @@ constexpr Columna columnas[] = {
 } // namespace
 
 Reporte rptVentasMensuales() {
-  Reporte r;
-  r.orientacion = QPageLayout::Landscape;
-  r.anchoImpresion = 14205;
-  r.margenIzquierdo = 600, r.margenDerecho = 600, r.margenSuperior = 350, r.margenInferior = 350;
-  r.encabezadoReporte.alto = 465;
-  r.encabezadoPagina.alto = 225;
-  r.detalle.alto = 210;
-  r.pieReporte.alto = 210;
+  Reporte r = NuevoListado(QPageLayout::Landscape, 14205, {600, 350, 600, 350}, {465, 225, 210, 0, 210});
   Control titulo = TituloConBorde(QStringLiteral("lblVentasMensuales"), {142, 142, 14031, 283},
                                   QStringLiteral("Ventas Mensuales"), QColor(0xC0C0C0));
   titulo.alineacion = Alineacion::Centro;

@@ -20,13 +20,7 @@ constexpr Columna columnas[] = {
 } // namespace
 
 Reporte rptVentasPorClientes() {
-  Reporte r;
-  r.orientacion = QPageLayout::Landscape;
-  r.anchoImpresion = 15030;
-  r.margenIzquierdo = 150, r.margenDerecho = 150, r.margenSuperior = 350, r.margenInferior = 700;
-  r.encabezadoReporte.alto = 780;
-  r.encabezadoPagina.alto = 240;
-  r.detalle.alto = 225;
+  Reporte r = NuevoListado(QPageLayout::Landscape, 15030, {150, 350, 150, 700}, {780, 240, 225, 0, 0});
   Control fijo = Etiqueta(QStringLiteral("lblVentasPorClientes"), {142, 142, 14882, 283}, QStringLiteral("Ventas por clientes"));
   fijo.puntos = 11, fijo.negrita = true, fijo.alineacion = Alineacion::Centro;
   r.encabezadoReporte.controles << fijo
