@@ -1,0 +1,377 @@
+#include "reports/Reporte.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
+#include <cmath>
+
+namespace Reportes {
+
+namespace {
+
+// Twips are the painter's unit: a font of n points is 20 n twips high, whatever the device.
+QFont Fuente(const Control& c) {
+  static QHash<QString, QFont> cache;
+  const QString clave = QStringLiteral("%1|%2|%3|%4").arg(c.fuente).arg(c.puntos).arg(c.negrita).arg(c.cursiva);
+  auto it = cache.constFind(clave);
+  if (it != cache.constEnd()) return *it;
+  QFont f(FamiliaInstalada(c.fuente));
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(c.puntos * 20))));
+  f.setBold(c.negrita);
+  f.setItalic(c.cursiva);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  // No ligatures (a "ti" ligature would leave the PDF's text unsearchable) and no kerning, as the
+  // layouts were measured without either.
+  f.setStyleStrategy(QFont::PreferNoShaping);
+  f.setKerning(false);
+  return *cache.insert(clave, f);
+}
+
+QString Normalizar(QString t) {
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(u'\r', u'\n');
+  t.replace(u'\n', QChar::LineSeparator);
+  return t;
+}
+
+bool EsTexto(Tipo t) { return t != Tipo::Imagen && t != Tipo::Linea; }
+
+// Lays `texto` out in lines of `ancho` twips; gives the height the lines take.
+qreal Maquetar(QTextLayout& tl, const Control& c, int ancho) {
+  QTextOption o;
+  o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  o.setAlignment(c.alineacion == Alineacion::Centro    ? Qt::AlignHCenter
+                 : c.alineacion == Alineacion::Derecha ? Qt::AlignRight
+                                                       : Qt::AlignLeft);
+  tl.setTextOption(o);
+  tl.setFont(Fuente(c));
+  tl.setCacheEnabled(true);
+  qreal y = 0;
+  tl.beginLayout();
+  for (QTextLine l = tl.createLine(); l.isValid(); l = tl.createLine()) {
+    l.setLineWidth(ancho);
+    l.setPosition(QPointF(0, y));
+    y += l.height();
+  }
+  tl.endLayout();
+  return y;
+}
+
+int AltoDelTexto(const Control& c) {
+  if (c.texto.isEmpty()) return 0;
+  QTextLayout tl(Normalizar(c.texto));
+  return static_cast<int>(std::ceil(Maquetar(tl, c, c.rect.width())));
+}
+
+int AltoDeBanda(const Banda& b) {
+  int alto = b.alto;
+  for (const Control& c : b.controles)
+    if (c.visible && c.tipo != Tipo::Linea) alto = std::max(alto, c.rect.bottom() + 1);
+  return alto;
+}
+
+// A copy of the band for one printing: bound fields take the row's values, growing fields their
+// text's height.
+Banda Instanciar(const Banda& b, const QStringList* fila, const QHash<QString, int>& indice) {
+  Banda r = b;
+  for (Control& c : r.controles) {
+    if (fila && c.tipo == Tipo::Campo && !c.campo.isEmpty()) {
+      const int i = indice.value(c.campo.toLower(), -1);
+      c.texto = (i >= 0 && i < fila->size()) ? fila->at(i) : QString();
+    }
+    if (c.visible && c.crece && r.puedeCrecer && EsTexto(c.tipo))
+      c.rect.setHeight(std::max(c.rect.height(), AltoDelTexto(c)));
+  }
+  return r;
+}
+
+void PintarLinea(QPainter& p, QPoint a, QPoint b, Trazo t, const QColor& color) {
+  if (t == Trazo::Ninguno) return;
+  p.setPen(QPen(color, 15, Qt::SolidLine, Qt::FlatCap));
+  if (t == Trazo::Simple) {
+    p.drawLine(a, b);
+    return;
+  }
+  // A double line: two strokes 30 twips apart, across the line's direction.
+  const bool vertical = a.x() == b.x();
+  const QPoint d = vertical ? QPoint(15, 0) : QPoint(0, 15);
+  p.drawLine(a - d, b - d);
+  p.drawLine(a + d, b + d);
+}
+
+void PintarBordes(QPainter& p, const QRect& r, const Borde& b) {
+  const QPoint tl = r.topLeft(), tr(r.x() + r.width(), r.y()), bl(r.x(), r.y() + r.height()),
+               br(r.x() + r.width(), r.y() + r.height());
+  PintarLinea(p, tl, bl, b.izquierdo, b.color);
+  PintarLinea(p, tl, tr, b.superior, b.color);
+  PintarLinea(p, tr, br, b.derecho, b.color);
+  PintarLinea(p, bl, br, b.inferior, b.color);
+}
+
+bool EnLaLista(const QString& lista, int pagina) {
+  if (lista.trimmed().isEmpty()) return true;
+  for (const QString& parte : lista.split(u','))
+    if (parte.trimmed().toInt() == pagina) return true;
+  return false;
+}
+
+// The picture keeps its own size (its resolution, 96 dpi when it states none), clipped to the page.
+void PintarMarca(QPainter& p, const Documento& doc, int indice) {
+  const QImage& img = doc.marca.imagen;
+  if (img.isNull() || !EnLaLista(doc.marca.paginas, indice + 1)) return;
+  const double dpmX = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() : 96 / 0.0254;
+  const double dpmY = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() : 96 / 0.0254;
+  const QSize tam(qRound(img.width() / dpmX / 0.0254 * 1440), qRound(img.height() / dpmY / 0.0254 * 1440));
+  const bool apaisada = doc.orientacion == QPageLayout::Landscape;
+  const QRect pagina(0, 0, apaisada ? AltoCarta : AnchoCarta, apaisada ? AnchoCarta : AltoCarta);
+  QRect r(QPoint(0, 0), tam);
+  r.moveCenter(pagina.center());
+  p.save();
+  p.setClipRect(pagina);
+  p.drawImage(r, img);
+  p.restore();
+}
+
+} // namespace
+
+QString FamiliaInstalada(const QString& familia) {
+  static const QHash<QString, QString> sustitutas = {
+      {QStringLiteral("calibri"), QStringLiteral("Carlito")},
+      {QStringLiteral("cambria"), QStringLiteral("Caladea")},
+      {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+      {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
+      {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+  };
+  return sustitutas.value(familia.trimmed().toLower(), familia);
+}
+
+Control Etiqueta(const QString& nombre, QRect rect, const QString& texto) {
+  Control c;
+  c.nombre = nombre;
+  c.rect = rect;
+  c.texto = texto;
+  return c;
+}
+
+Control Campo(const QString& nombre, QRect rect, const QString& campo) {
+  Control c;
+  c.nombre = nombre;
+  c.tipo = Tipo::Campo;
+  c.rect = rect;
+  c.campo = campo;
+  c.crece = true;
+  return c;
+}
+
+Control Imagen(const QString& nombre, QRect rect) {
+  Control c;
+  c.nombre = nombre;
+  c.tipo = Tipo::Imagen;
+  c.rect = rect;
+  return c;
+}
+
+Control Linea(const QString& nombre, QPoint desde, QPoint hasta, Trazo trazo, QColor color) {
+  Control c;
+  c.nombre = nombre;
+  c.tipo = Tipo::Linea;
+  c.rect = QRect(desde, QSize(hasta.x() - desde.x(), hasta.y() - desde.y()));
+  c.trazo = trazo;
+  c.colorLinea = color;
+  return c;
+}
+
+Control CampoDePagina(const QString& nombre, QRect rect, Tipo numeroOTotal) {
+  Control c;
+  c.nombre = nombre;
+  c.tipo = numeroOTotal;
+  c.rect = rect;
+  return c;
+}
+
+Reporte::Reporte() {
+  encabezadoReporte.nombre = QStringLiteral("ReportHeader");
+  encabezadoPagina.nombre = QStringLiteral("PageHeader");
+  encabezadoGrupo.nombre = QStringLiteral("GroupHeader1");
+  encabezadoGrupo.presente = false;
+  detalle.nombre = QStringLiteral("Detail");
+  pieGrupo.nombre = QStringLiteral("GroupFooter1");
+  pieGrupo.presente = false;
+  piePagina.nombre = QStringLiteral("PageFooter");
+  pieReporte.nombre = QStringLiteral("ReportFooter");
+}
+
+QList<Banda*> Reporte::Bandas() {
+  return {&encabezadoReporte, &encabezadoPagina, &encabezadoGrupo, &detalle,
+          &pieGrupo,          &piePagina,        &pieReporte};
+}
+
+void Reporte::PonerFilas(QList<QStringList> filas) {
+  auto datos = std::make_shared<QList<QStringList>>(std::move(filas));
+  auto pos = std::make_shared<qsizetype>(0);
+  siguienteFila = [datos, pos](QStringList& fila) {
+    if (*pos >= datos->size()) return false;
+    fila = datos->at((*pos)++);
+    return true;
+  };
+}
+
+Control* Reporte::Buscar(const QString& nombre) {
+  for (Banda* b : Bandas())
+    for (Control& c : b->controles)
+      if (c.nombre.compare(nombre, Qt::CaseInsensitive) == 0) return &c;
+  return nullptr;
+}
+
+Banda* Reporte::BuscarBanda(const QString& nombre) {
+  for (Banda* b : Bandas())
+    if (b->nombre.compare(nombre, Qt::CaseInsensitive) == 0) return b;
+  return nullptr;
+}
+
+bool Reporte::PonerTexto(const QString& nombre, const QString& texto) {
+  Control* c = Buscar(nombre);
+  if (c) c->texto = texto;
+  return c;
+}
+
+bool Reporte::PonerImagen(const QString& nombre, const QString& ruta) {
+  Control* c = Buscar(nombre);
+  if (c) c->imagen = ruta.trimmed().isEmpty() ? QImage() : QImage(ruta);
+  return c;
+}
+
+bool Reporte::PonerVisible(const QString& nombre, bool visible) {
+  Control* c = Buscar(nombre);
+  if (c) c->visible = visible;
+  return c;
+}
+
+int Reporte::AnchoPapel() const { return orientacion == QPageLayout::Landscape ? AltoCarta : AnchoCarta; }
+int Reporte::AltoPapel() const { return orientacion == QPageLayout::Landscape ? AnchoCarta : AltoCarta; }
+
+Documento Reporte::Generar() {
+  Documento doc;
+  doc.orientacion = orientacion;
+  doc.marca = marcaDeAgua;
+  QHash<QString, int> indice;
+  for (int i = 0; i < campos.size(); ++i) indice.insert(campos[i].toLower(), i);
+
+  const int x0 = margenIzquierdo;
+  const Banda pie = Instanciar(piePagina, nullptr, indice);
+  const int altoPie = AltoDeBanda(pie);
+  const int yPie = AltoPapel() - margenInferior - altoPie;
+  int y = 0, inicioCuerpo = 0;
+  Pagina* pagina = nullptr;
+
+  auto poner = [&](const Banda& b, int alto, int arriba) {
+    for (const Control& c : b.controles) {
+      if (!c.visible) continue;
+      pagina->elementos.append({c, c.rect.translated(x0, arriba)});
+    }
+    return arriba + alto;
+  };
+  auto nuevaPagina = [&] {
+    if (pagina) poner(pie, altoPie, yPie);
+    doc.paginas.append(Pagina());
+    pagina = &doc.paginas.last();
+    y = margenSuperior;
+    if (doc.paginas.size() == 1) {
+      const Banda b = Instanciar(encabezadoReporte, nullptr, indice);
+      y = poner(b, AltoDeBanda(b), y);
+    }
+    const Banda b = Instanciar(encabezadoPagina, nullptr, indice);
+    y = poner(b, AltoDeBanda(b), y);
+    inicioCuerpo = y;
+  };
+  // Bands are never split: one that does not fit goes whole to the next page.
+  auto imprimir = [&](const Banda& b) {
+    const int alto = AltoDeBanda(b);
+    if (y + alto > yPie && y > inicioCuerpo) nuevaPagina();
+    y = poner(b, alto, y);
+  };
+
+  nuevaPagina();
+  if (encabezadoGrupo.presente) imprimir(Instanciar(encabezadoGrupo, nullptr, indice));
+  QStringList fila;
+  while (siguienteFila && siguienteFila(fila)) {
+    if (transformarFila) transformarFila(fila);
+    Banda b = Instanciar(detalle, &fila, indice);
+    if (antesDeImprimirDetalle) antesDeImprimirDetalle(b);
+    imprimir(b);
+  }
+  if (pieGrupo.presente) imprimir(Instanciar(pieGrupo, nullptr, indice));
+  const Banda fin = Instanciar(pieReporte, nullptr, indice);
+  if (fin.imprimirAlFinal) {
+    const int alto = AltoDeBanda(fin);
+    if (y + alto > yPie && y > inicioCuerpo) nuevaPagina();
+    poner(fin, alto, std::max(y, yPie - alto));
+  } else {
+    imprimir(fin);
+  }
+  poner(pie, altoPie, yPie);
+  if (alTerminar) alTerminar();
+  return doc;
+}
+
+void Reporte::PintarPagina(QPainter& p, const Documento& doc, int indice) {
+  PintarMarca(p, doc, indice);
+  for (const Colocado& e : doc.paginas.at(indice).elementos) {
+    const Control& c = e.control;
+    const QRect& r = e.rect;
+    if (c.tipo == Tipo::Linea) {
+      PintarLinea(p, r.topLeft(), QPoint(r.x() + r.width(), r.y() + r.height()), c.trazo, c.colorLinea);
+      continue;
+    }
+    if (c.colorFondo.isValid()) p.fillRect(r, c.colorFondo);
+    if (c.tipo == Tipo::Imagen) {
+      if (!c.imagen.isNull()) {
+        const QSize s = c.imagen.size().scaled(r.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRect(r.topLeft(), s), c.imagen);
+      }
+    } else {
+      Control t = c;
+      if (c.tipo == Tipo::NumeroDePagina) t.texto = QString::number(indice + 1);
+      if (c.tipo == Tipo::TotalDePaginas) t.texto = QString::number(doc.paginas.size());
+      if (!t.texto.isEmpty()) {
+        QTextLayout tl(Normalizar(t.texto));
+        Maquetar(tl, t, r.width());
+        p.save();
+        p.setClipRect(r);
+        p.setPen(c.colorTexto);
+        tl.draw(&p, r.topLeft());
+        p.restore();
+      }
+    }
+    PintarBordes(p, r, c.borde);
+  }
+}
+
+bool Reporte::EscribirPdf(const Documento& doc, const QString& ruta, QString* error) {
+  QPdfWriter w(ruta);
+  w.setResolution(1440);
+  w.setCreator(QStringLiteral("Quenta"));
+  w.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), doc.orientacion, QMarginsF(0, 0, 0, 0)));
+  QPainter p;
+  if (!p.begin(&w)) {
+    if (error) *error = QStringLiteral("No se pudo escribir el archivo %1").arg(ruta);
+    return false;
+  }
+  for (int i = 0; i < doc.paginas.size(); ++i) {
+    if (i > 0) w.newPage();
+    PintarPagina(p, doc, i);
+  }
+  if (!p.end()) {
+    if (error) *error = QStringLiteral("No se pudo escribir el archivo %1").arg(ruta);
+    return false;
+  }
+  return true;
+}
+
+bool Reporte::ExportarPdf(const QString& ruta, QString* error) {
+  return EscribirPdf(Generar(), ruta, error);
+}
+
+} // namespace Reportes

@@ -1,0 +1,150 @@
+#pragma once
+// The report layer: a layout declared in code in twips (1/1440 inch), filled with detail rows,
+// cut into pages and painted into a PDF (or any paint device, such as a preview's printer).
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPageLayout>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QPainter;
+
+namespace Reportes {
+
+// Letter paper, portrait, in twips.
+inline constexpr int AnchoCarta = 12240;
+inline constexpr int AltoCarta = 15840;
+
+enum class Tipo { Etiqueta, Campo, Imagen, Linea, NumeroDePagina, TotalDePaginas };
+enum class Alineacion { Izquierda, Centro, Derecha };
+enum class Trazo { Ninguno, Simple, Doble };
+
+struct Borde {
+  Trazo izquierdo = Trazo::Ninguno, superior = Trazo::Ninguno, derecho = Trazo::Ninguno,
+        inferior = Trazo::Ninguno;
+  QColor color = Qt::black;
+};
+
+// One control of a band. `rect` is left, top, width, height inside the band; a line runs from
+// the rectangle's top-left to its bottom-right corner (a height of 0 gives a horizontal line).
+struct Control {
+  QString nombre;
+  Tipo tipo = Tipo::Etiqueta;
+  QRect rect;
+  QString texto;        // caption of a label, text of a field (until a row binds it)
+  QString campo;        // data field a field is bound to, matched without regard to case
+  QString fuente = QStringLiteral("Calibri");
+  double puntos = 10;
+  bool negrita = false, cursiva = false;
+  QColor colorTexto = Qt::black;
+  QColor colorFondo;    // invalid: transparent
+  Alineacion alineacion = Alineacion::Izquierda;
+  Borde borde;
+  bool visible = true;
+  bool crece = false;   // a field that grows downwards with its wrapped text
+  QImage imagen;
+  Trazo trazo = Trazo::Simple;  // lines only
+  QColor colorLinea = Qt::black;
+};
+
+Control Etiqueta(const QString& nombre, QRect rect, const QString& texto);
+// A field bound to `campo` (empty: set only by code); it wraps and grows its band.
+Control Campo(const QString& nombre, QRect rect, const QString& campo);
+Control Imagen(const QString& nombre, QRect rect);
+Control Linea(const QString& nombre, QPoint desde, QPoint hasta, Trazo trazo = Trazo::Simple,
+              QColor color = Qt::black);
+Control CampoDePagina(const QString& nombre, QRect rect, Tipo numeroOTotal);
+
+struct Banda {
+  QString nombre;
+  int alto = 0;
+  QList<Control> controles;
+  bool puedeCrecer = true;
+  bool imprimirAlFinal = false;  // report footer: at the bottom of the last page
+  bool presente = true;          // group header and footer exist only when declared
+};
+
+// A placed control of a page: absolute twips, the text it shows, its measured height.
+struct Colocado {
+  Control control;
+  QRect rect;
+};
+
+struct Pagina {
+  QList<Colocado> elementos;
+};
+
+// A picture behind the page's content, at its own size, centred on the page, on the pages of
+// a list such as "1,3,5" (an empty list: every page).
+struct MarcaDeAgua {
+  QImage imagen;
+  QString paginas;
+};
+
+struct Documento {
+  QPageLayout::Orientation orientacion = QPageLayout::Portrait;
+  QList<Pagina> paginas;
+  MarcaDeAgua marca;
+};
+
+// What the detail's before-print hook receives: the row's band with every control's height
+// measured for the row's text; the hook may change heights (a row takes its tallest cell).
+using AntesDeImprimir = std::function<void(Banda& detalle)>;
+
+// Maps the families the layouts name to the metric-compatible ones installed with the program.
+QString FamiliaInstalada(const QString& familia);
+
+class Reporte {
+public:
+  Reporte();
+
+  QPageLayout::Orientation orientacion = QPageLayout::Portrait;
+  int margenIzquierdo = 1440, margenDerecho = 1440, margenSuperior = 1440, margenInferior = 1440;
+  int anchoImpresion = 0;
+
+  MarcaDeAgua marcaDeAgua;  // no picture: none
+
+  Banda encabezadoReporte, encabezadoPagina, encabezadoGrupo, detalle, pieGrupo, piePagina,
+      pieReporte;
+
+  // Data fields in row order; a row gives field i its part i (extra parts are ignored).
+  QStringList campos;
+  // Gives the next row, false at the end; rows from memory with PonerFilas.
+  std::function<bool(QStringList& fila)> siguienteFila;
+  void PonerFilas(QList<QStringList> filas);
+
+  std::function<void(QStringList& fila)> transformarFila;  // after each fetch
+  AntesDeImprimir antesDeImprimirDetalle;
+  std::function<void()> alTerminar;  // once, when the report has been generated
+
+  // The control of that name in any band (case-insensitive); nullptr when there is none.
+  Control* Buscar(const QString& nombre);
+  // Caption or text, picture (empty path: no picture), visibility by name; false when no such
+  // control exists.
+  bool PonerTexto(const QString& nombre, const QString& texto);
+  bool PonerImagen(const QString& nombre, const QString& ruta);
+  bool PonerVisible(const QString& nombre, bool visible);
+  Banda* BuscarBanda(const QString& nombre);
+
+  int AnchoPapel() const;
+  int AltoPapel() const;
+
+  // Fetches every row and cuts the bands into pages (page numbers are filled when painting).
+  Documento Generar();
+
+  // Writes the document as PDF at `ruta`; false with `error` set when the file cannot be written.
+  static bool EscribirPdf(const Documento& doc, const QString& ruta, QString* error = nullptr);
+  // Paints page `indice` in twips on a painter already scaled to twips.
+  static void PintarPagina(QPainter& p, const Documento& doc, int indice);
+
+  // Generates and writes the PDF.
+  bool ExportarPdf(const QString& ruta, QString* error = nullptr);
+
+private:
+  QList<Banda*> Bandas();
+};
+
+} // namespace Reportes
