@@ -29,13 +29,13 @@ const char* const kExportaciones[] = {
     "SelvarVersion", "PruebaClaveDeLlavePrivada", "GetError", "GetErrorExt", "CadenaOriginal",
     "SelloDigital"};
 
-// A caller-owned buffer: 4 header bytes holding the capacity, then exactly that many bytes.
+// A caller-owned buffer: 4 header bytes (the library's to write), then exactly `tam` bytes.
 class Buffer {
  public:
-  explicit Buffer(std::uint32_t capacidad)
-      : capacidad_(capacidad), bloque_(std::make_unique<unsigned char[]>(4 + capacidad)) {
-    std::memset(bloque_.get(), 0x7F, 4 + capacidad);
-    for (int i = 0; i < 4; ++i) bloque_[i] = static_cast<unsigned char>(capacidad >> (8 * i));
+  explicit Buffer(std::uint32_t tam, std::uint32_t cabecera = 0)
+      : bloque_(std::make_unique<unsigned char[]>(4 + tam)) {
+    std::memset(bloque_.get(), 0x7F, 4 + tam);
+    for (int i = 0; i < 4; ++i) bloque_[i] = static_cast<unsigned char>(cabecera >> (8 * i));
   }
   char* Datos() { return reinterpret_cast<char*>(bloque_.get() + 4); }
   std::uint32_t Largo() const {
@@ -44,7 +44,6 @@ class Buffer {
   std::string Texto() { return std::string(Datos(), Largo()); }
 
  private:
-  std::uint32_t capacidad_;
   std::unique_ptr<unsigned char[]> bloque_;
 };
 
@@ -316,26 +315,20 @@ TEST_F(Selvar, AcknowledgementIsCopiedFromTheLocalFile) {
   EXPECT_EQ(RecuperaAcuseCancelacion(ruta.c_str()), 7);  // no local file, PAC not ECODEX
 }
 
-TEST_F(Selvar, LongTextsNeverOverrunSmallBuffers) {
+TEST_F(Selvar, TextsReachBuffersOfTheProgramsSizesWhateverTheHeaderHolds) {
   const std::string cert = dir_ / ("certificado con un nombre largo " + std::string(300, 'x') + "\xC3\xB1");
   const std::string ruta = Job("fact_temp.ini", "[Parametros]\r\nCertificado=" + cert + "\r\n");
-  for (std::uint32_t capacidad : {0u, 1u, 7u, 200u, 5000u}) {
-    Buffer cadena(capacidad), sello(capacidad), error(capacidad), errorExt(capacidad);
+  // The header is the library's to write: zero, a stale length or garbage change nothing.
+  for (const std::uint32_t cabecera : {0u, 5u, 0xFFFFFFFFu}) {
+    Buffer cadena(16000, cabecera), sello(1024, cabecera), error(200, cabecera), errorExt(5000, cabecera);
     EXPECT_EQ(GeneraCFDExt(ruta.c_str(), kClaveCSD, cadena.Datos(), sello.Datos(), error.Datos(), errorExt.Datos()), 1);
-    if (capacidad == 0) continue;
-    const std::string esperado = std::string(GetErrorExt());
-    const std::string escrito = errorExt.Texto();
-    EXPECT_LT(escrito.size(), capacidad);
-    EXPECT_EQ(esperado.compare(0, escrito.size(), escrito), 0);
-    EXPECT_EQ(errorExt.Datos()[escrito.size()], '\0');
-    EXPECT_EQ(error.Texto(), std::string("No se encontro el archivo").substr(0, capacidad - 1));
-    EXPECT_EQ(cadena.Texto(), "");
+    EXPECT_EQ(errorExt.Texto(), cert);
+    EXPECT_EQ(errorExt.Datos()[cert.size()], '\0');
+    EXPECT_EQ(error.Texto(), "No se encontro el archivo");
+    EXPECT_EQ(cadena.Largo(), 0u);
+    EXPECT_EQ(cadena.Datos()[0], '\0');
+    EXPECT_EQ(sello.Largo(), 0u);
   }
-  // The path's last character is two bytes: a cut before it leaves it out whole.
-  Buffer justo(static_cast<std::uint32_t>(cert.size()));  // room for all but one byte
-  Buffer nada(1), nada2(1), nada3(1);
-  GeneraCFDExt(ruta.c_str(), kClaveCSD, nada.Datos(), nada2.Datos(), nada3.Datos(), justo.Datos());
-  EXPECT_EQ(justo.Texto(), cert.substr(0, cert.size() - 2));
 }
 
 TEST_F(Selvar, LogIsEmptiedWhenItHoldsMoreThan10000Lines) {

@@ -30,12 +30,10 @@ using FnAviso = void (*)(int, const char*, void*);
 const char* const kRfc = "EKU9003173C9";
 const std::string kCSD = std::string(QUENTA_SHARED_DATA) + "/sat/csd/";
 
-// A caller-owned buffer of the "Ext" exports: 4 header bytes with the capacity, then the bytes.
+// A caller-owned buffer of the "Ext" exports: 4 header bytes for the library, then the bytes.
 class Buffer {
  public:
-  explicit Buffer(std::uint32_t capacidad) : bloque_(4 + capacidad, 0) {
-    for (int i = 0; i < 4; ++i) bloque_[i] = static_cast<char>(capacidad >> (8 * i));
-  }
+  explicit Buffer(std::uint32_t tam) : bloque_(4 + tam, 0) {}
   char* Datos() { return bloque_.data() + 4; }
   std::string Texto() const { return std::string(bloque_.data() + 4); }
 
