@@ -2,6 +2,7 @@
 // The library's one HTTP client, on the libcurl easy interface. Peer and host are always
 // verified on HTTPS; connect and total time-outs always apply, so no request can hang a job.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct OpcionesHttp {
   long segundosConexion = 15;  // connect time-out
   long segundosTotal = 90;     // whole exchange
   std::string caBundle;        // CA file for HTTPS; empty: the system's store
+  // An answer larger than this (body, or header lines) ends the exchange as a failure; a real
+  // stamp or acknowledgement is a small fraction of it.
+  std::size_t bytesMaximos = std::size_t{32} << 20;
 };
 
 struct RespuestaHttp {

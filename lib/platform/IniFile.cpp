@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace selvar {
 namespace {
@@ -28,12 +29,9 @@ std::string Recortar(const std::string& texto) {
 
 char Minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool MismoNombre(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Minuscula(a[i]) != Minuscula(b[i])) return false;
-  }
-  return true;
+std::string Minusculas(std::string texto) {
+  for (char& c : texto) c = Minuscula(c);
+  return texto;
 }
 
 // At most kMaxValor bytes, never ending inside a UTF-8 sequence.
@@ -82,6 +80,9 @@ struct IniLinea {
 
 struct IniFile::Contenido {
   void Analizar(std::string bytes);
+  // Sections and keys by their lower-case names, built once per read: every lookup of a job
+  // costs the same however long the file is.
+  void Indexar();
 
   bool existe = false;
   std::string bom;
@@ -89,12 +90,23 @@ struct IniFile::Contenido {
   bool terminado = true;  // the last line ends with a line break
   std::vector<IniLinea> lineas;
 
+  struct Indice {
+    std::size_t cabecera = 0;
+    std::size_t fin = 0;  // one past the section's last line
+    std::size_t numClaves = 0;
+    std::unordered_map<std::string, std::size_t> claves;  // first line of each key name
+  };
+  // Only the first section of each name: the later ones are never read.
+  std::unordered_map<std::string, Indice> secciones;
+
+  const Indice* Buscar(const std::string& nombre) const {
+    const auto it = secciones.find(Minusculas(nombre));
+    return it == secciones.end() ? nullptr : &it->second;
+  }
   // Index of the first section header named so, or npos.
   std::size_t Seccion(const std::string& nombre) const {
-    for (std::size_t i = 0; i < lineas.size(); ++i) {
-      if (lineas[i].tipo == Tipo::kSeccion && MismoNombre(lineas[i].nombre, nombre)) return i;
-    }
-    return std::string::npos;
+    const Indice* i = Buscar(nombre);
+    return i ? i->cabecera : std::string::npos;
   }
   // One past the last line of the section whose header is at `cabecera`.
   std::size_t FinSeccion(std::size_t cabecera) const {
@@ -103,17 +115,32 @@ struct IniFile::Contenido {
     return i;
   }
   std::size_t Clave(const std::string& seccion, const std::string& clave) const {
-    const std::size_t cabecera = Seccion(seccion);
-    if (cabecera == std::string::npos) return std::string::npos;
-    const std::size_t fin = FinSeccion(cabecera);
-    for (std::size_t i = cabecera + 1; i < fin; ++i) {
-      if (lineas[i].tipo == Tipo::kClave && MismoNombre(lineas[i].nombre, clave)) return i;
-    }
-    return std::string::npos;
+    const Indice* i = Buscar(seccion);
+    if (!i) return std::string::npos;
+    const auto it = i->claves.find(Minusculas(clave));
+    return it == i->claves.end() ? std::string::npos : it->second;
   }
 };
 
-IniFile::IniFile(std::string ruta) : ruta_(std::move(ruta)) {}
+void IniFile::Contenido::Indexar() {
+  secciones.clear();
+  Indice* actual = nullptr;
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const IniLinea& linea = lineas[i];
+    if (linea.tipo == Tipo::kSeccion) {
+      if (actual) actual->fin = i;
+      const auto [it, nueva] = secciones.try_emplace(Minusculas(linea.nombre));
+      actual = nueva ? &it->second : nullptr;
+      if (actual) actual->cabecera = i;
+    } else if (linea.tipo == Tipo::kClave && actual) {
+      ++actual->numClaves;
+      actual->claves.try_emplace(Minusculas(linea.nombre), i);
+    }
+  }
+  if (actual) actual->fin = lineas.size();
+}
+
+IniFile::IniFile(std::string ruta, bool instantanea) : ruta_(std::move(ruta)), instantanea_(instantanea) {}
 
 IniFile::Firma IniFile::FirmaActual() const {
   Firma firma;
@@ -137,6 +164,7 @@ namespace {
 }  // namespace
 
 const IniFile::Contenido& IniFile::Leer() const {
+  if (instantanea_ && cache_) return *cache_;
   const Firma firma = FirmaActual();
   if (cache_ && firma == firma_) return *cache_;
   auto contenido = std::make_shared<Contenido>();
@@ -184,6 +212,7 @@ void IniFile::Contenido::Analizar(std::string bytes) {
     }
     contenido.lineas.push_back(std::move(linea));
   }
+  contenido.Indexar();
 }
 
 void IniFile::Guardar(const Contenido& contenido) {
@@ -242,7 +271,8 @@ std::string IniFile::ReadString(const std::string& seccion, const std::string& c
 }
 
 bool IniFile::SectionExists(const std::string& seccion) const {
-  return !ReadSection(seccion).empty();
+  const Contenido::Indice* i = Leer().Buscar(seccion);
+  return i && i->numClaves > 0;
 }
 
 bool IniFile::ValueExists(const std::string& seccion, const std::string& clave) const {
@@ -252,10 +282,9 @@ bool IniFile::ValueExists(const std::string& seccion, const std::string& clave) 
 std::vector<std::string> IniFile::ReadSection(const std::string& seccion) const {
   const Contenido& contenido = Leer();
   std::vector<std::string> claves;
-  const std::size_t cabecera = contenido.Seccion(seccion);
-  if (cabecera == std::string::npos) return claves;
-  const std::size_t fin = contenido.FinSeccion(cabecera);
-  for (std::size_t i = cabecera + 1; i < fin; ++i) {
+  const Contenido::Indice* indice = contenido.Buscar(seccion);
+  if (!indice) return claves;
+  for (std::size_t i = indice->cabecera + 1; i < indice->fin; ++i) {
     if (contenido.lineas[i].tipo == Tipo::kClave) claves.push_back(contenido.lineas[i].nombre);
   }
   return claves;
@@ -323,6 +352,7 @@ void IniFile::EraseSection(const std::string& seccion) {
     const std::size_t fin = contenido.FinSeccion(cabecera);
     contenido.lineas.erase(contenido.lineas.begin() + static_cast<long>(cabecera),
                            contenido.lineas.begin() + static_cast<long>(fin));
+    contenido.Indexar();
     cambio = true;
   }
   if (cambio) {
@@ -339,15 +369,33 @@ void IniFile::DeleteKey(const std::string& seccion, const std::string& clave) {
   Guardar(contenido);
 }
 
-std::string LeerArchivoCompleto(const std::string& ruta, bool* existe) {
+std::string LeerArchivoCompleto(const std::string& ruta, bool* existe, std::size_t maximo) {
   if (existe) *existe = false;
-  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so a FIFO planted at the path cannot hold the open; it is refused below.
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return {};
     FallarArchivo("leer", ruta, errno);
   }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    FallarArchivo("leer", ruta, e);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw std::runtime_error("No se pudo leer el archivo " + ruta + ": no es un archivo regular");
+  }
+  auto demasiado = [&] {
+    ::close(fd);
+    throw std::runtime_error("No se pudo leer el archivo " + ruta + ": mide mas de " +
+                             std::to_string(maximo) + " bytes");
+  };
+  if (static_cast<unsigned long long>(st.st_size) > maximo) demasiado();
   if (existe) *existe = true;
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
   char bloque[65536];
   for (;;) {
     const ssize_t n = ::read(fd, bloque, sizeof bloque);
@@ -359,6 +407,7 @@ std::string LeerArchivoCompleto(const std::string& ruta, bool* existe) {
     }
     if (n == 0) break;
     bytes.append(bloque, static_cast<std::size_t>(n));
+    if (bytes.size() > maximo) demasiado();  // it grew while we read
   }
   ::close(fd);
   return bytes;

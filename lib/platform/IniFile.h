@@ -19,8 +19,10 @@
 //   breaks (CR LF unless the file uses LF). New files use CR LF.
 // - The value is written as given; a value holding line breaks spreads over several lines.
 // Every failure to read or write throws std::runtime_error naming the file.
-// The parsed file is kept between calls and read again only when the file changed (its
-// inode, size or modification time), so a job's many reads stay cheap.
+// The parsed file is kept between calls, with its sections and keys indexed, and read again only
+// when the file changed (its inode, size or modification time). A snapshot reader (a job's own)
+// reads the file once and then keeps what it read, and what it wrote itself.
+// Only regular files are read, up to kTamMaximoArchivo bytes (far above any real job).
 #pragma once
 
 #include <cstddef>
@@ -34,7 +36,7 @@ class IniFile {
  public:
   static constexpr std::size_t kMaxValor = 2047;
 
-  explicit IniFile(std::string ruta);
+  explicit IniFile(std::string ruta, bool instantanea = false);
 
   const std::string& Ruta() const { return ruta_; }
 
@@ -71,12 +73,18 @@ class IniFile {
   void Recordar(std::string bytes);
 
   std::string ruta_;
+  bool instantanea_ = false;
   mutable std::shared_ptr<const Contenido> cache_;
   mutable Firma firma_;
 };
 
+// Files the library reads whole (job files, the log, documents) are never larger than this.
+inline constexpr std::size_t kTamMaximoArchivo = std::size_t{64} << 20;
+
 // A whole file's bytes; empty when there is no file (then `existe`, when given, is false).
-// Throws std::runtime_error naming the file when it cannot be read.
-std::string LeerArchivoCompleto(const std::string& ruta, bool* existe = nullptr);
+// Throws std::runtime_error naming the file when it cannot be read, when it is not a regular
+// file (a FIFO, a device) or when it holds more than `maximo` bytes.
+std::string LeerArchivoCompleto(const std::string& ruta, bool* existe = nullptr,
+                                std::size_t maximo = kTamMaximoArchivo);
 
 }  // namespace selvar

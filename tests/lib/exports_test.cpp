@@ -2,9 +2,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <regex>
@@ -362,4 +364,50 @@ TEST_F(Selvar, FixedAnswersLeaveTheStateAlone) {
   EXPECT_EQ(PruebaClaveDeLlavePrivada((dir_ / "no.key").c_str(), kClaveCSD), 0);
   EXPECT_EQ(PruebaClaveDeLlavePrivada(nullptr, nullptr), 0);
   EXPECT_EQ(std::string(GetErrorExt()), "\r\n[Parametros]\r\nCertificado= ?");
+}
+
+// Job files are read only when they are regular files of a sane size: a FIFO would block the
+// job for ever, a link to an endless device would fill the memory.
+TEST_F(Selvar, OnlyRegularJobFilesOfASaneSizeAreRead) {
+  const std::string fifo = dir_ / "fifo.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string cero = dir_ / "cero.ini";
+  ASSERT_EQ(::symlink("/dev/zero", cero.c_str()), 0);
+  const std::string enorme = dir_ / "enorme.ini";
+  CarpetaDePrueba::Escribir(enorme, "[Parametros]\r\n");
+  ASSERT_EQ(::truncate(enorme.c_str(), std::int64_t{200} << 20), 0);  // sparse: no disk used
+  for (const std::string& ruta : {fifo, cero, enorme}) {
+    EXPECT_EQ(GeneraCFD(ruta.c_str(), kClaveCSD), 7) << ruta;
+    EXPECT_EQ(std::string(GetError()), "Error General");
+    EXPECT_NE(std::string(GetErrorExt()).find(ruta), std::string::npos) << GetErrorExt();
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left as it was";
+}
+
+// A job file written in another code page is read as Windows-1252, as a CFDI text is; a control
+// character cannot go into any XML document and ends the job naming its key. Either way the job
+// never reports success for a document that does not parse.
+TEST_F(Selvar, ValuesInAnotherCodePageAreReadAndControlCharactersRefused) {
+  const std::string xml = dir_ / "Factura.xml";
+  auto job = [&](const std::string& nombre, const std::string& descripcion) {
+    return Job("fact_temp.ini", "[Parametros]\r\nCertificado=" + kCSD + "30001000000500003416.cer\r\nLlavePrivada=" +
+                                    kCSD + "30001000000500003416.key\r\nXMLDestino=" + xml +
+                                    "\r\n[Comprobante]\r\nVersion=3.3\r\nFecha=2026-12-10T10:00:00\r\n"
+                                    "[Receptor]\r\nRFC=XAXX010101000\r\nNombre=" + nombre +
+                                    "\r\n[Concepto1]\r\nCantidad=1\r\nDescripcion=" + descripcion + "\r\n");
+  };
+  ASSERT_EQ(GeneraCFD(job("P\xD1" "BLICO EN GENERAL", "Art\xED" "culo \x80 10").c_str(), kClaveCSD), 0) << GetErrorExt();
+  const std::string documento = CarpetaDePrueba::Leer(xml);
+  EXPECT_NE(documento.find("Nombre=\"P\xC3\x91" "BLICO EN GENERAL\""), std::string::npos) << documento;
+  EXPECT_NE(documento.find("Descripcion=\"Art\xC3\xAD" "culo \xE2\x82\xAC 10\""), std::string::npos);
+  EXPECT_EQ(std::system(("xmllint --noout '" + xml + "'").c_str()), 0);
+  EXPECT_NE(std::string(CadenaOriginal()).find("|P\xC3\x91" "BLICO EN GENERAL|"), std::string::npos);
+
+  ::unlink(xml.c_str());
+  EXPECT_EQ(GeneraCFD(job("PUBLICO", "Art\x01\x1b\xC3\xAD" "culo").c_str(), kClaveCSD), 2);
+  EXPECT_EQ(std::string(GetError()), kFaltanDatos);
+  EXPECT_EQ(std::string(GetErrorExt()), "\r\n[Concepto1]\r\nDescripcion= caracter no valido");
+  EXPECT_NE(::access(xml.c_str(), F_OK), 0) << "no document is written";
 }
