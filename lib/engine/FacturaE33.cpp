@@ -35,9 +35,8 @@ void WriteLogPathToJobFile(const std::string& rutaJob) {
 
 void WriteErrorToJobFile(const std::string& rutaJob) {
   const EstadoSelvar& estado = Estado();
-  IniFile ini(rutaJob);
-  ini.WriteString("Parametros", "ErrorCad", StripCRLF(estado.ErrorMsg));
-  ini.WriteString("Parametros", "ErrorExt", StripCRLF(estado.ErrorMsgExt));
+  IniFile(rutaJob).WriteStrings("Parametros", {{"ErrorCad", StripCRLF(estado.ErrorMsg)},
+                                               {"ErrorExt", StripCRLF(estado.ErrorMsgExt)}});
 }
 
 std::string LeerValorIni(const IniFile& ini, const std::string& seccion, const std::string& clave,

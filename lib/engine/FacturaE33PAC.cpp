@@ -179,15 +179,14 @@ void EscribirTimbre(IniFile& ini, const TCFD33& cfd) {
   const std::string cadena = cfd.CadenaOriginalTFD();  // loads the stamp into its holder
   const auto& t = cfd.Timbre11.Root;
   // A value from the provider with a line break would open new lines, even sections, in the job file.
-  auto escribir = [&](const char* clave, const std::string& valor) { ini.WriteString("Timbre", clave, StripCRLF(valor)); };
-  escribir("UUID", t.Get_UUID());
-  escribir("FechaTimbrado", t.Get_FechaTimbrado());
-  escribir("RFCProvCertif", t.Get_RfcProvCertif());
-  escribir("Leyenda", t.Get_Leyenda());
-  escribir("SelloCFD", t.Get_SelloCFD());
-  escribir("NoCertificadoSAT", t.Get_NoCertificadoSAT());
-  escribir("SelloSAT", t.Get_SelloSAT());
-  escribir("CadenaOriginal", cadena);
+  ini.WriteStrings("Timbre", {{"UUID", StripCRLF(t.Get_UUID())},
+                              {"FechaTimbrado", StripCRLF(t.Get_FechaTimbrado())},
+                              {"RFCProvCertif", StripCRLF(t.Get_RfcProvCertif())},
+                              {"Leyenda", StripCRLF(t.Get_Leyenda())},
+                              {"SelloCFD", StripCRLF(t.Get_SelloCFD())},
+                              {"NoCertificadoSAT", StripCRLF(t.Get_NoCertificadoSAT())},
+                              {"SelloSAT", StripCRLF(t.Get_SelloSAT())},
+                              {"CadenaOriginal", StripCRLF(cadena)}});
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace selvar {
 
 namespace {
+
+std::atomic<std::int64_t> g_nanosegundosEnRed{0};
 
 void IniciarCurlUnaVez() {
   static std::once_flag once;
@@ -109,7 +113,9 @@ RespuestaHttp HttpCliente::Ejecutar(const std::string& url, const std::string* c
   curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, AlEncabezado);
   curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &recepcion);
 
+  const auto inicio = std::chrono::steady_clock::now();
   CURLcode rc = curl_easy_perform(curl_);
+  g_nanosegundosEnRed += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count();
   curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(lista);
   if (rc == CURLE_OK) {
@@ -124,6 +130,8 @@ RespuestaHttp HttpCliente::Ejecutar(const std::string& url, const std::string* c
   curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, nullptr);
   return r;
 }
+
+std::chrono::nanoseconds TiempoEnRed() { return std::chrono::nanoseconds(g_nanosegundosEnRed.load()); }
 
 std::string LineasCRLF(const std::string& texto) {
   std::string out;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 namespace selvar {
@@ -28,6 +29,22 @@ std::string Recortar(const std::string& texto) {
 }
 
 char Minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view RecortarVista(std::string_view texto) {
+  std::size_t inicio = 0;
+  std::size_t fin = texto.size();
+  while (inicio < fin && EsBlanco(texto[inicio])) ++inicio;
+  while (fin > inicio && EsBlanco(texto[fin - 1])) --fin;
+  return texto.substr(inicio, fin - inicio);
+}
+
+bool MismoNombre(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Minuscula(a[i]) != Minuscula(b[i])) return false;
+  }
+  return true;
+}
 
 std::string Minusculas(std::string texto) {
   for (char& c : texto) c = Minuscula(c);
@@ -85,6 +102,7 @@ struct IniFile::Contenido {
   void Indexar();
 
   bool existe = false;
+  std::string original;  // the bytes parsed
   std::string bom;
   std::string eol = "\r\n";
   bool terminado = true;  // the last line ends with a line break
@@ -165,6 +183,18 @@ namespace {
 
 const IniFile::Contenido& IniFile::Leer() const {
   if (instantanea_ && cache_) return *cache_;
+  if (pendiente_) {
+    // What this object wrote last, parsed only now that someone reads it.
+    std::string bytes = std::move(*pendiente_);
+    pendiente_.reset();
+    if (instantanea_ || FirmaActual() == firma_) {
+      auto contenido = std::make_shared<Contenido>();
+      contenido->existe = true;
+      contenido->Analizar(std::move(bytes));
+      cache_ = std::move(contenido);
+      return *cache_;
+    }
+  }
   const Firma firma = FirmaActual();
   if (cache_ && firma == firma_) return *cache_;
   auto contenido = std::make_shared<Contenido>();
@@ -177,6 +207,7 @@ const IniFile::Contenido& IniFile::Leer() const {
 
 void IniFile::Contenido::Analizar(std::string bytes) {
   Contenido& contenido = *this;
+  contenido.original = bytes;
   if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
     contenido.bom = "\xEF\xBB\xBF";
     bytes = bytes.substr(3);
@@ -226,6 +257,10 @@ void IniFile::Guardar(const Contenido& contenido) {
       bytes += (contenido.eol == "\r\n" && !tieneCR) ? "\r\n" : "\n";
     }
   }
+  EscribirArchivo(std::move(bytes));
+}
+
+void IniFile::EscribirArchivo(std::string bytes) {
   mode_t modo = 0600;
   struct stat st {};
   if (::stat(ruta_.c_str(), &st) == 0) modo = st.st_mode & 07777;
@@ -240,27 +275,35 @@ void IniFile::Guardar(const Contenido& contenido) {
       const int e = errno;
       ::unlink(temporal.c_str());
       cache_.reset();
+      pendiente_.reset();
       FallarArchivo("escribir", ruta_, e);
     }
-    Recordar(bytes);
+    Recordar(std::move(bytes));
     return;
   }
   // Folder not writable but the file may be: rewrite it in place.
   const int directo = ::open(ruta_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (directo < 0) FallarArchivo("escribir", ruta_, errno);
   cache_.reset();
+  pendiente_.reset();
   EscribirTodo(directo, bytes, ruta_);
   if (::close(directo) != 0) FallarArchivo("escribir", ruta_, errno);
-  Recordar(bytes);
+  Recordar(std::move(bytes));
 }
 
-// What a fresh read of the bytes just written gives (a value with line breaks included).
+// What a fresh read of the bytes just written gives (a value with line breaks included), parsed
+// when it is next read.
 void IniFile::Recordar(std::string bytes) {
-  auto contenido = std::make_shared<Contenido>();
-  contenido->existe = true;
-  contenido->Analizar(std::move(bytes));
+  cache_.reset();
+  pendiente_ = std::move(bytes);
   firma_ = FirmaActual();
-  cache_ = std::move(contenido);
+}
+
+// The file's bytes as this object knows them, or as they are now.
+std::string IniFile::BytesActuales() const {
+  if (pendiente_ && (instantanea_ || FirmaActual() == firma_)) return *pendiente_;
+  if (cache_ && (instantanea_ || FirmaActual() == firma_)) return cache_->original;
+  return LeerArchivoCompleto(ruta_);
 }
 
 std::string IniFile::ReadString(const std::string& seccion, const std::string& clave,
@@ -300,48 +343,121 @@ std::vector<std::string> IniFile::ReadSections() const {
 
 void IniFile::WriteString(const std::string& seccion, const std::string& clave,
                           const std::string& valor) {
+  WriteStrings(seccion, {{clave, valor}});
+}
+
+void IniFile::WriteStrings(const std::string& seccion,
+                           const std::vector<std::pair<std::string, std::string>>& valores) {
   const std::string s = Recortar(seccion);
-  const std::string k = Recortar(clave);
   if (s.empty() || s.find_first_of("]\r\n") != std::string::npos) {
     throw std::invalid_argument("Nombre de seccion invalido: " + seccion);
   }
-  if (k.empty() || k.find_first_of("=\r\n") != std::string::npos || k[0] == '[' || k[0] == ';') {
-    throw std::invalid_argument("Nombre de clave invalido: " + clave);
-  }
-  Contenido contenido = Leer();
-  if (const std::size_t i = contenido.Clave(s, k); i != std::string::npos) {
-    IniLinea& linea = contenido.lineas[i];
-    linea.texto = linea.nombre + "=" + valor;
-    linea.valor = Recortar(valor);
-    Guardar(contenido);
-    return;
-  }
-  IniLinea nueva;
-  nueva.texto = k + "=" + valor;
-  nueva.tipo = Tipo::kClave;
-  nueva.nombre = k;
-  nueva.valor = Recortar(valor);
-  if (const std::size_t cabecera = contenido.Seccion(s); cabecera != std::string::npos) {
-    std::size_t ultima = cabecera;
-    const std::size_t fin = contenido.FinSeccion(cabecera);
-    for (std::size_t i = cabecera + 1; i < fin; ++i) {
-      if (!Recortar(contenido.lineas[i].texto).empty()) ultima = i;
+  for (const auto& [clave, valor] : valores) {
+    const std::string k = Recortar(clave);
+    if (k.empty() || k.find_first_of("=\r\n") != std::string::npos || k[0] == '[' || k[0] == ';') {
+      throw std::invalid_argument("Nombre de clave invalido: " + clave);
     }
-    if (ultima + 1 == contenido.lineas.size()) contenido.terminado = true;
-    contenido.lineas.insert(contenido.lineas.begin() + static_cast<long>(ultima + 1), nueva);
-  } else {
-    if (!contenido.lineas.empty() && !Recortar(contenido.lineas.back().texto).empty()) {
-      contenido.lineas.push_back(IniLinea{});
-    }
-    IniLinea encabezado;
-    encabezado.texto = "[" + s + "]";
-    encabezado.tipo = Tipo::kSeccion;
-    encabezado.nombre = s;
-    contenido.lineas.push_back(encabezado);
-    contenido.lineas.push_back(nueva);
-    contenido.terminado = true;
   }
-  Guardar(contenido);
+  // Spliced into the bytes as they stand: a job's write-back costs one pass over the file, with
+  // the same result as rewriting its parsed lines.
+  const std::string actual = BytesActuales();
+  const std::size_t largoBom = actual.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  const std::string_view cuerpo = std::string_view(actual).substr(largoBom);
+  std::string eol = "\r\n";
+  if (const auto lf = cuerpo.find('\n'); lf != std::string_view::npos && (lf == 0 || cuerpo[lf - 1] != '\r')) eol = "\n";
+  bool terminado = cuerpo.empty() || cuerpo.back() == '\n';
+  std::vector<std::string_view> lineas;
+  for (std::size_t inicio = 0; inicio < cuerpo.size();) {
+    std::size_t fin = cuerpo.find('\n', inicio);
+    if (fin == std::string_view::npos) fin = cuerpo.size();
+    lineas.push_back(cuerpo.substr(inicio, fin - inicio));
+    inicio = fin + 1;
+  }
+  // The first section of that name, and the first line of each key in it.
+  std::size_t cabecera = std::string::npos, finSeccion = lineas.size();
+  std::unordered_map<std::string, std::size_t> claves;
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const std::string_view t = RecortarVista(lineas[i]);
+    if (t.empty() || t[0] == ';') continue;
+    if (t[0] == '[') {
+      const auto cierre = t.rfind(']');
+      if (cierre == std::string_view::npos || cierre == 0) continue;
+      if (cabecera != std::string::npos) {
+        finSeccion = i;
+        break;
+      }
+      if (MismoNombre(RecortarVista(t.substr(1, cierre - 1)), s)) cabecera = i;
+    } else if (cabecera != std::string::npos) {
+      const auto igual = t.find('=');
+      if (igual == std::string_view::npos) continue;
+      const std::string_view nombre = RecortarVista(t.substr(0, igual));
+      if (!nombre.empty()) claves.try_emplace(Minusculas(std::string(nombre)), i);
+    }
+  }
+  std::unordered_map<std::size_t, std::string> cambiadas;
+  std::vector<std::pair<std::string, std::string>> nuevas;  // name, line
+  for (const auto& [clave, valor] : valores) {
+    const std::string k = Recortar(clave);
+    if (const auto it = claves.find(Minusculas(k)); it != claves.end()) {
+      const std::string_view t = RecortarVista(lineas[it->second]);
+      cambiadas[it->second] = std::string(RecortarVista(t.substr(0, t.find('=')))) + "=" + valor;
+      continue;
+    }
+    bool hecha = false;
+    for (auto& [nombre, linea] : nuevas) {
+      if (MismoNombre(nombre, k)) {
+        linea = nombre + "=" + valor;
+        hecha = true;
+      }
+    }
+    if (!hecha) nuevas.emplace_back(k, k + "=" + valor);
+  }
+  // New keys go after the section's last non-blank line; a new section at the end, after a blank line.
+  std::size_t insertarTras = std::string::npos;
+  bool seccionNueva = false;
+  if (!nuevas.empty()) {
+    if (cabecera != std::string::npos) {
+      insertarTras = cabecera;
+      for (std::size_t i = cabecera + 1; i < finSeccion; ++i) {
+        if (!RecortarVista(lineas[i]).empty()) insertarTras = i;
+      }
+      if (insertarTras + 1 == lineas.size()) terminado = true;
+    } else {
+      seccionNueva = true;
+      terminado = true;
+    }
+  }
+  std::string bytes(actual, 0, largoBom);
+  bytes.reserve(actual.size() + 256);
+  std::size_t total = lineas.size() + (insertarTras != std::string::npos ? nuevas.size() : 0);
+  bool blancoAntes = false;
+  if (seccionNueva) {
+    blancoAntes = !lineas.empty() && !RecortarVista(lineas.back()).empty();
+    total += nuevas.size() + 1 + (blancoAntes ? 1 : 0);
+  }
+  std::size_t escritas = 0;
+  auto poner = [&](std::string_view texto) {
+    bytes += texto;
+    ++escritas;
+    if (escritas < total || terminado) {
+      // Lines read from the file keep their CR; new and rewritten lines get the file's break.
+      const bool tieneCR = !texto.empty() && texto.back() == '\r';
+      bytes += (eol == "\r\n" && !tieneCR) ? "\r\n" : "\n";
+    }
+  };
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const auto cambio = cambiadas.find(i);
+    poner(cambio == cambiadas.end() ? lineas[i] : std::string_view(cambio->second));
+    if (i == insertarTras) {
+      for (const auto& nueva : nuevas) poner(nueva.second);
+    }
+  }
+  if (seccionNueva) {
+    if (blancoAntes) poner("");
+    poner("[" + s + "]");
+    for (const auto& nueva : nuevas) poner(nueva.second);
+  }
+  EscribirArchivo(std::move(bytes));
 }
 
 void IniFile::EraseSection(const std::string& seccion) {

@@ -27,7 +27,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace selvar {
@@ -53,6 +55,8 @@ class IniFile {
   // Throws std::invalid_argument for a section name holding ']' or a line break, or a key
   // name holding '=' or a line break, or either empty.
   void WriteString(const std::string& seccion, const std::string& clave, const std::string& valor);
+  // Several keys of one section, in order, saved to the file once.
+  void WriteStrings(const std::string& seccion, const std::vector<std::pair<std::string, std::string>>& valores);
   // Removes every section of that name with its keys.
   void EraseSection(const std::string& seccion);
   // Removes the first matching key of the first matching section.
@@ -71,10 +75,13 @@ class IniFile {
   const Contenido& Leer() const;
   void Guardar(const Contenido& contenido);
   void Recordar(std::string bytes);
+  void EscribirArchivo(std::string bytes);
+  std::string BytesActuales() const;
 
   std::string ruta_;
   bool instantanea_ = false;
   mutable std::shared_ptr<const Contenido> cache_;
+  mutable std::optional<std::string> pendiente_;  // bytes this object wrote, not parsed yet
   mutable Firma firma_;
 };
 

@@ -246,3 +246,21 @@ TEST(IniFile, OnlyRegularFilesOfASaneSizeAreRead) {
   EXPECT_EQ(selvar::LeerArchivoCompleto(grande, nullptr, 26), "[Parametros]\r\nPAC=ECODEX\r\n");
   EXPECT_THROW(selvar::LeerArchivoCompleto(grande, nullptr, 25), std::runtime_error);
 }
+
+TEST(IniFile, SeveralKeysInOneSaveGiveWhatOneByOneWouldGive) {
+  CarpetaDePrueba dir;
+  const std::vector<std::pair<std::string, std::string>> valores = {
+      {"ErrorCad", "uno"}, {"errorext", "dos"}, {"Nueva", "tres"}, {"NUEVA", "cuatro"}, {"Otra", ""}};
+  for (const std::string& inicial : {std::string("[Parametros]\r\nErrorExt=viejo\r\n\r\n[Timbre]\r\nUUID=x\r\n"),
+                                     std::string("[parametros]\nErrorCad=a\n[Parametros]\nErrorExt=b"),
+                                     std::string("\xEF\xBB\xBF[Otra]\r\nk=v"), std::string()}) {
+    const std::string a = dir / "a.ini", b = dir / "b.ini";
+    CarpetaDePrueba::Escribir(a, inicial);
+    CarpetaDePrueba::Escribir(b, inicial);
+    IniFile(a).WriteStrings("Parametros", valores);
+    IniFile uno(b);
+    for (const auto& [k, v] : valores) uno.WriteString("Parametros", k, v);
+    EXPECT_EQ(CarpetaDePrueba::Leer(a), CarpetaDePrueba::Leer(b)) << inicial;
+    EXPECT_EQ(IniFile(a).ReadString("PARAMETROS", "nueva"), "cuatro");
+  }
+}
