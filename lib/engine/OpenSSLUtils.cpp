@@ -1,7 +1,5 @@
 #include "engine/OpenSSLUtils.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include <openssl/x509.h>
 
 #include "engine/cfdCryptoUtils.h"
+#include "platform/IniFile.h"
 
 namespace selvar {
 
@@ -185,27 +184,24 @@ X509* LeerPKCS12(BIO* bio) {
 
 // The last certificate file and the last key file read, kept for the next job of the same issuer:
 // opening an encrypted key derives its password (thousands of digests), which costs more than the
-// seal itself. An entry serves only while its file is unchanged (device, inode, size, modification
-// time) and, for the key, only for the password that opened it, known by a salted digest.
+// seal itself. An entry serves only while the file holds the very same bytes and, for the key,
+// only for the password that opened it, known by a salted digest.
 struct FirmaArchivo {
   bool valida = false;
-  dev_t dispositivo = 0;
-  ino_t inodo = 0;
-  off_t tamano = 0;
-  long long segundos = 0, nanosegundos = 0;
+  std::string bytes;
   bool operator==(const FirmaArchivo&) const = default;
 };
 
+// Certificates and keys are a few kilobytes; anything far larger is not one.
 FirmaArchivo FirmaDe(const std::string& ruta) {
   FirmaArchivo f;
-  struct stat st {};
-  if (::stat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return f;
-  f.valida = true;
-  f.dispositivo = st.st_dev;
-  f.inodo = st.st_ino;
-  f.tamano = st.st_size;
-  f.segundos = st.st_mtim.tv_sec;
-  f.nanosegundos = st.st_mtim.tv_nsec;
+  try {
+    bool existe = false;
+    f.bytes = LeerArchivoCompleto(ruta, &existe, std::size_t{1} << 20);
+    f.valida = existe;
+  } catch (const std::exception&) {
+    f.valida = false;
+  }
   return f;
 }
 
