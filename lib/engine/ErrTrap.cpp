@@ -108,14 +108,23 @@ bool MismoArchivo(const EstadoBitacora& e, const std::string& ruta, const struct
 }
 
 // Writes `texto` (appended, or over an emptied file) and returns the file's state afterwards.
+// An emptied log starts as a new file renamed over the old one: truncating a file of 10,000
+// freshly written lines makes the file system write them all out first.
 struct stat Escribir(const std::string& ruta, const std::string& texto, bool vaciar) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (vaciar ? O_TRUNC : O_APPEND);
-  const int fd = ::open(ruta.c_str(), flags, 0600);
+  std::string nuevo;
+  int fd;
+  if (vaciar) {
+    nuevo = ruta + ".XXXXXX";
+    fd = ::mkostemp(nuevo.data(), O_CLOEXEC);
+  } else {
+    fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_APPEND, 0600);
+  }
   if (fd < 0) {
     throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + std::strerror(errno));
   }
   auto fallar = [&](const std::string& motivo) {
     ::close(fd);
+    if (!nuevo.empty()) ::unlink(nuevo.c_str());
     throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + motivo);
   };
   struct stat st {};
@@ -132,6 +141,11 @@ struct stat Escribir(const std::string& ruta, const std::string& texto, bool vac
   }
   if (::fstat(fd, &st) != 0) fallar(std::strerror(errno));
   ::close(fd);
+  if (vaciar && ::rename(nuevo.c_str(), ruta.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(nuevo.c_str());
+    throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + std::strerror(e));
+  }
   return st;
 }
 
