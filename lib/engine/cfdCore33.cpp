@@ -1,4 +1,5 @@
 #include "engine/cfdCore33.h"
+#include "engine/cfdUtils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,32 +25,6 @@ namespace {
 constexpr const char* kVacio =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\"/>";
-
-// Code points of the bytes 0x80..0x9F in Windows-1252; the five unassigned ones stand for
-// themselves, as the system's conversion leaves them.
-constexpr char16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::string DeWindows1252(const std::string& texto) {
-  std::string salida;
-  salida.reserve(texto.size() + texto.size() / 8);
-  for (unsigned char b : texto) {
-    const char32_t c = (b >= 0x80 && b < 0xA0) ? kCp1252[b - 0x80] : b;
-    if (c < 0x80) {
-      salida += static_cast<char>(c);
-    } else if (c < 0x800) {
-      salida += static_cast<char>(0xC0 | (c >> 6));
-      salida += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      salida += static_cast<char>(0xE0 | (c >> 12));
-      salida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      salida += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return salida;
-}
 
 // Line breaks outside the root element become CR LF; the root's own text is left as it is.
 std::string FinesDeLineaCRLF(const std::string& documento, const std::string& raiz) {
@@ -110,7 +85,7 @@ TCFD33::TCFD33() {
 }
 
 bool TCFD33::CargarDeTexto(const std::string& texto) {
-  if (texto.empty()) return false;
+  if (texto.empty() || TieneDTD(texto)) return false;
   try {
     try {
       Document.LoadFromXML(texto);
@@ -118,6 +93,9 @@ bool TCFD33::CargarDeTexto(const std::string& texto) {
       // A document written in the ANSI code page under a declaration that names UTF-8.
       Document.LoadFromXML(DeWindows1252(texto));
     }
+    // A declaration the prolog scan could not see (another encoding): refused all the same.
+    const xmlDoc* doc = Document.dom()->doc();
+    if (doc->intSubset || doc->extSubset) return false;
     const std::string xml = Document.XML();
     if (xml.find("Comprobante") == std::string::npos || xml.find("Version=\"3.3\"") == std::string::npos)
       return false;

@@ -104,7 +104,7 @@ protected:
 };
 
 TEST_F(ArchivosGuardadosTest, AStampedCfdiComesBackByteForByte) {
-  const QString muestra = QStringLiteral(QUENTA_SHARED_DATA "/samples/cfdi33_nomina12_stamped_test_02.xml");
+  const QString muestra = QStringLiteral(QUENTA_TEST_DATA "/samples/cfdi33_nomina12_stamped_test_02.xml");
   const QByteArray original = Leer(muestra);
   ASSERT_TRUE(original.contains("TimbreFiscalDigital")) << "a stamped sample";
   for (const Columna& c : Columnas()) {

@@ -135,7 +135,7 @@ TEST_F(FoliosTest, AnEmptyTableGetsItsRowFromTheFirstSave) {
 }
 
 TEST_F(FoliosTest, TheKeyPasswordIsEncryptedAtRestAndStillOpensTheKey) {
-  const QString llave = QStringLiteral(QUENTA_SHARED_DATA "/sat/csd/30001000000400002434.key");
+  const QString llave = QStringLiteral(QUENTA_TEST_DATA "/sat/csd/30001000000400002434.key");
   const QString clave = QStringLiteral("12345678a");
   ASSERT_TRUE(AbreLaLlave(llave, clave)) << "the test key and its password";
 
