@@ -2,6 +2,7 @@
 #include "engine/cfdUtils.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <libxml/tree.h>
@@ -57,6 +59,32 @@ std::string FinesDeLineaCRLF(const std::string& documento, const std::string& ra
   std::string cola = crlf(std::string_view(documento).substr(fin));
   if (cola.size() < 2 || cola.compare(cola.size() - 2, 2, "\r\n") != 0) cola += "\r\n";
   return salida + cola;
+}
+
+// The UTF-8 text in another encoding, through iconv; nothing when iconv does not know it or
+// cannot write the text in it.
+std::optional<std::string> DeUTF8(const std::string& texto, const char* codificacion) {
+  const iconv_t conversor = ::iconv_open(codificacion, "UTF-8");
+  if (conversor == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string salida(texto.size() * 4 + 16, '\0');
+  char* entrada = const_cast<char*>(texto.data());
+  size_t quedan = texto.size();
+  char* destino = salida.data();
+  size_t libres = salida.size();
+  const bool ok = ::iconv(conversor, &entrada, &quedan, &destino, &libres) != static_cast<size_t>(-1) &&
+                  ::iconv(conversor, nullptr, nullptr, &destino, &libres) != static_cast<size_t>(-1);
+  ::iconv_close(conversor);
+  if (!ok) return std::nullopt;
+  salida.resize(salida.size() - libres);
+  return salida;
+}
+
+// Whether the encoding writes ASCII byte for byte, so that line breaks can be found in its bytes
+// (UTF-8, ISO-8859-1, Windows-1252); UTF-16 and the like do not.
+bool EscribeASCIITalCual(const char* codificacion) {
+  const std::string prueba = "<?\r\n-->";
+  const std::optional<std::string> escrito = DeUTF8(prueba, codificacion);
+  return !escrito || *escrito == prueba;
 }
 
 // Writes beside the target and renames over it, so a failed write never leaves half a document.
@@ -120,10 +148,24 @@ void TCFD33::GuardarEnArchivo(const std::string& ruta) const {
   xmlDoc* doc = Document.dom()->doc();
   const char* codificacion = doc->encoding ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
   const bool declaracion = Document.XML().starts_with("<?xml");
-  const std::string todo =
-      xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, declaracion, codificacion);
-  const std::string raiz = Root ? xml::detail::Dump(Root.raw(), false, false, codificacion) : std::string();
-  EscribirReemplazando(ruta, FinesDeLineaCRLF(todo, raiz));
+  if (EscribeASCIITalCual(codificacion)) {
+    const std::string todo =
+        xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, declaracion, codificacion);
+    const std::string raiz = Root ? xml::detail::Dump(Root.raw(), false, false, codificacion) : std::string();
+    EscribirReemplazando(ruta, FinesDeLineaCRLF(todo, raiz));
+    return;
+  }
+  // A line break of UTF-16 is more than one byte: the breaks are set in the UTF-8 form, which is
+  // then written whole in the document's encoding. Such a file needs a declaration that names
+  // its encoding to be read again.
+  std::string todo = xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, true, "UTF-8");
+  const std::string utf8 = "encoding=\"UTF-8\"";
+  if (const size_t p = todo.find(utf8); p != std::string::npos && p < todo.find("?>"))
+    todo.replace(p, utf8.size(), "encoding=\"" + std::string(codificacion) + "\"");
+  const std::string raiz = Root ? xml::detail::Dump(Root.raw(), false, false, "UTF-8") : std::string();
+  const std::optional<std::string> bytes = DeUTF8(FinesDeLineaCRLF(todo, raiz), codificacion);
+  if (!bytes) throw xml::XmlError("Cannot write the file " + ruta + " in the encoding " + codificacion);
+  EscribirReemplazando(ruta, *bytes);
 }
 
 std::string TCFD33::CadenaOriginal() const {

@@ -47,13 +47,20 @@ std::string UnirLineas(const std::vector<std::string>& lineas) {
   return salida;
 }
 
-std::string ReemplazarTodas(std::string texto, const std::string& patron,
+// Left to right, the replacements never read again; built in one pass, so that many
+// occurrences in a long text cost no more than one.
+std::string ReemplazarTodas(const std::string& texto, const std::string& patron,
                             const std::string& reemplazo) {
-  for (std::size_t p = texto.find(patron); p != std::string::npos;
-       p = texto.find(patron, p + reemplazo.size())) {
-    texto.replace(p, patron.size(), reemplazo);
+  if (patron.empty()) return texto;
+  std::string salida;
+  std::size_t desde = 0;
+  for (std::size_t p = texto.find(patron); p != std::string::npos; p = texto.find(patron, desde)) {
+    salida.append(texto, desde, p - desde);
+    salida += reemplazo;
+    desde = p + patron.size();
   }
-  return texto;
+  salida.append(texto, desde, std::string::npos);
+  return salida;
 }
 
 void AgregarUTF8(std::string& salida, char32_t cp) {
@@ -164,10 +171,26 @@ std::string SpecialFolder(int numero) {
 }
 
 std::string XMLUnescape(const std::string& texto) {
-  std::string salida = texto;
-  while (salida.find("&#") != std::string::npos) {
-    const std::string cuerpo = TextBetween("&#", ";", salida);
-    salida = ReemplazarTodas(salida, "&#" + cuerpo + ";", CaracterDeReferencia(cuerpo));
+  // Numeric references, in one pass that gives what replacing the first one everywhere and
+  // starting over gives: a decoded character is read again with what follows it, so
+  // "&#38;#38;" still ends as "&", but a long nest of them no longer costs a pass each.
+  std::string salida;
+  salida.reserve(texto.size());
+  std::string leido;  // the last decoded character, read before the rest of the text
+  std::size_t i = 0;
+  while (i < texto.size() || !leido.empty()) {
+    if (!leido.empty()) {
+      salida += leido.front();
+      leido.erase(0, 1);
+    } else {
+      salida += texto[i++];
+    }
+    if (salida.size() < 2 || salida.compare(salida.size() - 2, 2, "&#") != 0) continue;
+    // "&#" only forms after the decoded character was read whole: its number is in the text.
+    const std::size_t fin = texto.find(';', i);
+    leido = CaracterDeReferencia(fin == std::string::npos ? std::string() : texto.substr(i, fin - i));
+    salida.resize(salida.size() - 2);
+    i = fin + 1;
   }
   salida = ReemplazarTodas(salida, "&quot;", "\"");
   salida = ReemplazarTodas(salida, "&apos;", "'");

@@ -81,6 +81,20 @@ TEST(cfdUtils, XMLUnescapeDecodesWholeCodePoints) {
   }
 }
 
+// A decoded character is read again with what follows it; a provider answer made of a long
+// nest of such references, or of many escapes, must not cost a pass over the text for each one.
+TEST(cfdUtils, XMLUnescapeOfLongNestsAndManyEscapes) {
+  EXPECT_EQ(XMLUnescape("&#38;#38;#60;"), "<");
+  EXPECT_EQ(XMLUnescape("&&#35;60;"), "<");
+  std::string nido = "&#38;";
+  for (int i = 0; i < 500000; ++i) nido += "#38;";
+  EXPECT_EQ(XMLUnescape(nido + "EstatusUUID"), "&EstatusUUID");
+  std::string escapes;
+  for (int i = 0; i < 500000; ++i) escapes += "&amp;";
+  EXPECT_EQ(XMLUnescape(escapes), std::string(500000, '&'));
+  EXPECT_EQ(XMLEscape(std::string(500000, '<')).size(), 2000000u);
+}
+
 TEST(cfdUtils, XMLEscapeLeavesQuotes) {
   EXPECT_EQ(XMLEscape("a & \"b\" <c> 'd'"), "a &amp; \"b\" &lt;c&gt; 'd'");
   EXPECT_EQ(XMLUnescape(XMLEscape("<&amp;>")), "<&amp;>");
