@@ -174,14 +174,16 @@ TEST_F(CatalogosTest, CodesAreTheTaxAuthoritysExactText) {
   EXPECT_EQ(m.obtenerId(QStringLiteral("' OR '1'='1")), -1);
 }
 
-// The tables of the issuer and the documents as far as the references need them; the real ones
-// come with those records.
+// The issuer's table as far as the references need it (the real one comes with its record); the
+// documents' tables are the template's own, created here only where a database lacks them. Sale 1
+// is the document that the receipts, credit notes and sale lines below belong to.
 const char* const kTablasQueRefieren =
     "CREATE TABLE IF NOT EXISTS Empresa (Id INTEGER PRIMARY KEY, Id_RegimenFiscal INTEGER, CP TEXT, SucCP TEXT);"
     "CREATE TABLE IF NOT EXISTS Ventas (Id INTEGER PRIMARY KEY, Uso_Del_CFDI TEXT, PagoEn TEXT);"
     "CREATE TABLE IF NOT EXISTS Ventas_Detalles (Id INTEGER PRIMARY KEY, ClaveProdServ TEXT, ClaveUnidad TEXT);"
     "CREATE TABLE IF NOT EXISTS Recibos (Id INTEGER PRIMARY KEY, Uso_Del_CFDI TEXT, TipoRelacion TEXT);"
-    "CREATE TABLE IF NOT EXISTS Notas_de_Creditos (Id INTEGER PRIMARY KEY, Id_Tipo_Relacion INTEGER);";
+    "CREATE TABLE IF NOT EXISTS Notas_de_Creditos (Id INTEGER PRIMARY KEY, Id_Tipo_Relacion INTEGER);"
+    "INSERT INTO Ventas (Id) VALUES (1);";
 
 TEST_F(CatalogosTest, ARowThatTheIssuerOrADocumentNamesIsNotDeleted) {
   SqlDirecto(ruta, QString::fromLatin1(kTablasQueRefieren));
@@ -202,18 +204,18 @@ TEST_F(CatalogosTest, ARowThatTheIssuerOrADocumentNamesIsNotDeleted) {
        "INSERT INTO Ventas (Uso_Del_CFDI) VALUES ('G03 - Gastos en general'), ('G03 - Gastos en general')",
        "- 2 notas de venta o facturas"},
       {"receipt's CFDI use", [] { return std::make_unique<Uso_CFDI>(); }, "P01",
-       "INSERT INTO Recibos (Uso_Del_CFDI) VALUES ('P01')", "- 1 recibos de pago"},
+       "INSERT INTO Recibos (Id_Factura, Uso_Del_CFDI) VALUES (1, 'P01')", "- 1 recibos de pago"},
       {"sale's payment method", [] { return std::make_unique<Metodos_de_Pago>(); }, "PPD",
        "INSERT INTO Ventas (PagoEn) VALUES ('PPD - Pago en parcialidades o diferido')",
        "- 1 notas de venta o facturas"},
       {"sale line's product key", [] { return std::make_unique<Claves_Productos_Servicios>(); }, "01010101",
-       "INSERT INTO Ventas_Detalles (ClaveProdServ) VALUES ('01010101')", "- 1 renglones de ventas"},
+       "INSERT INTO Ventas_Detalles (Id_Venta, ClaveProdServ) VALUES (1, '01010101')", "- 1 renglones de ventas"},
       {"sale line's unit key", [] { return std::make_unique<Claves_Unidades_Medidas>(); }, "H87",
-       "INSERT INTO Ventas_Detalles (ClaveUnidad) VALUES ('H87')", "- 1 renglones de ventas"},
+       "INSERT INTO Ventas_Detalles (Id_Venta, ClaveUnidad) VALUES (1, 'H87')", "- 1 renglones de ventas"},
       {"credit note's relation", [] { return std::make_unique<Tipos_Relacion>(); }, "01",
-       "INSERT INTO Notas_de_Creditos (Id_Tipo_Relacion) VALUES (%1)", "- 1 notas de crédito"},
+       "INSERT INTO Notas_de_Creditos (Id_Venta, Id_Tipo_Relacion) VALUES (1, %1)", "- 1 notas de crédito"},
       {"substitute receipt's relation", [] { return std::make_unique<Tipos_Relacion>(); }, "04",
-       "INSERT INTO Recibos (TipoRelacion) VALUES ('04')", "- 1 recibos de pago"},
+       "INSERT INTO Recibos (Id_Factura, TipoRelacion) VALUES (1, '04')", "- 1 recibos de pago"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
@@ -244,10 +246,9 @@ TEST_F(CatalogosTest, ARowThatTheIssuerOrADocumentNamesIsNotDeleted) {
 }
 
 TEST_F(CatalogosTest, WithoutTheReferringTablesARowIsDeletedAsBefore) {
-  // No issuer or sales tables in this database: nothing can name the row.
-  ASSERT_EQ(
-      ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('Empresa', 'Ventas')")),
-      QStringLiteral("0"));
+  // No issuer table in this database: nothing can name the regime.
+  ASSERT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Empresa'")),
+            QStringLiteral("0"));
   RegimenFiscal r;
   const qint32 id = r.obtenerId(QStringLiteral("601"));
   ASSERT_TRUE(r.Cargar(id));

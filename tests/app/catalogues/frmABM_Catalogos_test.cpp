@@ -304,8 +304,7 @@ TEST_F(frmABM_Uso_CFDITest, EditChangesTheShownRowAndARepeatedCodeIsRefused) {
 }
 
 TEST_F(frmABM_Uso_CFDITest, AUseThatASaleNamesIsNotDeletedAnotherIs) {
-  SqlDirecto(ruta, QStringLiteral("CREATE TABLE Ventas (Id INTEGER PRIMARY KEY, Uso_Del_CFDI TEXT);"
-                                  "INSERT INTO Ventas (Uso_Del_CFDI) VALUES ('G01 - Adquisición de mercancías')"));
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Uso_Del_CFDI) VALUES ('G01 - Adquisición de mercancías')"));
   Abrir(new frmABM_Uso_CFDI);
   dialogos->Responder(R::Si);
   Pulsar(*v, 7);
