@@ -13,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -90,13 +91,11 @@ F Funcion(const char* nombre) {
   return reinterpret_cast<F>(it->second);
 }
 
-// A caller-owned buffer by the library's convention: the capacity in the 32-bit
-// little-endian word before the text, replaced by the length written.
+// A caller-owned buffer of the program's size: four header bytes where the library writes the
+// length, then the text and its zero.
 class Buffer {
  public:
-  explicit Buffer(std::uint32_t tam) : bytes_(4 + static_cast<std::size_t>(tam), '\0') {
-    for (int i = 0; i < 4; ++i) bytes_[i] = static_cast<char>((tam >> (8 * i)) & 0xFF);
-  }
+  explicit Buffer(std::uint32_t tam) : bytes_(4 + static_cast<std::size_t>(tam), '\0') {}
   char* Datos() { return bytes_.data() + 4; }
   QString Texto() const {
     std::uint32_t largo = 0;
@@ -112,6 +111,14 @@ class Buffer {
  private:
   std::vector<char> bytes_;
 };
+
+// The library is not reentrant: every call through this binding, from whatever thread, runs
+// alone. Recursive, so a call made while the lock is held on the same thread (the wait notice's
+// handler) cannot dead-lock the program.
+std::recursive_mutex& Cerrojo() {
+  static std::recursive_mutex cerrojo;
+  return cerrojo;
+}
 
 QString Copia(const char* texto) { return texto ? QString::fromUtf8(texto) : QString(); }
 
@@ -130,6 +137,7 @@ using JobClave = std::uint8_t (*)(const char*, const char*);
 using Getter = const char* (*)();
 
 std::uint8_t LlamarJob(const char* nombre, const QString& rutaJob) {
+  const std::lock_guard<std::recursive_mutex> solo(Cerrojo());
   const auto f = Funcion<Job>(nombre);
   if (!f) return SinBiblioteca(nullptr);
   return f(QFile::encodeName(rutaJob).constData());
@@ -137,6 +145,7 @@ std::uint8_t LlamarJob(const char* nombre, const QString& rutaJob) {
 
 std::uint8_t LlamarExt(const char* nombre, const QString& rutaJob, const QString* clave,
                        TextosExt& textos) {
+  const std::lock_guard<std::recursive_mutex> solo(Cerrojo());
   using ExtClave = std::uint8_t (*)(const char*, const char*, char*, char*, char*, char*);
   using Ext = std::uint8_t (*)(const char*, char*, char*, char*, char*);
   Buffer cadena(kTamCadenaOriginal), sello(kTamSello), error(kTamError), errorExt(kTamErrorExt);
@@ -161,6 +170,7 @@ std::uint8_t LlamarExt(const char* nombre, const QString& rutaJob, const QString
 }
 
 QString LlamarGetter(const char* nombre) {
+  const std::lock_guard<std::recursive_mutex> solo(Cerrojo());
   const auto f = Funcion<Getter>(nombre);
   return f ? Copia(f()) : QString();
 }
@@ -168,6 +178,7 @@ QString LlamarGetter(const char* nombre) {
 }  // namespace
 
 void EstablecerBiblioteca(const QString& ruta) {
+  const std::lock_guard<std::recursive_mutex> solo(Cerrojo());
   Enlace& e = Estado();
   if (e.biblioteca) ::dlclose(e.biblioteca);
   e = Enlace{};
@@ -182,9 +193,13 @@ QString RutaJuntoAlPrograma() {
          u'/' + QString::fromLatin1(kNombreBiblioteca);
 }
 
-QString FallaDeCarga() { return Estado().falla; }
+QString FallaDeCarga() {
+  const std::lock_guard<std::recursive_mutex> solo(Cerrojo());
+  return Estado().falla;
+}
 
 std::uint8_t GeneraCFD(const QString& rutaJob, const QString& claveLlave) {
+  const std::lock_guard<std::recursive_mutex> solo(Cerrojo());
   const auto f = Funcion<JobClave>("GeneraCFD");
   if (!f) return SinBiblioteca(nullptr);
   return f(QFile::encodeName(rutaJob).constData(), claveLlave.toUtf8().constData());
@@ -203,6 +218,7 @@ std::uint8_t TimbrarCFDExt(const QString& rutaJob, TextosExt& textos) {
 std::uint8_t CancelarCFD(const QString& rutaJob) { return LlamarJob("CancelarCFD", rutaJob); }
 
 std::uint8_t CancelarCFDExt(const QString& rutaJob, TextosExt& textos) {
+  const std::lock_guard<std::recursive_mutex> solo(Cerrojo());
   using Ext = std::uint8_t (*)(const char*, char*, char*);
   const auto f = Funcion<Ext>("CancelarCFDExt");
   if (!f) return SinBiblioteca(&textos);
@@ -225,18 +241,21 @@ std::uint8_t RecuperarCFD(const QString& rutaJob) { return LlamarJob("RecuperarC
 QString SelvarVersion() { return LlamarGetter("SelvarVersion"); }
 
 bool PruebaClaveDeLlavePrivada(const QString& rutaLlave, const QString& clave) {
+  const std::lock_guard<std::recursive_mutex> solo(Cerrojo());
   const auto f = Funcion<JobClave>("PruebaClaveDeLlavePrivada");
   return f && f(QFile::encodeName(rutaLlave).constData(), clave.toUtf8().constData()) != 0;
 }
 
 // Without the library, the error getters explain why the last call failed.
 QString GetError() {
+  const std::lock_guard<std::recursive_mutex> solo(Cerrojo());
   const QString previa = Estado().falla;
   if (!previa.isEmpty()) return QStringLiteral("Error General");
   return LlamarGetter("GetError");
 }
 
 QString GetErrorExt() {
+  const std::lock_guard<std::recursive_mutex> solo(Cerrojo());
   const QString previa = Estado().falla;
   if (!previa.isEmpty()) return previa;
   return LlamarGetter("GetErrorExt");
@@ -246,6 +265,7 @@ QString CadenaOriginal() { return LlamarGetter("CadenaOriginal"); }
 QString SelloDigital() { return LlamarGetter("SelloDigital"); }
 
 bool RegistrarAviso(FuncionAviso aviso, void* datos) {
+  const std::lock_guard<std::recursive_mutex> solo(Cerrojo());
   using Registro = void (*)(FuncionAviso, void*);
   const auto f = Funcion<Registro>("SelvarRegistrarAviso");
   if (!f) return false;

@@ -11,10 +11,12 @@
 // display shows it. FallaDeCarga() holds that text after such a call, empty after a call that
 // reached the library.
 //
-// All calls are synchronous and come from the user-interface thread, one at a time.
+// All calls are synchronous. The library is not reentrant, so the binding serialises them: a
+// call from a second thread waits until the running one has returned.
 namespace Selvar {
 
-// Buffer sizes of the "Ext" exports, in bytes (room for the terminating zero included).
+// Buffer sizes of the "Ext" exports, in bytes (room for the terminating zero included). The
+// library knows them by the buffer's place; no size crosses the boundary.
 inline constexpr std::uint32_t kTamCadenaOriginal = 16000;
 inline constexpr std::uint32_t kTamSello = 1024;
 inline constexpr std::uint32_t kTamError = 200;

@@ -99,6 +99,37 @@ std::string InterpretarRespuestaCD(const std::string& r) {
   return r;
 }
 
+bool RespuestaTimbradoCD(const std::vector<std::string>& encabezados, const std::string& cuerpo,
+                         const std::string& sello, std::string& texto) {
+  const std::string respuesta = LineasCRLF(cuerpo);
+  const bool aceptado = Contiene(respuesta, "TimbreFiscalDigital") || Encabezado(encabezados, "codigo") == "000";
+  const std::string errmsg = Encabezado(encabezados, "errmsg");
+  if (!aceptado) {
+    texto = errmsg;
+    return false;
+  }
+  // A success without a stamp for this very seal is a refusal, reported with what the
+  // provider said.
+  if (sello.empty() || pac::SelloCFDDeTimbre(respuesta) != sello) {
+    texto = errmsg.empty() ? "El PAC de Respaldo no devolvio un timbre valido para este CFDI" : errmsg;
+    return false;
+  }
+  texto = respuesta;
+  return true;
+}
+
+bool RespuestaCancelacionCD(const std::string& cuerpo, std::string& texto) {
+  const std::string respuesta = LineasCRLF(cuerpo);
+  texto = InterpretarRespuestaCD(respuesta);
+  return Contiene(respuesta, "<EstatusUUID>201") || Contiene(respuesta, "<EstatusUUID>202");
+}
+
+bool RespuestaSaldoCD(const std::vector<std::string>& encabezados, const std::string& cuerpo, std::string& texto) {
+  texto = InterpretarRespuestaCD("<container><saldo>" + Encabezado(encabezados, "saldo") + "</saldo><body>" +
+                                 LineasCRLF(cuerpo) + "</body></container>");
+  return Encabezado(encabezados, "codigo") == "000";
+}
+
 bool TimbrarComercioDigital(ModoServicio modo, const std::string& comprobante, const std::string& rfc,
                             const std::string& clave, std::string& texto) {
   texto = kDesconocido;
@@ -120,21 +151,7 @@ bool TimbrarComercioDigital(ModoServicio modo, const std::string& comprobante, c
       texto = ErrorConexion(r, pwd);
       return false;
     }
-    const std::string respuesta = LineasCRLF(r.cuerpo);
-    const bool aceptado = Contiene(respuesta, "TimbreFiscalDigital") || Encabezado(r.encabezados, "codigo") == "000";
-    const std::string errmsg = Encabezado(r.encabezados, "errmsg");
-    if (!aceptado) {
-      texto = errmsg;
-      return false;
-    }
-    // A success without a stamp for this very seal is a refusal, reported with what the
-    // provider said.
-    if (datos.sello.empty() || pac::SelloCFDDeTimbre(respuesta) != datos.sello) {
-      texto = errmsg.empty() ? "El PAC de Respaldo no devolvio un timbre valido para este CFDI" : errmsg;
-      return false;
-    }
-    texto = respuesta;
-    return true;
+    return RespuestaTimbradoCD(r.encabezados, r.cuerpo, datos.sello, texto);
   } catch (...) {
     texto = kDesconocido;
     return false;
@@ -160,9 +177,7 @@ bool EnviarCancelacionComercioDigital(ModoServicio modo, const std::string& rfc,
       texto = ErrorConexion(r, pwd);
       return false;
     }
-    const std::string respuesta = LineasCRLF(r.cuerpo);
-    texto = InterpretarRespuestaCD(respuesta);
-    return Contiene(respuesta, "<EstatusUUID>201") || Contiene(respuesta, "<EstatusUUID>202");
+    return RespuestaCancelacionCD(r.cuerpo, texto);
   } catch (...) {
     texto = kDesconocido;
     return false;
@@ -204,9 +219,7 @@ bool SaldoComercioDigital(ModoServicio modo, const std::string& rfc, const std::
       texto = ErrorConexion(r, pwd);
       return false;
     }
-    texto = InterpretarRespuestaCD("<container><saldo>" + Encabezado(r.encabezados, "saldo") + "</saldo><body>" +
-                                   LineasCRLF(r.cuerpo) + "</body></container>");
-    return Encabezado(r.encabezados, "codigo") == "000";
+    return RespuestaSaldoCD(r.encabezados, r.cuerpo, texto);
   } catch (...) {
     texto = kDesconocido;
     return false;

@@ -4,6 +4,7 @@
 // password makes each operation take the credentials from CredencialesComercioDigital.
 
 #include <string>
+#include <vector>
 
 #include "engine/ModoServicio.h"
 
@@ -16,6 +17,16 @@ void CredencialesComercioDigital(ModoServicio modo, std::string& rfc, std::strin
 
 // The provider's answers turned into the texts the jobs report.
 std::string InterpretarRespuestaCD(const std::string& respuesta);
+
+// The answers as received (header lines, body bytes) read as the operations below read them.
+// Stamping: true with the stamp's XML in `texto` only when the provider accepted the document
+// and the stamp is the one of `sello`; else false with the provider's reason.
+bool RespuestaTimbradoCD(const std::vector<std::string>& encabezados, const std::string& cuerpo,
+                         const std::string& sello, std::string& texto);
+// Cancellation: true when the folio is cancelled now or before; `texto` is the answer's text.
+bool RespuestaCancelacionCD(const std::string& cuerpo, std::string& texto);
+// Balance: true when the result code is "000"; `texto` is the balance line or the reason.
+bool RespuestaSaldoCD(const std::vector<std::string>& encabezados, const std::string& cuerpo, std::string& texto);
 
 // `comprobante`: the sealed CFDI's XML text; it is sent without its Addenda and is not changed.
 // True with the stamp's XML (tfd:TimbreFiscalDigital) in `texto`, only when that stamp

@@ -21,18 +21,13 @@ std::size_t LongitudSinPartirCaracter(const std::string& texto, std::size_t maxi
   return corte;
 }
 
-void CopiarABufferDelLlamador(char* buffer, const std::string& texto) noexcept {
-  if (buffer == nullptr) return;
-  unsigned char* palabra = reinterpret_cast<unsigned char*>(buffer) - 4;
-  const std::uint32_t capacidad = static_cast<std::uint32_t>(palabra[0]) |
-                                  static_cast<std::uint32_t>(palabra[1]) << 8 |
-                                  static_cast<std::uint32_t>(palabra[2]) << 16 |
-                                  static_cast<std::uint32_t>(palabra[3]) << 24;
-  if (capacidad == 0) return;
-  const std::size_t largo = LongitudSinPartirCaracter(texto, capacidad - 1);
+void CopiarABufferDelLlamador(char* buffer, const std::string& texto, std::size_t limite) noexcept {
+  if (buffer == nullptr || limite == 0) return;
+  const std::size_t largo = LongitudSinPartirCaracter(texto, limite - 1);
   std::memcpy(buffer, texto.data(), largo);
   buffer[largo] = '\0';
   const auto escrito = static_cast<std::uint32_t>(largo);
+  unsigned char* palabra = reinterpret_cast<unsigned char*>(buffer) - 4;
   palabra[0] = static_cast<unsigned char>(escrito);
   palabra[1] = static_cast<unsigned char>(escrito >> 8);
   palabra[2] = static_cast<unsigned char>(escrito >> 16);

@@ -85,20 +85,69 @@ std::size_t ContarLineas(const std::string& bytes, bool& terminaEnSalto) {
   return lineas + (pendiente ? 1 : 0);
 }
 
-std::string LeerTodo(const std::string& ruta) { return LeerArchivoCompleto(ruta); }
+// What the log held after our last line: its line count, so the next line needs no reading of
+// the file. Valid while the file is the one we wrote (same inode, size and modification time).
+struct EstadoBitacora {
+  bool valido = false;
+  std::string ruta;
+  dev_t dispositivo = 0;
+  ino_t inodo = 0;
+  off_t tamano = 0;
+  timespec modificado{};
+  std::size_t lineas = 0;
+};
 
-void Escribir(const std::string& ruta, const std::string& texto, bool vaciar) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (vaciar ? O_TRUNC : O_APPEND);
-  const int fd = ::open(ruta.c_str(), flags, 0600);
+EstadoBitacora& Recordado() {
+  static EstadoBitacora estado;
+  return estado;
+}
+
+bool MismoArchivo(const EstadoBitacora& e, const std::string& ruta, const struct stat& st) {
+  return e.valido && e.ruta == ruta && e.dispositivo == st.st_dev && e.inodo == st.st_ino &&
+         e.tamano == st.st_size && e.modificado.tv_sec == st.st_mtim.tv_sec &&
+         e.modificado.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// Writes `texto` (appended, or over an emptied file) and returns the file's state afterwards.
+// An emptied log starts as a new file renamed over the old one: truncating a file of 10,000
+// freshly written lines makes the file system write them all out first.
+struct stat Escribir(const std::string& ruta, const std::string& texto, bool vaciar) {
+  std::string nuevo;
+  int fd;
+  if (vaciar) {
+    nuevo = ruta + ".XXXXXX";
+    fd = ::mkostemp(nuevo.data(), O_CLOEXEC);
+  } else {
+    fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_APPEND, 0600);
+  }
   if (fd < 0) {
     throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + std::strerror(errno));
   }
-  if (!EscribirTodo(fd, texto)) {
-    const int e = errno;
+  auto fallar = [&](const std::string& motivo) {
     ::close(fd);
+    if (!nuevo.empty()) ::unlink(nuevo.c_str());
+    throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + motivo);
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) fallar(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) fallar("no es un archivo regular");
+  if (!EscribirTodo(fd, texto)) fallar(std::strerror(errno));
+  if (::fstat(fd, &st) != 0) fallar(std::strerror(errno));
+  ::close(fd);
+  if (vaciar && ::rename(nuevo.c_str(), ruta.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(nuevo.c_str());
     throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + std::strerror(e));
   }
-  ::close(fd);
+  return st;
+}
+
+std::size_t SaltosCRLF(const std::string& texto) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + 1 < texto.size(); ++i) {
+    if (texto[i] == '\r' && texto[i + 1] == '\n') ++n;
+  }
+  return n;
 }
 
 }  // namespace
@@ -158,19 +207,29 @@ std::string RutaBitacora() {
 
 void WriteLog(const std::string& mensaje) {
   const std::string ruta = RutaBitacora();
-  // Same result as reading the whole list, clearing it above 10000 lines and saving it
-  // back, without rewriting up to 10000 lines for every message.
-  const std::string actual = LeerTodo(ruta);
+  // Same result as reading the whole list, clearing it above 10000 lines and saving it back,
+  // at the cost of one appended line: the count is read from the file only when the file is not
+  // the one this library left (first line of the process, or another writer).
+  EstadoBitacora& recordado = Recordado();
+  struct stat st {};
+  const bool existe = ::stat(ruta.c_str(), &st) == 0;
+  std::size_t lineas = 0;
   bool terminaEnSalto = true;
-  const std::size_t lineas = ContarLineas(actual, terminaEnSalto);
-  const bool conCero = actual.find('\0') != std::string::npos;
-  const bool vaciar = lineas > kMaxLineasBitacora || conCero;
-  std::string linea;
-  if (conCero && lineas <= kMaxLineasBitacora) {
-    linea = LoadTextFile(ruta);  // what precedes the zero byte, as the list would hold it
-  } else if (!vaciar && !terminaEnSalto) {
-    linea = "\r\n";
+  bool conCero = false;
+  std::string prefijo;
+  if (existe && MismoArchivo(recordado, ruta, st)) {
+    lineas = recordado.lineas;
+  } else if (existe) {
+    const std::string actual = LeerArchivoCompleto(ruta);
+    lineas = ContarLineas(actual, terminaEnSalto);
+    conCero = actual.find('\0') != std::string::npos;
+    // What precedes a zero byte, as the list would hold it.
+    if (conCero && lineas <= kMaxLineasBitacora) prefijo = LoadTextFile(ruta);
   }
+  recordado.valido = false;
+  const bool vaciar = lineas > kMaxLineasBitacora || conCero;
+  std::string linea = prefijo;
+  if (!vaciar && !terminaEnSalto) linea = "\r\n";
   // A message with line breaks spreads over several CR LF lines, as the list would save it.
   const std::string texto = SelloDeTiempo() + "  " + mensaje;
   for (std::size_t i = 0; i < texto.size(); ++i) {
@@ -183,7 +242,15 @@ void WriteLog(const std::string& mensaje) {
     }
   }
   linea += "\r\n";
-  Escribir(ruta, linea, vaciar);
+  const struct stat despues = Escribir(ruta, linea, vaciar);
+  recordado.valido = true;
+  recordado.ruta = ruta;
+  recordado.dispositivo = despues.st_dev;
+  recordado.inodo = despues.st_ino;
+  recordado.tamano = despues.st_size;
+  recordado.modificado = despues.st_mtim;
+  // A line without its break before ours was completed by our first CR LF.
+  recordado.lineas = (vaciar ? 0 : lineas - (terminaEnSalto ? 0 : 1)) + SaltosCRLF(linea);
 }
 
 }  // namespace selvar

@@ -26,15 +26,17 @@ std::string Mayusculas(const std::string& texto) {
   return salida;
 }
 
+void WriteLogPathToJobFile(IniFile& ini) { ini.WriteString("Parametros", "Bitacora", StripCRLF(RutaBitacora())); }
+
 void WriteLogPathToJobFile(const std::string& rutaJob) {
-  IniFile(rutaJob).WriteString("Parametros", "Bitacora", RutaBitacora());
+  IniFile ini(rutaJob);
+  WriteLogPathToJobFile(ini);
 }
 
 void WriteErrorToJobFile(const std::string& rutaJob) {
   const EstadoSelvar& estado = Estado();
-  IniFile ini(rutaJob);
-  ini.WriteString("Parametros", "ErrorCad", StripCRLF(estado.ErrorMsg));
-  ini.WriteString("Parametros", "ErrorExt", StripCRLF(estado.ErrorMsgExt));
+  IniFile(rutaJob).WriteStrings("Parametros", {{"ErrorCad", StripCRLF(estado.ErrorMsg)},
+                                               {"ErrorExt", StripCRLF(estado.ErrorMsgExt)}});
 }
 
 std::string LeerValorIni(const IniFile& ini, const std::string& seccion, const std::string& clave,
@@ -46,10 +48,21 @@ std::string LeerValorIni(const IniFile& ini, const std::string& seccion, const s
   return valor;
 }
 
+std::string LeerValorDocumento(const IniFile& ini, const std::string& seccion, const std::string& clave) {
+  std::string valor = LeerValorIni(ini, seccion, clave, false);
+  if (!EsUtf8(valor)) valor = DeWindows1252(valor);
+  for (const unsigned char c : valor) {
+    if (c < 0x20 && c != '\t') RaiseError(kFaltanDatos, kCRLF + "[" + seccion + "]" + kCRLF + clave + "= caracter no valido");
+  }
+  return valor;
+}
+
 IniFile IniciarJob(const std::string& rutaJob, const std::string& inicio, bool limpiarUltimos) {
   EstadoSelvar& estado = Estado();
+  // The job's reader reads the file once: no change but the job's own is expected meanwhile.
+  IniFile ini(rutaJob, true);
   try {
-    WriteLogPathToJobFile(rutaJob);
+    WriteLogPathToJobFile(ini);
     WriteLog(inicio + kVersionSelvar);
   } catch (const std::exception& e) {
     // The caller must never take an unwritable job file or log for the last job's success.
@@ -73,7 +86,7 @@ IniFile IniciarJob(const std::string& rutaJob, const std::string& inicio, bool l
   }
   WriteLog("Abriendo archivo ini : " + rutaJob);
   if (!ExisteArchivo(rutaJob)) RaiseError(kArchivoNoEncontrado, rutaJob);
-  return IniFile(rutaJob);
+  return ini;
 }
 
 std::string LeerPAC(const IniFile& ini) {

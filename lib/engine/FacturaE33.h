@@ -17,6 +17,7 @@ inline constexpr const char* kVersionSelvar = "Selvar V3.3.180116";
 
 // Parametros/Bitacora := the log's full path (creates a missing job file, mode 0600).
 void WriteLogPathToJobFile(const std::string& rutaJob);
+void WriteLogPathToJobFile(IniFile& ini);
 // Parametros/ErrorCad := ErrorMsg and Parametros/ErrorExt := ErrorMsgExt, without CR and LF.
 void WriteErrorToJobFile(const std::string& rutaJob);
 
@@ -25,6 +26,12 @@ void WriteErrorToJobFile(const std::string& rutaJob);
 // asked, not as the file spells them.
 std::string LeerValorIni(const IniFile& ini, const std::string& seccion, const std::string& clave,
                          bool obligatorio);
+
+// A value that goes into the document: LeerValorIni of an optional key, where bytes that are not
+// UTF-8 are read as Windows-1252 (a job file written in the ANSI code page elsewhere), as a CFDI
+// text is. A control character other than tab ends the job with code 2 naming the key
+// (CR LF "[" seccion "]" CR LF clave "= caracter no valido"): no XML document can hold it.
+std::string LeerValorDocumento(const IniFile& ini, const std::string& seccion, const std::string& clave);
 
 // Common start of every job: Bitacora, the start line (`inicio` + the version text),
 // ErrorCode 7 with empty texts (also the last original string and seal when

@@ -28,7 +28,7 @@ struct Campo {
 };
 
 std::string Valor(const IniFile& ini, const std::string& seccion, const std::string& clave) {
-  return LeerValorIni(ini, seccion, clave, false);
+  return LeerValorDocumento(ini, seccion, clave);
 }
 
 // Copies each key `prefijo` + clave + `sufijo` of the section into its attribute, in table order.

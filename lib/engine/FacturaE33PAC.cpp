@@ -122,6 +122,7 @@ void CargarTimbrado(TCFD33& cfd, const std::string& xml) {
 // Puts a Comercio Digital stamp into the document's Complemento; an Addenda stays last.
 void InsertarTimbre(TCFD33& cfd, const std::string& timbre) {
   WriteLog("Se obtuvo un Timbre, se procedera a insertarlo en el CFDI" + kCRLF + timbre);
+  if (TieneDTD(timbre)) throw std::runtime_error("el timbre trae una declaracion de tipo de documento");
   cfd.Timbre11.LoadXML(timbre);
   cfd.InsertarTimbre();
   if (cfd.TieneAddenda()) cfd.AddendaAlFinal();
@@ -134,6 +135,10 @@ void ExportarResultado(const IniFile& ini, TCFD33& cfd) {
   // Never a success without the stamp of this document's own seal in place.
   if (cadena.empty() || cfd.Timbre11.Root.Get_SelloCFD() != cfd.Root.Get_Sello())
     throw std::runtime_error("el CFDI no quedo timbrado");
+  // The UUID names the document from here on (job file, program, file names): nothing else is
+  // a stamp.
+  if (!EsUUID(cfd.Timbre11.Root.Get_UUID()))
+    RaiseError(kErrorGeneral, "El timbre recibido no tiene un UUID valido; el CFDI no se guardo");
   cfd.GuardarEnArchivo(LeerValorIni(ini, "Parametros", "XMLDestino", true));
   Estado().LastCadenaOriginal = cadena;
   Estado().LastSelloDigital = cfd.Timbre11.Root.Get_SelloSAT();
@@ -174,14 +179,15 @@ void RespaldoTimbradoEcodex(const IniFile& ini, TCFD33& cfd, const std::string& 
 void EscribirTimbre(IniFile& ini, const TCFD33& cfd) {
   const std::string cadena = cfd.CadenaOriginalTFD();  // loads the stamp into its holder
   const auto& t = cfd.Timbre11.Root;
-  ini.WriteString("Timbre", "UUID", t.Get_UUID());
-  ini.WriteString("Timbre", "FechaTimbrado", t.Get_FechaTimbrado());
-  ini.WriteString("Timbre", "RFCProvCertif", t.Get_RfcProvCertif());
-  ini.WriteString("Timbre", "Leyenda", t.Get_Leyenda());
-  ini.WriteString("Timbre", "SelloCFD", t.Get_SelloCFD());
-  ini.WriteString("Timbre", "NoCertificadoSAT", t.Get_NoCertificadoSAT());
-  ini.WriteString("Timbre", "SelloSAT", t.Get_SelloSAT());
-  ini.WriteString("Timbre", "CadenaOriginal", cadena);
+  // A value from the provider with a line break would open new lines, even sections, in the job file.
+  ini.WriteStrings("Timbre", {{"UUID", StripCRLF(t.Get_UUID())},
+                              {"FechaTimbrado", StripCRLF(t.Get_FechaTimbrado())},
+                              {"RFCProvCertif", StripCRLF(t.Get_RfcProvCertif())},
+                              {"Leyenda", StripCRLF(t.Get_Leyenda())},
+                              {"SelloCFD", StripCRLF(t.Get_SelloCFD())},
+                              {"NoCertificadoSAT", StripCRLF(t.Get_NoCertificadoSAT())},
+                              {"SelloSAT", StripCRLF(t.Get_SelloSAT())},
+                              {"CadenaOriginal", StripCRLF(cadena)}});
 }
 
 }  // namespace

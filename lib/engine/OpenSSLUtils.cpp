@@ -1,5 +1,7 @@
 #include "engine/OpenSSLUtils.h"
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <algorithm>
 #include <memory>
@@ -12,9 +14,11 @@
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
+#include <openssl/rand.h>
 #include <openssl/x509.h>
 
 #include "engine/cfdCryptoUtils.h"
+#include "platform/IniFile.h"
 
 namespace selvar {
 
@@ -178,6 +182,72 @@ X509* LeerPKCS12(BIO* bio) {
   return cert;
 }
 
+// The last certificate file and the last key file read, kept for the next job of the same issuer:
+// opening an encrypted key derives its password (thousands of digests), which costs more than the
+// seal itself. An entry serves only while the file holds the very same bytes and, for the key,
+// only for the password that opened it, known by a salted digest.
+struct FirmaArchivo {
+  bool valida = false;
+  std::string bytes;
+  bool operator==(const FirmaArchivo&) const = default;
+};
+
+// Certificates and keys are a few kilobytes; anything far larger is not one.
+FirmaArchivo FirmaDe(const std::string& ruta) {
+  FirmaArchivo f;
+  try {
+    bool existe = false;
+    f.bytes = LeerArchivoCompleto(ruta, &existe, std::size_t{1} << 20);
+    f.valida = existe;
+  } catch (const std::exception&) {
+    f.valida = false;
+  }
+  return f;
+}
+
+using Huella = std::array<unsigned char, 32>;
+
+Huella HuellaDeClave(std::string_view clave) {
+  static const std::array<unsigned char, 16> sal = [] {
+    std::array<unsigned char, 16> s{};
+    if (RAND_bytes(s.data(), static_cast<int>(s.size())) != 1) s.fill(0);
+    return s;
+  }();
+  Huella h{};
+  unsigned int largo = 0;
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  if (ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1 && EVP_DigestUpdate(ctx, sal.data(), sal.size()) == 1 &&
+      EVP_DigestUpdate(ctx, clave.data(), clave.size()) == 1)
+    EVP_DigestFinal_ex(ctx, h.data(), &largo);
+  EVP_MD_CTX_free(ctx);
+  return h;
+}
+
+struct CertificadoRecordado {
+  std::string ruta;
+  FirmaArchivo firma;
+  X509* cert = nullptr;
+  ~CertificadoRecordado() { X509_free(cert); }
+};
+
+struct LlaveRecordada {
+  std::string ruta;
+  FirmaArchivo firma;
+  Huella huella{};
+  EVP_PKEY* key = nullptr;
+  ~LlaveRecordada() { EVP_PKEY_free(key); }
+};
+
+CertificadoRecordado& UltimoCertificado() {
+  static CertificadoRecordado r;
+  return r;
+}
+
+LlaveRecordada& UltimaLlave() {
+  static LlaveRecordada r;
+  return r;
+}
+
 }  // namespace
 
 EOpenSSL::EOpenSSL(const std::string& message) : SelvarError(kErrorGeneral, message, "") {
@@ -219,9 +289,13 @@ void TX509Certificate::Reemplazar(X509* cert) {
 }
 
 void TX509Certificate::LoadFromCertificateFile(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec))
-    throw EOpenSSL("Certificate file not found (" + path + ")");
+  const FirmaArchivo firma = FirmaDe(path);
+  if (!firma.valida) throw EOpenSSL("Certificate file not found (" + path + ")");
+  CertificadoRecordado& recordado = UltimoCertificado();
+  if (recordado.cert && recordado.ruta == path && recordado.firma == firma && X509_up_ref(recordado.cert) == 1) {
+    Reemplazar(recordado.cert);
+    return;
+  }
   BIOPtr bio(BIO_new_file(path.c_str(), "rb"));
   if (!bio) throw EOpenSSL("Error creating BIO.");
   X509Ptr cert(d2i_X509_bio(bio.get(), nullptr));
@@ -237,6 +311,12 @@ void TX509Certificate::LoadFromCertificateFile(const std::string& path) {
   }
   if (!cert) throw EOpenSSL("Unable to read certificate from file " + path + ".");
   Reemplazar(cert.release());
+  if (X509_up_ref(cert_) == 1) {
+    X509_free(recordado.cert);
+    recordado.cert = cert_;
+    recordado.ruta = path;
+    recordado.firma = firma;
+  }
 }
 
 void TX509Certificate::LoadFromText(std::string_view text) {
@@ -320,8 +400,15 @@ void TPKCS8::Reemplazar(EVP_PKEY* key) {
 }
 
 bool TPKCS8::LoadFromKeyFile(const std::string& path, std::string_view password) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  const FirmaArchivo firma = FirmaDe(path);
+  if (!firma.valida) return false;
+  LlaveRecordada& recordada = UltimaLlave();
+  const Huella huella = HuellaDeClave(password);
+  if (recordada.key && recordada.ruta == path && recordada.firma == firma &&
+      CRYPTO_memcmp(recordada.huella.data(), huella.data(), huella.size()) == 0 && EVP_PKEY_up_ref(recordada.key) == 1) {
+    Reemplazar(recordada.key);
+    return true;
+  }
   BIOPtr bio(BIO_new_file(path.c_str(), "rb"));
   if (!bio) {
     ERR_clear_error();
@@ -345,6 +432,13 @@ bool TPKCS8::LoadFromKeyFile(const std::string& path, std::string_view password)
   }
   if (key == nullptr) return false;
   Reemplazar(key);
+  if (EVP_PKEY_up_ref(key_) == 1) {
+    EVP_PKEY_free(recordada.key);
+    recordada.key = key_;
+    recordada.ruta = path;
+    recordada.firma = firma;
+    recordada.huella = huella;
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ErrTrap.h"
 #include "engine/FacturaE33.h"
 #include "engine/OpenSSLUtils.h"
+#include "platform/AjustesSelvar.h"
 #include "platform/AvisoEspera.h"
 
 #define SELVAR_EXPORT extern "C" __attribute__((visibility("default")))
@@ -20,6 +21,7 @@ std::string Texto(const char* p) { return p ? std::string(p) : std::string(); }
 template <class Trabajo>
 void EjecutarJob(Trabajo&& trabajo) noexcept {
   try {
+    const AjustesDeUnJob ajustes;  // the settings file is read once per job
     trabajo();
   } catch (SelvarError& error) {
     try {
@@ -55,13 +57,15 @@ const char* Apuntador(std::string EstadoSelvar::*texto) noexcept {
   }
 }
 
+// Each buffer's limit comes from its place in the export: original string, seal, error text,
+// extended error text.
 void CopiarTextos(char* primero, char* segundo, char* error, char* errorExt) noexcept {
   try {
     const EstadoSelvar& estado = Estado();
-    CopiarABufferDelLlamador(primero, estado.LastCadenaOriginal);
-    CopiarABufferDelLlamador(segundo, estado.LastSelloDigital);
-    CopiarABufferDelLlamador(error, estado.ErrorMsg);
-    CopiarABufferDelLlamador(errorExt, estado.ErrorMsgExt);
+    CopiarABufferDelLlamador(primero, estado.LastCadenaOriginal, kLimiteCadenaOriginal);
+    CopiarABufferDelLlamador(segundo, estado.LastSelloDigital, kLimiteSello);
+    CopiarABufferDelLlamador(error, estado.ErrorMsg, kLimiteError);
+    CopiarABufferDelLlamador(errorExt, estado.ErrorMsgExt, kLimiteErrorExt);
   } catch (...) {
   }
 }

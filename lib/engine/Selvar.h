@@ -6,11 +6,15 @@
  * 1..7 the error codes. Texts returned by pointer belong to the library and stay valid until
  * the next job call; copy them at once, never free them.
  *
- * Buffers of the "Ext" exports belong to the caller: allocate 4 + N bytes, store N (bytes
- * available from the buffer's start, zero included) as a 32-bit little-endian word in the
- * first four and pass a pointer just past them. The library writes at most N - 1 text bytes
- * (never splitting a UTF-8 character), a zero, and replaces the word with the length
- * written. The library is not re-entrant: one caller thread, one call at a time. */
+ * Buffers of the "Ext" exports belong to the caller, which sizes them by their place: 16000
+ * bytes for the original string, 1024 for the seal, 200 for the error text and 5000 for the
+ * extended error text, each preceded by four header bytes. No size is passed: the library
+ * writes at most the limit - 1 bytes of the text (never splitting a UTF-8 character), a zero,
+ * and the length written as a 32-bit little-endian word in the four bytes before the buffer.
+ * It never reads those four bytes.
+ *
+ * The library is not reentrant: its result code and texts are process-wide and unguarded.
+ * Call it from one thread at a time and let each call return before the next starts. */
 #ifndef SELVAR_H
 #define SELVAR_H
 

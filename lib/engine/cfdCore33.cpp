@@ -1,6 +1,8 @@
 #include "engine/cfdCore33.h"
+#include "engine/cfdUtils.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <libxml/tree.h>
@@ -24,32 +27,6 @@ namespace {
 constexpr const char* kVacio =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\"/>";
-
-// Code points of the bytes 0x80..0x9F in Windows-1252; the five unassigned ones stand for
-// themselves, as the system's conversion leaves them.
-constexpr char16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::string DeWindows1252(const std::string& texto) {
-  std::string salida;
-  salida.reserve(texto.size() + texto.size() / 8);
-  for (unsigned char b : texto) {
-    const char32_t c = (b >= 0x80 && b < 0xA0) ? kCp1252[b - 0x80] : b;
-    if (c < 0x80) {
-      salida += static_cast<char>(c);
-    } else if (c < 0x800) {
-      salida += static_cast<char>(0xC0 | (c >> 6));
-      salida += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      salida += static_cast<char>(0xE0 | (c >> 12));
-      salida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      salida += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return salida;
-}
 
 // Line breaks outside the root element become CR LF; the root's own text is left as it is.
 std::string FinesDeLineaCRLF(const std::string& documento, const std::string& raiz) {
@@ -84,6 +61,32 @@ std::string FinesDeLineaCRLF(const std::string& documento, const std::string& ra
   return salida + cola;
 }
 
+// The UTF-8 text in another encoding, through iconv; nothing when iconv does not know it or
+// cannot write the text in it.
+std::optional<std::string> DeUTF8(const std::string& texto, const char* codificacion) {
+  const iconv_t conversor = ::iconv_open(codificacion, "UTF-8");
+  if (conversor == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string salida(texto.size() * 4 + 16, '\0');
+  char* entrada = const_cast<char*>(texto.data());
+  size_t quedan = texto.size();
+  char* destino = salida.data();
+  size_t libres = salida.size();
+  const bool ok = ::iconv(conversor, &entrada, &quedan, &destino, &libres) != static_cast<size_t>(-1) &&
+                  ::iconv(conversor, nullptr, nullptr, &destino, &libres) != static_cast<size_t>(-1);
+  ::iconv_close(conversor);
+  if (!ok) return std::nullopt;
+  salida.resize(salida.size() - libres);
+  return salida;
+}
+
+// Whether the encoding writes ASCII byte for byte, so that line breaks can be found in its bytes
+// (UTF-8, ISO-8859-1, Windows-1252); UTF-16 and the like do not.
+bool EscribeASCIITalCual(const char* codificacion) {
+  const std::string prueba = "<?\r\n-->";
+  const std::optional<std::string> escrito = DeUTF8(prueba, codificacion);
+  return !escrito || *escrito == prueba;
+}
+
 // Writes beside the target and renames over it, so a failed write never leaves half a document.
 void EscribirReemplazando(const std::string& ruta, const std::string& bytes) {
   try {
@@ -110,7 +113,7 @@ TCFD33::TCFD33() {
 }
 
 bool TCFD33::CargarDeTexto(const std::string& texto) {
-  if (texto.empty()) return false;
+  if (texto.empty() || TieneDTD(texto)) return false;
   try {
     try {
       Document.LoadFromXML(texto);
@@ -118,6 +121,9 @@ bool TCFD33::CargarDeTexto(const std::string& texto) {
       // A document written in the ANSI code page under a declaration that names UTF-8.
       Document.LoadFromXML(DeWindows1252(texto));
     }
+    // A declaration the prolog scan could not see (another encoding): refused all the same.
+    const xmlDoc* doc = Document.dom()->doc();
+    if (doc->intSubset || doc->extSubset) return false;
     const std::string xml = Document.XML();
     if (xml.find("Comprobante") == std::string::npos || xml.find("Version=\"3.3\"") == std::string::npos)
       return false;
@@ -142,10 +148,24 @@ void TCFD33::GuardarEnArchivo(const std::string& ruta) const {
   xmlDoc* doc = Document.dom()->doc();
   const char* codificacion = doc->encoding ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
   const bool declaracion = Document.XML().starts_with("<?xml");
-  const std::string todo =
-      xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, declaracion, codificacion);
-  const std::string raiz = Root ? xml::detail::Dump(Root.raw(), false, false, codificacion) : std::string();
-  EscribirReemplazando(ruta, FinesDeLineaCRLF(todo, raiz));
+  if (EscribeASCIITalCual(codificacion)) {
+    const std::string todo =
+        xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, declaracion, codificacion);
+    const std::string raiz = Root ? xml::detail::Dump(Root.raw(), false, false, codificacion) : std::string();
+    EscribirReemplazando(ruta, FinesDeLineaCRLF(todo, raiz));
+    return;
+  }
+  // A line break of UTF-16 is more than one byte: the breaks are set in the UTF-8 form, which is
+  // then written whole in the document's encoding. Such a file needs a declaration that names
+  // its encoding to be read again.
+  std::string todo = xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, true, "UTF-8");
+  const std::string utf8 = "encoding=\"UTF-8\"";
+  if (const size_t p = todo.find(utf8); p != std::string::npos && p < todo.find("?>"))
+    todo.replace(p, utf8.size(), "encoding=\"" + std::string(codificacion) + "\"");
+  const std::string raiz = Root ? xml::detail::Dump(Root.raw(), false, false, "UTF-8") : std::string();
+  const std::optional<std::string> bytes = DeUTF8(FinesDeLineaCRLF(todo, raiz), codificacion);
+  if (!bytes) throw xml::XmlError("Cannot write the file " + ruta + " in the encoding " + codificacion);
+  EscribirReemplazando(ruta, *bytes);
 }
 
 std::string TCFD33::CadenaOriginal() const {

@@ -47,13 +47,20 @@ std::string UnirLineas(const std::vector<std::string>& lineas) {
   return salida;
 }
 
-std::string ReemplazarTodas(std::string texto, const std::string& patron,
+// Left to right, the replacements never read again; built in one pass, so that many
+// occurrences in a long text cost no more than one.
+std::string ReemplazarTodas(const std::string& texto, const std::string& patron,
                             const std::string& reemplazo) {
-  for (std::size_t p = texto.find(patron); p != std::string::npos;
-       p = texto.find(patron, p + reemplazo.size())) {
-    texto.replace(p, patron.size(), reemplazo);
+  if (patron.empty()) return texto;
+  std::string salida;
+  std::size_t desde = 0;
+  for (std::size_t p = texto.find(patron); p != std::string::npos; p = texto.find(patron, desde)) {
+    salida.append(texto, desde, p - desde);
+    salida += reemplazo;
+    desde = p + patron.size();
   }
-  return texto;
+  salida.append(texto, desde, std::string::npos);
+  return salida;
 }
 
 void AgregarUTF8(std::string& salida, char32_t cp) {
@@ -164,10 +171,26 @@ std::string SpecialFolder(int numero) {
 }
 
 std::string XMLUnescape(const std::string& texto) {
-  std::string salida = texto;
-  while (salida.find("&#") != std::string::npos) {
-    const std::string cuerpo = TextBetween("&#", ";", salida);
-    salida = ReemplazarTodas(salida, "&#" + cuerpo + ";", CaracterDeReferencia(cuerpo));
+  // Numeric references, in one pass that gives what replacing the first one everywhere and
+  // starting over gives: a decoded character is read again with what follows it, so
+  // "&#38;#38;" still ends as "&", but a long nest of them no longer costs a pass each.
+  std::string salida;
+  salida.reserve(texto.size());
+  std::string leido;  // the last decoded character, read before the rest of the text
+  std::size_t i = 0;
+  while (i < texto.size() || !leido.empty()) {
+    if (!leido.empty()) {
+      salida += leido.front();
+      leido.erase(0, 1);
+    } else {
+      salida += texto[i++];
+    }
+    if (salida.size() < 2 || salida.compare(salida.size() - 2, 2, "&#") != 0) continue;
+    // "&#" only forms after the decoded character was read whole: its number is in the text.
+    const std::size_t fin = texto.find(';', i);
+    leido = CaracterDeReferencia(fin == std::string::npos ? std::string() : texto.substr(i, fin - i));
+    salida.resize(salida.size() - 2);
+    i = fin + 1;
   }
   salida = ReemplazarTodas(salida, "&quot;", "\"");
   salida = ReemplazarTodas(salida, "&apos;", "'");
@@ -181,6 +204,95 @@ std::string XMLEscape(const std::string& texto) {
   std::string salida = ReemplazarTodas(texto, "&", "&amp;");
   salida = ReemplazarTodas(salida, "<", "&lt;");
   return ReemplazarTodas(salida, ">", "&gt;");
+}
+
+namespace {
+
+// Code points of the bytes 0x80..0x9F in Windows-1252; the five unassigned ones stand for
+// themselves, as the system's conversion leaves them.
+constexpr char16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+std::string DeWindows1252(const std::string& texto) {
+  std::string salida;
+  salida.reserve(texto.size() + texto.size() / 8);
+  for (unsigned char b : texto) {
+    const char32_t c = (b >= 0x80 && b < 0xA0) ? kCp1252[b - 0x80] : b;
+    if (c < 0x80) {
+      salida += static_cast<char>(c);
+    } else if (c < 0x800) {
+      salida += static_cast<char>(0xC0 | (c >> 6));
+      salida += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      salida += static_cast<char>(0xE0 | (c >> 12));
+      salida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      salida += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return salida;
+}
+
+bool EsUtf8(const std::string& texto) {
+  const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
+  const std::size_t n = texto.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t largo;
+    char32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      largo = 2;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      largo = 3;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      largo = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + largo > n) return false;
+    for (std::size_t k = 1; k < largo; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+    if ((largo == 3 && cp < 0x800) || (largo == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += largo;
+  }
+  return true;
+}
+
+bool TieneDTD(const std::string& xml) {
+  std::size_t i = xml.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (i < xml.size()) {
+    const char c = xml[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++i;
+    } else if (xml.compare(i, 2, "<?") == 0) {
+      i = xml.find("?>", i + 2);
+      if (i == std::string::npos) return false;
+      i += 2;
+    } else if (xml.compare(i, 4, "<!--") == 0) {
+      i = xml.find("-->", i + 4);
+      if (i == std::string::npos) return false;
+      i += 3;
+    } else {
+      return xml.compare(i, 9, "<!DOCTYPE") == 0;
+    }
+  }
+  return false;
 }
 
 }  // namespace selvar

@@ -44,4 +44,12 @@ std::string XMLUnescape(const std::string& texto);
 // "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;"; quotes stay.
 std::string XMLEscape(const std::string& texto);
 
+// The bytes read as Windows-1252 (the code page of texts written outside this platform), in UTF-8.
+std::string DeWindows1252(const std::string& texto);
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or stray bytes).
+bool EsUtf8(const std::string& texto);
+// True when the document's prolog holds a document type declaration. A CFDI never has one, and
+// refusing it before parsing keeps its entities from ever being expanded.
+bool TieneDTD(const std::string& xml);
+
 }  // namespace selvar

@@ -1,5 +1,7 @@
 #include "platform/AjustesSelvar.h"
 
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,7 +103,38 @@ std::string RutaAjustesSelvar() {
   return CarpetaDatos() + "/Selvar.ini";
 }
 
+namespace {
+
+struct AjustesRecordados {
+  int alcances = 0;
+  std::optional<AjustesSelvar> ajustes;
+};
+
+AjustesRecordados& Recordados() {
+  static AjustesRecordados r;
+  return r;
+}
+
+AjustesSelvar LeerAjustesSelvar();
+
+}  // namespace
+
+AjustesDeUnJob::AjustesDeUnJob() { ++Recordados().alcances; }
+
+AjustesDeUnJob::~AjustesDeUnJob() {
+  if (--Recordados().alcances == 0) Recordados().ajustes.reset();
+}
+
 AjustesSelvar CargarAjustesSelvar() {
+  AjustesRecordados& r = Recordados();
+  if (r.alcances == 0) return LeerAjustesSelvar();
+  if (!r.ajustes) r.ajustes = LeerAjustesSelvar();
+  return *r.ajustes;
+}
+
+namespace {
+
+AjustesSelvar LeerAjustesSelvar() {
   const std::string ruta = RutaAjustesSelvar();
   std::error_code ec;
   if (!fs::exists(ruta, ec)) CrearDesdeDefaults(ruta);
@@ -165,5 +198,7 @@ AjustesSelvar CargarAjustesSelvar() {
   a.http.caBundle = leerArchivo("Transporte", "CABundle");
   return a;
 }
+
+}  // namespace
 
 }  // namespace selvar

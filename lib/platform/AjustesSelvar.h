@@ -39,6 +39,16 @@ std::string RutaAjustesSelvar();
 
 // Reads the settings, creating the file from the defaults when it does not exist. Keys absent
 // from an existing file take their defaults. Never throws: an unreadable file gives the defaults.
+// Inside an AjustesDeUnJob scope the file is read once and that copy serves every later call.
 AjustesSelvar CargarAjustesSelvar();
+
+// One job's span: its provider calls share one reading of the settings.
+class AjustesDeUnJob {
+ public:
+  AjustesDeUnJob();
+  ~AjustesDeUnJob();
+  AjustesDeUnJob(const AjustesDeUnJob&) = delete;
+  AjustesDeUnJob& operator=(const AjustesDeUnJob&) = delete;
+};
 
 }  // namespace selvar

@@ -24,15 +24,33 @@ int EscribirYCerrar(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::string LeerArchivoCompleto(const std::string& ruta, bool* existe) {
+std::string LeerArchivoCompleto(const std::string& ruta, bool* existe, std::size_t maximo) {
   if (existe) *existe = false;
-  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so a FIFO planted at the path cannot hold the open; it is refused below.
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return {};
     Fallar("leer", ruta, errno);
   }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    Fallar("leer", ruta, e);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw std::runtime_error("No se pudo leer el archivo " + ruta + ": no es un archivo regular");
+  }
+  auto demasiado = [&] {
+    ::close(fd);
+    throw std::runtime_error("No se pudo leer el archivo " + ruta + ": mide mas de " +
+                             std::to_string(maximo) + " bytes");
+  };
+  if (static_cast<unsigned long long>(st.st_size) > maximo) demasiado();
   if (existe) *existe = true;
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
   char bloque[65536];
   for (;;) {
     const ssize_t n = ::read(fd, bloque, sizeof bloque);
@@ -44,6 +62,7 @@ std::string LeerArchivoCompleto(const std::string& ruta, bool* existe) {
     }
     if (n == 0) break;
     bytes.append(bloque, static_cast<std::size_t>(n));
+    if (bytes.size() > maximo) demasiado();  // it grew while we read
   }
   ::close(fd);
   return bytes;

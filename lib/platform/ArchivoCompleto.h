@@ -3,14 +3,20 @@
 // a signal and writes what a short write left.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace selvar {
 
+// Files read whole (job files, the log, documents) are never larger than this.
+inline constexpr std::size_t kTamMaximoArchivo = std::size_t{64} << 20;
+
 // A whole file's bytes; empty when there is no file (then `existe`, when given, is false).
-// Throws std::runtime_error naming the file when it cannot be read.
-std::string LeerArchivoCompleto(const std::string& ruta, bool* existe = nullptr);
+// Throws std::runtime_error naming the file when it cannot be read, when it is not a regular
+// file (a FIFO, a device) or when it holds more than `maximo` bytes.
+std::string LeerArchivoCompleto(const std::string& ruta, bool* existe = nullptr,
+                                std::size_t maximo = kTamMaximoArchivo);
 
 // Writes all of `bytes` to the open descriptor `fd`. False (errno says why) when it failed.
 bool EscribirTodo(int fd, std::string_view bytes);

@@ -2,25 +2,48 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace selvar {
 
 namespace {
 
+std::atomic<std::int64_t> g_nanosegundosEnRed{0};
+
 void IniciarCurlUnaVez() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Where an answer is received, with its bound.
+struct Recepcion {
+  std::string* cuerpo;
+  std::vector<std::string>* encabezados;
+  std::size_t maximo;
+  std::size_t recibidos = 0;
+  bool excedida = false;
+};
+
+bool Cabe(Recepcion& r, std::size_t n) {
+  r.recibidos += n;
+  if (r.recibidos > r.maximo) r.excedida = true;
+  return !r.excedida;
+}
+
 size_t AlCuerpo(char* datos, size_t tam, size_t n, void* destino) {
-  static_cast<std::string*>(destino)->append(datos, tam * n);
+  auto* r = static_cast<Recepcion*>(destino);
+  if (!Cabe(*r, tam * n)) return 0;  // ends the transfer
+  r->cuerpo->append(datos, tam * n);
   return tam * n;
 }
 
 // Keeps only the header block of the last answer (after 1xx or redirect answers).
 size_t AlEncabezado(char* datos, size_t tam, size_t n, void* destino) {
-  auto* lineas = static_cast<std::vector<std::string>*>(destino);
+  auto* r = static_cast<Recepcion*>(destino);
+  if (!Cabe(*r, tam * n)) return 0;
+  auto* lineas = r->encabezados;
   std::string linea(datos, tam * n);
   while (!linea.empty() && (linea.back() == '\n' || linea.back() == '\r')) linea.pop_back();
   if (linea.rfind("HTTP/", 0) == 0) {
@@ -84,25 +107,31 @@ RespuestaHttp HttpCliente::Ejecutar(const std::string& url, const std::string* c
     curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
   }
   curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, lista);
+  Recepcion recepcion{&r.cuerpo, &r.encabezados, opciones_.bytesMaximos};
   curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, AlCuerpo);
-  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &r.cuerpo);
+  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &recepcion);
   curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, AlEncabezado);
-  curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &r.encabezados);
+  curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &recepcion);
 
+  const auto inicio = std::chrono::steady_clock::now();
   CURLcode rc = curl_easy_perform(curl_);
+  g_nanosegundosEnRed += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count();
   curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(lista);
   if (rc == CURLE_OK) {
     r.completa = true;
     curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &r.estado);
   } else {
-    r.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    r.error = recepcion.excedida ? "la respuesta excede " + std::to_string(opciones_.bytesMaximos) + " bytes"
+                                 : std::string(errbuf[0] ? errbuf : curl_easy_strerror(rc));
     r.cuerpo.clear();
     r.encabezados.clear();
   }
   curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, nullptr);
   return r;
 }
+
+std::chrono::nanoseconds TiempoEnRed() { return std::chrono::nanoseconds(g_nanosegundosEnRed.load()); }
 
 std::string LineasCRLF(const std::string& texto) {
   std::string out;

@@ -2,6 +2,8 @@
 // The library's one HTTP client, on the libcurl easy interface. Peer and host are always
 // verified on HTTPS; connect and total time-outs always apply, so no request can hang a job.
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@ struct OpcionesHttp {
   long segundosConexion = 15;  // connect time-out
   long segundosTotal = 90;     // whole exchange
   std::string caBundle;        // CA file for HTTPS; empty: the system's store
+  // An answer larger than this (body, or header lines) ends the exchange as a failure; a real
+  // stamp or acknowledgement is a small fraction of it.
+  std::size_t bytesMaximos = std::size_t{32} << 20;
 };
 
 struct RespuestaHttp {
@@ -42,6 +47,10 @@ class HttpCliente {
   OpcionesHttp opciones_;
   CURL* curl_ = nullptr;
 };
+
+// Time spent inside transfers (connecting, sending, waiting for and receiving answers) since the
+// process started: the provider's and the network's share of a job, for measurements.
+std::chrono::nanoseconds TiempoEnRed();
 
 // Body split into lines (CR LF, CR or LF) and joined again with CR LF after each line, as the
 // provider clients read answers.

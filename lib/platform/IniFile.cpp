@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace selvar {
 namespace {
@@ -30,12 +32,25 @@ std::string Recortar(const std::string& texto) {
 
 char Minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool MismoNombre(const std::string& a, const std::string& b) {
+std::string_view RecortarVista(std::string_view texto) {
+  std::size_t inicio = 0;
+  std::size_t fin = texto.size();
+  while (inicio < fin && EsBlanco(texto[inicio])) ++inicio;
+  while (fin > inicio && EsBlanco(texto[fin - 1])) --fin;
+  return texto.substr(inicio, fin - inicio);
+}
+
+bool MismoNombre(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (Minuscula(a[i]) != Minuscula(b[i])) return false;
   }
   return true;
+}
+
+std::string Minusculas(std::string texto) {
+  for (char& c : texto) c = Minuscula(c);
+  return texto;
 }
 
 // At most kMaxValor bytes, never ending inside a UTF-8 sequence.
@@ -70,19 +85,34 @@ struct IniLinea {
 
 struct IniFile::Contenido {
   void Analizar(std::string bytes);
+  // Sections and keys by their lower-case names, built once per read: every lookup of a job
+  // costs the same however long the file is.
+  void Indexar();
 
   bool existe = false;
+  std::string original;  // the bytes parsed
   std::string bom;
   std::string eol = "\r\n";
   bool terminado = true;  // the last line ends with a line break
   std::vector<IniLinea> lineas;
 
+  struct Indice {
+    std::size_t cabecera = 0;
+    std::size_t fin = 0;  // one past the section's last line
+    std::size_t numClaves = 0;
+    std::unordered_map<std::string, std::size_t> claves;  // first line of each key name
+  };
+  // Only the first section of each name: the later ones are never read.
+  std::unordered_map<std::string, Indice> secciones;
+
+  const Indice* Buscar(const std::string& nombre) const {
+    const auto it = secciones.find(Minusculas(nombre));
+    return it == secciones.end() ? nullptr : &it->second;
+  }
   // Index of the first section header named so, or npos.
   std::size_t Seccion(const std::string& nombre) const {
-    for (std::size_t i = 0; i < lineas.size(); ++i) {
-      if (lineas[i].tipo == Tipo::kSeccion && MismoNombre(lineas[i].nombre, nombre)) return i;
-    }
-    return std::string::npos;
+    const Indice* i = Buscar(nombre);
+    return i ? i->cabecera : std::string::npos;
   }
   // One past the last line of the section whose header is at `cabecera`.
   std::size_t FinSeccion(std::size_t cabecera) const {
@@ -91,17 +121,32 @@ struct IniFile::Contenido {
     return i;
   }
   std::size_t Clave(const std::string& seccion, const std::string& clave) const {
-    const std::size_t cabecera = Seccion(seccion);
-    if (cabecera == std::string::npos) return std::string::npos;
-    const std::size_t fin = FinSeccion(cabecera);
-    for (std::size_t i = cabecera + 1; i < fin; ++i) {
-      if (lineas[i].tipo == Tipo::kClave && MismoNombre(lineas[i].nombre, clave)) return i;
-    }
-    return std::string::npos;
+    const Indice* i = Buscar(seccion);
+    if (!i) return std::string::npos;
+    const auto it = i->claves.find(Minusculas(clave));
+    return it == i->claves.end() ? std::string::npos : it->second;
   }
 };
 
-IniFile::IniFile(std::string ruta) : ruta_(std::move(ruta)) {}
+void IniFile::Contenido::Indexar() {
+  secciones.clear();
+  Indice* actual = nullptr;
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const IniLinea& linea = lineas[i];
+    if (linea.tipo == Tipo::kSeccion) {
+      if (actual) actual->fin = i;
+      const auto [it, nueva] = secciones.try_emplace(Minusculas(linea.nombre));
+      actual = nueva ? &it->second : nullptr;
+      if (actual) actual->cabecera = i;
+    } else if (linea.tipo == Tipo::kClave && actual) {
+      ++actual->numClaves;
+      actual->claves.try_emplace(Minusculas(linea.nombre), i);
+    }
+  }
+  if (actual) actual->fin = lineas.size();
+}
+
+IniFile::IniFile(std::string ruta, bool instantanea) : ruta_(std::move(ruta)), instantanea_(instantanea) {}
 
 IniFile::Firma IniFile::FirmaActual() const {
   Firma firma;
@@ -119,12 +164,20 @@ IniFile::Firma IniFile::FirmaActual() const {
   return firma;
 }
 
-namespace {
-
-
-}  // namespace
-
 const IniFile::Contenido& IniFile::Leer() const {
+  if (instantanea_ && cache_) return *cache_;
+  if (pendiente_) {
+    // What this object wrote last, parsed only now that someone reads it.
+    std::string bytes = std::move(*pendiente_);
+    pendiente_.reset();
+    if (instantanea_ || FirmaActual() == firma_) {
+      auto contenido = std::make_shared<Contenido>();
+      contenido->existe = true;
+      contenido->Analizar(std::move(bytes));
+      cache_ = std::move(contenido);
+      return *cache_;
+    }
+  }
   const Firma firma = FirmaActual();
   if (cache_ && firma == firma_) return *cache_;
   auto contenido = std::make_shared<Contenido>();
@@ -137,6 +190,7 @@ const IniFile::Contenido& IniFile::Leer() const {
 
 void IniFile::Contenido::Analizar(std::string bytes) {
   Contenido& contenido = *this;
+  contenido.original = bytes;
   if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
     contenido.bom = "\xEF\xBB\xBF";
     bytes = bytes.substr(3);
@@ -172,6 +226,7 @@ void IniFile::Contenido::Analizar(std::string bytes) {
     }
     contenido.lineas.push_back(std::move(linea));
   }
+  contenido.Indexar();
 }
 
 void IniFile::Guardar(const Contenido& contenido) {
@@ -185,22 +240,33 @@ void IniFile::Guardar(const Contenido& contenido) {
       bytes += (contenido.eol == "\r\n" && !tieneCR) ? "\r\n" : "\n";
     }
   }
+  EscribirArchivo(std::move(bytes));
+}
+
+void IniFile::EscribirArchivo(std::string bytes) {
   try {
     EscribirArchivoCompleto(ruta_, bytes, 0600);
   } catch (...) {
     cache_.reset();
+    pendiente_.reset();
     throw;
   }
-  Recordar(bytes);
+  Recordar(std::move(bytes));
 }
 
-// What a fresh read of the bytes just written gives (a value with line breaks included).
+// What a fresh read of the bytes just written gives (a value with line breaks included), parsed
+// when it is next read.
 void IniFile::Recordar(std::string bytes) {
-  auto contenido = std::make_shared<Contenido>();
-  contenido->existe = true;
-  contenido->Analizar(std::move(bytes));
+  cache_.reset();
+  pendiente_ = std::move(bytes);
   firma_ = FirmaActual();
-  cache_ = std::move(contenido);
+}
+
+// The file's bytes as this object knows them, or as they are now.
+std::string IniFile::BytesActuales() const {
+  if (pendiente_ && (instantanea_ || FirmaActual() == firma_)) return *pendiente_;
+  if (cache_ && (instantanea_ || FirmaActual() == firma_)) return cache_->original;
+  return LeerArchivoCompleto(ruta_);
 }
 
 std::string IniFile::ReadString(const std::string& seccion, const std::string& clave,
@@ -211,7 +277,8 @@ std::string IniFile::ReadString(const std::string& seccion, const std::string& c
 }
 
 bool IniFile::SectionExists(const std::string& seccion) const {
-  return !ReadSection(seccion).empty();
+  const Contenido::Indice* i = Leer().Buscar(seccion);
+  return i && i->numClaves > 0;
 }
 
 bool IniFile::ValueExists(const std::string& seccion, const std::string& clave) const {
@@ -221,10 +288,9 @@ bool IniFile::ValueExists(const std::string& seccion, const std::string& clave) 
 std::vector<std::string> IniFile::ReadSection(const std::string& seccion) const {
   const Contenido& contenido = Leer();
   std::vector<std::string> claves;
-  const std::size_t cabecera = contenido.Seccion(seccion);
-  if (cabecera == std::string::npos) return claves;
-  const std::size_t fin = contenido.FinSeccion(cabecera);
-  for (std::size_t i = cabecera + 1; i < fin; ++i) {
+  const Contenido::Indice* indice = contenido.Buscar(seccion);
+  if (!indice) return claves;
+  for (std::size_t i = indice->cabecera + 1; i < indice->fin; ++i) {
     if (contenido.lineas[i].tipo == Tipo::kClave) claves.push_back(contenido.lineas[i].nombre);
   }
   return claves;
@@ -240,48 +306,121 @@ std::vector<std::string> IniFile::ReadSections() const {
 
 void IniFile::WriteString(const std::string& seccion, const std::string& clave,
                           const std::string& valor) {
+  WriteStrings(seccion, {{clave, valor}});
+}
+
+void IniFile::WriteStrings(const std::string& seccion,
+                           const std::vector<std::pair<std::string, std::string>>& valores) {
   const std::string s = Recortar(seccion);
-  const std::string k = Recortar(clave);
   if (s.empty() || s.find_first_of("]\r\n") != std::string::npos) {
     throw std::invalid_argument("Nombre de seccion invalido: " + seccion);
   }
-  if (k.empty() || k.find_first_of("=\r\n") != std::string::npos || k[0] == '[' || k[0] == ';') {
-    throw std::invalid_argument("Nombre de clave invalido: " + clave);
-  }
-  Contenido contenido = Leer();
-  if (const std::size_t i = contenido.Clave(s, k); i != std::string::npos) {
-    IniLinea& linea = contenido.lineas[i];
-    linea.texto = linea.nombre + "=" + valor;
-    linea.valor = Recortar(valor);
-    Guardar(contenido);
-    return;
-  }
-  IniLinea nueva;
-  nueva.texto = k + "=" + valor;
-  nueva.tipo = Tipo::kClave;
-  nueva.nombre = k;
-  nueva.valor = Recortar(valor);
-  if (const std::size_t cabecera = contenido.Seccion(s); cabecera != std::string::npos) {
-    std::size_t ultima = cabecera;
-    const std::size_t fin = contenido.FinSeccion(cabecera);
-    for (std::size_t i = cabecera + 1; i < fin; ++i) {
-      if (!Recortar(contenido.lineas[i].texto).empty()) ultima = i;
+  for (const auto& [clave, valor] : valores) {
+    const std::string k = Recortar(clave);
+    if (k.empty() || k.find_first_of("=\r\n") != std::string::npos || k[0] == '[' || k[0] == ';') {
+      throw std::invalid_argument("Nombre de clave invalido: " + clave);
     }
-    if (ultima + 1 == contenido.lineas.size()) contenido.terminado = true;
-    contenido.lineas.insert(contenido.lineas.begin() + static_cast<long>(ultima + 1), nueva);
-  } else {
-    if (!contenido.lineas.empty() && !Recortar(contenido.lineas.back().texto).empty()) {
-      contenido.lineas.push_back(IniLinea{});
-    }
-    IniLinea encabezado;
-    encabezado.texto = "[" + s + "]";
-    encabezado.tipo = Tipo::kSeccion;
-    encabezado.nombre = s;
-    contenido.lineas.push_back(encabezado);
-    contenido.lineas.push_back(nueva);
-    contenido.terminado = true;
   }
-  Guardar(contenido);
+  // Spliced into the bytes as they stand: a job's write-back costs one pass over the file, with
+  // the same result as rewriting its parsed lines.
+  const std::string actual = BytesActuales();
+  const std::size_t largoBom = actual.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  const std::string_view cuerpo = std::string_view(actual).substr(largoBom);
+  std::string eol = "\r\n";
+  if (const auto lf = cuerpo.find('\n'); lf != std::string_view::npos && (lf == 0 || cuerpo[lf - 1] != '\r')) eol = "\n";
+  bool terminado = cuerpo.empty() || cuerpo.back() == '\n';
+  std::vector<std::string_view> lineas;
+  for (std::size_t inicio = 0; inicio < cuerpo.size();) {
+    std::size_t fin = cuerpo.find('\n', inicio);
+    if (fin == std::string_view::npos) fin = cuerpo.size();
+    lineas.push_back(cuerpo.substr(inicio, fin - inicio));
+    inicio = fin + 1;
+  }
+  // The first section of that name, and the first line of each key in it.
+  std::size_t cabecera = std::string::npos, finSeccion = lineas.size();
+  std::unordered_map<std::string, std::size_t> claves;
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const std::string_view t = RecortarVista(lineas[i]);
+    if (t.empty() || t[0] == ';') continue;
+    if (t[0] == '[') {
+      const auto cierre = t.rfind(']');
+      if (cierre == std::string_view::npos || cierre == 0) continue;
+      if (cabecera != std::string::npos) {
+        finSeccion = i;
+        break;
+      }
+      if (MismoNombre(RecortarVista(t.substr(1, cierre - 1)), s)) cabecera = i;
+    } else if (cabecera != std::string::npos) {
+      const auto igual = t.find('=');
+      if (igual == std::string_view::npos) continue;
+      const std::string_view nombre = RecortarVista(t.substr(0, igual));
+      if (!nombre.empty()) claves.try_emplace(Minusculas(std::string(nombre)), i);
+    }
+  }
+  std::unordered_map<std::size_t, std::string> cambiadas;
+  std::vector<std::pair<std::string, std::string>> nuevas;  // name, line
+  for (const auto& [clave, valor] : valores) {
+    const std::string k = Recortar(clave);
+    if (const auto it = claves.find(Minusculas(k)); it != claves.end()) {
+      const std::string_view t = RecortarVista(lineas[it->second]);
+      cambiadas[it->second] = std::string(RecortarVista(t.substr(0, t.find('=')))) + "=" + valor;
+      continue;
+    }
+    bool hecha = false;
+    for (auto& [nombre, linea] : nuevas) {
+      if (MismoNombre(nombre, k)) {
+        linea = nombre + "=" + valor;
+        hecha = true;
+      }
+    }
+    if (!hecha) nuevas.emplace_back(k, k + "=" + valor);
+  }
+  // New keys go after the section's last non-blank line; a new section at the end, after a blank line.
+  std::size_t insertarTras = std::string::npos;
+  bool seccionNueva = false;
+  if (!nuevas.empty()) {
+    if (cabecera != std::string::npos) {
+      insertarTras = cabecera;
+      for (std::size_t i = cabecera + 1; i < finSeccion; ++i) {
+        if (!RecortarVista(lineas[i]).empty()) insertarTras = i;
+      }
+      if (insertarTras + 1 == lineas.size()) terminado = true;
+    } else {
+      seccionNueva = true;
+      terminado = true;
+    }
+  }
+  std::string bytes(actual, 0, largoBom);
+  bytes.reserve(actual.size() + 256);
+  std::size_t total = lineas.size() + (insertarTras != std::string::npos ? nuevas.size() : 0);
+  bool blancoAntes = false;
+  if (seccionNueva) {
+    blancoAntes = !lineas.empty() && !RecortarVista(lineas.back()).empty();
+    total += nuevas.size() + 1 + (blancoAntes ? 1 : 0);
+  }
+  std::size_t escritas = 0;
+  auto poner = [&](std::string_view texto) {
+    bytes += texto;
+    ++escritas;
+    if (escritas < total || terminado) {
+      // Lines read from the file keep their CR; new and rewritten lines get the file's break.
+      const bool tieneCR = !texto.empty() && texto.back() == '\r';
+      bytes += (eol == "\r\n" && !tieneCR) ? "\r\n" : "\n";
+    }
+  };
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const auto cambio = cambiadas.find(i);
+    poner(cambio == cambiadas.end() ? lineas[i] : std::string_view(cambio->second));
+    if (i == insertarTras) {
+      for (const auto& nueva : nuevas) poner(nueva.second);
+    }
+  }
+  if (seccionNueva) {
+    if (blancoAntes) poner("");
+    poner("[" + s + "]");
+    for (const auto& nueva : nuevas) poner(nueva.second);
+  }
+  EscribirArchivo(std::move(bytes));
 }
 
 void IniFile::EraseSection(const std::string& seccion) {
@@ -292,6 +431,7 @@ void IniFile::EraseSection(const std::string& seccion) {
     const std::size_t fin = contenido.FinSeccion(cabecera);
     contenido.lineas.erase(contenido.lineas.begin() + static_cast<long>(cabecera),
                            contenido.lineas.begin() + static_cast<long>(fin));
+    contenido.Indexar();
     cambio = true;
   }
   if (cambio) {

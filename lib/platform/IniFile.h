@@ -19,14 +19,20 @@
 //   breaks (CR LF unless the file uses LF). New files use CR LF.
 // - The value is written as given; a value holding line breaks spreads over several lines.
 // Every failure to read or write throws std::runtime_error naming the file.
-// The parsed file is kept between calls and read again only when the file changed (its
-// inode, size or modification time), so a job's many reads stay cheap.
+// The parsed file is kept between calls, with its sections and keys indexed, and read again only
+// when the file changed (its inode, size or modification time). A snapshot reader (a job's own)
+// reads the file once and then keeps what it read, and what it wrote itself.
+// Only regular files are read, up to kTamMaximoArchivo bytes (far above any real job).
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/ArchivoCompleto.h"
 
 namespace selvar {
 
@@ -34,7 +40,7 @@ class IniFile {
  public:
   static constexpr std::size_t kMaxValor = 2047;
 
-  explicit IniFile(std::string ruta);
+  explicit IniFile(std::string ruta, bool instantanea = false);
 
   const std::string& Ruta() const { return ruta_; }
 
@@ -51,6 +57,8 @@ class IniFile {
   // Throws std::invalid_argument for a section name holding ']' or a line break, or a key
   // name holding '=' or a line break, or either empty.
   void WriteString(const std::string& seccion, const std::string& clave, const std::string& valor);
+  // Several keys of one section, in order, saved to the file once.
+  void WriteStrings(const std::string& seccion, const std::vector<std::pair<std::string, std::string>>& valores);
   // Removes every section of that name with its keys.
   void EraseSection(const std::string& seccion);
   // Removes the first matching key of the first matching section.
@@ -69,9 +77,13 @@ class IniFile {
   const Contenido& Leer() const;
   void Guardar(const Contenido& contenido);
   void Recordar(std::string bytes);
+  void EscribirArchivo(std::string bytes);
+  std::string BytesActuales() const;
 
   std::string ruta_;
+  bool instantanea_ = false;
   mutable std::shared_ptr<const Contenido> cache_;
+  mutable std::optional<std::string> pendiente_;  // bytes this object wrote, not parsed yet
   mutable Firma firma_;
 };
 

@@ -2,9 +2,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <regex>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "CarpetaDePrueba.h"
+#include "SelvarPrueba.h"
 
 namespace {
 
@@ -29,13 +32,13 @@ const char* const kExportaciones[] = {
     "SelvarVersion", "PruebaClaveDeLlavePrivada", "GetError", "GetErrorExt", "CadenaOriginal",
     "SelloDigital"};
 
-// A caller-owned buffer: 4 header bytes holding the capacity, then exactly that many bytes.
+// A caller-owned buffer: 4 header bytes (the library's to write), then exactly `tam` bytes.
 class Buffer {
  public:
-  explicit Buffer(std::uint32_t capacidad)
-      : capacidad_(capacidad), bloque_(std::make_unique<unsigned char[]>(4 + capacidad)) {
-    std::memset(bloque_.get(), 0x7F, 4 + capacidad);
-    for (int i = 0; i < 4; ++i) bloque_[i] = static_cast<unsigned char>(capacidad >> (8 * i));
+  explicit Buffer(std::uint32_t tam, std::uint32_t cabecera = 0)
+      : bloque_(std::make_unique<unsigned char[]>(4 + tam)) {
+    std::memset(bloque_.get(), 0x7F, 4 + tam);
+    for (int i = 0; i < 4; ++i) bloque_[i] = static_cast<unsigned char>(cabecera >> (8 * i));
   }
   char* Datos() { return reinterpret_cast<char*>(bloque_.get() + 4); }
   std::uint32_t Largo() const {
@@ -44,7 +47,6 @@ class Buffer {
   std::string Texto() { return std::string(Datos(), Largo()); }
 
  private:
-  std::uint32_t capacidad_;
   std::unique_ptr<unsigned char[]> bloque_;
 };
 
@@ -54,6 +56,17 @@ class Selvar : public ::testing::Test {
     ::setenv("QUENTA_TEMP", (dir_ / "tmp").c_str(), 1);
     biblioteca_ = ::dlopen((std::string(QUENTA_BIN_DIR) + "/libselvar.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(biblioteca_, nullptr) << ::dlerror();
+    Enlazar();
+  }
+  // For jobs that seal (the certificate's validity is checked): the tests' build of the library,
+  // its clock fixed, in place of libselvar.so.
+  void UsarRelojFijo() {
+    ::dlclose(biblioteca_);
+    biblioteca_ = trabajos::AbrirSelvarConReloj();
+    ASSERT_NE(biblioteca_, nullptr) << ::dlerror();
+    Enlazar();
+  }
+  void Enlazar() {
     for (const char* nombre : kExportaciones) {
       ASSERT_NE(::dlsym(biblioteca_, nombre), nullptr) << nombre;
     }
@@ -316,26 +329,20 @@ TEST_F(Selvar, AcknowledgementIsCopiedFromTheLocalFile) {
   EXPECT_EQ(RecuperaAcuseCancelacion(ruta.c_str()), 7);  // no local file, PAC not ECODEX
 }
 
-TEST_F(Selvar, LongTextsNeverOverrunSmallBuffers) {
+TEST_F(Selvar, TextsReachBuffersOfTheProgramsSizesWhateverTheHeaderHolds) {
   const std::string cert = dir_ / ("certificado con un nombre largo " + std::string(300, 'x') + "\xC3\xB1");
   const std::string ruta = Job("fact_temp.ini", "[Parametros]\r\nCertificado=" + cert + "\r\n");
-  for (std::uint32_t capacidad : {0u, 1u, 7u, 200u, 5000u}) {
-    Buffer cadena(capacidad), sello(capacidad), error(capacidad), errorExt(capacidad);
+  // The header is the library's to write: zero, a stale length or garbage change nothing.
+  for (const std::uint32_t cabecera : {0u, 5u, 0xFFFFFFFFu}) {
+    Buffer cadena(16000, cabecera), sello(1024, cabecera), error(200, cabecera), errorExt(5000, cabecera);
     EXPECT_EQ(GeneraCFDExt(ruta.c_str(), kClaveCSD, cadena.Datos(), sello.Datos(), error.Datos(), errorExt.Datos()), 1);
-    if (capacidad == 0) continue;
-    const std::string esperado = std::string(GetErrorExt());
-    const std::string escrito = errorExt.Texto();
-    EXPECT_LT(escrito.size(), capacidad);
-    EXPECT_EQ(esperado.compare(0, escrito.size(), escrito), 0);
-    EXPECT_EQ(errorExt.Datos()[escrito.size()], '\0');
-    EXPECT_EQ(error.Texto(), std::string("No se encontro el archivo").substr(0, capacidad - 1));
-    EXPECT_EQ(cadena.Texto(), "");
+    EXPECT_EQ(errorExt.Texto(), cert);
+    EXPECT_EQ(errorExt.Datos()[cert.size()], '\0');
+    EXPECT_EQ(error.Texto(), "No se encontro el archivo");
+    EXPECT_EQ(cadena.Largo(), 0u);
+    EXPECT_EQ(cadena.Datos()[0], '\0');
+    EXPECT_EQ(sello.Largo(), 0u);
   }
-  // The path's last character is two bytes: a cut before it leaves it out whole.
-  Buffer justo(static_cast<std::uint32_t>(cert.size()));  // room for all but one byte
-  Buffer nada(1), nada2(1), nada3(1);
-  GeneraCFDExt(ruta.c_str(), kClaveCSD, nada.Datos(), nada2.Datos(), nada3.Datos(), justo.Datos());
-  EXPECT_EQ(justo.Texto(), cert.substr(0, cert.size() - 2));
 }
 
 TEST_F(Selvar, LogIsEmptiedWhenItHoldsMoreThan10000Lines) {
@@ -369,4 +376,51 @@ TEST_F(Selvar, FixedAnswersLeaveTheStateAlone) {
   EXPECT_EQ(PruebaClaveDeLlavePrivada((dir_ / "no.key").c_str(), kClaveCSD), 0);
   EXPECT_EQ(PruebaClaveDeLlavePrivada(nullptr, nullptr), 0);
   EXPECT_EQ(std::string(GetErrorExt()), "\r\n[Parametros]\r\nCertificado= ?");
+}
+
+// Job files are read only when they are regular files of a sane size: a FIFO would block the
+// job for ever, a link to an endless device would fill the memory.
+TEST_F(Selvar, OnlyRegularJobFilesOfASaneSizeAreRead) {
+  const std::string fifo = dir_ / "fifo.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string cero = dir_ / "cero.ini";
+  ASSERT_EQ(::symlink("/dev/zero", cero.c_str()), 0);
+  const std::string enorme = dir_ / "enorme.ini";
+  CarpetaDePrueba::Escribir(enorme, "[Parametros]\r\n");
+  ASSERT_EQ(::truncate(enorme.c_str(), std::int64_t{200} << 20), 0);  // sparse: no disk used
+  for (const std::string& ruta : {fifo, cero, enorme}) {
+    EXPECT_EQ(GeneraCFD(ruta.c_str(), kClaveCSD), 7) << ruta;
+    EXPECT_EQ(std::string(GetError()), "Error General");
+    EXPECT_NE(std::string(GetErrorExt()).find(ruta), std::string::npos) << GetErrorExt();
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left as it was";
+}
+
+// A job file written in another code page is read as Windows-1252, as a CFDI text is; a control
+// character cannot go into any XML document and ends the job naming its key. Either way the job
+// never reports success for a document that does not parse.
+TEST_F(Selvar, ValuesInAnotherCodePageAreReadAndControlCharactersRefused) {
+  ASSERT_NO_FATAL_FAILURE(UsarRelojFijo());
+  const std::string xml = dir_ / "Factura.xml";
+  auto job = [&](const std::string& nombre, const std::string& descripcion) {
+    return Job("fact_temp.ini", "[Parametros]\r\nCertificado=" + kCSD + "30001000000500003416.cer\r\nLlavePrivada=" +
+                                    kCSD + "30001000000500003416.key\r\nXMLDestino=" + xml +
+                                    "\r\n[Comprobante]\r\nVersion=3.3\r\nFecha=2026-12-10T10:00:00\r\n"
+                                    "[Receptor]\r\nRFC=XAXX010101000\r\nNombre=" + nombre +
+                                    "\r\n[Concepto1]\r\nCantidad=1\r\nDescripcion=" + descripcion + "\r\n");
+  };
+  ASSERT_EQ(GeneraCFD(job("P\xD1" "BLICO EN GENERAL", "Art\xED" "culo \x80 10").c_str(), kClaveCSD), 0) << GetErrorExt();
+  const std::string documento = CarpetaDePrueba::Leer(xml);
+  EXPECT_NE(documento.find("Nombre=\"P\xC3\x91" "BLICO EN GENERAL\""), std::string::npos) << documento;
+  EXPECT_NE(documento.find("Descripcion=\"Art\xC3\xAD" "culo \xE2\x82\xAC 10\""), std::string::npos);
+  EXPECT_EQ(std::system(("xmllint --noout '" + xml + "'").c_str()), 0);
+  EXPECT_NE(std::string(CadenaOriginal()).find("|P\xC3\x91" "BLICO EN GENERAL|"), std::string::npos);
+
+  ::unlink(xml.c_str());
+  EXPECT_EQ(GeneraCFD(job("PUBLICO", "Art\x01\x1b\xC3\xAD" "culo").c_str(), kClaveCSD), 2);
+  EXPECT_EQ(std::string(GetError()), kFaltanDatos);
+  EXPECT_EQ(std::string(GetErrorExt()), "\r\n[Concepto1]\r\nDescripcion= caracter no valido");
+  EXPECT_NE(::access(xml.c_str(), F_OK), 0) << "no document is written";
 }

@@ -44,10 +44,22 @@ selvar::OpcionesHttp OpcionesControl(const std::string& ca) {
 
 FakePac::FakePac(Proveedor proveedor, const Opciones& opciones) : proveedor_(proveedor) {
   carpeta_ = CarpetaTemporal();
+  // A fake that does not start leaves nothing behind: no destructor runs after a throw.
+  try {
+    Arrancar(opciones);
+  } catch (...) {
+    Detener();
+    std::error_code ec;
+    std::filesystem::remove_all(carpeta_, ec);
+    throw;
+  }
+}
+
+void FakePac::Arrancar(const Opciones& opciones) {
   std::vector<std::string> args{"/usr/bin/python3",
                                 std::string(QUENTA_TEST_SUPPORT_DIR) + "/fake_pac.py",
                                 "--proveedor",
-                                proveedor == Proveedor::Ecodex ? "ecodex" : "comerciodigital",
+                                proveedor_ == Proveedor::Ecodex ? "ecodex" : "comerciodigital",
                                 "--trabajo",
                                 carpeta_,
                                 "--cer-sat",
@@ -56,7 +68,7 @@ FakePac::FakePac(Proveedor proveedor, const Opciones& opciones) : proveedor_(pro
                                 kDatosSAT + "/csd/30001000000300023708.key",
                                 "--clave-sat",
                                 "12345678a"};
-  if (proveedor == Proveedor::ComercioDigital) args.push_back("--tls");
+  if (proveedor_ == Proveedor::ComercioDigital) args.push_back("--tls");
   if (opciones.verificarSello) {
     args.push_back("--xslt");
     args.push_back(kDatosSAT + "/xslt");

@@ -50,6 +50,7 @@ class FakePac {
 
  private:
   std::string Control(const std::string& ruta, const std::string* cuerpo);
+  void Arrancar(const Opciones& opciones);
 
   Proveedor proveedor_;
   pid_t pid_ = -1;

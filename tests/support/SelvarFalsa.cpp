@@ -5,8 +5,15 @@
 //   SELVAR_FALSA_ERROR, SELVAR_FALSA_ERROREXT, SELVAR_FALSA_CADENA, SELVAR_FALSA_SELLO
 //                          the texts the job leaves (getters and Ext buffers)
 //   SELVAR_FALSA_AVISO     when set, every job shows the wait notice with this text and closes it
+//   SELVAR_FALSA_ESPERA    milliseconds each job lasts; a job that starts while another runs
+//                          writes "concurrente" to the register, as the real library would break
+// The Ext buffers follow the library's contract: the limit comes from the buffer's place
+// (16000, 1024, 200, 5000), the four header bytes are only written, with the length.
 // Built a second time with SELVAR_FALSA_SIN_SELLO to lack the export SelloDigital.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -34,8 +41,13 @@ void Registrar(const std::string& linea) {
 
 std::string Arg(const char* texto) { return texto ? texto : "(null)"; }
 
+std::atomic<int> g_enCurso{0};
+
 std::uint8_t Job(const std::string& llamada) {
+  if (g_enCurso.fetch_add(1) != 0) Registrar("concurrente");
   Registrar(llamada);
+  const int espera = std::atoi(Variable("SELVAR_FALSA_ESPERA", "0").c_str());
+  if (espera > 0) std::this_thread::sleep_for(std::chrono::milliseconds(espera));
   g_error = Variable("SELVAR_FALSA_ERROR");
   g_errorExt = Variable("SELVAR_FALSA_ERROREXT");
   g_cadena = Variable("SELVAR_FALSA_CADENA");
@@ -45,26 +57,26 @@ std::uint8_t Job(const std::string& llamada) {
     g_aviso(1, aviso.c_str(), g_datos);
     g_aviso(0, "", g_datos);
   }
+  g_enCurso.fetch_sub(1);
   return static_cast<std::uint8_t>(std::atoi(Variable("SELVAR_FALSA_CODIGO", "0").c_str()));
 }
 
-void Copiar(char* buffer, const std::string& texto) {
+void Copiar(char* buffer, const std::string& texto, std::size_t limite) {
   if (!buffer) return;
-  auto* palabra = reinterpret_cast<unsigned char*>(buffer) - 4;
-  const std::uint32_t capacidad = palabra[0] | palabra[1] << 8 | palabra[2] << 16 |
-                                  static_cast<std::uint32_t>(palabra[3]) << 24;
-  if (capacidad == 0) return;
-  const std::uint32_t largo = static_cast<std::uint32_t>(std::min<std::size_t>(texto.size(), capacidad - 1));
+  std::size_t largo = std::min(texto.size(), limite - 1);
+  // Never half a UTF-8 character.
+  while (largo < texto.size() && largo > 0 && (static_cast<unsigned char>(texto[largo]) & 0xC0) == 0x80) --largo;
   std::memcpy(buffer, texto.data(), largo);
   buffer[largo] = '\0';
+  auto* palabra = reinterpret_cast<unsigned char*>(buffer) - 4;
   for (int i = 0; i < 4; ++i) palabra[i] = static_cast<unsigned char>(largo >> (8 * i));
 }
 
 void CopiarTodo(char* cadena, char* sello, char* error, char* errorExt) {
-  Copiar(cadena, g_cadena);
-  Copiar(sello, g_sello);
-  Copiar(error, g_error);
-  Copiar(errorExt, g_errorExt);
+  Copiar(cadena, g_cadena, 16000);
+  Copiar(sello, g_sello, 1024);
+  Copiar(error, g_error, 200);
+  Copiar(errorExt, g_errorExt, 5000);
 }
 
 __attribute__((constructor)) void AlCargar() { Registrar("cargada"); }

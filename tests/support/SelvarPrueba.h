@@ -12,6 +12,7 @@ namespace trabajos {
 // 2026-12-10 12:00:00 in Mexico City: inside the current test certificate's validity.
 constexpr std::int64_t kAhoraPrueba = 1796925600;
 
+#ifdef QUENTA_SELVAR_PRUEBA
 // Loads the tests' build of the library with its clock fixed at `ahora`; nullptr when it does not
 // load (dlerror() says why).
 inline void* AbrirSelvarConReloj(std::int64_t ahora = kAhoraPrueba) {
@@ -22,5 +23,6 @@ inline void* AbrirSelvarConReloj(std::int64_t ahora = kAhoraPrueba) {
   fijar(ahora);
   return biblioteca;
 }
+#endif  // QUENTA_SELVAR_PRUEBA (set by quenta_test_selvar_prueba)
 
 }  // namespace trabajos

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,7 @@ class SelvarLibTest : public ::testing::Test {
   void TearDown() override {
     for (const char* v : {"SELVAR_FALSA_REGISTRO", "SELVAR_FALSA_CODIGO", "SELVAR_FALSA_ERROR",
                           "SELVAR_FALSA_ERROREXT", "SELVAR_FALSA_CADENA", "SELVAR_FALSA_SELLO",
-                          "SELVAR_FALSA_AVISO", "QUENTA_TEMP"}) {
+                          "SELVAR_FALSA_AVISO", "SELVAR_FALSA_ESPERA", "QUENTA_TEMP"}) {
       qunsetenv(v);
     }
     Selvar::EstablecerBiblioteca(QString());
@@ -161,4 +162,27 @@ TEST(SelvarLib, LooksBesideTheProgramFirst) {
   ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
   EXPECT_EQ(Selvar::RutaJuntoAlPrograma(),
             QFileInfo(QString::fromUtf8(exe)).absolutePath() + QStringLiteral("/libselvar.so"));
+}
+
+TEST_F(SelvarLibTest, CallsFromSeveralThreadsReachTheLibraryOneAtATime) {
+  // The library is not reentrant; the fake notes a job that starts while another runs.
+  qputenv("SELVAR_FALSA_ESPERA", "5");
+  qputenv("SELVAR_FALSA_CADENA", "||cadena||");
+  const QString job = QString::fromStdString(dir_ / "fact_temp.ini");
+  std::vector<std::thread> hilos;
+  for (int i = 0; i < 4; ++i) {
+    hilos.emplace_back([&job] {
+      for (int j = 0; j < 5; ++j) {
+        Selvar::TextosExt textos;
+        Selvar::GeneraCFDExt(job, QStringLiteral("c"), textos);
+        Selvar::TimbrarCFD(job);
+        Selvar::CadenaOriginal();
+      }
+    });
+  }
+  for (auto& h : hilos) h.join();
+  const QStringList registro = Registro();
+  EXPECT_FALSE(registro.contains(QStringLiteral("concurrente")));
+  EXPECT_EQ(registro.filter(QStringLiteral("GeneraCFDExt|")).size(), 20);
+  EXPECT_EQ(registro.filter(QStringLiteral("TimbrarCFD|")).size(), 20);
 }

@@ -244,3 +244,35 @@ TEST(CertificadoYLlave, FormasDeArchivo) {
     EXPECT_EQ(k.Loaded(), c.abre);
   }
 }
+
+// The last key and certificate read are kept for the next job: never for another password, and
+// never once the file at that path changed.
+TEST(CertificadoYLlave, LoRecordadoSoloSirveAlMismoArchivoYContrasena) {
+  oraculo::Carpeta dir;
+  const std::string key = dir / "emisor.key", cer = dir / "emisor.cer";
+  oraculo::Escribir(key, oraculo::Leer(Csd(oraculo::kVigente, "key")));
+  oraculo::Escribir(cer, oraculo::Leer(Csd(oraculo::kVigente, "cer")));
+  TX509Certificate vigente, otro;
+  vigente.LoadFromCertificateFile(Csd(oraculo::kVigente, "cer"));
+  otro.LoadFromCertificateFile(Csd(oraculo::kVencido, "cer"));
+
+  TPKCS8 k;
+  ASSERT_TRUE(k.LoadFromKeyFile(key, oraculo::kPassword));
+  EXPECT_FALSE(TPKCS8().LoadFromKeyFile(key, "otra")) << "a wrong password opens nothing";
+  EXPECT_FALSE(TPKCS8().LoadFromKeyFile(key, std::string(oraculo::kPassword) + "x"));
+  TPKCS8 otra;
+  ASSERT_TRUE(otra.LoadFromKeyFile(key, oraculo::kPassword));
+  EXPECT_TRUE(otra.Corresponde(vigente));
+
+  // The issuer's files replaced at the same paths: the new key and certificate are read.
+  oraculo::Escribir(key, oraculo::Leer(Csd(oraculo::kVencido, "key")));
+  oraculo::Escribir(cer, oraculo::Leer(Csd(oraculo::kVencido, "cer")));
+  TPKCS8 nueva;
+  ASSERT_TRUE(nueva.LoadFromKeyFile(key, oraculo::kPassword));
+  EXPECT_TRUE(nueva.Corresponde(otro));
+  EXPECT_FALSE(nueva.Corresponde(vigente));
+  TX509Certificate c;
+  c.LoadFromCertificateFile(cer);
+  EXPECT_EQ(c.CertificateText(), otro.CertificateText());
+  EXPECT_TRUE(k.Corresponde(vigente)) << "an object loaded earlier keeps its key";
+}

@@ -142,8 +142,8 @@ TEST_F(ErrTrapTest, LeerValorIniNamesTheKeyAsAsked) {
   }
 }
 
-TEST(DataTypeCast, BufferConventionNeverWritesPastTheStatedSize) {
-  struct Caso { std::uint32_t capacidad; std::string texto; std::string esperado; };
+TEST(DataTypeCast, BufferLimitComesFromThePlaceAndTheHeaderIsOnlyWritten) {
+  struct Caso { std::size_t limite; std::string texto; std::string esperado; };
   const Caso casos[] = {
       {10, "corto", "corto"},
       {6, "exacto", "exact"},        // the zero needs the sixth byte
@@ -152,22 +152,25 @@ TEST(DataTypeCast, BufferConventionNeverWritesPastTheStatedSize) {
       {3, "a\xC3\xB1z", "a"},        // ñ would not fit whole
       {4, "a\xC3\xB1z", "a\xC3\xB1"},
       {4, "\xE2\x82\xAC\xE2\x82\xAC", "\xE2\x82\xAC"},
+      {3, "\xD1\xD1\xD1", "\xD1\xD1"},  // Windows-1252 bytes: a plain cut
   };
-  for (const Caso& c : casos) {
-    // Exactly as large as stated, so AddressSanitizer sees any byte past it.
-    auto bloque = std::make_unique<unsigned char[]>(4 + c.capacidad);
-    std::memset(bloque.get(), 0x55, 4 + c.capacidad);
-    bloque[0] = static_cast<unsigned char>(c.capacidad);
-    bloque[1] = static_cast<unsigned char>(c.capacidad >> 8);
-    bloque[2] = bloque[3] = 0;
-    char* buffer = reinterpret_cast<char*>(bloque.get() + 4);
-    CopiarABufferDelLlamador(buffer, c.texto);
-    EXPECT_EQ(std::string(buffer), c.esperado) << c.texto << " in " << c.capacidad;
-    const std::uint32_t largo = bloque[0] | bloque[1] << 8 | bloque[2] << 16 | bloque[3] << 24;
-    EXPECT_EQ(largo, c.esperado.size());
+  // Whatever the header holds before the call (nothing, a stale length, garbage), the limit is
+  // the one given and the header ends up holding the length written.
+  for (const std::uint32_t cabecera : {0u, 3u, 0xFFFFFFFFu}) {
+    for (const Caso& c : casos) {
+      // Exactly as large as the limit, so AddressSanitizer sees any byte past it.
+      auto bloque = std::make_unique<unsigned char[]>(4 + c.limite);
+      std::memset(bloque.get(), 0x55, 4 + c.limite);
+      for (int i = 0; i < 4; ++i) bloque[i] = static_cast<unsigned char>(cabecera >> (8 * i));
+      char* buffer = reinterpret_cast<char*>(bloque.get() + 4);
+      CopiarABufferDelLlamador(buffer, c.texto, c.limite);
+      EXPECT_EQ(std::string(buffer), c.esperado) << c.texto << " in " << c.limite;
+      const std::uint32_t largo = bloque[0] | bloque[1] << 8 | bloque[2] << 16 | static_cast<std::uint32_t>(bloque[3]) << 24;
+      EXPECT_EQ(largo, c.esperado.size());
+    }
   }
-  unsigned char vacio[4] = {0, 0, 0, 0};
-  CopiarABufferDelLlamador(reinterpret_cast<char*>(vacio + 4), "nada");  // N = 0: untouched
-  EXPECT_EQ(vacio[0], 0);
-  CopiarABufferDelLlamador(nullptr, "nada");
+  unsigned char vacio[4] = {9, 9, 9, 9};
+  CopiarABufferDelLlamador(reinterpret_cast<char*>(vacio + 4), "nada", 0);  // no room at all: untouched
+  EXPECT_EQ(vacio[0], 9);
+  CopiarABufferDelLlamador(nullptr, "nada", kLimiteError);
 }

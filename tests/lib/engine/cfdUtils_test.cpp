@@ -81,7 +81,41 @@ TEST(cfdUtils, XMLUnescapeDecodesWholeCodePoints) {
   }
 }
 
+// A decoded character is read again with what follows it; a provider answer made of a long
+// nest of such references, or of many escapes, must not cost a pass over the text for each one.
+TEST(cfdUtils, XMLUnescapeOfLongNestsAndManyEscapes) {
+  EXPECT_EQ(XMLUnescape("&#38;#38;#60;"), "<");
+  EXPECT_EQ(XMLUnescape("&&#35;60;"), "<");
+  std::string nido = "&#38;";
+  for (int i = 0; i < 500000; ++i) nido += "#38;";
+  EXPECT_EQ(XMLUnescape(nido + "EstatusUUID"), "&EstatusUUID");
+  std::string escapes;
+  for (int i = 0; i < 500000; ++i) escapes += "&amp;";
+  EXPECT_EQ(XMLUnescape(escapes), std::string(500000, '&'));
+  EXPECT_EQ(XMLEscape(std::string(500000, '<')).size(), 2000000u);
+}
+
 TEST(cfdUtils, XMLEscapeLeavesQuotes) {
   EXPECT_EQ(XMLEscape("a & \"b\" <c> 'd'"), "a &amp; \"b\" &lt;c&gt; 'd'");
   EXPECT_EQ(XMLUnescape(XMLEscape("<&amp;>")), "<&amp;>");
+}
+
+TEST(cfdUtils, Utf8AndWindows1252) {
+  struct Caso { std::string texto; bool utf8; };
+  const Caso casos[] = {
+      {"PUBLICO", true},           {"P\xC3\x91" "BLICO", true}, {"P\xD1" "BLICO", false},
+      {"\xC3", false},             {"\xC0\x80", false},         // truncated, overlong
+      {"\xED\xA0\x80", false},     {"\xF4\x90\x80\x80", false}, // surrogate, past U+10FFFF
+      {"\xE2\x82\xAC", true},      {"\xF0\x9F\x98\x80", true},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(EsUtf8(c.texto), c.utf8) << c.texto;
+  EXPECT_EQ(DeWindows1252("P\xD1" "BLICO \x80 \x81"), "P\xC3\x91" "BLICO \xE2\x82\xAC \xC2\x81");
+}
+
+TEST(cfdUtils, DocumentTypeDeclarationInTheProlog) {
+  EXPECT_TRUE(TieneDTD("<!DOCTYPE a [<!ENTITY x \"y\">]><a/>"));
+  EXPECT_TRUE(TieneDTD("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- c -->\n<!DOCTYPE a><a/>"));
+  EXPECT_FALSE(TieneDTD("<?xml version=\"1.0\"?><a>&lt;!DOCTYPE</a>"));
+  EXPECT_FALSE(TieneDTD("<a><!-- <!DOCTYPE a> --></a>"));
+  EXPECT_FALSE(TieneDTD(""));
 }

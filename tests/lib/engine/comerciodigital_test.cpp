@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "CarpetaDePrueba.h"
 #include "FakePac.h"
 #include "engine/ComercioDigital.h"
 #include "engine/OpenSSLUtils.h"
@@ -45,8 +46,9 @@ TEST(ComercioDigitalCredenciales, ReglaDeUsuarioYClave) {
   AjustesPrueba a;
   a.credenciales = {"EKU9003173C9|Tabla1234", "H%26E951128469|Amp#12345"};
   a.sufijoClave = "Zq9!";
-  const std::string ruta = std::filesystem::temp_directory_path().string() + "/selvar_cred_" +
-                           std::to_string(::getpid()) + ".ini";
+  // In a folder of its own: the passwords' key file goes beside the settings file.
+  CarpetaDePrueba dir;
+  const std::string ruta = dir / "Selvar.ini";
   EscribirAjustesPrueba(ruta, a);
   struct Caso {
     ModoServicio modo;
@@ -67,7 +69,7 @@ TEST(ComercioDigitalCredenciales, ReglaDeUsuarioYClave) {
     EXPECT_EQ(rfc, c.usuario) << c.rfc;
     EXPECT_EQ(clave, c.clave) << c.rfc;
   }
-  std::filesystem::remove(ruta);
+  ::unsetenv("SELVAR_AJUSTES");
 }
 
 TEST(ComercioDigitalInterprete, CadaRegla) {

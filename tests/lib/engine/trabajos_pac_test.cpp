@@ -31,12 +31,10 @@ using FnAviso = void (*)(int, const char*, void*);
 const char* const kRfc = "EKU9003173C9";
 const std::string kCSD = std::string(QUENTA_TEST_DATA) + "/sat/csd/";
 
-// A caller-owned buffer of the "Ext" exports: 4 header bytes with the capacity, then the bytes.
+// A caller-owned buffer of the "Ext" exports: 4 header bytes for the library, then the bytes.
 class Buffer {
  public:
-  explicit Buffer(std::uint32_t capacidad) : bloque_(4 + capacidad, 0) {
-    for (int i = 0; i < 4; ++i) bloque_[i] = static_cast<char>(capacidad >> (8 * i));
-  }
+  explicit Buffer(std::uint32_t tam) : bloque_(4 + tam, 0) {}
   char* Datos() { return bloque_.data() + 4; }
   std::string Texto() const { return std::string(bloque_.data() + 4); }
 
@@ -596,3 +594,68 @@ TEST_F(TrabajosPAC, TiempoAgotadoDentroDelLimite) {
 }
 
 }  // namespace
+
+// What a provider hands back goes into the job file and names the document: a stamp counts only
+// with a well-formed UUID, and no value written back can open lines or sections in the job file.
+TEST_F(TrabajosPAC, UnTimbreSoloConUUIDBienFormadoYSinSaltosEnElJob) {
+  struct Caso {
+    const char* nombre;
+    std::string uuid, leyenda;
+    int codigo;
+  };
+  const std::string inyectado = "&#13;&#10;[Parametros]&#13;&#10;XMLDestino=" + dir_ / "otro.xml";
+  const Caso casos[] = {
+      {"UUID con saltos", "5FB2822E-396D-4725-8521-CDC4BDD20CCF" + inyectado, "", 7},
+      {"UUID corto", "5FB2822E-396D", "", 7},
+      {"Leyenda con saltos", "5FB2822E-396D-4725-8521-CDC4BDD20CCF", "Nota" + inyectado, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string job = JobTimbrado("COMERCIODIGITAL", "Mensajes=Off\r\n");
+    const std::string original = CarpetaDePrueba::Leer(xml_);
+    const auto p = original.find("Sello=\"") + 7;
+    const std::string sello = original.substr(p, original.find('"', p) - p);
+    const std::string tfd =
+        "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Version=\"1.1\" UUID=\"" +
+        c.uuid + "\" FechaTimbrado=\"2026-12-10T10:00:00\" RfcProvCertif=\"AAA010101AAA\"" +
+        (c.leyenda.empty() ? "" : " Leyenda=\"" + c.leyenda + "\"") + " SelloCFD=\"" + sello +
+        "\" NoCertificadoSAT=\"30001000000300023708\" SelloSAT=\"QUJD\"/>";
+    cd_->Programar("timbrar",
+                   R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(tfd) + "}", 1);
+    const Salida s = Timbrar(job);
+    EXPECT_EQ(s.codigo, c.codigo) << s.errorExt;
+    const std::string texto = CarpetaDePrueba::Leer(job);
+    // No line of the file opens a section or sets a key that the provider wrote.
+    EXPECT_EQ(texto.find("\n[Parametros]"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("\nXMLDestino=" + dir_ / "otro.xml"), std::string::npos) << texto;
+    if (c.codigo == 0) {
+      const selvar::IniFile ini(job);
+      EXPECT_EQ(ini.ReadString("Timbre", "UUID"), c.uuid);
+      EXPECT_EQ(ini.ReadString("Timbre", "Leyenda"), "Nota[Parametros]XMLDestino=" + dir_ / "otro.xml");
+    } else {
+      EXPECT_EQ(texto.find("[Timbre]"), std::string::npos);
+      EXPECT_EQ(CarpetaDePrueba::Leer(xml_), original) << "the document is not saved as stamped";
+      EXPECT_NE(s.errorExt.find("UUID"), std::string::npos) << s.errorExt;
+    }
+    EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+    ecodex_->Reiniciar();
+  }
+}
+
+// A CFDI never has a document type declaration: one is refused before its entities could be
+// expanded (a few KB of declaration can otherwise cost a minute and gigabytes).
+TEST_F(TrabajosPAC, UnCFDIConDTDSeRechazaSinExpandirNada) {
+  const std::string job = JobTimbrado("ECODEX", "Mensajes=Off\r\n");
+  std::string cfdi = CarpetaDePrueba::Leer(xml_);
+  std::string entidades = "<!DOCTYPE cfdi:Comprobante [<!ENTITY a \"" + std::string(1000, 'x') + "\">";
+  entidades += "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>\r\n";
+  cfdi.insert(cfdi.find("<cfdi:Comprobante"), entidades);
+  cfdi.insert(cfdi.find("</cfdi:Comprobante>"), "<cfdi:Addenda>&b;&b;&b;</cfdi:Addenda>");
+  CarpetaDePrueba::Escribir(xml_, cfdi);
+  const Salida s = Timbrar(job);
+  EXPECT_EQ(s.codigo, 7);
+  EXPECT_EQ(s.errorExt, "No fue posible cargar el CFDI para timbrar");
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
+  EXPECT_EQ(CarpetaDePrueba::Leer(xml_), cfdi);
+}

@@ -120,3 +120,22 @@ TEST_F(AjustesTest, UnSecretoAlteradoNoSeDescifra) {
 }
 
 }  // namespace
+
+TEST_F(AjustesTest, UnTrabajoLeeLosAjustesUnaSolaVez) {
+  const fs::path ruta = carpeta_ / "datos" / "Selvar.ini";
+  selvar::CargarAjustesSelvar();  // creates the file
+  auto cambiar = [&](const std::string& url) {
+    std::string texto = Leer(ruta);
+    const auto p = texto.find("UrlPruebas=") + 11;
+    texto.replace(p, texto.find('\n', p) - p, url);
+    std::ofstream(ruta, std::ios::trunc) << texto;
+  };
+  {
+    const selvar::AjustesDeUnJob job;
+    cambiar("http://127.0.0.1:1");
+    EXPECT_EQ(selvar::CargarAjustesSelvar().ecodex.pruebas1, "http://127.0.0.1:1");
+    cambiar("http://127.0.0.1:2");
+    EXPECT_EQ(selvar::CargarAjustesSelvar().ecodex.pruebas1, "http://127.0.0.1:1") << "read once per job";
+  }
+  EXPECT_EQ(selvar::CargarAjustesSelvar().ecodex.pruebas1, "http://127.0.0.1:2") << "the next job reads again";
+}

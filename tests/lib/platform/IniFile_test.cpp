@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "CarpetaDePrueba.h"
 
@@ -219,4 +220,47 @@ TEST(IniFile, SeesChangesMadeByOthersAndKeepsMultiLineValuesAsTheFileReadsThem) 
   EXPECT_EQ(ini.ReadString("Saldo", "Datos"), "escrito a mano, mas largo");
   ::unlink(ruta.c_str());
   EXPECT_FALSE(ini.SectionExists("Saldo"));
+}
+
+TEST(IniFile, ASnapshotReaderReadsOnceAndKeepsItsOwnWrites) {
+  CarpetaDePrueba dir;
+  const std::string ruta = dir / "job.ini";
+  CarpetaDePrueba::Escribir(ruta, "[Parametros]\r\nPAC=ECODEX\r\n[Concepto1]\r\nCantidad=1\r\n[concepto1]\r\nCantidad=2\r\n");
+  IniFile job(ruta, true);
+  EXPECT_EQ(job.ReadString("CONCEPTO1", "cantidad"), "1");
+  CarpetaDePrueba::Escribir(ruta, "[Parametros]\r\nPAC=OTRO\r\n");
+  EXPECT_EQ(job.ReadString("Parametros", "PAC"), "ECODEX") << "what the job read first";
+  job.WriteString("Timbre", "UUID", "X");
+  EXPECT_EQ(job.ReadString("Timbre", "UUID"), "X");
+  EXPECT_EQ(IniFile(ruta).ReadString("Parametros", "PAC"), "ECODEX") << "its write saves what it holds";
+}
+
+TEST(IniFile, OnlyRegularFilesOfASaneSizeAreRead) {
+  CarpetaDePrueba dir;
+  const std::string fifo = dir / "fifo.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_THROW(IniFile(fifo).ReadString("Parametros", "PAC"), std::runtime_error);
+  EXPECT_THROW(IniFile("/dev/zero").ReadString("Parametros", "PAC"), std::runtime_error);
+  const std::string grande = dir / "grande.ini";
+  CarpetaDePrueba::Escribir(grande, "[Parametros]\r\nPAC=ECODEX\r\n");
+  EXPECT_EQ(selvar::LeerArchivoCompleto(grande, nullptr, 26), "[Parametros]\r\nPAC=ECODEX\r\n");
+  EXPECT_THROW(selvar::LeerArchivoCompleto(grande, nullptr, 25), std::runtime_error);
+}
+
+TEST(IniFile, SeveralKeysInOneSaveGiveWhatOneByOneWouldGive) {
+  CarpetaDePrueba dir;
+  const std::vector<std::pair<std::string, std::string>> valores = {
+      {"ErrorCad", "uno"}, {"errorext", "dos"}, {"Nueva", "tres"}, {"NUEVA", "cuatro"}, {"Otra", ""}};
+  for (const std::string& inicial : {std::string("[Parametros]\r\nErrorExt=viejo\r\n\r\n[Timbre]\r\nUUID=x\r\n"),
+                                     std::string("[parametros]\nErrorCad=a\n[Parametros]\nErrorExt=b"),
+                                     std::string("\xEF\xBB\xBF[Otra]\r\nk=v"), std::string()}) {
+    const std::string a = dir / "a.ini", b = dir / "b.ini";
+    CarpetaDePrueba::Escribir(a, inicial);
+    CarpetaDePrueba::Escribir(b, inicial);
+    IniFile(a).WriteStrings("Parametros", valores);
+    IniFile uno(b);
+    for (const auto& [k, v] : valores) uno.WriteString("Parametros", k, v);
+    EXPECT_EQ(CarpetaDePrueba::Leer(a), CarpetaDePrueba::Leer(b)) << inicial;
+    EXPECT_EQ(IniFile(a).ReadString("PARAMETROS", "nueva"), "cuatro");
+  }
 }

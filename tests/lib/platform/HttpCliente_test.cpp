@@ -1,0 +1,85 @@
+// The library's HTTP client against a loopback server of this test that never stops answering.
+#include "platform/HttpCliente.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Answers one request with a body that has no end, until the client hangs up.
+class ServidorSinFin {
+ public:
+  ServidorSinFin() {
+    escucha_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(escucha_, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
+    socklen_t largo = sizeof dir;
+    ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&dir), &largo);
+    puerto_ = ntohs(dir.sin_port);
+    ::listen(escucha_, 1);
+    hilo_ = std::thread([this] { Atender(); });
+  }
+  ~ServidorSinFin() {
+    ::shutdown(escucha_, SHUT_RDWR);
+    ::close(escucha_);
+    hilo_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(puerto_) + "/ServicioTimbrado.svc"; }
+  long long Enviados() const { return enviados_; }
+
+ private:
+  void Atender() {
+    const int c = ::accept(escucha_, nullptr, nullptr);
+    if (c < 0) return;
+    char pedido[65536];
+    std::string recibido;
+    while (recibido.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = ::read(c, pedido, sizeof pedido);
+      if (n <= 0) break;
+      recibido.append(pedido, static_cast<size_t>(n));
+    }
+    const std::string cabecera = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n";
+    const std::string trozo(65536, 'x');
+    bool bien = ::send(c, cabecera.data(), cabecera.size(), MSG_NOSIGNAL) > 0;
+    while (bien) {
+      const ssize_t n = ::send(c, trozo.data(), trozo.size(), MSG_NOSIGNAL);
+      bien = n > 0;
+      if (bien) enviados_ += n;
+    }
+    ::close(c);
+  }
+
+  int escucha_ = -1;
+  int puerto_ = 0;
+  std::atomic<long long> enviados_{0};
+  std::thread hilo_;
+};
+
+}  // namespace
+
+TEST(HttpCliente, AnAnswerThatNeverEndsStopsAtTheCapAsAFailure) {
+  ServidorSinFin servidor;
+  selvar::OpcionesHttp opciones;
+  opciones.segundosConexion = 5;
+  opciones.segundosTotal = 60;
+  selvar::HttpCliente cliente(opciones);
+  const auto inicio = std::chrono::steady_clock::now();
+  const selvar::RespuestaHttp r = cliente.Post(servidor.Url(), "<a/>", "text/xml");
+  const auto segundos =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
+  EXPECT_FALSE(r.completa);
+  EXPECT_NE(r.error.find("excede"), std::string::npos) << r.error;
+  EXPECT_TRUE(r.cuerpo.empty());
+  EXPECT_LT(segundos, 60) << "ended by the cap, not by the time-out";
+  EXPECT_GE(servidor.Enviados(), static_cast<long long>(opciones.bytesMaximos));
+}
