@@ -1,5 +1,6 @@
 #include "core/Config.h"
 #include "core/Erp.h"
+#include "records/Folios.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -7,9 +8,9 @@
 namespace {
 
 TEST(Erp, CounterStatements) {
-  const QString factura = QStringLiteral("UPDATE Folios Set UltimoFolioFactura = COALESCE(UltimoFolioFactura, 0) + 1");
+  const QString factura = Folios::SentenciaIncrementar(Folios::Contador::Factura);
   const QString nota =
-      QStringLiteral("UPDATE Folios Set UltimoFolioNotaDeVenta = COALESCE(UltimoFolioNotaDeVenta, 0) + 1");
+      Folios::SentenciaIncrementar(Folios::Contador::NotaDeVenta);
   const struct {
     const char* tipo;
     const QString& sentencia;
