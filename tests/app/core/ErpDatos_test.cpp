@@ -202,7 +202,8 @@ TEST_F(ErpDatos, BillingLimitsAndTheFiscalYearSum) {
   EXPECT_TRUE(dialogos->Mostrados().empty());
   EXPECT_TRUE(ExcedeMaximoPorFactura(Moneda::DesdeDiezmilesimos(10000100)));
   ASSERT_EQ(dialogos->Textos().size(), 1);
-  EXPECT_TRUE(dialogos->Textos().front().startsWith(QStringLiteral("El monto maximo permitido para facturar es de ")));
+  EXPECT_EQ(dialogos->Textos().front(), QStringLiteral("El monto maximo permitido para facturar es de $1,000.00"));
+  EXPECT_EQ(dialogos->Mostrados().front().titulo, TituloSistema);
   Sql(QStringLiteral("UPDATE Empresa SET MaximoPorFactura=0"));
   EXPECT_FALSE(ExcedeMaximoPorFactura(Moneda::DesdeEntero(1000000)));
   EXPECT_EQ(dialogos->Textos().size(), 1);
