@@ -376,6 +376,11 @@ TEST_F(CFDITest, InvoiceHeaderVariants) {
       EXPECT_FALSE(texto.contains(QString::fromUtf8(c.noEsta))) << c.nombre;
     }
   }
+  // The file name takes the series trimmed; the series line keeps it as stored.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Serie = ' A '"));
+  const QString texto = ArmarIniFactura(id);
+  EXPECT_TRUE(texto.contains(QStringLiteral("\r\nXMLDestino=") + comprobantes + QStringLiteral("/Factura_A00000123.xml\r\n")));
+  EXPECT_TRUE(texto.contains(QStringLiteral("\r\nserie= A \r\nfolio=123\r\n")));
 }
 
 TEST_F(CFDITest, ReceiptJobTextLineByLine) {
