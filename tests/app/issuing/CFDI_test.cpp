@@ -54,6 +54,7 @@ struct CasoForma {
 TEST(FormasNumericas, TheFormsOfTheJobTextsWhateverTheLocale) {
   // A locale with "," as decimal separator must change nothing.
   const QLocale previa;
+  const std::string localePrevio = std::setlocale(LC_ALL, nullptr);
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   std::setlocale(LC_ALL, "de_DE.UTF-8");
   const CasoForma casos[] = {
@@ -99,7 +100,7 @@ TEST(FormasNumericas, TheFormsOfTheJobTextsWhateverTheLocale) {
       {"catalogo sin guion", CodigoDeCatalogo(QStringLiteral("Pago en una sola exhibición")), ""},
       {"catalogo guion primero", CodigoDeCatalogo(QStringLiteral("-PUE")), ""},
   };
-  std::setlocale(LC_ALL, "C.UTF-8");
+  std::setlocale(LC_ALL, localePrevio.c_str());
   QLocale::setDefault(previa);
   for (const CasoForma& c : casos) EXPECT_EQ(c.obtenido, QString::fromUtf8(c.esperado)) << c.forma;
 }
