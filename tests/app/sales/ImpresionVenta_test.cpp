@@ -23,6 +23,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -177,14 +179,25 @@ protected:
 
 TEST_F(ImpresionVentaTest, TheInvoicePrintsInEveryLayoutWithItsStampAmountsAndPageNumbers) {
   const qint32 id = Factura();
+  // Each layout's PDF under its own name, then all read back at once.
+  std::vector<std::pair<QString, std::unique_ptr<QProcess>>> lecturas;
   for (const QString& formato : Reportes::FormatosDeFactura()) {
-    SCOPED_TRACE(formato.toStdString());
     FormatoFactura = formato;
     const PdfDeVenta pdf = EscribirPDFVenta(id, carpeta);
-    ASSERT_EQ(pdf.ruta, carpeta + QStringLiteral("/FACTURAA00000123.pdf")) << pdf.error.toStdString();
+    ASSERT_EQ(pdf.ruta, carpeta + QStringLiteral("/FACTURAA00000123.pdf")) << formato.toStdString() << pdf.error.toStdString();
     EXPECT_FALSE(pdf.sinQR);
-    Guardar(pdf.ruta, formato + QStringLiteral(".pdf"));
-    const QString texto = TextoPdf(pdf.ruta);
+    EXPECT_FALSE(QFile::exists(Reportes::RutaArchivoDeDatos())) << "the layout deletes the data file";
+    const QString copia = carpeta + u'/' + formato + QStringLiteral(".pdf");
+    ASSERT_TRUE(QFile::rename(pdf.ruta, copia));
+    Guardar(copia, formato + QStringLiteral(".pdf"));
+    auto p = std::make_unique<QProcess>();
+    p->start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), copia, QStringLiteral("-")});
+    lecturas.emplace_back(formato, std::move(p));
+  }
+  for (auto& [formato, p] : lecturas) {
+    SCOPED_TRACE(formato.toStdString());
+    ASSERT_TRUE(p->waitForFinished(60000) || p->state() == QProcess::NotRunning) << p->error() << " " << p->state();
+    const QString texto = QString::fromUtf8(p->readAllStandardOutput());
     const QString plano = Compacto(texto);
     for (const QString& esperado :
          {kUUID, QStringLiteral("A - 00000123"), QStringLiteral("FERRETERÍA EL TORNILLO"),
@@ -200,7 +213,6 @@ TEST_F(ImpresionVentaTest, TheInvoicePrintsInEveryLayoutWithItsStampAmountsAndPa
           QStringLiteral("Comp. de Ingreso Tipo I"), QStringLiteral("Este documento es una representación impresa de un CFDI")})
       EXPECT_TRUE(plano.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
     EXPECT_TRUE(plano.contains(QRegularExpression(QStringLiteral("Página\\s*1\\s*de\\s*1")))) << texto.toStdString();
-    EXPECT_FALSE(QFile::exists(Reportes::RutaArchivoDeDatos())) << "the layout deletes the data file";
   }
 }
 
