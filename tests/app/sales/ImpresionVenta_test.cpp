@@ -250,7 +250,7 @@ TEST_F(ImpresionVentaTest, ACancelledInvoiceAndNoteCarryTheWatermark) {
       }
     return n;
   };
-  const qint32 factura = Factura();
+  const qint32 factura = Factura(QStringLiteral("A"), 70);  // three pages
   const qint32 nota = Nota(QString());
   for (qint32 id : {factura, nota}) {
     const PdfDeVenta activo = EscribirPDFVenta(id, carpeta);
@@ -302,6 +302,17 @@ TEST_F(ImpresionVentaTest, NamedControlsFollowSeriesCurpLetterSizeAndDollars) {
                                    ImporteEnLetras(Moneda::DesdeEntero(19500)) + u')');
   EXPECT_TRUE(texto("lblNotas").contains(QStringLiteral("(DIECINUEVE MIL QUINIENTOS PESOS")));
   EXPECT_EQ(texto("Label31"), QStringLiteral("IVA 16% :"));
+  EXPECT_TRUE(r.Buscar(QStringLiteral("imgLogo"))->imagen.isNull()) << "no logo file, no logo";
+
+  // The issuer's logo file, when there is one.
+  QImage logo(60, 30, QImage::Format_RGB32);
+  logo.fill(Qt::darkBlue);
+  const QString rutaLogo = Datos() + QStringLiteral("/logo.png");
+  ASSERT_TRUE(logo.save(rutaLogo));
+  SqlDirecto(ruta, QStringLiteral("UPDATE Empresa SET logo='%1'").arg(rutaLogo));
+  Reportes::Reporte conLogo = rptFactura();
+  LlenarFactura(conLogo, v);
+  EXPECT_EQ(conLogo.Buscar(QStringLiteral("imgLogo"))->imagen.size(), QSize(60, 30));
 
   // The sales note: the same adaptation, its caption without a series.
   SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Comprobante='NOTA DE VENTA', Folio=45 WHERE Id=%1").arg(id));
