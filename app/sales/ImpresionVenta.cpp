@@ -2,7 +2,6 @@
 
 #include "core/Config.h"
 #include "core/Erp.h"
-#include "core/General.h"
 #include "core/ImporteEnLetras.h"
 #include "core/Regional.h"
 #include "platform/Carpetas.h"

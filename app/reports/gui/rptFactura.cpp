@@ -99,8 +99,8 @@ void Recuadro(Control& c) {
   c.borde.izquierdo = c.borde.superior = c.borde.derecho = c.borde.inferior = Trazo::Simple;
 }
 
-// The payment data as rows of cells (caption over value) between `arriba` and `abajo`, `porFila`
-// cells a row.
+// The payment data as rows of cells (caption over value) from `arriba` down, `porFila` cells a
+// row; gives the bottom of the last row.
 int AgregarPago(const Diseno& d, Banda& b, unsigned cuales, int x, int ancho, int arriba, int porFila,
                 int altoValor) {
   QList<int> indices;

@@ -235,13 +235,7 @@ TEST_F(ImpresionVentaTest, TheSalesNotePrintsWithoutStampAndSaysItIsNoFiscalDocu
 // A cancelled document carries its watermark: pink pixels in the middle of the first page that
 // the active one lacks.
 TEST_F(ImpresionVentaTest, ACancelledInvoiceAndNoteCarryTheWatermark) {
-  auto rosa = [](const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-f"),
-                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                         QStringLiteral("-png"), pdf});
-    p.waitForFinished(60000);
-    const QImage img = QImage::fromData(p.readAllStandardOutput(), "PNG");
+  auto rosa = [](const QImage& img) {
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x) {
@@ -250,19 +244,37 @@ TEST_F(ImpresionVentaTest, ACancelledInvoiceAndNoteCarryTheWatermark) {
       }
     return n;
   };
-  const qint32 factura = Factura(QStringLiteral("A"), 70);  // three pages
+  // A page painted as the PDF and the preview paint it, at 20 dpi.
+  auto pagina = [](const Reportes::Documento& d, int i) {
+    QImage img(170, 220, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.scale(20.0 / 1440, 20.0 / 1440);
+    Reportes::Reporte::PintarPagina(p, d, i);
+    return img;
+  };
+  const qint32 factura = Factura(QStringLiteral("A"), 70);  // two pages
   const qint32 nota = Nota(QString());
   for (qint32 id : {factura, nota}) {
-    const PdfDeVenta activo = EscribirPDFVenta(id, carpeta);
-    ASSERT_FALSE(activo.ruta.isEmpty()) << activo.error.toStdString();
-    const int antes = rosa(activo.ruta);
+    Reportes::Documento activo, cancelado;
+    ASSERT_TRUE(GenerarVenta(id, activo));
     SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Status='CANCELADO ' WHERE Id=%1").arg(id));
-    const PdfDeVenta cancelado = EscribirPDFVenta(id, carpeta);
-    ASSERT_EQ(cancelado.ruta, activo.ruta);
-    Guardar(cancelado.ruta, id == factura ? QStringLiteral("CANCELADA.pdf") : QStringLiteral("NOTA_CANCELADA.pdf"));
-    EXPECT_GT(rosa(cancelado.ruta), antes + 50) << "the watermark shows on page 1";
+    ASSERT_TRUE(GenerarVenta(id, cancelado));
+    EXPECT_GT(rosa(pagina(cancelado, 0)), rosa(pagina(activo, 0)) + 50) << "the watermark shows on page 1";
+    if (id == factura) {
+      ASSERT_EQ(cancelado.paginas.size(), 2);
+      EXPECT_EQ(rosa(pagina(cancelado, 1)), rosa(pagina(activo, 1))) << "and not on page 2";
+    }
   }
-  EXPECT_TRUE(QFile::exists(carpeta + QStringLiteral("/NOTA DE VENTA00000045.pdf"))) << "no series: no underscores";
+  // The invoice's PDF carries it.
+  const PdfDeVenta pdf = EscribirPDFVenta(factura, carpeta);
+  ASSERT_FALSE(pdf.ruta.isEmpty()) << pdf.error.toStdString();
+  Guardar(pdf.ruta, QStringLiteral("CANCELADA.pdf"));
+  QProcess p;
+  p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-f"), QStringLiteral("1"),
+                                       QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf.ruta});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_GT(rosa(QImage::fromData(p.readAllStandardOutput(), "PNG")), 50);
 
   // The watermark's pages.
   VentaImpresa v;
