@@ -286,9 +286,11 @@ void AgregarPie(Reporte& r, const Diseno& d) {
   int y = y0;
   if (d.letrasConTitulo) {
     b.controles << Texto(d, "lblTitEnLetras", {xm, y, wm, 220}, QStringLiteral("Importe en Letras: "), 0, true);
-    Control letras = Texto(d, "lblEnLetras", {xm, y + 230, wm, 520}, QStringLiteral("CERO PESOS, 0/100 M.N."), 0, true);
-    Recuadro(letras);
-    b.controles << letras;
+    // The border is a frame of its own so the words keep a margin inside it.
+    Control marco = Texto(d, "lblMarcoEnLetras", {xm, y + 230, wm, 520}, QString());
+    Recuadro(marco);
+    b.controles << marco
+                << Texto(d, "lblEnLetras", {xm + 60, y + 260, wm - 120, 460}, QStringLiteral("CERO PESOS, 0/100 M.N."), 0, true);
     y += 800;
   } else {
     b.controles << Texto(d, "lblEnLetras", {xm, y, wm, 440}, QStringLiteral("CERO PESOS, 0/100 M.N."), 0, true);

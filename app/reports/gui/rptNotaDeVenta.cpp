@@ -102,11 +102,13 @@ Reporte rptNotaDeVenta() {
 
   // Report footer: words, totals, payment data, notes and the notice.
   Banda& p = r.pieReporte;
-  Control letras = Texto("lblEnLetras", {0, 80, 7300, 480}, QStringLiteral("CERO PESOS, 0/100 M.N."), 10, true);
-  Recuadro(letras);
+  // The border is a frame of its own so the words keep a margin inside it.
+  Control marco = Texto("lblMarcoEnLetras", {0, 80, 7300, 480}, QString());
+  Recuadro(marco);
+  const Control letras = Texto("lblEnLetras", {60, 110, 7180, 420}, QStringLiteral("CERO PESOS, 0/100 M.N."), 10, true);
   Control notas = Campo(QStringLiteral("lblNotas"), {0, 1310, 7300, 230}, QString());
   notas.puntos = 9;
-  p.controles << Linea(QStringLiteral("linPie"), {0, 20}, {kAncho, 20}) << letras
+  p.controles << Linea(QStringLiteral("linPie"), {0, 20}, {kAncho, 20}) << marco << letras
               << Texto("lblFormaDePago", {0, 620, 7300, 230}, QStringLiteral("Forma de Pago: "), 9, true)
               << Texto("lblMetodoDePago", {0, 850, 7300, 230}, QStringLiteral("Método de Pago: "), 9, true)
               << Texto("lblFecha", {0, 1080, 7300, 230}, QStringLiteral("Fecha: "), 9, true) << notas;
