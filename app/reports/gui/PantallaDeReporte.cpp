@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -69,7 +70,11 @@ PantallaDeReporte::PantallaDeReporte(const char* nombre, const QString& titulo, 
   connect(cmdExportarPdf, &QPushButton::clicked, this, [this] { ExportarReporte(Formato::Pdf); });
   connect(cmdExportarXls, &QPushButton::clicked, this, [this] { ExportarReporte(Formato::Xlsx); });
   connect(cmdImprimir, &QPushButton::clicked, this, &PantallaDeReporte::ImprimirReporte);
-  connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
+  // Inside the main window the frame around the screen closes with it.
+  connect(cmdSalir, &QPushButton::clicked, this, [this] {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
+    else close();
+  });
   AplicarSkin(this);
 }
 

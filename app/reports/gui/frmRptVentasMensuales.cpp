@@ -19,7 +19,8 @@ const std::vector<ColumnaGrilla> kColumnas = {
 } // namespace
 
 frmRptVentasMensuales::frmRptVentasMensuales()
-    : PantallaDeReporte("frmRptVentasMensuales", QStringLiteral("Ventas Mensuales"), 15345, 9345) {
+    // Wider by the currency column, so it shows without scrolling.
+    : PantallaDeReporte("frmRptVentasMensuales", QStringLiteral("Ventas Mensuales"), 16800, 9345) {
   CentrarFormulario(this);
   FormatearGrilla(kColumnas);
   LlenarGrilla();

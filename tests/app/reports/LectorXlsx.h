@@ -1,33 +1,53 @@
 #pragma once
+// A small reader of the workbooks the reports write: the first sheet's rows, cells joined by tabs,
+// shared strings resolved. The parts come out of the archive through unzip, so the reader shares
+// nothing with the writer.
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
-// A small reader: the first sheet's rows, cells joined by tabs, shared strings resolved.
-inline QString LeerHoja(const QString& xlsx) {
-  static const char* lector = R"(
-import re, sys, zipfile, xml.etree.ElementTree as ET
-ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
-z = zipfile.ZipFile(sys.argv[1])
-compartidas = []
-if 'xl/sharedStrings.xml' in z.namelist():
-    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns):
-        compartidas.append(''.join(t.text or '' for t in si.iter('{%s}t' % ns['m'])))
-hoja = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
-for fila in hoja.iter('{%s}row' % ns['m']):
-    celdas = []
-    for c in fila.findall('m:c', ns):
-        v = c.find('m:v', ns)
-        texto = '' if v is None else v.text
-        if c.get('t') == 's':
-            texto = compartidas[int(texto)]
-        celdas.append(texto)
-    sys.stdout.write('\t'.join(celdas) + '\n')
-)";
+inline QByteArray ParteDelXlsx(const QString& xlsx, const QString& parte) {
   QProcess p;
-  p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(lector), xlsx});
+  p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, parte});
   EXPECT_TRUE(p.waitForFinished(60000));
-  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  return QString::fromUtf8(p.readAllStandardOutput());
+  return p.readAllStandardOutput();
 }
 
+inline QString LeerHoja(const QString& xlsx) {
+  QStringList compartidas;
+  {
+    QXmlStreamReader x(ParteDelXlsx(xlsx, QStringLiteral("xl/sharedStrings.xml")));
+    QString actual;
+    bool dentro = false;
+    while (!x.atEnd()) {
+      x.readNext();
+      if (x.isStartElement() && x.name() == u"si") actual.clear(), dentro = true;
+      else if (x.isStartElement() && x.name() == u"t" && dentro) actual += x.readElementText();
+      else if (x.isEndElement() && x.name() == u"si") compartidas << actual, dentro = false;
+    }
+    EXPECT_FALSE(x.hasError()) << x.errorString().toStdString();
+  }
+  const QByteArray hoja = ParteDelXlsx(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
+  EXPECT_FALSE(hoja.isEmpty()) << "no sheet in " << xlsx.toStdString();
+  QXmlStreamReader x(hoja);
+  QString salida;
+  QStringList celdas;
+  QString tipo;
+  while (!x.atEnd()) {
+    x.readNext();
+    if (x.isStartElement() && x.name() == u"row") celdas.clear();
+    else if (x.isStartElement() && x.name() == u"c") {
+      tipo = x.attributes().value(QStringLiteral("t")).toString();
+      celdas << QString();
+    } else if (x.isStartElement() && x.name() == u"v") {
+      const QString v = x.readElementText();
+      celdas.last() = tipo == u"s" ? compartidas.value(v.toInt()) : v;
+    } else if (x.isEndElement() && x.name() == u"row") {
+      salida += celdas.join(u'\t') + u'\n';
+    }
+  }
+  EXPECT_FALSE(x.hasError()) << x.errorString().toStdString();
+  return salida;
+}

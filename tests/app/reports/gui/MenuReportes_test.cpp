@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 namespace {
 
@@ -48,6 +49,11 @@ TEST_F(MenuReportesTest, CadaEntradaAbreUnaSolaVezSuVentana) {
     for (QMdiSubWindow* s : m.Area()->subWindowList()) abiertas << s->widget()->objectName();
     EXPECT_EQ(abiertas, esperadas) << entrada;
   }
+  // Salir closes the window with its frame.
+  QWidget* ultima = m.Area()->activeSubWindow()->widget();
+  ultima->findChild<QPushButton*>(QStringLiteral("cmdSalir"))->click();
+  QApplication::processEvents();
+  EXPECT_EQ(m.Area()->subWindowList().size(), 4);
 }
 
 } // namespace
