@@ -25,6 +25,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -363,15 +365,22 @@ TEST_F(PantallasDeReportesTest, ElListadoDeLaBusquedaImprimeSusColumnas) {
   EXPECT_EQ(r.Buscar(QStringLiteral("lblColumna1"))->rect, QRect(1700, 425, 4500, 283));
   EXPECT_EQ(r.Buscar(QStringLiteral("fldColumna1"))->rect.width(), 4550);
 
-  // From the search window: its preview, captioned with the search's title, lists the shown rows.
+  // From the search window: its preview, captioned with the search's title, lists the rows the
+  // grid shows (here narrowed by the find box); printed from the preview into a PDF.
   QString titulo;
   bool maximizada = false;
-  bool esVista = false;
+  const QString impreso = salida.filePath(QStringLiteral("desde-la-vista.pdf"));
   AlMostrarModal([&](QDialog& busqueda) {
+    Control<QComboBox>(busqueda, QStringLiteral("cmbCampo"))->setCurrentIndex(1);
+    Teclear(Control<QLineEdit>(busqueda, QStringLiteral("txtBuscar")), QStringLiteral("DOS"));
     AlMostrarModal([&](QDialog& vista) {
       titulo = vista.windowTitle();
       maximizada = vista.isMaximized();
-      esVista = qobject_cast<QPrintPreviewDialog*>(&vista) != nullptr;
+      auto* d = qobject_cast<QPrintPreviewDialog*>(&vista);
+      ASSERT_NE(d, nullptr);
+      d->printer()->setOutputFormat(QPrinter::PdfFormat);
+      d->printer()->setOutputFileName(impreso);
+      Control<QPrintPreviewWidget>(vista, QString())->print();
     });
     Pulsar(busqueda, 2);
     Pulsar(busqueda, 1);
@@ -380,7 +389,11 @@ TEST_F(PantallasDeReportesTest, ElListadoDeLaBusquedaImprimeSusColumnas) {
                                {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")}, {1000, 5000, 1500}));
   EXPECT_EQ(titulo, QStringLiteral("Búsqueda de Clientes"));
   EXPECT_TRUE(maximizada);
-  EXPECT_TRUE(esVista);
+  const QString desdeLaVista = TextoDelPdf(impreso);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("C002\\s+CLIENTE DOS\\s+XEXX010101000")).match(desdeLaVista).hasMatch())
+      << desdeLaVista.toStdString();
+  EXPECT_TRUE(desdeLaVista.contains(QStringLiteral("Listado de Clientes")));
+  EXPECT_FALSE(desdeLaVista.contains(QStringLiteral("CLIENTE UNO")));
 
   Reportes::Reporte listado = ArmarListado(QStringLiteral("Búsqueda de Clientes"), {"Código", "Cliente", "RFC"}, {1000, 5000, 1500},
                                            {"Codigo", "Cliente", "RFC"},
