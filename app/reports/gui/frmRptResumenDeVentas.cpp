@@ -103,7 +103,9 @@ void frmRptResumenDeVentas::LlenarGrilla() {
     auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
     filas << QStringList{v("Id").Texto(),       Fecha(v("Fecha")),       v("Comprobante").Texto(), Importe(v("SubTotal1")),
                          Importe(v("Descuento")), Importe(v("SubTotalFinal")), Importe(v("Iva")),  Importe(v("Total")),
-                         v("Status").Texto(),   v("Moneda").Texto(),     Importe(v("Cotizacion"))};
+                         v("Status").Texto(),   v("Moneda").Texto(),
+                         // A rate that was never stored is not shown as a rate of 0.
+                         v("Cotizacion").EsNulo() ? QString() : Importe(v("Cotizacion"))};
     // Cancelled documents are listed but not added; dollar documents count in pesos.
     if (v("Status").Texto() == QLatin1String("ACTIVO")) {
       const Moneda cotizacion = v("Cotizacion").EsNulo() ? Moneda::DesdeEntero(1) : v("Cotizacion").Importe();

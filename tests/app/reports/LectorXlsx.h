@@ -40,7 +40,14 @@ inline QString LeerHoja(const QString& xlsx) {
     if (x.isStartElement() && x.name() == u"row") celdas.clear();
     else if (x.isStartElement() && x.name() == u"c") {
       tipo = x.attributes().value(QStringLiteral("t")).toString();
-      celdas << QString();
+      // Blank cells are not written: the cell's reference ("C5") says its column.
+      int columna = 0;
+      for (QChar letra : x.attributes().value(QStringLiteral("r")).toString()) {
+        if (!letra.isUpper()) break;
+        columna = columna * 26 + (letra.unicode() - 'A' + 1);
+      }
+      while (celdas.size() < columna) celdas << QString();
+      if (columna == 0) celdas << QString();
     } else if (x.isStartElement() && x.name() == u"v") {
       const QString v = x.readElementText();
       celdas.last() = tipo == u"s" ? compartidas.value(v.toInt()) : v;

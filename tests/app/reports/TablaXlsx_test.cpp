@@ -29,3 +29,13 @@ TEST(TablaXlsx, UnaCarpetaQueNoExisteEsUnFallo) {
   EXPECT_FALSE(EscribirXlsx({}, dir.filePath(QStringLiteral("no/existe/x.xlsx")), &error));
   EXPECT_FALSE(error.isEmpty());
 }
+
+TEST(TablaXlsx, UnValorVacioNoCorreLasColumnasSiguientes) {
+  QTemporaryDir dir;
+  TablaXlsx t;
+  t.columnas = {QStringLiteral("Fecha"), QStringLiteral("Serie"), QStringLiteral("Total")};
+  t.filas = {{QStringLiteral("04/01/2026"), QString(), QStringLiteral("$1.00")}};
+  const QString ruta = dir.filePath(QStringLiteral("vacio.xlsx"));
+  ASSERT_TRUE(EscribirXlsx(t, ruta));
+  EXPECT_EQ(LeerHoja(ruta), QStringLiteral("Fecha\tSerie\tTotal\n04/01/2026\t\t$1.00\n"));
+}

@@ -170,7 +170,7 @@ TEST_F(PantallasDeReportesTest, ResumenDeVentasSumaEnPesosLoActivoYExporta) {
   ASSERT_EQ(hoja.size(), 6);
   EXPECT_EQ(hoja[0], QStringLiteral("EMPRESA DE PRUEBA SA"));
   EXPECT_EQ(hoja[3], QStringLiteral("Fecha\tComprobante\tSub Total 1\tDescuento\tSub Total Final\tIVA\tTotal\tStatus\tMoneda\tCotización"));
-  EXPECT_EQ(hoja[5], QStringLiteral("10/12/2026 23:30:00\tFACTURA A00000004\t$200.00\t$0.00\t$200.00\t$32.00\t$232.00\tACTIVO\tMN\t$0.00"));
+  EXPECT_EQ(hoja[5], QStringLiteral("10/12/2026 23:30:00\tFACTURA A00000004\t$200.00\t$0.00\t$200.00\t$32.00\t$232.00\tACTIVO\tMN"));
 }
 
 TEST_F(PantallasDeReportesTest, ImprimirRecargaLaGrillaYAbreLaVistaPrevia) {
