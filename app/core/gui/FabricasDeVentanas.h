@@ -34,4 +34,11 @@ QWidget* frmABM_Claves_Productos_Servicios();
 QWidget* frmABM_Claves_Unidades_Medidas();
 QWidget* frmABM_Tipos_Relacion();
 
+// Reports
+QWidget* frmRptResumenDeVentas();
+QWidget* frmRptArticulosVendidos();
+QWidget* frmRptVentasMensuales();
+QWidget* frmRptVentasPorClientes();
+QWidget* frmRptListasDePrecios();
+
 } // namespace Fabricas
