@@ -2,6 +2,7 @@
 // them, handed to the tests' build of the library through the program's own binding, against the
 // fake providers on loopback: the library takes every key it needs from them.
 #include "../support/EntornoPrueba.h"
+#include "../support/Ventanas.h"
 
 #include "FakePac.h"
 #include "SelvarPrueba.h"
@@ -9,6 +10,7 @@
 #include "issuing/SaldoTimbres.h"
 #include "issuing/Timbre.h"
 #include "issuing/TrabajosCFDI.h"
+#include "issuing/gui/frmSaldoTimbres.h"
 #include "masterdata/Empresa.h"
 #include "platform/SelvarLib.h"
 #include "records/Folios.h"
@@ -18,6 +20,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QUuid>
 #include <dlfcn.h>
@@ -188,6 +192,26 @@ TEST_F(TrabajosConSelvar, BalanceShowsTheWholeFileAsTheLibraryLeftIt) {
   const QString segunda = ConsultarSaldoTimbres();
   EXPECT_EQ(segunda.count(QStringLiteral("[Saldo]")), 1);
   EXPECT_EQ(segunda.count(QStringLiteral("Bitacora=")), 1);
+}
+
+TEST_F(TrabajosConSelvar, BalanceWindowShowsTheAnswer) {
+  AsegurarAplicacion();
+  frmSaldoTimbres w;
+  w.show();
+  auto* boton = Control<QPushButton>(w, QStringLiteral("Command1"));
+  EXPECT_EQ(boton->text(), QStringLiteral("Consultar timbres Disponibles"));
+  EXPECT_EQ(boton->toolTip(), QStringLiteral("Consultar al PAC folios disponibles"));
+  boton->click();
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  const auto& d = dialogos->Mostrados()[0];
+  EXPECT_EQ(d.icono, Mensajes::Icono::Informacion);
+  EXPECT_EQ(d.titulo, TituloSistema);
+  EXPECT_TRUE(d.texto.contains(QStringLiteral("[Saldo]\r\nDatos=OK\r\n"))) << d.texto.toStdString();
+  // The window keeps the answer, line by line, until the next query.
+  const QString mostrado = Control<QPlainTextEdit>(w, QStringLiteral("txtSaldo"))->toPlainText();
+  EXPECT_EQ(mostrado, QString(d.texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  if (const QByteArray carpeta = qgetenv("QUENTA_CAPTURAS"); !carpeta.isEmpty())
+    w.grab().save(QString::fromLocal8Bit(carpeta) + QStringLiteral("/frmSaldoTimbres.png"));
 }
 
 TEST_F(TrabajosConSelvar, BalanceWithoutTheLibrarySaysSo) {
