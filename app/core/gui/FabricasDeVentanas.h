@@ -34,4 +34,7 @@ QWidget* frmABM_Claves_Productos_Servicios();
 QWidget* frmABM_Claves_Unidades_Medidas();
 QWidget* frmABM_Tipos_Relacion();
 
+// Electronic issuing bridge
+QWidget* frmSaldoTimbres();
+
 } // namespace Fabricas
