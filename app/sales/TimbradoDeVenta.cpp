@@ -409,7 +409,9 @@ bool ValidarTimbrado(qint32 idVenta) {
   return true;
 }
 
-int RecuperarTimbradosPendientes(bool avisar) {
+namespace {
+
+int Recuperar(bool avisar) {
   int pendientes = 0;
   for (const qint32 id : IntentosDeTimbrado::Pendientes()) {
     IntentosDeTimbrado i;
@@ -433,6 +435,14 @@ int RecuperarTimbradosPendientes(bool avisar) {
   return pendientes;
 }
 
+}  // namespace
+
+int RecuperarTimbradosPendientes(bool avisar) {
+  // A stamping under way owns its attempt; it settles the others itself before it starts.
+  if (g_enCurso) return static_cast<int>(IntentosDeTimbrado::Pendientes().size());
+  return Recuperar(avisar);
+}
+
 ResultadoTimbrado TimbrarVenta(qint32 idVenta) {
   if (g_enCurso) return ResultadoTimbrado::NoAplicable;
   EnCurso enCurso;
@@ -441,7 +451,7 @@ ResultadoTimbrado TimbrarVenta(qint32 idVenta) {
     if (!v.Cargar(idVenta) || v.Comprobante() == kFactura) return ResultadoTimbrado::NoAplicable;
   }
   // Attempts left by a crash or a lost answer are settled first, so their folios are known.
-  RecuperarTimbradosPendientes(true);
+  Recuperar(true);
   {
     Ventas v;
     if (!v.Cargar(idVenta) || v.Comprobante() == kFactura) return ResultadoTimbrado::NoAplicable;

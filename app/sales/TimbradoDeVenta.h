@@ -31,7 +31,8 @@ bool ValidarTimbrado(qint32 idVenta);
 ResultadoTimbrado TimbrarVenta(qint32 idVenta);
 
 // Finishes or undoes every unfinished attempt it can settle. `avisar`: tell the user what was
-// finished and what stays pending. Returns the number of attempts still pending.
+// finished and what stays pending. Returns the number of attempts still pending. Does nothing
+// while TimbrarVenta runs.
 int RecuperarTimbradosPendientes(bool avisar = true);
 
 // True while TimbrarVenta runs (the window keeps its sale and the job files stay untouched).

@@ -197,6 +197,16 @@ protected:
 };
 
 TEST_F(TimbradoDeVenta, ExitoDaElFolioSiguienteYGuardaTodo) {
+  // While the provider is asked, neither another stamping nor a recovery may run.
+  const qint32 otra = NuevaVenta(8);
+  ResultadoTimbrado otraDurante = ResultadoTimbrado::Timbrada;
+  int pendientesDurante = -1;
+  EstablecerObservadorDePasos([&](PasoTimbrado p) {
+    if (p != PasoTimbrado::Enviado) return;
+    EXPECT_TRUE(TimbradoEnCurso());
+    otraDurante = TimbrarVenta(otra);
+    pendientesDurante = RecuperarTimbradosPendientes(false);
+  });
   ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
   EXPECT_EQ(dialogos->Mostrados().front().texto,
             QStringLiteral("¿Confirma timbrar la NOTA DE VENTA y generar la factura A%1 ?").arg(F + 1, 8, 10, QChar(u'0')));
@@ -206,9 +216,43 @@ TEST_F(TimbradoDeVenta, ExitoDaElFolioSiguienteYGuardaTodo) {
   EXPECT_FALSE(QFile::exists(CarpetaTemporal + QStringLiteral("/fact_temp.ini")));
   EXPECT_TRUE(Leer(Xml(F + 1)).endsWith("</cfdi:Comprobante>"));
   EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  EXPECT_EQ(otraDurante, ResultadoTimbrado::NoAplicable);
+  EXPECT_EQ(pendientesDurante, 1);
+  EsNota(otra, 8);
   // An invoice is not stamped again.
   EXPECT_EQ(TimbrarVenta(venta_), ResultadoTimbrado::NoAplicable);
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1);
+}
+
+TEST_F(TimbradoDeVenta, ComprobacionesAntesDeTimbrar) {
+  const QString carpeta = CarpetaComprobantes;
+  CarpetaComprobantes = Datos() + QStringLiteral("/no_existe");
+  EXPECT_EQ(TimbrarVenta(venta_), ResultadoTimbrado::NoTimbrada);
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos->Mostrados()[0].texto,
+            QStringLiteral("No se encontró la carpeta para almacenar los archivos XMLs timbrados") + CarpetaComprobantes +
+                QStringLiteral(".\nConfigure esta información desde la opcion 'Archivo/Set Up - CARPETAS PARA XMLs Y PDFs'"));
+  EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("Error de configuración"));
+  CarpetaComprobantes = carpeta;
+
+  // No to the question: nothing written.
+  dialogos->Limpiar();
+  dialogos->Responder(Mensajes::Respuesta::No);
+  EXPECT_EQ(TimbrarVenta(venta_), ResultadoTimbrado::NoTimbrada);
+  EXPECT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_FALSE(QFile::exists(CarpetaTemporal + QStringLiteral("/fact_temp.ini")));
+
+  // A missing key file is told after the question.
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET Archivo_Key = '/no/existe.key'"));
+  dialogos->Limpiar();
+  EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::NoTimbrada);
+  ASSERT_EQ(dialogos->Mostrados().size(), 2u);
+  EXPECT_EQ(dialogos->Mostrados()[1].texto,
+            QStringLiteral("No se el archivo KEY /no/existe.key.\nConfigure esta información desde la opcion "
+                           "'Archivo/Certificados y Folios' para poder timbrar"));
+  EsNota(venta_, 7);
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM IntentosDeTimbrado")), QStringLiteral("0"));
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
 }
 
 TEST_F(TimbradoDeVenta, FallaDeGeneracionDevuelveLaNota) {
@@ -342,6 +386,11 @@ TEST_F(TimbradoDeVenta, CancelacionDescargaYAcuse) {
   const QString acuse = CarpetaComprobantes + QStringLiteral("/AcuseDeCancelacion_Factura_A%1.xml").arg(F + 1, 8, 10, QChar(u'0'));
   EXPECT_TRUE(Leer(acuse).contains("EstatusUUID"));
   EXPECT_EQ(Blob(venta_, "Archivo_XML"), xml);
+
+  // The status query's text, empty as the core's query gives it, in a box.
+  StatusSatVenta(venta_);
+  EXPECT_EQ(dialogos->Mostrados().back().texto, QString());
+  EXPECT_EQ(dialogos->Mostrados().back().icono, Mensajes::Icono::Informacion);
 
   // The QR picture written again; the verification text shown, nothing changed.
   SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET ArchivoQrCode = NULL WHERE Id = %1").arg(venta_));
