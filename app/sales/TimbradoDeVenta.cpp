@@ -77,11 +77,13 @@ QString ValorDeJob(const QString& texto, const QString& seccion, const QString& 
   return {};
 }
 
-// A provider's answer that says nothing about whether it stamped: the connection failed or the
-// answer could not be read.
+// A provider's answer that says nothing sure about whether it stamped: the connection failed, the
+// answer could not be read, or it carried a stamp that the library could not take.
 bool RespuestaIncierta(const QString& texto) {
   return texto.contains(QStringLiteral("Error de Conexion")) ||
-         texto.contains(QStringLiteral("Error Local: Error Desconocido"));
+         texto.contains(QStringLiteral("Error Local: Error Desconocido")) ||
+         texto.contains(QStringLiteral("El PAC no devolvio un timbre valido")) ||
+         texto.contains(QStringLiteral("El timbre recibido no tiene un UUID valido"));
 }
 
 // The sealed but unstamped XML of an attempt goes; a file holding a stamp never does.
@@ -115,8 +117,8 @@ struct ResultadoPAC {
   QByteArray xml;  // the stamped file's bytes
 };
 
-// Stores every result of a stamped attempt and raises the invoice counter, in one transaction.
-// `cadenaEmisor`/`selloEmisor` are stored when given (else the ones stored at the seal stay).
+// Stores every result of a stamped attempt and raises the invoice counter, in one transaction (the
+// issuer's original string and seal were stored when the attempt was sent).
 bool Terminar(IntentosDeTimbrado& intento, const ResultadoPAC& r) {
   const qint32 id = intento.Id_Venta();
   Transaccion t(*GestorBD);
@@ -187,8 +189,11 @@ Descarga DescargarPorTransaccion(IntentosDeTimbrado& intento, const QString& sel
   QFile::remove(job);
   if (r != 0) {
     QFile::remove(destino);
-    return RespuestaIncierta(errorExt) || !Selvar::FallaDeCarga().isEmpty() ? Descarga::Incierto
-                                                                            : Descarga::NoEncontrado;
+    // Only the provider's own "not found" rules a stamp out; any other failure leaves it open.
+    const bool noEncontrado = Selvar::FallaDeCarga().isEmpty() && !RespuestaIncierta(errorExt) &&
+                              (errorExt.contains(QStringLiteral("encontr"), Qt::CaseInsensitive) ||
+                               errorExt.contains(QStringLiteral("no existe"), Qt::CaseInsensitive));
+    return noEncontrado ? Descarga::NoEncontrado : Descarga::Incierto;
   }
   xml = LeerBytes(destino);
   QFile::remove(destino);
@@ -283,7 +288,8 @@ ResultadoTimbrado Timbrar(IntentosDeTimbrado& intento) {
   const QString mensaje = QStringLiteral("Error al timbrar la factura.") + tt.error + QStringLiteral("\r\n") + tt.errorExt;
   const qsizetype i = tt.errorExt.indexOf(kSeparadorRespaldo);
   const QString principal = i >= 0 ? tt.errorExt.left(i) : tt.errorExt;
-  const bool inciertoPrincipal = RespuestaIncierta(principal) || !Selvar::FallaDeCarga().isEmpty();
+  // A call that never reached the library sent nothing.
+  const bool inciertoPrincipal = Selvar::FallaDeCarga().isEmpty() && RespuestaIncierta(principal);
   const bool inciertoRespaldo = i >= 0 && RespuestaIncierta(tt.errorExt.mid(i + kSeparadorRespaldo.size()));
   if (!inciertoPrincipal && !inciertoRespaldo) {
     Dialogos().Mostrar(Mensajes::Icono::Informacion, QStringLiteral("Error al timbrar"), mensaje);

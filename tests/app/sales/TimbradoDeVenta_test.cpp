@@ -272,7 +272,7 @@ TEST_F(TimbradoDeVenta, FallaDeGeneracionDevuelveLaNota) {
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
 }
 
-TEST_F(TimbradoDeVenta, RechazoDeAmbosPACsDevuelveLaNotaYElFolio) {
+TEST_F(TimbradoDeVenta, RechazosClarosDevuelvenLaNotaYElFolio) {
   ConRespaldo();
   ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", 1);
   cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "301", "errmsg": "Estructura invalida"})", 1);
@@ -286,7 +286,21 @@ TEST_F(TimbradoDeVenta, RechazoDeAmbosPACsDevuelveLaNotaYElFolio) {
   EXPECT_EQ(Contador(), N(F));
   EXPECT_FALSE(QFile::exists(Xml(F + 1)));
   EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 0);
+
+  // No answer from the first provider, a refusal from the backup: the first one says it has no
+  // such document, so the attempt is rolled back all the same.
+  ecodex_->Programar("TimbraXML", R"({"tipo": "nada"})");
+  cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "301", "errmsg": "Estructura invalida"})", 1);
+  EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::NoTimbrada) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 1);
+  EsNota(venta_, 7);
+  EXPECT_EQ(Contador(), N(F));
+  EXPECT_FALSE(QFile::exists(Xml(F + 1)));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+
   // The retry takes the same folio and succeeds; the counter moves once.
+  ecodex_->Reiniciar();
   ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada);
   EsFactura(venta_, F + 1);
   EXPECT_EQ(Contador(), N(F + 1));
