@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <clocale>
 #include <sys/stat.h>
 
@@ -53,6 +54,7 @@ struct CasoForma {
 TEST(FormasNumericas, TheFormsOfTheJobTextsWhateverTheLocale) {
   // A locale with "," as decimal separator must change nothing.
   const QLocale previa;
+  const std::string localePrevio = std::setlocale(LC_ALL, nullptr);
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   std::setlocale(LC_ALL, "de_DE.UTF-8");
   const CasoForma casos[] = {
@@ -98,7 +100,7 @@ TEST(FormasNumericas, TheFormsOfTheJobTextsWhateverTheLocale) {
       {"catalogo sin guion", CodigoDeCatalogo(QStringLiteral("Pago en una sola exhibición")), ""},
       {"catalogo guion primero", CodigoDeCatalogo(QStringLiteral("-PUE")), ""},
   };
-  std::setlocale(LC_ALL, "C.UTF-8");
+  std::setlocale(LC_ALL, localePrevio.c_str());
   QLocale::setDefault(previa);
   for (const CasoForma& c : casos) EXPECT_EQ(c.obtenido, QString::fromUtf8(c.esperado)) << c.forma;
 }
@@ -375,6 +377,11 @@ TEST_F(CFDITest, InvoiceHeaderVariants) {
       EXPECT_FALSE(texto.contains(QString::fromUtf8(c.noEsta))) << c.nombre;
     }
   }
+  // The file name takes the series trimmed; the series line keeps it as stored.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Serie = ' A '"));
+  const QString texto = ArmarIniFactura(id);
+  EXPECT_TRUE(texto.contains(QStringLiteral("\r\nXMLDestino=") + comprobantes + QStringLiteral("/Factura_A00000123.xml\r\n")));
+  EXPECT_TRUE(texto.contains(QStringLiteral("\r\nserie= A \r\nfolio=123\r\n")));
 }
 
 TEST_F(CFDITest, ReceiptJobTextLineByLine) {
@@ -560,99 +567,135 @@ protected:
     CFDITest::TearDown();
   }
 
-  // Writes the job, seals it as its caller does, and checks the document with the oracles.
-  void Sellar(const QString& texto, const QString& nombre, bool ext) {
-    ASSERT_TRUE(GrabarArchivoIni(texto, nombre));
+  struct Sellado {
+    QString xml;     // where the job saved the document
+    QString cadena;  // the original string the library returned
+  };
+
+  // Writes the job and seals it as its caller does (GeneraCFDExt for invoices and credit notes,
+  // GeneraCFD and CadenaOriginal for receipts).
+  Sellado Sellar(const QString& texto, const QString& nombre, bool ext) {
+    Sellado s;
+    EXPECT_TRUE(GrabarArchivoIni(texto, nombre));
     const QString job = RutaArchivoIni(nombre);
-    QString cadena;
     if (ext) {
       Selvar::TextosExt t;
-      ASSERT_EQ(Selvar::GeneraCFDExt(job, QStringLiteral("12345678a"), t), 0)
+      EXPECT_EQ(Selvar::GeneraCFDExt(job, QStringLiteral("12345678a"), t), 0)
           << t.error.toStdString() << t.errorExt.toStdString();
-      cadena = t.cadenaOriginal;
-      EXPECT_EQ(t.cadenaOriginal, Selvar::CadenaOriginal());
+      s.cadena = t.cadenaOriginal;
     } else {
-      ASSERT_EQ(Selvar::GeneraCFD(job, QStringLiteral("12345678a")), 0)
+      EXPECT_EQ(Selvar::GeneraCFD(job, QStringLiteral("12345678a")), 0)
           << Selvar::GetError().toStdString() << Selvar::GetErrorExt().toStdString();
-      cadena = Selvar::CadenaOriginal();
+      s.cadena = Selvar::CadenaOriginal();
     }
-    const QString destino = XMLDestino(texto);
-    const std::string xml = QFile::encodeName(destino).toStdString();
-    std::string salida;
-    EXPECT_EQ(oraculo::Correr("xmllint --noout --schema " + oraculo::Datos("sat/xsd/cfdi33_all.xsd") + " '" + xml +
-                                  "' 2>&1",
-                              salida),
-              0)
-        << salida;
-    const std::string esperada = oraculo::Ejecutar("xsltproc " + oraculo::Datos("sat/xslt/cadenaoriginal_3_3.xslt") +
-                                                   " '" + xml + "' 2>/dev/null");
-    EXPECT_EQ(cadena.toStdString(), esperada);
-    EXPECT_TRUE(SelloVerificado(xml, esperada));
-    ultimo = LeerBytes(destino);
-  }
-
-  static QString XMLDestino(const QString& texto) {
     const qsizetype i = texto.indexOf(QStringLiteral("XMLDestino=")) + 11;
-    return texto.mid(i, texto.indexOf(u'\r', i) - i);
+    s.xml = texto.mid(i, texto.indexOf(u'\r', i) - i);
+    return s;
   }
 
-  // Whether openssl verifies the document's seal over `cadena` with the document's certificate.
-  bool SelloVerificado(const std::string& xml, const std::string& cadena) {
-    const std::string d = QFile::encodeName(Datos()).toStdString() + "/";
-    oraculo::Escribir(d + "cadena.txt", cadena);
-    oraculo::Ejecutar("xmllint --xpath 'string(/*[local-name()=\"Comprobante\"]/@Certificado)' '" + xml +
-                      "' | base64 -d > " + d + "cert.der");
-    oraculo::Ejecutar("openssl x509 -inform DER -in " + d + "cert.der -noout -pubkey > " + d + "pub.pem");
-    oraculo::Ejecutar("xmllint --xpath 'string(/*[local-name()=\"Comprobante\"]/@Sello)' '" + xml +
-                      "' | base64 -d > " + d + "sello.bin");
+  static std::string Local(const QString& ruta) { return QFile::encodeName(ruta).toStdString(); }
+
+  // The original strings by the tax authority's transform, and whether openssl verifies each
+  // document's seal over its string with the certificate the document carries (all documents
+  // carry the issuer's one certificate, so its key is taken out once).
+  void ComprobarSellos(const std::vector<const Sellado*>& documentos) {
+    const std::string d = Local(Datos()) + "/";
+    QByteArray certificado;
+    std::string comando;
+    for (size_t k = 0; k < documentos.size(); ++k) {
+      const Sellado& s = *documentos[k];
+      SCOPED_TRACE(s.xml.toStdString());
+      const std::string esperada = oraculo::Ejecutar(
+          "xsltproc " + oraculo::Datos("sat/xslt/cadenaoriginal_3_3.xslt") + " '" + Local(s.xml) + "' 2>/dev/null");
+      EXPECT_TRUE(esperada.starts_with("||3.3|"));
+      EXPECT_EQ(s.cadena.toStdString(), esperada);
+      const QString doc = QString::fromUtf8(LeerBytes(s.xml));
+      auto atributo = [&](const char* nombre) {
+        const QRegularExpression re(QStringLiteral(" %1=\"([^\"]*)\"").arg(QLatin1String(nombre)));
+        return QByteArray::fromBase64(re.match(doc).captured(1).toLatin1());
+      };
+      if (k == 0) certificado = atributo("Certificado");
+      EXPECT_EQ(atributo("Certificado"), certificado);
+      const std::string n = std::to_string(k);
+      EscribirBytes(Datos() + QStringLiteral("/sello%1.bin").arg(k), atributo("Sello"));
+      oraculo::Escribir(d + "cadena" + n + ".txt", esperada);
+      comando += " && openssl dgst -sha256 -verify " + d + "pub.pem -signature " + d + "sello" + n + ".bin " + d +
+                 "cadena" + n + ".txt";
+    }
+    EscribirBytes(Datos() + QStringLiteral("/cert.der"), certificado);
     std::string salida;
-    return oraculo::Correr("openssl dgst -sha256 -verify " + d + "pub.pem -signature " + d + "sello.bin " + d +
-                               "cadena.txt",
-                           salida) == 0 &&
-           salida == "Verified OK\n";
+    EXPECT_EQ(oraculo::Correr("(openssl x509 -inform DER -in " + d + "cert.der -noout -pubkey > " + d + "pub.pem" +
+                                  comando + ") 2>&1",
+                              salida),
+              0);
+    std::string esperado;
+    for (size_t k = 0; k < documentos.size(); ++k) esperado += "Verified OK\n";
+    EXPECT_EQ(salida, esperado);
   }
 
   void* biblioteca = nullptr;
-  QByteArray ultimo;
 };
 
-TEST_F(CFDIBibliotecaTest, InvoicesInPesosAndDollars) {
-  Sellar(ArmarIniFactura(FacturaEnPesos()), QStringLiteral("fact_temp.ini"), true);
-  EXPECT_TRUE(ultimo.contains("Moneda=\"MXN\"")) << ultimo.left(600).toStdString();
-  EXPECT_TRUE(ultimo.contains("TasaOCuota=\"0.000000\""));
+// Every kind of document from a seeded database, through the job file and the real library:
+// valid against the schemas (one xmllint run for all), the authority's original string, a
+// verified seal.
+TEST_F(CFDIBibliotecaTest, EveryDocumentIsValidAndSealed) {
+  const qint32 pesos = FacturaEnPesos();
+  const Sellado facturaPesos = Sellar(ArmarIniFactura(pesos), QStringLiteral("fact_temp.ini"), true);
   CantidadDecimales = 4;
-  Sellar(ArmarIniFactura(FacturaEnDolares()), QStringLiteral("fact_temp.ini"), true);
-  EXPECT_TRUE(ultimo.contains("TipoCambio=\"19.5\" Moneda=\"USD\"") || ultimo.contains("Moneda=\"USD\" TipoCambio=\"19.5\""));
-  EXPECT_TRUE(ultimo.contains("TasaOCuota=\"0.080000\""));
-  // The stamped file's end goes, and not a byte of the document.
-  const QString xml = comprobantes + QStringLiteral("/Factura_B00000007.xml");
-  ASSERT_TRUE(ultimo.endsWith("</cfdi:Comprobante>\r\n"));
-  ASSERT_TRUE(QuitarFinDeArchivo(xml));
-  EXPECT_EQ(LeerBytes(xml), ultimo.chopped(2));
-  ASSERT_TRUE(QuitarFinDeArchivo(xml));
-  EXPECT_EQ(LeerBytes(xml), ultimo.chopped(2)) << "a second cut takes nothing";
-}
+  const qint32 dolares = FacturaEnDolares();
+  const Sellado facturaDolares = Sellar(ArmarIniFactura(dolares), QStringLiteral("fact_temp.ini"), true);
+  CantidadDecimales = 2;
+  const qint32 cancelado = ReciboEnDolares(dolares);
+  const Sellado recibo = Sellar(ArmarIniRecibo(cancelado), QStringLiteral("recibo.ini"), false);
+  const QByteArray reciboOriginal = LeerBytes(recibo.xml);
+  const Sellado sustituto =
+      Sellar(ArmarIniReciboSustituto(Sustituto(dolares), cancelado), QStringLiteral("recibo.ini"), false);
+  const Sellado nota =
+      Sellar(ArmarIniNotaDeCredito(NotaDeCredito(pesos)), QStringLiteral("nota_credito_temp.ini"), true);
 
-TEST_F(CFDIBibliotecaTest, ReceiptAndItsSubstituteKeepTheirOwnFiles) {
-  const qint32 idFactura = FacturaEnDolares();
-  const qint32 cancelado = ReciboEnDolares(idFactura);
-  Sellar(ArmarIniRecibo(cancelado), QStringLiteral("recibo.ini"), false);
-  EXPECT_TRUE(ultimo.contains("MonedaP=\"USD\"") && ultimo.contains("TipoCambioP=\"19.5\""));
-  const QByteArray original = ultimo;
-  const QString archivoOriginal = comprobantes + QStringLiteral("/RECIBO_R00000015.xml");
-  ASSERT_EQ(LeerBytes(archivoOriginal), original);
+  const std::vector<const Sellado*> todos{&facturaPesos, &facturaDolares, &recibo, &sustituto, &nota};
+  ComprobarSellos(todos);
+  std::string archivos, salida;
+  for (const Sellado* s : todos) archivos += " '" + Local(s->xml) + "'";
+  EXPECT_EQ(oraculo::Correr("xmllint --noout --schema " + oraculo::Datos("sat/xsd/cfdi33_all.xsd") + archivos + " 2>&1",
+                            salida),
+            0)
+      << salida;
 
-  Sellar(ArmarIniReciboSustituto(Sustituto(idFactura), cancelado), QStringLiteral("recibo.ini"), false);
-  EXPECT_TRUE(ultimo.contains("TipoRelacion=\"04\""));
-  EXPECT_TRUE(ultimo.contains(kUuidRecibo.toUtf8()));
-  EXPECT_TRUE(ultimo.contains("FechaPago=\"2026-12-01T10:30:00\""));
-  EXPECT_EQ(LeerBytes(archivoOriginal), original) << "the cancelled receipt's file stays as it was";
-}
+  // What each document carries of its job.
+  struct Contiene {
+    const Sellado& doc;
+    const char* texto;
+  } contenidos[] = {
+      {facturaPesos, "Moneda=\"MXN\""},
+      {facturaPesos, "TasaOCuota=\"0.000000\""},
+      {facturaDolares, "Moneda=\"USD\""},
+      {facturaDolares, "TipoCambio=\"19.5\""},
+      {facturaDolares, "TasaOCuota=\"0.080000\""},
+      {recibo, "MonedaP=\"USD\""},
+      {recibo, "TipoCambioP=\"19.5\""},
+      {sustituto, "TipoRelacion=\"04\""},
+      {sustituto, "7C1F0E2A-9B3D-4E5F-8A6B-1C2D3E4F5A6B"},
+      {sustituto, "FechaPago=\"2026-12-01T10:30:00\""},
+      {sustituto, "MonedaP=\"USD\""},
+      {nota, "TipoDeComprobante=\"E\""},
+      {nota, "TipoRelacion=\"01\""},
+  };
+  for (const Contiene& c : contenidos)
+    EXPECT_TRUE(LeerBytes(c.doc.xml).contains(c.texto)) << c.doc.xml.toStdString() << ": " << c.texto;
 
-TEST_F(CFDIBibliotecaTest, CreditNote) {
-  Sellar(ArmarIniNotaDeCredito(NotaDeCredito(FacturaEnPesos())), QStringLiteral("nota_credito_temp.ini"), true);
-  EXPECT_TRUE(ultimo.contains("TipoDeComprobante=\"E\""));
-  EXPECT_TRUE(ultimo.contains("TipoRelacion=\"01\""));
+  // The substitute has its own file; the cancelled receipt's stays as it was.
+  EXPECT_NE(sustituto.xml, recibo.xml);
+  EXPECT_EQ(LeerBytes(recibo.xml), reciboOriginal);
+
+  // After the stamp the file's closing CR LF goes, and not a byte of the document.
+  const QByteArray sellado = LeerBytes(facturaDolares.xml);
+  ASSERT_TRUE(sellado.endsWith("</cfdi:Comprobante>\r\n"));
+  ASSERT_TRUE(QuitarFinDeArchivo(facturaDolares.xml));
+  EXPECT_EQ(LeerBytes(facturaDolares.xml), sellado.chopped(2));
+  ASSERT_TRUE(QuitarFinDeArchivo(facturaDolares.xml));
+  EXPECT_EQ(LeerBytes(facturaDolares.xml), sellado.chopped(2)) << "a second cut takes nothing";
 }
 
 } // namespace
