@@ -37,15 +37,12 @@ QString N(int v) { return QString::number(v); }
 
 class TimbradoDeVenta : public EntornoPrueba {
 protected:
-  // One provider for the whole suite (starting one costs more than a stamping); every test takes
-  // folios of its own, since the provider files documents by transaction number (the folio).
-  static void SetUpTestSuite() {
-    FakePac::Opciones o;
-    o.credenciales = {"EKU9003173C9:Tabla1234"};
-    o.verificarSello = false;  // the library's own tests check its seals; here the stamps are checked
-    comun_ = std::make_unique<FakePac>(FakePac::Proveedor::Ecodex, o);
-  }
+  // One provider for all the tests of a run that need one (starting it costs more than a
+  // stamping); every test takes folios of its own, since the provider files documents by
+  // transaction number (the folio).
   static void TearDownTestSuite() { comun_.reset(); }
+  // Tests that never reach the provider leave its address a closed port.
+  virtual bool NecesitaPAC() const { return true; }
 
   void SetUp() override {
     F = 41 + 1000 * siguiente_++;
@@ -56,10 +53,18 @@ protected:
     CarpetaComprobantes = Datos() + QStringLiteral("/xml");
     ASSERT_TRUE(QDir().mkpath(CarpetaComprobantes));
 
-    ecodex_ = comun_.get();
-    ASSERT_TRUE(ecodex_ && ecodex_->Activo());
-    ecodex_->Reiniciar();
-    ajustes_.ecodex = ecodex_->Url();
+    if (NecesitaPAC()) {
+      if (!comun_) {
+        FakePac::Opciones o;
+        o.credenciales = {"EKU9003173C9:Tabla1234"};
+        o.verificarSello = false;  // the library's own tests check its seals; here the stamps are checked
+        comun_ = std::make_unique<FakePac>(FakePac::Proveedor::Ecodex, o);
+      }
+      ecodex_ = comun_.get();
+      ASSERT_TRUE(ecodex_->Activo());
+      ecodex_->Reiniciar();
+      ajustes_.ecodex = ecodex_->Url();
+    }
     ajustes_.credenciales = {"EKU9003173C9|Tabla1234"};
     ajustes_.segundosTotal = 20;
     EscribirAjustes();
@@ -224,7 +229,12 @@ TEST_F(TimbradoDeVenta, ExitoDaElFolioSiguienteYGuardaTodo) {
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1);
 }
 
-TEST_F(TimbradoDeVenta, ComprobacionesAntesDeTimbrar) {
+class TimbradoSinPAC : public TimbradoDeVenta {
+protected:
+  bool NecesitaPAC() const override { return false; }
+};
+
+TEST_F(TimbradoSinPAC, ComprobacionesAntesDeTimbrar) {
   const QString carpeta = CarpetaComprobantes;
   CarpetaComprobantes = Datos() + QStringLiteral("/no_existe");
   EXPECT_EQ(TimbrarVenta(venta_), ResultadoTimbrado::NoTimbrada);
@@ -252,10 +262,9 @@ TEST_F(TimbradoDeVenta, ComprobacionesAntesDeTimbrar) {
                            "'Archivo/Certificados y Folios' para poder timbrar"));
   EsNota(venta_, 7);
   EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM IntentosDeTimbrado")), QStringLiteral("0"));
-  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
 }
 
-TEST_F(TimbradoDeVenta, FallaDeGeneracionDevuelveLaNota) {
+TEST_F(TimbradoSinPAC, FallaDeGeneracionDevuelveLaNota) {
   Folios f;
   ASSERT_TRUE(f.Cargar(1));
   ASSERT_TRUE(f.setClave(QStringLiteral("otra")));
@@ -268,8 +277,7 @@ TEST_F(TimbradoDeVenta, FallaDeGeneracionDevuelveLaNota) {
   EXPECT_FALSE(Campo(venta_, QStringLiteral("Archivo_txt")).isEmpty());
   EXPECT_EQ(Contador(), N(F));
   EXPECT_FALSE(QFile::exists(Xml(F + 1)));
-  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
-  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Estado FROM IntentosDeTimbrado")), QStringLiteral("DESHECHO"));
 }
 
 TEST_F(TimbradoDeVenta, RechazosClarosDevuelvenLaNotaYElFolio) {
@@ -424,7 +432,11 @@ std::string NombreDePaso(const ::testing::TestParamInfo<PasoTimbrado>& info) {
   return kNombres[static_cast<int>(info.param)];
 }
 
-class MuerteDurante : public TimbradoDeVenta, public ::testing::WithParamInterface<PasoTimbrado> {};
+class MuerteDurante : public TimbradoDeVenta, public ::testing::WithParamInterface<PasoTimbrado> {
+protected:
+  // Before the document is sent no provider is asked, by the road or by the recovery.
+  bool NecesitaPAC() const override { return GetParam() >= PasoTimbrado::Enviado; }
+};
 
 TEST_P(MuerteDurante, ElSiguienteInicioRecupera) {
   const PasoTimbrado paso = GetParam();
