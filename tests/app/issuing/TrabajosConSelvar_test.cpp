@@ -140,7 +140,8 @@ TEST_F(TrabajosConSelvar, StampThenDownloadAgain) {
   EXPECT_TRUE(Leer(RutaRecuperacion(venta)).contains(("UUID=\"" + uuid + "\"").toUtf8()));
 }
 
-TEST_F(TrabajosConSelvar, CancelAnInvoiceAndFetchItsAcknowledgement) {
+// Each process starts its own fakes, so the cases that need them are few and grouped.
+TEST_F(TrabajosConSelvar, EveryCancellationAndTheInvoicesAcknowledgement) {
   const qint32 venta = Venta(UuidNuevo());
   QString ruta;
   {
@@ -158,10 +159,7 @@ TEST_F(TrabajosConSelvar, CancelAnInvoiceAndFetchItsAcknowledgement) {
   const ArchivoTrabajo acuse = GrabarIniRecuperarAcuse(venta);
   ASSERT_EQ(Selvar::RecuperaAcuseCancelacion(acuse.Ruta()), 0) << Selvar::GetErrorExt().toStdString();
   EXPECT_TRUE(Leer(RutaAcuseCancelacion(venta)).contains(("<EstatusUUID>201</EstatusUUID>")));
-}
 
-TEST_F(TrabajosConSelvar, CancelAReceiptAndACreditNote) {
-  const qint32 venta = Venta(UuidNuevo());
   Recibos r;
   r.setId_Factura(venta);
   r.setUUID(UuidNuevo());
@@ -179,22 +177,7 @@ TEST_F(TrabajosConSelvar, CancelAReceiptAndACreditNote) {
   }
 }
 
-TEST_F(TrabajosConSelvar, BalanceShowsTheWholeFileAsTheLibraryLeftIt) {
-  const QString primera = ConsultarSaldoTimbres();
-  EXPECT_TRUE(primera.contains(QStringLiteral("[Saldo]\r\nDatos=OK\r\n"))) << primera.toStdString();
-  // The fakes live for the whole suite: a stamp of another test may have used one.
-  EXPECT_TRUE(primera.contains(QRegularExpression(QStringLiteral("\r\nTimbres_Disponibles=[0-9]+\r\n"))))
-      << primera.toStdString();
-  EXPECT_TRUE(primera.contains(QStringLiteral("Bitacora=")));
-  EXPECT_TRUE(primera.contains(QStringLiteral("[ECODEX]\r\nServicio=Produccion\r\nRFC = EKU9003173C9\r\n")));
-
-  // The second query starts from a new file: the first answer is not shown twice.
-  const QString segunda = ConsultarSaldoTimbres();
-  EXPECT_EQ(segunda.count(QStringLiteral("[Saldo]")), 1);
-  EXPECT_EQ(segunda.count(QStringLiteral("Bitacora=")), 1);
-}
-
-TEST_F(TrabajosConSelvar, BalanceWindowShowsTheAnswer) {
+TEST_F(TrabajosConSelvar, BalanceWindowShowsTheWholeFileAsTheLibraryLeftIt) {
   AsegurarAplicacion();
   frmSaldoTimbres w;
   w.show();
@@ -206,18 +189,22 @@ TEST_F(TrabajosConSelvar, BalanceWindowShowsTheAnswer) {
   const auto& d = dialogos->Mostrados()[0];
   EXPECT_EQ(d.icono, Mensajes::Icono::Informacion);
   EXPECT_EQ(d.titulo, TituloSistema);
-  EXPECT_TRUE(d.texto.contains(QStringLiteral("[Saldo]\r\nDatos=OK\r\n"))) << d.texto.toStdString();
+  const QString& primera = d.texto;
+  EXPECT_TRUE(primera.contains(QRegularExpression(QStringLiteral(
+      "\\[Saldo\\]\r\nDatos=OK\r\n(.+\r\n)*Timbres_Disponibles=[0-9]+\r\n"))))
+      << primera.toStdString();
+  EXPECT_TRUE(primera.contains(QStringLiteral("Bitacora=")));
+  EXPECT_TRUE(primera.contains(QStringLiteral("[ECODEX]\r\nServicio=Produccion\r\nRFC = EKU9003173C9\r\n")));
   // The window keeps the answer, line by line, until the next query.
   const QString mostrado = Control<QPlainTextEdit>(w, QStringLiteral("txtSaldo"))->toPlainText();
-  EXPECT_EQ(mostrado, QString(d.texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  EXPECT_EQ(mostrado, QString(primera).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   if (const QByteArray carpeta = qgetenv("QUENTA_CAPTURAS"); !carpeta.isEmpty())
     w.grab().save(QString::fromLocal8Bit(carpeta) + QStringLiteral("/frmSaldoTimbres.png"));
-}
 
-TEST_F(TrabajosConSelvar, BalanceWithoutTheLibrarySaysSo) {
-  Selvar::EstablecerBiblioteca(Datos() + QStringLiteral("/no-existe.so"));
-  const QString texto = ConsultarSaldoTimbres();
-  EXPECT_TRUE(texto.contains(QStringLiteral("no-existe.so"))) << texto.toStdString();
+  // The second query starts from a new file: the first answer is not shown twice.
+  const QString segunda = ConsultarSaldoTimbres();
+  EXPECT_EQ(segunda.count(QStringLiteral("[Saldo]")), 1);
+  EXPECT_EQ(segunda.count(QStringLiteral("Bitacora=")), 1);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
-// The balance window is reached from the Archivo menu like the other windows.
+// The balance window is reached from the Archivo menu like the other windows; without the
+// library the answer names what is missing.
 #include "../support/EntornoPrueba.h"
 
 #include "core/Usuarios.h"
+#include "issuing/SaldoTimbres.h"
+#include "platform/SelvarLib.h"
 #include "core/gui/frmMain.h"
 #include "masterdata/Empresa.h"
 
@@ -43,6 +46,13 @@ TEST_F(MenuSaldoTest, ArchivoMenuOpensTheBalanceWindow) {
   ASSERT_NE(rfc, nullptr);
   EXPECT_EQ(rfc->text(), QStringLiteral("RFC: EKU9003173C9"));
   EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+TEST_F(MenuSaldoTest, WithoutTheLibraryTheAnswerSaysSo) {
+  Selvar::EstablecerBiblioteca(Datos() + QStringLiteral("/no-existe.so"));
+  const QString texto = ConsultarSaldoTimbres();
+  Selvar::EstablecerBiblioteca({});
+  EXPECT_TRUE(texto.contains(QStringLiteral("no-existe.so"))) << texto.toStdString();
 }
 
 } // namespace
