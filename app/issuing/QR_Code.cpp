@@ -1,6 +1,6 @@
 #include "issuing/QR_Code.h"
 
-#include "issuing/PunteroEspera.h"
+#include "issuing/TextoIni.h"
 #include "masterdata/Clientes.h"
 #include "masterdata/Empresa.h"
 #include "platform/ArchivoCompleto.h"
@@ -59,7 +59,7 @@ QString TextoQR(const QString& uuid, const QString& rfcEmisor, const QString& rf
 QString TextoQRVenta(qint32 idVenta) {
   Ventas v;
   v.Cargar(idVenta);
-  PunteroEspera espera;
+  issuing_detalle::PunteroOcupado ocupado;
   return TextoQR(v.UUID(), RfcDelEmisor(), RfcDelCliente(v.Id_Cliente()), v.Total(), v.SelloEmisor());
 }
 
@@ -68,7 +68,7 @@ QString TextoQRNotaCredito(qint32 idNotaCredito) {
   n.Cargar(idNotaCredito);
   Ventas v;
   v.Cargar(n.Id_Venta());
-  PunteroEspera espera;
+  issuing_detalle::PunteroOcupado ocupado;
   return TextoQR(n.UUID(), RfcDelEmisor(), RfcDelCliente(v.Id_Cliente()), n.Total(), n.Sello_Emisor());
 }
 

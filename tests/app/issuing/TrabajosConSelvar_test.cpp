@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 #include <dlfcn.h>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -122,12 +123,12 @@ TEST_F(TrabajosConSelvar, StampThenDownloadAgain) {
   // A sealed invoice stamped through the library: the stamp fields come out of its original string.
   const QString xml = CarpetaComprobantes + QStringLiteral("/Factura_A00000001.xml");
   ASSERT_TRUE(QFile::copy(QStringLiteral(QUENTA_TEST_DATA "/samples/cfdi33_ingreso_descuentos_signed.xml"), xml));
-  const ArchivoTrabajo timbrado = EscribirTrabajo(
-      QStringLiteral("[Parametros]\r\nXMLDestino=") + xml +
-          QStringLiteral("\r\nPAC=ECODEX\r\n[Ecodex]\r\nServicio=Produccion\r\nTransaccionID=4711\r\n"),
-      QStringLiteral("fact_temp.ini"), false);
+  ASSERT_TRUE(GrabarArchivoIni(QStringLiteral("[Parametros]\r\nXMLDestino=") + xml +
+                                   QStringLiteral("\r\nPAC=ECODEX\r\n[Ecodex]\r\nServicio=Produccion\r\nTransaccionID=4711\r\n"),
+                               QStringLiteral("fact_temp.ini")));
   Selvar::TextosExt textos;
-  ASSERT_EQ(Selvar::TimbrarCFDExt(timbrado.Ruta(), textos), 0) << textos.errorExt.toStdString();
+  ASSERT_EQ(Selvar::TimbrarCFDExt(RutaArchivoIni(QStringLiteral("fact_temp.ini")), textos), 0)
+      << textos.errorExt.toStdString();
   const QString uuid = ExtraerUUID(textos.cadenaOriginal);
   EXPECT_EQ(uuid.size(), 36) << textos.cadenaOriginal.toStdString();
   EXPECT_TRUE(Leer(xml).contains(("UUID=\"" + uuid + "\"").toUtf8()));
@@ -135,8 +136,7 @@ TEST_F(TrabajosConSelvar, StampThenDownloadAgain) {
   EXPECT_EQ(ExtraerNumCertificadoSAT(textos.cadenaOriginal), QStringLiteral("30001000000300023708"));
 
   const qint32 venta = Venta(uuid);
-  const ArchivoTrabajo recupera = GrabarIniRecuperarCFDI(venta);
-  ASSERT_EQ(Selvar::RecuperarCFD(recupera.Ruta()), 0) << Selvar::GetErrorExt().toStdString();
+  ASSERT_EQ(Selvar::RecuperarCFD(GrabarIniRecuperarCFDI(venta)), 0) << Selvar::GetErrorExt().toStdString();
   EXPECT_TRUE(Leer(RutaRecuperacion(venta)).contains(("UUID=\"" + uuid + "\"").toUtf8()));
 }
 
@@ -145,7 +145,7 @@ TEST_F(TrabajosConSelvar, EveryCancellationAndTheInvoicesAcknowledgement) {
   const qint32 venta = Venta(UuidNuevo());
   QString ruta;
   {
-    const ArchivoTrabajo cancela = GrabarIniCancelaFactura(venta);
+    const ArchivoIniTemporal cancela = GrabarIniCancelaFactura(venta);
     ruta = cancela.Ruta();
     Selvar::TextosExt textos;
     ASSERT_EQ(Selvar::CancelarCFDExt(cancela.Ruta(), textos), 0) << textos.errorExt.toStdString();
@@ -156,8 +156,7 @@ TEST_F(TrabajosConSelvar, EveryCancellationAndTheInvoicesAcknowledgement) {
   }
   EXPECT_FALSE(QFile::exists(ruta)) << "the password leaves with the job";
 
-  const ArchivoTrabajo acuse = GrabarIniRecuperarAcuse(venta);
-  ASSERT_EQ(Selvar::RecuperaAcuseCancelacion(acuse.Ruta()), 0) << Selvar::GetErrorExt().toStdString();
+  ASSERT_EQ(Selvar::RecuperaAcuseCancelacion(GrabarIniRecuperarAcuse(venta)), 0) << Selvar::GetErrorExt().toStdString();
   EXPECT_TRUE(Leer(RutaAcuseCancelacion(venta)).contains(("<EstatusUUID>201</EstatusUUID>")));
 
   Recibos r;
@@ -169,9 +168,11 @@ TEST_F(TrabajosConSelvar, EveryCancellationAndTheInvoicesAcknowledgement) {
   n.setUUID(UuidNuevo());
   ASSERT_TRUE(n.Grabar());
   uuids_ << r.UUID() << n.UUID();
-  const std::pair<ArchivoTrabajo, QString> trabajos[] = {{GrabarIniCancelaRecibo(r.Id()), r.UUID()},
-                                                         {GrabarIniCancelaNotaDeCredito(n.Id()), n.UUID()}};
-  for (const auto& [trabajo, uuid] : trabajos) {
+  const std::pair<std::function<ArchivoIniTemporal()>, QString> trabajos[] = {
+      {[&] { return GrabarIniCancelaRecibo(r.Id()); }, r.UUID()},
+      {[&] { return GrabarIniCancelaNotaDeCredito(n.Id()); }, n.UUID()}};
+  for (const auto& [construir, uuid] : trabajos) {
+    const ArchivoIniTemporal trabajo = construir();
     EXPECT_EQ(Selvar::CancelarCFD(trabajo.Ruta()), 0) << Selvar::GetErrorExt().toStdString();
     EXPECT_TRUE(Leer(AcuseLocal(uuid)).contains(("<UUID>" + uuid + "</UUID>").toUtf8())) << uuid.toStdString();
   }
