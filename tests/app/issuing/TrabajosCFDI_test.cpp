@@ -188,6 +188,22 @@ TEST_F(TrabajosTest, PasswordFilesLiveOnlyAsLongAsTheirGuard) {
   EXPECT_TRUE(QFile::exists(ruta));
 }
 
+TEST_F(TrabajosTest, AStoredLineBreakOpensNoLine) {
+  Rfc(QStringLiteral("EKU9003173C9\r\nServicio=Prueba"));
+  const qint32 venta = Venta(QStringLiteral("A"), 1, QStringLiteral("U-1\r\n[Parametros]\nXMLDestino=/otro.xml"));
+  std::vector<QByteArray> archivos{Leer(GrabarIniRecuperarAcuse(venta)), Leer(GrabarIniRecuperarCFDI(venta)),
+                                   Leer(GrabarIniCancelaFactura(venta).Ruta())};
+  for (const QByteArray& texto : archivos) {
+    // Line starts only: the values stay, on their own line.
+    const QByteArray lineas = "\n" + texto;
+    EXPECT_EQ(lineas.count("\n[Parametros]"), 1) << texto.toStdString();
+    EXPECT_EQ(lineas.count("\nServicio="), 1) << texto.toStdString();
+    EXPECT_FALSE(lineas.contains("\nXMLDestino=/otro.xml")) << texto.toStdString();
+    EXPECT_EQ(texto.count('\r'), texto.count('\n'));
+  }
+  EXPECT_TRUE(archivos[0].endsWith("UUID=U-1 [Parametros] XMLDestino=/otro.xml"));
+}
+
 TEST_F(TrabajosTest, AFileThatCannotBeWrittenIsReported) {
   // A folder where the file should go: nothing can replace it.
   for (const char* nombre : {"cancela_NC.ini", "Recupera.ini"}) {
