@@ -1,5 +1,6 @@
 #include "issuing/QR_Code.h"
 
+#include "issuing/FormasNumericas.h"
 #include "issuing/TextoIni.h"
 #include "masterdata/Clientes.h"
 #include "masterdata/Empresa.h"
@@ -42,12 +43,7 @@ QString GenerarQR(const QString& texto) {
 
 } // namespace
 
-QString TotalQR(Moneda total) {
-  const qint64 centavos = total.Redondear(2, Moneda::Redondeo::MitadLejosDeCero).Diezmilesimos() / 100;
-  const qint64 magnitud = centavos < 0 ? -centavos : centavos;
-  return (centavos < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitud / 100) + u'.' +
-         QStringLiteral("%1").arg(magnitud % 100, 2, 10, QLatin1Char('0'));
-}
+QString TotalQR(Moneda total) { return FormasNumericas::DosDecimales(total); }
 
 QString TextoQR(const QString& uuid, const QString& rfcEmisor, const QString& rfcReceptor, Moneda total,
                 const QString& selloEmisor) {

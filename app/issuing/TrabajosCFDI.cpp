@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/Erp.h"
+#include "issuing/FormasNumericas.h"
 #include "issuing/TextoIni.h"
 #include "records/Folios.h"
 #include "records/Notas_de_Creditos.h"
@@ -31,8 +32,8 @@ Ventas CargarVenta(qint32 idVenta) {
 
 QString EnComprobantes(const QString& prefijo, qint32 idVenta) {
   const Ventas v = CargarVenta(idVenta);
-  return CarpetaComprobantes + u'/' + prefijo + v.Serie().trimmed() +
-         QStringLiteral("%1").arg(v.Folio(), 8, 10, QLatin1Char('0')) + QStringLiteral(".xml");
+  return CarpetaComprobantes + u'/' + prefijo + v.Serie().trimmed() + FormasNumericas::FolioOchoDigitos(v.Folio()) +
+         QStringLiteral(".xml");
 }
 
 // The download and acknowledgement jobs up to "TransaccionID=0".
