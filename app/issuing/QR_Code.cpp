@@ -1,6 +1,7 @@
 #include "issuing/QR_Code.h"
 
-#include "issuing/PunteroEspera.h"
+#include "issuing/FormasNumericas.h"
+#include "issuing/TextoIni.h"
 #include "masterdata/Clientes.h"
 #include "masterdata/Empresa.h"
 #include "platform/ArchivoCompleto.h"
@@ -42,12 +43,7 @@ QString GenerarQR(const QString& texto) {
 
 } // namespace
 
-QString TotalQR(Moneda total) {
-  const qint64 centavos = total.Redondear(2, Moneda::Redondeo::MitadLejosDeCero).Diezmilesimos() / 100;
-  const qint64 magnitud = centavos < 0 ? -centavos : centavos;
-  return (centavos < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitud / 100) + u'.' +
-         QStringLiteral("%1").arg(magnitud % 100, 2, 10, QLatin1Char('0'));
-}
+QString TotalQR(Moneda total) { return FormasNumericas::DosDecimales(total); }
 
 QString TextoQR(const QString& uuid, const QString& rfcEmisor, const QString& rfcReceptor, Moneda total,
                 const QString& selloEmisor) {
@@ -59,7 +55,7 @@ QString TextoQR(const QString& uuid, const QString& rfcEmisor, const QString& rf
 QString TextoQRVenta(qint32 idVenta) {
   Ventas v;
   v.Cargar(idVenta);
-  PunteroEspera espera;
+  issuing_detalle::PunteroOcupado ocupado;
   return TextoQR(v.UUID(), RfcDelEmisor(), RfcDelCliente(v.Id_Cliente()), v.Total(), v.SelloEmisor());
 }
 
@@ -68,7 +64,7 @@ QString TextoQRNotaCredito(qint32 idNotaCredito) {
   n.Cargar(idNotaCredito);
   Ventas v;
   v.Cargar(n.Id_Venta());
-  PunteroEspera espera;
+  issuing_detalle::PunteroOcupado ocupado;
   return TextoQR(n.UUID(), RfcDelEmisor(), RfcDelCliente(v.Id_Cliente()), n.Total(), n.Sello_Emisor());
 }
 

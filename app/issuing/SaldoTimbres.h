@@ -10,5 +10,6 @@ QString TextoIniSaldo();
 // back what the file holds afterwards, with the job text taken out wherever it still stands
 // whole: after a real call, the whole file as the library left it (its keys in [Parametros], the
 // [ECODEX] section and the [Saldo] answer), its CR LF line breaks kept. When the library cannot
-// be loaded, the text that says so. The file stays until the next query replaces it.
+// be loaded, or the job file cannot be written or read, the text that says so. The file stays
+// until the next query replaces it.
 QString ConsultarSaldoTimbres();

@@ -2,18 +2,15 @@
 
 #include "core/Config.h"
 #include "core/Erp.h"
-#include "core/Mensajes.h"
-#include "issuing/PunteroEspera.h"
-#include "platform/ArchivoCompleto.h"
-#include "records/ArchivosGuardados.h"
+#include "issuing/FormasNumericas.h"
+#include "issuing/TextoIni.h"
 #include "records/Folios.h"
 #include "records/Notas_de_Creditos.h"
 #include "records/Recibos.h"
 #include "records/Ventas.h"
 
-#include <QFile>
-#include <QStringList>
-#include <utility>
+using issuing_detalle::PunteroOcupado;
+using issuing_detalle::TextoIni;
 
 namespace {
 
@@ -21,12 +18,11 @@ namespace {
 // service, so a credit note of it is cancelled there too.
 const QString kRfcDePrueba = QStringLiteral("LAN7008173R5");
 
-QString Lineas(const QStringList& lineas) { return lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"); }
+// Some lines carry blanks around "=", as these files have always been written: the blank before
+// goes with the key, the one after with the value.
+const QString kRfcConBlancos = QStringLiteral("RFC ");
 
-// Series (trimmed) and folio with at least eight digits, as document file names write them.
-QString SerieYFolio(const Ventas& v) {
-  return v.Serie().trimmed() + QStringLiteral("%1").arg(v.Folio(), 8, 10, QLatin1Char('0'));
-}
+QString ConBlanco(const QString& valor) { return u' ' + valor; }
 
 Ventas CargarVenta(qint32 idVenta) {
   Ventas v;
@@ -35,54 +31,39 @@ Ventas CargarVenta(qint32 idVenta) {
 }
 
 QString EnComprobantes(const QString& prefijo, qint32 idVenta) {
-  return CarpetaComprobantes + u'/' + prefijo + SerieYFolio(CargarVenta(idVenta)) + QStringLiteral(".xml");
+  const Ventas v = CargarVenta(idVenta);
+  return CarpetaComprobantes + u'/' + prefijo + v.Serie().trimmed() + FormasNumericas::FolioOchoDigitos(v.Folio()) +
+         QStringLiteral(".xml");
 }
 
-// The lines of a cancellation job from [ECODEX] "Servicio=..." on.
-QString Cancelacion(const QString& servicio, const QString& lineaRfc, const QString& uuid) {
+// The download and acknowledgement jobs up to "TransaccionID=0".
+TextoIni Recuperacion(const QString& destino, const QString& claveRfc, const QString& rfc) {
+  TextoIni t;
+  t.Seccion(QStringLiteral("Parametros")).Valor(QStringLiteral("XMLDestino"), destino);
+  t.Valor(QStringLiteral("PAC"), QStringLiteral("ECODEX")).Blanco().Seccion(QStringLiteral("ECODEX"));
+  t.Valor(QStringLiteral("Servicio"), QStringLiteral("Produccion")).Valor(claveRfc, rfc);
+  t.Valor(QStringLiteral("TransaccionID"), QStringLiteral("0"));
+  return t;
+}
+
+QString Grabar(const QString& texto, const QString& nombre, QString* error) {
+  return GrabarArchivoIni(texto, nombre, error) ? RutaArchivoIni(nombre) : QString();
+}
+
+// A cancellation job: the service and RFC lines as each kind writes them, then the certificate,
+// key, password and UUID.
+QString Cancelacion(const QString& servicio, const QString& claveRfc, const QString& rfc, const QString& uuid) {
   Folios f;
   f.Cargar(1);
-  return Lineas({QStringLiteral("[Parametros]"), QStringLiteral("PAC = ECODEX"), QString(), QStringLiteral("[ECODEX]"),
-                 servicio, lineaRfc, QStringLiteral("Certificado=") + f.Archivo_Cer(),
-                 QStringLiteral("LlavePrivada=") + f.Archivo_Key(), QStringLiteral("ClaveLlave=") + f.Clave(),
-                 QStringLiteral("UUID=") + uuid});
+  TextoIni t;
+  t.Seccion(QStringLiteral("Parametros")).Valor(QStringLiteral("PAC "), ConBlanco(QStringLiteral("ECODEX"))).Blanco();
+  t.Seccion(QStringLiteral("ECODEX")).Valor(QStringLiteral("Servicio"), servicio).Valor(claveRfc, rfc);
+  t.Valor(QStringLiteral("Certificado"), f.Archivo_Cer()).Valor(QStringLiteral("LlavePrivada"), f.Archivo_Key());
+  t.Valor(QStringLiteral("ClaveLlave"), f.Clave()).Valor(QStringLiteral("UUID"), uuid);
+  return t.Texto();
 }
 
 } // namespace
-
-ArchivoTrabajo::~ArchivoTrabajo() { Borrar(); }
-
-ArchivoTrabajo::ArchivoTrabajo(ArchivoTrabajo&& otro) noexcept
-    : ruta_(std::exchange(otro.ruta_, QString())), llevaClave_(otro.llevaClave_) {}
-
-ArchivoTrabajo& ArchivoTrabajo::operator=(ArchivoTrabajo&& otro) noexcept {
-  if (this != &otro) {
-    Borrar();
-    ruta_ = std::exchange(otro.ruta_, QString());
-    llevaClave_ = otro.llevaClave_;
-  }
-  return *this;
-}
-
-void ArchivoTrabajo::Borrar() {
-  if (llevaClave_ && !ruta_.isEmpty()) QFile::remove(ruta_);
-}
-
-ArchivoTrabajo EscribirTrabajo(const QString& texto, const QString& nombre, bool llevaClave) {
-  PunteroEspera espera;
-  const QString ruta = ArchivosGuardados::EnCarpetaTemporal(nombre);
-  QFile::remove(ruta);
-  const QByteArray bytes = texto.toUtf8();
-  try {
-    selvar::EscribirArchivoCompleto(QFile::encodeName(ruta).toStdString(),
-                                    std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), 0600);
-  } catch (const std::exception&) {
-    QFile::remove(ruta);
-    MsgCritico(QStringLiteral("No se pudo escribir el archivo %1").arg(ruta), TituloSistema);
-    return {};
-  }
-  return ArchivoTrabajo(ruta, llevaClave);
-}
 
 QString RutaAcuseCancelacion(qint32 idVenta) {
   return EnComprobantes(QStringLiteral("AcuseDeCancelacion_Factura_"), idVenta);
@@ -90,64 +71,59 @@ QString RutaAcuseCancelacion(qint32 idVenta) {
 
 QString RutaRecuperacion(qint32 idVenta) { return EnComprobantes(QStringLiteral("Recuperacion_Factura_"), idVenta); }
 
-ArchivoTrabajo GrabarIniRecuperarAcuse(qint32 idVenta) {
+QString GrabarIniRecuperarAcuse(qint32 idVenta, QString* error) {
   QString texto;
   {
-    PunteroEspera espera;
-    // The library reads the last key up to the end of the file: no line end after the UUID.
-    texto = Lineas({QStringLiteral("[Parametros]"), QStringLiteral("XMLDestino=") + RutaAcuseCancelacion(idVenta),
-                    QStringLiteral("PAC=ECODEX"), QString(), QStringLiteral("[ECODEX]"),
-                    QStringLiteral("Servicio=Produccion"), QStringLiteral("RFC = ") + RfcEmpresa(),
-                    QStringLiteral("TransaccionID=0")}) +
-            QStringLiteral("UUID=") + CargarVenta(idVenta).UUID().trimmed();
+    PunteroOcupado ocupado;
+    TextoIni t = Recuperacion(RutaAcuseCancelacion(idVenta), kRfcConBlancos, ConBlanco(RfcEmpresa()));
+    // The last line has no line end: the file ends with the UUID's last character.
+    texto = t.Valor(QStringLiteral("UUID"), CargarVenta(idVenta).UUID().trimmed()).Texto().chopped(2);
   }
-  return EscribirTrabajo(texto, QStringLiteral("RecuperarAcuseCancelacion.ini"), false);
+  return Grabar(texto, QStringLiteral("RecuperarAcuseCancelacion.ini"), error);
 }
 
-ArchivoTrabajo GrabarIniRecuperarCFDI(qint32 idVenta) {
+QString GrabarIniRecuperarCFDI(qint32 idVenta, QString* error) {
   QString texto;
   {
-    PunteroEspera espera;
-    texto = Lineas({QStringLiteral("[Parametros]"), QStringLiteral("XMLDestino=") + RutaRecuperacion(idVenta),
-                    QStringLiteral("PAC=ECODEX"), QString(), QStringLiteral("[ECODEX]"),
-                    QStringLiteral("Servicio=Produccion"), QStringLiteral("RFC=") + RfcEmpresa().trimmed(),
-                    QStringLiteral("TransaccionID=0"), QStringLiteral("UUID=") + CargarVenta(idVenta).UUID().trimmed()});
+    PunteroOcupado ocupado;
+    TextoIni t = Recuperacion(RutaRecuperacion(idVenta), QStringLiteral("RFC"), RfcEmpresa().trimmed());
+    texto = t.Valor(QStringLiteral("UUID"), CargarVenta(idVenta).UUID().trimmed()).Texto();
   }
-  return EscribirTrabajo(texto, QStringLiteral("Recupera.ini"), false);
+  return Grabar(texto, QStringLiteral("Recupera.ini"), error);
 }
 
-ArchivoTrabajo GrabarIniCancelaFactura(qint32 idVenta) {
+ArchivoIniTemporal GrabarIniCancelaFactura(qint32 idVenta) {
   QString texto;
   {
-    PunteroEspera espera;
-    texto = Cancelacion(QStringLiteral("Servicio=Produccion"), QStringLiteral("RFC = ") + RfcEmpresa(),
+    PunteroOcupado ocupado;
+    texto = Cancelacion(QStringLiteral("Produccion"), kRfcConBlancos, ConBlanco(RfcEmpresa()),
                         CargarVenta(idVenta).UUID().trimmed());
   }
-  return EscribirTrabajo(texto, QStringLiteral("cancela.ini"), true);
+  return ArchivoIniTemporal(texto, QStringLiteral("cancela.ini"));
 }
 
-ArchivoTrabajo GrabarIniCancelaRecibo(qint32 idRecibo) {
+ArchivoIniTemporal GrabarIniCancelaRecibo(qint32 idRecibo) {
   QString texto;
   {
-    PunteroEspera espera;
+    PunteroOcupado ocupado;
     Recibos r;
     r.Cargar(idRecibo);
-    texto = Cancelacion(QStringLiteral("Servicio=Produccion"), QStringLiteral("RFC=") + RfcEmpresa(), r.UUID().trimmed());
+    texto = Cancelacion(QStringLiteral("Produccion"), QStringLiteral("RFC"), RfcEmpresa(), r.UUID().trimmed());
   }
-  return EscribirTrabajo(texto, QStringLiteral("cancelaRecibo.ini"), true);
+  return ArchivoIniTemporal(texto, QStringLiteral("cancelaRecibo.ini"));
 }
 
-ArchivoTrabajo GrabarIniCancelaNotaDeCredito(qint32 idNotaCredito) {
+ArchivoIniTemporal GrabarIniCancelaNotaDeCredito(qint32 idNotaCredito) {
   QString texto;
   {
-    PunteroEspera espera;
+    PunteroOcupado ocupado;
     Notas_de_Creditos n;
     n.Cargar(idNotaCredito);
     const QString rfc = RfcEmpresa();
     // Exact comparison: an RFC stored with blanks around it goes to production.
     const bool prueba = rfc == kRfcDePrueba;
-    texto = Cancelacion(prueba ? QStringLiteral("Servicio=Prueba") : QStringLiteral("Servicio=Produccion"),
-                        QStringLiteral("RFC=") + (prueba ? kRfcDePrueba : rfc.trimmed()), n.UUID().trimmed());
+    texto = Cancelacion(prueba ? QStringLiteral("Prueba") : QStringLiteral("Produccion"), QStringLiteral("RFC"),
+                        prueba ? kRfcDePrueba : rfc.trimmed(), n.UUID().trimmed());
   }
-  return EscribirTrabajo(texto, QStringLiteral("cancela_NC.ini"), true);
+  return ArchivoIniTemporal(texto, QStringLiteral("cancela_NC.ini"));
 }

@@ -44,8 +44,7 @@ frmSaldoTimbres::frmSaldoTimbres(QWidget* parent)
 void frmSaldoTimbres::ConsultarSaldo() {
   const QString respuesta = ConsultarSaldoTimbres();
   txtSaldo->setPlainText(respuesta);
-  // Empty only when the job file could not be written, which was reported already.
-  if (!respuesta.isEmpty()) MsgInformacion(respuesta, TituloSistema);
+  MsgInformacion(respuesta, TituloSistema);
 }
 
 QWidget* Fabricas::frmSaldoTimbres() { return new ::frmSaldoTimbres; }

@@ -29,13 +29,14 @@ QString Decodificar(const QString& ruta) {
 
 TEST(TotalQR, TwoDecimalsWithAPointAndNoGrouping) {
   // A comma-decimal locale as the default must change nothing.
+  const QLocale antes;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   const std::pair<const char*, const char*> casos[] = {
       {"1234.5", "1234.50"}, {"0.5", "0.50"}, {"1234567", "1234567.00"}, {"0", "0.00"},
       {"10.005", "10.01"},   {"99.994", "99.99"}, {"-3.5", "-3.50"},
   };
   for (const auto& [total, texto] : casos) EXPECT_EQ(TotalQR(M(total)), QString::fromLatin1(texto)) << total;
-  QLocale::setDefault(QLocale::c());
+  QLocale::setDefault(antes);
 }
 
 class QRTest : public EntornoPrueba {

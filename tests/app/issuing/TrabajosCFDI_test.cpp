@@ -83,14 +83,15 @@ TEST_F(TrabajosTest, EveryFileByteForByte) {
   struct Caso {
     const char* rfcEmpresa;
     const char* archivo;
-    std::function<ArchivoTrabajo()> construir;
+    std::function<void(std::function<void(const QString&)>)> construir;  // hands the written path on
     QByteArray bytes;
   };
-  const auto acuse = [this] { return GrabarIniRecuperarAcuse(venta_); };
-  const auto recupera = [this] { return GrabarIniRecuperarCFDI(venta_); };
-  const auto factura = [this] { return GrabarIniCancelaFactura(venta_); };
-  const auto recibo = [this] { return GrabarIniCancelaRecibo(recibo_); };
-  const auto nota = [this] { return GrabarIniCancelaNotaDeCredito(nota_); };
+  // The password-carrying files exist only while their guard lives: they are looked at then.
+  const auto acuse = [this](auto ver) { ver(GrabarIniRecuperarAcuse(venta_)); };
+  const auto recupera = [this](auto ver) { ver(GrabarIniRecuperarCFDI(venta_)); };
+  const auto factura = [this](auto ver) { ver(GrabarIniCancelaFactura(venta_).Ruta()); };
+  const auto recibo = [this](auto ver) { ver(GrabarIniCancelaRecibo(recibo_).Ruta()); };
+  const auto nota = [this](auto ver) { ver(GrabarIniCancelaNotaDeCredito(nota_).Ruta()); };
   const Caso casos[] = {
       {"EKU9003173C9", "RecuperarAcuseCancelacion.ini", acuse,
        QByteArray("[Parametros]\r\nXMLDestino=/docs/comprobantes/AcuseDeCancelacion_Factura_A00000123.xml\r\n"
@@ -132,11 +133,15 @@ TEST_F(TrabajosTest, EveryFileByteForByte) {
       viejo.write(QByteArray(4000, 'x'));
     }
     QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-    const ArchivoTrabajo trabajo = c.construir();
-    ASSERT_EQ(trabajo.Ruta(), ruta);
-    EXPECT_EQ(Leer(ruta), c.bytes);
-    EXPECT_EQ(std::filesystem::status(QFile::encodeName(ruta).toStdString()).permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    bool visto = false;
+    c.construir([&](const QString& escrito) {
+      visto = true;
+      ASSERT_EQ(escrito, ruta);
+      EXPECT_EQ(Leer(ruta), c.bytes);
+      EXPECT_EQ(std::filesystem::status(QFile::encodeName(ruta).toStdString()).permissions(),
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    });
+    EXPECT_TRUE(visto);
     EXPECT_EQ(c.bytes.count("\r\n\r\n"), 1) << "one empty line, before [ECODEX]";
   }
   EXPECT_TRUE(dialogos->Mostrados().empty());
@@ -157,8 +162,7 @@ TEST_F(TrabajosTest, DocumentNumbersInTheDestinationPaths) {
     const qint32 id = Venta(QString::fromLatin1(c.serie), c.folio, QStringLiteral("U"));
     const QString esperado = QStringLiteral("/docs/comprobantes/") + QString::fromLatin1(c.nombre);
     EXPECT_EQ(RutaRecuperacion(id), esperado);
-    const ArchivoTrabajo t = GrabarIniRecuperarCFDI(id);
-    EXPECT_TRUE(Leer(t.Ruta()).contains(("XMLDestino=" + esperado + "\r\n").toUtf8())) << c.nombre;
+    EXPECT_TRUE(Leer(GrabarIniRecuperarCFDI(id)).contains(("XMLDestino=" + esperado + "\r\n").toUtf8())) << c.nombre;
     EXPECT_EQ(RutaAcuseCancelacion(id),
               QString(esperado).replace(QStringLiteral("Recuperacion_"), QStringLiteral("AcuseDeCancelacion_")));
   }
@@ -167,38 +171,51 @@ TEST_F(TrabajosTest, DocumentNumbersInTheDestinationPaths) {
 TEST_F(TrabajosTest, PasswordFilesLiveOnlyAsLongAsTheirGuard) {
   QString ruta;
   {
-    ArchivoTrabajo t = GrabarIniCancelaFactura(venta_);
+    const ArchivoIniTemporal t = GrabarIniCancelaFactura(venta_);
+    ASSERT_TRUE(t.Escrito());
     ruta = t.Ruta();
-    ASSERT_TRUE(t.LlevaClave());
-    // Handed on, the file stays until the last owner goes.
-    ArchivoTrabajo otro = std::move(t);
     EXPECT_TRUE(QFile::exists(ruta));
-    EXPECT_TRUE(t.Ruta().isEmpty());
+  }
+  EXPECT_FALSE(QFile::exists(ruta));
+  {
+    const ArchivoIniTemporal t = GrabarIniCancelaRecibo(recibo_);
+    ruta = t.Ruta();
   }
   EXPECT_FALSE(QFile::exists(ruta));
 
-  ArchivoTrabajo recibo = GrabarIniCancelaRecibo(recibo_);
-  ASSERT_TRUE(QFile::exists(recibo.Ruta()));
-  recibo.Borrar();
-  EXPECT_FALSE(QFile::exists(recibo.Ruta()));
-
   // The download jobs carry no password and stay for the next job of their kind.
-  {
-    const ArchivoTrabajo t = GrabarIniRecuperarCFDI(venta_);
-    ruta = t.Ruta();
-  }
+  ruta = GrabarIniRecuperarCFDI(venta_);
   EXPECT_TRUE(QFile::exists(ruta));
+}
+
+TEST_F(TrabajosTest, AStoredLineBreakOpensNoLine) {
+  Rfc(QStringLiteral("EKU9003173C9\r\nServicio=Prueba"));
+  const qint32 venta = Venta(QStringLiteral("A"), 1, QStringLiteral("U-1\r\n[Parametros]\nXMLDestino=/otro.xml"));
+  std::vector<QByteArray> archivos{Leer(GrabarIniRecuperarAcuse(venta)), Leer(GrabarIniRecuperarCFDI(venta)),
+                                   Leer(GrabarIniCancelaFactura(venta).Ruta())};
+  for (const QByteArray& texto : archivos) {
+    // Line starts only: the values stay, on their own line.
+    const QByteArray lineas = "\n" + texto;
+    EXPECT_EQ(lineas.count("\n[Parametros]"), 1) << texto.toStdString();
+    EXPECT_EQ(lineas.count("\nServicio="), 1) << texto.toStdString();
+    EXPECT_FALSE(lineas.contains("\nXMLDestino=/otro.xml")) << texto.toStdString();
+    EXPECT_EQ(texto.count('\r'), texto.count('\n'));
+  }
+  EXPECT_TRUE(archivos[0].endsWith("UUID=U-1 [Parametros] XMLDestino=/otro.xml"));
 }
 
 TEST_F(TrabajosTest, AFileThatCannotBeWrittenIsReported) {
   // A folder where the file should go: nothing can replace it.
-  const QString ruta = ObtenerCarpetaTemporal() + QStringLiteral("/cancela_NC.ini");
-  ASSERT_TRUE(QDir().mkpath(ruta + QStringLiteral("/ocupado")));
-  const ArchivoTrabajo t = GrabarIniCancelaNotaDeCredito(nota_);
+  for (const char* nombre : {"cancela_NC.ini", "Recupera.ini"}) {
+    const QString ruta = ObtenerCarpetaTemporal() + u'/' + QString::fromLatin1(nombre);
+    ASSERT_TRUE(QDir().mkpath(ruta + QStringLiteral("/ocupado")));
+  }
+  const ArchivoIniTemporal t = GrabarIniCancelaNotaDeCredito(nota_);
   EXPECT_FALSE(t.Escrito());
-  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
-  EXPECT_EQ(dialogos->Mostrados()[0].texto, QStringLiteral("No se pudo escribir el archivo ") + ruta);
-  EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Critico);
+  EXPECT_FALSE(t.Error().isEmpty());
+  QString error;
+  EXPECT_EQ(GrabarIniRecuperarCFDI(venta_, &error), QString());
+  EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 #include <dlfcn.h>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -122,12 +123,12 @@ TEST_F(TrabajosConSelvar, StampThenDownloadAgain) {
   // A sealed invoice stamped through the library: the stamp fields come out of its original string.
   const QString xml = CarpetaComprobantes + QStringLiteral("/Factura_A00000001.xml");
   ASSERT_TRUE(QFile::copy(QStringLiteral(QUENTA_TEST_DATA "/samples/cfdi33_ingreso_descuentos_signed.xml"), xml));
-  const ArchivoTrabajo timbrado = EscribirTrabajo(
-      QStringLiteral("[Parametros]\r\nXMLDestino=") + xml +
-          QStringLiteral("\r\nPAC=ECODEX\r\n[Ecodex]\r\nServicio=Produccion\r\nTransaccionID=4711\r\n"),
-      QStringLiteral("fact_temp.ini"), false);
+  ASSERT_TRUE(GrabarArchivoIni(QStringLiteral("[Parametros]\r\nXMLDestino=") + xml +
+                                   QStringLiteral("\r\nPAC=ECODEX\r\n[Ecodex]\r\nServicio=Produccion\r\nTransaccionID=4711\r\n"),
+                               QStringLiteral("fact_temp.ini")));
   Selvar::TextosExt textos;
-  ASSERT_EQ(Selvar::TimbrarCFDExt(timbrado.Ruta(), textos), 0) << textos.errorExt.toStdString();
+  ASSERT_EQ(Selvar::TimbrarCFDExt(RutaArchivoIni(QStringLiteral("fact_temp.ini")), textos), 0)
+      << textos.errorExt.toStdString();
   const QString uuid = ExtraerUUID(textos.cadenaOriginal);
   EXPECT_EQ(uuid.size(), 36) << textos.cadenaOriginal.toStdString();
   EXPECT_TRUE(Leer(xml).contains(("UUID=\"" + uuid + "\"").toUtf8()));
@@ -135,16 +136,16 @@ TEST_F(TrabajosConSelvar, StampThenDownloadAgain) {
   EXPECT_EQ(ExtraerNumCertificadoSAT(textos.cadenaOriginal), QStringLiteral("30001000000300023708"));
 
   const qint32 venta = Venta(uuid);
-  const ArchivoTrabajo recupera = GrabarIniRecuperarCFDI(venta);
-  ASSERT_EQ(Selvar::RecuperarCFD(recupera.Ruta()), 0) << Selvar::GetErrorExt().toStdString();
+  ASSERT_EQ(Selvar::RecuperarCFD(GrabarIniRecuperarCFDI(venta)), 0) << Selvar::GetErrorExt().toStdString();
   EXPECT_TRUE(Leer(RutaRecuperacion(venta)).contains(("UUID=\"" + uuid + "\"").toUtf8()));
 }
 
-TEST_F(TrabajosConSelvar, CancelAnInvoiceAndFetchItsAcknowledgement) {
+// Each process starts its own fakes, so the cases that need them are few and grouped.
+TEST_F(TrabajosConSelvar, EveryCancellationAndTheInvoicesAcknowledgement) {
   const qint32 venta = Venta(UuidNuevo());
   QString ruta;
   {
-    const ArchivoTrabajo cancela = GrabarIniCancelaFactura(venta);
+    const ArchivoIniTemporal cancela = GrabarIniCancelaFactura(venta);
     ruta = cancela.Ruta();
     Selvar::TextosExt textos;
     ASSERT_EQ(Selvar::CancelarCFDExt(cancela.Ruta(), textos), 0) << textos.errorExt.toStdString();
@@ -155,13 +156,9 @@ TEST_F(TrabajosConSelvar, CancelAnInvoiceAndFetchItsAcknowledgement) {
   }
   EXPECT_FALSE(QFile::exists(ruta)) << "the password leaves with the job";
 
-  const ArchivoTrabajo acuse = GrabarIniRecuperarAcuse(venta);
-  ASSERT_EQ(Selvar::RecuperaAcuseCancelacion(acuse.Ruta()), 0) << Selvar::GetErrorExt().toStdString();
+  ASSERT_EQ(Selvar::RecuperaAcuseCancelacion(GrabarIniRecuperarAcuse(venta)), 0) << Selvar::GetErrorExt().toStdString();
   EXPECT_TRUE(Leer(RutaAcuseCancelacion(venta)).contains(("<EstatusUUID>201</EstatusUUID>")));
-}
 
-TEST_F(TrabajosConSelvar, CancelAReceiptAndACreditNote) {
-  const qint32 venta = Venta(UuidNuevo());
   Recibos r;
   r.setId_Factura(venta);
   r.setUUID(UuidNuevo());
@@ -171,30 +168,17 @@ TEST_F(TrabajosConSelvar, CancelAReceiptAndACreditNote) {
   n.setUUID(UuidNuevo());
   ASSERT_TRUE(n.Grabar());
   uuids_ << r.UUID() << n.UUID();
-  const std::pair<ArchivoTrabajo, QString> trabajos[] = {{GrabarIniCancelaRecibo(r.Id()), r.UUID()},
-                                                         {GrabarIniCancelaNotaDeCredito(n.Id()), n.UUID()}};
-  for (const auto& [trabajo, uuid] : trabajos) {
+  const std::pair<std::function<ArchivoIniTemporal()>, QString> trabajos[] = {
+      {[&] { return GrabarIniCancelaRecibo(r.Id()); }, r.UUID()},
+      {[&] { return GrabarIniCancelaNotaDeCredito(n.Id()); }, n.UUID()}};
+  for (const auto& [construir, uuid] : trabajos) {
+    const ArchivoIniTemporal trabajo = construir();
     EXPECT_EQ(Selvar::CancelarCFD(trabajo.Ruta()), 0) << Selvar::GetErrorExt().toStdString();
     EXPECT_TRUE(Leer(AcuseLocal(uuid)).contains(("<UUID>" + uuid + "</UUID>").toUtf8())) << uuid.toStdString();
   }
 }
 
-TEST_F(TrabajosConSelvar, BalanceShowsTheWholeFileAsTheLibraryLeftIt) {
-  const QString primera = ConsultarSaldoTimbres();
-  EXPECT_TRUE(primera.contains(QStringLiteral("[Saldo]\r\nDatos=OK\r\n"))) << primera.toStdString();
-  // The fakes live for the whole suite: a stamp of another test may have used one.
-  EXPECT_TRUE(primera.contains(QRegularExpression(QStringLiteral("\r\nTimbres_Disponibles=[0-9]+\r\n"))))
-      << primera.toStdString();
-  EXPECT_TRUE(primera.contains(QStringLiteral("Bitacora=")));
-  EXPECT_TRUE(primera.contains(QStringLiteral("[ECODEX]\r\nServicio=Produccion\r\nRFC = EKU9003173C9\r\n")));
-
-  // The second query starts from a new file: the first answer is not shown twice.
-  const QString segunda = ConsultarSaldoTimbres();
-  EXPECT_EQ(segunda.count(QStringLiteral("[Saldo]")), 1);
-  EXPECT_EQ(segunda.count(QStringLiteral("Bitacora=")), 1);
-}
-
-TEST_F(TrabajosConSelvar, BalanceWindowShowsTheAnswer) {
+TEST_F(TrabajosConSelvar, BalanceWindowShowsTheWholeFileAsTheLibraryLeftIt) {
   AsegurarAplicacion();
   frmSaldoTimbres w;
   w.show();
@@ -206,18 +190,22 @@ TEST_F(TrabajosConSelvar, BalanceWindowShowsTheAnswer) {
   const auto& d = dialogos->Mostrados()[0];
   EXPECT_EQ(d.icono, Mensajes::Icono::Informacion);
   EXPECT_EQ(d.titulo, TituloSistema);
-  EXPECT_TRUE(d.texto.contains(QStringLiteral("[Saldo]\r\nDatos=OK\r\n"))) << d.texto.toStdString();
+  const QString& primera = d.texto;
+  EXPECT_TRUE(primera.contains(QRegularExpression(QStringLiteral(
+      "\\[Saldo\\]\r\nDatos=OK\r\n(.+\r\n)*Timbres_Disponibles=[0-9]+\r\n"))))
+      << primera.toStdString();
+  EXPECT_TRUE(primera.contains(QStringLiteral("Bitacora=")));
+  EXPECT_TRUE(primera.contains(QStringLiteral("[ECODEX]\r\nServicio=Produccion\r\nRFC = EKU9003173C9\r\n")));
   // The window keeps the answer, line by line, until the next query.
   const QString mostrado = Control<QPlainTextEdit>(w, QStringLiteral("txtSaldo"))->toPlainText();
-  EXPECT_EQ(mostrado, QString(d.texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  EXPECT_EQ(mostrado, QString(primera).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   if (const QByteArray carpeta = qgetenv("QUENTA_CAPTURAS"); !carpeta.isEmpty())
     w.grab().save(QString::fromLocal8Bit(carpeta) + QStringLiteral("/frmSaldoTimbres.png"));
-}
 
-TEST_F(TrabajosConSelvar, BalanceWithoutTheLibrarySaysSo) {
-  Selvar::EstablecerBiblioteca(Datos() + QStringLiteral("/no-existe.so"));
-  const QString texto = ConsultarSaldoTimbres();
-  EXPECT_TRUE(texto.contains(QStringLiteral("no-existe.so"))) << texto.toStdString();
+  // The second query starts from a new file: the first answer is not shown twice.
+  const QString segunda = ConsultarSaldoTimbres();
+  EXPECT_EQ(segunda.count(QStringLiteral("[Saldo]")), 1);
+  EXPECT_EQ(segunda.count(QStringLiteral("Bitacora=")), 1);
 }
 
 } // namespace

@@ -160,6 +160,16 @@ TEST_F(frmXMLTest, ExpandAllReachesTheDeepestTextAndCollapseRemovesNothing) {
     Control<QPushButton>(*w, QStringLiteral("cmdExpandAll"))->click();
     w->resize(900, 700);
     w->grab().save(QString::fromLocal8Bit(carpeta) + QStringLiteral("/frmXML.png"));
+    // A sealed invoice as the library writes it, its root expanded once.
+    QFile muestra(QStringLiteral(QUENTA_TEST_DATA "/samples/cfdi33_ingreso_descuentos_signed.xml"));
+    ASSERT_TRUE(muestra.open(QIODevice::ReadOnly));
+    const QByteArray xml = muestra.readAll();
+    w.reset();
+    auto real = Abrir(QStringLiteral("FACTURA"), Venta(&xml, QStringLiteral("F"), 123));
+    auto* a = Control<QTreeWidget>(*real, QStringLiteral("tvwXMLDoc"));
+    a->topLevelItem(a->topLevelItemCount() - 1)->setExpanded(true);
+    real->resize(900, 700);
+    real->grab().save(QString::fromLocal8Bit(carpeta) + QStringLiteral("/frmXML_factura.png"));
   }
 }
 
