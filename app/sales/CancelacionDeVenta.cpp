@@ -21,6 +21,11 @@ namespace {
 const QString kCancelado = QStringLiteral("CANCELADO");
 const QString kCRLF = QStringLiteral("\r\n");
 
+bool FallaDeTrabajo(const QString& falla) {
+  MsgCritico(falla, TituloSistema);
+  return false;
+}
+
 }  // namespace
 
 QString RastroDeCancelacion(const QString& usuario) {
@@ -36,8 +41,11 @@ bool CancelarCFDIVenta(qint32 idVenta) {
   QString error, errorExt;
   {
     // The job carries the key password: it goes when this scope ends, whatever happened.
-    ArchivoTrabajo job = GrabarIniCancelaFactura(idVenta);
-    if (!job.Escrito()) return false;
+    const ArchivoIniTemporal job = GrabarIniCancelaFactura(idVenta);
+    if (!job.Escrito()) {
+      MsgCritico(job.Error(), TituloSistema);
+      return false;
+    }
     r = Selvar::CancelarCFD(job.Ruta());
     error = Selvar::GetError();
     errorExt = Selvar::GetErrorExt();
@@ -65,10 +73,11 @@ bool RecuperarXMLVenta(qint32 idVenta) {
   if (!v.Cargar(idVenta)) return false;
   BorrarArchivosTemporales();
   bool ok = false;
+  QString falla;
   if (v.Status() == kCancelado) {
-    ArchivoTrabajo job = GrabarIniRecuperarAcuse(idVenta);
-    if (!job.Escrito()) return false;
-    const std::uint8_t r = Selvar::RecuperaAcuseCancelacion(job.Ruta());
+    const QString job = GrabarIniRecuperarAcuse(idVenta, &falla);
+    if (job.isEmpty()) return FallaDeTrabajo(falla);
+    const std::uint8_t r = Selvar::RecuperaAcuseCancelacion(job);
     const QString error = Selvar::GetError(), errorExt = Selvar::GetErrorExt();
     if (r == 0) {
       MsgInformacion(QStringLiteral("El Acuse de cancelación ha sido recuperado, y se grabo en disco"),
@@ -79,9 +88,9 @@ bool RecuperarXMLVenta(qint32 idVenta) {
       MsgCritico(QStringLiteral("Hubo un error ") + kCRLF + error + kCRLF + errorExt, TituloSistema);
     }
   } else {
-    ArchivoTrabajo job = GrabarIniRecuperarCFDI(idVenta);
-    if (!job.Escrito()) return false;
-    const std::uint8_t r = Selvar::RecuperarCFD(job.Ruta());
+    const QString job = GrabarIniRecuperarCFDI(idVenta, &falla);
+    if (job.isEmpty()) return FallaDeTrabajo(falla);
+    const std::uint8_t r = Selvar::RecuperarCFD(job);
     const QString error = Selvar::GetError(), errorExt = Selvar::GetErrorExt();
     if (r == 0) {
       MsgInformacion(QStringLiteral("El CFDI ha sido recuperado del PAC y se grabo en disco"),

@@ -174,9 +174,8 @@ Descarga DescargarPorTransaccion(IntentosDeTimbrado& intento, const QString& sel
   const QString destino = CarpetaTemporal + QStringLiteral("/Recuperacion_") + intento.Serie().trimmed() +
                           Folio8(intento.Folio()) + QStringLiteral(".xml");
   QFile::remove(destino);
-  ArchivoTrabajo trabajo = GrabarIniRecuperarCFDI(intento.Id_Venta());
-  if (!trabajo.Escrito()) return Descarga::Incierto;
-  const QString job = trabajo.Ruta();
+  const QString job = GrabarIniRecuperarCFDI(intento.Id_Venta());
+  if (job.isEmpty()) return Descarga::Incierto;
   {
     // The download by the stamping's transaction number, into the private folder.
     selvar::IniFile ini(QFile::encodeName(job).toStdString());
