@@ -41,4 +41,7 @@ QWidget* frmRptVentasMensuales();
 QWidget* frmRptVentasPorClientes();
 QWidget* frmRptListasDePrecios();
 
+// Electronic issuing bridge
+QWidget* frmSaldoTimbres();
+
 } // namespace Fabricas

@@ -83,6 +83,7 @@ const std::vector<En>& frmMain::TablaDeMenus() {
       Separador(M::asdf, "asdf", M::Archivo),
       Ventana(M::Empresa, "Empresa", M::Archivo, "Datos Fiscales", &Fabricas::frmABM_Empresa),
       Ventana(M::Acuses, "Acuses", M::Archivo, "Certificados y Folios"),
+      Ventana(M::SaldoTimbres, "SaldoTimbres", M::Archivo, "Timbres Disponibles", &Fabricas::frmSaldoTimbres),
       Submenu(M::Catalogos, "Catalogos", M::Archivo, "Catálogos SAT"),
       Ventana(M::FormasDePago, "FormasDePago", M::Catalogos, "Formas de Pago", &Fabricas::frmABM_FormasDePago),
       Ventana(M::Uso_CFDI, "Uso_CFDI", M::Catalogos, "Uso de CFDI", &Fabricas::frmABM_Uso_CFDI),
