@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+// The sale window's actions that other files of this folder provide: stamping (Timbrado*),
+// cancelling, downloading again and the acknowledgement, the QR and the status query, printing
+// and PDF (ImpresionVenta), mail and copies. The window calls each through its slot here with
+// the sale it shows and the boxes the action reads; an empty slot means the action is not built
+// yet, and its button then does nothing. Each action runs while the window is busy (no other
+// button, no navigation), and the window shows the sale again from the database afterwards.
+struct ContextoVenta {
+  qint32 idVenta = 0;      // the sale shown when the button was pressed
+  QString mailPara;        // txtMailTo
+  QString mailAsunto;      // txtMailAsunto
+  QString carpetaCopia;    // txtPathDestinoXML
+  QString carpetaRecuperar; // txtPathRecuperar
+  QString cadenaValidacion; // cmbCadenaValidacion's text
+};
+
+struct AccionesVenta {
+  using Accion = std::function<void(const ContextoVenta&)>;
+  Accion timbrar;             // button 15 "Timbrar"
+  Accion cancelarCFDI;        // button 14, after its own checks and question
+  std::function<void(const ContextoVenta&, bool pdf, bool sinMensaje)> imprimir; // buttons 11, 12
+  Accion abrirCarpetaPDF;     // button 13
+  Accion recuperarXml;        // cmdRecuperarXml
+  Accion restaurarQRCode;     // cmdRestaurarQRCode
+  Accion statusSat;           // cmdStatusSat
+  Accion consultarEnSAT;      // cmdConsultarEnSAT
+  Accion copiarXML;           // cmdCopiarXML (choose the folder)
+  Accion hacerCopiaXML;       // cmdHacerCopiaXML
+  Accion enviarMail;          // cmdEnviarMail
+
+  // The one set of actions, filled by the files that build them.
+  static AccionesVenta& Registradas();
+};
