@@ -124,7 +124,6 @@ void frmABM_Ventas::Construir() {
   auto* todo = new QVBoxLayout(AreaDatos());
   todo->setContentsMargins(0, 0, 0, 0);
   todo->addWidget(ConstruirEncabezado());
-  auto* medio = new QHBoxLayout;
   SSTab1_ = new QTabWidget(AreaDatos());
   SSTab1_->setObjectName(QStringLiteral("SSTab1"));
   SSTab1_->setProperty("tag", QStringLiteral("NO"));
@@ -132,9 +131,8 @@ void frmABM_Ventas::Construir() {
   SSTab1_->addTab(ConstruirNotas(), QStringLiteral("Notas && Monedas"));
   SSTab1_->addTab(ConstruirCertificacion(), QStringLiteral("Certificación CFDI"));
   SSTab1_->addTab(ConstruirArchivos(), QStringLiteral("Archivos"));
-  medio->addWidget(SSTab1_, 1);
-  medio->addWidget(ConstruirTotales());
-  todo->addLayout(medio, 1);
+  todo->addWidget(SSTab1_, 1);
+  todo->addWidget(ConstruirTotales());
   lblTotalVenta_ = new QLabel(QStringLiteral("Total en Letras"), AreaDatos());
   lblTotalVenta_->setObjectName(QStringLiteral("lblTotalVenta"));
   lblTotalVenta_->setStyleSheet(QStringLiteral("font-weight: bold;"));
@@ -191,14 +189,16 @@ QWidget* frmABM_Ventas::ConstruirTotales() {
   auto* w = new QWidget(AreaDatos());
   auto* g = new QGridLayout(w);
   g->setContentsMargins(0, 0, 0, 0);
-  int fila = 0;
-  auto total = [&](const char* etiqueta, const QString& texto, const char* nombre) {
-    g->addWidget(Etiqueta(w, etiqueta, texto), fila, 0);
+  int fila = 0, col = 0;
+  auto total = [&](const char* etiqueta, const QString& texto, const char* nombre, int columnas = 1) {
+    g->addWidget(Etiqueta(w, etiqueta, texto), fila, col);
     QLineEdit* c = Caja(w, nombre);
     // The totals are the sums of the lines; nobody types them.
     SoloLectura(c);
     c->setAlignment(Qt::AlignRight);
-    g->addWidget(c, fila++, 1);
+    g->addWidget(c, fila, col + 1, 1, columnas);
+    g->setColumnStretch(col + 1, 1);
+    col += 1 + columnas;
     return c;
   };
   txtSubTotal1_ = total("lblSubTotal1", QStringLiteral("Sub Total"), "txtSubTotal1");
@@ -206,12 +206,12 @@ QWidget* frmABM_Ventas::ConstruirTotales() {
   txtSubTotalFina_ = total("lblSubTotalFina", QStringLiteral("Sub Total Final"), "txtSubTotalFina");
   txtIva_ = total("lblIva", QStringLiteral("IVA"), "txtIva");
   txtTotal_ = total("lblTotal", QStringLiteral("Total"), "txtTotal");
+  fila = 1;
+  col = 0;
   txtPagado_ = total("lblPagado", QStringLiteral("Pagado"), "txtPagado");
   txtSaldo_ = total("lblSaldo", QStringLiteral("Saldo"), "txtSaldo");
-  txtUUID_ = total("lblUUID", QStringLiteral("UUID"), "txtUUID");
+  txtUUID_ = total("lblUUID", QStringLiteral("UUID"), "txtUUID", 5);
   txtUUID_->setAlignment(Qt::AlignLeft);
-  txtUUID_->setMinimumWidth(Twips(3600));
-  g->setRowStretch(fila, 1);
   return w;
 }
 
@@ -414,13 +414,16 @@ void frmABM_Ventas::Conectar() {
     cmdNuevoDetalle_->click();
     txtArtCodigo_->setFocus();
   });
+  // Leaving a box rewrites what was typed in the box's own form; an empty box stays empty.
   AlSalir(txtArtCantidad_, [this] {
+    if (txtArtCantidad_->text().trimmed().isEmpty()) return;
     const std::optional<double> q = Regional::LeerNumero(txtArtCantidad_->text().trimmed());
     const QString t = TextoCantidad(q.value_or(0));
     if (t != txtArtCantidad_->text()) txtArtCantidad_->setText(t);
   });
   for (QLineEdit* c : {txtArtimporte_, txtArtDescuento_}) {
     AlSalir(c, [this, c] {
+      if (c->text().trimmed().isEmpty()) return;
       const QString t = TextoImporte(Regional::LeerMoneda(c->text().trimmed()).value_or(Moneda()));
       if (t != c->text()) c->setText(t);
     });
@@ -1026,7 +1029,8 @@ void frmABM_Ventas::LimpiarEntrada() {
   txtArtCodigo_->clear();
   txtArtDescripcion_->clear();
   chkArticuloSinIva_->setChecked(false);
-  for (QLineEdit* c : {txtArtCantidad_, txtArtimporte_, txtArtSubTotal1_, txtArtDescuento_, txtArtSubTotalFinal_,
+  // The typed boxes first: each change recomputes the amounts, which are emptied last.
+  for (QLineEdit* c : {txtArtCantidad_, txtArtimporte_, txtArtDescuento_, txtArtSubTotal1_, txtArtSubTotalFinal_,
                        txtArtIVA_, txtArtTotal_})
     c->clear();
   entrada_.reset();
