@@ -526,3 +526,77 @@ TEST_F(frmABM_VentasTest, ALongActionHoldsTheWindowOnItsSaleAndShowsItsResult) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(frmABM_VentasTest, SearchNavigationHeaderChoicesAndAutomaticPrinting) {
+  const qint32 primera = NotaDirecta();
+  const qint32 segunda = NotaDirecta();
+  Abrir();
+  EXPECT_EQ(v->IdVentaActual(), primera);
+  EXPECT_EQ(Txt("txtFolio") + u' ' + Txt("txtPagado"), QStringLiteral("5 $0.00"));
+  dialogos->Limpiar();
+  Pulsar(*v, 1);
+  Pulsar(*v, 3);
+  Pulsar(*v, 2);
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList({"Este es el primer registro del Sistema.", "Este es el último registro del Sistema."}));
+  EXPECT_EQ(v->IdVentaActual(), segunda);
+  Pulsar(*v, 0);
+  AlMostrarModal([](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Ventana de Búsqueda de Ventas"));
+    auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+    QStringList fila;
+    for (int c = 2; c <= 7; ++c) fila << g->Texto(0, c) + u'=' + g->Texto(2, c); // column 1: the hidden Id
+    EXPECT_EQ(fila.join(u' '), QStringLiteral("Fecha=09/12/2026 Cliente=CLIENTE UNO RFC=XAXX010101000 Comp.=NOTA DE VENTA "
+                                              "Folio=5 Total=116.00"));
+    g->setFilaActual(2);
+    Pulsar(d, 0);
+  });
+  Pulsar(*v, 4);
+  EXPECT_EQ(v->IdVentaActual(), segunda);
+
+  // Header choices.
+  Pulsar(*v, 5);
+  Elegir("cmdSelCliente", 1);
+  AlMostrarModal([](QDialog& d) { d.reject(); });
+  Btn("cmdSelCliente")->click();
+  EXPECT_EQ(Txt("txtId_Cliente"), QString()) << "a cancelled search clears the customer";
+  EXPECT_EQ(Caja("txtId_Cliente")->property("tag").toString(), QString());
+  Elegir("cmdSelFormaDePago", 3);
+  EXPECT_EQ(Txt("txtFormaDePago") + u'|' + Txt("txtMetodoDePago"), QStringLiteral("99 - Por definir|") + ReglasVenta::kPpd);
+  AlMostrarModal([](QDialog& d) { d.reject(); });
+  Btn("cmdSelMetodoDePago")->click();
+  EXPECT_EQ(Txt("txtMetodoDePago"), ReglasVenta::kPpd) << "a cancelled method search keeps the method";
+  Elegir("cmdSelFormaDePago", 2);
+  EXPECT_EQ(Txt("txtFormaDePago") + u'|' + Txt("txtMetodoDePago"), QStringLiteral("03 - Transferencia|") + ReglasVenta::kPue);
+  Elegir("cmdSelCliente", 1);
+
+  // Articles added elsewhere are found after the next activation.
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Articulos (Codigo, Articulo, Precio, IVA) VALUES ('A9', 'NUEVO', 20000, 3200)"));
+  Caja("txtArtCodigo")->setText(QStringLiteral("A9"));
+  EXPECT_EQ(Txt("txtArtDescripcion"), QString());
+  QApplication::setActiveWindow(nullptr);
+  QApplication::setActiveWindow(v);
+  QApplication::processEvents();
+  Caja("txtArtCodigo")->clear();
+  Caja("txtArtCodigo")->setText(QStringLiteral("A9"));
+  EXPECT_EQ(Txt("txtArtDescripcion") + u'|' + Txt("txtArtimporte"), QStringLiteral("NUEVO|$2.00"));
+  Btn("cmdNuevoDetalle")->click();
+
+  // With automatic printing the preview comes before the notice.
+  ImprimirAutomaticamente = -1;
+  QStringList antesDeImprimir;
+  AccionesVenta::Registradas().imprimir = [&](const ContextoVenta& c, bool pdf, bool sinMensaje) {
+    EXPECT_EQ(c.idVenta, v->IdVentaActual());
+    EXPECT_FALSE(pdf);
+    EXPECT_FALSE(sinMensaje);
+    antesDeImprimir = dialogos->Textos();
+  };
+  EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
+  EXPECT_EQ(antesDeImprimir, QStringList{QStringLiteral("Está Ud. seguro de almacenar las modificaciones realizadas?")});
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Folio FROM Ventas ORDER BY Id DESC LIMIT 1")), QStringLiteral("1"))
+      << "the folio comes from the counter when the note is saved";
+}
+
+} // namespace
