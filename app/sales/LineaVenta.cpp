@@ -96,6 +96,12 @@ TotalesVenta SumarLineas(const std::vector<LineaVenta>& lineas) {
   return t;
 }
 
+bool OtraTasa(const LineaVenta& l, Moneda tasa) {
+  if (l.importes.iva == Moneda()) return false;
+  const auto r = CalcularImportesLinea(l.precio, l.cantidad, l.importes.descuento, tasa);
+  return !r || r->iva != l.importes.iva;
+}
+
 QString LimpiarDescripcion(QString texto) {
   texto.replace(u';', u',');
   texto.replace(QStringLiteral("\r\n"), QStringLiteral(" - "));

@@ -42,5 +42,9 @@ struct TotalesVenta {
 };
 TotalesVenta SumarLineas(const std::vector<LineaVenta>& lineas);
 
+// Whether a line with VAT carries VAT at another rate than `tasa` (percent): its VAT is not what
+// the rate gives for its base. Lines without VAT never do.
+bool OtraTasa(const LineaVenta& linea, Moneda tasa);
+
 // A description as a line keeps it: ";" becomes ",", CR LF " - ", tabs and lone CR or LF blanks.
 QString LimpiarDescripcion(QString texto);

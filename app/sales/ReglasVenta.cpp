@@ -24,6 +24,8 @@ std::optional<Rechazo> Validar(const Encabezado& e) {
     return Rechazo{QStringLiteral("Debe seleccionar una forma de pago"), Foco::FormaDePago};
   if (e.metodoDePago.trimmed().isEmpty())
     return Rechazo{QStringLiteral("Debe seleccionar el método de pago"), Foco::MetodoDePago};
+  // The invoice states one VAT rate for the sale: every taxed line must carry it.
+  if (e.lineasConOtraTasa) return Rechazo{kOtraTasa, Foco::Alicuota};
   return std::nullopt;
 }
 

@@ -28,6 +28,8 @@ struct Encabezado {
   QString cotizacion;
   QString formaDePago;
   QString metodoDePago;
+  // Some line carries VAT at another rate than alicuota (the sale stores one rate).
+  bool lineasConOtraTasa = false;
 };
 
 // Where the window puts the focus after a refusal.
@@ -38,6 +40,10 @@ struct Rechazo {
 };
 // The first check that fails, in the window's order; nothing when the sale may be saved.
 std::optional<Rechazo> Validar(const Encabezado& e);
+
+// The message when lines carry VAT at another rate than the sale's.
+inline const QString kOtraTasa = QStringLiteral(
+    "El IVA de algún concepto no corresponde al % IVA de la venta. Quite ese concepto y vuelva a agregarlo.");
 
 // Whether the sale creates a receivable: a new sale without payment method, a payment form
 // starting "NA" or "99", else the payment method's Genera_CxC (an unknown method: no).

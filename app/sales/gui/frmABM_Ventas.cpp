@@ -36,6 +36,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace RV = ReglasVenta;
 
@@ -627,6 +628,9 @@ void frmABM_Ventas::AlEditar() {
 }
 
 bool frmABM_Ventas::ValidarDatos() {
+  const Moneda tasa = Regional::LeerMoneda(txtAlicuota_->text()).value_or(Moneda());
+  const bool otraTasa =
+      std::any_of(lineas_.begin(), lineas_.end(), [tasa](const LineaVenta& l) { return OtraTasa(l, tasa); });
   const std::optional<RV::Rechazo> r =
       RV::Validar({.comprobante = cmbComprobante_->text(),
                   .idCliente = txtId_Cliente_->property("tag").toString(),
@@ -637,7 +641,8 @@ bool frmABM_Ventas::ValidarDatos() {
                   .dolar = optDolar_->isChecked(),
                   .cotizacion = txtCotizacion_->text(),
                   .formaDePago = txtFormaDePago_->text(),
-                  .metodoDePago = txtMetodoDePago_->text()});
+                  .metodoDePago = txtMetodoDePago_->text(),
+                  .lineasConOtraTasa = otraTasa});
   if (!r) {
     // A date that cannot be read would be saved as no date at all.
     if (!Regional::LeerFecha(txtFecha_->text().trimmed()))

@@ -204,6 +204,15 @@ TEST_F(frmABM_VentasTest, ANoteWithSeveralLinesIsSavedReloadedEditedAndDeleted) 
   EXPECT_EQ(v->focusWidget(), Notas());
   Control<QRadioButton>(*v, QStringLiteral("Option6"))->click();
   EXPECT_EQ(Notas()->toPlainText(), QStringLiteral("Se aplica un descuento de $10.00 para clientes especiales."));
+  // The sale keeps one VAT rate: a line taxed at another is refused until it is added again.
+  EXPECT_EQ(Aceptar(), QStringList{ReglasVenta::kOtraTasa});
+  EXPECT_EQ(v->focusWidget(), Caja("txtAlicuota"));
+  G()->setFilaActual(3);
+  Btn("cmdEliminarDetalle")->click();
+  Caja("txtAlicuota")->setText(QStringLiteral("16"));
+  Linea("A3", "0.5");
+  EXPECT_EQ(Fila(3), QStringLiteral("A3|31161800|KGM|KG|ARANDELA|$19.99|0.5|$10.00|$0.00|$10.00|$1.60|$11.60"));
+  EXPECT_EQ(Totales(), QStringLiteral("$410.00 $10.00 $400.00 $48.00 $448.00 $448.00 $0.00"));
 
   EXPECT_EQ(Aceptar(), QStringList({"Está Ud. seguro de almacenar las modificaciones realizadas?",
                                     "El registro se ha guardado correctamente."}));
@@ -212,9 +221,9 @@ TEST_F(frmABM_VentasTest, ANoteWithSeveralLinesIsSavedReloadedEditedAndDeleted) 
   ASSERT_GT(id, 0);
   EXPECT_EQ(Directo(QStringLiteral("SELECT Folio || ' ' || Total || ' ' || Pagado || ' ' || Saldo || ' ' || Moneda || "
                                    "' ' || Cotizacion || ' ' || Status || ' ' || Alicuota FROM Ventas")),
-            QStringLiteral("1 4472000 4472000 0 MN 10000 ACTIVO 80000"));
+            QStringLiteral("1 4480000 4480000 0 MN 10000 ACTIVO 160000"));
   EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioNotaDeVenta FROM Folios")), QStringLiteral("1"));
-  EXPECT_EQ(ReglasDeLaVenta(id, {0.16, 0, 0.08}), QStringList());
+  EXPECT_EQ(ReglasDeLaVenta(id, {0.16, 0, 0.16}), QStringList());
   EXPECT_EQ(Habilitados(), QStringLiteral("0 1 2 3 4 5 6 7 10 11 12 13 15"));
   const QStringList guardadas = Filas();
   const QString totales = Totales();
@@ -238,18 +247,17 @@ TEST_F(frmABM_VentasTest, ANoteWithSeveralLinesIsSavedReloadedEditedAndDeleted) 
   EXPECT_EQ(Txt("txtArtCodigo") + u'|' + Txt("txtArtCantidad") + u'|' + Txt("txtArtDescuento") + u'|' + Txt("txtArtTotal"),
             QStringLiteral("A1|3|$10.00|$336.40"));
   EXPECT_EQ(G()->Filas(), 2);
-  Caja("txtAlicuota")->setText(QStringLiteral("16"));
   Caja("txtArtCantidad")->setText(QStringLiteral("4"));
   Btn("cmdNuevoDetalle")->click();
-  EXPECT_EQ(Filas(), QStringList({"A3|31161800|KGM|KG|ARANDELA|$19.99|0.5|$10.00|$0.00|$10.00|$0.80|$10.80",
+  EXPECT_EQ(Filas(), QStringList({"A3|31161800|KGM|KG|ARANDELA|$19.99|0.5|$10.00|$0.00|$10.00|$1.60|$11.60",
                                   "A1|31161500|H87|PZA|TORNILLO|$100.00|4|$400.00|$10.00|$390.00|$62.40|$452.40"}));
   EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
   EXPECT_EQ(Directo(QStringLiteral("SELECT group_concat(Codigo || ':' || Total, ' ') FROM Ventas_Detalles")),
-            QStringLiteral("A3:108000 A1:4524000"));
-  EXPECT_EQ(Directo(QStringLiteral("SELECT Folio || ' ' || Total FROM Ventas")), QStringLiteral("1 4632000"));
+            QStringLiteral("A3:116000 A1:4524000"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Folio || ' ' || Total FROM Ventas")), QStringLiteral("1 4640000"));
   EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioNotaDeVenta FROM Folios")), QStringLiteral("1"))
       << "an edited note takes no folio";
-  EXPECT_EQ(ReglasDeLaVenta(id, {0.08, 0.16}), QStringList());
+  EXPECT_EQ(ReglasDeLaVenta(id, {0.16, 0.16}), QStringList());
 
   // Deleted with its lines.
   dialogos->Limpiar();
