@@ -3,6 +3,8 @@
 #include <QtGlobal>
 #include <functional>
 
+class QWidget;
+
 // The sale window's actions that other files of this folder provide: stamping (Timbrado*),
 // cancelling, downloading again and the acknowledgement, the QR and the status query, printing
 // and PDF (ImpresionVenta), mail and copies. The window calls each through its slot here with
@@ -11,6 +13,7 @@
 // button, no navigation), and the window shows the sale again from the database afterwards.
 struct ContextoVenta {
   qint32 idVenta = 0;      // the sale shown when the button was pressed
+  QWidget* ventana = nullptr; // the sale window: the parent of what the action shows
   QString mailPara;        // txtMailTo
   QString mailAsunto;      // txtMailAsunto
   QString carpetaCopia;    // txtPathDestinoXML
@@ -32,6 +35,7 @@ struct AccionesVenta {
   Accion hacerCopiaXML;       // cmdHacerCopiaXML
   Accion enviarMail;          // cmdEnviarMail
 
-  // The one set of actions, filled by the files that build them.
+  // The one set of actions. Fill it from code that runs (start-up or the window's file), not from
+  // a static initializer in a library object, which the linker may leave out.
   static AccionesVenta& Registradas();
 };

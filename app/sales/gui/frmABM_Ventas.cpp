@@ -747,6 +747,7 @@ FormularioABM::Busqueda frmABM_Ventas::DatosDeBusqueda() const {
 
 ContextoVenta frmABM_Ventas::Contexto() const {
   return {.idVenta = IdVentaActual(),
+          .ventana = const_cast<frmABM_Ventas*>(this),
           .mailPara = txtMailTo_->text(),
           .mailAsunto = txtMailAsunto_->text(),
           .carpetaCopia = txtPathDestinoXML_->text(),

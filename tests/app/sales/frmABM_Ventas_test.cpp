@@ -474,6 +474,7 @@ TEST_F(frmABM_VentasTest, ALongActionHoldsTheWindowOnItsSaleAndShowsItsResult) {
 
   AccionesVenta::Registradas().timbrar = [&](const ContextoVenta& c) {
     EXPECT_EQ(c.idVenta, segunda - 1);
+    EXPECT_EQ(c.ventana, v.data());
     EXPECT_TRUE(v->Ocupada());
     Pulsar(*v, 3);
     Pulsar(*v, 2);
