@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -493,6 +494,12 @@ void frmABM_Ventas::AlActivar() {
   if (!accionLarga_) BorrarArchivosTemporales();
   AplicarPermisos();
   articulos_.Cargar();
+}
+
+void frmABM_Ventas::closeEvent(QCloseEvent* evento) {
+  FormularioABM::closeEvent(evento);
+  // Closed (not kept open by work under way): the exchange files go with the window.
+  if (evento->isAccepted() && !accionLarga_) BorrarArchivosTemporales();
 }
 
 void frmABM_Ventas::AplicarPermisos() {

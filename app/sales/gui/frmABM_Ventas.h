@@ -56,6 +56,7 @@ protected:
   bool PuedeEliminarse() override;
   Busqueda DatosDeBusqueda() const override;
   void BotonPropio(Boton boton) override;
+  void closeEvent(QCloseEvent* evento) override;
 
 private:
   void Construir();

@@ -3,6 +3,7 @@
 #include "ReglasCFDI.h"
 
 #include "core/Config.h"
+#include "core/General.h"
 #include "core/Usuarios.h"
 #include "core/gui/Grilla.h"
 #include "records/Ventas.h"
@@ -12,6 +13,7 @@
 #include "sales/gui/frmABM_Ventas.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -606,6 +608,40 @@ TEST_F(frmABM_VentasTest, SearchNavigationHeaderChoicesAndAutomaticPrinting) {
   EXPECT_EQ(antesDeImprimir, QStringList{QStringLiteral("Está Ud. seguro de almacenar las modificaciones realizadas?")});
   EXPECT_EQ(Directo(QStringLiteral("SELECT Folio FROM Ventas ORDER BY Id DESC LIMIT 1")), QStringLiteral("1"))
       << "the folio comes from the counter when the note is saved";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(frmABM_VentasTest, LegendsWriteIntoTheNotes) {
+  Abrir();
+  Pulsar(*v, 5);
+  Elegir("cmdSelCliente", 1);
+  auto opcion = [&](int i) { Control<QRadioButton>(*v, QStringLiteral("Option%1").arg(i))->click(); };
+  opcion(3);
+  EXPECT_EQ(Notas()->toPlainText(), QStringLiteral("\n\n") + QString(20, u' ') + QString(50, u'_') + u'\n' +
+                                        QString(30, u' ') + QStringLiteral("Firma cliente C1 - CLIENTE UNO - RFC XAXX010101000"))
+      << "the signature is appended even to empty notes";
+  opcion(4);
+  EXPECT_EQ(Notas()->toPlainText(), QString());
+  opcion(1);
+  opcion(2);
+  EXPECT_EQ(Notas()->toPlainText(), ReglasVenta::kEntregaMercaderia + u'\n' + ReglasVenta::kCumplimientoServicio);
+  opcion(4);
+  Linea("A1", "1");
+  opcion(5);
+  EXPECT_EQ(Notas()->toPlainText(), QStringLiteral("Se entrega la presente factura con un saldo pendiente de $116.00 al 10/12/2026"));
+
+  // Closing the window deletes the exchange files.
+  CarpetaTemporal = ObtenerCarpetaTemporal();
+  ASSERT_FALSE(CarpetaTemporal.isEmpty());
+  QFile f(CarpetaTemporal + QStringLiteral("/temp.txt"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  v->close();
+  EXPECT_FALSE(QFile::exists(CarpetaTemporal + QStringLiteral("/temp.txt")));
+  CarpetaTemporal.clear();
 }
 
 } // namespace
