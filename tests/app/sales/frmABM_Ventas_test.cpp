@@ -604,10 +604,41 @@ TEST_F(frmABM_VentasTest, SearchNavigationHeaderChoicesAndAutomaticPrinting) {
     EXPECT_FALSE(sinMensaje);
     antesDeImprimir = dialogos->Textos();
   };
+  // Another copy of the program saved notes meanwhile: the folio is taken when this one is saved.
+  EXPECT_EQ(Txt("txtFolio"), QStringLiteral("1"));
+  SqlDirecto(ruta, QStringLiteral("UPDATE Folios SET UltimoFolioNotaDeVenta = 41"));
   EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
   EXPECT_EQ(antesDeImprimir, QStringList{QStringLiteral("Está Ud. seguro de almacenar las modificaciones realizadas?")});
-  EXPECT_EQ(Directo(QStringLiteral("SELECT Folio FROM Ventas ORDER BY Id DESC LIMIT 1")), QStringLiteral("1"))
-      << "the folio comes from the counter when the note is saved";
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Folio FROM Ventas ORDER BY Id DESC LIMIT 1")), QStringLiteral("42"));
+  EXPECT_EQ(Txt("txtFolio"), QStringLiteral("42"));
+}
+
+TEST_F(frmABM_VentasTest, AFailedStatementLeavesNothingOfTheSave) {
+  // The third line's insert fails.
+  SqlDirecto(ruta, QStringLiteral("CREATE TRIGGER falla BEFORE INSERT ON Ventas_Detalles WHEN NEW.Codigo = 'A3' "
+                                  "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+  Abrir();
+  Pulsar(*v, 5);
+  Encabezado();
+  Linea("A1", "1");
+  Linea("A2", "1");
+  Linea("A3", "1");
+  const QStringList lineas = Filas();
+  const QStringList mensajes = Aceptar();
+  ASSERT_EQ(mensajes.size(), 2);
+  EXPECT_TRUE(mensajes[1].contains(QLatin1String("disco lleno"))) << mensajes[1].toStdString();
+  for (const char* tabla : {"Ventas", "Ventas_Detalles"})
+    EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(tabla))), QStringLiteral("0"))
+        << tabla;
+  EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioNotaDeVenta FROM Folios")), QStringLiteral("0"));
+  EXPECT_EQ(Habilitados(), QStringLiteral("8 9 10")) << "still editing, nothing typed is lost";
+  EXPECT_EQ(Filas(), lineas);
+  EXPECT_EQ(v->IdVentaActual(), 0);
+  // Once the fault is gone the same sale saves whole.
+  SqlDirecto(ruta, QStringLiteral("DROP TRIGGER falla"));
+  EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) || ' ' || (SELECT Folio FROM Ventas) FROM Ventas_Detalles")),
+            QStringLiteral("3 1"));
 }
 
 } // namespace
