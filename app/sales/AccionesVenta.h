@@ -18,7 +18,6 @@ struct ContextoVenta {
   QString mailAsunto;      // txtMailAsunto
   QString carpetaCopia;    // txtPathDestinoXML
   QString carpetaRecuperar; // txtPathRecuperar
-  QString cadenaValidacion; // cmbCadenaValidacion's text
 };
 
 struct AccionesVenta {
@@ -31,8 +30,8 @@ struct AccionesVenta {
   Accion restaurarQRCode;     // cmdRestaurarQRCode
   Accion statusSat;           // cmdStatusSat
   Accion consultarEnSAT;      // cmdConsultarEnSAT
-  Accion copiarXML;           // cmdCopiarXML (choose the folder)
-  Accion hacerCopiaXML;       // cmdHacerCopiaXML
+  Accion cadenaValidacion;    // cmbCadenaValidacion "Ver Cadena QR Code"
+  Accion hacerCopiaXML;       // cmdHacerCopiaXML (cmdCopiarXML, the folder choice, is the window's)
   Accion enviarMail;          // cmdEnviarMail
 
   // The one set of actions. Fill it from code that runs (start-up or the window's file), not from

@@ -24,7 +24,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -332,12 +331,11 @@ QWidget* frmABM_Ventas::ConstruirCertificacion() {
   picQrCodeCFDI_->setScaledContents(true);
   picQrCodeCFDI_->setFrameShape(QFrame::Box);
   qr->addWidget(picQrCodeCFDI_);
-  cmdRestaurarQRCode_ = BotonDe(w, "cmdRestaurarQRCode", QStringLiteral("Restaurar QR"));
+  cmdRestaurarQRCode_ = BotonDe(w, "cmdRestaurarQRCode", QStringLiteral("Restaurar QR Code"));
   qr->addWidget(cmdRestaurarQRCode_);
-  cmbCadenaValidacion_ = new QComboBox(w);
-  cmbCadenaValidacion_->setObjectName(QStringLiteral("cmbCadenaValidacion"));
+  cmbCadenaValidacion_ = BotonDe(w, "cmbCadenaValidacion", QStringLiteral("Ver Cadena QR Code"));
   qr->addWidget(cmbCadenaValidacion_);
-  cmdStatusSat_ = BotonDe(w, "cmdStatusSat", QStringLiteral("Status SAT"));
+  cmdStatusSat_ = BotonDe(w, "cmdStatusSat", QStringLiteral("Status en SAT"));
   cmdConsultarEnSAT_ = BotonDe(w, "cmdConsultarEnSAT", QStringLiteral("Consultar en SAT"));
   qr->addWidget(cmdStatusSat_);
   qr->addWidget(cmdConsultarEnSAT_);
@@ -354,13 +352,15 @@ QWidget* frmABM_Ventas::ConstruirArchivos() {
   auto* g = new QGridLayout(fraArchivosCFDI_);
   lblCopiarA_ = Etiqueta(fraArchivosCFDI_, "lblCopiarA", QStringLiteral("Copiar a"));
   txtPathDestinoXML_ = Caja(fraArchivosCFDI_, "txtPathDestinoXML");
-  cmdCopiarXML_ = BotonDe(fraArchivosCFDI_, "cmdCopiarXML", QStringLiteral("..."));
-  cmdHacerCopiaXML_ = BotonDe(fraArchivosCFDI_, "cmdHacerCopiaXML", QStringLiteral("Copiar"));
+  cmdCopiarXML_ = BotonDe(fraArchivosCFDI_, "cmdCopiarXML", QString(), QStringLiteral("Copiar archivos CFDI "));
+  cmdHacerCopiaXML_ = BotonDe(fraArchivosCFDI_, "cmdHacerCopiaXML", QStringLiteral("Hacer Copia"),
+                              QStringLiteral("Copiar XML/PDF a carpeta seleccionada"));
   lblMailTo_ = Etiqueta(fraArchivosCFDI_, "lblMailTo", QStringLiteral("Mail"));
   txtMailTo_ = Caja(fraArchivosCFDI_, "txtMailTo");
   lblMailAsunto_ = Etiqueta(fraArchivosCFDI_, "lblMailAsunto", QStringLiteral("Asunto"));
   txtMailAsunto_ = Caja(fraArchivosCFDI_, "txtMailAsunto");
-  cmdEnviarMail_ = BotonDe(fraArchivosCFDI_, "cmdEnviarMail", QStringLiteral("Enviar"));
+  cmdEnviarMail_ = BotonDe(fraArchivosCFDI_, "cmdEnviarMail", QStringLiteral("Enviar por mail"),
+                           QStringLiteral("Enviar XML/PDF por mail"));
   g->addWidget(lblCopiarA_, 0, 0);
   g->addWidget(txtPathDestinoXML_, 0, 1);
   g->addWidget(cmdCopiarXML_, 0, 2);
@@ -374,13 +374,20 @@ QWidget* frmABM_Ventas::ConstruirArchivos() {
 
   fraRecuperar_ = new QGroupBox(QStringLiteral("Recuperar del PAC"), w);
   fraRecuperar_->setObjectName(QStringLiteral("fraRecuperar"));
-  auto* h = new QHBoxLayout(fraRecuperar_);
   lblPathRecuperar_ = Etiqueta(fraRecuperar_, "lblPathRecuperar", QStringLiteral("Carpeta de recuperación XML"));
   txtPathRecuperar_ = Caja(fraRecuperar_, "txtPathRecuperar");
-  cmdRecuperarXml_ = BotonDe(fraRecuperar_, "cmdRecuperarXml", QStringLiteral("Recuperar"));
-  h->addWidget(lblPathRecuperar_);
-  h->addWidget(txtPathRecuperar_, 1);
-  h->addWidget(cmdRecuperarXml_);
+  cmdRecuperarXml_ = BotonDe(fraRecuperar_, "cmdRecuperarXml", QStringLiteral("Recuperar"),
+                             QStringLiteral("Recuperar factura XML, o Acuse de Cancelación de SAT"));
+  auto* gr = new QGridLayout(fraRecuperar_);
+  gr->addWidget(lblPathRecuperar_, 0, 0);
+  gr->addWidget(txtPathRecuperar_, 0, 1);
+  gr->addWidget(cmdRecuperarXml_, 0, 2);
+  QLabel* explicacion = Etiqueta(fraRecuperar_, "lblExplicacionRecuperar",
+                                 QStringLiteral("Recupera el Acuse de Cancelación de SAT para comprobantes cancelados, o "
+                                                "el XML timbrado del PAC para facturas activas."));
+  explicacion->setProperty("tag", QStringLiteral("NO")); // follows its frame
+  gr->addWidget(explicacion, 1, 0, 1, 3);
+  gr->setColumnStretch(1, 1);
   v->addWidget(fraRecuperar_);
   v->addStretch(1);
   return w;
@@ -445,7 +452,11 @@ void frmABM_Ventas::Conectar() {
   accion(cmdRestaurarQRCode_, &AccionesVenta::restaurarQRCode, true);
   accion(cmdStatusSat_, &AccionesVenta::statusSat, false);
   accion(cmdConsultarEnSAT_, &AccionesVenta::consultarEnSAT, false);
-  accion(cmdCopiarXML_, &AccionesVenta::copiarXML, false);
+  accion(cmbCadenaValidacion_, &AccionesVenta::cadenaValidacion, false);
+  connect(cmdCopiarXML_, &QPushButton::clicked, this, [this] {
+    txtPathDestinoXML_->setText(
+        SeleccionarCarpeta(QStringLiteral("Seleccione la unidad de destino y carpeta para copiar factura CFDI")));
+  });
   accion(cmdHacerCopiaXML_, &AccionesVenta::hacerCopiaXML, false);
   accion(cmdEnviarMail_, &AccionesVenta::enviarMail, false);
 }
@@ -758,8 +769,7 @@ ContextoVenta frmABM_Ventas::Contexto() const {
           .mailPara = txtMailTo_->text(),
           .mailAsunto = txtMailAsunto_->text(),
           .carpetaCopia = txtPathDestinoXML_->text(),
-          .carpetaRecuperar = txtPathRecuperar_->text(),
-          .cadenaValidacion = cmbCadenaValidacion_->currentText()};
+          .carpetaRecuperar = txtPathRecuperar_->text()};
 }
 
 void frmABM_Ventas::Accion(const AccionesVenta::Accion& accion, bool recargar) {

@@ -11,7 +11,6 @@
 
 class Grilla;
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -138,8 +137,7 @@ private:
   QLabel* SkinLabel16_;
   QPlainTextEdit *txtCadenaOriginalEmisor_, *txtSelloEmisor_, *txtCadenaOriginalPac_, *txtSelloPac_;
   QLabel* picQrCodeCFDI_;
-  QPushButton *cmdRestaurarQRCode_, *cmdStatusSat_, *cmdConsultarEnSAT_;
-  QComboBox* cmbCadenaValidacion_;
+  QPushButton *cmdRestaurarQRCode_, *cmdStatusSat_, *cmdConsultarEnSAT_, *cmbCadenaValidacion_;
   QGroupBox *fraArchivosCFDI_, *fraRecuperar_;
   QLabel *lblCopiarA_, *lblMailTo_, *lblMailAsunto_, *lblPathRecuperar_;
   QLineEdit *txtPathDestinoXML_, *txtMailTo_, *txtMailAsunto_, *txtPathRecuperar_;

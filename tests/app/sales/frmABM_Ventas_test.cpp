@@ -495,6 +495,17 @@ TEST_F(frmABM_VentasTest, ALongActionHoldsTheWindowOnItsSaleAndShowsItsResult) {
   EXPECT_TRUE(Btn("cmdEnviarMail")->isEnabled()) << "invoice tools on";
   EXPECT_EQ(Txt("txtMailAsunto"), QStringLiteral("Factura electrónica F00000007"));
   EXPECT_EQ(Txt("txtPathRecuperar"), CarpetaComprobantes);
+  dialogos->ResponderTexto(QStringLiteral("/media/usb"));
+  Btn("cmdCopiarXML")->click();
+  EXPECT_EQ(Txt("txtPathDestinoXML"), QStringLiteral("/media/usb"));
+  EXPECT_EQ(dialogos->Mostrados().back().titulo,
+            QStringLiteral("Seleccione la unidad de destino y carpeta para copiar factura CFDI"));
+  Btn("cmdCopiarXML")->click();
+  EXPECT_EQ(Txt("txtPathDestinoXML"), QString()) << "a cancelled choice empties the box";
+  Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->setCurrentIndex(3);
+  Captura("ventas_factura_archivos.png");
+  Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->setCurrentIndex(1);
+  Captura("ventas_factura_notas.png");
 
   // Cancelling: receipts first, then credit notes, then the question.
   SqlDirecto(ruta, QStringLiteral("INSERT INTO Recibos (Id_Factura, Status) VALUES (%1, 'CANCELADO')").arg(segunda - 1));
