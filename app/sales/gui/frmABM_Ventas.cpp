@@ -382,11 +382,11 @@ QWidget* frmABM_Ventas::ConstruirArchivos() {
   gr->addWidget(lblPathRecuperar_, 0, 0);
   gr->addWidget(txtPathRecuperar_, 0, 1);
   gr->addWidget(cmdRecuperarXml_, 0, 2);
-  QLabel* explicacion = Etiqueta(fraRecuperar_, "lblExplicacionRecuperar",
-                                 QStringLiteral("Recupera el Acuse de Cancelación de SAT para comprobantes cancelados, o "
-                                                "el XML timbrado del PAC para facturas activas."));
-  explicacion->setProperty("tag", QStringLiteral("NO")); // follows its frame
-  gr->addWidget(explicacion, 1, 0, 1, 3);
+  // Unnamed: neither cleared nor switched; it follows its frame.
+  gr->addWidget(new QLabel(QStringLiteral("Recupera el Acuse de Cancelación de SAT para comprobantes cancelados, o el "
+                                          "XML timbrado del PAC para facturas activas."),
+                           fraRecuperar_),
+                1, 0, 1, 3);
   gr->setColumnStretch(1, 1);
   v->addWidget(fraRecuperar_);
   v->addStretch(1);
