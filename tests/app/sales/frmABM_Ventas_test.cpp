@@ -6,16 +6,20 @@
 #include "core/General.h"
 #include "core/Usuarios.h"
 #include "core/gui/Grilla.h"
+#include "core/gui/frmMain.h"
 #include "records/Ventas.h"
 #include "records/Ventas_Detalles.h"
 #include "sales/AccionesVenta.h"
 #include "sales/ReglasVenta.h"
 #include "sales/gui/frmABM_Ventas.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -684,6 +688,30 @@ TEST_F(frmABM_VentasTest, LegendsWriteIntoTheNotes) {
   v->close();
   EXPECT_FALSE(QFile::exists(CarpetaTemporal + QStringLiteral("/temp.txt")));
   CarpetaTemporal.clear();
+}
+
+} // namespace
+
+namespace {
+
+// The sales menu entry and the toolbar's "Facturas" button open one sale window in the main
+// window's area, activated there (its article list is read).
+TEST_F(frmABM_VentasTest, TheSalesMenuOpensOneWindow) {
+  frmMain& m = frmMain::Instancia();
+  m.show();
+  auto* accion = m.findChild<QAction*>(QStringLiteral("GenerarVentas"));
+  ASSERT_NE(accion, nullptr);
+  accion->trigger();
+  m.Toolbar1_ButtonClick(QStringLiteral("Ventas"));
+  QApplication::processEvents();
+  ASSERT_EQ(m.Area()->subWindowList().size(), 1);
+  auto* w = dynamic_cast<frmABM_Ventas*>(m.Area()->activeSubWindow()->widget());
+  ASSERT_NE(w, nullptr);
+  Pulsar(*w, 5);
+  Control<QLineEdit>(*w, QStringLiteral("txtArtCodigo"))->setText(QStringLiteral("A1"));
+  EXPECT_EQ(Control<QLineEdit>(*w, QStringLiteral("txtArtDescripcion"))->text(), QStringLiteral("TORNILLO"));
+  m.Area()->closeAllSubWindows();
+  frmMain::Descargar();
 }
 
 } // namespace
