@@ -19,6 +19,7 @@
 #include "masterdata/gui/Controles.h"
 #include "records/Ventas_Detalles.h"
 #include "sales/ReglasVenta.h"
+#include "sales/gui/ImprimirVenta.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -96,6 +97,18 @@ const std::vector<ColumnaGrilla> kColumnas = {
     {"Total", 1000, Qt::AlignRight | Qt::AlignVCenter},
 };
 
+// The actions built so far: printing, PDF and the documents folder. The others wait for their
+// files and their slots stay empty.
+void RegistrarAccionesConstruidas() {
+  AccionesVenta& a = AccionesVenta::Registradas();
+  if (!a.imprimir)
+    a.imprimir = [](const ContextoVenta& c, bool pdf, bool sinMensaje) {
+      if (pdf) ImpresionVenta::GuardarPDFVenta(c.idVenta, {}, sinMensaje, c.ventana);
+      else ImpresionVenta::ImprimirVenta(c.idVenta, c.ventana);
+    };
+  if (!a.abrirCarpetaPDF) a.abrirCarpetaPDF = [](const ContextoVenta&) { ImpresionVenta::AbrirCarpetaPDF(); };
+}
+
 } // namespace
 
 frmABM_Ventas::frmABM_Ventas(QWidget* padre)
@@ -115,6 +128,7 @@ frmABM_Ventas::frmABM_Ventas(QWidget* padre)
                       QStringLiteral("Timbrar y generar factura CFDI")}},
           padre) {
   cmdboton(Boton::Eliminar)->setText(QStringLiteral("Borrar"));
+  RegistrarAccionesConstruidas();
   Construir();
   Conectar();
 }

@@ -715,3 +715,25 @@ TEST_F(frmABM_VentasTest, TheSalesMenuOpensOneWindow) {
 }
 
 } // namespace
+
+namespace {
+
+// "Pdf" writes the shown sale's PDF into the documents folder (a sales note then shows its preview).
+TEST_F(frmABM_VentasTest, PdfWritesTheSalesNoteIntoTheDocumentsFolder) {
+  const qint32 id = NotaDirecta();
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas_Detalles (Id_Venta, Codigo, Articulo, PrecioUnitario, Cantidad, "
+                                  "SubTotal1, Descuento, SubTotalFinal, IVA, Total) VALUES (%1, 'A1', 'TORNILLO', "
+                                  "1000000, 1, 1000000, 0, 1000000, 160000, 1160000)")
+                       .arg(id));
+  Abrir(id);
+  dialogos->Limpiar();
+  Pulsar(*v, 12);
+  const QString pdf = CarpetaComprobantes + QStringLiteral("/NOTA DE VENTA00000005.pdf");
+  EXPECT_EQ(dialogos->Textos(), QStringList{pdf + QStringLiteral(" generado")});
+  EXPECT_TRUE(QFile::exists(pdf));
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != v && w->isVisible() && w->inherits("QDialog")) w->close();
+  EXPECT_FALSE(v->Ocupada());
+}
+
+} // namespace
