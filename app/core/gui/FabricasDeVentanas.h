@@ -44,4 +44,7 @@ QWidget* frmRptListasDePrecios();
 // Electronic issuing bridge
 QWidget* frmSaldoTimbres();
 
+// Sales and invoicing screens
+QWidget* frmABM_Ventas();
+
 } // namespace Fabricas

@@ -106,7 +106,7 @@ const std::vector<En>& frmMain::TablaDeMenus() {
       Separador(M::sdf, "sdf", M::Archivo),
       Accion(M::Salir, "Salir", M::Archivo, "Salir", &frmMain::SalirAhora),
       Submenu(M::Ventas, "Ventas", M::Ninguno, "Facturación"),
-      Ventana(M::GenerarVentas, "GenerarVentas", M::Ventas, "Notas de Ventas y Facturas CFDI"),
+      Ventana(M::GenerarVentas, "GenerarVentas", M::Ventas, "Notas de Ventas y Facturas CFDI", &Fabricas::frmABM_Ventas),
       Ventana(M::Cobros, "Cobros", M::Ventas, "Complementos de Pagos"),
       Ventana(M::NotasCreditos, "NotasCreditos", M::Ventas, "Notas de Créditos CFDI"),
       Separador(M::xzxx, "xzxx", M::Ventas),

@@ -82,8 +82,10 @@ TEST_F(MainTest, MenusAndToolbarComeFromOneTable) {
     EXPECT_EQ(a->text(), QString::fromUtf8(texto)) << nombre;
   }
   // Entries whose windows do not exist yet are switched off, and so are their toolbar buttons.
-  EXPECT_FALSE(Accion(w, "GenerarVentas")->isEnabled());
-  EXPECT_FALSE(Accion(w, "Toolbar1_Ventas")->isEnabled());
+  EXPECT_FALSE(Accion(w, "Cobros")->isEnabled());
+  EXPECT_FALSE(Accion(w, "Toolbar1_recibos")->isEnabled());
+  EXPECT_TRUE(Accion(w, "GenerarVentas")->isEnabled());
+  EXPECT_TRUE(Accion(w, "Toolbar1_Ventas")->isEnabled());
   EXPECT_TRUE(Accion(w, "Clientes")->isEnabled());
   EXPECT_TRUE(Accion(w, "Toolbar1_Clientes")->isEnabled());
   EXPECT_FALSE(Accion(w, "HelpDesk")->isEnabled());
@@ -137,9 +139,9 @@ TEST_F(MainTest, WebAddressFromConfigurationOrBuiltIn) {
 TEST_F(MainTest, SwitchedOffEntriesDoNothingEvenWhenChosen) {
   frmMain w;
   w.Activar();
-  for (const char* entrada : {"Comunidadonline", "HelpDesk", "GenerarVentas", "asdf", "NoExiste"}) w.Elegir(QString::fromLatin1(entrada));
+  for (const char* entrada : {"Comunidadonline", "HelpDesk", "Cobros", "asdf", "NoExiste"}) w.Elegir(QString::fromLatin1(entrada));
   w.Elegir(frmMain::Menu::Comunidadonline);
-  w.Toolbar1_ButtonClick(QStringLiteral("Ventas"));
+  w.Toolbar1_ButtonClick(QStringLiteral("recibos"));
   EXPECT_TRUE(abiertos.isEmpty());
   EXPECT_TRUE(dialogos->Mostrados().empty());
   w.Elegir(frmMain::Menu::PaginaWeb);
