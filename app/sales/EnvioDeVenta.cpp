@@ -53,7 +53,7 @@ QString UUIDDelTimbre(const QByteArray& xml) {
 // The sale's stored XML, written to temp_fact.xml in the temporary folder without the stored
 // end (the two zero bytes; the document's own last bytes are kept). False, the user told, when
 // there is none or it is not this sale's stamped document: nothing may be replaced by it then.
-bool XMLGuardado(const Ventas& v, QByteArray& documento) {
+bool XMLGuardado(const Ventas& v, QByteArray& documento, QString* uuidDelDocumento = nullptr) {
   const QString temporal = v.RecuperarXML();
   QFile f(temporal);
   if (temporal.isEmpty() || !f.open(QIODevice::ReadOnly)) {
@@ -71,6 +71,20 @@ bool XMLGuardado(const Ventas& v, QByteArray& documento) {
                TituloSistema);
     return false;
   }
+  if (uuidDelDocumento) *uuidDelDocumento = uuid;
+  return true;
+}
+
+// Whether the file at `ruta` holds the stamp of a document other than `uuid`: another invoice
+// under the same name (two issuers sharing the folder), which nothing may write over.
+bool GuardaOtroTimbre(const QString& ruta, const QString& uuid) {
+  QFile f(ruta);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QString otro = UUIDDelTimbre(f.readAll());
+  if (otro.isEmpty() || otro.trimmed().compare(uuid.trimmed(), Qt::CaseInsensitive) == 0) return false;
+  MsgCritico(QStringLiteral("El archivo ") + ruta + QStringLiteral(" guarda otra factura timbrada (UUID ") + otro +
+                 QStringLiteral("). No se reemplazó."),
+             TituloSistema);
   return true;
 }
 
@@ -164,7 +178,9 @@ Envio EnviarFacturaPorCorreo(qint32 idVenta, const QString& para, const QString&
   // The stamped file itself, spelled as the stamping wrote it: one file, however its name is cased.
   const QString xml = RutaXMLFactura(v.Serie(), v.Folio());
   QByteArray documento;
-  if (!XMLGuardado(v, documento) || !ReemplazarArchivo(xml, documento)) return Envio::Detenido;
+  QString uuid;
+  if (!XMLGuardado(v, documento, &uuid) || GuardaOtroTimbre(xml, uuid) || !ReemplazarArchivo(xml, documento))
+    return Envio::Detenido;
   Eventos();
 
   // Printed again, so the mail never carries an older PDF (one printed before a cancellation).

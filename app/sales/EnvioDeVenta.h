@@ -6,8 +6,8 @@
 //
 // The stamped XML in the documents folder is the file the stamping wrote (RutaXMLFactura): the
 // mail replaces that very file, and only once its replacement is fully written and holds the
-// sale's stamp (written beside it and renamed over it). A copy never replaces a file with half
-// a file either.
+// sale's stamp (written beside it and renamed over it); a file there holding another invoice's
+// stamp is never replaced. A copy never replaces a file with half a file either.
 #include <QString>
 #include <QtGlobal>
 #include <functional>

@@ -257,26 +257,31 @@ TEST_F(CorreoDeVenta, MailCarriesTheStoredXmlAndAFreshPdfAndReplacesTheOneStampe
 }
 
 TEST_F(CorreoDeVenta, NothingIsSentOrReplacedWhenTheStoredXmlOrTheFolderFails) {
-  const QByteArray enCarpeta = XmlTimbrado(kUUID).chopped(2);
+  const QString otroUUID = QStringLiteral("00000000-1111-2222-3333-444444444444");
+  const QString noValido =
+      QStringLiteral("El XML guardado de la factura A00000123 no es un comprobante timbrado válido. No se usó.");
+  const QString xml = XmlDeComprobantes();
   struct Caso {
     const char* nombre;
     QByteArray guardado;       // the row's XML
+    QByteArray enCarpeta;      // the documents folder's file of that name
     bool carpetaSinEscritura;  // the documents folder takes no new file
     QString mensaje;
   };
-  const QString xml = XmlDeComprobantes();
   const Caso casos[] = {
-      {"carpeta sin escritura", XmlTimbrado(kUUID), true, QStringLiteral("No se pudo escribir el archivo ") + xml},
-      {"XML de otra factura", XmlTimbrado(QStringLiteral("00000000-1111-2222-3333-444444444444")), false,
-       QStringLiteral("El XML guardado de la factura A00000123 no es un comprobante timbrado válido. No se usó.")},
-      {"XML cortado", XmlTimbrado(kUUID).left(200), false,
-       QStringLiteral("El XML guardado de la factura A00000123 no es un comprobante timbrado válido. No se usó.")},
+      {"carpeta sin escritura", XmlTimbrado(kUUID), XmlTimbrado(kUUID).chopped(2), true,
+       QStringLiteral("No se pudo escribir el archivo ") + xml},
+      {"XML de otra factura", XmlTimbrado(otroUUID), XmlTimbrado(kUUID).chopped(2), false, noValido},
+      {"XML cortado", XmlTimbrado(kUUID).left(200), XmlTimbrado(kUUID).chopped(2), false, noValido},
+      {"otra factura en la carpeta", XmlTimbrado(kUUID), XmlTimbrado(otroUUID), false,
+       QStringLiteral("El archivo ") + xml + QStringLiteral(" guarda otra factura timbrada (UUID ") + otroUUID +
+           QStringLiteral("). No se reemplazó.")},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     SqlDirecto(ruta, QStringLiteral("DELETE FROM Ventas"));
     const qint32 id = Factura(c.guardado);
-    Escribir(xml, enCarpeta);
+    Escribir(xml, c.enCarpeta);
     dialogos->Limpiar();
     std::unique_ptr<CarpetaSinEscritura> sinEscritura;
     if (c.carpetaSinEscritura) {
@@ -292,7 +297,7 @@ TEST_F(CorreoDeVenta, NothingIsSentOrReplacedWhenTheStoredXmlOrTheFolderFails) {
     EXPECT_EQ(dialogos->Mostrados()[0].texto, c.mensaje);
     EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Critico);
     EXPECT_EQ(Nuevos(), 0);
-    EXPECT_EQ(Leer(xml), enCarpeta) << "the stamped file is untouched";
+    EXPECT_EQ(Leer(xml), c.enCarpeta) << "the stamped file is untouched";
     EXPECT_EQ(Contenido(comprobantes), QStringList{QStringLiteral("Factura_A00000123.xml")});
   }
 }
