@@ -99,7 +99,7 @@ bool ReemplazarArchivo(const QString& destino, const QByteArray& bytes) {
     QFile leido(nuevo.fileName());
     ok = leido.open(QIODevice::ReadOnly) && leido.readAll() == bytes;
   }
-  if (ok && info.isFile()) nuevo.setPermissions(info.permissions());  // a folder may keep none; not needed
+  if (ok && info.isFile()) nuevo.setPermissions(info.permissions());  // refused on a stick without permissions: harmless
   if (ok)
     ok = std::rename(QFile::encodeName(nuevo.fileName()).constData(), QFile::encodeName(destino).constData()) == 0;
   if (!ok) {
