@@ -34,4 +34,7 @@ QWidget* frmABM_Claves_Productos_Servicios();
 QWidget* frmABM_Claves_Unidades_Medidas();
 QWidget* frmABM_Tipos_Relacion();
 
+// Sales and invoicing screens: the counter invoice
+QWidget* frmFacturaMostrador();
+
 } // namespace Fabricas
