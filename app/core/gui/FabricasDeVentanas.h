@@ -47,4 +47,9 @@ QWidget* frmSaldoTimbres();
 // Sales and invoicing screens
 QWidget* frmABM_Ventas();
 
+// Sales and invoicing screens: the counter invoice. It hands its new note to the sale window
+// through frmMain::AbrirVentana(GenerarVentas), setting the property "Id_Factura" (the sale to
+// show) on a sale window built then; an open sale window comes forward unchanged.
+QWidget* frmFacturaMostrador();
+
 } // namespace Fabricas

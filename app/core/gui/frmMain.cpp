@@ -110,7 +110,7 @@ const std::vector<En>& frmMain::TablaDeMenus() {
       Ventana(M::Cobros, "Cobros", M::Ventas, "Complementos de Pagos"),
       Ventana(M::NotasCreditos, "NotasCreditos", M::Ventas, "Notas de Créditos CFDI"),
       Separador(M::xzxx, "xzxx", M::Ventas),
-      Ventana(M::FacturaMostrador, "FacturaMostrador", M::Ventas, "Factura de Mostrador"),
+      Ventana(M::FacturaMostrador, "FacturaMostrador", M::Ventas, "Factura de Mostrador", &Fabricas::frmFacturaMostrador),
       Submenu(M::Tresval, "Tresval", M::Ninguno, "Cuentas && Clientes"),
       // Rebuilt for all customers on every choice.
       {M::Cuentas, "Cuentas", M::Tresval, "Bitácora de Comprobantes", T::Ventana, nullptr, nullptr, true},
@@ -292,7 +292,14 @@ void frmMain::Toolbar1_ButtonClick(const QString& clave) {
   }
 }
 
-void frmMain::MostrarVentana(const Entrada& e) {
+bool frmMain::AbrirVentana(Menu entrada, const std::function<void(QWidget*)>& alCrear) {
+  const En* e = Fila(entrada);
+  if (!e || e->apagada || e->tipo != T::Ventana || !e->fabrica) return false;
+  MostrarVentana(*e, alCrear);
+  return true;
+}
+
+void frmMain::MostrarVentana(const Entrada& e, const std::function<void(QWidget*)>& alCrear) {
   QPointer<QWidget>& abierta = ventanas_[e.id];
   if (abierta && e.reconstruir) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget())) sub->close();
@@ -300,6 +307,7 @@ void frmMain::MostrarVentana(const Entrada& e) {
   }
   if (!abierta) {
     QWidget* w = e.fabrica();
+    if (alCrear) alCrear(w);
     w->setAttribute(Qt::WA_DeleteOnClose);
     area_->addSubWindow(w); // the child window shows the main window's icon
     abierta = w;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -180,6 +181,29 @@ TEST_F(MainTest, TheSkinIsAStyleSheetBesideTheProgram) {
   w.Activar();
   EXPECT_EQ(w.styleSheet(), QStringLiteral("QMainWindow { background: #203040; }"));
   EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Another window opens an entry's window told what to show: only a window built now is told;
+// an open one comes forward as it is.
+TEST_F(MainTest, AnotherWindowOpensAnEntrysWindowConfiguredOnlyWhenBuilt) {
+  frmMain w;
+  int configuradas = 0;
+  QWidget* primera = nullptr;
+  const auto contar = [&](QWidget* v) {
+    ++configuradas;
+    primera = v;
+  };
+  ASSERT_TRUE(w.AbrirVentana(frmMain::Menu::FacturaMostrador, contar));
+  ASSERT_TRUE(w.AbrirVentana(frmMain::Menu::FacturaMostrador, contar));
+  EXPECT_EQ(configuradas, 1);
+  ASSERT_NE(primera, nullptr);
+  EXPECT_EQ(primera->objectName(), QStringLiteral("frmFacturaMostrador"));
+  EXPECT_EQ(w.Area()->subWindowList().size(), 1);
+  EXPECT_FALSE(w.AbrirVentana(frmMain::Menu::Comunidadonline, contar)) << "not a window";
 }
 
 } // namespace
