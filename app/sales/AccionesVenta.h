@@ -18,6 +18,10 @@ struct ContextoVenta {
   QString mailAsunto;      // txtMailAsunto
   QString carpetaCopia;    // txtPathDestinoXML
   QString carpetaRecuperar; // txtPathRecuperar
+  // What an action asks of the window when it is over: the focus into txtMailTo (a mail without
+  // an address), txtPathDestinoXML emptied (a copy done).
+  std::function<void()> enfocarMail;
+  std::function<void()> vaciarCarpetaCopia;
 };
 
 struct AccionesVenta {

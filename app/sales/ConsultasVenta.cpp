@@ -23,26 +23,6 @@ QString FormaDePagoDefault() {
   return r.Campo(0, 0).Texto() + QStringLiteral(" - ") + r.Campo(0, 1).Texto();
 }
 
-namespace {
-qint32 Contar(const QString& sentencia, qint32 idVenta) {
-  Recordset r;
-  {
-    Conexion c(*GestorBD);
-    r = GestorBD->RetornarDatos(sentencia, {static_cast<qint64>(idVenta)});
-  }
-  return r.Vacio() ? 0 : static_cast<qint32>(r.Campo(0, 0).Entero());
-}
-} // namespace
-
-qint32 CantidadRecibosDeFactura(qint32 idVenta) {
-  return Contar(QStringLiteral("SELECT Count(Id) FROM Recibos WHERE Id_Factura = ?"), idVenta);
-}
-
-qint32 CantidadNotasDeCreditoActivas(qint32 idVenta) {
-  return Contar(QStringLiteral("SELECT Count(Id) FROM Notas_de_Creditos WHERE Id_Venta = ? AND Status = 'ACTIVO'"),
-                idVenta);
-}
-
 } // namespace ConsultasVenta
 
 bool ArticulosDeVenta::Cargar() {

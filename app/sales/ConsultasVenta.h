@@ -16,10 +16,6 @@ Consulta BusquedaDeVentas(int decimales);
 // "code - name" of the payment form marked for new sales; the empty text when none is.
 QString FormaDePagoDefault();
 
-// The payment receipts of the invoice, whatever their status, and its active credit notes.
-qint32 CantidadRecibosDeFactura(qint32 idVenta);
-qint32 CantidadNotasDeCreditoActivas(qint32 idVenta);
-
 } // namespace ConsultasVenta
 
 // The articles as the line entry finds them by code, read again on every activation of the

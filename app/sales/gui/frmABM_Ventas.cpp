@@ -18,7 +18,11 @@
 #include "masterdata/FormasDePago.h"
 #include "masterdata/gui/Controles.h"
 #include "records/Ventas_Detalles.h"
+#include "issuing/Timbre.h"
+#include "sales/CancelacionDeVenta.h"
 #include "sales/ReglasVenta.h"
+#include "sales/TimbradoDeVenta.h"
+#include "sales/gui/EnvioDeVentaPdf.h"
 #include "sales/gui/ImprimirVenta.h"
 
 #include <QApplication>
@@ -97,8 +101,8 @@ const std::vector<ColumnaGrilla> kColumnas = {
     {"Total", 1000, Qt::AlignRight | Qt::AlignVCenter},
 };
 
-// The actions built so far: printing, PDF and the documents folder. The others wait for their
-// files and their slots stay empty.
+// The window's actions: stamping, cancelling, downloads and queries, printing, mail and copies.
+// A slot a test filled stays as it is.
 void RegistrarAccionesConstruidas() {
   AccionesVenta& a = AccionesVenta::Registradas();
   if (!a.imprimir)
@@ -107,6 +111,29 @@ void RegistrarAccionesConstruidas() {
       else ImpresionVenta::ImprimirVenta(c.idVenta, c.ventana);
     };
   if (!a.abrirCarpetaPDF) a.abrirCarpetaPDF = [](const ContextoVenta&) { ImpresionVenta::AbrirCarpetaPDF(); };
+  if (!a.timbrar) a.timbrar = [](const ContextoVenta& c) { TimbrarVenta(c.idVenta); };
+  if (!a.cancelarCFDI)
+    a.cancelarCFDI = [](const ContextoVenta& c) {
+      // The PDF again, silently, so that it carries the cancelled mark.
+      if (CancelarCFDIVenta(c.idVenta)) ImpresionVenta::GuardarPDFVenta(c.idVenta, {}, true, c.ventana);
+    };
+  if (!a.recuperarXml) a.recuperarXml = [](const ContextoVenta& c) { RecuperarXMLVenta(c.idVenta); };
+  if (!a.restaurarQRCode) a.restaurarQRCode = [](const ContextoVenta& c) { RestaurarQRVenta(c.idVenta); };
+  if (!a.statusSat) a.statusSat = [](const ContextoVenta& c) { StatusSatVenta(c.idVenta); };
+  if (!a.consultarEnSAT) a.consultarEnSAT = [](const ContextoVenta& c) { ConsultarEnSATVenta(c.idVenta); };
+  if (!a.cadenaValidacion) a.cadenaValidacion = [](const ContextoVenta& c) { VerCadenaValidacionVenta(c.idVenta); };
+  if (!a.enviarMail)
+    a.enviarMail = [](const ContextoVenta& c) {
+      const auto r = EnvioDeVenta::EnviarFacturaPorCorreo(c.idVenta, c.mailPara, c.mailAsunto,
+                                                          EnvioDeVenta::PdfDeLaVenta(c.ventana));
+      if (r == EnvioDeVenta::Envio::SinDestinatario && c.enfocarMail) c.enfocarMail();
+    };
+  if (!a.hacerCopiaXML)
+    a.hacerCopiaXML = [](const ContextoVenta& c) {
+      if (EnvioDeVenta::CopiarFactura(c.idVenta, c.carpetaCopia, EnvioDeVenta::PdfDeLaVenta(c.ventana)) &&
+          c.vaciarCarpetaCopia)
+        c.vaciarCarpetaCopia();
+    };
 }
 
 } // namespace
@@ -783,7 +810,9 @@ ContextoVenta frmABM_Ventas::Contexto() const {
           .mailPara = txtMailTo_->text(),
           .mailAsunto = txtMailAsunto_->text(),
           .carpetaCopia = txtPathDestinoXML_->text(),
-          .carpetaRecuperar = txtPathRecuperar_->text()};
+          .carpetaRecuperar = txtPathRecuperar_->text(),
+          .enfocarMail = [this] { txtMailTo_->setFocus(); },
+          .vaciarCarpetaCopia = [this] { txtPathDestinoXML_->clear(); }};
 }
 
 void frmABM_Ventas::Accion(const AccionesVenta::Accion& accion, bool recargar) {
@@ -822,11 +851,11 @@ void frmABM_Ventas::CancelarCFDI() {
   if (!lblCancelado_->isHidden()) return;
   const QString titulo = QStringLiteral("No se puede cancelar el comprobante.");
   const qint32 id = R().Id();
-  if (const qint32 n = ConsultasVenta::CantidadRecibosDeFactura(id); n >= 1) {
+  if (const qint32 n = CantidadRecibosDeFactura(id); n >= 1) {
     MsgInformacion(QStringLiteral("La factura seleccionada tiene  %1 recibos asociados.").arg(n), titulo);
     return;
   }
-  if (const qint32 m = ConsultasVenta::CantidadNotasDeCreditoActivas(id); m >= 1) {
+  if (const qint32 m = CantidadNotasDeCreditoActivas(id); m >= 1) {
     MsgInformacion(QStringLiteral("La factura seleccionada tiene  %1 notas de crédito activas asociadas.").arg(m), titulo);
     return;
   }

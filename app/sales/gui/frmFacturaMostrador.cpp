@@ -11,6 +11,7 @@
 #include "core/gui/frmMain.h"
 #include "masterdata/Clientes.h"
 #include "masterdata/gui/Controles.h"
+#include "sales/gui/frmABM_Ventas.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -56,9 +57,10 @@ void Aviso(const QString& texto) { MsgInformacion(texto, TituloSistema); }
 
 // The sale window, told to show the new note when it loads (an open one comes forward as it is).
 void AbrirVentaEnLaVentanaPrincipal(qint32 id) {
-  // The sale window reads its Id_Factura property while it loads.
-  frmMain::Instancia().AbrirVentana(frmMain::Menu::GenerarVentas,
-                                    [id](QWidget* w) { w->setProperty("Id_Factura", id); });
+  // Only a window built now loads, and so reads the sale to show.
+  frmMain::Instancia().AbrirVentana(frmMain::Menu::GenerarVentas, [id](QWidget* w) {
+    if (auto* ventas = dynamic_cast<frmABM_Ventas*>(w)) ventas->setId_Factura(id);
+  });
 }
 
 } // namespace

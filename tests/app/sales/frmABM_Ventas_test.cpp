@@ -472,7 +472,8 @@ TEST_F(frmABM_VentasTest, ALongActionHoldsTheWindowOnItsSaleAndShowsItsResult) {
   NotaDirecta();
   const qint32 segunda = NotaDirecta();
   Abrir(segunda - 1);
-  // An action not built yet does nothing.
+  // An empty slot does nothing.
+  AccionesVenta::Registradas().timbrar = {};
   dialogos->Limpiar();
   Pulsar(*v, 15);
   EXPECT_EQ(dialogos->Textos(), QStringList());
