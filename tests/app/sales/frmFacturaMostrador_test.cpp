@@ -5,12 +5,17 @@
 #include "../support/Ventanas.h"
 
 #include "core/Config.h"
+#include "core/Usuarios.h"
 #include "core/gui/Grilla.h"
+#include "core/gui/frmMain.h"
 #include "sales/FacturaMostrador.h"
+#include "sales/gui/frmABM_Ventas.h"
 #include "sales/gui/frmFacturaMostrador.h"
 
 #include <QAbstractItemModel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTableView>
 
@@ -364,6 +369,42 @@ TEST_F(FacturaMostradorTest, ACancelledSearchClearsTheEarlierChoice) {
   EXPECT_TRUE(Caja("txtId_Cliente")->property("tag").toString().isEmpty());
   EXPECT_TRUE(Caja("txtId_UsoDefaultCFDI")->text().isEmpty());
   EXPECT_TRUE(Caja("txtId_UsoDefaultCFDI")->property("tag").toString().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Through the main window: the merged note opens in the sale window, built to show it.
+TEST_F(FacturaMostradorTest, TheMergedNoteOpensInTheSaleWindow) {
+  TresNotas();
+  UsuarioActual = std::make_unique<Usuarios>();
+  ASSERT_TRUE(UsuarioActual->Cargar(1));
+  frmMain& m = frmMain::Instancia();
+  m.show();
+  w = new frmFacturaMostrador;
+  w->show();
+  g = Control<Grilla>(*w, QStringLiteral("vsGrilla"));
+  ElegirTodo();
+  for (int f : {1, 2, 3}) Marcar(f);
+  dialogos->Limpiar();
+  dialogos->Responder(R::Si);
+  Clic("cmdAceptar");
+  QApplication::processEvents();
+  const qint32 nueva = Directo(QStringLiteral("SELECT max(Id) FROM Ventas")).toInt();
+  EXPECT_EQ(dialogos->Textos().value(1), QStringLiteral("Nota de Venta generada."));
+  ASSERT_EQ(m.Area()->subWindowList().size(), 1);
+  auto* ventas = dynamic_cast<frmABM_Ventas*>(m.Area()->activeSubWindow()->widget());
+  ASSERT_NE(ventas, nullptr);
+  EXPECT_EQ(ventas->IdVentaActual(), nueva);
+  auto texto = [&](const char* n) { return Control<QLineEdit>(*ventas, QString::fromLatin1(n))->text(); };
+  EXPECT_EQ(texto("cmbComprobante") + u' ' + texto("txtSerie") + u' ' + texto("txtFolio"),
+            QStringLiteral("NOTA DE VENTA NV 42"));
+  EXPECT_EQ(texto("txtTotal"), QStringLiteral("$225.00"));
+  EXPECT_EQ(Control<Grilla>(*ventas, QStringLiteral("vsGrilla"))->Filas(), 5) << "four lines and the header";
+
+  m.Area()->closeAllSubWindows();
+  frmMain::Descargar();
 }
 
 } // namespace
