@@ -2,6 +2,7 @@
 // loopback, a real database; crashes are real kills of a forked child at each step of the road.
 #include "sales/TimbradoDeVenta.h"
 
+#include "EmisorDePrueba.h"
 #include "FakePac.h"
 #include "SelvarPrueba.h"
 #include "core/Config.h"
@@ -25,8 +26,6 @@
 using quenta::prueba::FakePac;
 
 namespace {
-
-const QString kCSD = QStringLiteral(QUENTA_TEST_DATA "/sat/csd/");
 
 QByteArray Leer(const QString& ruta) {
   QFile f(ruta);
@@ -73,17 +72,10 @@ protected:
     biblioteca_ = trabajos::AbrirSelvarConReloj();
     ASSERT_NE(biblioteca_, nullptr) << ::dlerror();
 
-    SqlDirecto(RutaBD,
-               "UPDATE Empresa SET RFC = 'EKU9003173C9', Nombre = 'ESCUELA KEMPER URGATE', CP = '26015', "
-               "Id_RegimenFiscal = (SELECT Id FROM RegimenFiscal WHERE Codigo = '601') WHERE Id = 1;"
-               "INSERT INTO Clientes (Codigo, Cliente, RFC) VALUES ('C1', 'PUBLICO EN GENERAL', 'XAXX010101000');"
-               "UPDATE Folios SET SerieFactura = 'A', UltimoFolioFactura = " + QString::number(F) + ", SerieNotaDeVenta = 'NV', "
-               "UltimoFolioNotaDeVenta = 8, Archivo_Cer = '" + kCSD + "30001000000500003416.cer', Archivo_Key = '" +
-                   kCSD + "30001000000500003416.key' WHERE Id = 1;");
-    Folios f;
-    ASSERT_TRUE(f.Cargar(1));
-    ASSERT_TRUE(f.setClave(QStringLiteral("12345678a")));
-    ASSERT_TRUE(f.Grabar());
+    SqlDirecto(RutaBD, SqlEmisorDePrueba(F) +
+                           QStringLiteral("INSERT INTO Clientes (Codigo, Cliente, RFC) VALUES ('C1', 'PUBLICO EN "
+                                          "GENERAL', 'XAXX010101000');"));
+    ASSERT_TRUE(GuardarClaveDePrueba());
     venta_ = NuevaVenta(7);
   }
 

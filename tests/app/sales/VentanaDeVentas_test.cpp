@@ -2,6 +2,7 @@
 // real library (fixed clock) against the fake provider on loopback, cancelled, mailed to the
 // loopback SMTP server and copied into a folder; every step through the controls' names and the
 // scripted dialog layer.
+#include "EmisorDePrueba.h"
 #include "FakePac.h"
 #include "SelvarPrueba.h"
 #include "support/EntornoPrueba.h"
@@ -16,7 +17,6 @@
 #include "core/Usuarios.h"
 #include "core/gui/Grilla.h"
 #include "platform/SelvarLib.h"
-#include "records/Folios.h"
 #include "sales/AccionesVenta.h"
 #include "sales/TimbradoDeVenta.h"
 #include "sales/gui/frmABM_Ventas.h"
@@ -37,7 +37,6 @@ namespace {
 
 using Rsp = Mensajes::Respuesta;
 
-const QString kCSD = QStringLiteral(QUENTA_TEST_DATA "/sat/csd/");
 const QString kClaveCorreo = QStringLiteral("Cl4ve de prueba!");
 
 QByteArray Leer(const QString& ruta) {
@@ -84,22 +83,16 @@ protected:
     ASSERT_NE(biblioteca_, nullptr) << ::dlerror();
 
     SqlDirecto(RutaBD,
-               "UPDATE Empresa SET RFC = 'EKU9003173C9', Nombre = 'ESCUELA KEMPER URGATE', CP = '26015', "
-               "email = 'ventas@emisor.mx', telefono = '55 1234 5678', "
-               "Id_RegimenFiscal = (SELECT Id FROM RegimenFiscal WHERE Codigo = '601') WHERE Id = 1;"
-               "INSERT INTO Clientes (Codigo, Cliente, RFC, Email, Id_Uso_CFDI) VALUES ('C1', 'PUBLICO EN GENERAL', "
-               "'XAXX010101000', 'compras@cliente.mx', (SELECT Id FROM Uso_CFDI WHERE Codigo = 'G03'));"
-               "INSERT INTO FormasDePago (Codigo, FormaDePago, DefaultVentas, Bancarizado) VALUES ('01', 'Efectivo', "
-               "-1, 'NO');"
-               "INSERT INTO Articulos (Codigo, Articulo, Precio, IVA, Unidad, ClaveProdServ, ClaveUnidad) VALUES "
-               "('A1', 'TORNILLO', 1000000, 160000, 'PZA', '31161500', 'H87');"
-               "UPDATE Folios SET SerieFactura = 'A', UltimoFolioFactura = " + QString::number(F) +
-                   ", SerieNotaDeVenta = 'NV', UltimoFolioNotaDeVenta = 8, Archivo_Cer = '" + kCSD +
-                   "30001000000500003416.cer', Archivo_Key = '" + kCSD + "30001000000500003416.key' WHERE Id = 1;");
-    Folios f;
-    ASSERT_TRUE(f.Cargar(1));
-    ASSERT_TRUE(f.setClave(QStringLiteral("12345678a")));
-    ASSERT_TRUE(f.Grabar());
+               SqlEmisorDePrueba(F) +
+                   QStringLiteral(
+                       "UPDATE Empresa SET email = 'ventas@emisor.mx', telefono = '55 1234 5678' WHERE Id = 1;"
+                       "INSERT INTO Clientes (Codigo, Cliente, RFC, Email, Id_Uso_CFDI) VALUES ('C1', 'PUBLICO EN "
+                       "GENERAL', 'XAXX010101000', 'compras@cliente.mx', (SELECT Id FROM Uso_CFDI WHERE Codigo = 'G03'));"
+                       "INSERT INTO FormasDePago (Codigo, FormaDePago, DefaultVentas, Bancarizado) VALUES ('01', "
+                       "'Efectivo', -1, 'NO');"
+                       "INSERT INTO Articulos (Codigo, Articulo, Precio, IVA, Unidad, ClaveProdServ, ClaveUnidad) "
+                       "VALUES ('A1', 'TORNILLO', 1000000, 160000, 'PZA', '31161500', 'H87');"));
+    ASSERT_TRUE(GuardarClaveDePrueba());
     UsuarioActual = std::make_unique<Usuarios>();
     ASSERT_TRUE(UsuarioActual->Cargar(1));
   }
