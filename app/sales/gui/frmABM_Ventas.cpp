@@ -517,12 +517,14 @@ void frmABM_Ventas::Recargar() {
 }
 
 bool frmABM_Ventas::EjecutarAccionLarga(const std::function<void()>& accion) {
-  return Ejecutar([this, &accion] {
-    const bool antes = accionLarga_;
-    accionLarga_ = true;
-    accion();
-    accionLarga_ = antes;
-  });
+  return Ejecutar([this, &accion] { DuranteAccionLarga(accion); });
+}
+
+void frmABM_Ventas::DuranteAccionLarga(const std::function<void()>& accion) {
+  const bool antes = accionLarga_;
+  accionLarga_ = true;
+  accion();
+  accionLarga_ = antes;
 }
 
 // --- Load, activation
@@ -818,11 +820,9 @@ ContextoVenta frmABM_Ventas::Contexto() const {
 void frmABM_Ventas::Accion(const AccionesVenta::Accion& accion, bool recargar) {
   // Not built yet: the button does nothing rather than pretend.
   if (!accion) return;
+  // Called from a button's handler, which already holds the window busy.
   const ContextoVenta c = Contexto();
-  const bool antes = accionLarga_;
-  accionLarga_ = true;
-  accion(c);
-  accionLarga_ = antes;
+  DuranteAccionLarga([&] { accion(c); });
   if (recargar && c.idVenta != 0 && R().Id() == c.idVenta) Recargar();
 }
 

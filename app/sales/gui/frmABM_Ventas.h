@@ -106,6 +106,8 @@ private:
   // Runs an action of AccionesVenta on the shown sale; `recargar` shows the sale again after.
   void Accion(const AccionesVenta::Accion& accion, bool recargar);
   void CancelarCFDI();
+  // Runs `accion` with the exchange files kept (the window already busy).
+  void DuranteAccionLarga(const std::function<void()>& accion);
   ContextoVenta Contexto() const;
   QString TextoImporte(Moneda m) const;
 

@@ -98,6 +98,7 @@ protected:
   }
 
   void TearDown() override {
+    EstablecerObservadorDePasos({});
     delete v;
     AccionesVenta::Registradas() = {};
     Selvar::EstablecerBiblioteca({});
@@ -192,8 +193,23 @@ protected:
 };
 
 TEST_F(VentanaDeVentas, ANoteIsStampedAndThenCancelled) {
+  // Another sale to move to; while the provider is asked, the window stays on the sale it stamps.
+  SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Ventas (Id_Cliente, Fecha, Comprobante, Serie, Folio, Status, Moneda) "
+                                    "VALUES (1, '2026-12-09 10:00:00', 'NOTA DE VENTA', 'NV', 3, 'ACTIVO', 'MN')"));
+  qint32 durante = -1;
+  bool ocupada = false;
+  EstablecerObservadorDePasos([&](PasoTimbrado p) {
+    if (p != PasoTimbrado::Enviado) return;
+    ocupada = v->Ocupada();
+    Pulsar(*v, 0);
+    Pulsar(*v, 1);
+    durante = v->IdVentaActual();
+  });
   NotaTimbrada();
+  EstablecerObservadorDePasos({});
   if (HasFatalFailure()) return;
+  EXPECT_TRUE(ocupada);
+  EXPECT_EQ(durante, v->IdVentaActual());
   // The window shows the stamped invoice as the database holds it and the stamp says.
   const DatosTimbre t = LeerTimbre(XmlGuardado().chopped(2));
   ASSERT_TRUE(t.presente);
