@@ -108,4 +108,41 @@ void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, un
   if (const int error = EscribirYCerrar(directo, bytes); error != 0) Fallar("escribir", ruta, error);
 }
 
+void SobrescribirArchivo(const std::string& ruta, std::string_view bytes, unsigned modo) {
+  const int fd = ::open(ruta.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return EscribirArchivoCompleto(ruta, bytes, modo);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    ::close(fd);
+    return EscribirArchivoCompleto(ruta, bytes, modo);
+  }
+  const auto largo = static_cast<off_t>(bytes.size());
+  if (largo > st.st_size) {
+    // The Linux call itself: the C library's emulation would need to read the file.
+    const int reserva = ::fallocate(fd, 0, 0, largo) == 0 ? 0 : errno;
+    if (reserva == EOPNOTSUPP || reserva == EINVAL || reserva == ENOSYS) {
+      ::close(fd);
+      return EscribirArchivoCompleto(ruta, bytes, modo);
+    }
+    if (reserva != 0) {
+      ::close(fd);
+      Fallar("escribir", ruta, reserva);
+    }
+  }
+  std::size_t escrito = 0;
+  int error = 0;
+  while (escrito < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + escrito, bytes.size() - escrito, static_cast<off_t>(escrito));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    escrito += static_cast<std::size_t>(n);
+  }
+  if (error == 0 && largo < st.st_size && ::ftruncate(fd, largo) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) Fallar("escribir", ruta, error);
+}
+
 }  // namespace selvar
