@@ -58,11 +58,17 @@ std::string CalcularHostFolder() {
 
 std::string SelloDeTiempo() {
   const std::time_t ahora = std::time(nullptr);
+  // A job writes several lines within one second.
+  static std::time_t anterior = -1;
+  static std::string texto;
+  if (ahora == anterior) return texto;
   std::tm t{};
   ::localtime_r(&ahora, &t);
-  char texto[32];
-  std::snprintf(texto, sizeof texto, "%02d/%s %02d:%02d:%02d", t.tm_mday, kMeses[t.tm_mon % 12],
+  char sello[32];
+  std::snprintf(sello, sizeof sello, "%02d/%s %02d:%02d:%02d", t.tm_mday, kMeses[t.tm_mon % 12],
                 t.tm_hour, t.tm_min, t.tm_sec);
+  texto = sello;
+  anterior = ahora;
   return texto;
 }
 
@@ -222,17 +228,20 @@ void RaiseError(std::uint8_t codigo, const std::string& detalle) {
 }
 
 std::string RutaBitacora() {
+  EstadoBitacora& recordado = Recordado();
+  if (recordado.alcances > 0 && !recordado.rutaDelJob.empty()) return recordado.rutaDelJob;
   const std::string carpeta = SpecialFolder(19);
   // An unusable temporary folder must not send the log to the working folder.
   if (carpeta.empty()) throw std::runtime_error("No se puede usar la carpeta temporal para la bitacora");
-  return carpeta + kNombreBitacora;
+  std::string ruta = carpeta + kNombreBitacora;
+  if (recordado.alcances > 0) recordado.rutaDelJob = ruta;
+  return ruta;
 }
 
 void WriteLog(const std::string& mensaje) {
   EstadoBitacora& recordado = Recordado();
   const bool rutaDelJob = recordado.alcances > 0 && !recordado.rutaDelJob.empty();
-  const std::string ruta = rutaDelJob ? recordado.rutaDelJob : RutaBitacora();
-  if (recordado.alcances > 0) recordado.rutaDelJob = ruta;
+  const std::string ruta = RutaBitacora();
   // Same result as reading the whole list, clearing it above 10000 lines and saving it back,
   // at the cost of one appended line: the count is read from the file only when the file is not
   // the one this library left (first line of the process, or another writer).

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -117,29 +118,29 @@ void SobrescribirArchivo(const std::string& ruta, std::string_view bytes, unsign
     return EscribirArchivoCompleto(ruta, bytes, modo);
   }
   const auto largo = static_cast<off_t>(bytes.size());
-  if (largo > st.st_size) {
-    // The Linux call itself: the C library's emulation would need to read the file.
-    const int reserva = ::fallocate(fd, 0, 0, largo) == 0 ? 0 : errno;
-    if (reserva == EOPNOTSUPP || reserva == EINVAL || reserva == ENOSYS) {
-      ::close(fd);
-      return EscribirArchivoCompleto(ruta, bytes, modo);
+  // Writes bytes [desde, hasta) at their place; the errno of a failure, else 0.
+  auto escribir = [&](std::size_t desde, std::size_t hasta) {
+    while (desde < hasta) {
+      const ssize_t n = ::pwrite(fd, bytes.data() + desde, hasta - desde, static_cast<off_t>(desde));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      desde += static_cast<std::size_t>(n);
     }
-    if (reserva != 0) {
-      ::close(fd);
-      Fallar("escribir", ruta, reserva);
-    }
+    return 0;
+  };
+  // What goes past the old end first: the space it needs is taken there, so a full disk stops
+  // the write before any old byte is changed. The old bytes' own space is already the file's.
+  const auto viejo = static_cast<std::size_t>(std::min<off_t>(st.st_size, largo));
+  int error = escribir(viejo, bytes.size());
+  if (error != 0) {
+    const int recorte = ::ftruncate(fd, st.st_size);  // back to the old end; reported below either way
+    static_cast<void>(recorte);
+    ::close(fd);
+    Fallar("escribir", ruta, error);
   }
-  std::size_t escrito = 0;
-  int error = 0;
-  while (escrito < bytes.size()) {
-    const ssize_t n = ::pwrite(fd, bytes.data() + escrito, bytes.size() - escrito, static_cast<off_t>(escrito));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    escrito += static_cast<std::size_t>(n);
-  }
+  error = escribir(0, viejo);
   if (error == 0 && largo < st.st_size && ::ftruncate(fd, largo) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) Fallar("escribir", ruta, error);

@@ -31,8 +31,8 @@ void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, un
 // kept), for a file that only this process uses while it writes it, such as a job file that its
 // caller waits on. Replacing a file by rename makes the file system write out the new file and
 // discard the old one's blocks at once, which costs milliseconds; an overwrite costs a copy.
-// The space is reserved before the first byte is written, so a full disk leaves the file as it
-// was. A missing file, a symbolic link, a file with other hard links or anything but a regular
+// The bytes past the old end are written first, so a full disk leaves the old bytes as they
+// were. A missing file, a symbolic link, a file with other hard links or anything but a regular
 // file goes through EscribirArchivoCompleto instead. Throws std::runtime_error naming the file.
 void SobrescribirArchivo(const std::string& ruta, std::string_view bytes, unsigned modo = 0600);
 
