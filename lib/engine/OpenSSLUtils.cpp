@@ -244,14 +244,22 @@ LlaveRecordada& UltimaLlave() {
 
 const EVP_MD* AlgoritmoDigest(TipoDigest tipo) {
   // Fetched once: the implicit fetch behind EVP_sha256() and the like costs more than a short
-  // digest itself.
-  static const EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-  static const EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-  static const EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  // digest itself. Released when the library unloads.
+  struct Buscados {
+    EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    EVP_MD* sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    EVP_MD* sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    ~Buscados() {
+      EVP_MD_free(md5);
+      EVP_MD_free(sha1);
+      EVP_MD_free(sha256);
+    }
+  };
+  static const Buscados buscados;
   switch (tipo) {
-    case kMD5: return md5 ? md5 : EVP_md5();
-    case kSHA1: return sha1 ? sha1 : EVP_sha1();
-    case kSHA256: return sha256 ? sha256 : EVP_sha256();
+    case kMD5: return buscados.md5 ? buscados.md5 : EVP_md5();
+    case kSHA1: return buscados.sha1 ? buscados.sha1 : EVP_sha1();
+    case kSHA256: return buscados.sha256 ? buscados.sha256 : EVP_sha256();
   }
   throw EOpenSSL("Unknown digest type.");
 }
