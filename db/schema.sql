@@ -386,4 +386,21 @@ INSERT INTO Empresa (Id, Nombre, Id_RegimenFiscal, RFC, Calle, NumExterior, NumI
 VALUES (1, '', 0, '', '', '', '', '', '', '', '', '', '', '', '', 0, '', '1900-01-01 00:00:00',
   '1900-01-01 00:00:00', 0, 0, '', '', '', '', '', '', '', '', '', '', '', '');
 
+-- Sales screens: stamping attempts, written before the library is called so that a stamp the
+-- provider gave is never lost and its folio never given twice (see app/sales/IntentosDeTimbrado.h).
+CREATE TABLE IntentosDeTimbrado (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Id_Venta INTEGER NOT NULL REFERENCES Ventas (Id),
+  Serie TEXT,
+  Folio INTEGER,
+  ArchivoXML TEXT,
+  TransaccionID TEXT,
+  Estado TEXT,
+  SerieNota TEXT,
+  FolioNota INTEGER,
+  Fecha TEXT,
+  Detalle TEXT
+);
+CREATE INDEX IntentosDeTimbrado_Venta ON IntentosDeTimbrado (Id_Venta);
+
 COMMIT;

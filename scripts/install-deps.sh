@@ -16,7 +16,9 @@ PACKAGES=(
   mdbtools-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
-  xmlsec1 xvfb xauth python3 python3-aiosmtpd poppler-utils faketime
+  xmlsec1 xvfb xauth python3 python3-aiosmtpd poppler-utils faketime zbar-tools
+  # the .xlsx reader of the report tests
+  unzip
   # fuzzing (tests/fuzz): clang with libFuzzer and its sanitizers
   clang-14 libclang-rt-14-dev
   # fonts metric-compatible with the printed layouts

@@ -13,6 +13,16 @@ namespace {
 const std::pair<const char*, const char*> kDefectos[] = {
     {"Administrador/Usuario", "Pelvo"},
     {"Administrador/Clave", "Pelvo"},
+    // The program's one sending account for e-mail. Clave is stored encrypted once read; a clear
+    // value typed into the file is encrypted at its first use.
+    {"Correo/Servidor", ""},
+    {"Correo/Puerto", "2525"},
+    {"Correo/Cuenta", ""},
+    {"Correo/Clave", ""},
+    {"Correo/VerificarCertificado", "1"},
+    {"Correo/CABundle", ""},
+    {"Correo/SegundosConexion", "15"},
+    {"Correo/SegundosTotal", "120"},
 };
 
 QString Defecto(const QString& clave) {
@@ -51,6 +61,14 @@ QString Leer(const QString& clave) {
   QSettings s(archivo, QSettings::IniFormat);
   Completar(s);
   return s.value(clave, Defecto(clave)).toString();
+}
+
+bool Escribir(const QString& clave, const QString& valor) {
+  Leer(clave);  // the file exists, private, with its defaults
+  QSettings s(Archivo(), QSettings::IniFormat);
+  s.setValue(clave, valor);
+  s.sync();
+  return s.status() == QSettings::NoError;
 }
 
 } // namespace Ajustes

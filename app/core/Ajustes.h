@@ -8,6 +8,8 @@ namespace Ajustes {
 QString Archivo();
 // The value of "Grupo/Clave"; a key missing from the file is written with its default first.
 QString Leer(const QString& clave);
+// Sets "Grupo/Clave"; false when the file cannot be written.
+bool Escribir(const QString& clave, const QString& valor);
 
 // The default administrator, whose lone presence with this password skips the login.
 inline QString UsuarioAdministrador() { return Leer(QStringLiteral("Administrador/Usuario")); }

@@ -6,6 +6,7 @@
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "platform/Carpetas.h"
+#include "sales/TimbradoDeVenta.h"
 
 QString RutaBD;
 
@@ -78,5 +79,7 @@ bool PrepararInicio(const std::function<void()>& mostrarSeleccion) {
   GestorBD = std::make_unique<ManejadorBD>(RutaBD);
   TituloSistema = TituloDelSistema();
   Inicializar();
+  // A stamping cut short by a crash or a lost answer is settled before anyone can stamp again.
+  RecuperarTimbradosPendientes(true);
   return true;
 }

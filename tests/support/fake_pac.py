@@ -20,7 +20,8 @@ Actions: {"tipo": "fault", "texto": t, "lang": "es-MX"|"en-US"} (Ecodex),
          {"tipo": "estatus", "texto": t} (Ecodex cancellation status),
          {"tipo": "cuerpo", "cuerpo": b, "estado": 200, "encabezados": {...}} (any raw answer),
          {"tipo": "lento", "segundos": s} (answer normally after s seconds),
-         {"tipo": "nada"} (close the connection without answering).
+         {"tipo": "nada"} (close the connection without answering),
+         {"tipo": "cortar"} (do the operation, e.g. stamp, then close without answering).
 """
 
 import argparse
@@ -508,6 +509,9 @@ class Manejador(http.server.BaseHTTPRequestHandler):
                                           "cuerpo": cuerpo.decode("utf-8", "replace")})
         accion = self.tomar_accion(operacion or "")
         tipo = accion.get("tipo")
+        if tipo == "cortar" and ARGS.proveedor == "ecodex" and operacion is not None:
+            atender_ecodex(operacion, cuerpo, accion)
+            tipo = "nada"
         if tipo == "nada":
             self.close_connection = True
             try:

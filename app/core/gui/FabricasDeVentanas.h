@@ -34,4 +34,22 @@ QWidget* frmABM_Claves_Productos_Servicios();
 QWidget* frmABM_Claves_Unidades_Medidas();
 QWidget* frmABM_Tipos_Relacion();
 
+// Reports
+QWidget* frmRptResumenDeVentas();
+QWidget* frmRptArticulosVendidos();
+QWidget* frmRptVentasMensuales();
+QWidget* frmRptVentasPorClientes();
+QWidget* frmRptListasDePrecios();
+
+// Electronic issuing bridge
+QWidget* frmSaldoTimbres();
+
+// Sales and invoicing screens
+QWidget* frmABM_Ventas();
+
+// Sales and invoicing screens: the counter invoice. It hands its new note to the sale window
+// through frmMain::AbrirVentana(GenerarVentas), setting the property "Id_Factura" (the sale to
+// show) on a sale window built then; an open sale window comes forward unchanged.
+QWidget* frmFacturaMostrador();
+
 } // namespace Fabricas

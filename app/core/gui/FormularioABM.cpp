@@ -96,7 +96,7 @@ private:
 FormularioABM::FormularioABM(const Diseno& diseno, QWidget* padre) : QWidget(padre), diseno_(diseno) {
   setObjectName(diseno.nombre);
   setWindowTitle(diseno.titulo);
-  const int cantidad = kCantidadFijos + static_cast<int>(qMin<qsizetype>(diseno.propios.size(), 2));
+  const int cantidad = kCantidadFijos + static_cast<int>(qMin<qsizetype>(diseno.propios.size(), 5));
   for (int i = 0; i < cantidad; ++i) {
     auto* b = new QPushButton(this);
     b->setObjectName(QStringLiteral("cmdboton_%1").arg(i));
@@ -123,7 +123,8 @@ FormularioABM::FormularioABM(const Diseno& diseno, QWidget* padre) : QWidget(pad
   auto* arriba = new QHBoxLayout;
   arriba->addWidget(Grupo(this, "Picture1", {cmdboton(Boton::Nuevo), cmdboton(Boton::Editar), cmdboton(Boton::Eliminar)}));
   arriba->addStretch(1);
-  arriba->addWidget(Grupo(this, "Picture3", {cmdboton(Boton::Buscar), cmdboton(Boton::Propio1), cmdboton(Boton::Propio2)}));
+  arriba->addWidget(Grupo(this, "Picture3", {cmdboton(Boton::Buscar), cmdboton(Boton::Propio1), cmdboton(Boton::Propio2),
+                                       cmdboton(Boton::Propio3), cmdboton(Boton::Propio4), cmdboton(Boton::Propio5)}));
   arriba->addStretch(1);
   arriba->addWidget(Grupo(this, "Picture4", {cmdboton(Boton::Aceptar), cmdboton(Boton::Cancelar), cmdboton(Boton::Salir)}));
   auto* abajo = new QHBoxLayout;
@@ -223,7 +224,7 @@ void FormularioABM::Cargar() {
   Preparar();
   AplicarFiltroVentana(this, SinComillas);
   SeleccionarTextoAlEntrar(this);
-  IrAlPrimero();
+  PrimeraCarga();
 }
 
 bool FormularioABM::event(QEvent* evento) {
@@ -249,8 +250,11 @@ void FormularioABM::SeguirArea() {
 }
 
 void FormularioABM::Activar() {
-  if (!diseno_.permiso || rechazado_) return;
-  if (UsuarioActual && (UsuarioActual.get()->*diseno_.permiso)() != 0) return;
+  if (rechazado_) return;
+  if (!diseno_.permiso || (UsuarioActual && (UsuarioActual.get()->*diseno_.permiso)() != 0)) {
+    AlActivar();
+    return;
+  }
   rechazado_ = true;
   MsgInformacion(QStringLiteral("No tiene privilegios de usuario para realizar esta operación"), TituloSistema);
   // Closed once the activation under way is over.
@@ -284,13 +288,12 @@ void FormularioABM::Pulsar(Boton boton) {
     case Boton::Buscar: BuscarRegistro(); break;
     case Boton::Nuevo: NuevoRegistro(); break;
     case Boton::Editar:
+      if (!PuedeEditarse()) break;
       HabilitarControles(true);
       AlEditar();
       break;
     case Boton::Eliminar:
-      if (Pregunta(QStringLiteral("Está Ud. seguro de eliminar el registro actual?\rSi continúa se perderán los "
-                                  "movimientos asignados a esta Propiedad...")))
-        EliminarRegistro();
+      if (ConfirmarEliminacion()) EliminarRegistro();
       break;
     case Boton::Aceptar:
       if (ValidarDatos()) GuardarDatos();
@@ -298,7 +301,10 @@ void FormularioABM::Pulsar(Boton boton) {
     case Boton::Cancelar: CancelarEdicion(); break;
     case Boton::Salir: Cerrar(); break;
     case Boton::Propio1:
-    case Boton::Propio2: BotonPropio(boton); break;
+    case Boton::Propio2:
+    case Boton::Propio3:
+    case Boton::Propio4:
+    case Boton::Propio5: BotonPropio(boton); break;
     }
   });
 }
@@ -329,11 +335,18 @@ void FormularioABM::GuardarDatos() {
   if (!Pregunta(QStringLiteral("Está Ud. seguro de almacenar las modificaciones realizadas?"))) return;
   CopiarAlRegistro();
   // A failed statement has been reported by the data layer; the typed data stay in edit mode.
-  if (!Registro().Grabar()) return;
+  if (!GrabarRegistro()) return;
   HabilitarControles(false);
   DespuesDeGrabar();
   MsgInformacion(QStringLiteral("El registro se ha guardado correctamente."), TituloDelGuardado());
 }
+
+bool FormularioABM::ConfirmarEliminacion() {
+  return Pregunta(QStringLiteral("Está Ud. seguro de eliminar el registro actual?\rSi continúa se perderán los "
+                                 "movimientos asignados a esta Propiedad..."));
+}
+
+bool FormularioABM::GrabarRegistro() { return Registro().Grabar(); }
 
 void FormularioABM::EliminarRegistro() {
   if (!PuedeEliminarse()) return;

@@ -46,13 +46,15 @@ class Usuarios;
 //   };
 //
 // Optional steps: Preparar (once at load), Proponer (a new record's defaults and focus), AlEditar
-// (after "&Editar"), PuedeEliminarse, DespuesDeGrabar, BotonPropio (buttons 11 and 12).
+// (after "&Editar"), PuedeEliminarse, DespuesDeGrabar, BotonPropio (buttons 11 to 15), and for
+// windows that go further (the sale window): PuedeEditarse, ConfirmarEliminacion, GrabarRegistro,
+// AlActivar, PrimeraCarga.
 // Fields in a grid or on a tab page: AgregarCampo(campo, Lugar{grid, row, column, span}); other
 // controls than text boxes: AgregarCampo<QComboBox>(campo). A slot of the window's own that
 // reaches the database (a box's leave handler, a grid click) runs its work through Ejecutar, so
 // it cannot run twice at once while the data layer lets events run.
 //
-// Buttons: the array cmdboton (object names cmdboton_0 .. cmdboton_12), named by Boton. The window
+// Buttons: the array cmdboton (object names cmdboton_0 .. cmdboton_15), named by Boton. The window
 // is in edit mode exactly while Aceptar is enabled. A control whose "tag" property is "NO" stays
 // enabled in both modes; a label tagged "NoBorrar" (every AgregarCampo label) keeps its text when
 // the window is cleared. The window loads (first record, or the empty-table state) the first time
@@ -76,6 +78,9 @@ public:
     Salir,
     Propio1, // the window's own, when it has them
     Propio2,
+    Propio3,
+    Propio4,
+    Propio5,
   };
 
   // The flag of the logged-in user that lets a user open the window.
@@ -86,8 +91,8 @@ public:
     QString titulo = {};     // caption
     int ancho = 0, alto = 0; // outer size in twips
     Permiso permiso = nullptr;
-    QStringList propios = {}; // captions of buttons Propio1 and Propio2, if the window has them
-    QStringList ayudas = {};  // tool tips of buttons Buscar to Salir, then Propio1, Propio2 (may be empty)
+    QStringList propios = {}; // captions of buttons Propio1 to Propio5, if the window has them
+    QStringList ayudas = {};  // tool tips of buttons Buscar to Salir, then the own ones (may be empty)
   };
 
   ~FormularioABM() override;
@@ -156,7 +161,17 @@ protected:
   virtual void AlEditar() {}                      // after edit mode is entered by "&Editar"
   virtual bool PuedeEliminarse() { return true; } // before the deletion (shows its own refusal)
   virtual void DespuesDeGrabar() {}               // after a successful save, in browse mode
-  virtual void BotonPropio(Boton) {}              // buttons Propio1 and Propio2
+  virtual void BotonPropio(Boton) {}              // buttons Propio1 to Propio5
+  // "&Editar" enters edit mode only when this says yes (it shows its own refusal).
+  virtual bool PuedeEditarse() { return true; }
+  // The question before a deletion; true goes on.
+  virtual bool ConfirmarEliminacion();
+  // Writes the record after CopiarAlRegistro; false (already reported) keeps edit mode.
+  virtual bool GrabarRegistro();
+  // Each activation that the permission lets through.
+  virtual void AlActivar() {}
+  // The first record shown at load.
+  virtual void PrimeraCarga() { IrAlPrimero(); }
   // The title of the notice after a save.
   virtual QString TituloDelGuardado() const { return QStringLiteral("Operación exitosa"); }
 

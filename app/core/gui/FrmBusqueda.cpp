@@ -5,6 +5,7 @@
 #include "core/Mensajes.h"
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/Grilla.h"
+#include "reports/gui/rptGeneral.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -62,8 +63,6 @@ FrmBusqueda::FrmBusqueda(const QString& titulo, Recordset datos, QWidget* padre)
     cmdboton_[i]->setAutoDefault(false);
   }
   cmdboton_[3]->setToolTip(QStringLiteral("Buscar"));
-  // The listing comes with the report layer.
-  cmdboton_[2]->setEnabled(false);
   VSBuscar_ = new Grilla(this);
   VSBuscar_->setObjectName(QStringLiteral("VSBuscar"));
   lblCantRegistros_ = new QLabel(QStringLiteral("X Registros"), this);
@@ -90,6 +89,7 @@ FrmBusqueda::FrmBusqueda(const QString& titulo, Recordset datos, QWidget* padre)
 
   connect(cmdboton_[0], &QPushButton::clicked, this, &FrmBusqueda::Aceptar);
   connect(cmdboton_[1], &QPushButton::clicked, this, &FrmBusqueda::Cancelar);
+  connect(cmdboton_[2], &QPushButton::clicked, this, &FrmBusqueda::Imprimir);
   connect(cmdboton_[3], &QPushButton::clicked, this, &FrmBusqueda::Buscar);
   // The grid keeps only the rows whose chosen field contains what is typed.
   connect(txtBuscar_, &QLineEdit::textEdited, this, &FrmBusqueda::Filtrar);
@@ -135,6 +135,17 @@ void FrmBusqueda::Aceptar() {
 void FrmBusqueda::Cancelar() {
   IdSeleccionado = -1;
   reject();
+}
+
+void FrmBusqueda::Imprimir() {
+  // The rows the grid shows (all of them unless the find box narrows them), captioned columns only.
+  QList<QStringList> filas;
+  for (int f = 1; f < VSBuscar_->Filas(); ++f) {
+    QStringList fila;
+    for (int k = 0; k < titulos_.size(); ++k) fila << VSBuscar_->Texto(f, k + 2);
+    filas << fila;
+  }
+  ImprimirListado(titulo_, titulos_, anchos_, datos_.NombresColumnas().mid(1, titulos_.size()), std::move(filas), this);
 }
 
 void FrmBusqueda::Buscar() {

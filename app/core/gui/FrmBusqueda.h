@@ -27,7 +27,7 @@ std::optional<qint32> MostrarBusqueda(const QString& titulo, const Consulta& con
                                       const std::vector<int>& anchos);
 
 // The search window: a grid of rows, a field list and a find box that filters the rows as the
-// user types; Aceptar, Cancelar and Imprimir (which waits for the report layer and stays disabled).
+// user types; Aceptar, Cancelar and Imprimir (the listing of the shown rows, on the search window).
 class FrmBusqueda : public QDialog {
   Q_OBJECT
 public:
@@ -43,6 +43,7 @@ protected:
 private:
   void Aceptar();
   void Cancelar();
+  void Imprimir();
   void Buscar();
   void Filtrar();
 

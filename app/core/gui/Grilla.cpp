@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -136,8 +137,11 @@ public:
   bool setData(const QModelIndex& i, const QVariant& valor, int rol) override {
     if (rol != Qt::CheckStateRole || !marcables_.contains(i.column())) return false;
     setMarcada(i.row(), i.column(), valor.toInt() == Qt::Checked);
+    if (alMarcar) alMarcar(i.row(), i.column());
     return true;
   }
+  // The user changed a tick (model row and column).
+  std::function<void(int, int)> alMarcar;
 
   void setResaltado(int columna) {
     resaltados_.insert(columna, true);
@@ -226,6 +230,7 @@ Grilla::Grilla(QWidget* padre) : QWidget(padre), vista_(new QTableView(this)), m
   capa->addWidget(vista_);
   connect(vista_, &QTableView::clicked, this, [this] { emit Click(); });
   connect(vista_, &QTableView::doubleClicked, this, [this] { emit DobleClick(); });
+  modelo_->alMarcar = [this](int fila, int columna) { emit MarcaCambiada(fila + 1, columna + 1); };
 }
 
 Grilla::~Grilla() = default;

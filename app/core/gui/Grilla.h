@@ -63,6 +63,8 @@ signals:
   void DobleClick();
   // Enter pressed in the grid.
   void Enter();
+  // The user ticked or unticked the cell (grid row and column); the new value is in the cell.
+  void MarcaCambiada(int fila, int columna);
 
 protected:
   void keyPressEvent(QKeyEvent* evento) override;

@@ -83,6 +83,7 @@ const std::vector<En>& frmMain::TablaDeMenus() {
       Separador(M::asdf, "asdf", M::Archivo),
       Ventana(M::Empresa, "Empresa", M::Archivo, "Datos Fiscales", &Fabricas::frmABM_Empresa),
       Ventana(M::Acuses, "Acuses", M::Archivo, "Certificados y Folios"),
+      Ventana(M::SaldoTimbres, "SaldoTimbres", M::Archivo, "Timbres Disponibles", &Fabricas::frmSaldoTimbres),
       Submenu(M::Catalogos, "Catalogos", M::Archivo, "Catálogos SAT"),
       Ventana(M::FormasDePago, "FormasDePago", M::Catalogos, "Formas de Pago", &Fabricas::frmABM_FormasDePago),
       Ventana(M::Uso_CFDI, "Uso_CFDI", M::Catalogos, "Uso de CFDI", &Fabricas::frmABM_Uso_CFDI),
@@ -105,21 +106,21 @@ const std::vector<En>& frmMain::TablaDeMenus() {
       Separador(M::sdf, "sdf", M::Archivo),
       Accion(M::Salir, "Salir", M::Archivo, "Salir", &frmMain::SalirAhora),
       Submenu(M::Ventas, "Ventas", M::Ninguno, "Facturación"),
-      Ventana(M::GenerarVentas, "GenerarVentas", M::Ventas, "Notas de Ventas y Facturas CFDI"),
+      Ventana(M::GenerarVentas, "GenerarVentas", M::Ventas, "Notas de Ventas y Facturas CFDI", &Fabricas::frmABM_Ventas),
       Ventana(M::Cobros, "Cobros", M::Ventas, "Complementos de Pagos"),
       Ventana(M::NotasCreditos, "NotasCreditos", M::Ventas, "Notas de Créditos CFDI"),
       Separador(M::xzxx, "xzxx", M::Ventas),
-      Ventana(M::FacturaMostrador, "FacturaMostrador", M::Ventas, "Factura de Mostrador"),
+      Ventana(M::FacturaMostrador, "FacturaMostrador", M::Ventas, "Factura de Mostrador", &Fabricas::frmFacturaMostrador),
       Submenu(M::Tresval, "Tresval", M::Ninguno, "Cuentas && Clientes"),
       // Rebuilt for all customers on every choice.
       {M::Cuentas, "Cuentas", M::Tresval, "Bitácora de Comprobantes", T::Ventana, nullptr, nullptr, true},
       Ventana(M::CuentasPorCobrar, "CuentasPorCobrar", M::Tresval, "Cuentas por Cobrar"),
       Submenu(M::Reportes, "Reportes", M::Ninguno, "Reportes"),
-      Ventana(M::ResumenDeVentas, "ResumenDeVentas", M::Reportes, "Resumen de Ventas"),
-      Ventana(M::ArticulosVendidos, "ArticulosVendidos", M::Reportes, "Artículos Vendidos"),
-      Ventana(M::VentasMensuales, "VentasMensuales", M::Reportes, "Ventas Mensuales"),
-      Ventana(M::VentasPorClientes, "VentasPorClientes", M::Reportes, "Ventas por Clientes"),
-      Ventana(M::ListasDePreciosPresupuestos, "ListasDePreciosPresupuestos", M::Reportes, "Listas de Precios y Presupuestos"),
+      Ventana(M::ResumenDeVentas, "ResumenDeVentas", M::Reportes, "Resumen de Ventas", &Fabricas::frmRptResumenDeVentas),
+      Ventana(M::ArticulosVendidos, "ArticulosVendidos", M::Reportes, "Artículos Vendidos", &Fabricas::frmRptArticulosVendidos),
+      Ventana(M::VentasMensuales, "VentasMensuales", M::Reportes, "Ventas Mensuales", &Fabricas::frmRptVentasMensuales),
+      Ventana(M::VentasPorClientes, "VentasPorClientes", M::Reportes, "Ventas por Clientes", &Fabricas::frmRptVentasPorClientes),
+      Ventana(M::ListasDePreciosPresupuestos, "ListasDePreciosPresupuestos", M::Reportes, "Listas de Precios y Presupuestos", &Fabricas::frmRptListasDePrecios),
       Submenu(M::Help, "Help", M::Ninguno, "Ayuda"),
       Dialogo(M::About, "About", M::Help, "Acerca de...", &Fabricas::frmSplash, false),
       {M::HelpDesk, "HelpDesk", M::Help, "Help Desk", T::Dialogo, &Fabricas::frmHelpDesck, nullptr, false, true, true},
@@ -291,7 +292,14 @@ void frmMain::Toolbar1_ButtonClick(const QString& clave) {
   }
 }
 
-void frmMain::MostrarVentana(const Entrada& e) {
+bool frmMain::AbrirVentana(Menu entrada, const std::function<void(QWidget*)>& alCrear) {
+  const En* e = Fila(entrada);
+  if (!e || e->apagada || e->tipo != T::Ventana || !e->fabrica) return false;
+  MostrarVentana(*e, alCrear);
+  return true;
+}
+
+void frmMain::MostrarVentana(const Entrada& e, const std::function<void(QWidget*)>& alCrear) {
   QPointer<QWidget>& abierta = ventanas_[e.id];
   if (abierta && e.reconstruir) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget())) sub->close();
@@ -299,6 +307,7 @@ void frmMain::MostrarVentana(const Entrada& e) {
   }
   if (!abierta) {
     QWidget* w = e.fabrica();
+    if (alCrear) alCrear(w);
     w->setAttribute(Qt::WA_DeleteOnClose);
     area_->addSubWindow(w); // the child window shows the main window's icon
     abierta = w;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
   // The menu entries by control name, in the table's order; the toolbar refers to them by these.
   enum class Menu {
     Ninguno, // the menu bar itself, as a parent
-    Archivo, Clientes, Usuarios, asdf, Empresa, Acuses,
+    Archivo, Clientes, Usuarios, asdf, Empresa, Acuses, SaldoTimbres,
     Catalogos, FormasDePago, Uso_CFDI, RegimenesFiscales, CodigosPostales, MetodosDePago, ClavesProductosServicios,
     ClavesUnidadesMedidas, TiposRelaciones,
     MisCatalogos, UnidadesMedidas, CondicionesDePago,
@@ -47,6 +48,10 @@ public:
   void Elegir(Menu entrada);
   // The same by the entry's control name ("Salir", "VerCarpetaPDFs").
   void Elegir(const QString& entrada);
+  // Shows the window of a menu entry as choosing it does; `alCrear` runs on a window built now,
+  // before it shows, while an open one comes forward unchanged. False when the entry opens no
+  // window (no factory yet).
+  bool AbrirVentana(Menu entrada, const std::function<void(QWidget*)>& alCrear);
   // The toolbar's click handler: dispatches on the button's key (letter case counts).
   void Toolbar1_ButtonClick(const QString& clave);
 
@@ -65,7 +70,7 @@ private:
   static const Entrada* Fila(Menu id);
   void ConstruirMenus();
   void ConstruirBarra();
-  void MostrarVentana(const Entrada& e);
+  void MostrarVentana(const Entrada& e, const std::function<void(QWidget*)>& alCrear = {});
   void MostrarDialogo(const Entrada& e);
   // The actions of the table's own rows and of the toolbar.
   void VerCarpetaPDFs();

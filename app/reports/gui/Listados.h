@@ -44,7 +44,7 @@ Reportes::Reporte rptResumenDeVentas();
 // subtotalfinal; iva; total. Named controls: lblNombre, lblFecha, lblArticulosVendidos.
 Reportes::Reporte rptArticulosVendidos();
 // Fields: mes; comprobante; estado; subtotal1; descuentos; subtotalfinal; iva; total; ivaretenido;
-// cantidad. No named control.
+// cantidad; moneda (the currencies the row's sums hold). No named control.
 Reportes::Reporte rptVentasMensuales();
 // Fields: fecha; cliente; comprobante; estado; subtotal1; descuentos; subtotalfinal; iva; total;
 // ivaretenido ("FACTURA" in comprobante prints as "Fact."). Named control: lblTitulo.

@@ -22,6 +22,12 @@ public:
 } // namespace
 
 QPrintPreviewDialog* MostrarVistaPrevia(Documento doc, const QString& titulo, QWidget* padre, bool escapeCierra) {
+  QPrintPreviewDialog* d = CrearVistaPrevia(std::move(doc), titulo, padre, escapeCierra);
+  d->show();
+  return d;
+}
+
+QPrintPreviewDialog* CrearVistaPrevia(Documento doc, const QString& titulo, QWidget* padre, bool escapeCierra) {
   auto* d = new QPrintPreviewDialog(padre);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowTitle(titulo);
@@ -40,7 +46,6 @@ QPrintPreviewDialog* MostrarVistaPrevia(Documento doc, const QString& titulo, QW
       Reporte::PintarPagina(p, doc, i);
     }
   });
-  d->show();
   return d;
 }
 

@@ -20,11 +20,15 @@ constexpr Columna columnas[] = {
 } // namespace
 
 Reporte rptVentasMensuales() {
-  Reporte r = NuevoListado(QPageLayout::Landscape, 14205, {600, 350, 600, 350}, {465, 225, 210, 0, 210});
-  Control titulo = TituloConBorde(QStringLiteral("lblVentasMensuales"), {142, 142, 14031, 283},
+  // Narrower side margins make room for the currency column after "Cantidad".
+  Reporte r = NuevoListado(QPageLayout::Landscape, 15023, {400, 350, 400, 350}, {465, 225, 210, 0, 210});
+  Control titulo = TituloConBorde(QStringLiteral("lblVentasMensuales"), {142, 142, 14881, 283},
                                   QStringLiteral("Ventas Mensuales"), QColor(0xC0C0C0));
   titulo.alineacion = Alineacion::Centro;
   r.encabezadoReporte.controles << titulo;
   AgregarColumnas(r, columnas, {.puntosTitulo = 10, .puntosCampo = 10, .alto = 220});
+  // The sums add pesos and dollars as they are stored: the currencies they hold print beside them.
+  constexpr Columna moneda[] = {{"Moneda", "moneda", 14173, 850, Alineacion::Centro}};
+  AgregarColumnas(r, moneda, {.puntosTitulo = 10, .puntosCampo = 10, .alto = 220});
   return r;
 }

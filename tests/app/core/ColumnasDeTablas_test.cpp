@@ -22,6 +22,7 @@
 #include "records/Recibos.h"
 #include "records/Ventas.h"
 #include "records/Ventas_Detalles.h"
+#include "sales/IntentosDeTimbrado.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -59,6 +60,7 @@ const struct {
     QUENTA_REGISTRO(CondicionesDePago),
     QUENTA_REGISTRO(FormasDePago),
     QUENTA_REGISTRO(Empresa),
+    QUENTA_REGISTRO(IntentosDeTimbrado),
 };
 #undef QUENTA_REGISTRO
 

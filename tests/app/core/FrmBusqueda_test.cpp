@@ -55,7 +55,7 @@ TEST_F(FrmBusquedaTest, TheGridShowsOnlyTheCaptionedColumnsAndTheCount) {
     auto* campo = Control<QComboBox>(d, QStringLiteral("cmbCampo"));
     EXPECT_EQ(campo->count(), 2);
     EXPECT_EQ(campo->currentText(), QStringLiteral("Código"));
-    EXPECT_FALSE(Boton(d, 2)->isEnabled()) << "the listing waits for the report layer";
+    EXPECT_TRUE(Boton(d, 2)->isEnabled()) << "Imprimir lists the rows";
     Pulsar(d, 1);
   });
   Buscar();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -82,8 +83,10 @@ TEST_F(MainTest, MenusAndToolbarComeFromOneTable) {
     EXPECT_EQ(a->text(), QString::fromUtf8(texto)) << nombre;
   }
   // Entries whose windows do not exist yet are switched off, and so are their toolbar buttons.
-  EXPECT_FALSE(Accion(w, "GenerarVentas")->isEnabled());
-  EXPECT_FALSE(Accion(w, "Toolbar1_Ventas")->isEnabled());
+  EXPECT_FALSE(Accion(w, "Cobros")->isEnabled());
+  EXPECT_FALSE(Accion(w, "Toolbar1_recibos")->isEnabled());
+  EXPECT_TRUE(Accion(w, "GenerarVentas")->isEnabled());
+  EXPECT_TRUE(Accion(w, "Toolbar1_Ventas")->isEnabled());
   EXPECT_TRUE(Accion(w, "Clientes")->isEnabled());
   EXPECT_TRUE(Accion(w, "Toolbar1_Clientes")->isEnabled());
   EXPECT_FALSE(Accion(w, "HelpDesk")->isEnabled());
@@ -137,9 +140,9 @@ TEST_F(MainTest, WebAddressFromConfigurationOrBuiltIn) {
 TEST_F(MainTest, SwitchedOffEntriesDoNothingEvenWhenChosen) {
   frmMain w;
   w.Activar();
-  for (const char* entrada : {"Comunidadonline", "HelpDesk", "GenerarVentas", "asdf", "NoExiste"}) w.Elegir(QString::fromLatin1(entrada));
+  for (const char* entrada : {"Comunidadonline", "HelpDesk", "Cobros", "asdf", "NoExiste"}) w.Elegir(QString::fromLatin1(entrada));
   w.Elegir(frmMain::Menu::Comunidadonline);
-  w.Toolbar1_ButtonClick(QStringLiteral("Ventas"));
+  w.Toolbar1_ButtonClick(QStringLiteral("recibos"));
   EXPECT_TRUE(abiertos.isEmpty());
   EXPECT_TRUE(dialogos->Mostrados().empty());
   w.Elegir(frmMain::Menu::PaginaWeb);
@@ -178,6 +181,29 @@ TEST_F(MainTest, TheSkinIsAStyleSheetBesideTheProgram) {
   w.Activar();
   EXPECT_EQ(w.styleSheet(), QStringLiteral("QMainWindow { background: #203040; }"));
   EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Another window opens an entry's window told what to show: only a window built now is told;
+// an open one comes forward as it is.
+TEST_F(MainTest, AnotherWindowOpensAnEntrysWindowConfiguredOnlyWhenBuilt) {
+  frmMain w;
+  int configuradas = 0;
+  QWidget* primera = nullptr;
+  const auto contar = [&](QWidget* v) {
+    ++configuradas;
+    primera = v;
+  };
+  ASSERT_TRUE(w.AbrirVentana(frmMain::Menu::FacturaMostrador, contar));
+  ASSERT_TRUE(w.AbrirVentana(frmMain::Menu::FacturaMostrador, contar));
+  EXPECT_EQ(configuradas, 1);
+  ASSERT_NE(primera, nullptr);
+  EXPECT_EQ(primera->objectName(), QStringLiteral("frmFacturaMostrador"));
+  EXPECT_EQ(w.Area()->subWindowList().size(), 1);
+  EXPECT_FALSE(w.AbrirVentana(frmMain::Menu::Comunidadonline, contar)) << "not a window";
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+#include "issuing/FormasNumericas.h"
+
+#include "core/General.h"
+
+#include <QLocale>
+#include <charconv>
+#include <cmath>
+
+using namespace detalle_decimal;
+
+namespace FormasNumericas {
+
+namespace {
+
+constexpr Moneda kUno = Moneda::DesdeEntero(1);
+
+int Lugares(int decimales) { return qBound(0, decimales, 4); }
+
+} // namespace
+
+QString Importe(Moneda valor, int decimales) {
+  if (valor < kUno) return NumeroATexto(valor, true);
+  return valor.Redondear(Lugares(decimales), Moneda::Redondeo::MitadLejosDeCero).TextoPlano();
+}
+
+QString ImporteSinRedondeo(Moneda valor) {
+  if (valor < kUno) return NumeroATexto(valor, true);
+  return valor.TextoPlano();
+}
+
+QString ValorUnitario(Moneda valor, int decimales) {
+  return valor.Redondear(Lugares(decimales), Moneda::Redondeo::MitadLejosDeCero).TextoPlano();
+}
+
+QString DosDecimales(Moneda valor) {
+  const qint64 centesimos = valor.Redondear(2, Moneda::Redondeo::MitadLejosDeCero).Diezmilesimos() / 100;
+  const quint64 m = centesimos < 0 ? quint64(0) - quint64(centesimos) : quint64(centesimos);
+  return QStringLiteral("%1%2.%3")
+      .arg(centesimos < 0 ? QStringLiteral("-") : QString())
+      .arg(m / 100)
+      .arg(m % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString DosDecimales(double valor) {
+  if (!std::isfinite(valor)) return QStringLiteral("0.00");
+  // The shortest decimal text that reads back as this double, rounded as decimal digits, so
+  // 2.125 gives 2.13 and 1.005 gives 1.01 as the user typed them.
+  char texto[400];
+  const auto r = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::fixed);
+  if (r.ec != std::errc()) return QStringLiteral("0.00");
+  const auto d = LeerDecimalPlano(QString::fromLatin1(texto, int(r.ptr - texto)));
+  if (!d) return QStringLiteral("0.00");
+  Decimal redondo = RedondearDecimal(*d, 2, Moneda::Redondeo::MitadLejosDeCero);
+  QString digitos = redondo.digitos;
+  while (redondo.escala < 2) {
+    digitos += u'0';
+    ++redondo.escala;
+  }
+  while (digitos.size() < 3) digitos.prepend(u'0');
+  const QString entero = digitos.left(digitos.size() - 2);
+  const bool cero = digitos.count(u'0') == digitos.size();
+  return (redondo.negativo && !cero ? QStringLiteral("-") : QString()) + entero + u'.' + digitos.right(2);
+}
+
+QString TasaDePorcentaje(Moneda porcentaje) {
+  // A percentage in ten-thousandths is the rate in millionths: exactly six decimals.
+  const qint64 v = porcentaje.Diezmilesimos();
+  const quint64 m = v < 0 ? quint64(0) - quint64(v) : quint64(v);
+  return QStringLiteral("%1%2.%3")
+      .arg(v < 0 ? QStringLiteral("-") : QString())
+      .arg(m / 1000000)
+      .arg(m % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+QString ValorMoneda(Moneda valor) { return valor.TextoPlano(); }
+
+QString Folio(qint32 folio) { return QString::number(folio); }
+
+QString FolioOchoDigitos(qint32 folio) {
+  if (folio < 0) return u'-' + QStringLiteral("%1").arg(-qint64(folio), 8, 10, QLatin1Char('0'));
+  return QStringLiteral("%1").arg(folio, 8, 10, QLatin1Char('0'));
+}
+
+QString FolioOchoDigitos(const QString& folio) {
+  bool ok = false;
+  const qint32 n = folio.trimmed().toInt(&ok);
+  return ok ? FolioOchoDigitos(n) : folio.trimmed();
+}
+
+QString FechaHora(const QDateTime& fecha) {
+  return QLocale::c().toString(fecha, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+}
+
+} // namespace FormasNumericas

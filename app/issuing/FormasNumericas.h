@@ -1,0 +1,36 @@
+#pragma once
+#include "core/Moneda.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The forms in which the job texts write numbers and dates: "." as decimal separator, no
+// grouping and no currency sign, whatever the regional settings. The library copies each value
+// unchanged into the document.
+namespace FormasNumericas {
+
+// Amount with `decimales` places (0..4): 1 or more is rounded halves away from zero and written
+// in its shortest form ("1160.5", "1160"); below 1 it is NumeroATexto with rounding ("0.5", "00").
+QString Importe(Moneda valor, int decimales);
+// As Importe, but 1 or more keeps every stored decimal ("1234.5678").
+QString ImporteSinRedondeo(Moneda valor);
+// Rounded to `decimales` places (at most four), halves away from zero, shortest form with a
+// leading zero below 1 ("12.5", "0.75").
+QString ValorUnitario(Moneda valor, int decimales);
+// Always two decimals, halves away from zero ("3.00", "2.13").
+QString DosDecimales(Moneda valor);
+QString DosDecimales(double valor);
+// The rate of a percentage, always six decimals (16 gives "0.160000").
+QString TasaDePorcentaje(Moneda porcentaje);
+// The value as stored, shortest form with a leading zero below 1 ("19.5", "0.75").
+QString ValorMoneda(Moneda valor);
+// Decimal digits without leading zeros ("123").
+QString Folio(qint32 folio);
+// A folio with eight digits as document numbers use it ("00000123"); a stored folio text that
+// is not a whole number is given back trimmed.
+QString FolioOchoDigitos(qint32 folio);
+QString FolioOchoDigitos(const QString& folio);
+// "2019-08-17T00:00:00": the date and time as the document and the payment carry them.
+QString FechaHora(const QDateTime& fecha);
+
+} // namespace FormasNumericas

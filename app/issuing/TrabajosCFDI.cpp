@@ -1,0 +1,129 @@
+#include "issuing/TrabajosCFDI.h"
+
+#include "core/Config.h"
+#include "core/Erp.h"
+#include "issuing/FormasNumericas.h"
+#include "issuing/TextoIni.h"
+#include "records/Folios.h"
+#include "records/Notas_de_Creditos.h"
+#include "records/Recibos.h"
+#include "records/Ventas.h"
+
+using issuing_detalle::PunteroOcupado;
+using issuing_detalle::TextoIni;
+
+namespace {
+
+// The taxpayer the tax authority publishes for tests: its documents live on the provider's test
+// service, so a credit note of it is cancelled there too.
+const QString kRfcDePrueba = QStringLiteral("LAN7008173R5");
+
+// Some lines carry blanks around "=", as these files have always been written: the blank before
+// goes with the key, the one after with the value.
+const QString kRfcConBlancos = QStringLiteral("RFC ");
+
+QString ConBlanco(const QString& valor) { return u' ' + valor; }
+
+Ventas CargarVenta(qint32 idVenta) {
+  Ventas v;
+  v.Cargar(idVenta);
+  return v;
+}
+
+QString EnComprobantes(const QString& prefijo, qint32 idVenta) {
+  const Ventas v = CargarVenta(idVenta);
+  return CarpetaComprobantes + u'/' + prefijo + v.Serie().trimmed() + FormasNumericas::FolioOchoDigitos(v.Folio()) +
+         QStringLiteral(".xml");
+}
+
+// The download and acknowledgement jobs up to "TransaccionID=0".
+TextoIni Recuperacion(const QString& destino, const QString& claveRfc, const QString& rfc) {
+  TextoIni t;
+  t.Seccion(QStringLiteral("Parametros")).Valor(QStringLiteral("XMLDestino"), destino);
+  t.Valor(QStringLiteral("PAC"), QStringLiteral("ECODEX")).Blanco().Seccion(QStringLiteral("ECODEX"));
+  t.Valor(QStringLiteral("Servicio"), QStringLiteral("Produccion")).Valor(claveRfc, rfc);
+  t.Valor(QStringLiteral("TransaccionID"), QStringLiteral("0"));
+  return t;
+}
+
+QString Grabar(const QString& texto, const QString& nombre, QString* error) {
+  return GrabarArchivoIni(texto, nombre, error) ? RutaArchivoIni(nombre) : QString();
+}
+
+// A cancellation job: the service and RFC lines as each kind writes them, then the certificate,
+// key, password and UUID.
+QString Cancelacion(const QString& servicio, const QString& claveRfc, const QString& rfc, const QString& uuid) {
+  Folios f;
+  f.Cargar(1);
+  TextoIni t;
+  t.Seccion(QStringLiteral("Parametros")).Valor(QStringLiteral("PAC "), ConBlanco(QStringLiteral("ECODEX"))).Blanco();
+  t.Seccion(QStringLiteral("ECODEX")).Valor(QStringLiteral("Servicio"), servicio).Valor(claveRfc, rfc);
+  t.Valor(QStringLiteral("Certificado"), f.Archivo_Cer()).Valor(QStringLiteral("LlavePrivada"), f.Archivo_Key());
+  t.Valor(QStringLiteral("ClaveLlave"), f.Clave()).Valor(QStringLiteral("UUID"), uuid);
+  return t.Texto();
+}
+
+} // namespace
+
+QString RutaAcuseCancelacion(qint32 idVenta) {
+  return EnComprobantes(QStringLiteral("AcuseDeCancelacion_Factura_"), idVenta);
+}
+
+QString RutaRecuperacion(qint32 idVenta) { return EnComprobantes(QStringLiteral("Recuperacion_Factura_"), idVenta); }
+
+QString GrabarIniRecuperarAcuse(qint32 idVenta, QString* error) {
+  QString texto;
+  {
+    PunteroOcupado ocupado;
+    TextoIni t = Recuperacion(RutaAcuseCancelacion(idVenta), kRfcConBlancos, ConBlanco(RfcEmpresa()));
+    // The last line has no line end: the file ends with the UUID's last character.
+    texto = t.Valor(QStringLiteral("UUID"), CargarVenta(idVenta).UUID().trimmed()).Texto().chopped(2);
+  }
+  return Grabar(texto, QStringLiteral("RecuperarAcuseCancelacion.ini"), error);
+}
+
+QString GrabarIniRecuperarCFDI(qint32 idVenta, QString* error) {
+  QString texto;
+  {
+    PunteroOcupado ocupado;
+    TextoIni t = Recuperacion(RutaRecuperacion(idVenta), QStringLiteral("RFC"), RfcEmpresa().trimmed());
+    texto = t.Valor(QStringLiteral("UUID"), CargarVenta(idVenta).UUID().trimmed()).Texto();
+  }
+  return Grabar(texto, QStringLiteral("Recupera.ini"), error);
+}
+
+ArchivoIniTemporal GrabarIniCancelaFactura(qint32 idVenta) {
+  QString texto;
+  {
+    PunteroOcupado ocupado;
+    texto = Cancelacion(QStringLiteral("Produccion"), kRfcConBlancos, ConBlanco(RfcEmpresa()),
+                        CargarVenta(idVenta).UUID().trimmed());
+  }
+  return ArchivoIniTemporal(texto, QStringLiteral("cancela.ini"));
+}
+
+ArchivoIniTemporal GrabarIniCancelaRecibo(qint32 idRecibo) {
+  QString texto;
+  {
+    PunteroOcupado ocupado;
+    Recibos r;
+    r.Cargar(idRecibo);
+    texto = Cancelacion(QStringLiteral("Produccion"), QStringLiteral("RFC"), RfcEmpresa(), r.UUID().trimmed());
+  }
+  return ArchivoIniTemporal(texto, QStringLiteral("cancelaRecibo.ini"));
+}
+
+ArchivoIniTemporal GrabarIniCancelaNotaDeCredito(qint32 idNotaCredito) {
+  QString texto;
+  {
+    PunteroOcupado ocupado;
+    Notas_de_Creditos n;
+    n.Cargar(idNotaCredito);
+    const QString rfc = RfcEmpresa();
+    // Exact comparison: an RFC stored with blanks around it goes to production.
+    const bool prueba = rfc == kRfcDePrueba;
+    texto = Cancelacion(prueba ? QStringLiteral("Prueba") : QStringLiteral("Produccion"), QStringLiteral("RFC"),
+                        prueba ? kRfcDePrueba : rfc.trimmed(), n.UUID().trimmed());
+  }
+  return ArchivoIniTemporal(texto, QStringLiteral("cancela_NC.ini"));
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include "issuing/CFDI.h"
+
+#include <QString>
+
+// The job files of the library's service operations on a stamped document: cancelling an
+// invoice, a payment receipt or a credit note, downloading an invoice again and fetching an
+// invoice's cancellation acknowledgement. Each builder reads the stored rows and writes its file
+// with GrabarArchivoIni (private temporary folder, mode 0600, an older file replaced whole).
+// A line break inside a stored value is written as a blank, so no value can add lines.
+
+// Download and acknowledgement jobs of a sale (Ventas): "RecuperarAcuseCancelacion.ini" for
+// RecuperaAcuseCancelacion, "Recupera.ini" for RecuperarCFD. They give the file's full path, or
+// the empty text with the reason in `error` when it could not be written. XMLDestino names the
+// file the sale window takes afterwards: RutaAcuseCancelacion / RutaRecuperacion.
+QString GrabarIniRecuperarAcuse(qint32 idVenta, QString* error = nullptr);
+QString GrabarIniRecuperarCFDI(qint32 idVenta, QString* error = nullptr);
+QString RutaAcuseCancelacion(qint32 idVenta);
+QString RutaRecuperacion(qint32 idVenta);
+
+// Cancellation jobs for CancelarCFD: "cancela.ini" (a sale), "cancelaRecibo.ini" (a receipt),
+// "cancela_NC.ini" (a credit note). They carry the key password, so the file lives only as long
+// as the object returned: keep it until the library call has returned.
+[[nodiscard]] ArchivoIniTemporal GrabarIniCancelaFactura(qint32 idVenta);
+[[nodiscard]] ArchivoIniTemporal GrabarIniCancelaRecibo(qint32 idRecibo);
+[[nodiscard]] ArchivoIniTemporal GrabarIniCancelaNotaDeCredito(qint32 idNotaCredito);

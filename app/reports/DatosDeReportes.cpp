@@ -1,0 +1,155 @@
+#include "reports/DatosDeReportes.h"
+
+#include "core/Config.h"
+#include "core/ManejadorBD.h"
+#include "core/Regional.h"
+#include "masterdata/Empresa.h"
+
+#include <QLocale>
+#include <algorithm>
+
+namespace DatosDeReportes {
+
+namespace {
+
+// Stored dates carry their time of day: the range runs from midnight of the first day up to,
+// not including, midnight after the last one, so every sale of the last day counts.
+Parametros Rango(const QDate& desde, const QDate& hasta) {
+  return {desde.toString(Qt::ISODate), hasta.addDays(1).toString(Qt::ISODate)};
+}
+
+Recordset Datos(const QString& sentencia, const Parametros& parametros = {}) {
+  Conexion c(*GestorBD);
+  return GestorBD->RetornarDatos(sentencia, parametros);
+}
+
+QDate FechaDe(const Valor& v) {
+  if (auto f = Regional::LeerFechaBD(v.Texto())) return f->date();
+  return {};
+}
+
+const QLocale& Espanol() {
+  static const QLocale l(QLocale::Spanish, QLocale::Mexico);
+  return l;
+}
+
+} // namespace
+
+std::optional<std::pair<QDate, QDate>> FechasDeVentas() {
+  const Recordset r = Datos(QStringLiteral("SELECT min(Fecha), max(Fecha) FROM Ventas"));
+  const QDate primera = FechaDe(r.Campo(0, 0)), ultima = FechaDe(r.Campo(0, 1));
+  if (!primera.isValid() || !ultima.isValid()) return std::nullopt;
+  return std::pair{primera, ultima};
+}
+
+std::pair<QDate, QDate> AnioFiscal() {
+  Empresa e;
+  if (!e.Cargar(1)) return {Empresa::FechaSinDefinir(), Empresa::FechaSinDefinir()};
+  return {e.InicioAñoFiscal().date(), e.FinAñoFiscal().date()};
+}
+
+QStringList CodigosVendidos() {
+  const Recordset r = Datos(QStringLiteral("SELECT DISTINCT Codigo FROM Ventas_Detalles ORDER BY Codigo"));
+  QStringList codigos;
+  for (int f = 0; f < r.Filas(); ++f) codigos << r.Campo(f, 0).Texto();
+  return codigos;
+}
+
+Recordset ResumenDeVentas(const QDate& desde, const QDate& hasta, const QString& comprobante, const QString& status) {
+  QString sql = QStringLiteral(
+      "SELECT Ventas.Id, Ventas.Fecha, Ventas.Comprobante || ' ' || ifnull(Ventas.Serie, '') || printf('%08d', Ventas.Folio) "
+      "AS Comprobante, Ventas.SubTotal1, Ventas.Descuento, Ventas.SubTotalFinal, Ventas.Iva, Ventas.Total, Ventas.Status, "
+      "Ventas.Moneda, Ventas.Cotizacion FROM Ventas WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?");
+  Parametros p = Rango(desde, hasta);
+  if (comprobante != QLatin1String("TODOS")) {
+    sql += QStringLiteral(" AND Ventas.Comprobante = ?");
+    p.emplace_back(comprobante);
+  }
+  if (status == QLatin1String("ACTIVO") || status == QLatin1String("CANCELADO")) {
+    sql += QStringLiteral(" AND Ventas.Status = ?");
+    p.emplace_back(status);
+  }
+  return Datos(sql + QStringLiteral(" ORDER BY Ventas.Id"), p);
+}
+
+Recordset ArticulosVendidos(const QDate& desde, const QDate& hasta, const QString& codigo) {
+  QString sql = QStringLiteral(
+      "SELECT Ventas.Fecha, Ventas_Detalles.Codigo, Ventas_Detalles.ClaveProdServ, Ventas_Detalles.Articulo, "
+      "Ventas_Detalles.PrecioUnitario, Ventas_Detalles.Cantidad, Ventas_Detalles.SubTotal1, Ventas_Detalles.Descuento, "
+      "Ventas_Detalles.SubTotalFinal, Ventas_Detalles.IVA, Ventas_Detalles.Total "
+      "FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = Ventas_Detalles.Id_Venta "
+      "WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?");
+  Parametros p = Rango(desde, hasta);
+  if (codigo != QLatin1String("TODOS")) {
+    sql += QStringLiteral(" AND Ventas_Detalles.Codigo = ?");
+    p.emplace_back(codigo);
+  }
+  return Datos(sql + QStringLiteral(" ORDER BY Ventas.Fecha, Ventas_Detalles.Id"), p);
+}
+
+Recordset VentasMensuales() {
+  return Datos(QStringLiteral(
+      "SELECT CAST(strftime('%Y', Fecha) AS INTEGER) AS Anio, CAST(strftime('%m', Fecha) AS INTEGER) AS NumMes, "
+      "Comprobante, Status, Sum(SubTotal1) AS SubTotal1, Sum(Descuento) AS Descuento, Sum(SubTotalFinal) AS SubTotalFinal, "
+      "Sum(Iva) AS Iva, Sum(Total) AS Total, Sum(IVA_Retenido) AS IVA_Retenido, Count(*) AS Cantidad_Ventas, "
+      "group_concat(DISTINCT ifnull(nullif(trim(Moneda), ''), 'MN')) AS Monedas "
+      "FROM Ventas GROUP BY Anio, NumMes, Comprobante, Status ORDER BY Anio, NumMes, Comprobante, Status"));
+}
+
+Recordset VentasPorClientes(const QDate& desde, const QDate& hasta, std::optional<qint32> idCliente) {
+  QString sql = QStringLiteral(
+      "SELECT Ventas.Fecha, Clientes.Codigo, Clientes.Cliente, Ventas.Comprobante, Ventas.Serie, Ventas.Folio, "
+      "Ventas.Status, Ventas.SubTotal1, Ventas.Descuento, Ventas.SubTotalFinal, Ventas.Iva, Ventas.Total, "
+      "Ventas.IVA_Retenido FROM Clientes INNER JOIN Ventas ON Clientes.Id = Ventas.Id_Cliente "
+      "WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?");
+  Parametros p = Rango(desde, hasta);
+  if (idCliente) {
+    sql += QStringLiteral(" AND Ventas.Id_Cliente = ?");
+    p.emplace_back(static_cast<qint64>(*idCliente));
+  }
+  return Datos(sql + QStringLiteral(" ORDER BY Ventas.Fecha, Ventas.Id"), p);
+}
+
+Recordset ArticulosParaLista() {
+  return Datos(QStringLiteral("SELECT id, codigo, articulo, precio, cantidad FROM Articulos ORDER BY Codigo, Articulo"));
+}
+
+QString Importe(const Valor& v) { return Regional::FormatoMoneda(v.Importe(), CantidadDecimales); }
+
+QString Fecha(const Valor& v) {
+  const auto f = Regional::LeerFechaBD(v.Texto());
+  if (!f) return v.Texto();
+  return f->time() == QTime(0, 0) ? Regional::FormatoFecha(f->date()) : Regional::FormatoFechaHora(*f);
+}
+
+QString Numero(const Valor& v) {
+  if (v.EsNulo()) return {};
+  if (v.EsEntero()) return QString::number(v.Entero());
+  return QString::number(v.Real(), 'g', 15);
+}
+
+QString Monedas(const Valor& v) {
+  QStringList m = v.Texto().split(u',', Qt::SkipEmptyParts);
+  if (m.isEmpty()) return QStringLiteral("MN");
+  std::sort(m.begin(), m.end());
+  return m.join(u'+');
+}
+
+QString MesYAnio(int anio, int mes) {
+  return Espanol().standaloneMonthName(mes, QLocale::LongFormat).toLower() + u' ' + QString::number(anio);
+}
+
+QString FechaLarga(const QDate& fecha) {
+  return Espanol().toString(fecha, QStringLiteral("dddd, d 'de' MMMM 'de' yyyy"));
+}
+
+Moneda PorCotizacion(Moneda importe, Moneda cotizacion) {
+  const __int128 producto = static_cast<__int128>(importe.Diezmilesimos()) * cotizacion.Diezmilesimos();
+  __int128 cociente = producto / Moneda::Escala;
+  const __int128 resto = producto % Moneda::Escala;
+  const __int128 doble = (resto < 0 ? -resto : resto) * 2;
+  if (doble > Moneda::Escala || (doble == Moneda::Escala && (cociente % 2 != 0))) cociente += producto < 0 ? -1 : 1;
+  return Moneda::DesdeDiezmilesimos(static_cast<qint64>(cociente));
+}
+
+} // namespace DatosDeReportes

@@ -1,0 +1,59 @@
+#pragma once
+// What the sales report screens read: their queries (values bound, date ranges that take in the
+// whole last day) and the texts their grids show.
+#include "core/Moneda.h"
+#include "core/Recordset.h"
+#include "core/Valor.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+namespace DatosDeReportes {
+
+// The dates of the first and the last sale; nothing when there is no sale.
+std::optional<std::pair<QDate, QDate>> FechasDeVentas();
+// The issuer's fiscal year (01/01/1900 for a date not set).
+std::pair<QDate, QDate> AnioFiscal();
+// Every article code that a sale line holds, in order.
+QStringList CodigosVendidos();
+
+// Sales from `desde` to `hasta`, both days whole, by Id: Id, Fecha, Comprobante (kind, blank,
+// series and the folio in eight digits), SubTotal1, Descuento, SubTotalFinal, Iva, Total, Status,
+// Moneda, Cotizacion. `comprobante` and `status` filter unless they are "TODOS" (a status other
+// than "ACTIVO" or "CANCELADO" does not filter either).
+Recordset ResumenDeVentas(const QDate& desde, const QDate& hasta, const QString& comprobante, const QString& status);
+// Sale lines of the range by date (every kind and state): Fecha, Codigo, ClaveProdServ, Articulo,
+// PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total; only the lines of
+// `codigo` unless it is "TODOS".
+Recordset ArticulosVendidos(const QDate& desde, const QDate& hasta, const QString& codigo);
+// One row per month, kind and state, in time order: Anio, NumMes, Comprobante, Status and the sums
+// SubTotal1, Descuento, SubTotalFinal, Iva, Total, IVA_Retenido, the count Cantidad_Ventas and
+// Monedas, the currencies the sums hold (added as they are, without conversion).
+Recordset VentasMensuales();
+// Sales of the range with their customer, by date: Fecha, Codigo, Cliente, Comprobante, Serie,
+// Folio, Status, SubTotal1, Descuento, SubTotalFinal, Iva, Total, IVA_Retenido; one customer's only
+// when `idCliente` is given.
+Recordset VentasPorClientes(const QDate& desde, const QDate& hasta, std::optional<qint32> idCliente);
+// The article catalogue for price lists, by code and description: id, codigo, articulo, precio,
+// cantidad.
+Recordset ArticulosParaLista();
+
+// Texts of the grids: an amount in the currency format with CantidadDecimales decimals (Null
+// gives 0); a stored date in the short form, with its time of day when it has one; a quantity
+// as a plain number.
+QString Importe(const Valor& v);
+QString Fecha(const Valor& v);
+QString Numero(const Valor& v);
+// "MN+USD" for the currencies of a monthly row ("MN" when none is stored).
+QString Monedas(const Valor& v);
+// "diciembre 2026".
+QString MesYAnio(int anio, int mes);
+// The long date form: "jueves, 10 de diciembre de 2026".
+QString FechaLarga(const QDate& fecha);
+// An amount times an exchange rate, kept to ten-thousandths (halves to even).
+Moneda PorCotizacion(Moneda importe, Moneda cotizacion);
+
+} // namespace DatosDeReportes

@@ -1,0 +1,51 @@
+#include "reports/SalidaDeReportes.h"
+
+namespace Reportes {
+
+QString Extension(Formato formato) { return formato == Formato::Pdf ? QStringLiteral(".pdf") : QStringLiteral(".xlsx"); }
+
+QString LimpiarNombreDeArchivo(const QString& nombre) {
+  QString n = nombre.trimmed();
+  // ".xlsx" before ".xls", which would leave its "x" behind.
+  for (const char* quitar : {".pdf", ".xlsx", ".xls", ".", " "}) n.remove(QLatin1String(quitar), Qt::CaseSensitive);
+  return n;
+}
+
+TablaXlsx TablaDelReporte(Reporte& reporte) {
+  TablaXlsx t;
+  for (const Control& c : reporte.encabezadoReporte.controles)
+    if (c.visible && (c.tipo == Tipo::Etiqueta || c.tipo == Tipo::Campo) && !c.texto.isEmpty()) t.titulos << c.texto;
+
+  // A column is the page-header label standing over a detail field (same left edge within 10 twips).
+  QList<int> posiciones;
+  for (const Control& c : reporte.detalle.controles) {
+    if (c.tipo != Tipo::Campo || c.campo.isEmpty() || !c.visible) continue;
+    int pos = -1;
+    for (int i = 0; i < reporte.campos.size() && pos < 0; ++i)
+      if (reporte.campos[i].compare(c.campo, Qt::CaseInsensitive) == 0) pos = i;
+    if (pos < 0) continue;
+    QString titulo = c.campo;
+    for (const Control& e : reporte.encabezadoPagina.controles)
+      if (e.tipo == Tipo::Etiqueta && qAbs(e.rect.left() - c.rect.left()) <= 10) titulo = e.texto;
+    posiciones << pos;
+    t.columnas << titulo;
+    t.anchos << c.rect.width();
+  }
+
+  QStringList fila;
+  while (reporte.siguienteFila && reporte.siguienteFila(fila)) {
+    if (reporte.transformarFila) reporte.transformarFila(fila);
+    QStringList valores;
+    for (int pos : posiciones) valores << fila.value(pos);
+    t.filas << valores;
+  }
+  if (reporte.alTerminar) reporte.alTerminar();
+  return t;
+}
+
+bool ExportarAArchivo(Reporte& reporte, Formato formato, const QString& ruta, QString* error) {
+  if (formato == Formato::Pdf) return reporte.ExportarPdf(ruta, error);
+  return EscribirXlsx(TablaDelReporte(reporte), ruta, error);
+}
+
+} // namespace Reportes

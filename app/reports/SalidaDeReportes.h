@@ -1,0 +1,27 @@
+#pragma once
+// The output road of every report: a layout with its rows becomes a PDF or an Excel table.
+#include "reports/Reporte.h"
+#include "reports/TablaXlsx.h"
+
+#include <QString>
+
+namespace Reportes {
+
+enum class Formato { Pdf, Xlsx };
+
+// ".pdf" or ".xlsx".
+QString Extension(Formato formato);
+// The file name typed on a screen, cleaned: blanks at both ends, every ".pdf", ".xlsx", ".xls",
+// "." and " " removed (exact letter case).
+QString LimpiarNombreDeArchivo(const QString& nombre);
+
+// The report as a table: the texts of its report header as title rows, each detail field's
+// column caption (the page-header label above it) and one row per detail row, transformed as
+// the report prints it. Reads the report's rows.
+TablaXlsx TablaDelReporte(Reporte& reporte);
+
+// Runs the report and writes it at `ruta` (an existing file is replaced); false with `error`
+// set when the file could not be written.
+bool ExportarAArchivo(Reporte& reporte, Formato formato, const QString& ruta, QString* error = nullptr);
+
+} // namespace Reportes

@@ -1,0 +1,165 @@
+#include "reports/gui/PantallaDeReporte.h"
+
+#include "core/Mensajes.h"
+#include "core/Reloj.h"
+#include "core/gui/GeneralVentanas.h"
+#include "core/gui/Grilla.h"
+#include "reports/gui/VistaPrevia.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Reportes;
+
+PantallaDeReporte::PantallaDeReporte(const char* nombre, const QString& titulo, int anchoTwips, int altoTwips) {
+  setObjectName(QString::fromUtf8(nombre));
+  setWindowTitle(titulo);
+  resize(Twips(anchoTwips), Twips(altoTwips));
+
+  filtros_ = new QVBoxLayout;
+  pie_ = new QHBoxLayout;
+  vsGrilla_ = new Grilla(this);
+  vsGrilla_->setObjectName(QStringLiteral("vsGrilla"));
+
+  auto* marco = new QGroupBox(QStringLiteral("Exportar Datos: "), this);
+  marco->setObjectName(QStringLiteral("fraExportar"));
+  txtCarpeta_ = new QLineEdit(marco);
+  txtCarpeta_->setObjectName(QStringLiteral("txtCarpeta"));
+  SoloLectura(txtCarpeta_);
+  txtArchivo_ = new QLineEdit(marco);
+  txtArchivo_->setObjectName(QStringLiteral("txtArchivo"));
+  auto* cmdSelCarpeta = NuevoBoton("cmdSelCarpeta", QStringLiteral("..."),
+                                   QStringLiteral("Seleccionar la carpeta para exportar reporte"));
+  auto* cmdExportarPdf = NuevoBoton("cmdExportarPdf", QStringLiteral("Exportar a pdf"));
+  auto* cmdExportarXls = NuevoBoton("cmdExportarXls", QStringLiteral("Exportar a xls"));
+  auto* rejilla = new QGridLayout(marco);
+  rejilla->addWidget(new QLabel(QStringLiteral("Carpeta"), marco), 0, 0);
+  rejilla->addWidget(txtCarpeta_, 0, 1);
+  rejilla->addWidget(cmdSelCarpeta, 0, 2);
+  rejilla->addWidget(cmdExportarPdf, 0, 3);
+  rejilla->addWidget(new QLabel(QStringLiteral("Archivo"), marco), 1, 0);
+  rejilla->addWidget(txtArchivo_, 1, 1, 1, 2);
+  rejilla->addWidget(cmdExportarXls, 1, 3);
+  rejilla->setColumnStretch(1, 1);
+
+  auto* cmdImprimir = NuevoBoton("cmdImprimir", QStringLiteral("Imprimir"));
+  auto* cmdSalir = NuevoBoton("cmdSalir", QStringLiteral("&Salir"));
+  auto* abajo = new QHBoxLayout;
+  abajo->addWidget(marco, 1);
+  auto* botones = new QVBoxLayout;
+  botones->addStretch(1);
+  botones->addWidget(cmdImprimir);
+  botones->addWidget(cmdSalir);
+  abajo->addLayout(botones);
+
+  auto* todo = new QVBoxLayout(this);
+  todo->addLayout(filtros_);
+  todo->addWidget(vsGrilla_, 1);
+  todo->addLayout(pie_);
+  todo->addLayout(abajo);
+
+  connect(cmdSelCarpeta, &QPushButton::clicked, this, &PantallaDeReporte::SeleccionarCarpetaDeExportacion);
+  connect(cmdExportarPdf, &QPushButton::clicked, this, [this] { ExportarReporte(Formato::Pdf); });
+  connect(cmdExportarXls, &QPushButton::clicked, this, [this] { ExportarReporte(Formato::Xlsx); });
+  connect(cmdImprimir, &QPushButton::clicked, this, &PantallaDeReporte::ImprimirReporte);
+  // Inside the main window the frame around the screen closes with it.
+  connect(cmdSalir, &QPushButton::clicked, this, [this] {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
+    else close();
+  });
+  AplicarSkin(this);
+}
+
+void PantallaDeReporte::ExportarReporte(Formato formato) {
+  if (txtCarpeta_->text().trimmed().isEmpty()) {
+    MsgInformacion(QStringLiteral("Debe seleccionar una carpeta para la exportación"), TituloSistema);
+    return;
+  }
+  if (txtArchivo_->text().trimmed().isEmpty()) {
+    MsgInformacion(QStringLiteral("Debe ingresar un nombre de archivo"), TituloSistema);
+    return;
+  }
+  txtArchivo_->setText(LimpiarNombreDeArchivo(txtArchivo_->text()));
+  const QString ruta = txtCarpeta_->text() + u'/' + txtArchivo_->text() + Extension(formato);
+
+  Reporte reporte = Layout();
+  reporte.PonerFilas(GrabarDetalleParaReporte());
+  ArmarEncabezado(reporte, Camino::Exportar);
+  QString error;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool hecho = ExportarAArchivo(reporte, formato, ruta, &error);
+  QApplication::restoreOverrideCursor();
+  // A file that was not written is never announced as done.
+  if (!hecho) {
+    MsgCritico(QStringLiteral("No se pudo exportar el reporte.\n") + error, TituloSistema);
+    return;
+  }
+  MsgInformacion(ruta, QStringLiteral("Exportación finalizada"));
+}
+
+void PantallaDeReporte::ImprimirReporte() {
+  if (!AntesDeImprimir()) return;
+  Reporte reporte = Layout();
+  reporte.PonerFilas(GrabarDetalleParaReporte());
+  ArmarEncabezado(reporte, Camino::Imprimir);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Documento doc = reporte.Generar();
+  QApplication::restoreOverrideCursor();
+  // Each print has its own pages: several previews may stay open while the screen goes on.
+  vista_ = MostrarVistaPrevia(std::move(doc), windowTitle(), this, false);
+}
+
+void PantallaDeReporte::SeleccionarCarpetaDeExportacion() {
+  txtCarpeta_->setText(SeleccionarCarpeta(QStringLiteral("Selecciona la carpeta para grabar archivo de exportación")));
+}
+
+void PantallaDeReporte::FormatearGrilla(const std::vector<ColumnaGrilla>& columnas) {
+  columnas_ = columnas;
+  ::FormatearGrilla(vsGrilla_, columnas);
+  vsGrilla_->setAnchoColumna(0, 225);
+  for (size_t i = 0; i < columnas.size(); ++i) vsGrilla_->setAlineacion(static_cast<int>(i) + 1, columnas[i].alineacion);
+}
+
+void PantallaDeReporte::LlenarFilas(const QList<QStringList>& filas) {
+  vsGrilla_->setFilas(1);
+  vsGrilla_->setFilas(static_cast<int>(filas.size()) + 1);
+  for (int f = 0; f < filas.size(); ++f)
+    for (int c = 0; c < filas[f].size(); ++c) vsGrilla_->setTexto(f + 1, c + 1, filas[f][c]);
+  AlinearFilas(vsGrilla_, columnas_);
+}
+
+QList<QStringList> PantallaDeReporte::FilasDeGrilla(int desde, int hasta) const {
+  QList<QStringList> filas;
+  for (int f = 1; f < vsGrilla_->Filas(); ++f) {
+    QStringList fila;
+    for (int c = desde; c <= hasta; ++c) fila << vsGrilla_->Texto(f, c);
+    filas << fila;
+  }
+  return filas;
+}
+
+QDateEdit* PantallaDeReporte::NuevaFecha(const char* nombre) {
+  auto* d = new QDateEdit(this);
+  d->setObjectName(QString::fromUtf8(nombre));
+  d->setCalendarPopup(true);
+  d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  d->setMinimumDate(QDate(1900, 1, 1));
+  d->setDate(Hoy().date());
+  return d;
+}
+
+QPushButton* PantallaDeReporte::NuevoBoton(const char* nombre, const QString& texto, const QString& ayuda) {
+  auto* b = new QPushButton(texto, this);
+  b->setObjectName(QString::fromUtf8(nombre));
+  b->setAutoDefault(false);
+  if (!ayuda.isEmpty()) b->setToolTip(ayuda);
+  return b;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The skeleton of the report screens: the grid, the export frame (folder, file name, PDF and
+// Excel buttons), Imprimir and Salir, and the output roads that every screen runs the same way
+// with its own layout, row writer, step before printing and header.
+#include "masterdata/gui/Controles.h"
+#include "reports/Reporte.h"
+#include "reports/SalidaDeReportes.h"
+
+#include <QList>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+class Grilla;
+class QDateEdit;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+class PantallaDeReporte : public QWidget {
+  Q_OBJECT
+public:
+  enum class Camino { Imprimir, Exportar };
+
+  // cmdExportarPdf / cmdExportarXls: the grid's current rows into a file of the chosen folder.
+  void ExportarReporte(Reportes::Formato formato);
+  // cmdImprimir: the step before printing, then the layout's preview (modeless).
+  void ImprimirReporte();
+  // cmdSelCarpeta: the folder dialog; cancelling empties the folder box.
+  void SeleccionarCarpetaDeExportacion();
+
+  // The preview opened last (until it is closed).
+  QPrintPreviewDialog* UltimaVistaPrevia() const { return vista_; }
+
+protected:
+  // `nombre` is the window's object name; size in twips.
+  PantallaDeReporte(const char* nombre, const QString& titulo, int anchoTwips, int altoTwips);
+
+  // A new instance of the screen's layout.
+  virtual Reportes::Reporte Layout() const = 0;
+  // The rows handed to the layout, each in its field order.
+  virtual QList<QStringList> GrabarDetalleParaReporte() const = 0;
+  // Runs before printing; false stops the print.
+  virtual bool AntesDeImprimir() = 0;
+  // Sets the layout's header controls from the screen's filters.
+  virtual void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const = 0;
+
+  // The grid's header row alone, with captions, widths and alignments.
+  void FormatearGrilla(const std::vector<ColumnaGrilla>& columnas);
+  // Puts the rows below the header row (any earlier rows are dropped).
+  void LlenarFilas(const QList<QStringList>& filas);
+  // The texts of grid columns `desde`..`hasta` of every data row.
+  QList<QStringList> FilasDeGrilla(int desde, int hasta) const;
+
+  // Controls of the screens, named as the road and the tests address them.
+  QDateEdit* NuevaFecha(const char* nombre);
+  QPushButton* NuevoBoton(const char* nombre, const QString& texto, const QString& ayuda = {});
+
+  QVBoxLayout* filtros_;  // above the grid
+  QHBoxLayout* pie_;      // below the grid, before the export frame
+  Grilla* vsGrilla_;
+  QLineEdit* txtCarpeta_;
+  QLineEdit* txtArchivo_;
+
+private:
+  std::vector<ColumnaGrilla> columnas_;
+  QPointer<QPrintPreviewDialog> vista_;
+};

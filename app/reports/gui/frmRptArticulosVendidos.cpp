@@ -1,0 +1,100 @@
+#include "reports/gui/frmRptArticulosVendidos.h"
+
+#include "core/Erp.h"
+#include "core/Regional.h"
+#include "core/Reloj.h"
+#include "core/gui/FabricasDeVentanas.h"
+#include "core/gui/GeneralVentanas.h"
+#include "reports/DatosDeReportes.h"
+#include "reports/gui/Listados.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace DatosDeReportes;
+
+namespace {
+
+const Qt::Alignment C = Qt::AlignCenter, L = Qt::AlignLeft | Qt::AlignVCenter, R = Qt::AlignRight | Qt::AlignVCenter;
+const std::vector<ColumnaGrilla> kColumnas = {
+    {"Fecha", 1100, C},     {"Cód", 800, C},        {"Clave", 900, C},           {"Concepto", 3200, L},
+    {"P.U.", 1200, R},      {"Cant.", 900, R},      {"Sub Tot_1", 1200, R},      {"Descuento", 1200, R},
+    {"Sub Total Final", 1500, R}, {"Iva", 1200, R}, {"Total", 100, R}};
+
+} // namespace
+
+frmRptArticulosVendidos::frmRptArticulosVendidos()
+    : PantallaDeReporte("frmRptArticulosVendidos", QStringLiteral("Reporte de Artículos Vendidos"), 15135, 8745) {
+  dtFechaDesde_ = NuevaFecha("dtFechaDesde");
+  dtFechaHasta_ = NuevaFecha("dtFechaHasta");
+  cmbArticulos_ = new QComboBox(this);
+  cmbArticulos_->setObjectName(QStringLiteral("cmbArticulos"));
+  cmbArticulos_->setMinimumContentsLength(12);
+  auto* cmdActualizar = NuevoBoton("cmdActualizarGrilla", QStringLiteral("Actualizar Selección"), QStringLiteral("Volver a cargar datos"));
+  auto* cmdFechas = NuevoBoton("cmdDeterminarFechasIniciales", QStringLiteral("Todas las fechas"),
+                               QStringLiteral("Determinar fecha de la primer venta y de la última"));
+  auto* fila = new QHBoxLayout;
+  fila->addWidget(new QLabel(QStringLiteral("Desde"), this));
+  fila->addWidget(dtFechaDesde_);
+  fila->addWidget(new QLabel(QStringLiteral("Hasta"), this));
+  fila->addWidget(dtFechaHasta_);
+  fila->addWidget(cmdFechas);
+  fila->addSpacing(Twips(300));
+  fila->addWidget(new QLabel(QStringLiteral("Conceptos"), this));
+  fila->addWidget(cmbArticulos_);
+  fila->addStretch(1);
+  fila->addWidget(cmdActualizar);
+  filtros_->addLayout(fila);
+
+  connect(cmdActualizar, &QPushButton::clicked, this, &frmRptArticulosVendidos::LlenarGrilla);
+  connect(cmdFechas, &QPushButton::clicked, this, &frmRptArticulosVendidos::DeterminarFechasIniciales);
+
+  CentrarFormulario(this);
+  FormatearGrilla(kColumnas);
+  DeterminarFechasIniciales();
+  cmbArticulos_->addItem(QStringLiteral("TODOS"));
+  cmbArticulos_->addItems(CodigosVendidos());
+  LlenarGrilla();
+}
+
+void frmRptArticulosVendidos::DeterminarFechasIniciales() {
+  const auto fechas = FechasDeVentas();
+  dtFechaDesde_->setDate(fechas ? fechas->first : Hoy().date());
+  dtFechaHasta_->setDate(fechas ? fechas->second : Hoy().date());
+}
+
+void frmRptArticulosVendidos::LlenarGrilla() {
+  const Recordset r = ArticulosVendidos(dtFechaDesde_->date(), dtFechaHasta_->date(), cmbArticulos_->currentText());
+  QList<QStringList> filas;
+  for (int f = 0; f < r.Filas(); ++f) {
+    auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
+    filas << QStringList{Fecha(v("Fecha")),          v("Codigo").Texto(),      v("ClaveProdServ").Texto(), v("Articulo").Texto(),
+                         Importe(v("PrecioUnitario")), Numero(v("Cantidad")),  Importe(v("SubTotal1")),    Importe(v("Descuento")),
+                         Importe(v("SubTotalFinal")), Importe(v("IVA")),       Importe(v("Total"))};
+  }
+  LlenarFilas(filas);
+}
+
+Reportes::Reporte frmRptArticulosVendidos::Layout() const { return rptArticulosVendidos(); }
+
+QList<QStringList> frmRptArticulosVendidos::GrabarDetalleParaReporte() const { return FilasDeGrilla(1, 11); }
+
+bool frmRptArticulosVendidos::AntesDeImprimir() {
+  LlenarGrilla();
+  return true;
+}
+
+void frmRptArticulosVendidos::ArmarEncabezado(Reportes::Reporte& r, Camino) const {
+  r.PonerTexto(QStringLiteral("lblFecha"), QStringLiteral("Reporte Emitido el ") + FechaLarga(Hoy().date()));
+  QString titulo = QStringLiteral("Resúmen de artículos vendidos del ") + Regional::FormatoFecha(dtFechaDesde_->date()) +
+                   QStringLiteral(" Al ") + Regional::FormatoFecha(dtFechaHasta_->date());
+  const QString articulo = cmbArticulos_->currentText();
+  titulo += articulo == QLatin1String("TODOS") ? QStringLiteral(" - Todos los artículos") : QStringLiteral(" - ") + articulo.toUpper();
+  r.PonerTexto(QStringLiteral("lblArticulosVendidos"), titulo);
+  r.PonerTexto(QStringLiteral("lblNombre"), NombreEmpresa());
+}
+
+QWidget* Fabricas::frmRptArticulosVendidos() { return new ::frmRptArticulosVendidos; }

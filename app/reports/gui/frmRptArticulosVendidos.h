@@ -1,0 +1,24 @@
+#pragma once
+#include "reports/gui/PantallaDeReporte.h"
+
+class QComboBox;
+
+// Articles sold: every sale line of a date range, of one article code or of all.
+class frmRptArticulosVendidos : public PantallaDeReporte {
+  Q_OBJECT
+public:
+  frmRptArticulosVendidos();
+
+  void LlenarGrilla();
+  void DeterminarFechasIniciales();
+
+protected:
+  Reportes::Reporte Layout() const override;
+  QList<QStringList> GrabarDetalleParaReporte() const override;
+  bool AntesDeImprimir() override;
+  void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
+
+private:
+  QDateEdit *dtFechaDesde_, *dtFechaHasta_;
+  QComboBox* cmbArticulos_;
+};

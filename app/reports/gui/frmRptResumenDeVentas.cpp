@@ -1,0 +1,142 @@
+#include "reports/gui/frmRptResumenDeVentas.h"
+
+#include "core/Config.h"
+#include "core/Erp.h"
+#include "core/Regional.h"
+#include "core/Reloj.h"
+#include "core/gui/FabricasDeVentanas.h"
+#include "core/gui/GeneralVentanas.h"
+#include "reports/DatosDeReportes.h"
+#include "reports/gui/Listados.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace DatosDeReportes;
+
+namespace {
+
+const Qt::Alignment C = Qt::AlignCenter, L = Qt::AlignLeft | Qt::AlignVCenter, R = Qt::AlignRight | Qt::AlignVCenter;
+const std::vector<ColumnaGrilla> kColumnas = {
+    {"Id", 0, C},         {"Fecha", 1000, C},     {"Comprobante", 2500, L}, {"Sub Total 1", 1200, R},
+    {"Descuento", 1200, R}, {"Sub Total Final", 1500, R}, {"Iva", 1200, R}, {"Total", 1200, R},
+    {"Status", 1200, C},  {"Moneda", 1200, C},    {"Cotizacion", 100, R}};
+
+} // namespace
+
+frmRptResumenDeVentas::frmRptResumenDeVentas()
+    : PantallaDeReporte("frmRptResumenDeVentas", QStringLiteral("Reporte - Resumen de Ventas"), 15135, 9225) {
+  dtFechaDesde_ = NuevaFecha("dtFechaDesde");
+  dtFechaHasta_ = NuevaFecha("dtFechaHasta");
+  cmbComprobantes_ = new QComboBox(this);
+  cmbComprobantes_->setObjectName(QStringLiteral("cmbComprobantes"));
+  cmbStatus_ = new QComboBox(this);
+  cmbStatus_->setObjectName(QStringLiteral("cmbStatus"));
+  auto* cmdActualizar = NuevoBoton("cmdActualizarGrilla", QStringLiteral("Actualizar Selección"), QStringLiteral("Volver a cargar datos"));
+  auto* cmdFechas = NuevoBoton("cmdDeterminarFechasIniciales", QStringLiteral("Todas las fechas"),
+                               QStringLiteral("Determinar fecha de la primer venta y de la última"));
+  auto* cmdAnio = NuevoBoton("cmdDeterminarAñoFiscal", QStringLiteral("Año Fiscal"), QStringLiteral("Determinar fechas de su año fiscal"));
+  auto* fila = new QHBoxLayout;
+  fila->addWidget(new QLabel(QStringLiteral("Desde"), this));
+  fila->addWidget(dtFechaDesde_);
+  fila->addWidget(new QLabel(QStringLiteral("Hasta"), this));
+  fila->addWidget(dtFechaHasta_);
+  fila->addWidget(cmdFechas);
+  fila->addWidget(cmdAnio);
+  fila->addSpacing(Twips(300));
+  fila->addWidget(new QLabel(QStringLiteral("Comprobante"), this));
+  fila->addWidget(cmbComprobantes_);
+  fila->addWidget(new QLabel(QStringLiteral("Status"), this));
+  fila->addWidget(cmbStatus_);
+  fila->addStretch(1);
+  fila->addWidget(cmdActualizar);
+  filtros_->addLayout(fila);
+
+  txtTotal_ = new QLineEdit(this);
+  txtTotal_->setObjectName(QStringLiteral("txtTotal"));
+  txtIva_ = new QLineEdit(this);
+  txtIva_->setObjectName(QStringLiteral("txtIva"));
+  for (QLineEdit* t : {txtIva_, txtTotal_}) {
+    SoloLectura(t);
+    t->setAlignment(Qt::AlignRight);
+  }
+  pie_->addStretch(1);
+  pie_->addWidget(new QLabel(QStringLiteral("IVA (en M.N.)"), this));
+  pie_->addWidget(txtIva_);
+  pie_->addWidget(new QLabel(QStringLiteral("Total (En M.N.)"), this));
+  pie_->addWidget(txtTotal_);
+
+  connect(cmdActualizar, &QPushButton::clicked, this, &frmRptResumenDeVentas::LlenarGrilla);
+  connect(cmdFechas, &QPushButton::clicked, this, &frmRptResumenDeVentas::DeterminarFechasIniciales);
+  connect(cmdAnio, &QPushButton::clicked, this, &frmRptResumenDeVentas::DeterminarAnioFiscal);
+
+  CentrarFormulario(this);
+  FormatearGrilla(kColumnas);
+  cmbComprobantes_->addItems({QStringLiteral("TODOS"), QStringLiteral("FACTURA"), QStringLiteral("NOTA DE VENTA")});
+  cmbStatus_->addItems({QStringLiteral("TODOS"), QStringLiteral("ACTIVO"), QStringLiteral("CANCELADO")});
+  DeterminarFechasIniciales();
+  LlenarGrilla();
+}
+
+void frmRptResumenDeVentas::DeterminarFechasIniciales() {
+  const auto fechas = FechasDeVentas();
+  dtFechaDesde_->setDate(fechas ? fechas->first : QDate(1900, 1, 1));
+  dtFechaHasta_->setDate(fechas ? fechas->second : QDate(1900, 1, 1));
+}
+
+void frmRptResumenDeVentas::DeterminarAnioFiscal() {
+  const auto [inicio, fin] = AnioFiscal();
+  dtFechaDesde_->setDate(inicio);
+  dtFechaHasta_->setDate(fin);
+}
+
+void frmRptResumenDeVentas::LlenarGrilla() {
+  const Recordset r = ResumenDeVentas(dtFechaDesde_->date(), dtFechaHasta_->date(), cmbComprobantes_->currentText(),
+                                      cmbStatus_->currentText());
+  Moneda total, iva;
+  QList<QStringList> filas;
+  for (int f = 0; f < r.Filas(); ++f) {
+    auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
+    filas << QStringList{v("Id").Texto(),       Fecha(v("Fecha")),       v("Comprobante").Texto(), Importe(v("SubTotal1")),
+                         Importe(v("Descuento")), Importe(v("SubTotalFinal")), Importe(v("Iva")),  Importe(v("Total")),
+                         v("Status").Texto(),   v("Moneda").Texto(),
+                         // A rate that was never stored is not shown as a rate of 0.
+                         v("Cotizacion").EsNulo() ? QString() : Importe(v("Cotizacion"))};
+    // Cancelled documents are listed but not added; dollar documents count in pesos.
+    if (v("Status").Texto() == QLatin1String("ACTIVO")) {
+      const Moneda cotizacion = v("Cotizacion").EsNulo() ? Moneda::DesdeEntero(1) : v("Cotizacion").Importe();
+      total += PorCotizacion(v("Total").Importe(), cotizacion);
+      iva += PorCotizacion(v("Iva").Importe(), cotizacion);
+    }
+  }
+  LlenarFilas(filas);
+  txtTotal_->setText(Regional::FormatoMoneda(total, CantidadDecimales));
+  txtIva_->setText(Regional::FormatoMoneda(iva, CantidadDecimales));
+}
+
+Reportes::Reporte frmRptResumenDeVentas::Layout() const { return rptResumenDeVentas(); }
+
+// The hidden Id is not written.
+QList<QStringList> frmRptResumenDeVentas::GrabarDetalleParaReporte() const { return FilasDeGrilla(2, 11); }
+
+bool frmRptResumenDeVentas::AntesDeImprimir() {
+  LlenarGrilla();
+  return true;
+}
+
+void frmRptResumenDeVentas::ArmarEncabezado(Reportes::Reporte& r, Camino camino) const {
+  const QString emitido = FechaLarga(Hoy().date());
+  r.PonerTexto(QStringLiteral("lblFecha"), camino == Camino::Exportar ? QStringLiteral("Reporte Emitido el ") + emitido : emitido);
+  QString titulo = QStringLiteral("Resúmen de ventas del ") + Regional::FormatoFecha(dtFechaDesde_->date()) +
+                   QStringLiteral(" Al ") + Regional::FormatoFecha(dtFechaHasta_->date());
+  const QString comprobante = cmbComprobantes_->currentText();
+  titulo += comprobante == QLatin1String("TODOS") ? QStringLiteral(" - Todos los comprobantes") : QStringLiteral("Comprobantes: ") + comprobante;
+  r.PonerTexto(QStringLiteral("lblFecha_Comprobante"), titulo);
+  r.PonerTexto(QStringLiteral("lblNombre"), NombreEmpresa());
+}
+
+QWidget* Fabricas::frmRptResumenDeVentas() { return new ::frmRptResumenDeVentas; }

@@ -1,0 +1,27 @@
+#pragma once
+#include "reports/gui/PantallaDeReporte.h"
+
+class QComboBox;
+
+// Sales summary: the sales of a date range by kind and status, with the totals of the active
+// ones in pesos (dollar documents at their exchange rate).
+class frmRptResumenDeVentas : public PantallaDeReporte {
+  Q_OBJECT
+public:
+  frmRptResumenDeVentas();
+
+  void LlenarGrilla();
+  void DeterminarFechasIniciales();
+  void DeterminarAnioFiscal();
+
+protected:
+  Reportes::Reporte Layout() const override;
+  QList<QStringList> GrabarDetalleParaReporte() const override;
+  bool AntesDeImprimir() override;
+  void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
+
+private:
+  QDateEdit *dtFechaDesde_, *dtFechaHasta_;
+  QComboBox *cmbComprobantes_, *cmbStatus_;
+  QLineEdit *txtTotal_, *txtIva_;
+};

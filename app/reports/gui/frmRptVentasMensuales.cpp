@@ -1,0 +1,55 @@
+#include "reports/gui/frmRptVentasMensuales.h"
+
+#include "core/gui/FabricasDeVentanas.h"
+#include "core/gui/GeneralVentanas.h"
+#include "reports/DatosDeReportes.h"
+#include "reports/gui/Listados.h"
+
+using namespace DatosDeReportes;
+
+namespace {
+
+const Qt::Alignment C = Qt::AlignCenter, L = Qt::AlignLeft | Qt::AlignVCenter, R = Qt::AlignRight | Qt::AlignVCenter;
+// The sums add the documents' amounts without exchange: "Moneda" says which currencies a row holds.
+const std::vector<ColumnaGrilla> kColumnas = {
+    {"Mes", 1500, L},        {"Comprobante", 1500, C}, {"Status", 1500, L},       {"Sub Total 1", 1500, R},
+    {"Descuentos", 1500, R}, {"Sub Total Final", 1500, R}, {"IVA", 1500, R},      {"Total", 1500, R},
+    {"IVA Retenido", 1500, R}, {"Cantidad", 1000, R},  {"Moneda", 100, C}};
+
+} // namespace
+
+frmRptVentasMensuales::frmRptVentasMensuales()
+    // Wider by the currency column, so it shows without scrolling.
+    : PantallaDeReporte("frmRptVentasMensuales", QStringLiteral("Ventas Mensuales"), 16800, 9345) {
+  CentrarFormulario(this);
+  FormatearGrilla(kColumnas);
+  LlenarGrilla();
+}
+
+void frmRptVentasMensuales::LlenarGrilla() {
+  const Recordset r = VentasMensuales();
+  QList<QStringList> filas;
+  for (int f = 0; f < r.Filas(); ++f) {
+    auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
+    filas << QStringList{MesYAnio(int(v("Anio").Entero()), int(v("NumMes").Entero())),
+                         v("Comprobante").Texto(),    v("Status").Texto(),       Importe(v("SubTotal1")),
+                         Importe(v("Descuento")),      Importe(v("SubTotalFinal")), Importe(v("Iva")),
+                         Importe(v("Total")),          Importe(v("IVA_Retenido")), Numero(v("Cantidad_Ventas")),
+                         Monedas(v("Monedas"))};
+  }
+  LlenarFilas(filas);
+}
+
+Reportes::Reporte frmRptVentasMensuales::Layout() const { return rptVentasMensuales(); }
+
+QList<QStringList> frmRptVentasMensuales::GrabarDetalleParaReporte() const { return FilasDeGrilla(1, 11); }
+
+bool frmRptVentasMensuales::AntesDeImprimir() {
+  LlenarGrilla();
+  return true;
+}
+
+// The layout prints only its own title.
+void frmRptVentasMensuales::ArmarEncabezado(Reportes::Reporte&, Camino) const {}
+
+QWidget* Fabricas::frmRptVentasMensuales() { return new ::frmRptVentasMensuales; }

@@ -1,0 +1,17 @@
+#pragma once
+#include "reports/gui/PantallaDeReporte.h"
+
+// Monthly sales: the sums of every month by kind and status, with the currencies each sum holds.
+class frmRptVentasMensuales : public PantallaDeReporte {
+  Q_OBJECT
+public:
+  frmRptVentasMensuales();
+
+  void LlenarGrilla();
+
+protected:
+  Reportes::Reporte Layout() const override;
+  QList<QStringList> GrabarDetalleParaReporte() const override;
+  bool AntesDeImprimir() override;
+  void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
+};

@@ -1,0 +1,134 @@
+#include "reports/gui/frmRptVentasPorClientes.h"
+
+#include "core/Regional.h"
+#include "core/Reloj.h"
+#include "core/gui/FabricasDeVentanas.h"
+#include "core/gui/FrmBusqueda.h"
+#include "core/gui/GeneralVentanas.h"
+#include "masterdata/Clientes.h"
+#include "reports/DatosDeReportes.h"
+#include "reports/gui/Listados.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace DatosDeReportes;
+
+namespace {
+
+const Qt::Alignment C = Qt::AlignCenter, L = Qt::AlignLeft | Qt::AlignVCenter, R = Qt::AlignRight | Qt::AlignVCenter;
+const std::vector<ColumnaGrilla> kColumnas = {
+    {"Fecha", 1000, C},       {"Cliente", 4000, L},    {"Comprobante", 1800, L},   {"Status", 1100, C},
+    {"Sub Total 1", 1100, R}, {"Descuentos", 1100, R}, {"Sub Total Final", 1400, R}, {"IVA", 1100, R},
+    {"Total", 1100, R},       {"IVA Ret.", 100, R}};
+
+} // namespace
+
+frmRptVentasPorClientes::frmRptVentasPorClientes()
+    : PantallaDeReporte("frmRptVentasPorClientes", QStringLiteral("Ventas por Clientes"), 15345, 9345) {
+  dtFechaDesde_ = NuevaFecha("dtFechaDesde");
+  dtFechaHasta_ = NuevaFecha("dtFechaHasta");
+  txtId_Cliente_ = new QLineEdit(this);
+  txtId_Cliente_->setObjectName(QStringLiteral("txtId_Cliente"));
+  txtId_Cliente_->setProperty("Tag", QString());
+  SoloLectura(txtId_Cliente_);
+  txtId_Cliente_->setMinimumWidth(Twips(4500));
+  auto* cmdSelCliente = NuevoBoton("cmdSelCliente", QStringLiteral("..."), QStringLiteral("Seleccionar cliente"));
+  auto* cmdActualizar = NuevoBoton("cmdActualizarGrilla", QStringLiteral("Actualizar Selección"), QStringLiteral("Volver a cargar datos"));
+  auto* cmdFechas = NuevoBoton("cmdDeterminarFechasIniciales", QStringLiteral("Todas las fechas"),
+                               QStringLiteral("Determinar fecha de la primer venta y de la última"));
+  auto* fila = new QHBoxLayout;
+  fila->addWidget(new QLabel(QStringLiteral("Desde"), this));
+  fila->addWidget(dtFechaDesde_);
+  fila->addWidget(new QLabel(QStringLiteral("Hasta"), this));
+  fila->addWidget(dtFechaHasta_);
+  fila->addWidget(cmdFechas);
+  fila->addSpacing(Twips(300));
+  fila->addWidget(new QLabel(QStringLiteral("Cliente"), this));
+  fila->addWidget(txtId_Cliente_, 1);
+  fila->addWidget(cmdSelCliente);
+  fila->addWidget(cmdActualizar);
+  filtros_->addLayout(fila);
+
+  connect(cmdActualizar, &QPushButton::clicked, this, &frmRptVentasPorClientes::LlenarGrilla);
+  connect(cmdFechas, &QPushButton::clicked, this, [this] {
+    DeterminarFechasIniciales();
+    LlenarGrilla();
+  });
+  connect(cmdSelCliente, &QPushButton::clicked, this, &frmRptVentasPorClientes::SeleccionarCliente);
+
+  DeterminarFechasIniciales();
+  FormatearGrilla(kColumnas);
+  LlenarGrilla();
+  CentrarFormulario(this);
+}
+
+void frmRptVentasPorClientes::DeterminarFechasIniciales() {
+  const auto fechas = FechasDeVentas();
+  dtFechaDesde_->setDate(fechas ? fechas->first : Hoy().date());
+  dtFechaHasta_->setDate(fechas ? fechas->second : Hoy().date());
+}
+
+void frmRptVentasPorClientes::SeleccionarCliente() {
+  const auto id = MostrarBusqueda(QStringLiteral("Búsqueda de Clientes"), Clientes::ConsultaDeBusqueda(),
+                                  {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")}, {1000, 5000, 500});
+  if (id && *id >= 1) {
+    MostrarCliente(*id);
+  } else {
+    idCliente_.reset();
+    txtId_Cliente_->setProperty("Tag", QString());
+    txtId_Cliente_->clear();
+  }
+  LlenarGrilla();
+}
+
+void frmRptVentasPorClientes::MostrarCliente(qint32 idCliente) {
+  Clientes c;
+  if (!c.Cargar(idCliente)) return;
+  idCliente_ = idCliente;
+  txtId_Cliente_->setProperty("Tag", QString::number(idCliente));
+  txtId_Cliente_->setText(c.codigo() + QStringLiteral(" - ") + c.Cliente());
+}
+
+void frmRptVentasPorClientes::LlenarGrilla() {
+  const Recordset r = VentasPorClientes(dtFechaDesde_->date(), dtFechaHasta_->date(), idCliente_);
+  QList<QStringList> filas;
+  for (int f = 0; f < r.Filas(); ++f) {
+    auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
+    const QString folio = v("Folio").EsNulo() ? QString() : QStringLiteral("%1").arg(v("Folio").Entero(), 8, 10, QChar(u'0'));
+    filas << QStringList{Fecha(v("Fecha")),
+                         v("Codigo").Texto() + QStringLiteral(" - ") + v("Cliente").Texto(),
+                         v("Comprobante").Texto() + u' ' + v("Serie").Texto() + folio,
+                         v("Status").Texto(),
+                         Importe(v("SubTotal1")),
+                         Importe(v("Descuento")),
+                         Importe(v("SubTotalFinal")),
+                         Importe(v("Iva")),
+                         Importe(v("Total")),
+                         Importe(v("IVA_Retenido"))};
+  }
+  LlenarFilas(filas);
+}
+
+Reportes::Reporte frmRptVentasPorClientes::Layout() const { return rptVentasPorClientes(); }
+
+QList<QStringList> frmRptVentasPorClientes::GrabarDetalleParaReporte() const { return FilasDeGrilla(1, 10); }
+
+bool frmRptVentasPorClientes::AntesDeImprimir() {
+  LlenarGrilla();
+  return true;
+}
+
+void frmRptVentasPorClientes::ArmarEncabezado(Reportes::Reporte& r, Camino) const {
+  const QString periodo = Regional::FormatoFecha(dtFechaDesde_->date()) + QStringLiteral(" Al ") +
+                          Regional::FormatoFecha(dtFechaHasta_->date());
+  r.PonerTexto(QStringLiteral("lblTitulo"),
+               txtId_Cliente_->text().isEmpty()
+                   ? QStringLiteral("Todos los clientes, del ") + periodo
+                   : QStringLiteral("Ventas realizadas al cliente ") + txtId_Cliente_->text() + QStringLiteral(", del ") + periodo);
+}
+
+QWidget* Fabricas::frmRptVentasPorClientes() { return new ::frmRptVentasPorClientes; }

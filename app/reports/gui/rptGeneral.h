@@ -1,0 +1,23 @@
+#pragma once
+// The generic listing of the search window: a title, and one column per shown search column,
+// added at run time.
+#include "reports/Reporte.h"
+
+#include <QList>
+#include <QStringList>
+#include <vector>
+
+class QWidget;
+
+// The stored layout: the title label and the page-number group; no columns yet.
+Reportes::Reporte rptGeneral();
+
+// The listing of a search titled `titulo` ("Búsqueda de Clientes" gives "Listado de Clientes"):
+// one column per caption, `anchos` in twips (a caption without a width takes 1500), each bound to
+// the name in `columnas` (the query's shown columns, the Id left out), and the rows in that order.
+Reportes::Reporte ArmarListado(const QString& titulo, const QStringList& titulos, const std::vector<int>& anchos,
+                               const QStringList& columnas, QList<QStringList> filas);
+
+// Shows the listing's preview, modal and maximised, captioned with the search title.
+void ImprimirListado(const QString& titulo, const QStringList& titulos, const std::vector<int>& anchos,
+                     const QStringList& columnas, QList<QStringList> filas, QWidget* padre);

@@ -1,0 +1,6 @@
+#include "sales/AccionesVenta.h"
+
+AccionesVenta& AccionesVenta::Registradas() {
+  static AccionesVenta acciones;
+  return acciones;
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+class QWidget;
+
+// The sale window's actions that other files of this folder provide: stamping (Timbrado*),
+// cancelling, downloading again and the acknowledgement, the QR and the status query, printing
+// and PDF (ImpresionVenta), mail and copies. The window calls each through its slot here with
+// the sale it shows and the boxes the action reads; an empty slot means the action is not built
+// yet, and its button then does nothing. Each action runs while the window is busy (no other
+// button, no navigation), and the window shows the sale again from the database afterwards.
+struct ContextoVenta {
+  qint32 idVenta = 0;      // the sale shown when the button was pressed
+  QWidget* ventana = nullptr; // the sale window: the parent of what the action shows
+  QString mailPara;        // txtMailTo
+  QString mailAsunto;      // txtMailAsunto
+  QString carpetaCopia;    // txtPathDestinoXML
+  QString carpetaRecuperar; // txtPathRecuperar
+};
+
+struct AccionesVenta {
+  using Accion = std::function<void(const ContextoVenta&)>;
+  Accion timbrar;             // button 15 "Timbrar"
+  Accion cancelarCFDI;        // button 14, after its own checks and question
+  std::function<void(const ContextoVenta&, bool pdf, bool sinMensaje)> imprimir; // buttons 11, 12
+  Accion abrirCarpetaPDF;     // button 13
+  Accion recuperarXml;        // cmdRecuperarXml
+  Accion restaurarQRCode;     // cmdRestaurarQRCode
+  Accion statusSat;           // cmdStatusSat
+  Accion consultarEnSAT;      // cmdConsultarEnSAT
+  Accion cadenaValidacion;    // cmbCadenaValidacion "Ver Cadena QR Code"
+  Accion hacerCopiaXML;       // cmdHacerCopiaXML (cmdCopiarXML, the folder choice, is the window's)
+  Accion enviarMail;          // cmdEnviarMail
+
+  // The one set of actions. Fill it from code that runs (start-up or the window's file), not from
+  // a static initializer in a library object, which the linker may leave out.
+  static AccionesVenta& Registradas();
+};

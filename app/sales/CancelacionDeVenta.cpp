@@ -1,0 +1,130 @@
+#include "sales/CancelacionDeVenta.h"
+
+#include "core/Config.h"
+#include "core/General.h"
+#include "core/Mensajes.h"
+#include "core/Regional.h"
+#include "core/Reloj.h"
+#include "core/Usuarios.h"
+#include "issuing/QR_Code.h"
+#include "issuing/TrabajosCFDI.h"
+#include "masterdata/Clientes.h"
+#include "masterdata/Empresa.h"
+#include "platform/SelvarLib.h"
+#include "records/Ventas.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace {
+
+const QString kCancelado = QStringLiteral("CANCELADO");
+const QString kCRLF = QStringLiteral("\r\n");
+
+bool FallaDeTrabajo(const QString& falla) {
+  MsgCritico(falla, TituloSistema);
+  return false;
+}
+
+}  // namespace
+
+QString RastroDeCancelacion(const QString& usuario) {
+  const QDateTime ahora = Ahora();
+  return QStringLiteral(" - CANCELADO POR ") + usuario + QStringLiteral(" EL ") + Regional::FormatoFecha(ahora.date()) +
+         QStringLiteral(" A LAS ") + ahora.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+bool CancelarCFDIVenta(qint32 idVenta) {
+  Ventas v;
+  if (!v.Cargar(idVenta)) return false;
+  std::uint8_t r = 7;
+  QString error, errorExt;
+  {
+    // The job carries the key password: it goes when this scope ends, whatever happened.
+    const ArchivoIniTemporal job = GrabarIniCancelaFactura(idVenta);
+    if (!job.Escrito()) {
+      MsgCritico(job.Error(), TituloSistema);
+      return false;
+    }
+    r = Selvar::CancelarCFD(job.Ruta());
+    error = Selvar::GetError();
+    errorExt = Selvar::GetErrorExt();
+  }
+  // Only the library's own success counts (the provider cancelled it, or had already done so);
+  // a word inside an error text never does.
+  if (r != 0) {
+    MsgCritico(QStringLiteral("Hubo un error ") + error + kCRLF + errorExt + kCRLF +
+                   QStringLiteral("NO Se CANCELÓ el CFDI"),
+               QStringLiteral("Error al tratar de Cancelar CFDI"));
+    return false;
+  }
+  v.setStatus(kCancelado);
+  v.setNotas(v.Notas() + RastroDeCancelacion(UsuarioActual ? UsuarioActual->NombreCompleto() : QString()));
+  if (!v.Grabar()) {
+    MsgCritico(QStringLiteral("El CFDI se canceló en el PAC, pero no se pudo guardar la cancelación de la venta."),
+               TituloSistema);
+    return false;
+  }
+  return true;
+}
+
+bool RecuperarXMLVenta(qint32 idVenta) {
+  Ventas v;
+  if (!v.Cargar(idVenta)) return false;
+  BorrarArchivosTemporales();
+  bool ok = false;
+  QString falla;
+  if (v.Status() == kCancelado) {
+    const QString job = GrabarIniRecuperarAcuse(idVenta, &falla);
+    if (job.isEmpty()) return FallaDeTrabajo(falla);
+    const std::uint8_t r = Selvar::RecuperaAcuseCancelacion(job);
+    const QString error = Selvar::GetError(), errorExt = Selvar::GetErrorExt();
+    if (r == 0) {
+      MsgInformacion(QStringLiteral("El Acuse de cancelación ha sido recuperado, y se grabo en disco"),
+                     QStringLiteral("Recuperación de Acuse de cancelación de SAT"));
+      MsgInformacion(QStringLiteral("El archivo es ") + RutaAcuseCancelacion(idVenta), TituloSistema);
+      ok = true;
+    } else {
+      MsgCritico(QStringLiteral("Hubo un error ") + kCRLF + error + kCRLF + errorExt, TituloSistema);
+    }
+  } else {
+    const QString job = GrabarIniRecuperarCFDI(idVenta, &falla);
+    if (job.isEmpty()) return FallaDeTrabajo(falla);
+    const std::uint8_t r = Selvar::RecuperarCFD(job);
+    const QString error = Selvar::GetError(), errorExt = Selvar::GetErrorExt();
+    if (r == 0) {
+      MsgInformacion(QStringLiteral("El CFDI ha sido recuperado del PAC y se grabo en disco"),
+                     QStringLiteral("Recuperación de XML del PAC"));
+      MsgInformacion(QStringLiteral("El archivo es ") + RutaRecuperacion(idVenta), TituloSistema);
+      ok = v.GrabarArchivoXML(RutaRecuperacion(idVenta));
+    } else {
+      MsgCritico(QStringLiteral("Hubo un error ") + kCRLF + kCRLF + error + kCRLF + kCRLF + errorExt, TituloSistema);
+    }
+  }
+  BorrarArchivosTemporales();
+  return ok;
+}
+
+QString RestaurarQRVenta(qint32 idVenta) {
+  Ventas v;
+  if (!v.Cargar(idVenta)) return {};
+  const QString ruta = GenerarQRVenta(idVenta);
+  return v.GrabarArchivoQrCode(ruta) ? ruta : QString();
+}
+
+void StatusSatVenta(qint32 idVenta) {
+  Ventas v;
+  v.Cargar(idVenta);
+  Empresa e;
+  e.Cargar(1);
+  Clientes c;
+  c.Cargar(v.Id_Cliente());
+  MsgInformacion(ConsultarStatusSat(e.RFC(), c.RFC(), TotalQR(v.Total()), v.UUID()), TituloSistema);
+}
+
+void ConsultarEnSATVenta(qint32 idVenta) { QDesktopServices::openUrl(QUrl(TextoQRVenta(idVenta))); }
+
+void VerCadenaValidacionVenta(qint32 idVenta) {
+  Dialogos().Entrada(QStringLiteral("Verificación on line"), QStringLiteral("Cadena de validación"),
+                     TextoQRVenta(idVenta));
+}

@@ -1,0 +1,68 @@
+#include "sales/ConsultasVenta.h"
+
+#include "core/Recordset.h"
+
+namespace ConsultasVenta {
+
+Consulta BusquedaDeVentas(int decimales) {
+  // Amounts are ten-thousandths and dates "YYYY-MM-DD ...": shown as the window shows them.
+  return {QStringLiteral("SELECT Ventas.Id, strftime('%d/%m/%Y', Ventas.Fecha) AS Fecha, Clientes.Cliente, "
+                         "Clientes.RFC, Ventas.Comprobante, Ventas.Folio, printf('%.*f', ?1, Ventas.Total / 10000.0) "
+                         "AS Total FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id ORDER BY Ventas.Id"),
+          {static_cast<qint64>(decimales)}};
+}
+
+QString FormaDePagoDefault() {
+  Recordset r;
+  {
+    Conexion c(*GestorBD);
+    r = GestorBD->RetornarDatos(
+        QStringLiteral("SELECT Codigo, FormaDePago FROM FormasDePago WHERE DefaultVentas = -1 ORDER BY Id"));
+  }
+  if (r.Vacio()) return {};
+  return r.Campo(0, 0).Texto() + QStringLiteral(" - ") + r.Campo(0, 1).Texto();
+}
+
+namespace {
+qint32 Contar(const QString& sentencia, qint32 idVenta) {
+  Recordset r;
+  {
+    Conexion c(*GestorBD);
+    r = GestorBD->RetornarDatos(sentencia, {static_cast<qint64>(idVenta)});
+  }
+  return r.Vacio() ? 0 : static_cast<qint32>(r.Campo(0, 0).Entero());
+}
+} // namespace
+
+qint32 CantidadRecibosDeFactura(qint32 idVenta) {
+  return Contar(QStringLiteral("SELECT Count(Id) FROM Recibos WHERE Id_Factura = ?"), idVenta);
+}
+
+qint32 CantidadNotasDeCreditoActivas(qint32 idVenta) {
+  return Contar(QStringLiteral("SELECT Count(Id) FROM Notas_de_Creditos WHERE Id_Venta = ? AND Status = 'ACTIVO'"),
+                idVenta);
+}
+
+} // namespace ConsultasVenta
+
+bool ArticulosDeVenta::Cargar() {
+  Recordset r;
+  {
+    Conexion c(*GestorBD);
+    r = GestorBD->RetornarDatos(QStringLiteral("SELECT Codigo, Articulo, Precio FROM Articulos ORDER BY Codigo"));
+  }
+  porCodigo_.clear();
+  if (!r.Abierto()) return false;
+  for (int i = 0; i < r.Filas(); ++i) {
+    const QString codigo = r.Campo(i, 0).Texto();
+    // The first of equal codes, as a forward search finds it.
+    if (!porCodigo_.contains(codigo)) porCodigo_.insert(codigo, {r.Campo(i, 1).Texto(), r.Campo(i, 2).Importe()});
+  }
+  return true;
+}
+
+std::optional<ArticulosDeVenta::Articulo> ArticulosDeVenta::Buscar(const QString& codigo) const {
+  const auto it = porCodigo_.constFind(codigo);
+  if (it == porCodigo_.constEnd()) return std::nullopt;
+  return *it;
+}

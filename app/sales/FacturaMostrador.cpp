@@ -1,0 +1,150 @@
+#include "sales/FacturaMostrador.h"
+
+#include "core/Config.h"
+#include "core/Erp.h"
+#include "core/ManejadorBD.h"
+#include "core/Regional.h"
+#include "core/Reloj.h"
+#include "records/Ventas.h"
+#include "records/Ventas_Detalles.h"
+
+#include <optional>
+
+namespace FacturaMostrador {
+
+std::vector<NotaCandidata> NotasDeVenta() {
+  Recordset r;
+  {
+    Conexion c(*GestorBD);
+    r = GestorBD->RetornarDatos(
+        QStringLiteral("SELECT Ventas.Id, Ventas.Fecha, Ventas.Comprobante, Clientes.Cliente, Ventas.Serie, "
+                       "Ventas.Folio, Ventas.Total, Ventas.FormaDePago, Ventas.PagoEn FROM Clientes INNER JOIN "
+                       "Ventas ON Clientes.Id = Ventas.Id_Cliente WHERE Ventas.Comprobante = ? AND Ventas.Saldo = 0 "
+                       "ORDER BY Ventas.Fecha, Ventas.Folio"),
+        {QString::fromLatin1(Ventas::kNotaDeVenta)});
+  }
+  std::vector<NotaCandidata> notas;
+  notas.reserve(static_cast<size_t>(r.Filas()));
+  for (int i = 0; i < r.Filas(); ++i) {
+    NotaCandidata n;
+    n.id = static_cast<qint32>(r.Campo(i, 0).Entero());
+    n.fecha = Regional::LeerFechaBD(r.Campo(i, 1).Texto()).value_or(QDateTime());
+    n.comprobante = r.Campo(i, 2).Texto();
+    n.cliente = r.Campo(i, 3).Texto();
+    n.serie = r.Campo(i, 4).Texto();
+    n.folio = static_cast<qint32>(r.Campo(i, 5).Entero());
+    n.total = r.Campo(i, 6).Importe();
+    n.formaDePago = r.Campo(i, 7).Texto();
+    n.pagoEn = r.Campo(i, 8).Texto();
+    notas.push_back(std::move(n));
+  }
+  return notas;
+}
+
+namespace {
+
+Resultado Rechazo(const QString& texto) { return {0, texto}; }
+
+bool EsNotaPagada(const Ventas& v) {
+  return v.Comprobante() == QLatin1String(Ventas::kNotaDeVenta) && v.Saldo() == Moneda();
+}
+
+Moneda IvaDefault() {
+  return Moneda::DesdeTexto(QString::number(LeerIvaDefault(), 'f', 4)).value_or(Moneda());
+}
+
+// The notes read again and the rate they share; or why they cannot be merged.
+struct Revision {
+  QString rechazo;
+  std::vector<Ventas> notas;
+  std::optional<Moneda> alicuota; // the rate of the taxed notes
+};
+
+Revision Negada(const QString& rechazo) {
+  Revision r;
+  r.rechazo = rechazo;
+  return r;
+}
+
+Revision Revisar(const std::vector<qint32>& ids) {
+  Revision r;
+  if (ids.empty()) return Negada(kSinNotas);
+  // The notes are read again: the list on screen may be stale, and a note stamped or charged
+  // meanwhile must never be merged away.
+  r.notas.resize(ids.size());
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (!r.notas[i].Cargar(ids[i]) || !EsNotaPagada(r.notas[i])) return Negada(kNotaCambiada);
+  const Ventas& primera = r.notas.front();
+  for (const Ventas& n : r.notas) {
+    if (n.moneda() != primera.moneda() || n.cotizacion() != primera.cotizacion()) return Negada(kMonedasDistintas);
+    // The stamp gives every taxed line the note's one rate, so taxed notes must share it.
+    if (n.IVA() != Moneda()) {
+      if (r.alicuota && *r.alicuota != n.Alicuota()) return Negada(kTasasDistintas);
+      r.alicuota = n.Alicuota();
+    }
+  }
+  return r;
+}
+
+} // namespace
+
+QString RechazoDeSeleccion(const std::vector<qint32>& ids) { return Revisar(ids).rechazo; }
+
+Resultado GenerarNotaDeVentaUnificada(const std::vector<qint32>& ids, qint32 idCliente, const QString& usoCFDI) {
+  if (ids.empty()) return Rechazo(kSinNotas);
+  Transaccion t(*GestorBD);
+  if (!t.Activa()) return Rechazo(kFalloAlUnificar);
+  Revision r = Revisar(ids);
+  if (!r.rechazo.isEmpty()) return Rechazo(r.rechazo);
+
+  const Ventas& primera = r.notas.front();
+  std::vector<Ventas_Detalles> lineas;
+  Moneda subtotal, descuento, subtotalFinal, iva, total;
+  for (const Ventas& n : r.notas) {
+    for (Ventas_Detalles& l : Ventas_Detalles::DeLaVenta(n.Id())) {
+      // The totals are the sums of the lines, as the invoice's arithmetic requires.
+      subtotal += l.subtotal1();
+      descuento += l.Descuento();
+      subtotalFinal += l.SubTotalFinal();
+      iva += l.IVA();
+      total += l.Total();
+      lineas.push_back(std::move(l));
+    }
+  }
+
+  const Ventas& ultima = r.notas.back();
+  Ventas nueva;
+  nueva.setAlicuota(r.alicuota.value_or(IvaDefault()));
+  nueva.setComprobante(QString::fromLatin1(Ventas::kNotaDeVenta));
+  nueva.setFecha(Hoy());
+  nueva.setId_Cliente(idCliente);
+  nueva.setSerie(LeerSerieNotaDeVenta());
+  nueva.setsubtotal1(subtotal);
+  nueva.setDescuento(descuento);
+  nueva.setSubTotalFinal(subtotalFinal);
+  nueva.setIVA(iva);
+  nueva.setTotal(total);
+  nueva.setPagado(total);
+  nueva.setSaldo(Moneda());
+  nueva.setPagoEn(ultima.PagoEn());
+  nueva.setFormaDePago(ultima.FormaDePago());
+  nueva.setUso_Del_CFDI(usoCFDI);
+  nueva.setCondicionesDePago(QStringLiteral("CONTADO"));
+  nueva.setStatus(QStringLiteral("ACTIVO"));
+  nueva.setivaretenido(Moneda());
+  nueva.setPorcRetIVA(0);
+  nueva.setmoneda(primera.moneda());
+  nueva.setcotizacion(primera.cotizacion());
+  nueva.setTotal_NC(Moneda());
+
+  if (!nueva.GrabarConLineas(lineas)) return Rechazo(kFalloAlUnificar);
+  for (qint32 id : ids) {
+    if (!t.Ejecutar(QStringLiteral("DELETE FROM Ventas_Detalles WHERE Id_Venta = ?"), {static_cast<qint64>(id)}) ||
+        !t.Ejecutar(QStringLiteral("DELETE FROM Ventas WHERE Id = ?"), {static_cast<qint64>(id)}))
+      return Rechazo(kFalloAlUnificar);
+  }
+  if (!t.Confirmar()) return Rechazo(kFalloAlUnificar);
+  return {nueva.Id(), {}};
+}
+
+} // namespace FacturaMostrador

@@ -1,0 +1,56 @@
+#pragma once
+#include "core/Moneda.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// The counter invoice's rules: the paid sales notes it offers and the merge of some of them into
+// one new paid sales note, ready to be stamped for the customer chosen.
+namespace FacturaMostrador {
+
+// A sales note the window offers.
+struct NotaCandidata {
+  qint32 id = 0;
+  QDateTime fecha;
+  QString comprobante;
+  QString cliente; // the customer's name
+  QString serie;
+  qint32 folio = 0;
+  Moneda total;
+  QString formaDePago;
+  QString pagoEn;
+};
+
+// Every sales note with nothing left to pay whose customer exists, by date and folio.
+std::vector<NotaCandidata> NotasDeVenta();
+
+// The refusals of the merge.
+inline const QString kSinNotas = QStringLiteral("Debe seleccionar al menos una nota de venta.");
+inline const QString kMonedasDistintas =
+    QStringLiteral("Las notas seleccionadas deben ser de una misma moneda (y, en dólares, de una misma cotización).");
+inline const QString kTasasDistintas = QStringLiteral("Las notas seleccionadas deben tener el mismo % de IVA.");
+inline const QString kNotaCambiada = QStringLiteral(
+    "Alguna de las notas seleccionadas ya no es una nota de venta pagada. Cierre la ventana y vuelva a abrirla.");
+inline const QString kFalloAlUnificar =
+    QStringLiteral("No se pudo generar la nota de venta unificada. No se modificó ninguna nota.");
+
+struct Resultado {
+  qint32 idNueva = 0; // the new note's Id; 0 when refused or failed
+  QString rechazo;    // why not (empty on success)
+};
+
+// Why the notes `ids` cannot be merged (a refusal text above), as the merge would refuse them;
+// the empty text when they can.
+QString RechazoDeSeleccion(const std::vector<qint32>& ids);
+
+// Merges the notes `ids` (in that order) into one new paid sales note of customer `idCliente`
+// with CFDI use `usoCFDI`, in one transaction: the new note takes the next sales-note folio, gets
+// a copy of every line of the notes in order, amounts summed from those lines, the notes' currency,
+// rate and VAT rate and the last note's payment form and method; the notes and their lines are
+// deleted. Refused, nothing written, when `ids` is empty, a note is no longer a paid sales note,
+// or the notes differ in currency or VAT rate; when a statement fails everything is rolled back.
+Resultado GenerarNotaDeVentaUnificada(const std::vector<qint32>& ids, qint32 idCliente, const QString& usoCFDI);
+
+} // namespace FacturaMostrador

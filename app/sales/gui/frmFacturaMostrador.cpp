@@ -1,0 +1,266 @@
+#include "sales/gui/frmFacturaMostrador.h"
+
+#include "catalogues/Uso_CFDI.h"
+#include "core/Config.h"
+#include "core/Mensajes.h"
+#include "core/Regional.h"
+#include "core/gui/FabricasDeVentanas.h"
+#include "core/gui/FrmBusqueda.h"
+#include "core/gui/GeneralVentanas.h"
+#include "core/gui/Grilla.h"
+#include "core/gui/frmMain.h"
+#include "masterdata/Clientes.h"
+#include "masterdata/gui/Controles.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kColumnaId = 1;
+constexpr int kColumnaCliente = 4;
+constexpr int kColumnaFormaDePago = 8;
+constexpr int kColumnaSel = 10;
+
+const Qt::Alignment kCentro = Qt::AlignCenter, kIzquierda = Qt::AlignLeft | Qt::AlignVCenter,
+                    kDerecha = Qt::AlignRight | Qt::AlignVCenter;
+const std::vector<ColumnaGrilla> kColumnas = {
+    {"Id", 0, kCentro},          {"Fecha", 1000, kCentro},         {"Comprobante", 1500, kIzquierda},
+    {"Cliente", 2500, kIzquierda}, {"Serie", 1000, kCentro},        {"Folio", 1000, kCentro},
+    {"Total", 1500, kDerecha},   {"Forma de Pago", 2500, kIzquierda}, {"Método de Pago", 2500, kIzquierda},
+    {"Sel", 100, kDerecha}};
+
+QLineEdit* CajaElegida(QWidget* padre, const char* nombre) {
+  auto* t = new QLineEdit(padre);
+  t->setObjectName(QString::fromLatin1(nombre));
+  t->setProperty("tag", QString());
+  SoloLectura(t);
+  return t;
+}
+
+QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda = {}) {
+  auto* b = new QPushButton(texto, padre);
+  b->setObjectName(QString::fromLatin1(nombre));
+  b->setAutoDefault(false);
+  if (!ayuda.isEmpty()) b->setToolTip(ayuda);
+  return b;
+}
+
+void Aviso(const QString& texto) { MsgInformacion(texto, TituloSistema); }
+
+// The sale window, told to show the new note when it loads (an open one comes forward as it is).
+void AbrirVentaEnLaVentanaPrincipal(qint32 id) {
+  // The sale window reads its Id_Factura property while it loads.
+  frmMain::Instancia().AbrirVentana(frmMain::Menu::GenerarVentas,
+                                    [id](QWidget* w) { w->setProperty("Id_Factura", id); });
+}
+
+} // namespace
+
+frmFacturaMostrador::frmFacturaMostrador(QWidget* padre)
+    : QWidget(padre), abrirVenta_(&AbrirVentaEnLaVentanaPrincipal) {
+  setObjectName(QStringLiteral("frmFacturaMostrador"));
+  setWindowTitle(QStringLiteral("Factura de Mostrador - Al público en General"));
+  resize(Twips(15030), Twips(7695));
+
+  auto* todo = new QVBoxLayout(this);
+  auto* elecciones = new QGridLayout;
+  txtId_Cliente_ = CajaElegida(this, "txtId_Cliente");
+  txtId_UsoDefaultCFDI_ = CajaElegida(this, "txtId_UsoDefaultCFDI");
+  cmdSelCliente_ = NuevoBoton(this, "cmdSelCliente", QStringLiteral("..."), QStringLiteral("Seleccionar Cliente"));
+  cmdSelUsoCFDI_ = NuevoBoton(this, "cmdSelUsoCFDI", QStringLiteral("..."),
+                              QStringLiteral("Seleccionar uso default de CFDI para cliente"));
+  for (QPushButton* b : {cmdSelCliente_, cmdSelUsoCFDI_}) b->setFixedWidth(Twips(450));
+  elecciones->addWidget(new QLabel(QStringLiteral("Cliente"), this), 0, 0);
+  elecciones->addWidget(txtId_Cliente_, 0, 1);
+  elecciones->addWidget(cmdSelCliente_, 0, 2);
+  elecciones->addWidget(new QLabel(QStringLiteral("Uso CFDI"), this), 1, 0);
+  elecciones->addWidget(txtId_UsoDefaultCFDI_, 1, 1);
+  elecciones->addWidget(cmdSelUsoCFDI_, 1, 2);
+  elecciones->setColumnStretch(1, 1);
+  todo->addLayout(elecciones);
+
+  vsGrilla_ = new Grilla(this);
+  vsGrilla_->setObjectName(QStringLiteral("vsGrilla"));
+  todo->addWidget(vsGrilla_, 1);
+
+  auto* pie = new QHBoxLayout;
+  auto* leyenda = new QLabel(QStringLiteral("Solo se consideran notas de ventas sin saldos pendientes de cobros"), this);
+  leyenda->setObjectName(QStringLiteral("lblLeyenda"));
+  txtTotal_ = new QLineEdit(this);
+  txtTotal_->setObjectName(QStringLiteral("txtTotal"));
+  txtTotal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  SoloLectura(txtTotal_);
+  txtTotal_->setMaximumWidth(Twips(2000));
+  cmdAceptar_ = NuevoBoton(this, "cmdAceptar", QStringLiteral("&Aceptar"));
+  cmdSalir_ = NuevoBoton(this, "cmdSalir", QStringLiteral("&Salir"));
+  pie->addWidget(leyenda);
+  pie->addStretch(1);
+  pie->addWidget(new QLabel(QStringLiteral("Total"), this));
+  pie->addWidget(txtTotal_);
+  pie->addSpacing(Twips(300));
+  pie->addWidget(cmdAceptar_);
+  pie->addWidget(cmdSalir_);
+  todo->addLayout(pie);
+
+  connect(cmdSelCliente_, &QPushButton::clicked, this, [this] { ElegirCliente(); });
+  connect(cmdSelUsoCFDI_, &QPushButton::clicked, this, [this] { ElegirUsoCFDI(); });
+  connect(cmdAceptar_, &QPushButton::clicked, this, [this] { Aceptar(); });
+  connect(cmdSalir_, &QPushButton::clicked, this, [this] { Cerrar(); });
+  connect(vsGrilla_, &Grilla::MarcaCambiada, this, [this](int fila, int columna) { AlMarcar(fila, columna); });
+}
+
+void frmFacturaMostrador::showEvent(QShowEvent* evento) {
+  QWidget::showEvent(evento);
+  if (cargada_) return;
+  cargada_ = true;
+  AplicarSkin(this);
+  CentrarFormulario(this);
+  FormatearGrillaNotas();
+  CargarNotasDeVenta();
+}
+
+void frmFacturaMostrador::FormatearGrillaNotas() { FormatearGrilla(vsGrilla_, kColumnas); }
+
+void frmFacturaMostrador::CargarNotasDeVenta() {
+  const std::vector<FacturaMostrador::NotaCandidata> notas = FacturaMostrador::NotasDeVenta();
+  totales_.clear();
+  vsGrilla_->setFilas(1);
+  vsGrilla_->setFilas(static_cast<int>(notas.size()) + 1);
+  vsGrilla_->setColumnaMarcable(kColumnaSel);
+  for (size_t i = 0; i < notas.size(); ++i) {
+    const FacturaMostrador::NotaCandidata& n = notas[i];
+    const int f = static_cast<int>(i) + 1;
+    const QString textos[] = {QString::number(n.id),
+                              n.fecha.isValid() ? Regional::FormatoFecha(n.fecha.date()) : QString(),
+                              n.comprobante,
+                              n.cliente,
+                              n.serie,
+                              QString::number(n.folio),
+                              Regional::FormatoMoneda(n.total, CantidadDecimales),
+                              n.formaDePago,
+                              n.pagoEn};
+    for (int c = 0; c < 9; ++c) vsGrilla_->setTexto(f, c + 1, textos[c]);
+    vsGrilla_->setMarcada(f, kColumnaSel, false);
+    totales_[n.id] = n.total;
+  }
+  AlinearFilas(vsGrilla_, kColumnas);
+  QApplication::processEvents();
+}
+
+void frmFacturaMostrador::AlMarcar(int, int columna) {
+  if (columna != kColumnaSel) return;
+  if (ValidarSeleccion()) CalcularTotalSeleccionado();
+}
+
+// For each ticked row from the top, the first ticked row whose text differs in the pass's column
+// is unticked, with the pass's message.
+bool frmFacturaMostrador::ValidarSeleccion() {
+  bool ok = true;
+  const std::pair<int, QString> pasadas[] = {
+      {kColumnaFormaDePago, QStringLiteral("Las formas de pago de todas las notas deben ser la misma")},
+      {kColumnaCliente, QStringLiteral("Debe ser el mismo receptor.")}};
+  for (const auto& [columna, mensaje] : pasadas) {
+    for (int i = 1; i < vsGrilla_->Filas(); ++i) {
+      for (int j = 1; j < vsGrilla_->Filas(); ++j) {
+        if (!vsGrilla_->Marcada(i, kColumnaSel) || !vsGrilla_->Marcada(j, kColumnaSel)) continue;
+        if (vsGrilla_->Texto(i, columna) == vsGrilla_->Texto(j, columna)) continue;
+        Aviso(mensaje);
+        ok = false;
+        vsGrilla_->setMarcada(j, kColumnaSel, false);
+        break;
+      }
+    }
+  }
+  return ok;
+}
+
+void frmFacturaMostrador::CalcularTotalSeleccionado() {
+  Moneda total;
+  for (qint32 id : Seleccionadas()) total += totales_[id];
+  txtTotal_->setText(Regional::FormatoMoneda(total, CantidadDecimales));
+}
+
+std::vector<qint32> frmFacturaMostrador::Seleccionadas() const {
+  std::vector<qint32> ids;
+  for (int f = 1; f < vsGrilla_->Filas(); ++f)
+    if (vsGrilla_->Marcada(f, kColumnaSel)) ids.push_back(vsGrilla_->Texto(f, kColumnaId).toInt());
+  return ids;
+}
+
+void frmFacturaMostrador::ElegirCliente() {
+  const qint32 id = MostrarBusqueda(QStringLiteral("Búsqueda de Clientes"), Clientes::ConsultaDeBusqueda(),
+                                    {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")},
+                                    {1000, 5000, 500})
+                        .value_or(-1);
+  if (id > 0) return MostrarClienteElegido(id);
+  txtId_Cliente_->setProperty("tag", QString());
+  txtId_Cliente_->clear();
+}
+
+void frmFacturaMostrador::ElegirUsoCFDI() {
+  const qint32 id = MostrarBusqueda(QStringLiteral("Búsqueda de Uso de CFDI"), Uso_CFDI::ConsultaDeBusqueda(),
+                                    {QStringLiteral("Codigo"), QStringLiteral("Uso")}, {1500, 4500})
+                        .value_or(-1);
+  if (id > 0) return MostrarUsoCFDIElegido(id);
+  txtId_UsoDefaultCFDI_->setProperty("tag", QString());
+  txtId_UsoDefaultCFDI_->clear();
+}
+
+void frmFacturaMostrador::MostrarClienteElegido(qint32 id) {
+  Clientes c;
+  c.Cargar(id);
+  txtId_Cliente_->setProperty("tag", QString::number(id));
+  txtId_Cliente_->setText(c.codigo() + QStringLiteral(" - ") + c.Cliente() + QStringLiteral(" - RFC ") + c.RFC());
+}
+
+void frmFacturaMostrador::MostrarUsoCFDIElegido(qint32 id) {
+  Uso_CFDI u;
+  u.Cargar(id);
+  txtId_UsoDefaultCFDI_->setProperty("tag", QString::number(id));
+  txtId_UsoDefaultCFDI_->setText(u.codigo() + QStringLiteral(" - ") + u.Uso());
+  QApplication::processEvents();
+}
+
+void frmFacturaMostrador::Aceptar() {
+  if (txtId_Cliente_->property("tag").toString().trimmed().isEmpty()) {
+    Aviso(QStringLiteral("Debe seleccionar el cliente."));
+    cmdSelCliente_->setFocus();
+    return;
+  }
+  if (txtId_UsoDefaultCFDI_->property("tag").toString().trimmed().isEmpty()) {
+    Aviso(QStringLiteral("Debe seleccionar el Uso del CFDI de la factura de mostrador."));
+    cmdSelUsoCFDI_->setFocus();
+    return;
+  }
+  const std::vector<qint32> ids = Seleccionadas();
+  if (ids.empty()) return Aviso(FacturaMostrador::kSinNotas);
+  if (const QString rechazo = FacturaMostrador::RechazoDeSeleccion(ids); !rechazo.isEmpty()) return Aviso(rechazo);
+  if (Dialogos().Mostrar(Mensajes::Icono::Pregunta, TituloSistema,
+                         QStringLiteral("¿Confirma unificar las notas de ventas seleccionadas para enviarlas a timbrar?"),
+                         Mensajes::Botones::SiNo) != Mensajes::Respuesta::Si)
+    return;
+  const FacturaMostrador::Resultado r = FacturaMostrador::GenerarNotaDeVentaUnificada(
+      ids, txtId_Cliente_->property("tag").toString().trimmed().toInt(), txtId_UsoDefaultCFDI_->text());
+  if (r.idNueva == 0) {
+    MsgCritico(r.rechazo, TituloSistema);
+    return;
+  }
+  Aviso(QStringLiteral("Nota de Venta generada."));
+  const std::function<void(qint32)> abrir = abrirVenta_; // the window goes with Cerrar
+  Cerrar();
+  if (abrir) abrir(r.idNueva);
+}
+
+void frmFacturaMostrador::Cerrar() {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
+  else close();
+}
+
+QWidget* Fabricas::frmFacturaMostrador() { return new ::frmFacturaMostrador; }

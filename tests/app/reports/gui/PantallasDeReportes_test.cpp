@@ -1,0 +1,410 @@
+// The report screens on a seeded database of sales: grid figures against sums computed
+// directly in SQL, the printed and exported outputs of each screen, the export road's checks and
+// failures, and the search window's listing.
+#include "../LectorXlsx.h"
+#include "core/Regional.h"
+#include "core/gui/FrmBusqueda.h"
+#include "core/gui/Grilla.h"
+#include "masterdata/Clientes.h"
+#include "reports/DatosDeReportes.h"
+#include "reports/SalidaDeReportes.h"
+#include "reports/gui/frmRptArticulosVendidos.h"
+#include "reports/gui/frmRptListasDePrecios.h"
+#include "reports/gui/frmRptResumenDeVentas.h"
+#include "reports/gui/frmRptVentasMensuales.h"
+#include "reports/gui/frmRptVentasPorClientes.h"
+#include "reports/gui/rptGeneral.h"
+#include "support/EntornoPrueba.h"
+#include "support/Ventanas.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+QString TextoDelPdf(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  EXPECT_TRUE(p.waitForFinished(60000));
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Amounts are stored as ten-thousandths. Sale 5 is late on the last day of the range; sale 4 is a
+// cancelled dollar invoice; sale 3 an active dollar invoice; sale 5 has no exchange rate stored.
+const char* kVentas = R"(
+UPDATE Empresa SET Nombre = 'EMPRESA DE PRUEBA SA', RFC = 'EKU9003173C9', InicioAnioFiscal = '2026-01-01 00:00:00',
+  FinAnioFiscal = '2026-12-31 00:00:00' WHERE Id = 1;
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (1, 'C001', 'CLIENTE UNO', 'XAXX010101000'),
+  (2, 'C002', 'CLIENTE DOS', 'XEXX010101000');
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total,
+  IVA_Retenido, Status, Moneda, Cotizacion) VALUES
+  (1, 1, '2026-11-05 10:00:00', 'FACTURA', 'A', 1, 1000000, 0, 1000000, 160000, 1160000, 0, 'ACTIVO', 'MN', 10000),
+  (2, 2, '2026-11-20 00:00:00', 'NOTA DE VENTA', '', 7, 500000, 50000, 450000, 72000, 522000, 0, 'ACTIVO', 'MN', 10000),
+  (3, 1, '2026-12-01 09:00:00', 'FACTURA', 'A', 2, 1000000, 0, 1000000, 160000, 1160000, 40000, 'ACTIVO', 'USD', 175000),
+  (4, 2, '2026-12-09 12:00:00', 'FACTURA', 'A', 3, 1000000, 0, 1000000, 160000, 1160000, 0, 'CANCELADO', 'USD', 175000),
+  (5, 2, '2026-12-10 23:30:00', 'FACTURA', 'A', 4, 2000000, 0, 2000000, 320000, 2320000, 0, 'ACTIVO', 'MN', NULL);
+INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, Articulo, PrecioUnitario, Cantidad, SubTotal1, Descuento,
+  SubTotalFinal, IVA, Total) VALUES
+  (1, 'T-1', '31161500', 'Tornillo; 3/4 pulgada', 100000, 10, 1000000, 0, 1000000, 160000, 1160000),
+  (2, 'R-2', '31161700', 'Rondana', 250000, 2, 500000, 50000, 450000, 72000, 522000),
+  (3, 'T-1', '31161500', 'Tornillo; 3/4 pulgada', 100000, 10, 1000000, 0, 1000000, 160000, 1160000),
+  (4, 'T-1', '31161500', 'Tornillo; 3/4 pulgada', 100000, 10, 1000000, 0, 1000000, 160000, 1160000),
+  (5, 'R-2', '31161700', 'Rondana', 250000, 8, 2000000, 0, 2000000, 320000, 2320000);
+INSERT INTO Articulos (Id, Codigo, Articulo, Precio) VALUES (1, 'A-1', 'Martillo', 12345000), (2, 'B-2', 'Pinza', 990000),
+  (3, 'C-3', 'Serrote', 2500000);
+)";
+
+class PantallasDeReportesTest : public EntornoPrueba {
+protected:
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    AsegurarAplicacion();
+    ruta = AbrirBaseDePrueba();
+    SqlDirecto(ruta, QString::fromUtf8(kVentas));
+    ASSERT_TRUE(salida.isValid());
+  }
+
+  // An amount the database computes (ten-thousandths) in the screens' currency format.
+  QString SumaSql(const QString& sql) {
+    return Regional::FormatoMoneda(Moneda::DesdeDiezmilesimos(ConsultaDirecta(ruta, sql).toLongLong()), 2);
+  }
+  // The sum of one grid column's amounts.
+  static QString SumaDeColumna(const Grilla& g, int columna) {
+    Moneda s;
+    for (int f = 1; f < g.Filas(); ++f) s += Regional::LeerMoneda(g.Texto(f, columna)).value_or(Moneda());
+    return Regional::FormatoMoneda(s, 2);
+  }
+  static QStringList Columna(const Grilla& g, int columna) {
+    QStringList r;
+    for (int f = 1; f < g.Filas(); ++f) r << g.Texto(f, columna);
+    return r;
+  }
+
+  // With QUENTA_CAPTURAS set, the window's picture and every exported file are kept there to be looked at.
+  static void Capturar(QWidget& w) {
+    const QString carpeta = qEnvironmentVariable("QUENTA_CAPTURAS");
+    if (carpeta.isEmpty()) return;
+    w.show();
+    QApplication::processEvents();
+    w.grab().save(carpeta + u'/' + w.objectName() + QStringLiteral(".png"));
+  }
+  static void Guardar(const QString& archivo) {
+    const QString carpeta = qEnvironmentVariable("QUENTA_CAPTURAS");
+    if (carpeta.isEmpty() || archivo.isEmpty()) return;
+    const QString destino = carpeta + u'/' + QFileInfo(archivo).fileName();
+    QFile::remove(destino);
+    QFile::copy(archivo, destino);
+  }
+
+  // Chooses the export folder through the screen's folder dialog and exports under `nombre`.
+  QString Exportar(QWidget& w, const char* boton, const QString& carpeta, const QString& nombre) {
+    dialogos->ResponderTexto(carpeta);
+    Control<QPushButton>(w, QStringLiteral("cmdSelCarpeta"))->click();
+    Control<QLineEdit>(w, QStringLiteral("txtArchivo"))->setText(nombre);
+    dialogos->Limpiar();
+    Control<QPushButton>(w, QString::fromLatin1(boton))->click();
+    EXPECT_EQ(dialogos->Mostrados().size(), 1u);
+    if (dialogos->Mostrados().empty()) return {};
+    const auto& d = dialogos->Mostrados().back();
+    EXPECT_EQ(d.titulo, QStringLiteral("Exportación finalizada")) << d.texto.toStdString();
+    Capturar(w);
+    Guardar(d.texto);
+    return d.texto;
+  }
+
+  QString ruta;
+  QTemporaryDir salida;
+};
+
+TEST_F(PantallasDeReportesTest, ResumenDeVentasSumaEnPesosLoActivoYExporta) {
+  frmRptResumenDeVentas w;
+  auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+  // The range runs from the first to the last sale, whose day counts whole.
+  EXPECT_EQ(Control<QDateEdit>(w, QStringLiteral("dtFechaDesde"))->date(), QDate(2026, 11, 5));
+  EXPECT_EQ(Control<QDateEdit>(w, QStringLiteral("dtFechaHasta"))->date(), QDate(2026, 12, 10));
+  EXPECT_EQ(Columna(*g, 1), QStringList({"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(g->Texto(1, 3), QStringLiteral("FACTURA A00000001"));
+  EXPECT_EQ(g->Texto(5, 2), QStringLiteral("10/12/2026 23:30:00"));
+  EXPECT_EQ(g->Texto(2, 2), QStringLiteral("20/11/2026"));
+  EXPECT_EQ(g->Texto(3, 11), QStringLiteral("$17.50"));
+  const QString total = SumaSql(QStringLiteral("SELECT sum(Total * ifnull(Cotizacion, 10000) / 10000) FROM Ventas WHERE Status = 'ACTIVO'"));
+  const QString iva = SumaSql(QStringLiteral("SELECT sum(Iva * ifnull(Cotizacion, 10000) / 10000) FROM Ventas WHERE Status = 'ACTIVO'"));
+  EXPECT_EQ(total, QStringLiteral("$2,430.20"));
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotal"))->text(), total);
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtIva"))->text(), iva);
+
+  Control<QComboBox>(w, QStringLiteral("cmbComprobantes"))->setCurrentText(QStringLiteral("FACTURA"));
+  Control<QComboBox>(w, QStringLiteral("cmbStatus"))->setCurrentText(QStringLiteral("ACTIVO"));
+  Control<QDateEdit>(w, QStringLiteral("dtFechaDesde"))->setDate(QDate(2026, 12, 1));
+  Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
+  EXPECT_EQ(Columna(*g, 1), QStringList({"3", "5"}));
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotal"))->text(),
+            SumaSql(QStringLiteral("SELECT sum(Total * ifnull(Cotizacion, 10000) / 10000) FROM Ventas WHERE Status = 'ACTIVO' "
+                                   "AND Comprobante = 'FACTURA' AND Fecha >= '2026-12-01'")));
+
+  // Exported: the grid's rows under the header of the current filters, the name cleaned.
+  const QString pdf = Exportar(w, "cmdExportarPdf", salida.path(), QStringLiteral(" Ventas Enero.PDF "));
+  EXPECT_EQ(pdf, salida.filePath(QStringLiteral("VentasEneroPDF.pdf")));
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtArchivo"))->text(), QStringLiteral("VentasEneroPDF"));
+  const QString texto = TextoDelPdf(pdf);
+  for (const char* e : {"EMPRESA DE PRUEBA SA", "Reporte Emitido el jueves, 10 de diciembre de 2026",
+                        "Resúmen de ventas del 01/12/2026 Al 10/12/2026Comprobantes: FACTURA", "FACTURA A00000002",
+                        "FACTURA A00000004", "$232.00", "USD"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
+  EXPECT_FALSE(texto.contains(QStringLiteral("A00000001")));
+
+  const QString xlsx = Exportar(w, "cmdExportarXls", salida.path(), QStringLiteral("resumen.pdf"));
+  EXPECT_EQ(xlsx, salida.filePath(QStringLiteral("resumen.xlsx")));
+  const QStringList hoja = LeerHoja(xlsx).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(hoja.size(), 6);
+  EXPECT_EQ(hoja[0], QStringLiteral("EMPRESA DE PRUEBA SA"));
+  EXPECT_EQ(hoja[3], QStringLiteral("Fecha\tComprobante\tSub Total 1\tDescuento\tSub Total Final\tIVA\tTotal\tStatus\tMoneda\tCotización"));
+  EXPECT_EQ(hoja[5], QStringLiteral("10/12/2026 23:30:00\tFACTURA A00000004\t$200.00\t$0.00\t$200.00\t$32.00\t$232.00\tACTIVO\tMN"));
+}
+
+TEST_F(PantallasDeReportesTest, ImprimirRecargaLaGrillaYAbreLaVistaPrevia) {
+  frmRptResumenDeVentas w;
+  Control<QComboBox>(w, QStringLiteral("cmbStatus"))->setCurrentText(QStringLiteral("CANCELADO"));
+  // An export without reloading writes the rows still shown; printing reloads them first.
+  const QString xlsx = Exportar(w, "cmdExportarXls", salida.path(), QStringLiteral("antes"));
+  EXPECT_EQ(LeerHoja(xlsx).count(u'\n'), 4 + 5);
+  Control<QPushButton>(w, QStringLiteral("cmdImprimir"))->click();
+  EXPECT_EQ(Columna(*Control<Grilla>(w, QStringLiteral("vsGrilla")), 1), QStringList({"4"}));
+  QPrintPreviewDialog* vista = w.UltimaVistaPrevia();
+  ASSERT_NE(vista, nullptr);
+  EXPECT_TRUE(vista->isVisible());
+  vista->close();
+}
+
+TEST_F(PantallasDeReportesTest, LaExportacionQueFallaLoDiceYNoSeDaPorTerminada) {
+  frmRptArticulosVendidos w;
+  // A file where the folder should be: nothing can be written below it, whoever runs the test.
+  const QString archivo = salida.filePath(QStringLiteral("no-es-carpeta"));
+  QFile f(archivo);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  for (const char* boton : {"cmdExportarPdf", "cmdExportarXls"}) {
+    for (const QString& carpeta : {archivo, salida.filePath(QStringLiteral("no/existe"))}) {
+      dialogos->ResponderTexto(carpeta);
+      Control<QPushButton>(w, QStringLiteral("cmdSelCarpeta"))->click();
+      Control<QLineEdit>(w, QStringLiteral("txtArchivo"))->setText(QStringLiteral("articulos"));
+      dialogos->Limpiar();
+      Control<QPushButton>(w, QString::fromLatin1(boton))->click();
+      ASSERT_EQ(dialogos->Mostrados().size(), 1u) << boton;
+      EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Critico) << boton;
+      EXPECT_NE(dialogos->Mostrados()[0].titulo, QStringLiteral("Exportación finalizada"));
+      EXPECT_TRUE(dialogos->Mostrados()[0].texto.startsWith(QStringLiteral("No se pudo exportar el reporte.")));
+    }
+  }
+}
+
+TEST_F(PantallasDeReportesTest, ElCaminoDeExportacionPideCarpetaYNombre) {
+  frmRptVentasMensuales w;
+  // Cancelling the folder dialog empties the folder box.
+  Control<QLineEdit>(w, QStringLiteral("txtArchivo"))->setText(QStringLiteral("x"));
+  Control<QPushButton>(w, QStringLiteral("cmdSelCarpeta"))->click();
+  Control<QPushButton>(w, QStringLiteral("cmdExportarPdf"))->click();
+  dialogos->ResponderTexto(salida.path());
+  Control<QPushButton>(w, QStringLiteral("cmdSelCarpeta"))->click();
+  Control<QLineEdit>(w, QStringLiteral("txtArchivo"))->setText(QStringLiteral("   "));
+  Control<QPushButton>(w, QStringLiteral("cmdExportarXls"))->click();
+  QStringList vistos;
+  for (const auto& d : dialogos->Mostrados()) vistos << (d.tipo == MensajesGuion::Tipo::Carpeta ? d.titulo : d.texto);
+  EXPECT_EQ(vistos, QStringList({QStringLiteral("Selecciona la carpeta para grabar archivo de exportación"),
+                                 QStringLiteral("Debe seleccionar una carpeta para la exportación"),
+                                 QStringLiteral("Selecciona la carpeta para grabar archivo de exportación"),
+                                 QStringLiteral("Debe ingresar un nombre de archivo")}));
+  EXPECT_TRUE(QDir(salida.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(NombresDeExportacion, SeLimpianComoLosEscribeLaPantalla) {
+  const std::pair<const char*, const char*> casos[] = {
+      {" Ventas Enero.PDF ", "VentasEneroPDF"}, {"resumen.xls", "resumen"}, {"resumen.pdf", "resumen"},
+      {"resumen.xlsx", "resumen"}, {"a.b c", "abc"}, {".pdf", ""}, {" . . ", ""}};
+  for (const auto& [entrada, salida] : casos)
+    EXPECT_EQ(Reportes::LimpiarNombreDeArchivo(QString::fromUtf8(entrada)), QString::fromUtf8(salida)) << entrada;
+}
+
+TEST_F(PantallasDeReportesTest, ArticulosVendidosPorCodigoConPuntoYComaEnLaDescripcion) {
+  frmRptArticulosVendidos w;
+  auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+  auto* cmb = Control<QComboBox>(w, QStringLiteral("cmbArticulos"));
+  EXPECT_EQ(cmb->count(), 3);
+  EXPECT_EQ(cmb->itemText(1), QStringLiteral("R-2"));
+  EXPECT_EQ(g->Filas() - 1, 5);
+  EXPECT_EQ(SumaDeColumna(*g, 11), SumaSql(QStringLiteral("SELECT sum(Total) FROM Ventas_Detalles")));
+  cmb->setCurrentText(QStringLiteral("T-1"));
+  Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
+  EXPECT_EQ(Columna(*g, 2), QStringList({"T-1", "T-1", "T-1"}));
+  EXPECT_EQ(SumaDeColumna(*g, 11), SumaSql(QStringLiteral("SELECT sum(Total) FROM Ventas_Detalles WHERE Codigo = 'T-1'")));
+  EXPECT_EQ(g->Texto(1, 6), QStringLiteral("10"));
+
+  // The ";" of a description stays inside its own column.
+  const QStringList hoja = LeerHoja(Exportar(w, "cmdExportarXls", salida.path(), QStringLiteral("articulos"))).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(hoja.size(), 4 + 3);
+  EXPECT_EQ(hoja[2], QStringLiteral("Resúmen de artículos vendidos del 05/11/2026 Al 10/12/2026 - T-1"));
+  EXPECT_EQ(hoja[4], QStringLiteral("05/11/2026 10:00:00\tT-1\t31161500\tTornillo; 3/4 pulgada\t$10.00\t10\t$100.00\t$0.00\t$100.00\t$16.00\t$116.00"));
+  const QString texto = TextoDelPdf(Exportar(w, "cmdExportarPdf", salida.path(), QStringLiteral("articulos")));
+  EXPECT_TRUE(texto.contains(QStringLiteral("Tornillo; 3/4"))) << texto.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("31161500\\s*Tornillo; 3/4 pulgada\\s+\\$10.00\\s+10\\s+\\$100.00")).match(texto).hasMatch()) << texto.toStdString();
+}
+
+TEST_F(PantallasDeReportesTest, VentasMensualesSumaPorMesTipoYEstadoYDiceLaMoneda) {
+  frmRptVentasMensuales w;
+  auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+  EXPECT_EQ(Columna(*g, 1), QStringList({"noviembre 2026", "noviembre 2026", "diciembre 2026", "diciembre 2026"}));
+  EXPECT_EQ(Columna(*g, 2), QStringList({"FACTURA", "NOTA DE VENTA", "FACTURA", "FACTURA"}));
+  EXPECT_EQ(Columna(*g, 3), QStringList({"ACTIVO", "ACTIVO", "ACTIVO", "CANCELADO"}));
+  EXPECT_EQ(Columna(*g, 10), QStringList({"1", "1", "2", "1"}));
+  EXPECT_EQ(Columna(*g, 11), QStringList({"MN", "MN", "MN+USD", "USD"}));
+  // The figure adds the dollar and the peso invoice as stored, as the currency column says.
+  EXPECT_EQ(g->Texto(3, 8), SumaSql(QStringLiteral("SELECT sum(Total) FROM Ventas WHERE Fecha >= '2026-12-01' AND Status = 'ACTIVO'")));
+  EXPECT_EQ(g->Texto(3, 9), SumaSql(QStringLiteral("SELECT sum(IVA_Retenido) FROM Ventas WHERE Fecha >= '2026-12-01' AND Status = 'ACTIVO'")));
+  const QString texto = TextoDelPdf(Exportar(w, "cmdExportarPdf", salida.path(), QStringLiteral("mensual")));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("diciembre 2026\\s+FACTURA\\s+ACTIVO.*\\$348.00\\s+\\$4.00\\s+2\\s+MN\\+USD")).match(texto).hasMatch())
+      << texto.toStdString();
+}
+
+TEST_F(PantallasDeReportesTest, VentasPorClientesConYSinCliente) {
+  frmRptVentasPorClientes w;
+  auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+  auto* caja = Control<QLineEdit>(w, QStringLiteral("txtId_Cliente"));
+  EXPECT_EQ(g->Filas() - 1, 5);
+  EXPECT_EQ(g->Texto(1, 2), QStringLiteral("C001 - CLIENTE UNO"));
+  EXPECT_EQ(g->Texto(2, 3), QStringLiteral("NOTA DE VENTA 00000007"));
+
+  // The search of customers: the second row is CLIENTE DOS.
+  AlMostrarModal([](QDialog& d) {
+    Control<Grilla>(d, QStringLiteral("VSBuscar"))->setFilaActual(2);
+    Pulsar(d, 0);
+  });
+  Control<QPushButton>(w, QStringLiteral("cmdSelCliente"))->click();
+  EXPECT_EQ(caja->text(), QStringLiteral("C002 - CLIENTE DOS"));
+  EXPECT_EQ(caja->property("Tag").toString(), QStringLiteral("2"));
+  EXPECT_EQ(g->Filas() - 1, 3);
+  EXPECT_EQ(SumaDeColumna(*g, 9), SumaSql(QStringLiteral("SELECT sum(Total) FROM Ventas WHERE Id_Cliente = 2")));
+  const QString texto = TextoDelPdf(Exportar(w, "cmdExportarPdf", salida.path(), QStringLiteral("clientes")));
+  for (const char* e : {"Ventas por clientes", "Ventas realizadas al cliente C002 - CLIENTE DOS, del 05/11/2026 Al 10/12/2026",
+                        "Fact. A00000003", "Fact. A00000004"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
+  const QStringList hoja = LeerHoja(Exportar(w, "cmdExportarXls", salida.path(), QStringLiteral("clientes"))).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(hoja.size(), 3 + 3);
+  EXPECT_TRUE(hoja[4].startsWith(QStringLiteral("09/12/2026 12:00:00\tC002 - CLIENTE DOS\tFact. A00000003\tCANCELADO\t")));
+
+  // Cancelling the search empties the box: every customer again.
+  AlMostrarModal([](QDialog& d) { Pulsar(d, 1); });
+  Control<QPushButton>(w, QStringLiteral("cmdSelCliente"))->click();
+  EXPECT_TRUE(caja->text().isEmpty());
+  EXPECT_EQ(g->Filas() - 1, 5);
+  const QString todos = TextoDelPdf(Exportar(w, "cmdExportarPdf", salida.path(), QStringLiteral("clientes")));
+  EXPECT_TRUE(todos.contains(QStringLiteral("Todos los clientes, del 05/11/2026 Al 10/12/2026"))) << todos.toStdString();
+}
+
+TEST_F(PantallasDeReportesTest, SinVentasLasFechasCaenEnSuValorPorDefecto) {
+  SqlDirecto(ruta, QStringLiteral("DELETE FROM Ventas"));
+  frmRptResumenDeVentas resumen;
+  EXPECT_EQ(Control<QDateEdit>(resumen, QStringLiteral("dtFechaDesde"))->date(), QDate(1900, 1, 1));
+  EXPECT_EQ(Control<QLineEdit>(resumen, QStringLiteral("txtTotal"))->text(), QStringLiteral("$0.00"));
+  EXPECT_EQ(Control<Grilla>(resumen, QStringLiteral("vsGrilla"))->Filas(), 1);
+  frmRptArticulosVendidos articulos;
+  EXPECT_EQ(Control<QDateEdit>(articulos, QStringLiteral("dtFechaHasta"))->date(), kAhoraDePrueba.date());
+  // "Año Fiscal" takes the issuer's fiscal year.
+  Control<QPushButton>(resumen, QStringLiteral("cmdDeterminarAñoFiscal"))->click();
+  EXPECT_EQ(Control<QDateEdit>(resumen, QStringLiteral("dtFechaHasta"))->date(), QDate(2026, 12, 31));
+}
+
+TEST_F(PantallasDeReportesTest, ListaDePreciosConLosArticulosElegidos) {
+  frmRptListasDePrecios w;
+  auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+  EXPECT_TRUE(Control<QRadioButton>(w, QStringLiteral("optListaDePrecios"))->isChecked());
+  EXPECT_TRUE(Control<QCheckBox>(w, QStringLiteral("chkMostrarLogo"))->isChecked());
+  EXPECT_EQ(Control<QDateEdit>(w, QStringLiteral("dtFechaHasta"))->date(), QDate(2026, 12, 20));
+  EXPECT_EQ(Columna(*g, 4), QStringList({"$1,234.50", "$99.00", "$250.00"}));
+  for (int f = 1; f <= 3; ++f) EXPECT_TRUE(g->Marcada(f, 5));
+
+  // Nothing ticked: printing says so and shows nothing.
+  Control<QCheckBox>(w, QStringLiteral("chkTodos"))->click();
+  dialogos->Limpiar();
+  Control<QPushButton>(w, QStringLiteral("cmdImprimir"))->click();
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Debe seleccionar artículos para presupuestar")});
+  EXPECT_EQ(w.UltimaVistaPrevia(), nullptr);
+
+  g->setMarcada(2, 5, true);
+  Control<QRadioButton>(w, QStringLiteral("optPresupuesto"))->setChecked(true);
+  Control<QCheckBox>(w, QStringLiteral("chkMostrarLogo"))->setChecked(false);
+  const QString texto = TextoDelPdf(Exportar(w, "cmdExportarPdf", salida.path(), QStringLiteral("presupuesto")));
+  for (const char* e : {"Presupuesto", "Válido hasta el domingo, 20 de diciembre de 2026", "EMPRESA DE PRUEBA SA - RFC : EKU9003173C9",
+                        "B-2", "Pinza", "$99.00"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("Página\\s+1\\s+de\\s+1")).match(texto).hasMatch());
+  EXPECT_FALSE(texto.contains(QStringLiteral("Martillo")));
+  const QStringList hoja = LeerHoja(Exportar(w, "cmdExportarXls", salida.path(), QStringLiteral("presupuesto"))).split(u'\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(hoja.filter(QStringLiteral("B-2")), QStringList{QStringLiteral("B-2\tPinza\t$99.00")});
+  Control<QPushButton>(w, QStringLiteral("cmdImprimir"))->click();
+  ASSERT_NE(w.UltimaVistaPrevia(), nullptr);
+  w.UltimaVistaPrevia()->close();
+}
+
+TEST_F(PantallasDeReportesTest, ElListadoDeLaBusquedaImprimeSusColumnas) {
+  // The columns of a listing stand 100 twips apart, each as wide as its search column.
+  Reportes::Reporte r = ArmarListado(QStringLiteral("Búsqueda de Uso de CFDI"), {"Codigo", "Uso"}, {1500, 4500, 900},
+                                     {"Codigo", "Uso"}, {{"G03", "Gastos en general"}});
+  EXPECT_EQ(r.Buscar(QStringLiteral("lblTitulo"))->texto, QStringLiteral("Listado de Uso de CFDI"));
+  EXPECT_EQ(r.Buscar(QStringLiteral("lblColumna0"))->rect, QRect(100, 425, 1500, 283));
+  EXPECT_EQ(r.Buscar(QStringLiteral("lblColumna1"))->rect, QRect(1700, 425, 4500, 283));
+  EXPECT_EQ(r.Buscar(QStringLiteral("fldColumna1"))->rect.width(), 4550);
+
+  // From the search window: its preview, captioned with the search's title, lists the rows the
+  // grid shows (here narrowed by the find box); printed from the preview into a PDF.
+  QString titulo;
+  bool maximizada = false;
+  const QString impreso = salida.filePath(QStringLiteral("desde-la-vista.pdf"));
+  AlMostrarModal([&](QDialog& busqueda) {
+    Control<QComboBox>(busqueda, QStringLiteral("cmbCampo"))->setCurrentIndex(1);
+    Teclear(Control<QLineEdit>(busqueda, QStringLiteral("txtBuscar")), QStringLiteral("DOS"));
+    AlMostrarModal([&](QDialog& vista) {
+      titulo = vista.windowTitle();
+      maximizada = vista.isMaximized();
+      auto* d = qobject_cast<QPrintPreviewDialog*>(&vista);
+      ASSERT_NE(d, nullptr);
+      d->printer()->setOutputFormat(QPrinter::PdfFormat);
+      d->printer()->setOutputFileName(impreso);
+      Control<QPrintPreviewWidget>(vista, QString())->print();
+    });
+    Pulsar(busqueda, 2);
+    Pulsar(busqueda, 1);
+  });
+  EXPECT_FALSE(MostrarBusqueda(QStringLiteral("Búsqueda de Clientes"), Clientes::ConsultaDeBusqueda(),
+                               {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")}, {1000, 5000, 1500}));
+  EXPECT_EQ(titulo, QStringLiteral("Búsqueda de Clientes"));
+  EXPECT_TRUE(maximizada);
+  const QString desdeLaVista = TextoDelPdf(impreso);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("C002\\s+CLIENTE DOS\\s+XEXX010101000")).match(desdeLaVista).hasMatch())
+      << desdeLaVista.toStdString();
+  EXPECT_TRUE(desdeLaVista.contains(QStringLiteral("Listado de Clientes")));
+  EXPECT_FALSE(desdeLaVista.contains(QStringLiteral("CLIENTE UNO")));
+
+  Reportes::Reporte listado = ArmarListado(QStringLiteral("Búsqueda de Clientes"), {"Código", "Cliente", "RFC"}, {1000, 5000, 1500},
+                                           {"Codigo", "Cliente", "RFC"},
+                                           {{"C001", "CLIENTE UNO", "XAXX010101000"}, {"C002", "CLIENTE DOS", "XEXX010101000"}});
+  const QString pdf = salida.filePath(QStringLiteral("listado.pdf"));
+  ASSERT_TRUE(listado.ExportarPdf(pdf));
+  Guardar(pdf);
+  const QString texto = TextoDelPdf(pdf);
+  for (const char* e : {"Listado de Clientes", "Código", "CLIENTE DOS", "XEXX010101000"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("Página\\s+1\\s+de\\s+1")).match(texto).hasMatch()) << texto.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,493 @@
+// Stamping a sale end to end: the real library (fixed clock) against the fake providers on
+// loopback, a real database; crashes are real kills of a forked child at each step of the road.
+#include "sales/TimbradoDeVenta.h"
+
+#include "FakePac.h"
+#include "SelvarPrueba.h"
+#include "core/Config.h"
+#include "core/General.h"
+#include "core/ManejadorBD.h"
+#include "core/Principal.h"
+#include "core/Usuarios.h"
+#include "platform/SelvarLib.h"
+#include "records/Folios.h"
+#include "sales/CancelacionDeVenta.h"
+#include "sales/IntentosDeTimbrado.h"
+#include "support/EntornoPrueba.h"
+
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using quenta::prueba::FakePac;
+
+namespace {
+
+const QString kCSD = QStringLiteral(QUENTA_TEST_DATA "/sat/csd/");
+
+QByteArray Leer(const QString& ruta) {
+  QFile f(ruta);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString N(int v) { return QString::number(v); }
+
+class TimbradoDeVenta : public EntornoPrueba {
+protected:
+  // One provider for all the tests of a run that need one (starting it costs more than a
+  // stamping); every test takes folios of its own, since the provider files documents by
+  // transaction number (the folio).
+  static void TearDownTestSuite() { comun_.reset(); }
+  // Tests that never reach the provider leave its address a closed port.
+  virtual bool NecesitaPAC() const { return true; }
+
+  void SetUp() override {
+    F = 41 + 1000 * siguiente_++;
+    EntornoPrueba::SetUp();
+    AbrirBaseDePrueba();
+    CarpetaTemporal = ObtenerCarpetaTemporal();
+    ASSERT_FALSE(CarpetaTemporal.isEmpty());
+    CarpetaComprobantes = Datos() + QStringLiteral("/xml");
+    ASSERT_TRUE(QDir().mkpath(CarpetaComprobantes));
+
+    if (NecesitaPAC()) {
+      if (!comun_) {
+        FakePac::Opciones o;
+        o.credenciales = {"EKU9003173C9:Tabla1234"};
+        o.verificarSello = false;  // the library's own tests check its seals; here the stamps are checked
+        comun_ = std::make_unique<FakePac>(FakePac::Proveedor::Ecodex, o);
+      }
+      ecodex_ = comun_.get();
+      ASSERT_TRUE(ecodex_->Activo());
+      ecodex_->Reiniciar();
+      ajustes_.ecodex = ecodex_->Url();
+    }
+    ajustes_.credenciales = {"EKU9003173C9|Tabla1234"};
+    ajustes_.segundosTotal = 20;
+    EscribirAjustes();
+
+    Selvar::EstablecerBiblioteca(QStringLiteral(QUENTA_SELVAR_PRUEBA));
+    biblioteca_ = trabajos::AbrirSelvarConReloj();
+    ASSERT_NE(biblioteca_, nullptr) << ::dlerror();
+
+    SqlDirecto(RutaBD,
+               "UPDATE Empresa SET RFC = 'EKU9003173C9', Nombre = 'ESCUELA KEMPER URGATE', CP = '26015', "
+               "Id_RegimenFiscal = (SELECT Id FROM RegimenFiscal WHERE Codigo = '601') WHERE Id = 1;"
+               "INSERT INTO Clientes (Codigo, Cliente, RFC) VALUES ('C1', 'PUBLICO EN GENERAL', 'XAXX010101000');"
+               "UPDATE Folios SET SerieFactura = 'A', UltimoFolioFactura = " + QString::number(F) + ", SerieNotaDeVenta = 'NV', "
+               "UltimoFolioNotaDeVenta = 8, Archivo_Cer = '" + kCSD + "30001000000500003416.cer', Archivo_Key = '" +
+                   kCSD + "30001000000500003416.key' WHERE Id = 1;");
+    Folios f;
+    ASSERT_TRUE(f.Cargar(1));
+    ASSERT_TRUE(f.setClave(QStringLiteral("12345678a")));
+    ASSERT_TRUE(f.Grabar());
+    venta_ = NuevaVenta(7);
+  }
+
+  void TearDown() override {
+    EstablecerObservadorDePasos({});
+    Selvar::EstablecerBiblioteca({});
+    if (biblioteca_) ::dlclose(biblioteca_);
+    if (ecodex_) ecodex_->Reiniciar();
+    cd_.reset();
+    qunsetenv("SELVAR_AJUSTES");
+    EntornoPrueba::TearDown();
+  }
+
+  void EscribirAjustes() {
+    quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), ajustes_);
+  }
+
+  // A backup provider that answers (else its address is a closed port: its answer is lost).
+  void ConRespaldo() {
+    FakePac::Opciones o;
+    o.credenciales = {"EKU9003173C9:Tabla1234"};
+    cd_ = std::make_unique<FakePac>(FakePac::Proveedor::ComercioDigital, o);
+    ASSERT_TRUE(cd_->Activo());
+    ajustes_.comercioDigital = cd_->Url();
+    ajustes_.caBundle = cd_->CaBundle();
+    EscribirAjustes();
+  }
+
+  // A saved sales note NV<folio> of one line: 100.00 + 16% VAT.
+  qint32 NuevaVenta(int folioNota) {
+    SqlDirecto(RutaBD,
+               QStringLiteral(
+                   "INSERT INTO Ventas (Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Iva, Total, Alicuota, "
+                   "Notas, Status, Descuento, SubTotalFinal, IVA_Retenido, PorcentajeRetensionIVA, FormaDePago, PagoEn, "
+                   "Moneda, Cotizacion, Uso_Del_CFDI, Pagado, Saldo, Total_NC) VALUES ((SELECT MAX(Id) FROM Clientes), "
+                   "'2026-12-10 11:00:00', 'NOTA DE VENTA', 'NV', %1, 1000000, 160000, 1160000, 160000, '', 'ACTIVO', 0, "
+                   "1000000, 0, 0, '01 - Efectivo', 'PUE - Pago en una sola exhibición', 'MN', 10000, "
+                   "'G03 - Gastos en general', 0, 1160000, 0);"
+                   "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, UnidadMedida, Articulo, "
+                   "PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total) VALUES ((SELECT MAX(Id) "
+                   "FROM Ventas), 'A1', '01010101', 'H87', 'Pieza', 'Articulo de prueba', 1000000, 1, 1000000, 0, "
+                   "1000000, 160000, 1160000);")
+                   .arg(folioNota));
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT MAX(Id) FROM Ventas")).toInt();
+  }
+
+  QString Campo(qint32 id, const QString& columna) {
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT %1 FROM Ventas WHERE Id = %2").arg(columna).arg(id));
+  }
+  QString Contador() { return ConsultaDirecta(RutaBD, QStringLiteral("SELECT UltimoFolioFactura FROM Folios")); }
+  QString Xml(int folio) { return CarpetaComprobantes + QStringLiteral("/Factura_A%1.xml").arg(folio, 8, 10, QChar(u'0')); }
+  QByteArray Blob(qint32 id, const char* columna) {
+    Conexion c(*GestorBD);
+    return GestorBD->LeerBlob(QStringLiteral("Ventas"), QString::fromLatin1(columna), id).value_or(QByteArray());
+  }
+
+  // Stamps the sale answering Yes to the confirmation, after `avisos` notices about attempts
+  // still pending.
+  ResultadoTimbrado Timbrar(qint32 id, int avisos = 0) {
+    for (int i = 0; i < avisos; ++i) dialogos->Responder(Mensajes::Respuesta::Aceptar);
+    dialogos->Responder(Mensajes::Respuesta::Si);
+    return TimbrarVenta(id);
+  }
+
+  // The sale is the stamped invoice A<folio>: stored results agree with the file, the stamp verifies.
+  // `oraculo`: also check the stamp and the stored stamp original string with the tax authority's
+  // schema, transform and certificate.
+  void EsFactura(qint32 id, int folio, bool recortado = true, bool oraculo = false) {
+    EXPECT_EQ(Campo(id, QStringLiteral("Comprobante")), QStringLiteral("FACTURA"));
+    EXPECT_EQ(Campo(id, QStringLiteral("Serie")), QStringLiteral("A"));
+    EXPECT_EQ(Campo(id, QStringLiteral("Folio")), QString::number(folio));
+    const QByteArray blob = Blob(id, "Archivo_XML");
+    ASSERT_TRUE(blob.endsWith(QByteArray("\r\n\0\0", 4))) << blob.right(40).toStdString();
+    const DatosTimbre d = LeerTimbre(blob.chopped(2));
+    ASSERT_TRUE(d.presente);
+    EXPECT_EQ(d.folio, QString::number(folio));
+    EXPECT_EQ(Campo(id, QStringLiteral("UUID")), d.uuid);
+    EXPECT_EQ(Campo(id, QStringLiteral("FechaTimbrado")), d.fecha);
+    EXPECT_EQ(Campo(id, QStringLiteral("NumCertificadoSAT")), d.noCertificadoSAT);
+    EXPECT_EQ(Campo(id, QStringLiteral("SelloPac")), d.selloSAT);
+    EXPECT_EQ(Campo(id, QStringLiteral("SellorEmisor")), d.selloComprobante);
+    EXPECT_FALSE(Campo(id, QStringLiteral("CadenaEmisor")).isEmpty());
+    EXPECT_EQ(Campo(id, QStringLiteral("CadenaPac")), d.CadenaOriginal());
+    if (oraculo) {
+      std::string detalle, cadena;
+      EXPECT_TRUE(quenta::prueba::TimbreVerifica(blob.chopped(2).toStdString(), Datos().toStdString(), detalle, &cadena))
+          << detalle;
+      EXPECT_EQ(Campo(id, QStringLiteral("CadenaPac")).toStdString(), cadena);
+    }
+    EXPECT_TRUE(Blob(id, "ArchivoQrCode").startsWith("BM"));
+    // The documents folder holds the same document without the closing line break (still with
+    // it when the program ended right after storing it).
+    EXPECT_EQ(Leer(Xml(folio)), recortado ? blob.chopped(4) : blob.chopped(2));
+  }
+
+  void EsNota(qint32 id, int folioNota) {
+    EXPECT_EQ(Campo(id, QStringLiteral("Comprobante")), QStringLiteral("NOTA DE VENTA"));
+    EXPECT_EQ(Campo(id, QStringLiteral("Serie")), QStringLiteral("NV"));
+    EXPECT_EQ(Campo(id, QStringLiteral("Folio")), QString::number(folioNota));
+    EXPECT_TRUE(Blob(id, "Archivo_XML").isEmpty());
+  }
+
+  QString Pendientes() {
+    return ConsultaDirecta(RutaBD,
+                           QStringLiteral("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Estado IN ('PREPARADO','ENVIADO')"));
+  }
+
+  static inline std::unique_ptr<FakePac> comun_;
+  static inline int siguiente_ = 0;
+  FakePac* ecodex_ = nullptr;
+  std::unique_ptr<FakePac> cd_;
+  int F = 41;  // the invoice counter at the start of the test
+  quenta::prueba::AjustesPrueba ajustes_;
+  void* biblioteca_ = nullptr;
+  qint32 venta_ = 0;
+};
+
+TEST_F(TimbradoDeVenta, ExitoDaElFolioSiguienteYGuardaTodo) {
+  // While the provider is asked, neither another stamping nor a recovery may run.
+  const qint32 otra = NuevaVenta(8);
+  ResultadoTimbrado otraDurante = ResultadoTimbrado::Timbrada;
+  int pendientesDurante = -1;
+  EstablecerObservadorDePasos([&](PasoTimbrado p) {
+    if (p != PasoTimbrado::Enviado) return;
+    EXPECT_TRUE(TimbradoEnCurso());
+    otraDurante = TimbrarVenta(otra);
+    pendientesDurante = RecuperarTimbradosPendientes(false);
+  });
+  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(dialogos->Mostrados().front().texto,
+            QStringLiteral("¿Confirma timbrar la NOTA DE VENTA y generar la factura A%1 ?").arg(F + 1, 8, 10, QChar(u'0')));
+  EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("El comprobante se ha timbrado correctamente"));
+  EsFactura(venta_, F + 1, true, true);
+  EXPECT_EQ(Contador(), N(F + 1));
+  EXPECT_FALSE(QFile::exists(CarpetaTemporal + QStringLiteral("/fact_temp.ini")));
+  EXPECT_TRUE(Leer(Xml(F + 1)).endsWith("</cfdi:Comprobante>"));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  EXPECT_EQ(otraDurante, ResultadoTimbrado::NoAplicable);
+  EXPECT_EQ(pendientesDurante, 1);
+  EsNota(otra, 8);
+  // An invoice is not stamped again.
+  EXPECT_EQ(TimbrarVenta(venta_), ResultadoTimbrado::NoAplicable);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1);
+}
+
+class TimbradoSinPAC : public TimbradoDeVenta {
+protected:
+  bool NecesitaPAC() const override { return false; }
+};
+
+TEST_F(TimbradoSinPAC, ComprobacionesAntesDeTimbrar) {
+  const QString carpeta = CarpetaComprobantes;
+  CarpetaComprobantes = Datos() + QStringLiteral("/no_existe");
+  EXPECT_EQ(TimbrarVenta(venta_), ResultadoTimbrado::NoTimbrada);
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos->Mostrados()[0].texto,
+            QStringLiteral("No se encontró la carpeta para almacenar los archivos XMLs timbrados") + CarpetaComprobantes +
+                QStringLiteral(".\nConfigure esta información desde la opcion 'Archivo/Set Up - CARPETAS PARA XMLs Y PDFs'"));
+  EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("Error de configuración"));
+  CarpetaComprobantes = carpeta;
+
+  // No to the question: nothing written.
+  dialogos->Limpiar();
+  dialogos->Responder(Mensajes::Respuesta::No);
+  EXPECT_EQ(TimbrarVenta(venta_), ResultadoTimbrado::NoTimbrada);
+  EXPECT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_FALSE(QFile::exists(CarpetaTemporal + QStringLiteral("/fact_temp.ini")));
+
+  // A missing key file is told after the question.
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET Archivo_Key = '/no/existe.key'"));
+  dialogos->Limpiar();
+  EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::NoTimbrada);
+  ASSERT_EQ(dialogos->Mostrados().size(), 2u);
+  EXPECT_EQ(dialogos->Mostrados()[1].texto,
+            QStringLiteral("No se el archivo KEY /no/existe.key.\nConfigure esta información desde la opcion "
+                           "'Archivo/Certificados y Folios' para poder timbrar"));
+  EsNota(venta_, 7);
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM IntentosDeTimbrado")), QStringLiteral("0"));
+}
+
+TEST_F(TimbradoSinPAC, FallaDeGeneracionDevuelveLaNota) {
+  Folios f;
+  ASSERT_TRUE(f.Cargar(1));
+  ASSERT_TRUE(f.setClave(QStringLiteral("otra")));
+  ASSERT_TRUE(f.Grabar());
+  EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::NoTimbrada);
+  const auto& m = dialogos->Mostrados().back();
+  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Hubo un error al generar el XML. Error "))) << m.texto.toStdString();
+  EXPECT_EQ(m.icono, Mensajes::Icono::Critico);
+  EsNota(venta_, 7);
+  EXPECT_FALSE(Campo(venta_, QStringLiteral("Archivo_txt")).isEmpty());
+  EXPECT_EQ(Contador(), N(F));
+  EXPECT_FALSE(QFile::exists(Xml(F + 1)));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Estado FROM IntentosDeTimbrado")), QStringLiteral("DESHECHO"));
+}
+
+TEST_F(TimbradoDeVenta, RechazosClarosDevuelvenLaNotaYElFolio) {
+  ConRespaldo();
+  ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", 1);
+  cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "301", "errmsg": "Estructura invalida"})", 1);
+  EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::NoTimbrada);
+  const auto& m = dialogos->Mostrados().back();
+  EXPECT_EQ(m.titulo, QStringLiteral("Error al timbrar"));
+  EXPECT_EQ(m.icono, Mensajes::Icono::Informacion);
+  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Error al timbrar la factura."))) << m.texto.toStdString();
+  EsNota(venta_, 7);
+  EXPECT_FALSE(Campo(venta_, QStringLiteral("SellorEmisor")).isEmpty());
+  EXPECT_EQ(Contador(), N(F));
+  EXPECT_FALSE(QFile::exists(Xml(F + 1)));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 0);
+
+  // No answer from the first provider, a refusal from the backup: the first one says it has no
+  // such document, so the attempt is rolled back all the same.
+  ecodex_->Programar("TimbraXML", R"({"tipo": "nada"})");
+  cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "301", "errmsg": "Estructura invalida"})", 1);
+  EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::NoTimbrada) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 1);
+  EsNota(venta_, 7);
+  EXPECT_EQ(Contador(), N(F));
+  EXPECT_FALSE(QFile::exists(Xml(F + 1)));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+
+  // The retry takes the same folio and succeeds; the counter moves once.
+  ecodex_->Reiniciar();
+  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada);
+  EsFactura(venta_, F + 1);
+  EXPECT_EQ(Contador(), N(F + 1));
+}
+
+TEST_F(TimbradoDeVenta, TimbradoSinRespuestaSeDescargaPorTransaccion) {
+  // Every stamping request (the client tries both endpoint sets) is stamped and left unanswered.
+  ecodex_->Programar("TimbraXML", R"({"tipo": "cortar"})");
+  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_GE(ecodex_->Cuenta("TimbraXML"), 1);
+  EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 1);
+  EsFactura(venta_, F + 1, true, true);
+  EXPECT_EQ(Contador(), N(F + 1));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+}
+
+TEST_F(TimbradoDeVenta, RespuestaPerdidaReservaElFolioHastaResolverla) {
+  // Neither provider answers: the document may be stamped somewhere.
+  ecodex_->Programar("TimbraXML", R"({"tipo": "nada"})");
+  EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::Pendiente);
+  EXPECT_EQ(dialogos->Mostrados().back().icono, Mensajes::Icono::Exclamacion);
+  EXPECT_EQ(Pendientes(), QStringLiteral("1"));
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Folio")), N(F + 1));
+  EXPECT_TRUE(QFile::exists(Xml(F + 1)));  // the sealed document stays for the retry
+  EXPECT_EQ(Contador(), N(F));
+
+  // Another sale never gets that folio.
+  ecodex_->Reiniciar();
+  const qint32 otra = NuevaVenta(8);
+  ASSERT_EQ(Timbrar(otra, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  EsFactura(otra, F + 2);
+
+  // The retry sends the same sealed document under the reserved folio.
+  const QByteArray sellado = Leer(Xml(F + 1));
+  ASSERT_EQ(Timbrar(venta_, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  EsFactura(venta_, F + 1);
+  EXPECT_EQ(LeerTimbre(Leer(Xml(F + 1))).selloComprobante, LeerTimbre(sellado).selloComprobante);
+  EXPECT_EQ(Contador(), N(F + 2));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+}
+
+TEST_F(TimbradoDeVenta, NuncaDaUnFolioYaTimbrado) {
+  // The counter was edited back, an invoice A42 is stored and a stamped A43 lies in the folder.
+  const qint32 otra = NuevaVenta(8);
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Comprobante = 'FACTURA', Serie = 'A', Folio = %2 WHERE Id = %1;"
+                                    "UPDATE Folios SET UltimoFolioFactura = 10;")
+                         .arg(otra)
+                         .arg(F + 1));
+  const QByteArray ajeno = Leer(QStringLiteral(QUENTA_TEST_DATA "/samples/cfdi33_nomina12_stamped_test_02.xml"));
+  ASSERT_TRUE(LeerTimbre(ajeno).presente);
+  QFile f(Xml(F + 2));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(ajeno);
+  f.close();
+  EXPECT_EQ(SiguienteFolioFactura(QStringLiteral("A"), venta_), F + 3);
+  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  EsFactura(venta_, F + 3);
+  EXPECT_EQ(Leer(Xml(F + 2)), ajeno);
+  EXPECT_EQ(Contador(), N(F + 3));
+}
+
+TEST_F(TimbradoDeVenta, CancelacionDescargaYAcuse) {
+  UsuarioActual = std::make_unique<Usuarios>();
+  UsuarioActual->setNombreCompleto(QStringLiteral("Ana Pérez"));
+  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  const QString cancela = CarpetaTemporal + QStringLiteral("/cancela.ini");
+
+  // Download again: the provider's copy replaces the stored XML.
+  ASSERT_TRUE(RecuperarXMLVenta(venta_)) << dialogos->Textos().join(u'\n').toStdString();
+  const QString recuperado = CarpetaComprobantes + QStringLiteral("/Recuperacion_Factura_A%1.xml").arg(F + 1, 8, 10, QChar(u'0'));
+  EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("El archivo es ") + recuperado);
+  EXPECT_EQ(Blob(venta_, "Archivo_XML"), Leer(recuperado) + QByteArray("\0\0", 2));
+
+  // Refused by the provider, and the backup unreachable: the joined text holds "Respaldo", "PAC"
+  // and "Cancelado", yet nothing was cancelled.
+  ecodex_->Programar("CancelaMultiple", R"({"tipo": "estatus", "texto": "No Cancelado"})", 1);
+  EXPECT_FALSE(CancelarCFDIVenta(venta_));
+  const auto& m = dialogos->Mostrados().back();
+  EXPECT_TRUE(m.texto.contains(QStringLiteral("Respaldo")) && m.texto.contains(QStringLiteral("Cancelado")));
+  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Hubo un error ")));
+  EXPECT_TRUE(m.texto.endsWith(QStringLiteral("\r\nNO Se CANCELÓ el CFDI")));
+  EXPECT_EQ(m.titulo, QStringLiteral("Error al tratar de Cancelar CFDI"));
+  EXPECT_EQ(m.icono, Mensajes::Icono::Critico);
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Status")), QStringLiteral("ACTIVO"));
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Notas")), QString());
+  EXPECT_FALSE(QFile::exists(cancela));
+
+  // The provider's own success cancels it, with the trail in the notes.
+  ASSERT_TRUE(CancelarCFDIVenta(venta_)) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Status")), QStringLiteral("CANCELADO"));
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Notas")), QStringLiteral(" - CANCELADO POR Ana Pérez EL 10/12/2026 A LAS 12:00:00"));
+  EXPECT_FALSE(QFile::exists(cancela));
+
+  // A cancelled invoice fetches its acknowledgement and stores nothing.
+  const QByteArray xml = Blob(venta_, "Archivo_XML");
+  ASSERT_TRUE(RecuperarXMLVenta(venta_)) << dialogos->Textos().join(u'\n').toStdString();
+  const QString acuse = CarpetaComprobantes + QStringLiteral("/AcuseDeCancelacion_Factura_A%1.xml").arg(F + 1, 8, 10, QChar(u'0'));
+  EXPECT_TRUE(Leer(acuse).contains("EstatusUUID"));
+  EXPECT_EQ(Blob(venta_, "Archivo_XML"), xml);
+
+  // The status query's text, empty as the core's query gives it, in a box.
+  StatusSatVenta(venta_);
+  EXPECT_EQ(dialogos->Mostrados().back().texto, QString());
+  EXPECT_EQ(dialogos->Mostrados().back().icono, Mensajes::Icono::Informacion);
+
+  // The QR picture written again; the verification text shown, nothing changed.
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET ArchivoQrCode = NULL WHERE Id = %1").arg(venta_));
+  EXPECT_FALSE(RestaurarQRVenta(venta_).isEmpty());
+  EXPECT_TRUE(Blob(venta_, "ArchivoQrCode").startsWith("BM"));
+  dialogos->ResponderTexto(QStringLiteral("otra cosa"));
+  VerCadenaValidacionVenta(venta_);
+  EXPECT_EQ(dialogos->Mostrados().back().titulo, QStringLiteral("Verificación on line"));
+  EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("Cadena de validación"));
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Status")), QStringLiteral("CANCELADO"));
+}
+
+// A crash at each step of the road, then the next start: no stamped invoice lost, no folio given
+// twice, no stamped file overwritten.
+std::string NombreDePaso(const ::testing::TestParamInfo<PasoTimbrado>& info) {
+  static const char* const kNombres[] = {"Preparado", "Generado", "Enviado", "Timbrado", "Guardado"};
+  return kNombres[static_cast<int>(info.param)];
+}
+
+class MuerteDurante : public TimbradoDeVenta, public ::testing::WithParamInterface<PasoTimbrado> {
+protected:
+  // Before the document is sent no provider is asked, by the road or by the recovery.
+  bool NecesitaPAC() const override { return GetParam() >= PasoTimbrado::Enviado; }
+};
+
+TEST_P(MuerteDurante, ElSiguienteInicioRecupera) {
+  const PasoTimbrado paso = GetParam();
+  const pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    dialogos->Responder(Mensajes::Respuesta::Si);
+    EstablecerObservadorDePasos([paso](PasoTimbrado p) {
+      if (p == paso) ::raise(SIGKILL);
+    });
+    TimbrarVenta(venta_);
+    ::_exit(3);
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << estado;
+
+  const QByteArray enCarpeta = Leer(Xml(F + 1));
+  const int pendientes = RecuperarTimbradosPendientes(false);
+  const bool timbrado = paso == PasoTimbrado::Timbrado || paso == PasoTimbrado::Guardado;
+  if (timbrado) {
+    EXPECT_EQ(pendientes, 0);
+    EsFactura(venta_, F + 1, paso != PasoTimbrado::Guardado, paso == PasoTimbrado::Timbrado);
+    // The stamped file is the one the provider gave, not another.
+    EXPECT_EQ(LeerTimbre(Leer(Xml(F + 1))).uuid, LeerTimbre(enCarpeta).uuid);
+    EXPECT_EQ(Contador(), N(F + 1));
+  } else if (paso == PasoTimbrado::Enviado) {
+    // Sent, the provider has nothing, the backup's answer is unknown: the folio stays reserved.
+    EXPECT_EQ(pendientes, 1);
+    EXPECT_EQ(Campo(venta_, QStringLiteral("Folio")), N(F + 1));
+    EXPECT_EQ(Contador(), N(F));
+    EXPECT_EQ(SiguienteFolioFactura(QStringLiteral("A"), NuevaVenta(8)), F + 2);
+    ASSERT_EQ(Timbrar(venta_, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+    EsFactura(venta_, F + 1);
+  } else {
+    // Nothing reached the provider: the sale is its sales note again and the folio free.
+    EXPECT_EQ(pendientes, 0);
+    EsNota(venta_, 7);
+    EXPECT_FALSE(QFile::exists(Xml(F + 1)));
+    EXPECT_EQ(Contador(), N(F));
+    EXPECT_EQ(SiguienteFolioFactura(QStringLiteral("A"), venta_), F + 1);
+  }
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Ventas WHERE Comprobante = "
+                                                   "'FACTURA' GROUP BY Serie, Folio HAVING COUNT(*) > 1)")),
+            QStringLiteral("0"));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pasos, MuerteDurante,
+                         ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Generado, PasoTimbrado::Enviado,
+                                           PasoTimbrado::Timbrado, PasoTimbrado::Guardado),
+                         NombreDePaso);
+
+}  // namespace

@@ -1,0 +1,739 @@
+#include "../support/EntornoPrueba.h"
+#include "../support/Ventanas.h"
+#include "ReglasCFDI.h"
+
+#include "core/Config.h"
+#include "core/General.h"
+#include "core/Usuarios.h"
+#include "core/gui/Grilla.h"
+#include "core/gui/frmMain.h"
+#include "records/Ventas.h"
+#include "records/Ventas_Detalles.h"
+#include "sales/AccionesVenta.h"
+#include "sales/ReglasVenta.h"
+#include "sales/gui/frmABM_Ventas.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace {
+
+using Rsp = Mensajes::Respuesta;
+
+Moneda M(const char* t) { return *Moneda::DesdeTexto(QString::fromLatin1(t)); }
+
+class frmABM_VentasTest : public EntornoPrueba {
+protected:
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    AsegurarAplicacion();
+    ruta = AbrirBaseDePrueba();
+    CantidadDecimales = 2;
+    CotizacionDolar = M("19.5");
+    ImprimirAutomaticamente = 0;
+    CarpetaComprobantes = Datos();
+    UsuarioActual = std::make_unique<Usuarios>();
+    ASSERT_TRUE(UsuarioActual->Cargar(1));
+    for (const char* sql :
+         {"INSERT INTO Clientes (Codigo, Cliente, RFC, Email, Id_Uso_CFDI) VALUES ('C1', 'CLIENTE UNO', "
+          "'XAXX010101000', 'uno@example.com', (SELECT Id FROM Uso_CFDI WHERE Codigo = 'G03'))",
+          "INSERT INTO FormasDePago (Codigo, FormaDePago, DefaultVentas, Bancarizado) VALUES ('01', 'Efectivo', -1, "
+          "'NO'), ('03', 'Transferencia', 0, 'SI'), ('99', 'Por definir', 0, 'NO')",
+          "INSERT INTO Articulos (Codigo, Articulo, Precio, IVA, Unidad, ClaveProdServ, ClaveUnidad) VALUES "
+          "('A1', 'TORNILLO', 1000000, 160000, 'PZA', '31161500', 'H87'), "
+          "('A2', 'LIBRO', 500000, 0, 'PZA', '55101500', 'H87'), "
+          "('A3', 'ARANDELA', 199900, 15992, 'KG', '31161800', 'KGM')"})
+      SqlDirecto(ruta, QString::fromUtf8(sql));
+  }
+  void TearDown() override {
+    delete v;
+    AccionesVenta::Registradas() = {};
+    EntornoPrueba::TearDown();
+  }
+  void Abrir(qint32 id = 0) {
+    delete v;
+    v = new frmABM_Ventas;
+    if (id > 0) v->setId_Factura(id);
+    v->show();
+    QApplication::setActiveWindow(v); // activation: rights, articles; leaving a box sends focus-out
+    QApplication::processEvents();
+  }
+  QLineEdit* Caja(const char* n) { return Control<QLineEdit>(*v, QString::fromLatin1(n)); }
+  QString Txt(const char* n) { return Caja(n)->text(); }
+  QPushButton* Btn(const char* n) { return Control<QPushButton>(*v, QString::fromLatin1(n)); }
+  Grilla* G() { return Control<Grilla>(*v, QStringLiteral("vsGrilla")); }
+  QPlainTextEdit* Notas() { return Control<QPlainTextEdit>(*v, QStringLiteral("txtNotas")); }
+  QString Directo(const QString& sql) { return ConsultaDirecta(ruta, sql); }
+  QString Habilitados() {
+    QStringList r;
+    for (int i = 0; i <= 15; ++i)
+      if (::Boton(*v, i)->isEnabled()) r << QString::number(i);
+    return r.join(u' ');
+  }
+  // Picks row `fila` in the search window that `boton` opens.
+  void Elegir(const char* boton, int fila, const char* titulo = nullptr) {
+    AlMostrarModal([fila, titulo](QDialog& d) {
+      if (titulo) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Ventana de ") + QString::fromUtf8(titulo));
+      }
+      Control<Grilla>(d, QStringLiteral("VSBuscar"))->setFilaActual(fila);
+      Pulsar(d, 0);
+    });
+    Btn(boton)->click();
+  }
+  // A line typed by its code.
+  void Linea(const char* codigo, const char* cantidad, const char* descuento = nullptr, const char* precio = nullptr) {
+    Caja("txtArtCodigo")->clear();
+    Caja("txtArtCodigo")->setText(QString::fromLatin1(codigo));
+    if (precio) Caja("txtArtimporte")->setText(QString::fromLatin1(precio));
+    Caja("txtArtCantidad")->setText(QString::fromLatin1(cantidad));
+    if (descuento) Caja("txtArtDescuento")->setText(QString::fromLatin1(descuento));
+    Btn("cmdNuevoDetalle")->click();
+  }
+  QString Fila(int f) {
+    QStringList r;
+    for (int c = 1; c <= 12; ++c) r << G()->Texto(f, c);
+    return r.join(u'|');
+  }
+  QStringList Filas() {
+    QStringList r;
+    for (int f = 1; f < G()->Filas(); ++f) r << Fila(f);
+    return r;
+  }
+  QString Totales() {
+    return QStringList({Txt("txtSubTotal1"), Txt("txtDescuento"), Txt("txtSubTotalFina"), Txt("txtIva"), Txt("txtTotal"),
+                        Txt("txtPagado"), Txt("txtSaldo")})
+        .join(u' ');
+  }
+  QStringList Aceptar(Rsp respuesta = Rsp::Si) {
+    dialogos->Limpiar();
+    dialogos->Responder(respuesta);
+    Pulsar(*v, 8);
+    return dialogos->Textos();
+  }
+  // A customer picked and the payment form 01 (which brings PUE).
+  void Encabezado() {
+    Elegir("cmdSelCliente", 1, "Búsqueda de Clientes");
+    Elegir("cmdSelFormaDePago", 1, "Búsqueda de FormasDePago");
+  }
+  // The stored sale checked against the CFDI rules; `tasas` per line in saved order.
+  QStringList ReglasDeLaVenta(qint32 id, const std::vector<double>& tasas) {
+    Ventas venta;
+    EXPECT_TRUE(venta.Cargar(id));
+    std::vector<ConceptoCFDI> c;
+    size_t i = 0;
+    for (const Ventas_Detalles& d : venta.Lineas()) {
+      c.push_back({QString::number(d.Cantidad(), 'g', 15), d.precio(), d.subtotal1(), d.Descuento(), d.IVA(),
+                   i < tasas.size() ? tasas[i] : 0});
+      ++i;
+    }
+    return FallasCFDI33(c, {venta.subtotal1(), venta.Descuento(), venta.IVA(), venta.Total()});
+  }
+  qint32 NotaDirecta(const char* extra = "") {
+    SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, "
+                                    "Moneda, Cotizacion, Alicuota, FormaDePago, PagoEn, UUID) VALUES (1, "
+                                    "'2026-12-09 10:00:00', 'NOTA DE VENTA', '', 5, 1160000, 'ACTIVO', 'MN', 10000, "
+                                    "160000, '01 - Efectivo', '%1', '%2')")
+                           .arg(ReglasVenta::kPue, QString::fromLatin1(extra)));
+    return Directo(QStringLiteral("SELECT max(Id) FROM Ventas")).toInt();
+  }
+  void Captura(const char* nombre) {
+    const QByteArray carpeta = qgetenv("QUENTA_CAPTURAS");
+    if (carpeta.isEmpty()) return;
+    QApplication::processEvents();
+    v->grab().save(QString::fromLocal8Bit(carpeta) + u'/' + QString::fromLatin1(nombre));
+  }
+
+  QString ruta;
+  QPointer<frmABM_Ventas> v;
+};
+
+TEST_F(frmABM_VentasTest, ANoteWithSeveralLinesIsSavedReloadedEditedAndDeleted) {
+  Abrir();
+  EXPECT_EQ(v->windowTitle(), QStringLiteral("Ventas"));
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("No se han encontrado registros en el Sistema.")});
+  EXPECT_EQ(Habilitados(), QStringLiteral("5 10"));
+  EXPECT_EQ(::Boton(*v, 7)->text(), QStringLiteral("Borrar"));
+  EXPECT_EQ(::Boton(*v, 15)->toolTip(), QStringLiteral("Timbrar y generar factura CFDI"));
+
+  Pulsar(*v, 5);
+  EXPECT_EQ(Habilitados(), QStringLiteral("8 9 10"));
+  EXPECT_EQ(QStringList({Txt("cmbComprobante"), Txt("txtSerie"), Txt("txtFolio"), Txt("txtFecha"), Txt("txtAlicuota"),
+                         Txt("txtFormaDePago"), Txt("txtMetodoDePago"), Txt("txtCotizacion")}),
+            QStringList({"NOTA DE VENTA", "", "1", "10/12/2026", "16", "01 - Efectivo", "", "$1.00"}));
+  EXPECT_TRUE(Control<QRadioButton>(*v, QStringLiteral("optMN"))->isChecked());
+  EXPECT_FALSE(Caja("txtCotizacion")->isEnabled());
+  EXPECT_FALSE(Btn("cmdEnviarMail")->isEnabled()) << "invoice tools off";
+  EXPECT_EQ(v->focusWidget(), Btn("cmdSelCliente"));
+
+  Encabezado();
+  EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - CLIENTE UNO - RFC XAXX010101000"));
+  EXPECT_EQ(Txt("txtId_UsoDefaultCFDI"), QStringLiteral("G03 - Gastos en general"));
+  EXPECT_EQ(Txt("txtMailTo"), QStringLiteral("uno@example.com"));
+  EXPECT_EQ(Txt("txtMetodoDePago"), ReglasVenta::kPue);
+
+  Linea("A1", "3", "10");
+  // The second by the article search: an article without VAT ticks SIN IVA.
+  AlMostrarModal([](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Ventana de Búsqueda de Articulos"));
+    Control<Grilla>(d, QStringLiteral("VSBuscar"))->setFilaActual(2);
+    Pulsar(d, 0);
+  });
+  Btn("cmdBuscarArticulo")->click();
+  EXPECT_TRUE(Control<QCheckBox>(*v, QStringLiteral("chkArticuloSinIva"))->isChecked());
+  EXPECT_EQ(Txt("txtArtDescripcion") + u'|' + Txt("txtArtimporte"), QStringLiteral("LIBRO|$50.00"));
+  Caja("txtArtCantidad")->setText(QStringLiteral("2"));
+  EXPECT_EQ(Txt("txtArtIVA") + u'|' + Txt("txtArtTotal"), QStringLiteral("$0.00|$100.00"));
+  Btn("cmdNuevoDetalle")->click();
+  // A third at another VAT rate: the lines already in the grid keep theirs.
+  Caja("txtAlicuota")->setText(QStringLiteral("8"));
+  Linea("A3", "0.5");
+  EXPECT_EQ(Filas(), QStringList({"A1|31161500|H87|PZA|TORNILLO|$100.00|3|$300.00|$10.00|$290.00|$46.40|$336.40",
+                                  "A2|55101500|H87|PZA|LIBRO|$50.00|2|$100.00|$0.00|$100.00|$0.00|$100.00",
+                                  "A3|31161800|KGM|KG|ARANDELA|$19.99|0.5|$10.00|$0.00|$10.00|$0.80|$10.80"}));
+  EXPECT_EQ(Totales(), QStringLiteral("$410.00 $10.00 $400.00 $47.20 $447.20 $447.20 $0.00"));
+  EXPECT_EQ(Control<QLabel>(*v, QStringLiteral("lblTotalVenta"))->text(),
+            QStringLiteral("CUATROCIENTOS CUARENTA Y SIETE PESOS  20/100. M.N."));
+  Captura("ventas_edicion.png");
+
+  EXPECT_EQ(Aceptar(), QStringList{QStringLiteral("Debe indicar el motivo del descuento")});
+  EXPECT_EQ(Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->currentIndex(), 1);
+  EXPECT_EQ(v->focusWidget(), Notas());
+  Control<QRadioButton>(*v, QStringLiteral("Option6"))->click();
+  EXPECT_EQ(Notas()->toPlainText(), QStringLiteral("Se aplica un descuento de $10.00 para clientes especiales."));
+  // The sale keeps one VAT rate: a line taxed at another is refused until it is added again.
+  EXPECT_EQ(Aceptar(), QStringList{ReglasVenta::kOtraTasa});
+  EXPECT_EQ(v->focusWidget(), Caja("txtAlicuota"));
+  G()->setFilaActual(3);
+  Btn("cmdEliminarDetalle")->click();
+  Caja("txtAlicuota")->setText(QStringLiteral("16"));
+  Linea("A3", "0.5");
+  EXPECT_EQ(Fila(3), QStringLiteral("A3|31161800|KGM|KG|ARANDELA|$19.99|0.5|$10.00|$0.00|$10.00|$1.60|$11.60"));
+  EXPECT_EQ(Totales(), QStringLiteral("$410.00 $10.00 $400.00 $48.00 $448.00 $448.00 $0.00"));
+
+  EXPECT_EQ(Aceptar(), QStringList({"Está Ud. seguro de almacenar las modificaciones realizadas?",
+                                    "El registro se ha guardado correctamente."}));
+  EXPECT_EQ(dialogos->Mostrados().back().titulo, QStringLiteral("Operación exitosa"));
+  const qint32 id = v->IdVentaActual();
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Folio || ' ' || Total || ' ' || Pagado || ' ' || Saldo || ' ' || Moneda || "
+                                   "' ' || Cotizacion || ' ' || Status || ' ' || Alicuota FROM Ventas")),
+            QStringLiteral("1 4480000 4480000 0 MN 10000 ACTIVO 160000"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioNotaDeVenta FROM Folios")), QStringLiteral("1"));
+  EXPECT_EQ(ReglasDeLaVenta(id, {0.16, 0, 0.16}), QStringList());
+  EXPECT_EQ(Habilitados(), QStringLiteral("0 1 2 3 4 5 6 7 10 11 12 13 15"));
+  const QStringList guardadas = Filas();
+  const QString totales = Totales();
+  Captura("ventas_consulta.png");
+
+  // Reloaded by another window opened on it.
+  Abrir(id);
+  EXPECT_EQ(Filas(), guardadas);
+  EXPECT_EQ(Totales(), totales);
+  EXPECT_EQ(Txt("txtFolio"), QStringLiteral("1"));
+  EXPECT_EQ(Notas()->toPlainText(), QStringLiteral("Se aplica un descuento de $10.00 para clientes especiales."));
+
+  // Edited: one line removed, one taken back and changed (it goes to the end).
+  Pulsar(*v, 6);
+  EXPECT_EQ(Habilitados(), QStringLiteral("8 9 10"));
+  EXPECT_FALSE(Caja("cmbComprobante")->isEnabled());
+  G()->setFilaActual(2);
+  Btn("cmdEliminarDetalle")->click();
+  G()->setFilaActual(1);
+  Btn("cmdEditarDetalle")->click();
+  EXPECT_EQ(Txt("txtArtCodigo") + u'|' + Txt("txtArtCantidad") + u'|' + Txt("txtArtDescuento") + u'|' + Txt("txtArtTotal"),
+            QStringLiteral("A1|3|$10.00|$336.40"));
+  EXPECT_EQ(G()->Filas(), 2);
+  Caja("txtArtCantidad")->setText(QStringLiteral("4"));
+  Btn("cmdNuevoDetalle")->click();
+  EXPECT_EQ(Filas(), QStringList({"A3|31161800|KGM|KG|ARANDELA|$19.99|0.5|$10.00|$0.00|$10.00|$1.60|$11.60",
+                                  "A1|31161500|H87|PZA|TORNILLO|$100.00|4|$400.00|$10.00|$390.00|$62.40|$452.40"}));
+  EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT group_concat(Codigo || ':' || Total, ' ') FROM Ventas_Detalles")),
+            QStringLiteral("A3:116000 A1:4524000"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Folio || ' ' || Total FROM Ventas")), QStringLiteral("1 4640000"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioNotaDeVenta FROM Folios")), QStringLiteral("1"))
+      << "an edited note takes no folio";
+  EXPECT_EQ(ReglasDeLaVenta(id, {0.16, 0.16}), QStringList());
+
+  // Deleted with its lines.
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 7);
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("¿Confirma borrar el comprobante seleccionado?")});
+  EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("¿Confirma la operación?"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas")), QStringLiteral("0"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas_Detalles")), QStringLiteral("0"));
+  EXPECT_EQ(v->IdVentaActual(), 0);
+  EXPECT_EQ(G()->Filas(), 1);
+  EXPECT_EQ(Txt("txtTotal"), QStringLiteral("$0.00"));
+}
+
+TEST_F(frmABM_VentasTest, EveryCheckShowsItsMessage) {
+  Abrir();
+  Pulsar(*v, 5);
+  dialogos->Limpiar();
+  // Line entry.
+  const struct {
+    const char *codigo, *precio, *cantidad, *mensaje, *foco;
+  } lineas[] = {
+      {"", nullptr, "1", "Debe seleccionar un articulo", nullptr},
+      {"ZZ", nullptr, "1", "Debe ingresar el precio de venta sin iva del articulo", nullptr},
+      {"A1", "0", "1", "El precio de venta debe ser mayor que cero.", "txtArtimporte"},
+      {"A1", nullptr, ".", "Debe ingresar una cantidad válida", "txtArtCantidad"},
+      {"A1", nullptr, "0", "La cantidad debe ser mayor a cero", "txtArtCantidad"},
+  };
+  for (const auto& l : lineas) {
+    dialogos->Limpiar();
+    Linea(l.codigo, l.cantidad, nullptr, l.precio);
+    EXPECT_EQ(dialogos->Textos(), QStringList{QString::fromUtf8(l.mensaje)}) << l.mensaje;
+    if (l.foco) {
+      EXPECT_EQ(v->focusWidget(), Caja(l.foco)) << l.mensaje;
+    }
+    EXPECT_EQ(G()->Filas(), 1);
+  }
+  dialogos->Limpiar();
+  Linea("A1", "");
+  EXPECT_EQ(dialogos->Textos(), QStringList());
+  EXPECT_EQ(G()->Texto(1, 7), QStringLiteral("1")) << "an empty quantity is one";
+  Btn("cmdEliminarDetalle")->click();
+  EXPECT_EQ(G()->Filas(), 2) << "no row selected: nothing removed";
+  G()->setFilaActual(1);
+  Btn("cmdEliminarDetalle")->click();
+  EXPECT_EQ(G()->Filas(), 1);
+
+  // Legends whose condition fails.
+  for (int o : {5, 6, 7}) {
+    dialogos->Limpiar();
+    auto* opcion = Control<QRadioButton>(*v, QStringLiteral("Option%1").arg(o));
+    opcion->click();
+    EXPECT_EQ(dialogos->Textos(), QStringList{o == 5 ? QStringLiteral("El importe de la factuar debe ser mayor a cero")
+                                                     : QStringLiteral("No hay descuentos en la facturas")});
+    EXPECT_FALSE(opcion->isChecked());
+    EXPECT_EQ(Notas()->toPlainText(), QString());
+  }
+
+  // The save's checks, in their order.
+  auto falla = [&](const char* mensaje, QWidget* foco = nullptr) {
+    EXPECT_EQ(Aceptar(), QStringList{QString::fromUtf8(mensaje)});
+    if (foco) {
+      EXPECT_EQ(v->focusWidget(), foco) << mensaje;
+    }
+    EXPECT_EQ(Habilitados(), QStringLiteral("8 9 10"));
+  };
+  Caja("cmbComprobante")->setText(ReglasVenta::kFactura);
+  falla("El comprobante ya ha sido timbrado. No se puede modificar.");
+  Caja("cmbComprobante")->setText(ReglasVenta::kNotaDeVenta);
+  falla("Debe seleccionar un cliente", Btn("cmdSelCliente"));
+  Elegir("cmdSelCliente", 1);
+  falla("Debe seleccionar al menos un artículo de venta");
+  Linea("A1", "1", "5");
+  Caja("txtAlicuota")->setText(QStringLiteral(" "));
+  falla("Debe seleccionar un IVA para la venta", Caja("txtAlicuota"));
+  Caja("txtAlicuota")->setText(QStringLiteral("16"));
+  falla("Debe indicar el motivo del descuento", Notas());
+  Control<QRadioButton>(*v, QStringLiteral("Option7"))->click();
+  EXPECT_EQ(Notas()->toPlainText(), QStringLiteral("Se aplica un descuento de cortesía por un importe de $5.00"));
+  Control<QRadioButton>(*v, QStringLiteral("optDolar"))->click();
+  for (const char* cotizacion : {"0", "abc"}) {
+    Caja("txtCotizacion")->setText(QString::fromLatin1(cotizacion));
+    falla("Debe ingresar la cotización del dólar");
+  }
+  Control<QRadioButton>(*v, QStringLiteral("optMN"))->click();
+  falla("Debe seleccionar el método de pago", Btn("cmdSelMetodoDePago"));
+  Elegir("cmdSelMetodoDePago", 1, "Búsqueda de Métodos de Pago");
+  EXPECT_EQ(Txt("txtMetodoDePago"), ReglasVenta::kPue);
+  falla("Debe seleccionar una forma de pago", Btn("cmdSelFormaDePago"));
+  Elegir("cmdSelMetodoDePago", 2);
+  EXPECT_EQ(Txt("txtFormaDePago"), ReglasVenta::kPorDefinir);
+  EXPECT_EQ(Txt("txtPagado") + u' ' + Txt("txtSaldo"), QStringLiteral("$0.00 $110.20")) << "99: a receivable";
+  Caja("txtFecha")->setText(QStringLiteral("31/02/2026"));
+  falla("Debe ingresar una fecha válida", Caja("txtFecha"));
+  Caja("txtFecha")->setText(QStringLiteral("10/12/2026"));
+
+  // No to the question writes nothing and keeps the edit.
+  EXPECT_EQ(Aceptar(Rsp::No), QStringList{QStringLiteral("Está Ud. seguro de almacenar las modificaciones realizadas?")});
+  EXPECT_EQ(Habilitados(), QStringLiteral("8 9 10"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas")), QStringLiteral("0"));
+
+  // Cancelling a new note never saved shows the last sale: there is none.
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 9);
+  EXPECT_EQ(dialogos->Textos(), QStringList({"Está Ud. seguro de cancelar las modificaciones realizadas?",
+                                             "No se han encontrado registros en el Sistema."}));
+  EXPECT_EQ(Habilitados(), QStringLiteral("5 10"));
+}
+
+TEST_F(frmABM_VentasTest, RightsDecideWhatTheUserMayDo) {
+  const qint32 nota = NotaDirecta();
+  // Rate and price boxes: typed only with the rights (-1).
+  for (qint32 derecho : {-1, 0, 1}) {
+    UsuarioActual->setModifica_IVA(derecho);
+    UsuarioActual->setModificaPrecios(derecho);
+    Abrir(nota);
+    Pulsar(*v, 5);
+    EXPECT_EQ(Caja("txtAlicuota")->isReadOnly(), derecho != -1) << derecho;
+    EXPECT_EQ(Caja("txtArtimporte")->isReadOnly(), derecho != -1) << derecho;
+    Caja("txtAlicuota")->setFocus();
+    QApplication::processEvents();
+    Teclear(Caja("txtAlicuota"), QStringLiteral("8"));
+    EXPECT_EQ(Txt("txtAlicuota"), derecho == -1 ? QStringLiteral("8") : QStringLiteral("16")) << derecho;
+  }
+  UsuarioActual->setModifica_IVA(-1);
+
+  const struct {
+    void (Usuarios::*quitar)(qint32);
+    int boton;
+    const char* mensaje;
+  } casos[] = {
+      {&Usuarios::setEditaComprobantes, 6, "No tiene privilegios de usuario para editar comprobantes de ventas "},
+      {&Usuarios::setCancelaComprobantes, 7, "No tiene privilegios de usuario para borrar comprobantes de ventas"},
+  };
+  for (const auto& c : casos) {
+    ASSERT_TRUE(UsuarioActual->Cargar(1));
+    (UsuarioActual.get()->*c.quitar)(0);
+    Abrir(nota);
+    dialogos->Limpiar();
+    Pulsar(*v, c.boton);
+    EXPECT_EQ(dialogos->Textos(), QStringList{QString::fromUtf8(c.mensaje)});
+    EXPECT_EQ(Habilitados(), QStringLiteral("0 1 2 3 4 5 6 7 10 11 12 13 15")) << "still browsing";
+  }
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas")), QStringLiteral("1"));
+
+  // Cancelling an invoice needs the right too.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Comprobante = 'FACTURA', UUID = 'U-1'"));
+  Abrir(nota);
+  dialogos->Limpiar();
+  Pulsar(*v, 14);
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("No tiene privilegios de usuario para cancelar comprobantes de ventas")});
+
+  // Without Vende the window says so and closes.
+  ASSERT_TRUE(UsuarioActual->Cargar(1));
+  UsuarioActual->setVende(0);
+  dialogos->Limpiar();
+  Abrir(nota);
+  QApplication::processEvents();
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("No tiene privilegios de usuario para realizar esta operación")});
+  EXPECT_FALSE(v && v->isVisible());
+}
+
+TEST_F(frmABM_VentasTest, ADollarSaleKeepsItsRate) {
+  Abrir();
+  Pulsar(*v, 5);
+  Encabezado();
+  Linea("A1", "2");
+  auto* dolar = Control<QRadioButton>(*v, QStringLiteral("optDolar"));
+  dolar->click();
+  EXPECT_TRUE(Caja("txtCotizacion")->isEnabled());
+  EXPECT_EQ(Txt("txtCotizacion"), QStringLiteral("$19.50")) << "a rate of 1 gets the configured one";
+  auto* letras = Control<QLabel>(*v, QStringLiteral("lblTotalVenta"));
+  EXPECT_EQ(letras->text(), QStringLiteral("DOSCIENTOS TREINTA Y DOS DOLARES  00/100. U$D"));
+  Caja("txtCotizacion")->setText(QStringLiteral("19.8765"));
+  dolar->click();
+  EXPECT_EQ(Txt("txtCotizacion"), QStringLiteral("19.8765")) << "a typed rate stays";
+  Linea("A2", "1"); // typed, not picked: SIN IVA stays as it was, so the line carries VAT
+  EXPECT_TRUE(letras->text().contains(QLatin1String("DOLARES"))) << "adding a line keeps the dollar words";
+  EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Moneda || ' ' || Cotizacion || ' ' || Total FROM Ventas")),
+            QStringLiteral("DOLAR 198765 2900000"));
+  EXPECT_EQ(ReglasDeLaVenta(v->IdVentaActual(), {0.16, 0.16}), QStringList());
+
+  Abrir(v->IdVentaActual());
+  EXPECT_TRUE(Control<QRadioButton>(*v, QStringLiteral("optDolar"))->isChecked());
+  EXPECT_EQ(Txt("txtCotizacion"), QStringLiteral("$19.8765")) << "the stored precision";
+  EXPECT_EQ(Control<QLabel>(*v, QStringLiteral("lblTotalVenta"))->text(),
+            QStringLiteral("DOSCIENTOS NOVENTA DOLARES  00/100. U$D"));
+  // Saved again unchanged, the rate is the same.
+  Pulsar(*v, 6);
+  EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Cotizacion FROM Ventas")), QStringLiteral("198765"));
+  // Back to pesos: rate 1, the words in pesos.
+  Pulsar(*v, 6);
+  Control<QRadioButton>(*v, QStringLiteral("optMN"))->click();
+  EXPECT_EQ(Txt("txtCotizacion"), QStringLiteral("$1.00"));
+  EXPECT_FALSE(Caja("txtCotizacion")->isEnabled());
+  EXPECT_EQ(Control<QLabel>(*v, QStringLiteral("lblTotalVenta"))->text(),
+            QStringLiteral("DOSCIENTOS NOVENTA PESOS  00/100. M.N."));
+}
+
+TEST_F(frmABM_VentasTest, ALongActionHoldsTheWindowOnItsSaleAndShowsItsResult) {
+  NotaDirecta();
+  const qint32 segunda = NotaDirecta();
+  Abrir(segunda - 1);
+  // An action not built yet does nothing.
+  dialogos->Limpiar();
+  Pulsar(*v, 15);
+  EXPECT_EQ(dialogos->Textos(), QStringList());
+  EXPECT_EQ(Txt("cmbComprobante"), QStringLiteral("NOTA DE VENTA"));
+
+  AccionesVenta::Registradas().timbrar = [&](const ContextoVenta& c) {
+    EXPECT_EQ(c.idVenta, segunda - 1);
+    EXPECT_EQ(c.ventana, v.data());
+    EXPECT_TRUE(v->Ocupada());
+    Pulsar(*v, 3);
+    Pulsar(*v, 2);
+    EXPECT_EQ(v->IdVentaActual(), c.idVenta) << "no other sale while the action runs";
+    EXPECT_FALSE(v->EjecutarAccionLarga([] {}));
+    SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Comprobante = 'FACTURA', Serie = 'F', Folio = 7, UUID = "
+                                    "'6F1C5E2A-0000-4000-8000-000000000001' WHERE Id = %1")
+                         .arg(c.idVenta));
+  };
+  Pulsar(*v, 15);
+  EXPECT_FALSE(v->Ocupada());
+  EXPECT_EQ(v->IdVentaActual(), segunda - 1);
+  EXPECT_EQ(Txt("cmbComprobante") + u' ' + Txt("txtFolio"), QStringLiteral("FACTURA 00000007"));
+  EXPECT_EQ(Txt("txtUUID"), QStringLiteral("6F1C5E2A-0000-4000-8000-000000000001"));
+  EXPECT_EQ(Habilitados(), QStringLiteral("0 1 2 3 4 5 10 11 12 13 14"));
+  EXPECT_TRUE(Btn("cmdEnviarMail")->isEnabled()) << "invoice tools on";
+  EXPECT_EQ(Txt("txtMailAsunto"), QStringLiteral("Factura electrónica F00000007"));
+  EXPECT_EQ(Txt("txtPathRecuperar"), CarpetaComprobantes);
+  dialogos->ResponderTexto(QStringLiteral("/media/usb"));
+  Btn("cmdCopiarXML")->click();
+  EXPECT_EQ(Txt("txtPathDestinoXML"), QStringLiteral("/media/usb"));
+  EXPECT_EQ(dialogos->Mostrados().back().titulo,
+            QStringLiteral("Seleccione la unidad de destino y carpeta para copiar factura CFDI"));
+  Btn("cmdCopiarXML")->click();
+  EXPECT_EQ(Txt("txtPathDestinoXML"), QString()) << "a cancelled choice empties the box";
+  Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->setCurrentIndex(3);
+  Captura("ventas_factura_archivos.png");
+  Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->setCurrentIndex(1);
+  Captura("ventas_factura_notas.png");
+
+  // Cancelling: receipts first, then credit notes, then the question.
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Recibos (Id_Factura, Status) VALUES (%1, 'CANCELADO')").arg(segunda - 1));
+  dialogos->Limpiar();
+  Pulsar(*v, 14);
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("La factura seleccionada tiene  1 recibos asociados.")});
+  EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("No se puede cancelar el comprobante."));
+  SqlDirecto(ruta, QStringLiteral("DELETE FROM Recibos"));
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Notas_de_Creditos (Id_Venta, Status) VALUES (%1, 'ACTIVO'), (%1, 'ACTIVO')")
+                       .arg(segunda - 1));
+  dialogos->Limpiar();
+  Pulsar(*v, 14);
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("La factura seleccionada tiene  2 notas de crédito activas asociadas.")});
+  SqlDirecto(ruta, QStringLiteral("DELETE FROM Notas_de_Creditos"));
+  AccionesVenta::Registradas().cancelarCFDI = [&](const ContextoVenta& c) {
+    SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Status = 'CANCELADO' WHERE Id = %1").arg(c.idVenta));
+  };
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 14);
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("¿Confirma CANCELAR el comprobante actual?")});
+  EXPECT_EQ(Control<QLabel>(*v, QStringLiteral("lblCancelado"))->text(), QStringLiteral("COMPROBANTE CANCELADO"));
+  EXPECT_TRUE(Control<QLabel>(*v, QStringLiteral("lblCancelado"))->isVisibleTo(v));
+  EXPECT_EQ(Habilitados(), QStringLiteral("0 1 2 3 4 5 10 11 12 13"));
+  Captura("ventas_cancelada.png");
+
+  // A note that carries a UUID is not deleted.
+  const qint32 conUuid = NotaDirecta("X-UUID");
+  Abrir(conUuid);
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 7);
+  ASSERT_EQ(dialogos->Mostrados().size(), 2u);
+  EXPECT_EQ(dialogos->Mostrados()[1].texto,
+            QStringLiteral("El registro del CFDI UUID X-UUID no puede eliminarse. El comprobante está timbrado"));
+  EXPECT_EQ(dialogos->Mostrados()[1].titulo, QStringLiteral("No puede borrar el folio  5"));
+  EXPECT_EQ(dialogos->Mostrados()[1].icono, Mensajes::Icono::Critico);
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas")), QStringLiteral("3"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(frmABM_VentasTest, SearchNavigationHeaderChoicesAndAutomaticPrinting) {
+  const qint32 primera = NotaDirecta();
+  const qint32 segunda = NotaDirecta();
+  Abrir();
+  EXPECT_EQ(v->IdVentaActual(), primera);
+  EXPECT_EQ(Txt("txtFolio") + u' ' + Txt("txtPagado"), QStringLiteral("5 $0.00"));
+  dialogos->Limpiar();
+  Pulsar(*v, 1);
+  Pulsar(*v, 3);
+  Pulsar(*v, 2);
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList({"Este es el primer registro del Sistema.", "Este es el último registro del Sistema."}));
+  EXPECT_EQ(v->IdVentaActual(), segunda);
+  Pulsar(*v, 0);
+  AlMostrarModal([](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Ventana de Búsqueda de Ventas"));
+    auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+    QStringList fila;
+    for (int c = 2; c <= 7; ++c) fila << g->Texto(0, c) + u'=' + g->Texto(2, c); // column 1: the hidden Id
+    EXPECT_EQ(fila.join(u' '), QStringLiteral("Fecha=09/12/2026 Cliente=CLIENTE UNO RFC=XAXX010101000 Comp.=NOTA DE VENTA "
+                                              "Folio=5 Total=116.00"));
+    g->setFilaActual(2);
+    Pulsar(d, 0);
+  });
+  Pulsar(*v, 4);
+  EXPECT_EQ(v->IdVentaActual(), segunda);
+
+  // Header choices.
+  Pulsar(*v, 5);
+  Elegir("cmdSelCliente", 1);
+  AlMostrarModal([](QDialog& d) { d.reject(); });
+  Btn("cmdSelCliente")->click();
+  EXPECT_EQ(Txt("txtId_Cliente"), QString()) << "a cancelled search clears the customer";
+  EXPECT_EQ(Caja("txtId_Cliente")->property("tag").toString(), QString());
+  Elegir("cmdSelFormaDePago", 3);
+  EXPECT_EQ(Txt("txtFormaDePago") + u'|' + Txt("txtMetodoDePago"), QStringLiteral("99 - Por definir|") + ReglasVenta::kPpd);
+  AlMostrarModal([](QDialog& d) { d.reject(); });
+  Btn("cmdSelMetodoDePago")->click();
+  EXPECT_EQ(Txt("txtMetodoDePago"), ReglasVenta::kPpd) << "a cancelled method search keeps the method";
+  Elegir("cmdSelFormaDePago", 2);
+  EXPECT_EQ(Txt("txtFormaDePago") + u'|' + Txt("txtMetodoDePago"), QStringLiteral("03 - Transferencia|") + ReglasVenta::kPue);
+  Elegir("cmdSelCliente", 1);
+
+  // Articles added elsewhere are found after the next activation.
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Articulos (Codigo, Articulo, Precio, IVA) VALUES ('A9', 'NUEVO', 20000, 3200)"));
+  Caja("txtArtCodigo")->setText(QStringLiteral("A9"));
+  EXPECT_EQ(Txt("txtArtDescripcion"), QString());
+  QApplication::setActiveWindow(nullptr);
+  QApplication::setActiveWindow(v);
+  QApplication::processEvents();
+  Caja("txtArtCodigo")->clear();
+  Caja("txtArtCodigo")->setText(QStringLiteral("A9"));
+  EXPECT_EQ(Txt("txtArtDescripcion") + u'|' + Txt("txtArtimporte"), QStringLiteral("NUEVO|$2.00"));
+  Btn("cmdNuevoDetalle")->click();
+
+  // With automatic printing the preview comes before the notice.
+  ImprimirAutomaticamente = -1;
+  QStringList antesDeImprimir;
+  AccionesVenta::Registradas().imprimir = [&](const ContextoVenta& c, bool pdf, bool sinMensaje) {
+    EXPECT_EQ(c.idVenta, v->IdVentaActual());
+    EXPECT_FALSE(pdf);
+    EXPECT_FALSE(sinMensaje);
+    antesDeImprimir = dialogos->Textos();
+  };
+  // Another copy of the program saved notes meanwhile: the folio is taken when this one is saved.
+  EXPECT_EQ(Txt("txtFolio"), QStringLiteral("1"));
+  SqlDirecto(ruta, QStringLiteral("UPDATE Folios SET UltimoFolioNotaDeVenta = 41"));
+  EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
+  EXPECT_EQ(antesDeImprimir, QStringList{QStringLiteral("Está Ud. seguro de almacenar las modificaciones realizadas?")});
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Folio FROM Ventas ORDER BY Id DESC LIMIT 1")), QStringLiteral("42"));
+  EXPECT_EQ(Txt("txtFolio"), QStringLiteral("42"));
+}
+
+TEST_F(frmABM_VentasTest, AFailedStatementLeavesNothingOfTheSave) {
+  // The third line's insert fails.
+  SqlDirecto(ruta, QStringLiteral("CREATE TRIGGER falla BEFORE INSERT ON Ventas_Detalles WHEN NEW.Codigo = 'A3' "
+                                  "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+  Abrir();
+  Pulsar(*v, 5);
+  Encabezado();
+  Linea("A1", "1");
+  Linea("A2", "1");
+  Linea("A3", "1");
+  const QStringList lineas = Filas();
+  const QStringList mensajes = Aceptar();
+  ASSERT_EQ(mensajes.size(), 2);
+  EXPECT_TRUE(mensajes[1].contains(QLatin1String("disco lleno"))) << mensajes[1].toStdString();
+  for (const char* tabla : {"Ventas", "Ventas_Detalles"})
+    EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(tabla))), QStringLiteral("0"))
+        << tabla;
+  EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioNotaDeVenta FROM Folios")), QStringLiteral("0"));
+  EXPECT_EQ(Habilitados(), QStringLiteral("8 9 10")) << "still editing, nothing typed is lost";
+  EXPECT_EQ(Filas(), lineas);
+  EXPECT_EQ(v->IdVentaActual(), 0);
+  // Once the fault is gone the same sale saves whole.
+  SqlDirecto(ruta, QStringLiteral("DROP TRIGGER falla"));
+  EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) || ' ' || (SELECT Folio FROM Ventas) FROM Ventas_Detalles")),
+            QStringLiteral("3 1"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(frmABM_VentasTest, LegendsWriteIntoTheNotes) {
+  Abrir();
+  Pulsar(*v, 5);
+  Elegir("cmdSelCliente", 1);
+  auto opcion = [&](int i) { Control<QRadioButton>(*v, QStringLiteral("Option%1").arg(i))->click(); };
+  opcion(3);
+  EXPECT_EQ(Notas()->toPlainText(), QStringLiteral("\n\n") + QString(20, u' ') + QString(50, u'_') + u'\n' +
+                                        QString(30, u' ') + QStringLiteral("Firma cliente C1 - CLIENTE UNO - RFC XAXX010101000"))
+      << "the signature is appended even to empty notes";
+  opcion(4);
+  EXPECT_EQ(Notas()->toPlainText(), QString());
+  opcion(1);
+  opcion(2);
+  EXPECT_EQ(Notas()->toPlainText(), ReglasVenta::kEntregaMercaderia + u'\n' + ReglasVenta::kCumplimientoServicio);
+  opcion(4);
+  Linea("A1", "1");
+  opcion(5);
+  EXPECT_EQ(Notas()->toPlainText(), QStringLiteral("Se entrega la presente factura con un saldo pendiente de $116.00 al 10/12/2026"));
+
+  // Closing the window deletes the exchange files.
+  CarpetaTemporal = ObtenerCarpetaTemporal();
+  ASSERT_FALSE(CarpetaTemporal.isEmpty());
+  QFile f(CarpetaTemporal + QStringLiteral("/temp.txt"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  v->close();
+  EXPECT_FALSE(QFile::exists(CarpetaTemporal + QStringLiteral("/temp.txt")));
+  CarpetaTemporal.clear();
+}
+
+} // namespace
+
+namespace {
+
+// The sales menu entry and the toolbar's "Facturas" button open one sale window in the main
+// window's area, activated there (its article list is read).
+TEST_F(frmABM_VentasTest, TheSalesMenuOpensOneWindow) {
+  frmMain& m = frmMain::Instancia();
+  m.show();
+  auto* accion = m.findChild<QAction*>(QStringLiteral("GenerarVentas"));
+  ASSERT_NE(accion, nullptr);
+  accion->trigger();
+  m.Toolbar1_ButtonClick(QStringLiteral("Ventas"));
+  QApplication::processEvents();
+  ASSERT_EQ(m.Area()->subWindowList().size(), 1);
+  auto* w = dynamic_cast<frmABM_Ventas*>(m.Area()->activeSubWindow()->widget());
+  ASSERT_NE(w, nullptr);
+  Pulsar(*w, 5);
+  Control<QLineEdit>(*w, QStringLiteral("txtArtCodigo"))->setText(QStringLiteral("A1"));
+  EXPECT_EQ(Control<QLineEdit>(*w, QStringLiteral("txtArtDescripcion"))->text(), QStringLiteral("TORNILLO"));
+  m.Area()->closeAllSubWindows();
+  frmMain::Descargar();
+}
+
+} // namespace
+
+namespace {
+
+// "Pdf" writes the shown sale's PDF into the documents folder (a sales note then shows its preview).
+TEST_F(frmABM_VentasTest, PdfWritesTheSalesNoteIntoTheDocumentsFolder) {
+  const qint32 id = NotaDirecta();
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas_Detalles (Id_Venta, Codigo, Articulo, PrecioUnitario, Cantidad, "
+                                  "SubTotal1, Descuento, SubTotalFinal, IVA, Total) VALUES (%1, 'A1', 'TORNILLO', "
+                                  "1000000, 1, 1000000, 0, 1000000, 160000, 1160000)")
+                       .arg(id));
+  Abrir(id);
+  dialogos->Limpiar();
+  Pulsar(*v, 12);
+  const QString pdf = CarpetaComprobantes + QStringLiteral("/NOTA DE VENTA00000005.pdf");
+  EXPECT_EQ(dialogos->Textos(), QStringList{pdf + QStringLiteral(" generado")});
+  EXPECT_TRUE(QFile::exists(pdf));
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != v && w->isVisible() && w->inherits("QDialog")) w->close();
+  EXPECT_FALSE(v->Ocupada());
+}
+
+} // namespace
