@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace Reportes {
@@ -72,10 +73,38 @@ int AltoDeBanda(const Banda& b) {
   return alto;
 }
 
+// Moves every control down by the growth of the controls above it that overlap it across: a
+// control's shift is the largest (shift + growth) among them.
+void Empujar(Banda& b, const QList<QRect>& originales) {
+  const qsizetype n = b.controles.size();
+  QList<int> orden(n);
+  for (qsizetype i = 0; i < n; ++i) orden[i] = static_cast<int>(i);
+  std::stable_sort(orden.begin(), orden.end(), [&](int x, int y) { return originales[x].top() < originales[y].top(); });
+  QList<int> desplazado(n, 0);
+  for (qsizetype a = 0; a < n; ++a) {
+    const int i = orden[a];
+    const QRect& ri = originales[i];
+    int d = 0;
+    for (qsizetype z = 0; z < a; ++z) {
+      const int j = orden[z];
+      const QRect& rj = originales[j];
+      const bool debajo = rj.y() + rj.height() <= ri.y();
+      const bool cruzan = rj.x() < ri.x() + std::max(1, ri.width()) && ri.x() < rj.x() + std::max(1, rj.width());
+      if (!debajo || !cruzan || !b.controles[j].visible) continue;
+      d = std::max(d, desplazado[j] + b.controles[j].rect.height() - rj.height());
+    }
+    desplazado[i] = d;
+  }
+  for (qsizetype i = 0; i < n; ++i) b.controles[i].rect.translate(0, desplazado[i]);
+}
+
 // A copy of the band for one printing: bound fields take the row's values, growing fields their
 // text's height.
 Banda Instanciar(const Banda& b, const QStringList* fila, const QHash<QString, int>& indice) {
   Banda r = b;
+  QList<QRect> originales;
+  if (r.empujarAlCrecer)
+    for (const Control& c : r.controles) originales << c.rect;
   for (Control& c : r.controles) {
     if (fila && c.tipo == Tipo::Campo && !c.campo.isEmpty()) {
       const int i = indice.value(c.campo.toLower(), -1);
@@ -84,6 +113,7 @@ Banda Instanciar(const Banda& b, const QStringList* fila, const QHash<QString, i
     if (c.visible && c.crece && r.puedeCrecer && EsTexto(c.tipo))
       c.rect.setHeight(std::max(c.rect.height(), AltoDelTexto(c)));
   }
+  if (r.empujarAlCrecer) Empujar(r, originales);
   return r;
 }
 

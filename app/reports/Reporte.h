@@ -65,6 +65,9 @@ struct Banda {
   bool puedeCrecer = true;
   bool imprimirAlFinal = false;  // report footer: at the bottom of the last page
   bool presente = true;          // group header and footer exist only when declared
+  // Controls below a growing field (overlapping it across) move down by what it grew, so a long
+  // text never covers what follows it in the band.
+  bool empujarAlCrecer = false;
 };
 
 // A placed control of a page: absolute twips, the text it shows, its measured height.
