@@ -58,11 +58,17 @@ std::string CalcularHostFolder() {
 
 std::string SelloDeTiempo() {
   const std::time_t ahora = std::time(nullptr);
+  // A job writes several lines within one second.
+  static std::time_t anterior = -1;
+  static std::string texto;
+  if (ahora == anterior) return texto;
   std::tm t{};
   ::localtime_r(&ahora, &t);
-  char texto[32];
-  std::snprintf(texto, sizeof texto, "%02d/%s %02d:%02d:%02d", t.tm_mday, kMeses[t.tm_mon % 12],
+  char sello[32];
+  std::snprintf(sello, sizeof sello, "%02d/%s %02d:%02d:%02d", t.tm_mday, kMeses[t.tm_mon % 12],
                 t.tm_hour, t.tm_min, t.tm_sec);
+  texto = sello;
+  anterior = ahora;
   return texto;
 }
 
@@ -95,6 +101,10 @@ struct EstadoBitacora {
   off_t tamano = 0;
   timespec modificado{};
   std::size_t lineas = 0;
+  // Inside a job: the log's path, and the file opened for appending by the job's last line.
+  int alcances = 0;
+  std::string rutaDelJob;
+  int fd = -1;
 };
 
 EstadoBitacora& Recordado() {
@@ -108,36 +118,55 @@ bool MismoArchivo(const EstadoBitacora& e, const std::string& ruta, const struct
          e.modificado.tv_nsec == st.st_mtim.tv_nsec;
 }
 
+void CerrarAbierto(EstadoBitacora& e) {
+  if (e.fd >= 0) ::close(e.fd);
+  e.fd = -1;
+}
+
 // Writes `texto` (appended, or over an emptied file) and returns the file's state afterwards.
 // An emptied log starts as a new file renamed over the old one: truncating a file of 10,000
-// freshly written lines makes the file system write them all out first.
-struct stat Escribir(const std::string& ruta, const std::string& texto, bool vaciar) {
+// freshly written lines makes the file system write them all out first. `mismo`: the file is
+// the one the last line left, so the descriptor kept open since then (inside a job) serves.
+struct stat Escribir(EstadoBitacora& e, const std::string& ruta, const std::string& texto, bool vaciar, bool mismo) {
   std::string nuevo;
   int fd;
-  if (vaciar) {
-    nuevo = ruta + ".XXXXXX";
-    fd = ::mkostemp(nuevo.data(), O_CLOEXEC);
+  const bool abierto = !vaciar && mismo && e.fd >= 0;
+  if (abierto) {
+    fd = e.fd;
   } else {
-    fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_APPEND, 0600);
+    CerrarAbierto(e);
+    if (vaciar) {
+      nuevo = ruta + ".XXXXXX";
+      fd = ::mkostemp(nuevo.data(), O_CLOEXEC);
+    } else {
+      fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_APPEND, 0600);
+    }
+    if (fd < 0) {
+      throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + std::strerror(errno));
+    }
   }
-  if (fd < 0) {
-    throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + std::strerror(errno));
-  }
+  e.fd = -1;
   auto fallar = [&](const std::string& motivo) {
     ::close(fd);
     if (!nuevo.empty()) ::unlink(nuevo.c_str());
     throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + motivo);
   };
   struct stat st {};
-  if (::fstat(fd, &st) != 0) fallar(std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) fallar("no es un archivo regular");
+  if (!abierto) {
+    if (::fstat(fd, &st) != 0) fallar(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) fallar("no es un archivo regular");
+  }
   if (!EscribirTodo(fd, texto)) fallar(std::strerror(errno));
   if (::fstat(fd, &st) != 0) fallar(std::strerror(errno));
-  ::close(fd);
+  if (!vaciar && e.alcances > 0) {
+    e.fd = fd;  // the job's next line appends through it
+  } else {
+    ::close(fd);
+  }
   if (vaciar && ::rename(nuevo.c_str(), ruta.c_str()) != 0) {
-    const int e = errno;
+    const int error = errno;
     ::unlink(nuevo.c_str());
-    throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + std::strerror(e));
+    throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + std::strerror(error));
   }
   return st;
 }
@@ -199,25 +228,31 @@ void RaiseError(std::uint8_t codigo, const std::string& detalle) {
 }
 
 std::string RutaBitacora() {
+  EstadoBitacora& recordado = Recordado();
+  if (recordado.alcances > 0 && !recordado.rutaDelJob.empty()) return recordado.rutaDelJob;
   const std::string carpeta = SpecialFolder(19);
   // An unusable temporary folder must not send the log to the working folder.
   if (carpeta.empty()) throw std::runtime_error("No se puede usar la carpeta temporal para la bitacora");
-  return carpeta + kNombreBitacora;
+  std::string ruta = carpeta + kNombreBitacora;
+  if (recordado.alcances > 0) recordado.rutaDelJob = ruta;
+  return ruta;
 }
 
 void WriteLog(const std::string& mensaje) {
+  EstadoBitacora& recordado = Recordado();
+  const bool rutaDelJob = recordado.alcances > 0 && !recordado.rutaDelJob.empty();
   const std::string ruta = RutaBitacora();
   // Same result as reading the whole list, clearing it above 10000 lines and saving it back,
   // at the cost of one appended line: the count is read from the file only when the file is not
   // the one this library left (first line of the process, or another writer).
-  EstadoBitacora& recordado = Recordado();
   struct stat st {};
   const bool existe = ::stat(ruta.c_str(), &st) == 0;
+  const bool mismo = existe && MismoArchivo(recordado, ruta, st);
   std::size_t lineas = 0;
   bool terminaEnSalto = true;
   bool conCero = false;
   std::string prefijo;
-  if (existe && MismoArchivo(recordado, ruta, st)) {
+  if (mismo) {
     lineas = recordado.lineas;
   } else if (existe) {
     const std::string actual = LeerArchivoCompleto(ruta);
@@ -242,7 +277,15 @@ void WriteLog(const std::string& mensaje) {
     }
   }
   linea += "\r\n";
-  const struct stat despues = Escribir(ruta, linea, vaciar);
+  struct stat despues {};
+  try {
+    despues = Escribir(recordado, ruta, linea, vaciar, mismo);
+  } catch (const std::runtime_error&) {
+    // The private folder may have gone since the job's first line: found (and made) again.
+    if (!rutaDelJob) throw;
+    recordado.rutaDelJob.clear();
+    return WriteLog(mensaje);
+  }
   recordado.valido = true;
   recordado.ruta = ruta;
   recordado.dispositivo = despues.st_dev;
@@ -251,6 +294,15 @@ void WriteLog(const std::string& mensaje) {
   recordado.modificado = despues.st_mtim;
   // A line without its break before ours was completed by our first CR LF.
   recordado.lineas = (vaciar ? 0 : lineas - (terminaEnSalto ? 0 : 1)) + SaltosCRLF(linea);
+}
+
+BitacoraDeUnJob::BitacoraDeUnJob() noexcept { ++Recordado().alcances; }
+
+BitacoraDeUnJob::~BitacoraDeUnJob() {
+  EstadoBitacora& recordado = Recordado();
+  if (--recordado.alcances > 0) return;
+  CerrarAbierto(recordado);
+  recordado.rutaDelJob.clear();
 }
 
 }  // namespace selvar

@@ -84,4 +84,15 @@ std::string RutaBitacora();
 // more than 10000 lines. Throws std::runtime_error when the log cannot be written.
 void WriteLog(const std::string& mensaje);
 
+// One job's span for the log: its path is found once, and the file stays open from the job's
+// first line to its end (each line still checks that the file is the one left by the line
+// before). Outside such a span every line finds and opens the log afresh.
+class BitacoraDeUnJob {
+ public:
+  BitacoraDeUnJob() noexcept;
+  ~BitacoraDeUnJob();
+  BitacoraDeUnJob(const BitacoraDeUnJob&) = delete;
+  BitacoraDeUnJob& operator=(const BitacoraDeUnJob&) = delete;
+};
+
 }  // namespace selvar

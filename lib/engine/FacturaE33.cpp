@@ -29,13 +29,13 @@ std::string Mayusculas(const std::string& texto) {
 void WriteLogPathToJobFile(IniFile& ini) { ini.WriteString("Parametros", "Bitacora", StripCRLF(RutaBitacora())); }
 
 void WriteLogPathToJobFile(const std::string& rutaJob) {
-  IniFile ini(rutaJob);
+  IniFile ini(rutaJob, false, true);
   WriteLogPathToJobFile(ini);
 }
 
 void WriteErrorToJobFile(const std::string& rutaJob) {
   const EstadoSelvar& estado = Estado();
-  IniFile(rutaJob).WriteStrings("Parametros", {{"ErrorCad", StripCRLF(estado.ErrorMsg)},
+  IniFile(rutaJob, false, true).WriteStrings("Parametros", {{"ErrorCad", StripCRLF(estado.ErrorMsg)},
                                                {"ErrorExt", StripCRLF(estado.ErrorMsgExt)}});
 }
 
@@ -60,7 +60,7 @@ std::string LeerValorDocumento(const IniFile& ini, const std::string& seccion, c
 IniFile IniciarJob(const std::string& rutaJob, const std::string& inicio, bool limpiarUltimos) {
   EstadoSelvar& estado = Estado();
   // The job's reader reads the file once: no change but the job's own is expected meanwhile.
-  IniFile ini(rutaJob, true);
+  IniFile ini(rutaJob, true, true);
   try {
     WriteLogPathToJobFile(ini);
     WriteLog(inicio + kVersionSelvar);

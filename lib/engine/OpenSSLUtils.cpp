@@ -100,14 +100,6 @@ bool LlaveCoherente(EVP_PKEY* key) {
   return ok;
 }
 
-const EVP_MD* AlgoritmoFirma(TipoDigest tipo) {
-  switch (tipo) {
-    case kMD5: return EVP_md5();
-    case kSHA1: return EVP_sha1();
-    case kSHA256: return EVP_sha256();
-  }
-  throw EOpenSSL("Unknown digest type.");
-}
 
 // Base64 of a DER encoding produced by one of OpenSSL's i2d functions; the buffer is wiped.
 template <typename T, typename F>
@@ -250,6 +242,28 @@ LlaveRecordada& UltimaLlave() {
 
 }  // namespace
 
+const EVP_MD* AlgoritmoDigest(TipoDigest tipo) {
+  // Fetched once: the implicit fetch behind EVP_sha256() and the like costs more than a short
+  // digest itself. Released when the library unloads.
+  struct Buscados {
+    EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    EVP_MD* sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    EVP_MD* sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    ~Buscados() {
+      EVP_MD_free(md5);
+      EVP_MD_free(sha1);
+      EVP_MD_free(sha256);
+    }
+  };
+  static const Buscados buscados;
+  switch (tipo) {
+    case kMD5: return buscados.md5 ? buscados.md5 : EVP_md5();
+    case kSHA1: return buscados.sha1 ? buscados.sha1 : EVP_sha1();
+    case kSHA256: return buscados.sha256 ? buscados.sha256 : EVP_sha256();
+  }
+  throw EOpenSSL("Unknown digest type.");
+}
+
 EOpenSSL::EOpenSSL(const std::string& message) : SelvarError(kErrorGeneral, message, "") {
   codigo_ = ERR_get_error();
   if (codigo_ != 0) {
@@ -381,7 +395,7 @@ bool TX509Certificate::VerificarFirma(std::string_view data, const std::vector<u
   std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> ctx(EVP_MD_CTX_new());
   EVP_PKEY* publica = X509_get0_pubkey(cert_);
   const bool ok = ctx && publica &&
-                  EVP_DigestVerifyInit(ctx.get(), nullptr, AlgoritmoFirma(tipo), nullptr, publica) == 1 &&
+                  EVP_DigestVerifyInit(ctx.get(), nullptr, AlgoritmoDigest(tipo), nullptr, publica) == 1 &&
                   EVP_DigestVerify(ctx.get(), firma.data(), firma.size(),
                                    reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
   ERR_clear_error();
@@ -481,7 +495,7 @@ std::vector<unsigned char> TPKCS8::Firmar(std::string_view data, TipoDigest tipo
   std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> ctx(EVP_MD_CTX_new());
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
   size_t len = 0;
-  if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, AlgoritmoFirma(tipo), nullptr, key_) != 1 ||
+  if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, AlgoritmoDigest(tipo), nullptr, key_) != 1 ||
       EVP_DigestSign(ctx.get(), nullptr, &len, bytes, data.size()) != 1)
     throw EOpenSSL("Unable to sign with the private key.");
   std::vector<unsigned char> firma(len);

@@ -31,6 +31,9 @@ using FechaUTC = std::chrono::system_clock::time_point;
 // Digest kinds shared by the digest helpers and the signatures (0, 1, 2 as the callers pass them).
 enum TipoDigest { kMD5 = 0, kSHA1 = 1, kSHA256 = 2 };
 
+// The digest's implementation, fetched once per process.
+const EVP_MD* AlgoritmoDigest(TipoDigest tipo);
+
 // OpenSSL start-up; harmless when repeated.
 void LoadOpenSSL();
 

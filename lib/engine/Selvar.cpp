@@ -20,6 +20,7 @@ std::string Texto(const char* p) { return p ? std::string(p) : std::string(); }
 // Runs one job and records a failure that did not already reach the state.
 template <class Trabajo>
 void EjecutarJob(Trabajo&& trabajo) noexcept {
+  const BitacoraDeUnJob bitacora;  // also for the failure's log line below
   try {
     const AjustesDeUnJob ajustes;  // the settings file is read once per job
     trabajo();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,8 +29,9 @@ constexpr const char* kVacio =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\"/>";
 
-// Line breaks outside the root element become CR LF; the root's own text is left as it is.
-std::string FinesDeLineaCRLF(const std::string& documento, const std::string& raiz) {
+// Where the first element starts in a document's text: after its declaration, processing
+// instructions and comments.
+size_t InicioDeRaiz(const std::string& documento) {
   size_t inicio = 0;
   while (inicio < documento.size()) {
     if (documento.compare(inicio, 2, "<?") == 0) {
@@ -44,6 +46,12 @@ std::string FinesDeLineaCRLF(const std::string& documento, const std::string& ra
       ++inicio;
     }
   }
+  return inicio;
+}
+
+// Line breaks outside the root element become CR LF; the root's own text is left as it is.
+std::string FinesDeLineaCRLF(const std::string& documento, std::string_view raiz) {
+  size_t inicio = InicioDeRaiz(documento);
   if (raiz.empty() || documento.compare(inicio, raiz.size(), raiz) != 0) inicio = documento.size();
   const size_t fin = inicio == documento.size() ? inicio : inicio + raiz.size();
   auto crlf = [](std::string_view parte) {
@@ -55,10 +63,12 @@ std::string FinesDeLineaCRLF(const std::string& documento, const std::string& ra
     return s;
   };
   std::string salida = crlf(std::string_view(documento).substr(0, inicio));
-  salida.append(documento, inicio, fin - inicio);
   std::string cola = crlf(std::string_view(documento).substr(fin));
   if (cola.size() < 2 || cola.compare(cola.size() - 2, 2, "\r\n") != 0) cola += "\r\n";
-  return salida + cola;
+  salida.reserve(salida.size() + (fin - inicio) + cola.size());
+  salida.append(documento, inicio, fin - inicio);
+  salida += cola;
+  return salida;
 }
 
 // The UTF-8 text in another encoding, through iconv; nothing when iconv does not know it or
@@ -82,6 +92,7 @@ std::optional<std::string> DeUTF8(const std::string& texto, const char* codifica
 // Whether the encoding writes ASCII byte for byte, so that line breaks can be found in its bytes
 // (UTF-8, ISO-8859-1, Windows-1252); UTF-16 and the like do not.
 bool EscribeASCIITalCual(const char* codificacion) {
+  if (::strcasecmp(codificacion, "UTF-8") == 0) return true;
   const std::string prueba = "<?\r\n-->";
   const std::optional<std::string> escrito = DeUTF8(prueba, codificacion);
   return !escrito || *escrito == prueba;
@@ -147,11 +158,25 @@ void TCFD33::GuardarEnArchivo(const std::string& ruta) const {
   if (!Document.Active()) throw xml::XmlError("Cannot save an inactive XML document");
   xmlDoc* doc = Document.dom()->doc();
   const char* codificacion = doc->encoding ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
-  const bool declaracion = Document.XML().starts_with("<?xml");
+  // What XML() would begin with: its declaration, or a first processing instruction named xml….
+  const xmlNode* primero = doc->children;
+  const bool declaracion = Document.HasDeclaration() ||
+                           (primero && primero->type == XML_PI_NODE && primero->name &&
+                            std::strncmp(reinterpret_cast<const char*>(primero->name), "xml", 3) == 0);
   if (EscribeASCIITalCual(codificacion)) {
     const std::string todo =
         xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, declaracion, codificacion);
-    const std::string raiz = Root ? xml::detail::Dump(Root.raw(), false, false, codificacion) : std::string();
+    // The document's text writes each top-level node followed by a line break: a root that is
+    // the last node is the rest of the text but that break, with no need to write it again.
+    std::string aparte;
+    std::string_view raiz;
+    if (Root && Root.raw()->next == nullptr && !todo.empty() && todo.back() == '\n') {
+      const size_t inicio = InicioDeRaiz(todo);
+      if (inicio < todo.size()) raiz = std::string_view(todo).substr(inicio, todo.size() - 1 - inicio);
+    } else if (Root) {
+      aparte = xml::detail::Dump(Root.raw(), false, false, codificacion);
+      raiz = aparte;
+    }
     EscribirReemplazando(ruta, FinesDeLineaCRLF(todo, raiz));
     return;
   }

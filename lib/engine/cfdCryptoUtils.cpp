@@ -26,14 +26,7 @@ int ValorBase64(char c) {
   return -1;
 }
 
-const EVP_MD* Algoritmo(int type) {
-  switch (type) {
-    case kMD5: return EVP_md5();
-    case kSHA1: return EVP_sha1();
-    case kSHA256: return EVP_sha256();
-  }
-  throw EOpenSSL("Unknown digest type.");
-}
+const EVP_MD* Algoritmo(int type) { return AlgoritmoDigest(static_cast<TipoDigest>(type)); }
 
 }  // namespace
 

@@ -147,6 +147,8 @@ class XmlDocument {
   void LoadFromXML(std::string text);
   void Close();
   bool Active() const { return dom_ != nullptr; }
+  // Whether the text parsed began with an XML declaration (XML() then writes one).
+  bool HasDeclaration() const { return declaration_; }
 
   // The whole document as text: the XML declaration when the document has one (always naming
   // UTF-8, the encoding of the returned text), then the content. Inactive: the text as set.

@@ -105,9 +105,47 @@ std::string RutaAjustesSelvar() {
 
 namespace {
 
+// Which settings file (and key file beside it) a reading came from, as they stood before it.
+struct FirmaAjustes {
+  std::string ruta;
+  struct Archivo {
+    bool existe = false;
+    dev_t dispositivo = 0;
+    ino_t inodo = 0;
+    off_t tamano = 0;
+    long long segundos = 0, nanosegundos = 0;
+    bool operator==(const Archivo&) const = default;
+  } ajustes, llave;
+  bool operator==(const FirmaAjustes&) const = default;
+};
+
+FirmaAjustes::Archivo EstadoDe(const std::string& ruta) {
+  FirmaAjustes::Archivo a;
+  struct stat st {};
+  if (::stat(ruta.c_str(), &st) != 0) return a;
+  a.existe = true;
+  a.dispositivo = st.st_dev;
+  a.inodo = st.st_ino;
+  a.tamano = st.st_size;
+  a.segundos = st.st_mtim.tv_sec;
+  a.nanosegundos = st.st_mtim.tv_nsec;
+  return a;
+}
+
+FirmaAjustes FirmaActual() {
+  FirmaAjustes f;
+  f.ruta = RutaAjustesSelvar();
+  const fs::path carpeta = fs::path(f.ruta).parent_path();
+  f.ajustes = EstadoDe(f.ruta);
+  f.llave = EstadoDe((carpeta.empty() ? fs::path("Selvar.key") : carpeta / "Selvar.key").string());
+  return f;
+}
+
 struct AjustesRecordados {
   int alcances = 0;
   std::optional<AjustesSelvar> ajustes;
+  // The last reading, kept for the next job while neither file has changed since.
+  std::optional<std::pair<FirmaAjustes, AjustesSelvar>> ultima;
 };
 
 AjustesRecordados& Recordados() {
@@ -128,7 +166,19 @@ AjustesDeUnJob::~AjustesDeUnJob() {
 AjustesSelvar CargarAjustesSelvar() {
   AjustesRecordados& r = Recordados();
   if (r.alcances == 0) return LeerAjustesSelvar();
-  if (!r.ajustes) r.ajustes = LeerAjustesSelvar();
+  if (!r.ajustes) {
+    FirmaAjustes firma = FirmaActual();
+    if (!firma.ajustes.existe || !r.ultima || !(r.ultima->first == firma)) {
+      r.ultima.reset();
+      AjustesSelvar leidos = LeerAjustesSelvar();
+      // A reading that wrote the file (defaults, a password stored encrypted) is read again
+      // by the next job.
+      if (firma.ajustes.existe) r.ultima.emplace(std::move(firma), leidos);
+      r.ajustes = std::move(leidos);
+    } else {
+      r.ajustes = r.ultima->second;
+    }
+  }
   return *r.ajustes;
 }
 

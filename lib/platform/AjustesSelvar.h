@@ -39,7 +39,9 @@ std::string RutaAjustesSelvar();
 
 // Reads the settings, creating the file from the defaults when it does not exist. Keys absent
 // from an existing file take their defaults. Never throws: an unreadable file gives the defaults.
-// Inside an AjustesDeUnJob scope the file is read once and that copy serves every later call.
+// Inside an AjustesDeUnJob scope the file is read once and that copy serves every later call;
+// a later job takes the last reading again while the settings file and "Selvar.key" are the
+// same files, unchanged (inode, size, modification time).
 AjustesSelvar CargarAjustesSelvar();
 
 // One job's span: its provider calls share one reading of the settings.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -106,6 +107,43 @@ void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, un
   const int directo = ::open(ruta.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (directo < 0) Fallar("escribir", ruta, errno);
   if (const int error = EscribirYCerrar(directo, bytes); error != 0) Fallar("escribir", ruta, error);
+}
+
+void SobrescribirArchivo(const std::string& ruta, std::string_view bytes, unsigned modo) {
+  const int fd = ::open(ruta.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return EscribirArchivoCompleto(ruta, bytes, modo);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    ::close(fd);
+    return EscribirArchivoCompleto(ruta, bytes, modo);
+  }
+  const auto largo = static_cast<off_t>(bytes.size());
+  // Writes bytes [desde, hasta) at their place; the errno of a failure, else 0.
+  auto escribir = [&](std::size_t desde, std::size_t hasta) {
+    while (desde < hasta) {
+      const ssize_t n = ::pwrite(fd, bytes.data() + desde, hasta - desde, static_cast<off_t>(desde));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      desde += static_cast<std::size_t>(n);
+    }
+    return 0;
+  };
+  // What goes past the old end first: the space it needs is taken there, so a full disk stops
+  // the write before any old byte is changed. The old bytes' own space is already the file's.
+  const auto viejo = static_cast<std::size_t>(std::min<off_t>(st.st_size, largo));
+  int error = escribir(viejo, bytes.size());
+  if (error != 0) {
+    const int recorte = ::ftruncate(fd, st.st_size);  // back to the old end; reported below either way
+    static_cast<void>(recorte);
+    ::close(fd);
+    Fallar("escribir", ruta, error);
+  }
+  error = escribir(0, viejo);
+  if (error == 0 && largo < st.st_size && ::ftruncate(fd, largo) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) Fallar("escribir", ruta, error);
 }
 
 }  // namespace selvar

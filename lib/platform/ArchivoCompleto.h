@@ -27,4 +27,13 @@ bool EscribirTodo(int fd, std::string_view bytes);
 // place. Throws std::runtime_error naming the file when it cannot be written.
 void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, unsigned modo = 0600);
 
+// Makes the file `ruta` hold `bytes` by writing over its own bytes (same inode, permissions
+// kept), for a file that only this process uses while it writes it, such as a job file that its
+// caller waits on. Replacing a file by rename makes the file system write out the new file and
+// discard the old one's blocks at once, which costs milliseconds; an overwrite costs a copy.
+// The bytes past the old end are written first, so a full disk leaves the old bytes as they
+// were. A missing file, a symbolic link, a file with other hard links or anything but a regular
+// file goes through EscribirArchivoCompleto instead. Throws std::runtime_error naming the file.
+void SobrescribirArchivo(const std::string& ruta, std::string_view bytes, unsigned modo = 0600);
+
 }  // namespace selvar

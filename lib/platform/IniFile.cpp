@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -54,8 +55,8 @@ std::string Minusculas(std::string texto) {
 }
 
 // At most kMaxValor bytes, never ending inside a UTF-8 sequence.
-std::string Acotar(const std::string& valor) {
-  if (valor.size() <= IniFile::kMaxValor) return valor;
+std::string Acotar(std::string_view valor) {
+  if (valor.size() <= IniFile::kMaxValor) return std::string(valor);
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(valor[i]); };
   // The byte just past the cut continues a character: move the cut to that character's
   // lead byte. Bytes that are not UTF-8 (a Windows-1252 file) are cut plainly.
@@ -66,7 +67,7 @@ std::string Acotar(const std::string& valor) {
     ++pasos;
   }
   if (pasos > 0 && byte(corte) < 0xC0) corte = IniFile::kMaxValor;
-  return valor.substr(0, corte);
+  return std::string(valor.substr(0, corte));
 }
 
 [[noreturn]] void FallarArchivo(const std::string& accion, const std::string& ruta, int error) {
@@ -76,11 +77,18 @@ std::string Acotar(const std::string& valor) {
 
 }  // namespace
 
+// A line as spans of the parsed bytes (`Contenido::original`): its text without its LF, for a
+// section or key its trimmed name, for a key its trimmed value. Spans, not copies: a job file
+// of thousands of lines is parsed and freed at the cost of one copy of its bytes.
+struct Tramo {
+  std::size_t inicio = 0, largo = 0;
+};
+
 struct IniLinea {
-  std::string texto;  // as in the file, without its LF
+  Tramo texto;
   Tipo tipo = Tipo::kOtra;
-  std::string nombre;
-  std::string valor;
+  Tramo nombre;
+  Tramo valor;
 };
 
 struct IniFile::Contenido {
@@ -95,6 +103,10 @@ struct IniFile::Contenido {
   std::string eol = "\r\n";
   bool terminado = true;  // the last line ends with a line break
   std::vector<IniLinea> lineas;
+
+  std::string_view Ver(Tramo t) const { return std::string_view(original).substr(t.inicio, t.largo); }
+  std::string Texto(const IniLinea& l) const { return std::string(Ver(l.texto)); }
+  std::string Nombre(const IniLinea& l) const { return std::string(Ver(l.nombre)); }
 
   struct Indice {
     std::size_t cabecera = 0;
@@ -135,18 +147,19 @@ void IniFile::Contenido::Indexar() {
     const IniLinea& linea = lineas[i];
     if (linea.tipo == Tipo::kSeccion) {
       if (actual) actual->fin = i;
-      const auto [it, nueva] = secciones.try_emplace(Minusculas(linea.nombre));
+      const auto [it, nueva] = secciones.try_emplace(Minusculas(Nombre(linea)));
       actual = nueva ? &it->second : nullptr;
       if (actual) actual->cabecera = i;
     } else if (linea.tipo == Tipo::kClave && actual) {
       ++actual->numClaves;
-      actual->claves.try_emplace(Minusculas(linea.nombre), i);
+      actual->claves.try_emplace(Minusculas(Nombre(linea)), i);
     }
   }
   if (actual) actual->fin = lineas.size();
 }
 
-IniFile::IniFile(std::string ruta, bool instantanea) : ruta_(std::move(ruta)), instantanea_(instantanea) {}
+IniFile::IniFile(std::string ruta, bool instantanea, bool sobrescribir)
+    : ruta_(std::move(ruta)), instantanea_(instantanea), sobrescribir_(sobrescribir) {}
 
 IniFile::Firma IniFile::FirmaActual() const {
   Firma firma;
@@ -189,53 +202,58 @@ const IniFile::Contenido& IniFile::Leer() const {
 }
 
 void IniFile::Contenido::Analizar(std::string bytes) {
-  Contenido& contenido = *this;
-  contenido.original = bytes;
-  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
-    contenido.bom = "\xEF\xBB\xBF";
-    bytes = bytes.substr(3);
-  }
-  const auto primerLF = bytes.find('\n');
-  if (primerLF != std::string::npos && (primerLF == 0 || bytes[primerLF - 1] != '\r')) {
-    contenido.eol = "\n";
-  }
-  contenido.terminado = bytes.empty() || bytes.back() == '\n';
+  original = std::move(bytes);
+  const std::string_view todo = original;
   std::size_t inicio = 0;
-  while (inicio < bytes.size()) {
-    auto fin = bytes.find('\n', inicio);
-    if (fin == std::string::npos) fin = bytes.size();
+  if (todo.rfind("\xEF\xBB\xBF", 0) == 0) {
+    bom = "\xEF\xBB\xBF";
+    inicio = 3;
+  }
+  const std::string_view cuerpo = todo.substr(inicio);
+  const auto primerLF = cuerpo.find('\n');
+  if (primerLF != std::string_view::npos && (primerLF == 0 || cuerpo[primerLF - 1] != '\r')) eol = "\n";
+  terminado = cuerpo.empty() || cuerpo.back() == '\n';
+  // The span of a part of `todo`.
+  auto tramo = [&](std::string_view parte) {
+    return Tramo{static_cast<std::size_t>(parte.data() - todo.data()), parte.size()};
+  };
+  lineas.reserve(static_cast<std::size_t>(std::count(cuerpo.begin(), cuerpo.end(), '\n')) + 1);
+  while (inicio < todo.size()) {
+    auto fin = todo.find('\n', inicio);
+    if (fin == std::string_view::npos) fin = todo.size();
     IniLinea linea;
-    linea.texto = bytes.substr(inicio, fin - inicio);
+    const std::string_view texto = todo.substr(inicio, fin - inicio);
+    linea.texto = tramo(texto);
     inicio = fin + 1;
-    const std::string t = Recortar(linea.texto);
+    const std::string_view t = RecortarVista(texto);
     if (t.empty() || t[0] == ';') {
       // comment or blank
     } else if (t[0] == '[') {
       const auto cierre = t.rfind(']');
-      if (cierre != std::string::npos && cierre > 0) {
+      if (cierre != std::string_view::npos && cierre > 0) {
         linea.tipo = Tipo::kSeccion;
-        linea.nombre = Recortar(t.substr(1, cierre - 1));
+        linea.nombre = tramo(RecortarVista(t.substr(1, cierre - 1)));
       }
-    } else if (const auto igual = t.find('='); igual != std::string::npos) {
-      std::string nombre = Recortar(t.substr(0, igual));
+    } else if (const auto igual = t.find('='); igual != std::string_view::npos) {
+      const std::string_view nombre = RecortarVista(t.substr(0, igual));
       if (!nombre.empty()) {
         linea.tipo = Tipo::kClave;
-        linea.nombre = std::move(nombre);
-        linea.valor = Recortar(t.substr(igual + 1));
+        linea.nombre = tramo(nombre);
+        linea.valor = tramo(RecortarVista(t.substr(igual + 1)));
       }
     }
-    contenido.lineas.push_back(std::move(linea));
+    lineas.push_back(linea);
   }
-  contenido.Indexar();
+  Indexar();
 }
 
 void IniFile::Guardar(const Contenido& contenido) {
   std::string bytes = contenido.bom;
   for (std::size_t i = 0; i < contenido.lineas.size(); ++i) {
-    bytes += contenido.lineas[i].texto;
+    const std::string_view texto = contenido.Ver(contenido.lineas[i].texto);
+    bytes += texto;
     if (i + 1 < contenido.lineas.size() || contenido.terminado) {
       // Lines read from the file keep their CR; new and rewritten lines get the file's break.
-      const std::string& texto = contenido.lineas[i].texto;
       const bool tieneCR = !texto.empty() && texto.back() == '\r';
       bytes += (contenido.eol == "\r\n" && !tieneCR) ? "\r\n" : "\n";
     }
@@ -245,7 +263,10 @@ void IniFile::Guardar(const Contenido& contenido) {
 
 void IniFile::EscribirArchivo(std::string bytes) {
   try {
-    EscribirArchivoCompleto(ruta_, bytes, 0600);
+    if (sobrescribir_)
+      SobrescribirArchivo(ruta_, bytes, 0600);
+    else
+      EscribirArchivoCompleto(ruta_, bytes, 0600);
   } catch (...) {
     cache_.reset();
     pendiente_.reset();
@@ -273,7 +294,7 @@ std::string IniFile::ReadString(const std::string& seccion, const std::string& c
                                 const std::string& porDefecto) const {
   const Contenido& contenido = Leer();
   const std::size_t i = contenido.Clave(seccion, clave);
-  return i == std::string::npos ? porDefecto : Acotar(contenido.lineas[i].valor);
+  return i == std::string::npos ? porDefecto : Acotar(contenido.Ver(contenido.lineas[i].valor));
 }
 
 bool IniFile::SectionExists(const std::string& seccion) const {
@@ -291,15 +312,16 @@ std::vector<std::string> IniFile::ReadSection(const std::string& seccion) const 
   const Contenido::Indice* indice = contenido.Buscar(seccion);
   if (!indice) return claves;
   for (std::size_t i = indice->cabecera + 1; i < indice->fin; ++i) {
-    if (contenido.lineas[i].tipo == Tipo::kClave) claves.push_back(contenido.lineas[i].nombre);
+    if (contenido.lineas[i].tipo == Tipo::kClave) claves.push_back(contenido.Nombre(contenido.lineas[i]));
   }
   return claves;
 }
 
 std::vector<std::string> IniFile::ReadSections() const {
   std::vector<std::string> secciones;
-  for (const auto& linea : Leer().lineas) {
-    if (linea.tipo == Tipo::kSeccion) secciones.push_back(linea.nombre);
+  const Contenido& contenido = Leer();
+  for (const auto& linea : contenido.lineas) {
+    if (linea.tipo == Tipo::kSeccion) secciones.push_back(contenido.Nombre(linea));
   }
   return secciones;
 }

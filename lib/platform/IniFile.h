@@ -23,6 +23,8 @@
 // when the file changed (its inode, size or modification time). A snapshot reader (a job's own)
 // reads the file once and then keeps what it read, and what it wrote itself.
 // Only regular files are read, up to kTamMaximoArchivo bytes (far above any real job).
+// Files are replaced whole by write-and-rename; a job file (`sobrescribir`), which its caller
+// waits on while the library writes it, is written over in place (SobrescribirArchivo).
 #pragma once
 
 #include <cstddef>
@@ -40,7 +42,7 @@ class IniFile {
  public:
   static constexpr std::size_t kMaxValor = 2047;
 
-  explicit IniFile(std::string ruta, bool instantanea = false);
+  explicit IniFile(std::string ruta, bool instantanea = false, bool sobrescribir = false);
 
   const std::string& Ruta() const { return ruta_; }
 
@@ -82,6 +84,7 @@ class IniFile {
 
   std::string ruta_;
   bool instantanea_ = false;
+  bool sobrescribir_ = false;
   mutable std::shared_ptr<const Contenido> cache_;
   mutable std::optional<std::string> pendiente_;  // bytes this object wrote, not parsed yet
   mutable Firma firma_;

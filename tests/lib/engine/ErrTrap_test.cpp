@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <regex>
 
@@ -173,4 +175,36 @@ TEST(DataTypeCast, BufferLimitComesFromThePlaceAndTheHeaderIsOnlyWritten) {
   CopiarABufferDelLlamador(reinterpret_cast<char*>(vacio + 4), "nada", 0);  // no room at all: untouched
   EXPECT_EQ(vacio[0], 9);
   CopiarABufferDelLlamador(nullptr, "nada", kLimiteError);
+}
+
+// Inside a job the log stays open between lines; another writer's lines, a file renamed over the
+// log and a removed folder are each noticed at the next line.
+TEST_F(ErrTrapTest, WithinAJobTheLogFollowsOtherWriters) {
+  const BitacoraDeUnJob job;
+  WriteLog("primera");
+  {
+    std::ofstream otro(Bitacora(), std::ios::binary | std::ios::app);
+    otro << Relleno(9999);
+  }
+  WriteLog("la 10001");
+  EXPECT_EQ(Lineas(CarpetaDePrueba::Leer(Bitacora())), 10001u);
+  WriteLog("vaciada");
+  std::string texto = CarpetaDePrueba::Leer(Bitacora());
+  EXPECT_EQ(Lineas(texto), 1u);
+  EXPECT_NE(texto.find("  vaciada\r\n"), std::string::npos);
+
+  const std::string nueva = temporal_ + "/nueva";
+  CarpetaDePrueba::Escribir(nueva, Relleno(3));
+  ASSERT_EQ(::rename(nueva.c_str(), Bitacora().c_str()), 0);
+  WriteLog("tras el reemplazo");
+  texto = CarpetaDePrueba::Leer(Bitacora());
+  EXPECT_EQ(Lineas(texto), 4u);
+  EXPECT_NE(texto.find("  tras el reemplazo\r\n"), std::string::npos);
+
+  ASSERT_EQ(::unlink(Bitacora().c_str()), 0);
+  ASSERT_EQ(::rmdir(temporal_.c_str()), 0);
+  WriteLog("carpeta nueva");
+  texto = CarpetaDePrueba::Leer(Bitacora());
+  EXPECT_EQ(Lineas(texto), 1u);
+  EXPECT_NE(texto.find("  carpeta nueva\r\n"), std::string::npos);
 }

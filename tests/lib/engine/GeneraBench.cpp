@@ -7,9 +7,13 @@
 // figures are the library's share: the call minus the time spent inside HTTP transfers (the
 // loopback fake provider's work and the network), "biblioteca_ms"; its CPU time is this process's
 // only (the fake is another process).
-//   GeneraCFDExt/<concepts>/<log lines before>
+//   GeneraCFDExt/<concepts>/<log lines before>/<new file>: with <new file> 0 every call saves
+//   the document over the one the call before saved (a replaced file costs the file system far
+//   more than a new one); with 1 the document is removed (untimed) before each call, as when each
+//   invoice goes to a file of its own.
 //   TimbrarCFDExt (Ecodex fake, stamping a 10-concept invoice)
 #include <sys/stat.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <chrono>
@@ -95,6 +99,7 @@ void GeneraCFDExtBench(benchmark::State& state) {
   ::mkdir((dir / "tmp").c_str(), 0700);
   const int conceptos = static_cast<int>(state.range(0));
   const int lineasPrevias = static_cast<int>(state.range(1));
+  const bool archivoNuevo = state.range(2) != 0;
   const std::string bitacora = dir / "tmp/bitacora de proceso.txt";
   const std::string log = LogDe(lineasPrevias);
   const std::string job = dir / "fact_temp.ini";
@@ -105,9 +110,10 @@ void GeneraCFDExtBench(benchmark::State& state) {
   for (auto _ : state) {
     // Keep the log near its starting length: rewritten (untimed) every 100 calls, as another
     // process writing to it would leave it.
-    if (lineasPrevias > 0 && n % 100 == 0) {
+    if ((lineasPrevias > 0 && n % 100 == 0) || archivoNuevo) {
       state.PauseTiming();
-      CarpetaDePrueba::Escribir(bitacora, log);
+      if (lineasPrevias > 0 && n % 100 == 0) CarpetaDePrueba::Escribir(bitacora, log);
+      if (archivoNuevo) ::unlink((dir / "Factura.xml").c_str());
       state.ResumeTiming();
     }
     ++n;
@@ -192,11 +198,13 @@ void TimbrarCFDExtBench(benchmark::State& state) {
 BENCHMARK(FirmaRSA2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GeneraCFDExtBench)
     ->Name("GeneraCFDExt")
-    ->Args({10, 0})
-    ->Args({10, 9000})
-    ->Args({100, 9000})
-    ->Args({500, 0})
-    ->Args({500, 9000})
+    ->Args({10, 0, 0})
+    ->Args({10, 9000, 0})
+    ->Args({10, 9000, 1})
+    ->Args({100, 9000, 0})
+    ->Args({500, 0, 0})
+    ->Args({500, 9000, 0})
+    ->Args({500, 9000, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(TimbrarCFDExtBench)->Name("TimbrarCFDExt")->Unit(benchmark::kMillisecond)->Iterations(30);
 int main(int argc, char** argv) {

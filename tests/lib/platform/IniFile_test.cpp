@@ -264,3 +264,46 @@ TEST(IniFile, SeveralKeysInOneSaveGiveWhatOneByOneWouldGive) {
     EXPECT_EQ(IniFile(a).ReadString("PARAMETROS", "nueva"), "cuatro");
   }
 }
+
+// A job file is written over its own bytes (same inode, mode kept), growing and shrinking; what
+// is not a plain file of one name is replaced whole as before.
+TEST(IniFile, AJobFileIsWrittenOverInPlace) {
+  CarpetaDePrueba dir;
+  const std::string ruta = dir / "fact_temp.ini";
+  CarpetaDePrueba::Escribir(ruta, "[Parametros]\r\nPAC=ECODEX\r\n[Timbre]\r\nUUID=viejo\r\n");
+  ::chmod(ruta.c_str(), 0640);
+  struct stat antes {};
+  ASSERT_EQ(::stat(ruta.c_str(), &antes), 0);
+  IniFile ini(ruta, false, true);
+  ini.WriteStrings("Parametros", {{"ErrorCad", "un texto de error bastante mas largo"}, {"ErrorExt", ""}});
+  EXPECT_EQ(CarpetaDePrueba::Leer(ruta),
+            "[Parametros]\r\nPAC=ECODEX\r\nErrorCad=un texto de error bastante mas largo\r\nErrorExt=\r\n"
+            "[Timbre]\r\nUUID=viejo\r\n");
+  ini.EraseSection("Timbre");
+  ini.WriteString("Parametros", "ErrorCad", "");
+  EXPECT_EQ(CarpetaDePrueba::Leer(ruta), "[Parametros]\r\nPAC=ECODEX\r\nErrorCad=\r\nErrorExt=\r\n");
+  struct stat despues {};
+  ASSERT_EQ(::stat(ruta.c_str(), &despues), 0);
+  EXPECT_EQ(despues.st_ino, antes.st_ino);
+  EXPECT_EQ(Modo(ruta), 0640u);
+
+  // A second name of the same file keeps the old bytes; a link is replaced, its target untouched.
+  const std::string otroNombre = dir / "otro.ini";
+  ASSERT_EQ(::link(ruta.c_str(), otroNombre.c_str()), 0);
+  IniFile(ruta, false, true).WriteString("Parametros", "Bitacora", "b");
+  EXPECT_EQ(CarpetaDePrueba::Leer(otroNombre), "[Parametros]\r\nPAC=ECODEX\r\nErrorCad=\r\nErrorExt=\r\n");
+  const std::string enlace = dir / "enlace.ini";
+  ASSERT_EQ(::symlink(otroNombre.c_str(), enlace.c_str()), 0);
+  IniFile(enlace, false, true).WriteString("Parametros", "Bitacora", "c");
+  EXPECT_EQ(CarpetaDePrueba::Leer(otroNombre), "[Parametros]\r\nPAC=ECODEX\r\nErrorCad=\r\nErrorExt=\r\n");
+  struct stat st {};
+  ASSERT_EQ(::lstat(enlace.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(CarpetaDePrueba::Leer(enlace), "[Parametros]\r\nPAC=ECODEX\r\nErrorCad=\r\nErrorExt=\r\nBitacora=c\r\n");
+
+  // A missing job file is created private.
+  const std::string nuevo = dir / "nuevo.ini";
+  IniFile(nuevo, false, true).WriteString("Parametros", "Bitacora", "d");
+  EXPECT_EQ(CarpetaDePrueba::Leer(nuevo), "[Parametros]\r\nBitacora=d\r\n");
+  EXPECT_EQ(Modo(nuevo), 0600u);
+}
