@@ -8,9 +8,10 @@ class QWidget;
 // The sale window's actions that other files of this folder provide: stamping (Timbrado*),
 // cancelling, downloading again and the acknowledgement, the QR and the status query, printing
 // and PDF (ImpresionVenta), mail and copies. The window calls each through its slot here with
-// the sale it shows and the boxes the action reads; an empty slot means the action is not built
-// yet, and its button then does nothing. Each action runs while the window is busy (no other
-// button, no navigation), and the window shows the sale again from the database afterwards.
+// the sale it shows and the boxes the action reads; the window fills every empty slot when it is
+// built (tests may fill one first), and a slot left empty makes its button do nothing. Each action
+// runs while the window is busy (no other button, no navigation), and the window shows the sale
+// again from the database afterwards when the action changes it.
 struct ContextoVenta {
   qint32 idVenta = 0;      // the sale shown when the button was pressed
   QWidget* ventana = nullptr; // the sale window: the parent of what the action shows
