@@ -23,6 +23,8 @@ struct ContextoVenta {
   // an address), txtPathDestinoXML emptied (a copy done).
   std::function<void()> enfocarMail;
   std::function<void()> vaciarCarpetaCopia;
+  // Before telling that an invoice prints without its QR picture: the tab where it is restored.
+  std::function<void()> mostrarCertificacion;
 };
 
 struct AccionesVenta {

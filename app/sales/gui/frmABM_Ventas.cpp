@@ -107,15 +107,16 @@ void RegistrarAccionesConstruidas() {
   AccionesVenta& a = AccionesVenta::Registradas();
   if (!a.imprimir)
     a.imprimir = [](const ContextoVenta& c, bool pdf, bool sinMensaje) {
-      if (pdf) ImpresionVenta::GuardarPDFVenta(c.idVenta, {}, sinMensaje, c.ventana);
-      else ImpresionVenta::ImprimirVenta(c.idVenta, c.ventana);
+      if (pdf) ImpresionVenta::GuardarPDFVenta(c.idVenta, {}, sinMensaje, c.ventana, c.mostrarCertificacion);
+      else ImpresionVenta::ImprimirVenta(c.idVenta, c.ventana, c.mostrarCertificacion);
     };
   if (!a.abrirCarpetaPDF) a.abrirCarpetaPDF = [](const ContextoVenta&) { ImpresionVenta::AbrirCarpetaPDF(); };
   if (!a.timbrar) a.timbrar = [](const ContextoVenta& c) { TimbrarVenta(c.idVenta); };
   if (!a.cancelarCFDI)
     a.cancelarCFDI = [](const ContextoVenta& c) {
       // The PDF again, silently, so that it carries the cancelled mark.
-      if (CancelarCFDIVenta(c.idVenta)) ImpresionVenta::GuardarPDFVenta(c.idVenta, {}, true, c.ventana);
+      if (CancelarCFDIVenta(c.idVenta))
+        ImpresionVenta::GuardarPDFVenta(c.idVenta, {}, true, c.ventana, c.mostrarCertificacion);
     };
   if (!a.recuperarXml) a.recuperarXml = [](const ContextoVenta& c) { RecuperarXMLVenta(c.idVenta); };
   if (!a.restaurarQRCode) a.restaurarQRCode = [](const ContextoVenta& c) { RestaurarQRVenta(c.idVenta); };
@@ -125,12 +126,13 @@ void RegistrarAccionesConstruidas() {
   if (!a.enviarMail)
     a.enviarMail = [](const ContextoVenta& c) {
       const auto r = EnvioDeVenta::EnviarFacturaPorCorreo(c.idVenta, c.mailPara, c.mailAsunto,
-                                                          EnvioDeVenta::PdfDeLaVenta(c.ventana));
+                                                          EnvioDeVenta::PdfDeLaVenta(c.ventana, c.mostrarCertificacion));
       if (r == EnvioDeVenta::Envio::SinDestinatario && c.enfocarMail) c.enfocarMail();
     };
   if (!a.hacerCopiaXML)
     a.hacerCopiaXML = [](const ContextoVenta& c) {
-      if (EnvioDeVenta::CopiarFactura(c.idVenta, c.carpetaCopia, EnvioDeVenta::PdfDeLaVenta(c.ventana)) &&
+      if (EnvioDeVenta::CopiarFactura(c.idVenta, c.carpetaCopia,
+                                      EnvioDeVenta::PdfDeLaVenta(c.ventana, c.mostrarCertificacion)) &&
           c.vaciarCarpetaCopia)
         c.vaciarCarpetaCopia();
     };
@@ -814,7 +816,8 @@ ContextoVenta frmABM_Ventas::Contexto() const {
           .carpetaCopia = txtPathDestinoXML_->text(),
           .carpetaRecuperar = txtPathRecuperar_->text(),
           .enfocarMail = [this] { txtMailTo_->setFocus(); },
-          .vaciarCarpetaCopia = [this] { txtPathDestinoXML_->clear(); }};
+          .vaciarCarpetaCopia = [this] { txtPathDestinoXML_->clear(); },
+          .mostrarCertificacion = [this] { SSTab1_->setCurrentIndex(2); }};
 }
 
 void frmABM_Ventas::Accion(const AccionesVenta::Accion& accion, bool recargar) {

@@ -305,6 +305,14 @@ TEST_F(VentanaDeVentas, AStampedInvoiceIsMailedAndCopied) {
   EXPECT_EQ(Leer(destino + u'/' + xmlNombre), xml);
   EXPECT_TRUE(Leer(destino + u'/' + pdfNombre).startsWith("%PDF-"));
   Captura("ventas_archivos.png", 3);
+
+  // An invoice whose QR picture is lost prints without it, after its certification tab is shown.
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET ArchivoQrCode = NULL WHERE Id = %1").arg(v->IdVentaActual()));
+  dialogos->Limpiar();
+  Pulsar(*v, 12);
+  EXPECT_EQ(dialogos->Textos().value(0),
+            QStringLiteral("Hubo un error al cargar la imágen QR Code para la representacion impresa de su CFDI"));
+  EXPECT_EQ(Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->currentIndex(), 2);
 }
 
 } // namespace
