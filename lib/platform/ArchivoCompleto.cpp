@@ -6,8 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace selvar {
 namespace {
@@ -21,6 +26,128 @@ int EscribirYCerrar(int fd, std::string_view bytes) {
   int error = EscribirTodo(fd, bytes) ? 0 : errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   return error;
+}
+
+// A file replaced by a rename over it is freed inside the rename, and the new one is sent to
+// the disk there too: on ext4 that costs far more than the write itself. Swapped in instead
+// (RENAME_EXCHANGE), the old file loses its name at once but stays open; a helper thread then
+// starts the new file's write-out, as the rename would have, and closes the old one, whose last
+// close frees it. The caller's folder is the same on return either way.
+struct Cierre {
+  int nuevo;
+  int viejo;
+};
+
+void Cerrar(const Cierre& c) noexcept {
+  ::sync_file_range(c.nuevo, 0, 0, SYNC_FILE_RANGE_WRITE);
+  ::close(c.nuevo);
+  ::close(c.viejo);
+}
+
+class Cerrador {
+ public:
+  explicit Cerrador(Cerrador* anterior) : anterior(anterior) {}
+
+  const pid_t pid = ::getpid();
+  Cerrador* const anterior;  // in a forked child: the parent's, left as it was
+
+  // False when the helper can take no more (stopped, too far behind, no thread).
+  bool Agregar(const Cierre& c) {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      // Each waiting pair holds two descriptors: past this many the caller closes its own.
+      if (detenido_ || cola_.size() >= 32) return false;
+      if (!hilo_.joinable()) hilo_ = std::thread([this] { Ciclo(); });
+      cola_.push_back(c);
+    }
+    cv_.notify_one();
+    return true;
+  }
+
+  void Detener() noexcept {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      detenido_ = true;
+    }
+    cv_.notify_one();
+    if (hilo_.joinable()) hilo_.join();
+  }
+
+ private:
+  void Ciclo() {
+    std::unique_lock<std::mutex> l(m_);
+    for (;;) {
+      cv_.wait(l, [this] { return detenido_ || !cola_.empty(); });
+      while (!cola_.empty()) {
+        const Cierre c = cola_.front();
+        cola_.pop_front();
+        l.unlock();
+        Cerrar(c);
+        l.lock();
+      }
+      if (detenido_) return;
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<Cierre> cola_;
+  std::thread hilo_;
+  bool detenido_ = false;
+};
+
+// A forked child must not touch its parent's lock or thread: it leaves them and makes its own.
+// At exit or unload the process that owns the helper stops it, after it has closed all it
+// holds; later writes close their files themselves.
+Cerrador* g_cerrador = nullptr;
+bool g_saliendo = false;
+
+struct DetenerAlSalir {
+  ~DetenerAlSalir() {
+    g_saliendo = true;
+    if (!g_cerrador || g_cerrador->pid != ::getpid()) return;
+    Cerrador* propio = g_cerrador;
+    propio->Detener();
+    g_cerrador = propio->anterior;
+    delete propio;
+  }
+} g_detenerAlSalir;
+
+void CerrarDespues(const Cierre& c) noexcept {
+  try {
+    if (!g_saliendo) {
+      if (!g_cerrador || g_cerrador->pid != ::getpid()) g_cerrador = new Cerrador(g_cerrador);
+      if (g_cerrador->Agregar(c)) return;
+    }
+  } catch (...) {
+    // No thread to be had: closed here.
+  }
+  Cerrar(c);
+}
+
+// Puts the written `temporal` (open as `nuevo`) in the place of the regular file `ruta`, whose
+// old content then has no name. False, with nothing changed, where the file system or the file
+// does not allow it; the caller then renames.
+bool Intercambiar(const std::string& temporal, const std::string& ruta, int nuevo) {
+  const int viejo = ::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (viejo < 0) return false;
+  struct stat st {};
+  if (::fstat(viejo, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, ruta.c_str(), RENAME_EXCHANGE) != 0) {
+    ::close(viejo);
+    return false;
+  }
+  // Whatever now bears the temporary name came from `ruta`; a folder put there meanwhile goes
+  // back, so that the caller's rename fails on it as it always did.
+  struct stat fuera {};
+  if (::lstat(temporal.c_str(), &fuera) == 0 && S_ISDIR(fuera.st_mode) &&
+      ::renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, ruta.c_str(), RENAME_EXCHANGE) == 0) {
+    ::close(viejo);
+    return false;
+  }
+  ::unlink(temporal.c_str());
+  CerrarDespues({nuevo, viejo});
+  return true;
 }
 
 }  // namespace
@@ -84,7 +211,8 @@ bool EscribirTodo(int fd, std::string_view bytes) {
 
 void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, unsigned modo) {
   struct stat st {};
-  if (::stat(ruta.c_str(), &st) == 0) {
+  const bool existe = ::stat(ruta.c_str(), &st) == 0;
+  if (existe) {
     modo = st.st_mode & 07777;
   } else {
     const mode_t mascara = ::umask(0);
@@ -95,7 +223,9 @@ void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, un
   const int fd = ::mkstemp(temporal.data());
   if (fd >= 0) {
     ::fchmod(fd, modo);
-    int error = EscribirYCerrar(fd, bytes);
+    int error = EscribirTodo(fd, bytes) ? 0 : errno;
+    if (error == 0 && existe && S_ISREG(st.st_mode) && Intercambiar(temporal, ruta, fd)) return;
+    if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temporal.c_str(), ruta.c_str()) != 0) error = errno;
     if (error != 0) {
       ::unlink(temporal.c_str());

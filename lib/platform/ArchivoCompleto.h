@@ -22,9 +22,12 @@ std::string LeerArchivoCompleto(const std::string& ruta, bool* existe = nullptr,
 bool EscribirTodo(int fd, std::string_view bytes);
 
 // Replaces the file `ruta` by `bytes`: written to a sibling file and renamed over it, so a
-// failure never leaves half a file. An existing file keeps its permissions; a new one gets
-// `modo` (less the umask). When the folder takes no new file, an existing file is rewritten in
-// place. Throws std::runtime_error naming the file when it cannot be written.
+// failure never leaves half a file. An existing regular file is swapped with the sibling
+// instead where the file system allows it (RENAME_EXCHANGE) and its old content loses its name
+// at once; a helper thread of the process then closes it, which frees it, so the caller does
+// not wait for that. An existing file keeps its permissions; a new one gets `modo` (less the
+// umask). When the folder takes no new file, an existing file is rewritten in place. Throws
+// std::runtime_error naming the file when it cannot be written.
 void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, unsigned modo = 0600);
 
 // Makes the file `ruta` hold `bytes` by writing over its own bytes (same inode, permissions
