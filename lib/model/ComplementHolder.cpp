@@ -15,8 +15,13 @@ std::string HolderBase::SkeletonText() const {
 }
 
 xml::Node HolderBase::LoadAndBind(std::string_view text) {
-  Document.SetXML(std::string(text));
-  Document.Activate();
+  const std::string skeleton = SkeletonText();
+  if (text == skeleton) {
+    Document.LoadFromRepeatedXML(skeleton);  // every new holder loads it
+  } else {
+    Document.SetXML(std::string(text));
+    Document.Activate();
+  }
   return xml::BindRootNode(Document, rootName_, namespace_, byNameAlone_);
 }
 

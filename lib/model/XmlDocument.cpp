@@ -2,6 +2,8 @@
 #include <libxml/xmlsave.h>
 
 #include <fstream>
+#include <memory>
+#include <unordered_map>
 
 #include "model/XmlDomInternal.h"
 
@@ -51,6 +53,26 @@ void XmlDocument::Close() {
 void XmlDocument::LoadFromXML(std::string text) {
   SetXML(std::move(text));
   Activate();
+}
+
+void XmlDocument::LoadFromRepeatedXML(const std::string& text) {
+  struct LiberarDoc {
+    void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
+  };
+  thread_local std::unordered_map<std::string, std::unique_ptr<xmlDoc, LiberarDoc>> parsed;
+  auto it = parsed.find(text);
+  if (it == parsed.end()) {
+    LoadFromXML(text);
+    std::unique_ptr<xmlDoc, LiberarDoc> copy(xmlCopyDoc(dom_->doc(), 1));
+    if (!copy) return;  // kept as parsed; the next load tries again
+    it = parsed.emplace(text, std::move(copy)).first;
+  }
+  // Every load gets a copy, the first too, so that all are alike.
+  xmlDocPtr doc = xmlCopyDoc(it->second.get(), 1);
+  if (!doc) throw XmlError("Out of memory copying the XML document");
+  SetXML(text);
+  dom_ = std::make_shared<Dom>(Utf8(doc));
+  declaration_ = StartsWithDeclaration(text_);
 }
 
 void XmlDocument::Activate() {

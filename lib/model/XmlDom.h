@@ -145,6 +145,9 @@ class XmlDocument {
   void Activate();
   // SetXML followed by Activate.
   void LoadFromXML(std::string text);
+  // The same for a text this thread loads again and again (a complement's empty skeleton): its
+  // first parse is kept and copied from then on. The copy writes out as the parse would.
+  void LoadFromRepeatedXML(const std::string& text);
   void Close();
   bool Active() const { return dom_ != nullptr; }
   // Whether the text parsed began with an XML declaration (XML() then writes one).

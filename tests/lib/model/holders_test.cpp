@@ -185,6 +185,10 @@ TEST(Holders, HoldersNeverShareNodes) {
   TRecepcionDePagos a, b;
   a.Root.Add().Set_Monto("1.00");
   EXPECT_EQ(b.Root.Count(), 0);
+  // Nor with the holders made after a filled one (each new holder starts from the same skeleton).
+  TRecepcionDePagos c;
+  EXPECT_EQ(c.Root.Count(), 0);
+  EXPECT_EQ(c.Document.XML(), b.Document.XML());
   TTimbre11 t;
   auto old = t.Root;
   t.Reset();
