@@ -51,10 +51,12 @@ std::string UnirLineas(const std::vector<std::string>& lineas) {
 // occurrences in a long text cost no more than one.
 std::string ReemplazarTodas(const std::string& texto, const std::string& patron,
                             const std::string& reemplazo) {
-  if (patron.empty()) return texto;
+  std::size_t p = patron.empty() ? std::string::npos : texto.find(patron);
+  if (p == std::string::npos) return texto;
   std::string salida;
+  salida.reserve(texto.size());
   std::size_t desde = 0;
-  for (std::size_t p = texto.find(patron); p != std::string::npos; p = texto.find(patron, desde)) {
+  for (; p != std::string::npos; p = texto.find(patron, desde)) {
     salida.append(texto, desde, p - desde);
     salida += reemplazo;
     desde = p + patron.size();
@@ -177,7 +179,9 @@ std::string XMLUnescape(const std::string& texto) {
   std::string salida;
   salida.reserve(texto.size());
   std::string leido;  // the last decoded character, read before the rest of the text
-  std::size_t i = 0;
+  // Without "&#" in the text no reference forms, and the pass would copy it unchanged.
+  std::size_t i = texto.find("&#") == std::string::npos ? texto.size() : 0;
+  if (i != 0) salida = texto;
   while (i < texto.size() || !leido.empty()) {
     if (!leido.empty()) {
       salida += leido.front();
