@@ -123,21 +123,50 @@ TCFD33::TCFD33() {
   Root.Set_Version("3.3");
 }
 
+namespace {
+
+// A root named ...Comprobante... with Version="3.3" puts both marks into the document's text, so
+// the text need not be written out to look for them.
+bool RaizComprobante33(const xmlDoc* doc) {
+  const xmlNode* raiz = xmlDocGetRootElement(doc);
+  if (!raiz || !raiz->name || !std::strstr(reinterpret_cast<const char*>(raiz->name), "Comprobante")) return false;
+  for (const xmlAttr* a = raiz->properties; a; a = a->next) {
+    const xmlNode* valor = a->children;
+    if (xmlStrEqual(a->name, BAD_CAST "Version") && valor && !valor->next && valor->type == XML_TEXT_NODE &&
+        xmlStrEqual(valor->content, BAD_CAST "3.3"))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool TCFD33::CargarDeTexto(const std::string& texto) {
+  xml::XmlDocument ninguno;
+  return CargarDeTexto(texto, std::move(ninguno));
+}
+
+bool TCFD33::CargarDeTexto(const std::string& texto, xml::XmlDocument&& analizado) {
   if (texto.empty() || TieneDTD(texto)) return false;
   try {
-    try {
-      Document.LoadFromXML(texto);
-    } catch (const xml::XmlError&) {
-      // A document written in the ANSI code page under a declaration that names UTF-8.
-      Document.LoadFromXML(DeWindows1252(texto));
+    if (analizado.Active()) {
+      Document = std::move(analizado);
+    } else {
+      try {
+        Document.LoadFromXML(texto);
+      } catch (const xml::XmlError&) {
+        // A document written in the ANSI code page under a declaration that names UTF-8.
+        Document.LoadFromXML(DeWindows1252(texto));
+      }
     }
     // A declaration the prolog scan could not see (another encoding): refused all the same.
     const xmlDoc* doc = Document.dom()->doc();
     if (doc->intSubset || doc->extSubset) return false;
-    const std::string xml = Document.XML();
-    if (xml.find("Comprobante") == std::string::npos || xml.find("Version=\"3.3\"") == std::string::npos)
-      return false;
+    if (!RaizComprobante33(doc)) {
+      const std::string xml = Document.XML();
+      if (xml.find("Comprobante") == std::string::npos || xml.find("Version=\"3.3\"") == std::string::npos)
+        return false;
+    }
     Root = model::cfdv33::BindRoot(Document);
     return true;
   } catch (const std::exception&) {

@@ -53,6 +53,9 @@ public:
   // document that is no CFDI 3.3 (no "Comprobante", no Version="3.3", root of another name or
   // namespace). After a false the document is undefined: load again before using it.
   bool CargarDeTexto(const std::string& texto);
+  // The same, taking `analizado` (active: `texto` as XmlDocument parsed it) instead of parsing
+  // the text again.
+  bool CargarDeTexto(const std::string& texto, xml::XmlDocument&& analizado);
   // False for a missing file and as CargarDeTexto.
   bool CargarDeArchivo(const std::string& ruta);
   // Writes the whole document in the encoding its declaration names (UTF-8 for a new one), every
