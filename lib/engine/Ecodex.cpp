@@ -6,6 +6,7 @@
 #include "engine/TextoPAC.h"
 #include "engine/cfdCryptoUtils.h"
 #include "engine/cfdUtils.h"
+#include "model/XmlDom.h"
 #include "platform/AjustesSelvar.h"
 #include "platform/HttpCliente.h"
 
@@ -228,6 +229,13 @@ int TEcodexEngine::ClasificarRespuesta(std::string& r) {
 
 bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const std::string& integrador,
                               const std::string& transaccionID, std::string& texto) {
+  return TimbraXML(modo, comprobante, pac::LeerComprobante(comprobante), integrador, transaccionID, texto);
+}
+
+bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const pac::DatosComprobante& datos,
+                              const std::string& integrador, const std::string& transaccionID, std::string& texto,
+                              xml::XmlDocument* timbrado) {
+  if (timbrado) timbrado->Close();
   texto = kDesconocido;
   if (Contiene(comprobante, "&lt;")) {
     texto = "El CFDI tiene un caracter invalido \"<\"";
@@ -237,7 +245,6 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
     texto = "El CFDI tiene un caracter invalido \">\"";
     return false;
   }
-  const pac::DatosComprobante datos = pac::LeerComprobante(comprobante);
   if (!datos.esCFDI33) return false;
 
   std::string envio = SinDeclaracion(comprobante);
@@ -248,8 +255,21 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
                                                    {"TransaccionID", XMLEscape(transaccionID)}};
   if (!Operar(modo, kTimbrado, datos.rfcEmisor, transaccionID, valores, integrador, texto)) return false;
 
-  // A stamp is only taken when it belongs to the seal that was sent.
-  if (datos.sello.empty() || pac::SelloCFDDeComprobanteTimbrado(texto) != datos.sello) {
+  // A stamp is only taken when it belongs to the seal that was sent. The caller that asks for
+  // the parsed document gets the one read for this check.
+  std::string sello;
+  if (timbrado && !datos.tieneAddenda) {
+    try {
+      timbrado->LoadFromXML(texto);
+      sello = pac::SelloCFDDeComprobanteTimbrado(timbrado->dom()->doc());
+    } catch (const std::exception&) {
+      timbrado->Close();
+    }
+  } else {
+    sello = pac::SelloCFDDeComprobanteTimbrado(texto);
+  }
+  if (datos.sello.empty() || sello != datos.sello) {
+    if (timbrado) timbrado->Close();
     texto = "El PAC no devolvio un timbre valido para este CFDI";
     return false;
   }

@@ -6,8 +6,13 @@
 #include <string>
 
 #include "engine/ModoServicio.h"
+#include "engine/TextoPAC.h"
 
 namespace selvar {
+
+namespace xml {
+class XmlDocument;
+}
 
 class TEcodexEngine {
  public:
@@ -22,6 +27,12 @@ class TEcodexEngine {
   // after the stamp) and `texto` the stamped CFDI. False: `comprobante` unchanged.
   bool TimbraXML(ModoServicio modo, std::string& comprobante, const std::string& integrador,
                  const std::string& transaccionID, std::string& texto);
+  // The same, with what the caller already read of `comprobante`. With `timbrado`, a stamped
+  // CFDI taken (without an Addenda to put back) also comes back there as XmlDocument parses it;
+  // otherwise `timbrado` is left inactive.
+  bool TimbraXML(ModoServicio modo, std::string& comprobante, const pac::DatosComprobante& datos,
+                 const std::string& integrador, const std::string& transaccionID, std::string& texto,
+                 xml::XmlDocument* timbrado = nullptr);
   // True with "Cancelado" or "Procesando". After a refused cancellation a CancelaOtros
   // request follows for the same folio.
   bool CancelaMultiple(ModoServicio modo, const std::string& rfc, const std::string& integrador,

@@ -15,6 +15,7 @@
 #include "engine/cfdCore33.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdUtils.h"
+#include "model/XmlDomInternal.h"
 #include "platform/AvisoEspera.h"
 
 namespace selvar {
@@ -115,8 +116,8 @@ void SellarXMLSinSello(const IniFile& ini, TCFD33& cfd) {
   if (resultado != "OK") RaiseError(kErrorCertificado, resultado);
 }
 
-void CargarTimbrado(TCFD33& cfd, const std::string& xml) {
-  if (!cfd.CargarDeTexto(xml)) throw std::runtime_error("el CFDI timbrado no se pudo cargar");
+void CargarTimbrado(TCFD33& cfd, const std::string& xml, xml::XmlDocument&& analizado = {}) {
+  if (!cfd.CargarDeTexto(xml, std::move(analizado))) throw std::runtime_error("el CFDI timbrado no se pudo cargar");
 }
 
 // Puts a Comercio Digital stamp into the document's Complemento; an Addenda stays last.
@@ -176,8 +177,9 @@ void RespaldoTimbradoEcodex(const IniFile& ini, TCFD33& cfd, const std::string& 
   ExportarResultado(ini, cfd);
 }
 
+// After ExportarResultado: the stamp is in its holder and its original string is the job's.
 void EscribirTimbre(IniFile& ini, const TCFD33& cfd) {
-  const std::string cadena = cfd.CadenaOriginalTFD();  // loads the stamp into its holder
+  const std::string& cadena = Estado().LastCadenaOriginal;
   const auto& t = cfd.Timbre11.Root;
   // A value from the provider with a line break would open new lines, even sections, in the job file.
   ini.WriteStrings("Timbre", {{"UUID", StripCRLF(t.Get_UUID())},
@@ -218,8 +220,10 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
     const std::string transaccion = LeerValorIni(ini, "Ecodex", "TransaccionID", true);
     std::string xml = cfd.XML();
     std::string e;
-    if (EcodexEngine().TimbraXML(modo, xml, IntegradorEcodex(modo), transaccion, e)) {
-      CargarTimbrado(cfd, xml);
+    xml::XmlDocument timbrado;
+    if (EcodexEngine().TimbraXML(modo, xml, pac::LeerComprobante(cfd.Document.dom()->doc()), IntegradorEcodex(modo),
+                                 transaccion, e, &timbrado)) {
+      CargarTimbrado(cfd, xml, std::move(timbrado));
       ExportarResultado(ini, cfd);
     } else {
       RespaldoTimbradoComercioDigital(ini, cfd, e);

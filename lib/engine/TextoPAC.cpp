@@ -101,10 +101,11 @@ std::string LlenarPlantilla(const std::string& plantilla, const std::map<std::st
   return out;
 }
 
-DatosComprobante LeerComprobante(const std::string& xml) {
+DatosComprobante LeerComprobante(const std::string& xml) { return LeerComprobante(Analizar(xml).get()); }
+
+DatosComprobante LeerComprobante(xmlDoc* documento) {
   DatosComprobante d;
-  Doc doc = Analizar(xml);
-  xmlNode* raiz = RaizCFDI33(doc.get());
+  xmlNode* raiz = RaizCFDI33(documento);
   if (!raiz) return d;
   d.esCFDI33 = true;
   d.sello = Atributo(raiz, "Sello");
@@ -163,8 +164,11 @@ std::string SelloCFDDeTimbre(const std::string& xmlTimbre) {
 }
 
 std::string SelloCFDDeComprobanteTimbrado(const std::string& xmlComprobante) {
-  Doc doc = Analizar(xmlComprobante);
-  xmlNode* complemento = Hijo(RaizCFDI33(doc.get()), kNsCFDI, "Complemento");
+  return SelloCFDDeComprobanteTimbrado(Analizar(xmlComprobante).get());
+}
+
+std::string SelloCFDDeComprobanteTimbrado(xmlDoc* documento) {
+  xmlNode* complemento = Hijo(RaizCFDI33(documento), kNsCFDI, "Complemento");
   for (xmlNode* c = complemento ? complemento->children : nullptr; c; c = c->next)
     if (Es(c, kNsTFD, "TimbreFiscalDigital")) return SelloDeNodoTimbre(c);
   return "";

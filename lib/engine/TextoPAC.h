@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+struct _xmlDoc;
+
 namespace selvar::pac {
 
 // Every occurrence of `patron` replaced, left to right, without rescanning what was inserted.
@@ -20,6 +22,8 @@ struct DatosComprobante {
   bool tieneAddenda = false;
 };
 DatosComprobante LeerComprobante(const std::string& xml);
+// The same, read from a document already parsed (the text it would write out gives the same).
+DatosComprobante LeerComprobante(::_xmlDoc* documento);
 
 // The root element's XML text without its cfdi:Addenda (and without a root child DEERE, which
 // goes with it). False when the text is no CFDI or has no Addenda.
@@ -32,5 +36,6 @@ std::string ReinsertarAddenda(const std::string& timbrado, const std::string& or
 // UUID), or of the stamp inside a stamped CFDI's Complemento. Empty when there is no such stamp.
 std::string SelloCFDDeTimbre(const std::string& xmlTimbre);
 std::string SelloCFDDeComprobanteTimbrado(const std::string& xmlComprobante);
+std::string SelloCFDDeComprobanteTimbrado(::_xmlDoc* documento);
 
 }  // namespace selvar::pac

@@ -8,6 +8,7 @@
 #include "engine/Ecodex.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdUtils.h"
+#include "model/XmlDom.h"
 
 using namespace quenta::prueba;
 using selvar::EcodexEngine;
@@ -264,6 +265,43 @@ TEST_F(EcodexTest, UnExitoSinTimbreDeEsteSelloNoEsExito) {
     EXPECT_FALSE(Timbrar(cfdi, texto));
     EXPECT_EQ(texto, "El PAC no devolvio un timbre valido para este CFDI");
     EXPECT_EQ(cfdi, Muestra(kMuestra));
+  }
+}
+
+TEST_F(EcodexTest, ConDocumentoElTimbradoVuelveAnalizado) {
+  // With the caller's reading and a document to fill: the same outcome as from the text alone,
+  // and on success the stamped CFDI comes back parsed as a fresh XmlDocument would parse it.
+  const auto desde = [&](const std::string& original, std::string& cfdi, std::string& texto,
+                         selvar::xml::XmlDocument& doc) {
+    cfdi = original;
+    doc.LoadFromXML("<x/>");  // whatever the document held before is dropped
+    return EcodexEngine().TimbraXML(ModoServicio::Pruebas, cfdi, selvar::pac::LeerComprobante(original),
+                                    selvar::IntegradorEcodex(ModoServicio::Pruebas), "12345678", texto, &doc);
+  };
+  std::string cfdi, texto;
+  selvar::xml::XmlDocument doc;
+  ASSERT_TRUE(desde(Muestra(kMuestra), cfdi, texto, doc)) << texto;
+  ASSERT_TRUE(doc.Active());
+  selvar::xml::XmlDocument esperado;
+  esperado.LoadFromXML(cfdi);
+  EXPECT_EQ(doc.XML(), esperado.XML());
+  EXPECT_EQ(selvar::pac::SelloCFDDeComprobanteTimbrado(cfdi), selvar::pac::LeerComprobante(Muestra(kMuestra)).sello);
+
+  // An Addenda put back after the stamp makes another text: the document stays empty.
+  ASSERT_TRUE(desde(ConAddenda(Muestra(kMuestra)), cfdi, texto, doc)) << texto;
+  EXPECT_NE(cfdi.find("<cfdi:Addenda>"), std::string::npos);
+  EXPECT_FALSE(doc.Active());
+
+  // A stamp of another seal, a document without a stamp and an unreadable one: refused, empty.
+  const std::string ajeno = Muestra("cfdi33_ingreso_eku_signed.xml");
+  for (const std::string& devuelto : {ajeno, Muestra(kMuestra), std::string("<cfdi:Comprobante")}) {
+    fake_->Programar("TimbraXML", CuerpoCrudo(Respuesta("RespuestaTimbraXML", "<ComprobanteXML><DatosXML>" +
+                                                                                 selvar::XMLEscape(devuelto) +
+                                                                                 "</DatosXML></ComprobanteXML>")));
+    EXPECT_FALSE(desde(Muestra(kMuestra), cfdi, texto, doc)) << devuelto.substr(0, 60);
+    EXPECT_EQ(texto, "El PAC no devolvio un timbre valido para este CFDI");
+    EXPECT_EQ(cfdi, Muestra(kMuestra));
+    EXPECT_FALSE(doc.Active());
   }
 }
 
