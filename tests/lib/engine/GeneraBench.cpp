@@ -8,9 +8,9 @@
 // loopback fake provider's work and the network), "biblioteca_ms"; its CPU time is this process's
 // only (the fake is another process).
 //   GeneraCFDExt/<concepts>/<log lines before>/<new file>: with <new file> 0 every call saves
-//   the document over the one the call before saved (a replaced file costs the file system far
-//   more than a new one); with 1 the document is removed (untimed) before each call, as when each
-//   invoice goes to a file of its own.
+//   the document over the one the call before saved (replacing a file costs the file system more
+//   than writing a new one); with 1 the document is removed (untimed) before each call, as when
+//   each invoice goes to a file of its own.
 //   TimbrarCFDExt (Ecodex fake, stamping a 10-concept invoice)
 #include <sys/stat.h>
 #include <unistd.h>
