@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 
+#include <libxml/encoding.h>
 #include <libxml/tree.h>
 
 #include "engine/TransformacionSAT.h"
@@ -212,13 +213,19 @@ void TCFD33::GuardarEnArchivo(const std::string& ruta) const {
   // A line break of UTF-16 is more than one byte: the breaks are set in the UTF-8 form, which is
   // then written whole in the document's encoding. Such a file needs a declaration that names
   // its encoding to be read again.
-  std::string todo = xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, true, "UTF-8");
+  const std::string enUTF8 = xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, true, "UTF-8");
+  std::string todo = enUTF8;
   const std::string utf8 = "encoding=\"UTF-8\"";
   if (const size_t p = todo.find(utf8); p != std::string::npos && p < todo.find("?>"))
     todo.replace(p, utf8.size(), "encoding=\"" + std::string(codificacion) + "\"");
   const std::string raiz = Root ? xml::detail::Dump(Root.raw(), false, false, "UTF-8") : std::string();
   const std::optional<std::string> bytes = DeUTF8(FinesDeLineaCRLF(todo, raiz), codificacion);
   if (!bytes) throw xml::XmlError("Cannot write the file " + ruta + " in the encoding " + codificacion);
+  // A file whose first bytes do not tell a reader its encoding (UTF-7, for one) could never be
+  // read again: such a document is written in UTF-8.
+  if (bytes->size() < 4 ||
+      xmlDetectCharEncoding(reinterpret_cast<const xmlChar*>(bytes->data()), 4) == XML_CHAR_ENCODING_NONE)
+    return EscribirReemplazando(ruta, FinesDeLineaCRLF(enUTF8, raiz));
   EscribirReemplazando(ruta, *bytes);
 }
 

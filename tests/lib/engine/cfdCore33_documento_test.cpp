@@ -62,6 +62,24 @@ TEST(TCFD33Documento, GuardadoTerminaEnCRLFYSeReleeIgual) {
                                  "a\"/></cfdi:Comprobante>\r\n");
   ASSERT_TRUE(otro.CargarDeArchivo(ruta));
   EXPECT_EQ(otro.Root.Get_Emisor().Get_Nombre(), "Peña");
+  // UTF-16 is told by its first bytes: written in it. UTF-7 is not, and a file in it could never
+  // be read again: written in UTF-8 instead.
+  for (const std::string codificacion : {"UTF-16", "UTF-7"}) {
+    ASSERT_TRUE(cfd.CargarDeTexto("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cfdi:Comprobante "
+                                  "xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\"><cfdi:Emisor "
+                                  "Nombre=\"Peña\"/></cfdi:Comprobante>"));
+    xmlDoc* doc = cfd.Document.dom()->doc();
+    xmlFree(const_cast<xmlChar*>(doc->encoding));
+    doc->encoding = xmlStrdup(BAD_CAST codificacion.c_str());
+    cfd.GuardarEnArchivo(ruta);
+    const std::string escrito = oraculo::Leer(ruta);
+    if (codificacion == "UTF-7")
+      EXPECT_EQ(escrito.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<cfdi:Comprobante", 0), 0u) << escrito;
+    else
+      EXPECT_EQ(escrito.find("<?xml"), std::string::npos) << "written in UTF-16";
+    ASSERT_TRUE(otro.CargarDeArchivo(ruta)) << codificacion;
+    EXPECT_EQ(otro.Root.Get_Emisor().Get_Nombre(), "Peña");
+  }
   // A folder that does not exist: an error, and nothing left behind.
   EXPECT_THROW(cfd.GuardarEnArchivo(tmp / "no/existe.xml"), xml::XmlError);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp / ""), {}), 1);
