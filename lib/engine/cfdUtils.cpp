@@ -172,6 +172,56 @@ std::string SpecialFolder(int numero) {
   }
 }
 
+namespace {
+
+// The named references replaced as five passes in a row would replace them (&quot;, &apos;,
+// &amp;, &lt;, &gt;, each pass left to right over the last one's text), in one pass: of what a
+// pass writes only the "&" of &amp; can start a later pass's reference, &lt; or &gt;.
+std::string EntidadesConNombre(const std::string& texto) {
+  if (texto.find('&') == std::string::npos) return texto;
+  std::string salida;
+  salida.reserve(texto.size());
+  const auto es = [&](std::size_t i, std::string_view r) { return texto.compare(i, r.size(), r) == 0; };
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    const std::size_t amp = texto.find('&', i);
+    if (amp == std::string::npos) break;
+    salida.append(texto, i, amp - i);
+    i = amp;
+    if (es(i, "&quot;")) {
+      salida += '"';
+      i += 6;
+    } else if (es(i, "&apos;")) {
+      salida += '\'';
+      i += 6;
+    } else if (es(i, "&amp;")) {
+      i += 5;
+      if (es(i, "lt;")) {
+        salida += '<';
+        i += 3;
+      } else if (es(i, "gt;")) {
+        salida += '>';
+        i += 3;
+      } else {
+        salida += '&';
+      }
+    } else if (es(i, "&lt;")) {
+      salida += '<';
+      i += 4;
+    } else if (es(i, "&gt;")) {
+      salida += '>';
+      i += 4;
+    } else {
+      salida += '&';
+      ++i;
+    }
+  }
+  salida.append(texto, i, std::string::npos);
+  return salida;
+}
+
+}  // namespace
+
 std::string XMLUnescape(const std::string& texto) {
   // Numeric references, in one pass that gives what replacing the first one everywhere and
   // starting over gives: a decoded character is read again with what follows it, so
@@ -196,12 +246,7 @@ std::string XMLUnescape(const std::string& texto) {
     salida.resize(salida.size() - 2);
     i = fin + 1;
   }
-  salida = ReemplazarTodas(salida, "&quot;", "\"");
-  salida = ReemplazarTodas(salida, "&apos;", "'");
-  salida = ReemplazarTodas(salida, "&amp;", "&");
-  salida = ReemplazarTodas(salida, "&lt;", "<");
-  salida = ReemplazarTodas(salida, "&gt;", ">");
-  return salida;
+  return EntidadesConNombre(salida);
 }
 
 std::string XMLEscape(const std::string& texto) {

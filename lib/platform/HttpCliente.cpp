@@ -1,5 +1,7 @@
 #include "platform/HttpCliente.h"
 
+#include <cstring>
+
 #include <curl/curl.h>
 
 #include <atomic>
@@ -138,9 +140,13 @@ std::string LineasCRLF(const std::string& texto) {
   out.reserve(texto.size() + texto.size() / 32);
   size_t i = 0;
   const size_t n = texto.size();
+  const char* const t = texto.data();
   while (i < n) {
-    size_t j = i;
-    while (j < n && texto[j] != '\r' && texto[j] != '\n') ++j;
+    // The line's end: the nearer of its next CR and next LF.
+    const void* cr = std::memchr(t + i, '\r', n - i);
+    const void* lf = std::memchr(t + i, '\n', cr ? static_cast<const char*>(cr) - (t + i) : n - i);
+    const char* fin = lf ? static_cast<const char*>(lf) : cr ? static_cast<const char*>(cr) : t + n;
+    size_t j = static_cast<size_t>(fin - t);
     out.append(texto, i, j - i);
     out += "\r\n";
     if (j < n && texto[j] == '\r' && j + 1 < n && texto[j + 1] == '\n') ++j;

@@ -95,6 +95,41 @@ TEST(cfdUtils, XMLUnescapeOfLongNestsAndManyEscapes) {
   EXPECT_EQ(XMLEscape(std::string(500000, '<')).size(), 2000000u);
 }
 
+// The named references are replaced as five whole passes in a row would replace them: "&amp;lt;"
+// ends as "<", "&amp;amp;" as "&amp;". Checked against those passes over texts made of the
+// references' own letters.
+TEST(cfdUtils, XMLUnescapeOfNamedReferencesIsFivePassesInARow) {
+  const auto pasada = [](const std::string& t, const std::string& de, const std::string& a) {
+    std::string r;
+    std::size_t i = 0;
+    for (std::size_t p = t.find(de); p != std::string::npos; p = t.find(de, i)) {
+      r += t.substr(i, p - i) + a;
+      i = p + de.size();
+    }
+    return r + t.substr(i);
+  };
+  const auto cinco = [&](std::string t) {
+    for (const auto& [de, a] : {std::pair<std::string, std::string>{"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"},
+                                {"&lt;", "<"}, {"&gt;", ">"}})
+      t = pasada(t, de, a);
+    return t;
+  };
+  for (const char* t : {"&amp;lt;", "&amp;amp;lt;", "&amp;gt;&amp;&lt;", "&&lt;", "&amp;quot;", "&l&amp;t;", "x&amp;"})
+    EXPECT_EQ(XMLUnescape(t), cinco(t)) << t;
+  const std::string letras = "&&&&amplgtquos;;x";
+  unsigned estado = 12345;
+  for (int caso = 0; caso < 20000; ++caso) {
+    std::string t;
+    const int largo = static_cast<int>(estado % 24);
+    for (int k = 0; k < largo; ++k) {
+      estado = estado * 1103515245u + 12345u;
+      t += letras[(estado >> 16) % letras.size()];
+    }
+    estado = estado * 1103515245u + 12345u;
+    ASSERT_EQ(XMLUnescape(t), cinco(t)) << t;
+  }
+}
+
 TEST(cfdUtils, XMLEscapeLeavesQuotes) {
   EXPECT_EQ(XMLEscape("a & \"b\" <c> 'd'"), "a &amp; \"b\" &lt;c&gt; 'd'");
   EXPECT_EQ(XMLUnescape(XMLEscape("<&amp;>")), "<&amp;>");

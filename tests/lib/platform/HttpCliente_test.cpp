@@ -83,3 +83,20 @@ TEST(HttpCliente, AnAnswerThatNeverEndsStopsAtTheCapAsAFailure) {
   EXPECT_LT(segundos, 60) << "ended by the cap, not by the time-out";
   EXPECT_GE(servidor.Enviados(), static_cast<long long>(opciones.bytesMaximos));
 }
+
+// Every line of an answer ends in CR LF, whatever it ended in (CR LF, LF, a lone CR or nothing).
+TEST(HttpCliente, AnswerLinesEndInCRLF) {
+  const struct {
+    std::string entrada, salida;
+  } casos[] = {
+      {"", ""},
+      {"a", "a\r\n"},
+      {"a\r\nb", "a\r\nb\r\n"},
+      {"a\nb\n", "a\r\nb\r\n"},
+      {"a\rb", "a\r\nb\r\n"},
+      {"\r\r\n\n", "\r\n\r\n\r\n"},
+      {"x\n\r", "x\r\n\r\n"},
+      {std::string(3, '\r') + "y", "\r\n\r\n\r\ny\r\n"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(selvar::LineasCRLF(c.entrada), c.salida) << c.entrada;
+}
