@@ -14,7 +14,11 @@
  * It never reads those four bytes.
  *
  * The library is not reentrant: its result code and texts are process-wide and unguarded.
- * Call it from one thread at a time and let each call return before the next starts. */
+ * Call it from one thread at a time and let each call return before the next starts.
+ *
+ * A file the library writes over an existing one is swapped in, and the old file is closed by
+ * a helper thread that the library starts on first use and joins when it is unloaded or the
+ * process exits. A forked child starts its own. */
 #ifndef SELVAR_H
 #define SELVAR_H
 
