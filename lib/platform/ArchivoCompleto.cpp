@@ -1,6 +1,7 @@
 #include "platform/ArchivoCompleto.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,10 +55,15 @@ class Cerrador {
   // False when the helper can take no more (stopped, too far behind, no thread).
   bool Agregar(const Cierre& c) {
     {
-      std::lock_guard<std::mutex> l(m_);
+      std::unique_lock<std::mutex> l(m_);
       // Each waiting pair holds two descriptors: past this many the caller closes its own.
       if (detenido_ || cola_.size() >= 32) return false;
-      if (!hilo_.joinable()) hilo_ = std::thread([this] { Ciclo(); });
+      if (!hilo_.joinable()) {
+        hilo_ = std::thread([this] { Ciclo(); });
+        // Until the thread runs our code it may hold locks of the C library or of a sanitizer
+        // that a fork would leave locked in the child: a fork waits for it below.
+        arranque_.wait(l, [this] { return listo_; });
+      }
       cola_.push_back(c);
     }
     cv_.notify_one();
@@ -73,9 +79,15 @@ class Cerrador {
     if (hilo_.joinable()) hilo_.join();
   }
 
+  // Held across fork(): the helper then does nothing but wait, and allocates nothing.
+  void Bloquear() { m_.lock(); }
+  void Desbloquear() { m_.unlock(); }
+
  private:
   void Ciclo() {
     std::unique_lock<std::mutex> l(m_);
+    listo_ = true;
+    arranque_.notify_all();
     for (;;) {
       cv_.wait(l, [this] { return detenido_ || !cola_.empty(); });
       while (!cola_.empty()) {
@@ -91,9 +103,11 @@ class Cerrador {
 
   std::mutex m_;
   std::condition_variable cv_;
+  std::condition_variable arranque_;
   std::deque<Cierre> cola_;
   std::thread hilo_;
   bool detenido_ = false;
+  bool listo_ = false;
 };
 
 // A forked child must not touch its parent's lock or thread: it leaves them and makes its own.
@@ -101,6 +115,7 @@ class Cerrador {
 // holds; later writes close their files themselves.
 Cerrador* g_cerrador = nullptr;
 bool g_saliendo = false;
+Cerrador* g_bloqueadoAlBifurcar = nullptr;
 
 struct DetenerAlSalir {
   ~DetenerAlSalir() {
@@ -113,11 +128,26 @@ struct DetenerAlSalir {
   }
 } g_detenerAlSalir;
 
+void AntesDeBifurcar() {
+  if (g_cerrador && g_cerrador->pid == ::getpid()) {
+    g_cerrador->Bloquear();
+    g_bloqueadoAlBifurcar = g_cerrador;
+  }
+}
+
+void DespuesDeBifurcar() {
+  if (g_bloqueadoAlBifurcar) g_bloqueadoAlBifurcar->Desbloquear();
+  g_bloqueadoAlBifurcar = nullptr;
+}
+
 void CerrarDespues(const Cierre& c) noexcept {
   try {
     if (!g_saliendo) {
-      if (!g_cerrador || g_cerrador->pid != ::getpid()) g_cerrador = new Cerrador(g_cerrador);
-      if (g_cerrador->Agregar(c)) return;
+      static const bool registrado = ::pthread_atfork(AntesDeBifurcar, DespuesDeBifurcar, DespuesDeBifurcar) == 0;
+      if (registrado) {
+        if (!g_cerrador || g_cerrador->pid != ::getpid()) g_cerrador = new Cerrador(g_cerrador);
+        if (g_cerrador->Agregar(c)) return;
+      }
     }
   } catch (...) {
     // No thread to be had: closed here.
