@@ -4,6 +4,7 @@
 #include "core/Reloj.h"
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/Grilla.h"
+#include "reports/DatosDeReportes.h"
 #include "reports/gui/VistaPrevia.h"
 
 #include <QApplication>
@@ -154,6 +155,27 @@ QDateEdit* PantallaDeReporte::NuevaFecha(const char* nombre) {
   d->setMinimumDate(QDate(1900, 1, 1));
   d->setDate(Hoy().date());
   return d;
+}
+
+QHBoxLayout* PantallaDeReporte::FilaDePeriodo(QPushButton*& cmdFechas) {
+  dtFechaDesde_ = NuevaFecha("dtFechaDesde");
+  dtFechaHasta_ = NuevaFecha("dtFechaHasta");
+  cmdFechas = NuevoBoton("cmdDeterminarFechasIniciales", QStringLiteral("Todas las fechas"),
+                         QStringLiteral("Determinar fecha de la primer venta y de la última"));
+  auto* fila = new QHBoxLayout;
+  fila->addWidget(new QLabel(QStringLiteral("Desde"), this));
+  fila->addWidget(dtFechaDesde_);
+  fila->addWidget(new QLabel(QStringLiteral("Hasta"), this));
+  fila->addWidget(dtFechaHasta_);
+  fila->addWidget(cmdFechas);
+  filtros_->addLayout(fila);
+  return fila;
+}
+
+void PantallaDeReporte::PeriodoDeVentas(const QDate& sinVentas) {
+  const auto fechas = DatosDeReportes::FechasDeVentas();
+  dtFechaDesde_->setDate(fechas ? fechas->first : sinVentas);
+  dtFechaHasta_->setDate(fechas ? fechas->second : sinVentas);
 }
 
 QPushButton* PantallaDeReporte::NuevoBoton(const char* nombre, const QString& texto, const QString& ayuda) {

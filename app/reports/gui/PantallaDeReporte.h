@@ -58,12 +58,20 @@ protected:
   // Controls of the screens, named as the road and the tests address them.
   QDateEdit* NuevaFecha(const char* nombre);
   QPushButton* NuevoBoton(const char* nombre, const QString& texto, const QString& ayuda = {});
+  // The period of the sales screens: "Desde" dtFechaDesde_, "Hasta" dtFechaHasta_ and the button
+  // "Todas las fechas" (returned in `cmdFechas`) at the start of a new row of filters, which is
+  // returned for the screen's own filters and added to filtros_.
+  QHBoxLayout* FilaDePeriodo(QPushButton*& cmdFechas);
+  // Both dates to the first and the last sale, or both to `sinVentas` when there is none.
+  void PeriodoDeVentas(const QDate& sinVentas);
 
   QVBoxLayout* filtros_;  // above the grid
   QHBoxLayout* pie_;      // below the grid, before the export frame
   Grilla* vsGrilla_;
   QLineEdit* txtCarpeta_;
   QLineEdit* txtArchivo_;
+  QDateEdit* dtFechaDesde_ = nullptr;  // made by FilaDePeriodo
+  QDateEdit* dtFechaHasta_ = nullptr;
 
 private:
   std::vector<ColumnaGrilla> columnas_;

@@ -28,26 +28,17 @@ const std::vector<ColumnaGrilla> kColumnas = {
 
 frmRptArticulosVendidos::frmRptArticulosVendidos()
     : PantallaDeReporte("frmRptArticulosVendidos", QStringLiteral("Reporte de Artículos Vendidos"), 15135, 8745) {
-  dtFechaDesde_ = NuevaFecha("dtFechaDesde");
-  dtFechaHasta_ = NuevaFecha("dtFechaHasta");
+  QPushButton* cmdFechas;
+  auto* fila = FilaDePeriodo(cmdFechas);
   cmbArticulos_ = new QComboBox(this);
   cmbArticulos_->setObjectName(QStringLiteral("cmbArticulos"));
   cmbArticulos_->setMinimumContentsLength(12);
   auto* cmdActualizar = NuevoBoton("cmdActualizarGrilla", QStringLiteral("Actualizar Selección"), QStringLiteral("Volver a cargar datos"));
-  auto* cmdFechas = NuevoBoton("cmdDeterminarFechasIniciales", QStringLiteral("Todas las fechas"),
-                               QStringLiteral("Determinar fecha de la primer venta y de la última"));
-  auto* fila = new QHBoxLayout;
-  fila->addWidget(new QLabel(QStringLiteral("Desde"), this));
-  fila->addWidget(dtFechaDesde_);
-  fila->addWidget(new QLabel(QStringLiteral("Hasta"), this));
-  fila->addWidget(dtFechaHasta_);
-  fila->addWidget(cmdFechas);
   fila->addSpacing(Twips(300));
   fila->addWidget(new QLabel(QStringLiteral("Conceptos"), this));
   fila->addWidget(cmbArticulos_);
   fila->addStretch(1);
   fila->addWidget(cmdActualizar);
-  filtros_->addLayout(fila);
 
   connect(cmdActualizar, &QPushButton::clicked, this, &frmRptArticulosVendidos::LlenarGrilla);
   connect(cmdFechas, &QPushButton::clicked, this, &frmRptArticulosVendidos::DeterminarFechasIniciales);
@@ -60,11 +51,7 @@ frmRptArticulosVendidos::frmRptArticulosVendidos()
   LlenarGrilla();
 }
 
-void frmRptArticulosVendidos::DeterminarFechasIniciales() {
-  const auto fechas = FechasDeVentas();
-  dtFechaDesde_->setDate(fechas ? fechas->first : Hoy().date());
-  dtFechaHasta_->setDate(fechas ? fechas->second : Hoy().date());
-}
+void frmRptArticulosVendidos::DeterminarFechasIniciales() { PeriodoDeVentas(Hoy().date()); }
 
 void frmRptArticulosVendidos::LlenarGrilla() {
   const Recordset r = ArticulosVendidos(dtFechaDesde_->date(), dtFechaHasta_->date(), cmbArticulos_->currentText());

@@ -19,6 +19,5 @@ protected:
   void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
 
 private:
-  QDateEdit *dtFechaDesde_, *dtFechaHasta_;
   QComboBox* cmbArticulos_;
 };

@@ -30,22 +30,14 @@ const std::vector<ColumnaGrilla> kColumnas = {
 
 frmRptResumenDeVentas::frmRptResumenDeVentas()
     : PantallaDeReporte("frmRptResumenDeVentas", QStringLiteral("Reporte - Resumen de Ventas"), 15135, 9225) {
-  dtFechaDesde_ = NuevaFecha("dtFechaDesde");
-  dtFechaHasta_ = NuevaFecha("dtFechaHasta");
+  QPushButton* cmdFechas;
+  auto* fila = FilaDePeriodo(cmdFechas);
   cmbComprobantes_ = new QComboBox(this);
   cmbComprobantes_->setObjectName(QStringLiteral("cmbComprobantes"));
   cmbStatus_ = new QComboBox(this);
   cmbStatus_->setObjectName(QStringLiteral("cmbStatus"));
   auto* cmdActualizar = NuevoBoton("cmdActualizarGrilla", QStringLiteral("Actualizar Selección"), QStringLiteral("Volver a cargar datos"));
-  auto* cmdFechas = NuevoBoton("cmdDeterminarFechasIniciales", QStringLiteral("Todas las fechas"),
-                               QStringLiteral("Determinar fecha de la primer venta y de la última"));
   auto* cmdAnio = NuevoBoton("cmdDeterminarAñoFiscal", QStringLiteral("Año Fiscal"), QStringLiteral("Determinar fechas de su año fiscal"));
-  auto* fila = new QHBoxLayout;
-  fila->addWidget(new QLabel(QStringLiteral("Desde"), this));
-  fila->addWidget(dtFechaDesde_);
-  fila->addWidget(new QLabel(QStringLiteral("Hasta"), this));
-  fila->addWidget(dtFechaHasta_);
-  fila->addWidget(cmdFechas);
   fila->addWidget(cmdAnio);
   fila->addSpacing(Twips(300));
   fila->addWidget(new QLabel(QStringLiteral("Comprobante"), this));
@@ -54,7 +46,6 @@ frmRptResumenDeVentas::frmRptResumenDeVentas()
   fila->addWidget(cmbStatus_);
   fila->addStretch(1);
   fila->addWidget(cmdActualizar);
-  filtros_->addLayout(fila);
 
   txtTotal_ = new QLineEdit(this);
   txtTotal_->setObjectName(QStringLiteral("txtTotal"));
@@ -82,11 +73,7 @@ frmRptResumenDeVentas::frmRptResumenDeVentas()
   LlenarGrilla();
 }
 
-void frmRptResumenDeVentas::DeterminarFechasIniciales() {
-  const auto fechas = FechasDeVentas();
-  dtFechaDesde_->setDate(fechas ? fechas->first : QDate(1900, 1, 1));
-  dtFechaHasta_->setDate(fechas ? fechas->second : QDate(1900, 1, 1));
-}
+void frmRptResumenDeVentas::DeterminarFechasIniciales() { PeriodoDeVentas(QDate(1900, 1, 1)); }
 
 void frmRptResumenDeVentas::DeterminarAnioFiscal() {
   const auto [inicio, fin] = AnioFiscal();

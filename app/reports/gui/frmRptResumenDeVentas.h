@@ -21,7 +21,6 @@ protected:
   void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
 
 private:
-  QDateEdit *dtFechaDesde_, *dtFechaHasta_;
   QComboBox *cmbComprobantes_, *cmbStatus_;
   QLineEdit *txtTotal_, *txtIva_;
 };

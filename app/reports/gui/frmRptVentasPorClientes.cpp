@@ -29,8 +29,8 @@ const std::vector<ColumnaGrilla> kColumnas = {
 
 frmRptVentasPorClientes::frmRptVentasPorClientes()
     : PantallaDeReporte("frmRptVentasPorClientes", QStringLiteral("Ventas por Clientes"), 15345, 9345) {
-  dtFechaDesde_ = NuevaFecha("dtFechaDesde");
-  dtFechaHasta_ = NuevaFecha("dtFechaHasta");
+  QPushButton* cmdFechas;
+  auto* fila = FilaDePeriodo(cmdFechas);
   txtId_Cliente_ = new QLineEdit(this);
   txtId_Cliente_->setObjectName(QStringLiteral("txtId_Cliente"));
   txtId_Cliente_->setProperty("Tag", QString());
@@ -38,20 +38,11 @@ frmRptVentasPorClientes::frmRptVentasPorClientes()
   txtId_Cliente_->setMinimumWidth(Twips(4500));
   auto* cmdSelCliente = NuevoBoton("cmdSelCliente", QStringLiteral("..."), QStringLiteral("Seleccionar cliente"));
   auto* cmdActualizar = NuevoBoton("cmdActualizarGrilla", QStringLiteral("Actualizar Selección"), QStringLiteral("Volver a cargar datos"));
-  auto* cmdFechas = NuevoBoton("cmdDeterminarFechasIniciales", QStringLiteral("Todas las fechas"),
-                               QStringLiteral("Determinar fecha de la primer venta y de la última"));
-  auto* fila = new QHBoxLayout;
-  fila->addWidget(new QLabel(QStringLiteral("Desde"), this));
-  fila->addWidget(dtFechaDesde_);
-  fila->addWidget(new QLabel(QStringLiteral("Hasta"), this));
-  fila->addWidget(dtFechaHasta_);
-  fila->addWidget(cmdFechas);
   fila->addSpacing(Twips(300));
   fila->addWidget(new QLabel(QStringLiteral("Cliente"), this));
   fila->addWidget(txtId_Cliente_, 1);
   fila->addWidget(cmdSelCliente);
   fila->addWidget(cmdActualizar);
-  filtros_->addLayout(fila);
 
   connect(cmdActualizar, &QPushButton::clicked, this, &frmRptVentasPorClientes::LlenarGrilla);
   connect(cmdFechas, &QPushButton::clicked, this, [this] {
@@ -66,11 +57,7 @@ frmRptVentasPorClientes::frmRptVentasPorClientes()
   CentrarFormulario(this);
 }
 
-void frmRptVentasPorClientes::DeterminarFechasIniciales() {
-  const auto fechas = FechasDeVentas();
-  dtFechaDesde_->setDate(fechas ? fechas->first : Hoy().date());
-  dtFechaHasta_->setDate(fechas ? fechas->second : Hoy().date());
-}
+void frmRptVentasPorClientes::DeterminarFechasIniciales() { PeriodoDeVentas(Hoy().date()); }
 
 void frmRptVentasPorClientes::SeleccionarCliente() {
   const auto id = MostrarBusqueda(QStringLiteral("Búsqueda de Clientes"), Clientes::ConsultaDeBusqueda(),

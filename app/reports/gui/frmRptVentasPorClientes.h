@@ -22,7 +22,6 @@ protected:
   void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
 
 private:
-  QDateEdit *dtFechaDesde_, *dtFechaHasta_;
   QLineEdit* txtId_Cliente_;
   std::optional<qint32> idCliente_;  // the box's Tag
 };
