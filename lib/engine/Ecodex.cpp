@@ -3,6 +3,7 @@
 #include <cctype>
 #include <map>
 
+#include "engine/RevisionTimbrado.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdCryptoUtils.h"
 #include "engine/cfdUtils.h"
@@ -268,9 +269,20 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   } else {
     sello = pac::SelloCFDDeComprobanteTimbrado(texto);
   }
-  if (datos.sello.empty() || sello != datos.sello) {
+  std::string motivo;
+  if (sello.empty()) {
+    motivo = "el CFDI devuelto no trae timbre";
+  } else if (sello != datos.sello) {
+    motivo = "el timbre no es del sello del CFDI enviado";
+  } else {
+    // Only the document sent plus its stamp is taken: on plain HTTP anyone on the way could
+    // hand back another content under the same seal.
+    motivo = timbrado && timbrado->Active() ? pac::MotivoTimbradoAjeno(envio, timbrado->dom()->doc())
+                                            : pac::MotivoTimbradoAjeno(envio, texto);
+  }
+  if (!motivo.empty()) {
     if (timbrado) timbrado->Close();
-    texto = "El PAC no devolvio un timbre valido para este CFDI";
+    texto = std::string(pac::kTimbreNoValido) + ": " + motivo;
     return false;
   }
   comprobante = datos.tieneAddenda ? pac::ReinsertarAddenda(texto, comprobante) : texto;

@@ -12,6 +12,7 @@
 #include "engine/FacturaE33.h"
 #include "engine/OpenSSLUtils.h"
 #include "engine/Reloj.h"
+#include "engine/RevisionTimbrado.h"
 #include "engine/cfdCore33.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdUtils.h"
@@ -311,6 +312,9 @@ void ProcesoRecuperarCFD(const std::string& rutaJob) {
   std::string t;
   if (!EcodexEngine().ObtenerComprobante(modo, rfc, kTransaccionFija, transaccion, IntegradorEcodex(modo), uuid, t))
     RaiseError(kErrorGeneral, t);
+  // Nothing was sent to compare with: the document must at least be sealed and stamped as itself.
+  const std::string motivo = pac::MotivoDescargaInvalida(t);
+  if (!motivo.empty()) RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": " + motivo);
   WriteLog("CFDI recibido, se va a grabar a disco");
   SaveTextFile(LeerValorIni(ini, "Parametros", "XMLDestino", true), t);
   Estado().ErrorCode = kExito;

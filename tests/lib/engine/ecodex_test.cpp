@@ -257,13 +257,14 @@ TEST_F(EcodexTest, FallasDelServicioDeToken) {
 TEST_F(EcodexTest, UnExitoSinTimbreDeEsteSelloNoEsExito) {
   // A stamped CFDI whose stamp belongs to another seal, and one with no stamp at all.
   const std::string ajeno = Muestra("cfdi33_ingreso_eku_signed.xml");
-  for (const std::string& devuelto : {ajeno, Muestra(kMuestra)}) {
+  for (const auto& [devuelto, motivo] : {std::pair{ajeno, "el timbre no es del sello del CFDI enviado"},
+                                         std::pair{Muestra(kMuestra), "el CFDI devuelto no trae timbre"}}) {
     fake_->Programar("TimbraXML", CuerpoCrudo(Respuesta("RespuestaTimbraXML", "<ComprobanteXML><DatosXML>" +
                                                                                  selvar::XMLEscape(devuelto) +
                                                                                  "</DatosXML></ComprobanteXML>")));
     std::string cfdi = Muestra(kMuestra), texto;
     EXPECT_FALSE(Timbrar(cfdi, texto));
-    EXPECT_EQ(texto, "El PAC no devolvio un timbre valido para este CFDI");
+    EXPECT_EQ(texto, std::string("El PAC no devolvio un timbre valido para este CFDI: ") + motivo);
     EXPECT_EQ(cfdi, Muestra(kMuestra));
   }
 }
@@ -299,7 +300,7 @@ TEST_F(EcodexTest, ConDocumentoElTimbradoVuelveAnalizado) {
                                                                                  selvar::XMLEscape(devuelto) +
                                                                                  "</DatosXML></ComprobanteXML>")));
     EXPECT_FALSE(desde(Muestra(kMuestra), cfdi, texto, doc)) << devuelto.substr(0, 60);
-    EXPECT_EQ(texto, "El PAC no devolvio un timbre valido para este CFDI");
+    EXPECT_EQ(texto.rfind("El PAC no devolvio un timbre valido para este CFDI: el ", 0), 0u) << texto;
     EXPECT_EQ(cfdi, Muestra(kMuestra));
     EXPECT_FALSE(doc.Active());
   }

@@ -18,6 +18,8 @@
 #include "SelvarPrueba.h"
 #include "TrabajosDePrueba.h"
 #include "engine/Ecodex.h"
+#include "engine/TextoPAC.h"
+#include "engine/cfdUtils.h"
 #include "platform/IniFile.h"
 
 using namespace quenta::prueba;
@@ -578,6 +580,131 @@ TEST_F(TrabajosPAC, DescargaDeUnCFDITimbrado) {
   EXPECT_EQ(std::string(GetErrorExt()), "No se encontro el comprobante solicitado");
   EXPECT_NE(ecodex_->Cuerpo(-1).find("<cfd:TransaccionOriginal></cfd:TransaccionOriginal><cfd:UUID></cfd:UUID>"),
             std::string::npos);
+}
+
+std::string AtributoDe(const std::string& xml, const std::string& nombre) {
+  const auto p = xml.find(" " + nombre + "=\"") + nombre.size() + 3;
+  return xml.substr(p, xml.find('"', p) - p);
+}
+
+// `cfdi` stamped for `sello` the way a provider writes it: the stamp in a new Complemento. Its
+// SelloSAT is not what these checks read.
+std::string ConTimbre(const std::string& cfdi, const std::string& sello) {
+  const std::string tfd =
+      "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Version=\"1.1\" "
+      "UUID=\"5FB2822E-396D-4725-8521-CDC4BDD20CCF\" FechaTimbrado=\"2026-12-10T10:00:00\" "
+      "RfcProvCertif=\"SPR190613I52\" SelloCFD=\"" + sello + "\" NoCertificadoSAT=\"30001000000300023708\" "
+      "SelloSAT=\"QUJD\"/>";
+  std::string s = cfdi;
+  s.replace(s.rfind("</cfdi:Comprobante>"), 0, "<cfdi:Complemento>" + tfd + "</cfdi:Complemento>");
+  return s;
+}
+
+std::string RespuestaEcodex(const std::string& nombre, const std::string& cfdi) {
+  return R"({"tipo": "cuerpo", "cuerpo": )" +
+         JsonTexto("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><" + nombre +
+                   " xmlns=\"http://Ecodex.WS.Model/2011/CFDI\"><ComprobanteXML><DatosXML>" + selvar::XMLEscape(cfdi) +
+                   "</DatosXML></ComprobanteXML></" + nombre + "></s:Body></s:Envelope>") +
+         "}";
+}
+
+// A stamped CFDI is stored only when it is the document sent plus a stamp of its seal; anything
+// else (the provider's fault, or anyone's on its plain-HTTP way) leaves the sealed file as it was.
+TEST_F(TrabajosPAC, UnCFDIDevueltoAlteradoNuncaSeGuarda) {
+  AjustesPrueba sinRespaldo = ajustes_;
+  sinRespaldo.comercioDigital.clear();
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", sinRespaldo);
+  const std::string enviado = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
+  const std::string sello = AtributoDe(enviado, "Sello");
+  const std::string otroSello =
+      AtributoDe(LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_eku_signed.xml"), "Sello");
+  ASSERT_NE(sello, otroSello);
+  std::string alterado = selvar::pac::Reemplazar(enviado, "Total=\"3248.00\"", "Total=\"99999.00\"");
+  alterado = selvar::pac::Reemplazar(alterado, "Nombre=\"Carlos Cortés Soto\"", "Nombre=\"Otro Receptor\"");
+  ASSERT_NE(alterado.find("99999.00"), std::string::npos);
+  std::string otroSelloPuesto = selvar::pac::Reemplazar(enviado, "Sello=\"" + sello, "Sello=\"" + otroSello);
+  std::string dosTimbres = ConTimbre(enviado, sello);
+  dosTimbres.insert(dosTimbres.find("</cfdi:Complemento>"),
+                    dosTimbres.substr(dosTimbres.find("<tfd:"), dosTimbres.find("/></cfdi:Complemento>") + 2 -
+                                                                 dosTimbres.find("<tfd:")));
+  // A provider may write the same document differently: blanks between elements, namespace
+  // declarations on the root, the stamp's schema named there too.
+  std::string reescrito = selvar::pac::Reemplazar(ConTimbre(enviado, sello), "><cfdi:", ">\n  <cfdi:");
+  reescrito = selvar::pac::Reemplazar(
+      reescrito, "cfdv33.xsd\"",
+      "cfdv33.xsd http://www.sat.gob.mx/TimbreFiscalDigital "
+      "http://www.sat.gob.mx/sitio_internet/cfd/TimbreFiscalDigital/TimbreFiscalDigitalv11.xsd\" "
+      "xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\"");
+
+  const std::string prefijo = "Ecodex: El PAC no devolvio un timbre valido para este CFDI: ";
+  struct Caso {
+    const char* nombre;
+    std::string devuelto;
+    std::string motivo;  // empty: taken
+  };
+  const Caso casos[] = {
+      {"contenido cambiado, sello conservado", ConTimbre(alterado, sello), "el CFDI devuelto no es el que se envio"},
+      {"sello cambiado", ConTimbre(otroSelloPuesto, otroSello), "el timbre no es del sello del CFDI enviado"},
+      {"timbre de otro documento", ConTimbre(enviado, otroSello), "el timbre no es del sello del CFDI enviado"},
+      {"dos timbres", dosTimbres, "el CFDI devuelto no trae exactamente un timbre"},
+      {"un concepto de mas",
+       ConTimbre(selvar::pac::Reemplazar(enviado, "</cfdi:Conceptos>",
+                                         "<cfdi:Concepto ClaveProdServ=\"01010101\" Cantidad=\"1\" ClaveUnidad=\"H87\" "
+                                         "Descripcion=\"x\" ValorUnitario=\"1\" Importe=\"1\"/></cfdi:Conceptos>"),
+                 sello),
+       "el CFDI devuelto no es el que se envio"},
+      {"escrito de otra forma", reescrito, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string job = JobTimbrado("ECODEX", "Mensajes=Off\r\n");
+    ASSERT_EQ(CarpetaDePrueba::Leer(xml_), enviado);
+    ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", c.devuelto), 1);
+    const Salida s = Timbrar(job);
+    if (c.motivo.empty()) {
+      EXPECT_EQ(s.codigo, 0) << s.errorExt;
+      EXPECT_EQ(CarpetaDePrueba::Leer(xml_).find("99999"), std::string::npos);
+      EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "UUID"), "5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+      continue;
+    }
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.error, "Error General");
+    EXPECT_EQ(s.errorExt.rfind(prefijo + c.motivo + "\r\nPAC de Respaldo: Error de Conexion: ", 0), 0u) << s.errorExt;
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), enviado) << "the sealed file stays as it was sent";
+    EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
+    EXPECT_STREQ(CadenaOriginal(), "");
+  }
+
+  // The download by transaction number: nothing was sent beside it, so the document must carry a
+  // stamp of its own seal, and that seal must verify over its content with its certificate.
+  const std::string destino = dir_ / "Recuperacion_XXX0000123456.xml";
+  const std::string jobDescarga = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n"
+                                                      "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\n"
+                                                      "TransaccionID=4711\r\n");
+  const std::string descarga = "El PAC no devolvio un timbre valido para este CFDI: ";
+  const Caso descargas[] = {
+      {"contenido cambiado, sello conservado", ConTimbre(alterado, sello),
+       "el sello del CFDI devuelto no corresponde a su contenido"},
+      {"sello cambiado", ConTimbre(otroSelloPuesto, otroSello),
+       "el sello del CFDI devuelto no corresponde a su contenido"},
+      {"timbre de otro documento", ConTimbre(enviado, otroSello), "el timbre no es del sello de este CFDI"},
+      {"sin timbre", enviado, "el CFDI devuelto no trae exactamente un timbre"},
+      {"el enviado y su timbre", ConTimbre(enviado, sello), ""},
+  };
+  for (const Caso& c : descargas) {
+    SCOPED_TRACE(std::string("descarga: ") + c.nombre);
+    std::filesystem::remove(destino);
+    ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", c.devuelto), 1);
+    const int codigo = RecuperarCFD(jobDescarga.c_str());
+    if (c.motivo.empty()) {
+      EXPECT_EQ(codigo, 0) << GetErrorExt();
+      EXPECT_TRUE(std::filesystem::exists(destino));
+      continue;
+    }
+    EXPECT_EQ(codigo, 7);
+    EXPECT_EQ(std::string(GetErrorExt()), descarga + c.motivo);
+    EXPECT_FALSE(std::filesystem::exists(destino));
+  }
 }
 
 TEST_F(TrabajosPAC, TiempoAgotadoDentroDelLimite) {

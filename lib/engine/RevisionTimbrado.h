@@ -1,0 +1,32 @@
+#pragma once
+// What a provider hands back as a stamped CFDI is taken only when it is the document sent plus
+// one stamp of that document's seal, and its seal still verifies over its own original string.
+
+#include <string>
+
+struct _xmlDoc;
+
+namespace selvar::pac {
+
+// The failure text that starts every refusal of a stamped document; the program reads it as
+// "the provider may hold a stamp".
+extern const char* const kTimbreNoValido;
+
+// Why `timbrado` is not `enviado` (the CFDI as sent, root cfdi:Comprobante) plus exactly one
+// TimbreFiscalDigital in its Complemento whose SelloCFD is the document's Sello, with that Sello
+// verifying; empty when it is. Formatting between elements, namespace declarations and the
+// root's xsi:schemaLocation are not content; everything else (elements, attributes, text) is.
+std::string MotivoTimbradoAjeno(_xmlDoc* enviado, _xmlDoc* timbrado);
+
+// The same for a downloaded document, which has nothing sent beside it: a CFDI 3.3 with exactly
+// one stamp of its own Sello, and that Sello verifying over its original string with the
+// document's own certificate.
+std::string MotivoDescargaInvalida(_xmlDoc* timbrado);
+
+// The same two checks on texts; a text that does not parse, or declares a document type, is
+// refused.
+std::string MotivoTimbradoAjeno(const std::string& enviado, _xmlDoc* timbrado);
+std::string MotivoTimbradoAjeno(const std::string& enviado, const std::string& timbrado);
+std::string MotivoDescargaInvalida(const std::string& timbrado);
+
+}  // namespace selvar::pac
