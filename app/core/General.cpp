@@ -15,11 +15,12 @@ using namespace detalle_decimal;
 
 QString CarpetaTemporal;
 
-QString ObtenerCarpetaTemporal() {
+QString ObtenerCarpetaTemporal(QString* motivo) {
   // The library's own routine, so the program and the library share one folder.
   try {
     return QFile::decodeName(QByteArray::fromStdString(selvar::CarpetaTemporalPrivada()));
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (motivo) *motivo = QString::fromLocal8Bit(e.what());
     return {};
   }
 }

@@ -13,8 +13,10 @@
 extern QString CarpetaTemporal;
 
 // The private temporary folder, the library's: $QUENTA_TEMP (tests), else $XDG_RUNTIME_DIR/quenta,
-// else /tmp/quenta-<uid>; created mode 0700. The empty text when it cannot be made private.
-QString ObtenerCarpetaTemporal();
+// else /tmp/quenta-<uid>; created mode 0700 (a $QUENTA_TEMP that others can read or write is
+// left as it is and its subfolder quenta-<uid> is used). The empty text when it cannot be made
+// private; `motivo` then gets the library's text, which names the folder and the reason.
+QString ObtenerCarpetaTemporal(QString* motivo = nullptr);
 // Deletes the program's own temporary files (fixed names) and resets the mouse pointer.
 void BorrarArchivosTemporales();
 // Whether a file or folder exists; false for the empty path.

@@ -69,7 +69,10 @@ bool SeleccionarBaseInicial(const std::function<void()>& mostrarSeleccion) {
 }
 
 void Inicializar() {
-  CarpetaTemporal = ObtenerCarpetaTemporal();
+  QString motivo;
+  CarpetaTemporal = ObtenerCarpetaTemporal(&motivo);
+  // Without it nothing can be generated or stamped: the user learns why at once.
+  if (CarpetaTemporal.isEmpty()) MsgCritico(motivo, TituloSistema);
   BorrarArchivosTemporales();
   CargarConfiguracion();
 }

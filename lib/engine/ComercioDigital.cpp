@@ -100,12 +100,13 @@ std::string InterpretarRespuestaCD(const std::string& r) {
 }
 
 bool RespuestaTimbradoCD(const std::vector<std::string>& encabezados, const std::string& cuerpo,
-                         const std::string& sello, std::string& texto) {
+                         const std::string& sello, std::string& texto, long estado) {
   const std::string respuesta = LineasCRLF(cuerpo);
   const bool aceptado = Contiene(respuesta, "TimbreFiscalDigital") || Encabezado(encabezados, "codigo") == "000";
   const std::string errmsg = Encabezado(encabezados, "errmsg");
   if (!aceptado) {
-    texto = errmsg;
+    // A refusal without the provider's message still says what came back; never a page's markup.
+    texto = errmsg.empty() ? pac::RespuestaSinMensaje(estado, respuesta) : errmsg;
     return false;
   }
   // A success without a stamp for this very seal is a refusal, reported with what the
@@ -151,7 +152,7 @@ bool TimbrarComercioDigital(ModoServicio modo, const std::string& comprobante, c
       texto = ErrorConexion(r, pwd);
       return false;
     }
-    return RespuestaTimbradoCD(r.encabezados, r.cuerpo, datos.sello, texto);
+    return RespuestaTimbradoCD(r.encabezados, r.cuerpo, datos.sello, texto, r.estado);
   } catch (...) {
     texto = kDesconocido;
     return false;

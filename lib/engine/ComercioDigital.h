@@ -22,7 +22,8 @@ std::string InterpretarRespuestaCD(const std::string& respuesta);
 // Stamping: true with the stamp's XML in `texto` only when the provider accepted the document
 // and the stamp is the one of `sello`; else false with the provider's reason.
 bool RespuestaTimbradoCD(const std::vector<std::string>& encabezados, const std::string& cuerpo,
-                         const std::string& sello, std::string& texto);
+                         const std::string& sello, std::string& texto,
+                         long estado = 200);
 // Cancellation: true when the folio is cancelled now or before; `texto` is the answer's text.
 bool RespuestaCancelacionCD(const std::string& cuerpo, std::string& texto);
 // Balance: true when the result code is "000"; `texto` is the balance line or the reason.

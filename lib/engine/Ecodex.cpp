@@ -128,6 +128,16 @@ std::string BaseUrl(const AjustesEcodex& a, ModoServicio modo, int conjunto) {
   return prod ? a.produccion2 : a.pruebas2;
 }
 
+// ClasificarRespuesta of a whole HTTP answer: an error page that no rule read is named by its
+// HTTP status, not by its markup.
+int Clasificar(const RespuestaHttp& r, std::string& respuesta) {
+  const std::string cruda = respuesta;
+  const int clase = TEcodexEngine::ClasificarRespuesta(respuesta);
+  if (clase == 0 && !cruda.empty() && respuesta == cruda && (r.estado < 200 || r.estado > 299))
+    respuesta = pac::RespuestaSinMensaje(r.estado, cruda);
+  return clase;
+}
+
 // Result of one token + operation pair: the class of the operation's answer, or -1 when the
 // exchange ended before it (connection, token refused); `texto` then already holds the reason.
 int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
@@ -147,7 +157,7 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
     return -1;
   }
   std::string respuesta = LineasCRLF(r.cuerpo);
-  const int claseToken = TEcodexEngine::ClasificarRespuesta(respuesta);
+  const int claseToken = Clasificar(r, respuesta);
   // An empty refusal teaches nothing: the text stays "Error Local: Error Desconocido".
   if (claseToken == 0 && !respuesta.empty()) texto = respuesta;
   if (claseToken != 1) return -1;
@@ -160,7 +170,7 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
     return -1;
   }
   respuesta = LineasCRLF(r.cuerpo);
-  const int clase = TEcodexEngine::ClasificarRespuesta(respuesta);
+  const int clase = Clasificar(r, respuesta);
   if ((clase == 0 && !respuesta.empty()) || clase == op.claseEsperada) texto = respuesta;
   return clase;
 }

@@ -230,9 +230,9 @@ void RaiseError(std::uint8_t codigo, const std::string& detalle) {
 std::string RutaBitacora() {
   EstadoBitacora& recordado = Recordado();
   if (recordado.alcances > 0 && !recordado.rutaDelJob.empty()) return recordado.rutaDelJob;
-  const std::string carpeta = SpecialFolder(19);
-  // An unusable temporary folder must not send the log to the working folder.
-  if (carpeta.empty()) throw std::runtime_error("No se puede usar la carpeta temporal para la bitacora");
+  // An unusable temporary folder must not send the log to the working folder; the job's
+  // failure names the folder and why (SpecialFolder would give only an empty text).
+  const std::string carpeta = CarpetaTemporalPrivada() + "/";
   std::string ruta = carpeta + kNombreBitacora;
   if (recordado.alcances > 0) recordado.rutaDelJob = ruta;
   return ruta;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <exception>
+
 #include "engine/ErrTrap.h"
 #include "engine/OpenSSLUtils.h"
 #include "engine/cfdUtils.h"
@@ -92,6 +94,28 @@ IniFile IniciarJob(const std::string& rutaJob, const std::string& inicio, bool l
 std::string LeerPAC(const IniFile& ini) {
   WriteLog("Cargando Datos del PAC : " + Mayusculas(LeerValorIni(ini, "Parametros", "PAC", false)));
   return Mayusculas(LeerValorIni(ini, "Parametros", "PAC", true));
+}
+
+void GuardarEnDestino(const IniFile& ini, const std::string& destino, const std::function<void()>& escribir) {
+  struct stat d {}, j {};
+  if (::stat(destino.c_str(), &d) == 0) {
+    if (S_ISDIR(d.st_mode)) RaiseError(kErrorGeneral, "XMLDestino es una carpeta, no un archivo: " + destino);
+    // The write-back would then add its lines to the document.
+    if (::stat(ini.Ruta().c_str(), &j) == 0 && d.st_dev == j.st_dev && d.st_ino == j.st_ino)
+      RaiseError(kFaltanDatos, "XMLDestino no puede ser el mismo archivo ini del trabajo: " + destino);
+  } else {
+    const auto barra = destino.rfind('/');
+    const std::string carpeta = barra == std::string::npos ? "." : barra == 0 ? "/" : destino.substr(0, barra);
+    if (::stat(carpeta.c_str(), &d) != 0 || !S_ISDIR(d.st_mode))
+      RaiseError(kErrorGeneral, "No existe la carpeta de XMLDestino: " + carpeta);
+  }
+  try {
+    escribir();
+  } catch (const SelvarError&) {
+    throw;
+  } catch (const std::exception& e) {
+    RaiseError(kErrorGeneral, std::string("No se pudo guardar XMLDestino: ") + e.what());
+  }
 }
 
 // The generation job: FacturaE33Genera.cpp.

@@ -57,6 +57,11 @@ bool ExisteArchivo(const std::string& ruta);
 void CargarCertificadoYLlave(const IniFile& ini, const std::function<std::string()>& claveLlave,
                              TX509Certificate& certificado, TPKCS8& llave);
 
+// Writes a job's result at `destino` (the value of XMLDestino) through `escribir`, or ends the
+// job saying why it cannot: code 2 when it is the job file itself, code 7 when it names a
+// folder, when its folder does not exist, or when the write fails.
+void GuardarEnDestino(const IniFile& ini, const std::string& destino, const std::function<void()>& escribir);
+
 void ProcesoGeneraCFD(const std::string& rutaJob, const std::string& claveLlave);
 void ProcesoTimbrarCFD(const std::string& rutaJob);
 void ProcesoCancelarCFD(const std::string& rutaJob);

@@ -242,7 +242,8 @@ void ProcesoGeneraCFD(const std::string& rutaJob, const std::string& claveLlave)
   if (sello != "OK") RaiseError(kErrorCertificado, sello);
 
   WriteLog("Exportando el XML a disco");
-  cfd.GuardarEnArchivo(LeerValorIni(ini, "Parametros", "XMLDestino", true));
+  const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
+  GuardarEnDestino(ini, destino, [&] { cfd.GuardarEnArchivo(destino); });
 
   WriteLog("Exportando variables CadenaOriginal y Sello");
   EstadoSelvar& estado = Estado();

@@ -118,13 +118,15 @@ void SellarXMLSinSello(const IniFile& ini, TCFD33& cfd) {
 }
 
 void CargarTimbrado(TCFD33& cfd, const std::string& xml, xml::XmlDocument&& analizado = {}) {
-  if (!cfd.CargarDeTexto(xml, std::move(analizado))) throw std::runtime_error("el CFDI timbrado no se pudo cargar");
+  if (!cfd.CargarDeTexto(xml, std::move(analizado)))
+    RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": el CFDI timbrado no se pudo cargar");
 }
 
 // Puts a Comercio Digital stamp into the document's Complemento; an Addenda stays last.
 void InsertarTimbre(TCFD33& cfd, const std::string& timbre) {
   WriteLog("Se obtuvo un Timbre, se procedera a insertarlo en el CFDI" + kCRLF + timbre);
-  if (TieneDTD(timbre)) throw std::runtime_error("el timbre trae una declaracion de tipo de documento");
+  if (TieneDTD(timbre))
+    RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": el timbre trae una declaracion de tipo de documento");
   cfd.Timbre11.LoadXML(timbre);
   cfd.InsertarTimbre();
   if (cfd.TieneAddenda()) cfd.AddendaAlFinal();
@@ -136,12 +138,13 @@ void ExportarResultado(const IniFile& ini, TCFD33& cfd) {
   const std::string cadena = cfd.CadenaOriginalTFD();
   // Never a success without the stamp of this document's own seal in place.
   if (cadena.empty() || cfd.Timbre11.Root.Get_SelloCFD() != cfd.Root.Get_Sello())
-    throw std::runtime_error("el CFDI no quedo timbrado");
+    RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": el CFDI no quedo timbrado");
   // The UUID names the document from here on (job file, program, file names): nothing else is
   // a stamp.
   if (!EsUUID(cfd.Timbre11.Root.Get_UUID()))
     RaiseError(kErrorGeneral, "El timbre recibido no tiene un UUID valido; el CFDI no se guardo");
-  cfd.GuardarEnArchivo(LeerValorIni(ini, "Parametros", "XMLDestino", true));
+  const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
+  GuardarEnDestino(ini, destino, [&] { cfd.GuardarEnArchivo(destino); });
   Estado().LastCadenaOriginal = cadena;
   Estado().LastSelloDigital = cfd.Timbre11.Root.Get_SelloSAT();
   Estado().ErrorCode = kExito;
@@ -259,7 +262,8 @@ void ProcesoRecuperaAcuse(const std::string& rutaJob) {
   if (EsUUID(uuid) && ExisteArchivo(AcuseLocal(uuid))) {
     WriteLog("Acuse local encontrado, se procedera a hacer una copia");
     const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
-    SaveTextFile(destino, LoadTextFile(AcuseLocal(uuid)));
+    const std::string acuse = LoadTextFile(AcuseLocal(uuid));
+    GuardarEnDestino(ini, destino, [&] { SaveTextFile(destino, acuse); });
     Estado().ErrorCode = kExito;
     return WriteLog(lineaFin);
   }
@@ -273,7 +277,7 @@ void ProcesoRecuperaAcuse(const std::string& rutaJob) {
   if (!EcodexEngine().RecuperarAcuses(modo, rfc, IntegradorEcodex(modo), folio, t)) RaiseError(kErrorGeneral, t);
   const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
   WriteLog("Recuperacion exitoso, se va a grabar en \"" + destino + "\"");
-  SaveTextFile(destino, t);
+  GuardarEnDestino(ini, destino, [&] { SaveTextFile(destino, t); });
   Estado().ErrorCode = kExito;
   WriteLog(lineaFin);
 }
@@ -316,7 +320,8 @@ void ProcesoRecuperarCFD(const std::string& rutaJob) {
   const std::string motivo = pac::MotivoDescargaInvalida(t);
   if (!motivo.empty()) RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": " + motivo);
   WriteLog("CFDI recibido, se va a grabar a disco");
-  SaveTextFile(LeerValorIni(ini, "Parametros", "XMLDestino", true), t);
+  const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
+  GuardarEnDestino(ini, destino, [&] { SaveTextFile(destino, t); });
   Estado().ErrorCode = kExito;
   WriteLog(lineaFin);
 }

@@ -180,19 +180,25 @@ X509* LeerPKCS12(BIO* bio) {
 // only for the password that opened it, known by a salted digest.
 struct FirmaArchivo {
   bool valida = false;
+  bool grande = false;  // there, but larger than any certificate or key
   std::string bytes;
   bool operator==(const FirmaArchivo&) const = default;
 };
 
 // Certificates and keys are a few kilobytes; anything far larger is not one.
+constexpr std::size_t kTamMaximoCertificado = std::size_t{1} << 20;
+
 FirmaArchivo FirmaDe(const std::string& ruta) {
   FirmaArchivo f;
   try {
     bool existe = false;
-    f.bytes = LeerArchivoCompleto(ruta, &existe, std::size_t{1} << 20);
+    f.bytes = LeerArchivoCompleto(ruta, &existe, kTamMaximoCertificado);
     f.valida = existe;
   } catch (const std::exception&) {
     f.valida = false;
+    std::error_code ec;
+    const auto tam = std::filesystem::file_size(ruta, ec);
+    f.grande = !ec && tam > kTamMaximoCertificado;
   }
   return f;
 }
@@ -304,6 +310,8 @@ void TX509Certificate::Reemplazar(X509* cert) {
 
 void TX509Certificate::LoadFromCertificateFile(const std::string& path) {
   const FirmaArchivo firma = FirmaDe(path);
+  if (firma.grande)
+    throw EOpenSSL("El archivo del certificado es demasiado grande para ser un certificado (" + path + ")");
   if (!firma.valida) throw EOpenSSL("Certificate file not found (" + path + ")");
   CertificadoRecordado& recordado = UltimoCertificado();
   if (recordado.cert && recordado.ruta == path && recordado.firma == firma && X509_up_ref(recordado.cert) == 1) {

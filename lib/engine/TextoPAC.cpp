@@ -101,6 +101,13 @@ std::string LlenarPlantilla(const std::string& plantilla, const std::map<std::st
   return out;
 }
 
+std::string RespuestaSinMensaje(long estado, const std::string& cuerpo) {
+  const std::string http = "HTTP " + std::to_string(estado);
+  if (estado < 200 || estado > 299) return "El PAC respondio con el error " + http;
+  if (cuerpo.empty()) return "El PAC respondio sin contenido (" + http + ")";
+  return "El PAC respondio sin timbre ni mensaje de error (" + http + ")";
+}
+
 DatosComprobante LeerComprobante(const std::string& xml) { return LeerComprobante(Analizar(xml).get()); }
 
 DatosComprobante LeerComprobante(xmlDoc* documento) {

@@ -14,6 +14,10 @@ std::string Reemplazar(const std::string& texto, const std::string& patron, cons
 // never rewritten.
 std::string LlenarPlantilla(const std::string& plantilla, const std::map<std::string, std::string>& valores);
 
+// The text of an answer that refused without a message of the provider's: an HTTP error status
+// is named as such (never the page's markup), an empty answer as empty, anything else by its status.
+std::string RespuestaSinMensaje(long estado, const std::string& cuerpo);
+
 // What the clients read of a CFDI 3.3 given as XML text.
 struct DatosComprobante {
   bool esCFDI33 = false;

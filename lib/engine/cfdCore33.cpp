@@ -1,4 +1,6 @@
 #include "engine/cfdCore33.h"
+
+#include <algorithm>
 #include "engine/cfdUtils.h"
 
 #include <fcntl.h>
@@ -302,9 +304,13 @@ std::string TCFD33::Sellar(const std::string& certificado, const std::string& ll
 
 std::string TCFD33::Sellar(const TX509Certificate& cert, const TPKCS8& key, FechaUTC ahora) {
   try {
+    // NoCertificado is the serial's bytes read as characters: only digits make one.
+    const std::string serie = cert.SerialNumber();
+    if (serie.empty() || !std::all_of(serie.begin(), serie.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return "El numero de serie del certificado no esta formado por digitos: no puede ser el NoCertificado del CFDI";
     if (!(ahora > cert.NotBefore() && ahora < cert.NotAfter())) return "Certificado fuera de vigencia";
     if (!key.Corresponde(cert)) return "El Certificado y la Llave no se corresponden";
-    Root.Set_NoCertificado(cert.SerialNumber());
+    Root.Set_NoCertificado(serie);
     Root.Set_Certificado(cert.CertificateText());
     const std::string cadena = CadenaOriginal();
     const std::vector<unsigned char> firma = key.Firmar(cadena, kSHA256);

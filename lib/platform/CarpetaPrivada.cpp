@@ -35,9 +35,32 @@ void AsegurarCarpetaPrivada(const std::string& carpeta) {
   }
 }
 
+static std::string CarpetaNombrada(const std::string& carpeta) {
+  if (carpeta.empty()) Fallar(carpeta, "ruta vacia");
+  if (::mkdir(carpeta.c_str(), 0700) == 0) {
+    AsegurarCarpetaPrivada(carpeta);  // made just now: ours
+    return carpeta;
+  }
+  if (errno != EEXIST) Fallar(carpeta, std::strerror(errno));
+  struct stat st {};
+  if (::lstat(carpeta.c_str(), &st) != 0) Fallar(carpeta, std::strerror(errno));
+  if (S_ISLNK(st.st_mode)) Fallar(carpeta, "es un enlace simbolico");
+  if (!S_ISDIR(st.st_mode)) Fallar(carpeta, "no es una carpeta");
+  if (st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) return carpeta;
+  // Others can read or write it, or it is not ours: it stays as it is, and our files go into a
+  // private folder of ours inside it.
+  const std::string propia = carpeta + "/quenta-" + std::to_string(::geteuid());
+  AsegurarCarpetaPrivada(propia);
+  return propia;
+}
+
 std::string CarpetaTemporalPrivada() {
   std::string carpeta = Variable("QUENTA_TEMP");
-  if (carpeta.empty()) {
+  if (!carpeta.empty()) {
+    while (carpeta.size() > 1 && carpeta.back() == '/') carpeta.pop_back();
+    return CarpetaNombrada(carpeta);
+  }
+  {
     const std::string runtime = Variable("XDG_RUNTIME_DIR");
     struct stat st {};
     if (!runtime.empty() && ::stat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {

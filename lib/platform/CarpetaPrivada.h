@@ -10,8 +10,11 @@ namespace selvar {
 // The private temporary folder, without a trailing slash, created with mode 0700 when
 // missing. Chosen in this order: $QUENTA_TEMP (tests), $XDG_RUNTIME_DIR/quenta,
 // /tmp/quenta-<uid>. A folder that is a symbolic link, not a directory or owned by another
-// user is refused; one of ours with a wider mode is narrowed to 0700.
-// Throws std::runtime_error naming the folder when it cannot be made safe.
+// user is refused; one of the two default folders with a wider mode is narrowed to 0700. The
+// folder $QUENTA_TEMP names is never changed: when it exists and is not ours alone (others
+// may read or write it, or it is another user's), the folder is its subfolder quenta-<uid>,
+// checked as above.
+// Throws std::runtime_error naming the folder and the reason when it cannot be made safe.
 std::string CarpetaTemporalPrivada();
 
 // Creates `carpeta` (mode 0700) when missing and checks it as above. Throws on failure.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,7 +77,38 @@ TEST_F(GeneralTest, TheTemporaryFolderIsPrivate) {
   QDir().mkpath(otra);
   QDir(carpeta).removeRecursively();
   ASSERT_TRUE(QFile::link(otra, carpeta));
-  EXPECT_EQ(ObtenerCarpetaTemporal(), QString());
+  QString motivo;
+  EXPECT_EQ(ObtenerCarpetaTemporal(&motivo), QString());
+  EXPECT_TRUE(motivo.startsWith(QStringLiteral("No se puede usar la carpeta temporal ") + carpeta)) << motivo.toStdString();
+}
+
+TEST_F(GeneralTest, ANamedTemporaryFolderIsNeverChanged) {
+  // QUENTA_TEMP naming a folder that others can read: left as it is, its private subfolder used,
+  // the same one the library uses.
+  struct SinVariable {
+    ~SinVariable() { qunsetenv("QUENTA_TEMP"); }
+  } sinVariable;
+  const QString nombrada = runtime_->path() + QStringLiteral("/compartida");
+  ASSERT_TRUE(QDir().mkpath(nombrada));
+  ASSERT_EQ(::chmod(QFile::encodeName(nombrada).constData(), 0755), 0);
+  qputenv("QUENTA_TEMP", QFile::encodeName(nombrada));
+  const QString carpeta = ObtenerCarpetaTemporal();
+  EXPECT_EQ(carpeta, nombrada + QStringLiteral("/quenta-") + QString::number(::geteuid()));
+  struct stat st{};
+  ASSERT_EQ(stat(QFile::encodeName(nombrada).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  ASSERT_EQ(stat(QFile::encodeName(carpeta).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // One that cannot be used: the program has the library's reason word for word.
+  const QString archivo = runtime_->path() + QStringLiteral("/archivo");
+  QFile f(archivo);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  qputenv("QUENTA_TEMP", QFile::encodeName(archivo));
+  QString motivo;
+  EXPECT_EQ(ObtenerCarpetaTemporal(&motivo), QString());
+  EXPECT_EQ(motivo, QStringLiteral("No se puede usar la carpeta temporal ") + archivo + QStringLiteral(": no es una carpeta"));
 }
 
 TEST_F(GeneralTest, BorrarArchivosTemporalesDeletesOnlyItsOwnFiles) {

@@ -1,6 +1,8 @@
 #include "engine/ErrTrap.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,11 +105,37 @@ TEST_F(ErrTrapTest, UnsafeTemporaryFoldersAreRefused) {
   EXPECT_THROW(WriteLog("x"), std::runtime_error);
   EXPECT_EQ(CarpetaDePrueba::Leer(dir_ / "real/bitacora de proceso.txt"), "");
 
-  ::setenv("QUENTA_TEMP", (dir_ / "real").c_str(), 1);
-  WriteLog("x");  // ours, only too open: narrowed
-  struct stat st {};
-  ASSERT_EQ(::stat((dir_ / "real").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // A folder the user named that others can read or write is left as it is: the files go into a
+  // private folder inside it. One that is ours alone is used as it is.
+  const std::string propia = dir_ / ("real/quenta-" + std::to_string(::geteuid()));
+  for (const mode_t modo : {0755, 0777, 0750}) {
+    SCOPED_TRACE(modo);
+    ASSERT_EQ(::chmod((dir_ / "real").c_str(), modo), 0);
+    ::setenv("QUENTA_TEMP", (dir_ / "real").c_str(), 1);
+    WriteLog("x");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "real").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, modo) << "the named folder is not changed";
+    ASSERT_EQ(::stat(propia.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(CarpetaDePrueba::Leer(dir_ / "real/bitacora de proceso.txt"), "");
+    EXPECT_NE(CarpetaDePrueba::Leer(propia + "/bitacora de proceso.txt"), "");
+  }
+  std::filesystem::remove_all(propia);
+  ASSERT_EQ(::chmod((dir_ / "real").c_str(), 0700), 0);
+  WriteLog("y");
+  EXPECT_NE(CarpetaDePrueba::Leer(dir_ / "real/bitacora de proceso.txt"), "");
+  EXPECT_FALSE(std::filesystem::exists(propia));
+
+  // Where the private folder would go, something else stands: refused, with the reason.
+  ASSERT_EQ(::chmod((dir_ / "real").c_str(), 0755), 0);
+  CarpetaDePrueba::Escribir(propia, "no soy una carpeta");
+  try {
+    WriteLog("z");
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "No se puede usar la carpeta temporal " + propia + ": no es una carpeta");
+  }
 }
 
 TEST_F(ErrTrapTest, RaiseErrorRecordsLogsAndThrows) {

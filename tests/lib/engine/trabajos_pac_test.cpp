@@ -707,6 +707,88 @@ TEST_F(TrabajosPAC, UnCFDIDevueltoAlteradoNuncaSeGuarda) {
   }
 }
 
+// Every failure says why, in words: the path and what is wrong with it, the certificate's fault,
+// what a provider answered when it gave no message of its own.
+TEST_F(TrabajosPAC, CadaFallaDiceSuMotivo) {
+  // A certificate and its key whose serial spells "ABC": no NoCertificado can be made of it.
+  const std::string cerABC = dir_ / "abc.cer", keyABC = dir_ / "abc.key", pem = dir_ / "abc.pem";
+  ASSERT_EQ(Ejecutar("openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + pem + "' -out '" + dir_ / "abc.crt" +
+                     "' -days 3650 -subj /CN=Prueba -set_serial 0x414243 2>/dev/null && openssl x509 -in '" +
+                     dir_ / "abc.crt" + "' -outform DER -out '" + cerABC + "' && openssl pkcs8 -topk8 -in '" + pem +
+                     "' -outform DER -v2 aes-256-cbc -passout pass:12345678a -out '" + keyABC + "'"),
+            0);
+  // Larger than any certificate: a real certificate followed by a megabyte of zeros.
+  const std::string cerGrande = dir_ / "grande.cer";
+  CarpetaDePrueba::Escribir(cerGrande, LeerArchivo(trabajos::kCer) + std::string(std::size_t{1} << 20, '\0'));
+  const std::string carpeta = dir_ / "salida";
+  std::filesystem::create_directory(carpeta);
+
+  struct Caso {
+    const char* nombre;
+    std::string destino;                  // XMLDestino of the generation job; empty: the job file itself
+    std::string cer = trabajos::kCer, key = trabajos::kKey;
+    int codigo;
+    std::string error, errorExt;
+  };
+  const std::string job = dir_ / "fact_temp.ini";
+  const Caso casos[] = {
+      {"carpeta que no existe", dir_ / "no-existe/F1.xml", trabajos::kCer, trabajos::kKey, 7, "Error General",
+       "No existe la carpeta de XMLDestino: " + dir_ / "no-existe"},
+      {"una carpeta", carpeta, trabajos::kCer, trabajos::kKey, 7, "Error General",
+       "XMLDestino es una carpeta, no un archivo: " + carpeta},
+      {"el propio archivo ini", "", trabajos::kCer, trabajos::kKey, 2, "En el archivo ini faltan datos obligatorios",
+       "XMLDestino no puede ser el mismo archivo ini del trabajo: " + job},
+      {"certificado demasiado grande", carpeta + "/F1.xml", cerGrande, trabajos::kKey, 7,
+       "El archivo del certificado es demasiado grande para ser un certificado (" + cerGrande + ")", ""},
+      {"serie que no son digitos", carpeta + "/F1.xml", cerABC, keyABC, 3, "Problemas al leer el Certificado",
+       "El numero de serie del certificado no esta formado por digitos: no puede ser el NoCertificado del CFDI"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::string texto = trabajos::Factura(c.destino.empty() ? job : c.destino);
+    texto = selvar::pac::Reemplazar(texto, "Certificado=" + trabajos::kCer, "Certificado=" + c.cer);
+    texto = selvar::pac::Reemplazar(texto, "LlavePrivada=" + trabajos::kKey, "LlavePrivada=" + c.key);
+    CarpetaDePrueba::Escribir(job, texto);
+    Buffer cadena(16000), sello(1024), error(200), errorExt(5000);
+    EXPECT_EQ(GeneraCFDExt(job.c_str(), trabajos::kClave, cadena.Datos(), sello.Datos(), error.Datos(),
+                           errorExt.Datos()),
+              c.codigo);
+    EXPECT_EQ(error.Texto(), c.error.substr(0, 199));
+    EXPECT_EQ(errorExt.Texto(), c.errorExt);
+    const std::string escrito = CarpetaDePrueba::Leer(job);
+    EXPECT_EQ(escrito.find("<cfdi:Comprobante"), std::string::npos) << "no document written over the job file";
+    EXPECT_NE(escrito.find("ErrorExt=" + c.errorExt), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(carpeta + "/F1.xml"));
+  }
+
+  // Providers that refuse without a message of their own: an empty answer is named as such, an
+  // error page by its HTTP status, never by its markup.
+  struct Respuestas {
+    const char* nombre;
+    std::string ecodex, cd;  // scripted stamping answers
+    std::string errorExt;
+  };
+  const Respuestas respuestas[] = {
+      {"respaldo vacio", R"({"tipo": "fault", "texto": "Sin timbres disponibles"})",
+       R"({"tipo": "cuerpo", "estado": 200, "cuerpo": ""})",
+       "Ecodex: Sin timbres disponibles\r\nPAC de Respaldo: El PAC respondio sin contenido (HTTP 200)"},
+      {"paginas de error", R"({"tipo": "cuerpo", "estado": 503, "cuerpo": "<html><body><h1>Service Unavailable</h1></body></html>"})",
+       R"({"tipo": "cuerpo", "estado": 502, "cuerpo": "<html><title>Bad Gateway</title></html>"})",
+       "Ecodex: El PAC respondio con el error HTTP 503\r\nPAC de Respaldo: El PAC respondio con el error HTTP 502"},
+  };
+  for (const Respuestas& r : respuestas) {
+    SCOPED_TRACE(r.nombre);
+    const std::string jobTimbrado = JobTimbrado("ECODEX", "Mensajes=Off\r\n");
+    const std::string antes = CarpetaDePrueba::Leer(xml_);
+    ecodex_->Programar("TimbraXML", r.ecodex, 1);
+    cd_->Programar("timbrar", r.cd, 1);
+    const Salida s = Timbrar(jobTimbrado);
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.errorExt, r.errorExt);
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), antes);
+  }
+}
+
 TEST_F(TrabajosPAC, TiempoAgotadoDentroDelLimite) {
   ecodex_->Programar("RecuperarAcuses", R"({"tipo": "lento", "segundos": 20})");
   ajustes_.segundosTotal = 3;
