@@ -247,7 +247,8 @@ void ProcesoGeneraCFD(const std::string& rutaJob, const std::string& claveLlave)
 
   WriteLog("Exportando variables CadenaOriginal y Sello");
   EstadoSelvar& estado = Estado();
-  estado.LastCadenaOriginal = cfd.CadenaOriginal();
+  // The string just signed: only Sello changed since, and it is not part of it.
+  estado.LastCadenaOriginal = cfd.CadenaSellada();
   estado.LastSelloDigital = cfd.Root.Get_Sello();
   estado.ErrorCode = kExito;
   WriteLog("---FIN CFDI---");

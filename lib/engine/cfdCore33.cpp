@@ -303,6 +303,7 @@ std::string TCFD33::Sellar(const std::string& certificado, const std::string& ll
 }
 
 std::string TCFD33::Sellar(const TX509Certificate& cert, const TPKCS8& key, FechaUTC ahora) {
+  cadenaSellada_.clear();
   try {
     // NoCertificado is the serial's bytes read as characters: only digits make one.
     const std::string serie = cert.SerialNumber();
@@ -317,6 +318,7 @@ std::string TCFD33::Sellar(const TX509Certificate& cert, const TPKCS8& key, Fech
     // Only a signature the certificate verifies becomes the seal.
     if (!cert.VerificarFirma(cadena, firma, kSHA256)) throw EOpenSSL("Unable to sign with the private key.");
     Root.Set_Sello(BytesToBase64(firma));
+    cadenaSellada_ = cadena;
     return "OK";
   } catch (const std::exception& e) {
     return e.what();

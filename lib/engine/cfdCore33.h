@@ -95,6 +95,9 @@ public:
   std::string Sellar(const std::string& certificado, const std::string& llave, FechaUTC ahora);
   // The same with the certificate and key already loaded (no second parse of either).
   std::string Sellar(const TX509Certificate& certificado, const TPKCS8& llave, FechaUTC ahora);
+  // The original string the last "OK" of Sellar signed (empty before one): the document's own
+  // for as long as nothing but Sello changes in it.
+  const std::string& CadenaSellada() const { return cadenaSellada_; }
 
   // Attach operations: each declares its complement on the root (schema pair and namespace, when
   // missing) and appends a copy of its holder's root as the last child of Complemento (created when
@@ -146,6 +149,7 @@ public:
   mutable model::TTimbre11 Timbre11;
 
 private:
+  std::string cadenaSellada_;
   void Adjuntar(const xml::Node& raizComplemento, const DeclaracionComplemento& declaracion);
 };
 

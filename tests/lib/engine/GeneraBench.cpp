@@ -2,8 +2,9 @@
 // fixed inside the test certificate's validity), each beside one RSA-2048 signature measured in
 // the same run. Built with the tests, not run by ctest:
 //   build/tests/selvar_genera_bench
-// Counters per call: "cpu_ms" (process CPU time), "firmasRSA_cpu" and "firmasRSA_reloj" (the call
-// in RSA-2048 signatures of this run, by CPU time and by wall time). For TimbrarCFDExt the wall
+// Counters per call: "cpu_ms" (process CPU time), "firma_cpu_ms" (one RSA-2048 signature, measured
+// right after the calls over as many signatures as calls), "firmasRSA_cpu" and "firmasRSA_reloj"
+// (the call in those signatures, by CPU time and by wall time). For TimbrarCFDExt the wall
 // figures are the library's share: the call minus the time spent inside HTTP transfers (the
 // loopback fake provider's work and the network), "biblioteca_ms"; its CPU time is this process's
 // only (the fake is another process).
@@ -50,27 +51,29 @@ struct Costo {
   double reloj = 0, cpu = 0;
 };
 
-// One RSA-2048 signature with the test key, measured now (wall and CPU seconds).
-const Costo& PorFirma() {
-  static const Costo costo = [] {
-    selvar::TPKCS8 llave;
-    llave.LoadFromKeyFile(trabajos::kKey, trabajos::kClave);
-    const std::string texto(64, 'x');
-    for (int i = 0; i < 20; ++i) benchmark::DoNotOptimize(llave.Firmar(texto, selvar::kSHA256));
-    const int n = 500;
-    const auto inicio = Reloj::now();
-    const double cpu = SegundosCPU();
-    for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(llave.Firmar(texto, selvar::kSHA256));
-    return Costo{std::chrono::duration<double>(Reloj::now() - inicio).count() / n, (SegundosCPU() - cpu) / n};
-  }();
-  return costo;
+// One RSA-2048 signature with the test key, measured now over `n` signatures (the number of
+// calls just measured, so that both see the same stretch of a busy machine): wall and CPU
+// seconds per signature.
+Costo PorFirma(long long n) {
+  static selvar::TPKCS8 llave;
+  static const bool cargada = llave.LoadFromKeyFile(trabajos::kKey, trabajos::kClave);
+  if (!cargada || n <= 0) return {};
+  const std::string texto(64, 'x');
+  const auto inicio = Reloj::now();
+  const double cpu = SegundosCPU();
+  for (long long i = 0; i < n; ++i) benchmark::DoNotOptimize(llave.Firmar(texto, selvar::kSHA256));
+  const double veces = static_cast<double>(n);
+  return Costo{std::chrono::duration<double>(Reloj::now() - inicio).count() / veces, (SegundosCPU() - cpu) / veces};
 }
 
-// Counters of a call that cost `c` (seconds per call), in RSA-2048 signatures of this run.
-void Informar(benchmark::State& state, const Costo& c) {
+// Counters of a call that cost `c` (seconds per call, over `n` calls), in RSA-2048 signatures
+// measured right after, as many as there were calls.
+void Informar(benchmark::State& state, const Costo& c, long long n) {
+  const Costo firma = PorFirma(n);
   state.counters["cpu_ms"] = 1e3 * c.cpu;
-  state.counters["firmasRSA_cpu"] = c.cpu / PorFirma().cpu;
-  state.counters["firmasRSA_reloj"] = c.reloj / PorFirma().reloj;
+  state.counters["firma_cpu_ms"] = 1e3 * firma.cpu;
+  state.counters["firmasRSA_cpu"] = c.cpu / firma.cpu;
+  state.counters["firmasRSA_reloj"] = c.reloj / firma.reloj;
 }
 
 // Buffers as the program sizes them, each after its 4-byte header.
@@ -128,7 +131,7 @@ void GeneraCFDExtBench(benchmark::State& state) {
       break;
     }
   }
-  Informar(state, Costo{suma.reloj / static_cast<double>(n), suma.cpu / static_cast<double>(n)});
+  Informar(state, Costo{suma.reloj / static_cast<double>(n), suma.cpu / static_cast<double>(n)}, n);
   ::unsetenv("QUENTA_TEMP");
 }
 
@@ -188,7 +191,7 @@ void TimbrarCFDExtBench(benchmark::State& state) {
   // The library's share: the call minus its time inside transfers (reloj), or the CPU this
   // process spent in the call (the fake provider is another process).
   state.counters["biblioteca_ms"] = 1e3 * (total - red) / llamadas;
-  Informar(state, Costo{(total - red) / llamadas, cpu / llamadas});
+  Informar(state, Costo{(total - red) / llamadas, cpu / llamadas}, n);
   ::unsetenv("QUENTA_TEMP");
   ::unsetenv("SELVAR_AJUSTES");
 }
