@@ -1,6 +1,8 @@
 // libselvar.so as the program sees it: loaded with dlopen, each export bound by name.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -317,15 +319,17 @@ TEST_F(Selvar, AcknowledgementIsCopiedFromTheLocalFile) {
   EXPECT_EQ(RecuperaAcuseCancelacion(ruta.c_str()), 0);
   EXPECT_EQ(CarpetaDePrueba::Leer(destino), "<Acuse>\r\n<Folios/></Acuse>\r\n");
 
-  // A failure that does not come through RaiseError: 7 with empty texts, no fatal line.
+  // A destination in a folder that does not exist: 7, and the texts and the log say which.
   Job("RecuperarAcuseCancelacion.ini", "[Parametros]\r\nPAC=NINGUNO\r\nXMLDestino=" + dir_ / "falta/acuse.xml" +
                                            "\r\n[Ecodex]\r\nUUID=" + uuid + "\r\n");
   ::unlink(Bitacora().c_str());
   EXPECT_EQ(RecuperaAcuseCancelacion(ruta.c_str()), 7);
   ::unlink(local.c_str());
-  EXPECT_EQ(std::string(GetError()), "");
-  EXPECT_EQ(std::string(GetErrorExt()), "");
-  EXPECT_EQ(CarpetaDePrueba::Leer(Bitacora()).find("ERROR FATAL"), std::string::npos);
+  EXPECT_EQ(std::string(GetError()), "Error General");
+  EXPECT_EQ(std::string(GetErrorExt()), "No existe la carpeta de XMLDestino: " + dir_ / "falta");
+  EXPECT_NE(CarpetaDePrueba::Leer(Bitacora()).find("ERROR FATAL : Error General : No existe la carpeta de XMLDestino"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "falta"));
   EXPECT_EQ(RecuperaAcuseCancelacion(ruta.c_str()), 7);  // no local file, PAC not ECODEX
 }
 
