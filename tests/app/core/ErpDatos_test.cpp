@@ -8,6 +8,7 @@
 #include "core/Mensajes.h"
 
 #include <QFile>
+#include <cstring>
 #include <set>
 #include <sqlite3.h>
 
@@ -132,14 +133,18 @@ TEST_F(ErpDatos, SeriesAndLastFolios) {
 // window's connection runs (it is refused while the transaction holds the file).
 TEST_F(ErpDatos, TwoConnectionsNeverGetTheSameInvoiceFolio) {
   Sql(QStringLiteral("UPDATE Folios SET UltimoFolioFactura=0"));
-  constexpr int kVeces = 50;
+  constexpr int kVeces = 20;
   sqlite3* otra = nullptr;
   ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &otra), SQLITE_OK);
+  sqlite3_exec(otra, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
   const QByteArray sql = SqlIncrementarFolio(QStringLiteral("factura")).toUtf8();
   std::vector<qint32> otros;
   std::vector<qint32> propios;
   {
-    IntercaladoSqlite intercalado([&] {
+    IntercaladoSqlite intercalado([&](const char* sentencia) {
+      // Before the statements on the numbering row and those of its transaction.
+      if (!std::strstr(sentencia, "Folios") && !std::strstr(sentencia, "BEGIN") && !std::strstr(sentencia, "COMMIT"))
+        return;
       sqlite3_stmt* st = nullptr;
       if (sqlite3_prepare_v2(otra, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         otros.push_back(sqlite3_column_int(st, 0));

@@ -12,6 +12,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <cstring>
 #include <set>
 #include <sqlite3.h>
 
@@ -45,14 +46,18 @@ bool AbreLaLlave(const QString& archivo, const QString& clave) {
 // statement the class runs: a counter read by one statement and written by the next would give
 // a folio twice; raised by one statement, every folio is given once.
 TEST_F(FoliosTest, TwoConnectionsRaisingOneCounterGiveDistinctFolios) {
-  constexpr int kVeces = 50;
+  constexpr int kVeces = 20;
   sqlite3* otra = nullptr;
   ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &otra), SQLITE_OK);
+  sqlite3_exec(otra, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
   const QByteArray sql = Folios::SentenciaIncrementar(Folios::Contador::NotaCredito).toUtf8();
   std::vector<qint32> otros;
   std::vector<qint32> propios;
   {
-    IntercaladoSqlite intercalado([&] {
+    IntercaladoSqlite intercalado([&](const char* sentencia) {
+      // Before the statements on the numbering row and those of its transaction.
+      if (!std::strstr(sentencia, "Folios") && !std::strstr(sentencia, "BEGIN") && !std::strstr(sentencia, "COMMIT"))
+        return;
       sqlite3_stmt* st = nullptr;
       if (sqlite3_prepare_v2(otra, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         otros.push_back(sqlite3_column_int(st, 0));

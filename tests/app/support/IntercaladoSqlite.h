@@ -10,7 +10,7 @@
 
 class IntercaladoSqlite {
 public:
-  explicit IntercaladoSqlite(std::function<void()> entre) : entre_(std::move(entre)) {
+  explicit IntercaladoSqlite(std::function<void(const char* sql)> entre) : entre_(std::move(entre)) {
     Actual() = this;
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Instalar));
   }
@@ -36,11 +36,11 @@ private:
     // Trigger programs report themselves as comments; the writer's own statements do not count.
     if (!i || i->dentro_ || (sql && sql[0] == '-' && sql[1] == '-')) return 0;
     i->dentro_ = true;
-    i->entre_();
+    i->entre_(sql ? sql : "");
     i->dentro_ = false;
     return 0;
   }
 
-  std::function<void()> entre_;
+  std::function<void(const char*)> entre_;
   bool dentro_ = false;
 };
