@@ -55,27 +55,6 @@ QString DosDecimales(Moneda valor) {
       .arg(m % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString DosDecimales(double valor) {
-  if (!std::isfinite(valor)) return QStringLiteral("0.00");
-  // The shortest decimal text that reads back as this double, rounded as decimal digits, so
-  // 2.125 gives 2.13 and 1.005 gives 1.01 as the user typed them.
-  char texto[400];
-  const auto r = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::fixed);
-  if (r.ec != std::errc()) return QStringLiteral("0.00");
-  const auto d = LeerDecimalPlano(QString::fromLatin1(texto, int(r.ptr - texto)));
-  if (!d) return QStringLiteral("0.00");
-  Decimal redondo = RedondearDecimal(*d, 2, Moneda::Redondeo::MitadLejosDeCero);
-  QString digitos = redondo.digitos;
-  while (redondo.escala < 2) {
-    digitos += u'0';
-    ++redondo.escala;
-  }
-  while (digitos.size() < 3) digitos.prepend(u'0');
-  const QString entero = digitos.left(digitos.size() - 2);
-  const bool cero = digitos.count(u'0') == digitos.size();
-  return (redondo.negativo && !cero ? QStringLiteral("-") : QString()) + entero + u'.' + digitos.right(2);
-}
-
 QString TasaDePorcentaje(Moneda porcentaje) {
   // A percentage in ten-thousandths is the rate in millionths: exactly six decimals.
   const qint64 v = porcentaje.Diezmilesimos();

@@ -19,7 +19,6 @@ QString ImporteSinRedondeo(Moneda valor);
 QString Cantidad(double cantidad);
 // Always two decimals, halves away from zero ("3.00", "2.13").
 QString DosDecimales(Moneda valor);
-QString DosDecimales(double valor);
 // The rate of a percentage, always six decimals (16 gives "0.160000").
 QString TasaDePorcentaje(Moneda porcentaje);
 // The value as stored, shortest form with a leading zero below 1 ("19.5", "0.75").

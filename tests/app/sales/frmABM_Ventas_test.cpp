@@ -490,6 +490,7 @@ TEST_F(frmABM_VentasTest, QuantitiesAndPricesAreKeptAsTyped) {
   }
   ASSERT_EQ(G()->Filas(), 3);
   EXPECT_EQ(Filas(), QStringList({lineas[0].fila, lineas[1].fila}));
+  Captura("ventas_decimales.png");
 
   // Refused, the line not added, the box keeping what was typed.
   const struct {
