@@ -29,11 +29,13 @@ void AgregarConcepto(TextoIni& t, int n, const Ventas_Detalles& d, const QString
   t.Seccion(QStringLiteral("Concepto%1").arg(n))
       .Valor(QStringLiteral("ClaveProdServ"), d.ClaveProdServ())
       .Valor(QStringLiteral("NoIdentificacion"), d.codigo())
-      .Valor(QStringLiteral("Cantidad"), F::DosDecimales(d.Cantidad()))
+      .Valor(QStringLiteral("Cantidad"), F::Cantidad(d.Cantidad()))
       .Valor(QStringLiteral("ClaveUnidad"), d.ClaveUnidad().trimmed())
       .Valor(QStringLiteral("Unidad"), d.Unidad().trimmed())
       .Valor(QStringLiteral("Descripcion"), d.articulo().trimmed())
-      .Valor(QStringLiteral("ValorUnitario"), F::ValorUnitario(d.precio(), dec))
+      // The quantity and price as the sale holds them, so that Importe, their rounded product,
+      // lies within the limits the tax authority derives from what the concept shows.
+      .Valor(QStringLiteral("ValorUnitario"), F::ValorMoneda(d.precio()))
       .Valor(QStringLiteral("Importe"), F::Importe(d.subtotal1(), dec));
   if (d.Descuento() > kCero) t.Valor(QStringLiteral("Descuento"), F::Importe(d.Descuento(), dec));
   t.Blanco().Valor(QStringLiteral("TrasladoBase1"), F::Importe(d.SubTotalFinal(), dec));

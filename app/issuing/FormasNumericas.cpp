@@ -12,24 +12,38 @@ namespace FormasNumericas {
 
 namespace {
 
-constexpr Moneda kUno = Moneda::DesdeEntero(1);
-
 int Lugares(int decimales) { return qBound(0, decimales, 4); }
+
+// Zero keeps the job texts' two digits; every other value is its plain text.
+QString ImporteDe(Moneda valor) { return valor == Moneda() ? QStringLiteral("00") : valor.TextoPlano(); }
 
 } // namespace
 
 QString Importe(Moneda valor, int decimales) {
-  if (valor < kUno) return NumeroATexto(valor, true);
-  return valor.Redondear(Lugares(decimales), Moneda::Redondeo::MitadLejosDeCero).TextoPlano();
+  return ImporteDe(valor.Redondear(Lugares(decimales), Moneda::Redondeo::MitadLejosDeCero));
 }
 
-QString ImporteSinRedondeo(Moneda valor) {
-  if (valor < kUno) return NumeroATexto(valor, true);
-  return valor.TextoPlano();
-}
+QString ImporteSinRedondeo(Moneda valor) { return ImporteDe(valor); }
 
-QString ValorUnitario(Moneda valor, int decimales) {
-  return valor.Redondear(Lugares(decimales), Moneda::Redondeo::MitadLejosDeCero).TextoPlano();
+QString Cantidad(double cantidad) {
+  if (!std::isfinite(cantidad)) return QStringLiteral("0");
+  // The shortest decimal text that reads back as this double (what was typed), then six places.
+  char texto[400];
+  const auto r = std::to_chars(texto, texto + sizeof texto, cantidad, std::chars_format::fixed);
+  if (r.ec != std::errc()) return QStringLiteral("0");
+  const auto d = LeerDecimalPlano(QString::fromLatin1(texto, int(r.ptr - texto)));
+  if (!d) return QStringLiteral("0");
+  Decimal c = RedondearDecimal(*d, 6, Moneda::Redondeo::MitadLejosDeCero);
+  QString digitos = c.digitos;
+  while (c.escala > 0 && digitos.endsWith(u'0')) {
+    digitos.chop(1);
+    --c.escala;
+  }
+  while (digitos.size() <= c.escala) digitos.prepend(u'0');
+  QString t = digitos.left(digitos.size() - c.escala);
+  if (c.escala > 0) t += u'.' + digitos.right(c.escala);
+  const bool cero = digitos.count(u'0') == digitos.size();
+  return (c.negativo && !cero ? QStringLiteral("-") : QString()) + t;
 }
 
 QString DosDecimales(Moneda valor) {
@@ -39,27 +53,6 @@ QString DosDecimales(Moneda valor) {
       .arg(centesimos < 0 ? QStringLiteral("-") : QString())
       .arg(m / 100)
       .arg(m % 100, 2, 10, QLatin1Char('0'));
-}
-
-QString DosDecimales(double valor) {
-  if (!std::isfinite(valor)) return QStringLiteral("0.00");
-  // The shortest decimal text that reads back as this double, rounded as decimal digits, so
-  // 2.125 gives 2.13 and 1.005 gives 1.01 as the user typed them.
-  char texto[400];
-  const auto r = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::fixed);
-  if (r.ec != std::errc()) return QStringLiteral("0.00");
-  const auto d = LeerDecimalPlano(QString::fromLatin1(texto, int(r.ptr - texto)));
-  if (!d) return QStringLiteral("0.00");
-  Decimal redondo = RedondearDecimal(*d, 2, Moneda::Redondeo::MitadLejosDeCero);
-  QString digitos = redondo.digitos;
-  while (redondo.escala < 2) {
-    digitos += u'0';
-    ++redondo.escala;
-  }
-  while (digitos.size() < 3) digitos.prepend(u'0');
-  const QString entero = digitos.left(digitos.size() - 2);
-  const bool cero = digitos.count(u'0') == digitos.size();
-  return (redondo.negativo && !cero ? QStringLiteral("-") : QString()) + entero + u'.' + digitos.right(2);
 }
 
 QString TasaDePorcentaje(Moneda porcentaje) {

@@ -9,17 +9,16 @@
 // unchanged into the document.
 namespace FormasNumericas {
 
-// Amount with `decimales` places (0..4): 1 or more is rounded halves away from zero and written
-// in its shortest form ("1160.5", "1160"); below 1 it is NumeroATexto with rounding ("0.5", "00").
+// Amount with `decimales` places (0..4), rounded halves away from zero whatever its size or
+// sign, in its shortest form ("1160.5", "1160", "0.13", "-2.13"); zero is "00".
 QString Importe(Moneda valor, int decimales);
-// As Importe, but 1 or more keeps every stored decimal ("1234.5678").
+// As Importe, but keeps every stored decimal ("1234.5678").
 QString ImporteSinRedondeo(Moneda valor);
-// Rounded to `decimales` places (at most four), halves away from zero, shortest form with a
-// leading zero below 1 ("12.5", "0.75").
-QString ValorUnitario(Moneda valor, int decimales);
+// A quantity as the sale holds it, to six decimals (the most a concept carries), in its shortest
+// form ("2.345", "3", "0.5"): the concept's amount is the product of what it shows.
+QString Cantidad(double cantidad);
 // Always two decimals, halves away from zero ("3.00", "2.13").
 QString DosDecimales(Moneda valor);
-QString DosDecimales(double valor);
 // The rate of a percentage, always six decimals (16 gives "0.160000").
 QString TasaDePorcentaje(Moneda porcentaje);
 // The value as stored, shortest form with a leading zero below 1 ("19.5", "0.75").

@@ -5,14 +5,16 @@
 
 namespace {
 
-// The first column of the first row as a count; 0 when the query gave no row.
-qint32 Contar(const QString& sentencia, qint32 id) {
+// The first column of the first row as a count; 0 when the query gave no row, nothing when it
+// failed.
+std::optional<qint32> Contar(const QString& sentencia, qint32 id) {
   Recordset r;
   {
     Conexion c(*GestorBD);
-    if (!c.Abierta()) return 0;
+    if (!c.Abierta()) return std::nullopt;
     r = GestorBD->RetornarDatos(sentencia, {static_cast<qint64>(id)});
   }
+  if (!r.Abierto()) return std::nullopt;
   return r.Vacio() ? 0 : static_cast<qint32>(r.Campo(0, 0).Entero());
 }
 
@@ -44,20 +46,20 @@ QString LugarExpedicionRecibo(qint32 idRecibo) {
   return CampoCadenaOriginal(cadena, r.Serie().trimmed().isEmpty() ? 10 : 11);
 }
 
-qint32 CantidadNotasDeCreditoActivas(qint32 idVenta) {
+std::optional<qint32> CantidadNotasDeCreditoActivas(qint32 idVenta) {
   return Contar(QStringLiteral("SELECT Count(Notas_de_Creditos.Id) AS CuentaDeId From Notas_de_Creditos "
                                "GROUP BY Notas_de_Creditos.Id_Venta, Notas_de_Creditos.Status "
                                "HAVING ((Notas_de_Creditos.Id_Venta = ?) AND (Notas_de_Creditos.Status = 'ACTIVO'))"),
                 idVenta);
 }
 
-qint32 CantidadRecibosDeFactura(qint32 idVenta) {
+std::optional<qint32> CantidadRecibosDeFactura(qint32 idVenta) {
   return Contar(QStringLiteral("SELECT Count(Recibos.Id) AS Cantidad_Recibos From Recibos GROUP BY Recibos.Id_Factura "
                                "HAVING (Recibos.Id_Factura = ?)"),
                 idVenta);
 }
 
-qint32 CantidadRecibos(qint32 idVenta) {
+std::optional<qint32> CantidadRecibos(qint32 idVenta) {
   return Contar(QStringLiteral("SELECT Count(Recibos.Id) AS Cantidad From Recibos GROUP BY Recibos.Id_Factura "
                                "HAVING (Recibos.Id_Factura = ?)"),
                 idVenta);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 // The stamp's fields taken from the original strings the library returns, and the counts of an
 // invoice's receipts and credit notes that the sale and payment windows check.
@@ -17,9 +18,9 @@ QString ExtraerNumCertificadoSAT(const QString& cadenaTimbre);
 // series, 10 without); the empty text when the receipt or its string is missing or blank.
 QString LugarExpedicionRecibo(qint32 idRecibo);
 
-// Credit notes of a sale in state "ACTIVO"; 0 when none (or when the query failed, after the
-// data layer's error box).
-qint32 CantidadNotasDeCreditoActivas(qint32 idVenta);
-// Receipts of an invoice, whatever their state.
-qint32 CantidadRecibosDeFactura(qint32 idVenta);
-qint32 CantidadRecibos(qint32 idVenta);
+// Credit notes of a sale in state "ACTIVO"; 0 when none. Nothing when the count could not be
+// read (after the data layer's error box): a caller that would act on "none" must stop.
+std::optional<qint32> CantidadNotasDeCreditoActivas(qint32 idVenta);
+// Receipts of an invoice, whatever their state; nothing when the count could not be read.
+std::optional<qint32> CantidadRecibosDeFactura(qint32 idVenta);
+std::optional<qint32> CantidadRecibos(qint32 idVenta);

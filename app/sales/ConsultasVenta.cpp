@@ -29,14 +29,14 @@ bool ArticulosDeVenta::Cargar() {
   Recordset r;
   {
     Conexion c(*GestorBD);
-    r = GestorBD->RetornarDatos(QStringLiteral("SELECT Codigo, Articulo, Precio FROM Articulos ORDER BY Codigo"));
+    r = GestorBD->RetornarDatos(QStringLiteral("SELECT Codigo, Articulo, Precio, IVA FROM Articulos ORDER BY Codigo"));
   }
   porCodigo_.clear();
   if (!r.Abierto()) return false;
   for (int i = 0; i < r.Filas(); ++i) {
     const QString codigo = r.Campo(i, 0).Texto();
     // The first of equal codes, as a forward search finds it.
-    if (!porCodigo_.contains(codigo)) porCodigo_.insert(codigo, {r.Campo(i, 1).Texto(), r.Campo(i, 2).Importe()});
+    if (!porCodigo_.contains(codigo)) porCodigo_.insert(codigo, {r.Campo(i, 1).Texto(), r.Campo(i, 2).Importe(), r.Campo(i, 3).Importe()});
   }
   return true;
 }

@@ -25,6 +25,7 @@ public:
   struct Articulo {
     QString articulo;
     Moneda precio;
+    Moneda iva; // per unit; 0: the article carries no VAT
   };
   // Reads every article; false (after the data layer's message) when the query failed.
   bool Cargar();

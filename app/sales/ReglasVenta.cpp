@@ -4,6 +4,7 @@
 #include "core/General.h"
 #include "core/ImporteEnLetras.h"
 #include "core/Regional.h"
+#include "sales/LineaVenta.h"
 
 namespace ReglasVenta {
 
@@ -26,6 +27,7 @@ std::optional<Rechazo> Validar(const Encabezado& e) {
     return Rechazo{QStringLiteral("Debe seleccionar el método de pago"), Foco::MetodoDePago};
   // The invoice states one VAT rate for the sale: every taxed line must carry it.
   if (e.lineasConOtraTasa) return Rechazo{kOtraTasa, Foco::Alicuota};
+  if (!e.conceptoSinClaves.isEmpty()) return Rechazo{e.conceptoSinClaves, Foco::Ninguno};
   return std::nullopt;
 }
 
@@ -71,10 +73,39 @@ QString LeyendaDescuentoCortesia(const QString& descuento) {
   return QStringLiteral("Se aplica un descuento de cortesía por un importe de ") + descuento;
 }
 
-QString TextoCotizacion(Moneda cotizacion, int decimales) {
+QString TextoCotizacion(Moneda cotizacion, int decimales) { return TextoPrecio(cotizacion, decimales); }
+
+QString TextoPrecio(Moneda precio, int decimales) {
   int d = qBound(0, decimales, 4);
-  while (d < 4 && cotizacion.Redondear(d, Moneda::Redondeo::MitadLejosDeCero) != cotizacion) ++d;
-  return Regional::FormatoMoneda(cotizacion, d);
+  while (d < 4 && precio.Redondear(d, Moneda::Redondeo::MitadLejosDeCero) != precio) ++d;
+  return Regional::FormatoMoneda(precio, d);
+}
+
+std::optional<QString> ConceptoSinClaves(const std::vector<LineaVenta>& lineas) {
+  int n = 0;
+  for (const LineaVenta& l : lineas) {
+    ++n;
+    const bool producto = l.claveProdServ.trimmed().isEmpty(), unidad = l.claveUnidad.trimmed().isEmpty();
+    if (!producto && !unidad) continue;
+    const QString falta = producto && unidad ? QStringLiteral("clave de producto o servicio ni clave de unidad")
+                          : producto          ? QStringLiteral("clave de producto o servicio")
+                                              : QStringLiteral("clave de unidad");
+    return QStringLiteral("El concepto %1 (%2 - %3) no tiene %4 del SAT. Quítelo, corrija el artículo y vuelva a "
+                          "agregarlo.")
+        .arg(n)
+        .arg(l.codigo.trimmed(), l.articulo.trimmed(), falta);
+  }
+  return std::nullopt;
+}
+
+std::optional<int> DecimalesTecleados(const QString& texto) {
+  const std::optional<QString> plano = Regional::TextoPlano(texto);
+  if (!plano) return std::nullopt;
+  const qsizetype punto = plano->indexOf(u'.');
+  if (punto < 0) return 0;
+  qsizetype fin = plano->size();
+  while (fin > punto + 1 && plano->at(fin - 1) == u'0') --fin;
+  return static_cast<int>(fin - punto - 1);
 }
 
 } // namespace ReglasVenta

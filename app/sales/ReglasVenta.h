@@ -3,6 +3,9 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
+
+struct LineaVenta;
 
 // The rules of the sale window that need no window: the checks before a save, the receivable
 // decision, the note legends and the amount in words of the sale's currency.
@@ -30,6 +33,8 @@ struct Encabezado {
   QString metodoDePago;
   // Some line carries VAT at another rate than alicuota (the sale stores one rate).
   bool lineasConOtraTasa = false;
+  // The refusal of the first line without the tax authority's keys (ConceptoSinClaves).
+  QString conceptoSinClaves;
 };
 
 // Where the window puts the focus after a refusal.
@@ -65,6 +70,21 @@ inline const QString kCumplimientoServicio =
 QString LeyendaPorCobrar(const QString& total, const QString& fecha);
 QString LeyendaDescuentoEspecial(const QString& descuento);
 QString LeyendaDescuentoCortesia(const QString& descuento);
+
+// The first line (numbered from 1) without the tax authority's product or unit key, as the
+// message that names it; nothing when every line has both. The provider refuses such a line
+// without saying which, so the save and the stamp refuse it first.
+std::optional<QString> ConceptoSinClaves(const std::vector<LineaVenta>& lineas);
+
+// The decimals a typed number carries (trailing zeros do not count); nothing when the text
+// is not a number. A quantity keeps six, a unit price four (the currency's precision), a
+// discount the document's two: more would be rounded away, so the window refuses them.
+std::optional<int> DecimalesTecleados(const QString& texto);
+constexpr int kDecimalesCantidad = 6;
+constexpr int kDecimalesPrecio = 4;
+
+// A unit price as the window shows it: at least `decimales` places and every stored one.
+QString TextoPrecio(Moneda precio, int decimales);
 
 // The exchange rate as the window shows it: the currency text with at least `decimales` places
 // and every stored one (up to four), so a rate of 19.8765 is saved back unchanged.

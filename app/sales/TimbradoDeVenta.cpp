@@ -16,7 +16,10 @@
 #include "records/ArchivosGuardados.h"
 #include "records/Folios.h"
 #include "records/Ventas.h"
+#include "records/Ventas_Detalles.h"
 #include "sales/IntentosDeTimbrado.h"
+#include "sales/LineaVenta.h"
+#include "sales/ReglasVenta.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -391,6 +394,18 @@ bool ValidarTimbrado(qint32 idVenta) {
                                                             "'Archivo/Set Up - CARPETAS PARA XMLs Y PDFs'"),
                    QStringLiteral("Error de configuración"));
     return false;
+  }
+  {
+    // A line without the tax authority's keys would be refused by the provider without a word
+    // on which line it is.
+    Ventas v;
+    std::vector<LineaVenta> lineas;
+    if (v.Cargar(idVenta))
+      for (const Ventas_Detalles& d : v.Lineas()) lineas.push_back(LineaVenta::DeDetalle(d));
+    if (const std::optional<QString> sinClaves = ReglasVenta::ConceptoSinClaves(lineas)) {
+      MsgInformacion(*sinClaves, QStringLiteral("No se puede timbrar"));
+      return false;
+    }
   }
   Folios f;
   f.Cargar(1);

@@ -85,6 +85,10 @@ void Permitir(QLineEdit* caja, bool permitido) {
 // A plain number text of the quantity ("3", "2.5"), as the grid and the quantity box show it.
 QString TextoCantidad(double cantidad) { return QLocale::c().toString(cantidad, 'g', 15); }
 
+// The line's number boxes: digits, the decimal point (a comma becomes one) and the minus sign,
+// so that a typed "-2" stays what was typed and the add action refuses it with its message.
+int DecimalesConSigno(int codigo) { return codigo == '-' ? codigo : SoloDecimales(codigo); }
+
 // The grid's columns 1 to 12.
 const std::vector<ColumnaGrilla> kColumnas = {
     {"Código", 800, Qt::AlignCenter},
@@ -283,7 +287,7 @@ QWidget* frmABM_Ventas::ConstruirConceptos() {
   txtArtIVA_ = entrada("lblArtIVA", QStringLiteral("IVA"), "txtArtIVA", 1);
   txtArtTotal_ = entrada("lblArtTotal", QStringLiteral("Total"), "txtArtTotal", 1);
   for (QLineEdit* c : {txtArtSubTotal1_, txtArtSubTotalFinal_, txtArtIVA_, txtArtTotal_}) SoloLectura(c);
-  for (QLineEdit* c : {txtArtCantidad_, txtArtimporte_, txtArtDescuento_}) AplicarFiltroTeclas(c, SoloDecimales);
+  for (QLineEdit* c : {txtArtCantidad_, txtArtimporte_, txtArtDescuento_}) AplicarFiltroTeclas(c, DecimalesConSigno);
   v->addLayout(g);
 
   auto* botones = new QHBoxLayout;
@@ -466,20 +470,30 @@ void frmABM_Ventas::Conectar() {
     cmdNuevoDetalle_->click();
     txtArtCodigo_->setFocus();
   });
-  // Leaving a box rewrites what was typed in the box's own form; an empty box stays empty.
+  // Leaving a box rewrites what was typed in the box's own form, never to another value: a text
+  // that is not a number, or that carries more decimals than the box keeps, stays as typed for
+  // the add action to refuse. An empty box stays empty.
   AlSalir(txtArtCantidad_, [this] {
-    if (txtArtCantidad_->text().trimmed().isEmpty()) return;
-    const std::optional<double> q = Regional::LeerNumero(txtArtCantidad_->text().trimmed());
-    const QString t = TextoCantidad(q.value_or(0));
+    const QString texto = txtArtCantidad_->text().trimmed();
+    const std::optional<double> q = Regional::LeerNumero(texto);
+    if (!q || RV::DecimalesTecleados(texto).value_or(99) > RV::kDecimalesCantidad) return;
+    const QString t = TextoCantidad(*q);
     if (t != txtArtCantidad_->text()) txtArtCantidad_->setText(t);
   });
-  for (QLineEdit* c : {txtArtimporte_, txtArtDescuento_}) {
-    AlSalir(c, [this, c] {
-      if (c->text().trimmed().isEmpty()) return;
-      const QString t = TextoImporte(Regional::LeerMoneda(c->text().trimmed()).value_or(Moneda()));
-      if (t != c->text()) c->setText(t);
-    });
-  }
+  AlSalir(txtArtimporte_, [this] {
+    const QString texto = txtArtimporte_->text().trimmed();
+    const std::optional<Moneda> p = Regional::LeerMoneda(texto);
+    if (!p || RV::DecimalesTecleados(texto).value_or(99) > RV::kDecimalesPrecio) return;
+    const QString t = RV::TextoPrecio(*p, CantidadDecimales);
+    if (t != txtArtimporte_->text()) txtArtimporte_->setText(t);
+  });
+  AlSalir(txtArtDescuento_, [this] {
+    const QString texto = txtArtDescuento_->text().trimmed();
+    const std::optional<Moneda> d = Regional::LeerMoneda(texto);
+    if (!d || RV::DecimalesTecleados(texto).value_or(99) > kDecimalesComprobante) return;
+    const QString t = RV::TextoPrecio(*d, CantidadDecimales);
+    if (t != txtArtDescuento_->text()) txtArtDescuento_->setText(t);
+  });
   connect(txtAlicuota_, &QLineEdit::textChanged, this, [this] { CalcularTotales(); });
 
   connect(optDolar_, &QRadioButton::clicked, this, [this] { SeleccionarDolar(); });
@@ -705,7 +719,8 @@ bool frmABM_Ventas::ValidarDatos() {
                   .cotizacion = txtCotizacion_->text(),
                   .formaDePago = txtFormaDePago_->text(),
                   .metodoDePago = txtMetodoDePago_->text(),
-                  .lineasConOtraTasa = otraTasa});
+                  .lineasConOtraTasa = otraTasa,
+                  .conceptoSinClaves = RV::ConceptoSinClaves(lineas_).value_or(QString())});
   if (!r) {
     // A date that cannot be read would be saved as no date at all.
     if (!Regional::LeerFecha(txtFecha_->text().trimmed()))
@@ -854,12 +869,27 @@ void frmABM_Ventas::CancelarCFDI() {
   if (!lblCancelado_->isHidden()) return;
   const QString titulo = QStringLiteral("No se puede cancelar el comprobante.");
   const qint32 id = R().Id();
-  if (const qint32 n = CantidadRecibosDeFactura(id); n >= 1) {
-    MsgInformacion(QStringLiteral("La factura seleccionada tiene  %1 recibos asociados.").arg(n), titulo);
+  // A count that could not be read is no zero: the invoice may have receipts or credit notes.
+  const std::optional<qint32> n = CantidadRecibosDeFactura(id);
+  if (!n) {
+    MsgCritico(QStringLiteral("No se pudo leer cuántos recibos de pago tiene la factura; la base de datos no "
+                              "respondió. NO se canceló el CFDI."),
+               titulo);
     return;
   }
-  if (const qint32 m = CantidadNotasDeCreditoActivas(id); m >= 1) {
-    MsgInformacion(QStringLiteral("La factura seleccionada tiene  %1 notas de crédito activas asociadas.").arg(m), titulo);
+  if (*n >= 1) {
+    MsgInformacion(QStringLiteral("La factura seleccionada tiene  %1 recibos asociados.").arg(*n), titulo);
+    return;
+  }
+  const std::optional<qint32> m = CantidadNotasDeCreditoActivas(id);
+  if (!m) {
+    MsgCritico(QStringLiteral("No se pudo leer cuántas notas de crédito activas tiene la factura; la base de datos no "
+                              "respondió. NO se canceló el CFDI."),
+               titulo);
+    return;
+  }
+  if (*m >= 1) {
+    MsgInformacion(QStringLiteral("La factura seleccionada tiene  %1 notas de crédito activas asociadas.").arg(*m), titulo);
     return;
   }
   if (!MsgPregunta(QStringLiteral("¿Confirma CANCELAR el comprobante actual?"), QStringLiteral("Confirma la operación?")))
@@ -982,7 +1012,7 @@ void frmABM_Ventas::MostrarLineas() {
                               l.claveUnidad,
                               l.unidad,
                               l.articulo,
-                              TextoImporte(l.precio),
+                              RV::TextoPrecio(l.precio, CantidadDecimales),
                               TextoCantidad(l.cantidad),
                               TextoImporte(l.importes.subtotal),
                               TextoImporte(l.importes.descuento),
@@ -1012,16 +1042,18 @@ void frmABM_Ventas::CargarArticulo(qint32 id) {
   txtArtDescripcion_->setText(a.articulo());
   txtArtCantidad_->setText(QStringLiteral("1"));
   chkArticuloSinIva_->setChecked(a.IVA() == Moneda());
-  txtArtimporte_->setText(TextoImporte(a.precio()));
+  txtArtimporte_->setText(RV::TextoPrecio(a.precio(), CantidadDecimales));
   txtArtCantidad_->setFocus();
 }
 
 void frmABM_Ventas::BuscarArticuloPorCodigo(const QString& codigo) {
   if (articulos_.Vacio()) return;
   if (const auto a = articulos_.Buscar(codigo)) {
+    // The article's own tax, whichever road brought it: typed or picked.
+    chkArticuloSinIva_->setChecked(a->iva == Moneda());
     txtArtDescripcion_->setText(a->articulo);
     txtArtCantidad_->setText(QStringLiteral("1"));
-    txtArtimporte_->setText(TextoImporte(a->precio));
+    txtArtimporte_->setText(RV::TextoPrecio(a->precio, CantidadDecimales));
   } else {
     txtArtDescripcion_->clear();
     txtArtCantidad_->clear();
@@ -1058,6 +1090,11 @@ void frmABM_Ventas::AgregarLinea() {
     Rechazar(txtArtimporte_, QStringLiteral("El precio de venta debe ser mayor que cero."));
     return;
   }
+  // A price or quantity goes into the invoice as typed: nothing is rounded away unseen.
+  if (RV::DecimalesTecleados(txtArtimporte_->text()).value_or(0) > RV::kDecimalesPrecio) {
+    Rechazar(txtArtimporte_, QStringLiteral("El precio de venta admite hasta cuatro decimales."));
+    return;
+  }
   if (txtArtCantidad_->text().trimmed().isEmpty()) txtArtCantidad_->setText(QStringLiteral("1"));
   const std::optional<double> cantidad = Regional::LeerNumero(txtArtCantidad_->text().trimmed());
   if (!cantidad) {
@@ -1068,7 +1105,20 @@ void frmABM_Ventas::AgregarLinea() {
     Rechazar(txtArtCantidad_, QStringLiteral("La cantidad debe ser mayor a cero"));
     return;
   }
+  if (RV::DecimalesTecleados(txtArtCantidad_->text()).value_or(0) > RV::kDecimalesCantidad) {
+    Rechazar(txtArtCantidad_, QStringLiteral("La cantidad admite hasta seis decimales."));
+    return;
+  }
   if (txtArtDescuento_->text().trimmed().isEmpty()) txtArtDescuento_->setText(TextoImporte(Moneda()));
+  const std::optional<Moneda> descuento = Regional::LeerMoneda(txtArtDescuento_->text().trimmed());
+  if (!descuento || *descuento < Moneda()) {
+    Rechazar(txtArtDescuento_, QStringLiteral("El descuento debe ser un importe de cero o más."));
+    return;
+  }
+  if (RV::DecimalesTecleados(txtArtDescuento_->text()).value_or(0) > kDecimalesComprobante) {
+    Rechazar(txtArtDescuento_, QStringLiteral("El descuento admite hasta dos decimales."));
+    return;
+  }
   if (!entrada_) CalcularImportesLinea();
   if (!entrada_) {
     Rechazar(txtArtCantidad_, QStringLiteral("El importe del concepto excede el máximo permitido"));
@@ -1114,7 +1164,7 @@ void frmABM_Ventas::EditarLinea() {
     txtArtDescripcion_->setText(descripcion.replace(u'\n', QStringLiteral("\r\n")));
     txtArtCantidad_->setText(TextoCantidad(l.cantidad));
     txtArtDescuento_->setText(TextoImporte(l.importes.descuento));
-    txtArtimporte_->setText(TextoImporte(l.precio));
+    txtArtimporte_->setText(RV::TextoPrecio(l.precio, CantidadDecimales));
     chkArticuloSinIva_->setChecked(l.importes.iva == Moneda());
     // The line as it was: added back unchanged it is the same line.
     entrada_ = l.importes;

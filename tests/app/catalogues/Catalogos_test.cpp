@@ -237,6 +237,57 @@ TEST_F(CatalogosTest, ARowThatTheIssuerOrADocumentNamesIsNotDeleted) {
   EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 
+// Catalogue codes are compared exactly: a row whose code differs from the one a document names
+// only in letter case is not that row, and is deleted; the row named exactly stays.
+TEST_F(CatalogosTest, CodesAreComparedExactly) {
+  SqlDirecto(ruta, QString::fromLatin1(kTablasQueRefieren));
+  const struct {
+    const char* caso;
+    std::function<std::unique_ptr<EntidadBD>()> crear;
+    const char *libre, *usado; // the same code in two cases: the second is the one used
+    const char* referencia;
+  } casos[] = {
+      {"sale line's unit key", [] { return std::make_unique<Claves_Unidades_Medidas>(); }, "DX", "Dx",
+       "INSERT INTO Ventas_Detalles (Id_Venta, ClaveUnidad) VALUES (900, 'Dx')"},
+      {"sale line's product key", [] { return std::make_unique<Claves_Productos_Servicios>(); }, "PRUEBA1", "Prueba1",
+       "INSERT INTO Ventas_Detalles (Id_Venta, ClaveProdServ) VALUES (900, 'Prueba1')"},
+      {"sale's CFDI use", [] { return std::make_unique<Uso_CFDI>(); }, "g03", "G03",
+       "INSERT INTO Ventas (Uso_Del_CFDI) VALUES ('G03 - Gastos en general')"},
+      {"receipt's CFDI use", [] { return std::make_unique<Uso_CFDI>(); }, "p01", "P01",
+       "INSERT INTO Recibos (Id_Factura, Uso_Del_CFDI) VALUES (900, 'P01')"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    auto r = c.crear();
+    const QString tabla = QString::fromLatin1(r->Descripcion().nombre);
+    const QString columna = QString::fromLatin1(r->Descripcion().columnaCodigo);
+    SqlDirecto(ruta, QStringLiteral("DELETE FROM %1 WHERE %2 IN ('%3', '%4'); INSERT INTO %1 (%2) VALUES ('%3'), ('%4');")
+                         .arg(tabla, columna, QString::fromLatin1(c.libre), QString::fromLatin1(c.usado)));
+    SqlDirecto(ruta, QString::fromLatin1(c.referencia));
+    auto cuantos = [&](const char* codigo) {
+      return ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = '%3'")
+                                       .arg(tabla, columna, QString::fromLatin1(codigo)));
+    };
+
+    const qint32 libre = r->obtenerId(QString::fromLatin1(c.libre));
+    ASSERT_GT(libre, 0);
+    ASSERT_TRUE(r->Cargar(libre));
+    dialogos->Limpiar();
+    EXPECT_TRUE(r->Borrar());
+    EXPECT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'\n').toStdString();
+    EXPECT_EQ(cuantos(c.libre), QStringLiteral("0"));
+
+    auto usado = c.crear();
+    const qint32 id = usado->obtenerId(QString::fromLatin1(c.usado));
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(usado->Cargar(id));
+    dialogos->Limpiar();
+    EXPECT_FALSE(usado->Borrar());
+    EXPECT_EQ(cuantos(c.usado), QStringLiteral("1"));
+    ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  }
+}
+
 TEST_F(CatalogosTest, WithoutTheReferringTablesARowIsDeletedAsBefore) {
   // A database without the issuer and sales tables: nothing can name the row.
   SqlDirecto(ruta, QStringLiteral("DROP TABLE Ventas_Detalles; DROP TABLE Recibos; DROP TABLE Notas_de_Creditos;"

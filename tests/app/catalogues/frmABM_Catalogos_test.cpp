@@ -147,6 +147,7 @@ TEST_F(CatalogoVentanaTest, EverySevenWindowsSharedBehaviour) {
     dialogos->Limpiar();
     Pulsar(*v, 8);
     EXPECT_EQ(dialogos->Textos(), QStringList{QString::fromUtf8(w.sinClave)});
+    ASSERT_GE(dialogos->Mostrados().size(), 1u);
     EXPECT_EQ(dialogos->Mostrados()[0].titulo, TituloSistema);
     EXPECT_EQ(v->focusWidget(), Caja(w.clave));
     Caja(w.clave)->clear();

@@ -1,15 +1,16 @@
 // The issuer and customer texts, the numbering readers and the billing sums on a real issuer
 // database.
 #include "../support/EntornoPrueba.h"
+#include "../support/IntercaladoSqlite.h"
 
 #include "core/Erp.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 
 #include <QFile>
+#include <cstring>
 #include <set>
 #include <sqlite3.h>
-#include <thread>
 
 namespace {
 
@@ -128,39 +129,41 @@ TEST_F(ErpDatos, SeriesAndLastFolios) {
 }
 
 // The sale window's way: the counter statement and the read of the new folio in its transaction,
-// while a second connection on the same file raises the same counter.
+// while a second connection on the same file raises the same counter before every statement the
+// window's connection runs (it is refused while the transaction holds the file).
 TEST_F(ErpDatos, TwoConnectionsNeverGetTheSameInvoiceFolio) {
   Sql(QStringLiteral("UPDATE Folios SET UltimoFolioFactura=0"));
-  constexpr int kVeces = 200;
+  constexpr int kVeces = 20;
+  sqlite3* otra = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &otra), SQLITE_OK);
+  sqlite3_exec(otra, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+  const QByteArray sql = SqlIncrementarFolio(QStringLiteral("factura")).toUtf8();
   std::vector<qint32> otros;
-  std::thread hilo([&] {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(ruta).constData(), &db) != SQLITE_OK) return;
-    sqlite3_busy_timeout(db, 30000);
-    const QByteArray sql = SqlIncrementarFolio(QStringLiteral("factura")).toUtf8();
-    for (int i = 0; i < kVeces; ++i) {
+  std::vector<qint32> propios;
+  {
+    IntercaladoSqlite intercalado([&](const char* sentencia) {
+      // Before the statements on the numbering row and those of its transaction.
+      if (!std::strstr(sentencia, "Folios") && !std::strstr(sentencia, "BEGIN") && !std::strstr(sentencia, "COMMIT"))
+        return;
       sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      if (sqlite3_prepare_v2(otra, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         otros.push_back(sqlite3_column_int(st, 0));
       sqlite3_finalize(st);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    for (int i = 0; i < kVeces; ++i) {
+      Transaccion t(*GestorBD);
+      if (!t.Ejecutar(SqlIncrementarFolio(QStringLiteral("FACTURA")))) continue;
+      const qint32 folio = LeerUltimoFolioFactura();
+      if (t.Confirmar()) propios.push_back(folio);
     }
-    sqlite3_close(db);
-  });
-  std::vector<qint32> propios;
-  for (int i = 0; i < kVeces; ++i) {
-    Transaccion t(*GestorBD);
-    if (!t.Ejecutar(SqlIncrementarFolio(QStringLiteral("FACTURA")))) continue;
-    const qint32 folio = LeerUltimoFolioFactura();
-    if (t.Confirmar()) propios.push_back(folio);
   }
-  hilo.join();
+  sqlite3_close(otra);
   EXPECT_EQ(propios.size(), size_t{kVeces});
-  EXPECT_EQ(otros.size(), size_t{kVeces});
+  ASSERT_GE(otros.size(), size_t{kVeces}) << "the other connection wrote between the transactions";
   std::set<qint32> todos(propios.begin(), propios.end());
   todos.insert(otros.begin(), otros.end());
-  EXPECT_EQ(todos.size(), size_t{2 * kVeces}) << "no folio given twice";
-  EXPECT_EQ(LeerUltimoFolioFactura(), 2 * kVeces);
+  EXPECT_EQ(todos.size(), propios.size() + otros.size()) << "no folio given twice";
+  EXPECT_EQ(LeerUltimoFolioFactura(), static_cast<qint32>(todos.size()));
   EXPECT_TRUE(dialogos->Mostrados().empty()) << qPrintable(dialogos->Textos().join(u'\n'));
 }
 

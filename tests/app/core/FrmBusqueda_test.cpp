@@ -36,6 +36,7 @@ TEST_F(FrmBusquedaTest, AQueryWithoutRowsShowsNoWindowAndGivesMinusOne) {
   EXPECT_EQ(Buscar(QStringLiteral("SELECT Id, Codigo, Nombre FROM Gente WHERE Id > 100")), std::nullopt);
   EXPECT_EQ(IdSeleccionado, -1);
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("No se han encontrado registros para buscar en el Sistema.")});
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Informacion);
 }
 
@@ -140,6 +141,7 @@ TEST_F(FrmBusquedaTest, FindTrimsIgnoresCaseAndLooksInTheChosenField) {
     g->setFilaActual(3);
     texto->setText(QStringLiteral("pérez ñúñez"));
     EXPECT_EQ(dialogos->Mostrados().size(), 4u);
+    ASSERT_GE(dialogos->Mostrados().size(), 1u);
     EXPECT_EQ(dialogos->Mostrados()[0].titulo, TituloSistema);
     Pulsar(d, 0);
   });

@@ -60,6 +60,7 @@ TEST_F(GeneralTest, CodedMessagesCarryTheProgramTitle) {
     MostrarMensaje(codigo, Mensajes::Icono::Informacion, QStringLiteral("texto propio"));
   MostrarMensaje(-1, Mensajes::Icono::Exclamacion);
   EXPECT_EQ(dialogos->Textos(), esperados);
+  ASSERT_GE(dialogos->Mostrados().size(), 10u);
   EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("Quenta"));
   EXPECT_EQ(dialogos->Mostrados()[9].icono, Mensajes::Icono::Exclamacion);
 }

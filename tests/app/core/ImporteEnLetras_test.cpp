@@ -41,6 +41,35 @@ TEST(ImporteEnLetras, PrintedLinesWithTwoDecimals) {
   for (const auto& c : casos) EXPECT_EQ(ImporteEnLetras(M(c.importe)), QString::fromUtf8(c.letras)) << c.importe;
 }
 
+// Every scale word where it starts and ends: the singular only for a lone one at the head of
+// its scale, the plural above, the thousands of millions as "mil millones".
+TEST(ImporteEnLetras, EveryScaleBoundary) {
+  Decimales dos(2);
+  const struct {
+    const char* importe;
+    const char* letras;
+  } casos[] = {
+      {"999999", "NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE PESOS  00/100. M.N."},
+      {"1000000", "UN MILLÓN PESOS  00/100. M.N."},
+      {"1000001", "UN MILLÓN UNO PESOS  00/100. M.N."},
+      {"1001000", "UN MILLÓN UN MIL PESOS  00/100. M.N."},
+      {"2000000", "DOS MILLONES PESOS  00/100. M.N."},
+      {"10000000", "DIEZ MILLONES PESOS  00/100. M.N."},
+      {"15000000", "QUINCE MILLONES PESOS  00/100. M.N."},
+      {"21000000", "VEINTIUN MILLONES PESOS  00/100. M.N."},
+      {"100000000", "CIEN MILLONES PESOS  00/100. M.N."},
+      {"123456789", "CIENTO VEINTITRES MILLONES CUATROCIENTOS CINCUENTA Y SEIS MIL SETECIENTOS OCHENTA Y NUEVE PESOS  "
+                    "00/100. M.N."},
+      {"999999999.99", "NOVECIENTOS NOVENTA Y NUEVE MILLONES NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y "
+                       "NUEVE PESOS  99/100. M.N."},
+      {"1000000000", "UN MIL MILLONES PESOS  00/100. M.N."},
+      {"1001000000", "UN MIL UN MILLÓN PESOS  00/100. M.N."},
+      {"1000000000000", "UN BILLÓN PESOS  00/100. M.N."},
+      {"2000000000000", "DOS BILLONES PESOS  00/100. M.N."},
+  };
+  for (const auto& c : casos) EXPECT_EQ(ImporteEnLetras(M(c.importe)), QString::fromUtf8(c.letras)) << c.importe;
+}
+
 TEST(ImporteEnLetras, AnyValueAsTheCurrencyConversionTakesIt) {
   Decimales dos(2);
   EXPECT_EQ(ImporteEnLetras(QVariant(1234.56)), QStringLiteral("UN MIL DOSCIENTOS TREINTA Y CUATRO PESOS  56/100. M.N."));

@@ -109,6 +109,7 @@ TEST_F(InicioTest, AFreshDefaultListWithoutItsDatabaseEndsAtTheFirstAccess) {
   EXPECT_THROW(PrepararInicio(Seleccion({})), ProgramaTerminado);
   EXPECT_EQ(dialogos->Textos(),
             QStringList{QStringLiteral("Error en el archivo INICIO.DAT. No se puede detectar la base de datos.")});
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados()[0].titulo, TituloDelSistema());
 }
 

@@ -119,6 +119,7 @@ TEST_F(frmABM_UsuariosTest, SavingANewUserStoresAHashAndTheTickedFlags) {
   dialogos->Responder(R::No);
   Pulsar(*v, 8);
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Está Ud. seguro de almacenar las modificaciones realizadas?")});
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("Confirma la operación?"));
   EXPECT_TRUE(v->EnEdicion()) << "No keeps the edit";
   EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Usuarios")), QStringLiteral("1"));
@@ -127,6 +128,7 @@ TEST_F(frmABM_UsuariosTest, SavingANewUserStoresAHashAndTheTickedFlags) {
   dialogos->Responder(R::Si);
   Pulsar(*v, 8);
   EXPECT_EQ(dialogos->Textos().last(), QStringLiteral("El registro se ha guardado correctamente."));
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados().back().titulo, QStringLiteral("Operación exitosa"));
   EXPECT_FALSE(v->EnEdicion());
   EXPECT_EQ(Caja("txtClave")->text(), QString());

@@ -274,6 +274,7 @@ TEST_F(NuevoEmisorTest, NameKeysAndPastedText) {
   dialogos->ResponderTexto(carpeta);
   Control<QPushButton>(w, QStringLiteral("cmdSelCarpeta"))->click();
   EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtPath"))->text(), carpeta);
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados().back().titulo, QStringLiteral("Selecciona la carpeta de la nueva base de datos"));
   Control<QPushButton>(w, QStringLiteral("cmdSelCarpeta"))->click(); // cancelled: the choice is dropped
   EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtPath"))->text(), QString());

@@ -63,26 +63,36 @@ TEST(FormasNumericas, TheFormsOfTheJobTextsWhateverTheLocale) {
       {"importe 0.5", F::Importe(M("0.5"), 2), "0.5"},
       {"importe 0.25", F::Importe(M("0.25"), 2), "0.25"},
       {"importe 0", F::Importe(M("0"), 2), "00"},
-      {"importe halves away from zero", F::Importe(M("2.125"), 2), "2.13"},
-      {"importe below 1 halves to even", F::Importe(M("0.125"), 2), "0.12"},
+      // Half-way values round away from zero at the configured decimals, whatever their size
+      // or sign: 2.125 lies exactly between 2.12 and 2.13.
+      {"importe 2.125", F::Importe(M("2.125"), 2), "2.13"},
+      {"importe 0.125", F::Importe(M("0.125"), 2), "0.13"},
+      {"importe -2.125", F::Importe(M("-2.125"), 2), "-2.13"},
+      {"importe -0.125", F::Importe(M("-0.125"), 2), "-0.13"},
+      {"importe 2.115", F::Importe(M("2.115"), 2), "2.12"},
+      {"importe 0.0005 at 3", F::Importe(M("0.0005"), 3), "0.001"},
+      {"importe 12.3455 at 3", F::Importe(M("12.3455"), 3), "12.346"},
+      {"importe 2.5 at 0", F::Importe(M("2.5"), 0), "3"},
+      {"importe 0.5 at 0", F::Importe(M("0.5"), 0), "1"},
+      {"importe 0.005", F::Importe(M("0.005"), 2), "0.01"},
+      {"importe 0.004", F::Importe(M("0.004"), 2), "00"},
       {"importe 4 decimals", F::Importe(M("129.3104"), 4), "129.3104"},
       {"importe 0 decimals", F::Importe(M("1160.5"), 0), "1161"},
       {"importe no grouping", F::Importe(M("1234567.891"), 2), "1234567.89"},
       {"sin redondeo", F::ImporteSinRedondeo(M("1234.5678")), "1234.5678"},
       {"sin redondeo 0.5", F::ImporteSinRedondeo(M("0.5")), "0.5"},
-      {"valor unitario 12.5", F::ValorUnitario(M("12.5"), 2), "12.5"},
-      {"valor unitario 0.75", F::ValorUnitario(M("0.75"), 2), "0.75"},
-      {"valor unitario 100 with 4", F::ValorUnitario(M("100"), 4), "100"},
-      {"valor unitario rounded", F::ValorUnitario(M("86.2069"), 2), "86.21"},
+      {"cantidad as held 2.345", F::Cantidad(2.345), "2.345"},
+      {"cantidad six decimals", F::Cantidad(0.123456), "0.123456"},
+      {"cantidad whole", F::Cantidad(3.0), "3"},
+      {"cantidad 100", F::Cantidad(100.0), "100"},
+      {"cantidad 0.5", F::Cantidad(0.5), "0.5"},
+      {"cantidad 1.005 as typed", F::Cantidad(1.005), "1.005"},
+      {"cantidad beyond six", F::Cantidad(1.0000005), "1.000001"},
+      {"cantidad 9.9999995", F::Cantidad(9.9999995), "10"},
       {"dos decimales 3", F::DosDecimales(M("3")), "3.00"},
       {"dos decimales 0.5", F::DosDecimales(M("0.5")), "0.50"},
       {"dos decimales 2.125", F::DosDecimales(M("2.125")), "2.13"},
       {"dos decimales 1500", F::DosDecimales(M("1500")), "1500.00"},
-      {"cantidad 2", F::DosDecimales(2.0), "2.00"},
-      {"cantidad 2.125", F::DosDecimales(2.125), "2.13"},
-      {"cantidad 1.005 as typed", F::DosDecimales(1.005), "1.01"},
-      {"cantidad 0.5", F::DosDecimales(0.5), "0.50"},
-      {"cantidad 9.995", F::DosDecimales(9.995), "10.00"},
       {"tasa 16", F::TasaDePorcentaje(M("16")), "0.160000"},
       {"tasa 8", F::TasaDePorcentaje(M("8")), "0.080000"},
       {"tasa 10.6667", F::TasaDePorcentaje(M("10.6667")), "0.106667"},
@@ -297,19 +307,19 @@ TEST_F(CFDITest, InvoiceJobTextLineByLine) {
       QStringLiteral("[Receptor]"), QStringLiteral("RFC=XAXX010101000"), QStringLiteral("Nombre=") + kNombreCliente,
       QStringLiteral("UsoCFDI=G03"), QString(),
       QStringLiteral("[Concepto1]"), QStringLiteral("ClaveProdServ=43211503"), QStringLiteral("NoIdentificacion=LAP-01"),
-      QStringLiteral("Cantidad=2.00"), QStringLiteral("ClaveUnidad=H87"), QStringLiteral("Unidad=Pieza"),
+      QStringLiteral("Cantidad=2"), QStringLiteral("ClaveUnidad=H87"), QStringLiteral("Unidad=Pieza"),
       QStringLiteral("Descripcion=Computadora portátil"), QStringLiteral("ValorUnitario=500"),
       QStringLiteral("Importe=1000"), QString(), QStringLiteral("TrasladoBase1=1000"),
       QStringLiteral("TrasladoImpuesto1=002"), QStringLiteral("TrasladoTipoFactor1=Tasa"),
       QStringLiteral("TrasladoTasaOCuota1=0.160000"), QStringLiteral("TrasladoImporte1=160"), QString(),
       QStringLiteral("[Concepto2]"), QStringLiteral("ClaveProdServ=43211503"), QStringLiteral("NoIdentificacion=IMP-02"),
-      QStringLiteral("Cantidad=1.00"), QStringLiteral("ClaveUnidad=H87"), QStringLiteral("Unidad=Pieza"),
+      QStringLiteral("Cantidad=1"), QStringLiteral("ClaveUnidad=H87"), QStringLiteral("Unidad=Pieza"),
       QStringLiteral("Descripcion=Impresora"), QStringLiteral("ValorUnitario=300"), QStringLiteral("Importe=300"),
       QStringLiteral("Descuento=50"), QString(), QStringLiteral("TrasladoBase1=250"),
       QStringLiteral("TrasladoImpuesto1=002"), QStringLiteral("TrasladoTipoFactor1=Tasa"),
       QStringLiteral("TrasladoTasaOCuota1=0.160000"), QStringLiteral("TrasladoImporte1=40"), QString(),
       QStringLiteral("[Concepto3]"), QStringLiteral("ClaveProdServ=43211503"), QStringLiteral("NoIdentificacion=LIB-03"),
-      QStringLiteral("Cantidad=1.00"), QStringLiteral("ClaveUnidad=H87"), QStringLiteral("Unidad=Pieza"),
+      QStringLiteral("Cantidad=1"), QStringLiteral("ClaveUnidad=H87"), QStringLiteral("Unidad=Pieza"),
       QStringLiteral("Descripcion=Libro \"Ñu\""), QStringLiteral("ValorUnitario=100"), QStringLiteral("Importe=100"),
       QString(), QStringLiteral("TrasladoBase1=100"), QStringLiteral("TrasladoImpuesto1=002"),
       QStringLiteral("TrasladoTipoFactor1=Tasa"), QStringLiteral("TrasladoTasaOCuota1=0.000000"),
@@ -328,7 +338,7 @@ TEST_F(CFDITest, InvoiceInDollarsTakesTheSalesOwnRate) {
   for (const char* esperado :
        {"\r\nSubtotal=129.31\r\nTipoCambio=19.5\r\nMoneda=USD\r\ntotal=139.66\r\nNumCtaPago=1234\r\n\r\n"
         "TipoDeComprobante=I\r\nMetodoPago=PPD\r\n",
-        "\r\nCantidad=1.50\r\n", "\r\nValorUnitario=86.2069\r\nImporte=129.3104\r\n\r\nTrasladoBase1=129.3104\r\n",
+        "\r\nCantidad=1.5\r\n", "\r\nValorUnitario=86.2069\r\nImporte=129.3104\r\n\r\nTrasladoBase1=129.3104\r\n",
         "\r\nTrasladoTasaOCuota1=0.080000\r\nTrasladoImporte1=10.3448\r\n\r\n\r\n[Impuestos]\r\n"
         "TotalImpuestosTrasladados=10.34\r\nTrasladoImpuesto1=002\r\nTrasladoTipoFactor1=Tasa\r\n"
         "TrasladoTasaOCuota1=0.080000\r\nTrasladoImporte1=10.34\r\n",
@@ -337,6 +347,81 @@ TEST_F(CFDITest, InvoiceInDollarsTakesTheSalesOwnRate) {
   EXPECT_FALSE(texto.contains(QStringLiteral("0.160000")));
   EXPECT_FALSE(texto.contains(QStringLiteral("Descuento=")));
   EXPECT_TRUE(texto.endsWith(QStringLiteral("TrasladoImporte1=10.34\r\n")));
+}
+
+// Whole-number exchange rates are stored and written back exactly, in the sale (TipoCambio)
+// and in the receipt (TipoCambioP): 10 stays 10, never 1 or 10.0000.
+TEST_F(CFDITest, WholeNumberExchangeRatesAreKeptExactly) {
+  const struct {
+    const char* cotizacion;
+    const char* venta;  // Ventas.Cotizacion in ten-thousandths
+    const char* recibo; // Recibos.Cotizacion as text
+    const char* escrito;
+  } casos[] = {
+      {"10", "100000", "10", "10"},
+      {"20", "200000", "20", "20"},
+      {"100", "1000000", "100", "100"},
+      {"1000", "10000000", "1000", "1000"},
+      {"19.5", "195000", "19.5", "19.5"},
+      {"17.4569", "174569", "17.4569", "17.4569"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.cotizacion);
+    const qint32 factura = FacturaEnDolares();
+    {
+      Ventas v;
+      ASSERT_TRUE(v.Cargar(factura));
+      v.setcotizacion(M(c.cotizacion));
+      ASSERT_TRUE(v.Grabar());
+    }
+    EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT Cotizacion FROM Ventas WHERE Id = %1").arg(factura)),
+              QString::fromLatin1(c.venta));
+    Ventas leida;
+    ASSERT_TRUE(leida.Cargar(factura));
+    EXPECT_EQ(leida.cotizacion(), M(c.cotizacion));
+    EXPECT_TRUE(ArmarIniFactura(factura).contains(QStringLiteral("\r\nTipoCambio=%1\r\nMoneda=USD\r\n")
+                                                      .arg(QString::fromLatin1(c.escrito))));
+
+    const qint32 recibo = ReciboEnDolares(factura);
+    {
+      Recibos r;
+      ASSERT_TRUE(r.Cargar(recibo));
+      r.setcotizacion(M(c.cotizacion));
+      ASSERT_TRUE(r.Grabar());
+    }
+    EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT Cotizacion FROM Recibos WHERE Id = %1").arg(recibo)),
+              QString::fromLatin1(c.recibo));
+    EXPECT_TRUE(ArmarIniRecibo(recibo).contains(QStringLiteral("\r\nMonedaP=USD\r\nTipoCambioP=%1\r\n")
+                                                    .arg(QString::fromLatin1(c.escrito))));
+  }
+}
+
+// A concept carries the quantity and unit price as the sale holds them (2.345 kg at 35.76, not
+// 2.35), and Importe = 83.8572 rounded, which lies within the limits those decimals give:
+// 2.3445 × 35.755 = 83.8276 ≤ 83.86 ≤ 2.3455 × 35.765 = 83.8868.
+TEST_F(CFDITest, AConceptCarriesTheQuantityAndPriceAsSold) {
+  Ventas v;
+  v.setId_Cliente(7);
+  v.setComprobante(QStringLiteral("FACTURA"));
+  v.setStatus(QStringLiteral("ACTIVO"));
+  v.setFormaDePago(QStringLiteral("01 - Efectivo"));
+  v.setPagoEn(QStringLiteral("PUE - Pago en una sola exhibición"));
+  v.setUso_Del_CFDI(QStringLiteral("G03 - Gastos en general"));
+  v.setmoneda(QStringLiteral("MN"));
+  v.setcotizacion(M("1"));
+  v.setsubtotal1(M("84.52"));
+  v.setSubTotalFinal(M("84.52"));
+  v.setIVA(M("13.53"));
+  v.setTotal(M("98.05"));
+  v.setAlicuota(M("16"));
+  std::vector<Ventas_Detalles> lineas{Linea("QSO-1", "Queso", 2.345, "35.76", "83.86", "0", "13.42"),
+                                      Linea("CHL-2", "Chile", 0.125, "5.2525", "0.66", "0", "0.11")};
+  ASSERT_TRUE(v.GrabarConLineas(lineas));
+  const QString texto = ArmarIniFactura(v.Id());
+  for (const char* esperado :
+       {"\r\nCantidad=2.345\r\n", "\r\nValorUnitario=35.76\r\nImporte=83.86\r\n",
+        "\r\nCantidad=0.125\r\n", "\r\nValorUnitario=5.2525\r\nImporte=0.66\r\n"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
 }
 
 // Header variants of the invoice, each against the Part's rule.

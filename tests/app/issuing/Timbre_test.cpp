@@ -2,6 +2,7 @@
 // of an invoice's receipts and credit notes.
 #include "../support/EntornoPrueba.h"
 
+#include "core/Principal.h"
 #include "issuing/Timbre.h"
 #include "records/Notas_de_Creditos.h"
 #include "records/Recibos.h"
@@ -78,8 +79,16 @@ TEST_F(ConteosTest, ActiveCreditNotesAndEveryReceipt) {
   EXPECT_EQ(CantidadRecibos(otra), 0);
   EXPECT_EQ(CantidadNotasDeCreditoActivas(sinNada), 0);
   EXPECT_EQ(CantidadRecibosDeFactura(sinNada), 0);
-  EXPECT_EQ(CantidadRecibos(sinNada) + 1, 1) << "the first receipt is partial payment 1";
+  EXPECT_EQ(CantidadRecibos(sinNada), 0) << "the first receipt is partial payment 1";
   EXPECT_TRUE(dialogos->Mostrados().empty());
+
+  // A count that cannot be read is no count at all, never a zero.
+  SqlDirecto(RutaBD, QStringLiteral("ALTER TABLE Recibos RENAME TO Danada"));
+  EXPECT_EQ(CantidadRecibosDeFactura(factura), std::nullopt);
+  EXPECT_EQ(CantidadRecibos(sinNada), std::nullopt);
+  SqlDirecto(RutaBD, QStringLiteral("ALTER TABLE Notas_de_Creditos RENAME TO Danada2"));
+  EXPECT_EQ(CantidadNotasDeCreditoActivas(sinNada), std::nullopt);
+  EXPECT_EQ(dialogos->Mostrados().size(), 3u) << "each failure told by the data layer";
 }
 
 TEST_F(ConteosTest, ReceiptPostcodeFromItsOriginalString) {

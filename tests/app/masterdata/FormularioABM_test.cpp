@@ -165,6 +165,7 @@ TEST_F(FormularioABMTest, WalkSaveTwiceAndDuplicateCheck) {
   EXPECT_EQ(C("txtCodigo")->text(), QStringLiteral("C"));
   Pulsar(*v, 2);
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Este es el último registro del Sistema.")});
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados()[0].titulo, TituloAplicacion());
 
   Pulsar(*v, 6);
@@ -218,6 +219,7 @@ TEST_F(FormularioABMTest, ARecordThatCannotBeLoadedKeepsTheDisplay) {
   });
   Pulsar(*v, 4);
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Ha ocurrido un error al mostrar los datos.")});
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Exclamacion);
   EXPECT_EQ(C("txtCodigo")->text(), QStringLiteral("C"));
 }

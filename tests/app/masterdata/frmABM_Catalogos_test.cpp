@@ -66,11 +66,13 @@ TEST_F(CondicionesTest, TermsAreTypedInCapitalsKeptWithTheirBlanksAndNeverRepeat
   Caja("txtCondicionesDePago")->clearFocus();
   Pulsar(*v, 8);
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Debe ingresar la condición de pago.")});
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados()[0].titulo, TituloSistema);
   EXPECT_EQ(v->focusWidget(), t);
 
   t->setText(QStringLiteral(" CRÉDITO 30 DÍAS "));
   Aceptar();
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Textos().back(), QStringLiteral("El registro se ha guardado correctamente."));
   EXPECT_EQ(Directo(QStringLiteral("SELECT '[' || CondicionesDePago || ']' FROM CondicionesDePago")),
             QStringLiteral("[ CRÉDITO 30 DÍAS ]"));
@@ -147,11 +149,13 @@ TEST_F(FormasTest, TheDefaultFormIsSingleAndTheBankFlagIsSiOrNo) {
   Caja("txtCodigo")->setText(QStringLiteral("01"));
   Caja("txtFormaDePago")->setFocus();
   Pulsar(*v, 8);
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Textos().back(), QStringLiteral("Debe ingresar el nombre de la forma de pago"));
   EXPECT_EQ(v->focusWidget(), Caja("txtFormaDePago"));
   Teclear(Caja("txtFormaDePago"), QStringLiteral("cheque o'ñ"));
   EXPECT_EQ(Caja("txtFormaDePago")->text(), QStringLiteral("CHEQUE OÑ"));
   Pulsar(*v, 8);
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Textos().back(), QStringLiteral("El código ingresado ya existe en base de datos"));
   EXPECT_EQ(v->focusWidget(), Caja("txtCodigo"));
   Caja("txtCodigo")->setText(QStringLiteral(" 01"));

@@ -166,6 +166,7 @@ TEST_F(frmABM_ClientesTest, NewProposesTheNextCodeAndTheCountryAndChecksInOrder)
   EXPECT_EQ(v->focusWidget(), Caja("txtCliente"));
   Caja("txtCliente")->setText(QStringLiteral("NUEVO"));
   EXPECT_EQ(aceptar(), QStringLiteral("¿Confirma registrar el cliente sin el email?")) << "answered No";
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("No podrá enviar las facturas por mail desde Korvex CFDI"));
   EXPECT_EQ(v->focusWidget(), Caja("txtEmail"));
   Caja("txtEmail")->setText(QStringLiteral("nuevo@ejemplo.mx"));
@@ -177,6 +178,7 @@ TEST_F(frmABM_ClientesTest, NewProposesTheNextCodeAndTheCountryAndChecksInOrder)
   Caja("txtPais")->setText(QStringLiteral("  MeXiCo "));
   Control<QPlainTextEdit>(*v, QStringLiteral("txtNotas"))->setPlainText(QStringLiteral("paga; los\nviernes"));
   Aceptar();
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Textos().back(), QStringLiteral("El registro se ha guardado correctamente."));
   EXPECT_EQ(Directo(QStringLiteral("SELECT Codigo || '|' || Pais || '|' || Id_Uso_CFDI || '|' || Notas || '|' || "
                                    "substr(FechaAlta, 1, 10) FROM Clientes WHERE Id = 42")),
@@ -220,6 +222,7 @@ TEST_F(frmABM_ClientesTest, KeysOfTheCodeNameAndRfcAndTheRfcDateNotice) {
     Caja("txtCalle")->setFocus();
     EXPECT_EQ(dialogos->Mostrados().size(), c.aviso ? 1u : 0u) << c.rfc;
     if (c.aviso) {
+      ASSERT_GE(dialogos->Mostrados().size(), 1u);
       EXPECT_EQ(dialogos->Mostrados()[0].texto,
                 QStringLiteral("El RFC ingresado puede ocasionar problemas al momento de timbrar facturas"));
       EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("Revisar RFC"));
@@ -237,6 +240,7 @@ TEST_F(frmABM_ClientesTest, ACustomerWithDocumentsIsNotDeleted) {
   dialogos->Responder(R::Si);
   Pulsar(*v, 7);
   EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Clientes")), QStringLiteral("1"));
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados().back().titulo, QStringLiteral("Operación Cancelada"));
   EXPECT_EQ(Caja("txtCliente")->text(), QStringLiteral("UNO"));
   EXPECT_FALSE(v->EnEdicion());

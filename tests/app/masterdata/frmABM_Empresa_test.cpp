@@ -202,6 +202,7 @@ TEST_F(frmABM_EmpresaTest, EveryCheckShowsItsTabAndFocusAndTheLimitsMustBeNumber
   dialogos->Limpiar();
   dialogos->Responder(R::Si);
   Pulsar(*v, 8);
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Textos().back(), QStringLiteral("El registro se ha guardado correctamente."));
   EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) || '|' || Id || '|' || Nombre || '|' || Id_RegimenFiscal || '|' || "
                                    "MaximoFacturacionAnual || '|' || MaximoPorFactura || '|' || FinAnioFiscal FROM Empresa")),

@@ -76,6 +76,7 @@ TEST_F(frmABM_MedidasTest, NewUnitsAreSavedAsTypedEvenWithARepeatedCode) {
   Caja("txtCodigo")->setText(QStringLiteral(" kg"));
   dialogos->Responder(R::Si);
   Pulsar(*v, 8);
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Textos().back(), QStringLiteral("El registro se ha guardado correctamente."));
   EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT '[' || Codigo || '|' || Medida || ']' FROM Medidas")),
             QStringLiteral("[ kg|]")) << "leading blank kept, empty name accepted";

@@ -113,6 +113,7 @@ TEST_F(CatalogarTest, KeysGoToExactlyTheTickedArticles) {
   EXPECT_EQ(aplicar("cmdAplicarClave"),
             QStringLiteral("¿Confirma actualizar la clave de productos/servicios de todos los conceptos seleccionados?|"
                            "Conceptos actualizados!"));
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados().back().icono, Mensajes::Icono::Ninguno);
   EXPECT_EQ(Directo(QStringLiteral("SELECT group_concat(Codigo) FROM Articulos WHERE ClaveProdServ = '43211500'")),
             QStringLiteral("0001,0003,0004"));
@@ -190,6 +191,7 @@ TEST_F(CatalogarTest, DeletionAsksTwice) {
     Clic("cmdBorrarConceptos");
     EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Articulos")), QStringLiteral("3")) << si;
   }
+  ASSERT_GE(dialogos->Mostrados().size(), 2u);
   EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("ATENCIÓN"));
   EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Critico);
   EXPECT_EQ(dialogos->Mostrados()[1].titulo, QStringLiteral("ADVERTENCIA"));
@@ -197,6 +199,7 @@ TEST_F(CatalogarTest, DeletionAsksTwice) {
   dialogos->Responder(R::Si);
   dialogos->Responder(R::Si);
   Clic("cmdBorrarConceptos");
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Textos().back(), QStringLiteral("Conceptos actualizados!"));
   EXPECT_EQ(Directo(QStringLiteral("SELECT group_concat(Codigo) FROM Articulos")), QStringLiteral("0001,0003"));
   EXPECT_EQ(g->Filas(), 3);

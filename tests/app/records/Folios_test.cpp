@@ -1,6 +1,7 @@
 // The numbering row: counters that move by one statement, stale objects that cannot put old
 // counters back, and the key password encrypted at rest.
 #include "../support/EntornoPrueba.h"
+#include "../support/IntercaladoSqlite.h"
 
 #include "core/ManejadorBD.h"
 #include "records/Folios.h"
@@ -11,9 +12,9 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <cstring>
 #include <set>
 #include <sqlite3.h>
-#include <thread>
 
 namespace {
 
@@ -41,39 +42,41 @@ bool AbreLaLlave(const QString& archivo, const QString& clave) {
   return ok;
 }
 
+// A second connection raises the same counter with the class's own statement before every
+// statement the class runs: a counter read by one statement and written by the next would give
+// a folio twice; raised by one statement, every folio is given once.
 TEST_F(FoliosTest, TwoConnectionsRaisingOneCounterGiveDistinctFolios) {
-  constexpr int kPorConexion = 500;
-  // The second connection runs the class's own statement on a raw SQLite connection of its own.
+  constexpr int kVeces = 20;
+  sqlite3* otra = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &otra), SQLITE_OK);
+  sqlite3_exec(otra, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+  const QByteArray sql = Folios::SentenciaIncrementar(Folios::Contador::NotaCredito).toUtf8();
   std::vector<qint32> otros;
-  std::thread hilo([&] {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(ruta).constData(), &db) != SQLITE_OK) return;
-    sqlite3_busy_timeout(db, 30000);
-    const QByteArray sql = Folios::SentenciaIncrementar(Folios::Contador::NotaCredito).toUtf8();
-    for (int i = 0; i < kPorConexion; ++i) {
+  std::vector<qint32> propios;
+  {
+    IntercaladoSqlite intercalado([&](const char* sentencia) {
+      // Before the statements on the numbering row and those of its transaction.
+      if (!std::strstr(sentencia, "Folios") && !std::strstr(sentencia, "BEGIN") && !std::strstr(sentencia, "COMMIT"))
+        return;
       sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      if (sqlite3_prepare_v2(otra, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         otros.push_back(sqlite3_column_int(st, 0));
       sqlite3_finalize(st);
-      // A program raises a counter once per document, not in a tight loop.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    sqlite3_close(db);
-  });
-  std::vector<qint32> propios;
-  for (int i = 0; i < kPorConexion; ++i)
-    if (const auto f = Folios::Incrementar(Folios::Contador::NotaCredito)) propios.push_back(*f);
-  hilo.join();
+    });
+    for (int i = 0; i < kVeces; ++i)
+      if (const auto f = Folios::Incrementar(Folios::Contador::NotaCredito)) propios.push_back(*f);
+  }
+  sqlite3_close(otra);
 
-  EXPECT_EQ(propios.size(), size_t{kPorConexion});
-  EXPECT_EQ(otros.size(), size_t{kPorConexion});
+  EXPECT_EQ(propios.size(), size_t{kVeces});
+  ASSERT_GE(otros.size(), size_t{kVeces}) << "the other connection wrote before each of the class's statements";
   std::set<qint32> todos(propios.begin(), propios.end());
   todos.insert(otros.begin(), otros.end());
-  EXPECT_EQ(todos.size(), size_t{2 * kPorConexion}) << "no folio given twice";
+  EXPECT_EQ(todos.size(), propios.size() + otros.size()) << "no folio given twice";
   EXPECT_EQ(*todos.begin(), 1);
-  EXPECT_EQ(*todos.rbegin(), 2 * kPorConexion);
+  EXPECT_EQ(*todos.rbegin(), static_cast<qint32>(todos.size()));
   EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioNotaCredito FROM Folios WHERE Id = 1")),
-            QString::number(2 * kPorConexion));
+            QString::number(todos.size()));
   EXPECT_TRUE(dialogos->Mostrados().empty()) << qPrintable(dialogos->Textos().join(u'\n'));
 }
 

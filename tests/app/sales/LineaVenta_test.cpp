@@ -80,14 +80,48 @@ TEST(LineaVenta, ACheckerThatCatchesTheOldRounding) {
             QStringLiteral("0.04 0.01 0.05"));
 }
 
-// Amounts carry two decimals (so that VAT = base × rate and the document's sums hold): a cheap
-// article in a fraction with three decimals can fall outside the concept limits. Known limit.
-TEST(LineaVenta, TwoDecimalsCannotHoldEveryFractionalQuantity) {
-  const auto r = CalcularImportesLinea(M("1.01"), 0.333, Moneda(), M("16"));
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->subtotal, M("0.34"));
-  EXPECT_EQ(FallasCFDI33({{"0.333", M("1.01"), r->subtotal, Moneda(), r->iva, 0.16}}, {r->subtotal, Moneda(), r->iva, r->total}),
-            QStringList{QStringLiteral("concepto 1: importe fuera de límites")});
+// Every line the window accepts (a quantity of up to six decimals, a price of up to four) gives
+// a concept within the limits, with the quantity and price written as the sale holds them: the
+// amount is their product rounded to two decimals, and the limits are the products of the
+// widened factors, truncated below and rounded up above. The fractions are chosen so that the
+// widening is narrow: 0.333 × 1.01 = 0.33633 gives 0.34, and the upper limit
+// 0.3335 × 1.015 = 0.3385025 rounded up is 0.34.
+TEST(LineaVenta, EveryAcceptedLineLiesWithinTheConceptLimits) {
+  const struct {
+    const char *cantidad, *precio, *importe;
+  } casos[] = {
+      {"0.333", "1.01", "0.34"},
+      {"2.345", "35.76", "83.86"},
+      {"0.000001", "9999.9999", "0.01"},
+      {"123456.789012", "0.0001", "12.35"},
+      {"1.000001", "0.0125", "0.01"},
+      {"7.777777", "3.3333", "25.93"},
+      {"0.5", "0.0001", "0"},
+      {"999.999999", "1234.5678", "1234567.8"},
+  };
+  for (const auto& c : casos) {
+    const QString cantidad = QString::fromLatin1(c.cantidad);
+    const auto r = CalcularImportesLinea(M(c.precio), cantidad.toDouble(), Moneda(), M("16"));
+    ASSERT_TRUE(r) << c.cantidad;
+    EXPECT_EQ(r->subtotal, M(c.importe)) << c.cantidad << " x " << c.precio;
+    EXPECT_EQ(FallasCFDI33({{cantidad, M(c.precio), r->subtotal, Moneda(), r->iva, 0.16}},
+                           {r->subtotal, Moneda(), r->iva, r->total}),
+              QStringList())
+        << c.cantidad << " x " << c.precio;
+  }
+  // The checker refuses what lies outside: 2.000000 × 10.01 has the limits
+  // 1.9999995 × 10.005 = 20.00999... truncated to 20.00, and 2.0000005 × 10.015 = 20.030005...
+  // rounded up to 20.04.
+  const struct {
+    const char* importe;
+    bool dentro;
+  } limites[] = {{"19.99", false}, {"20", true}, {"20.02", true}, {"20.04", true}, {"20.05", false}};
+  for (const auto& l : limites) {
+    const QStringList f = FallasCFDI33({{QStringLiteral("2.000000"), M("10.01"), M(l.importe), Moneda(), Moneda(), 0}},
+                                       {M(l.importe), Moneda(), Moneda(), M(l.importe)});
+    EXPECT_EQ(f, l.dentro ? QStringList() : QStringList{QStringLiteral("concepto 1: importe fuera de límites")})
+        << l.importe;
+  }
 }
 
 TEST(LineaVenta, DescriptionsKeepNoSeparatorsOrBreaks) {

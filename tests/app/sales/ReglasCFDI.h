@@ -1,6 +1,7 @@
 #pragma once
 // An independent checker of the CFDI 3.3 arithmetic rules over a sale's stored amounts: each
-// concept amount within the limits of quantity × unit value, each VAT within the limits of
+// concept amount within the limits of quantity × unit value (each widened by half a unit of its
+// last written decimal; the lower product truncated, the upper rounded up, to two decimals), each VAT within the limits of
 // base × rate, the document's amounts the sums of its concepts', total = subtotal − discount +
 // transferred tax. Computed in long double from the stored ten-thousandths.
 #include "core/Moneda.h"
@@ -45,7 +46,10 @@ inline QStringList FallasCFDI33(const std::vector<ConceptoCFDI>& conceptos, cons
     const long double dq = 0.5L * std::pow(10.0L, -Decimales(c.cantidad));
     const long double dv = 0.5L * std::pow(10.0L, -DecimalesDe(c.valorUnitario));
     const long double v = Ld(c.valorUnitario);
-    const long double inf = (q - dq) * (v - dv), sup = (q + dq) * (v + dv);
+    // The tax authority's limits: the lower product truncated, the upper one rounded up, both to
+    // the amount's two decimals.
+    const long double inf = std::floor((q - dq) * (v - dv) * 100.0L + 1e-9L) / 100.0L;
+    const long double sup = std::ceil((q + dq) * (v + dv) * 100.0L - 1e-9L) / 100.0L;
     if (Ld(c.importe) < inf - 1e-12L || Ld(c.importe) > sup + 1e-12L)
       fallas << QStringLiteral("concepto %1: importe fuera de límites").arg(i);
     if (DecimalesDe(c.importe) > 2 || DecimalesDe(c.iva) > 2 || DecimalesDe(c.descuento) > 2)

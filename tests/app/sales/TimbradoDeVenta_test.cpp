@@ -205,6 +205,7 @@ TEST_F(TimbradoDeVenta, ExitoDaElFolioSiguienteYGuardaTodo) {
     pendientesDurante = RecuperarTimbradosPendientes(false);
   });
   ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados().front().texto,
             QStringLiteral("¿Confirma timbrar la NOTA DE VENTA y generar la factura A%1 ?").arg(F + 1, 8, 10, QChar(u'0')));
   EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("El comprobante se ha timbrado correctamente"));
@@ -262,6 +263,7 @@ TEST_F(TimbradoSinPAC, FallaDeGeneracionDevuelveLaNota) {
   ASSERT_TRUE(f.setClave(QStringLiteral("otra")));
   ASSERT_TRUE(f.Grabar());
   EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::NoTimbrada);
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   const auto& m = dialogos->Mostrados().back();
   EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Hubo un error al generar el XML. Error "))) << m.texto.toStdString();
   EXPECT_EQ(m.icono, Mensajes::Icono::Critico);
@@ -277,6 +279,7 @@ TEST_F(TimbradoDeVenta, RechazosClarosDevuelvenLaNotaYElFolio) {
   ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", 1);
   cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "301", "errmsg": "Estructura invalida"})", 1);
   EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::NoTimbrada);
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   const auto& m = dialogos->Mostrados().back();
   EXPECT_EQ(m.titulo, QStringLiteral("Error al timbrar"));
   EXPECT_EQ(m.icono, Mensajes::Icono::Informacion);
@@ -321,6 +324,7 @@ TEST_F(TimbradoDeVenta, RespuestaPerdidaReservaElFolioHastaResolverla) {
   // Neither provider answers: the document may be stamped somewhere.
   ecodex_->Programar("TimbraXML", R"({"tipo": "nada"})");
   EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::Pendiente);
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados().back().icono, Mensajes::Icono::Exclamacion);
   EXPECT_EQ(Pendientes(), QStringLiteral("1"));
   EXPECT_EQ(Campo(venta_, QStringLiteral("Folio")), N(F + 1));
@@ -371,6 +375,7 @@ TEST_F(TimbradoDeVenta, CancelacionDescargaYAcuse) {
   // Download again: the provider's copy replaces the stored XML.
   ASSERT_TRUE(RecuperarXMLVenta(venta_)) << dialogos->Textos().join(u'\n').toStdString();
   const QString recuperado = CarpetaComprobantes + QStringLiteral("/Recuperacion_Factura_A%1.xml").arg(F + 1, 8, 10, QChar(u'0'));
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("El archivo es ") + recuperado);
   EXPECT_EQ(Blob(venta_, "Archivo_XML"), Leer(recuperado) + QByteArray("\0\0", 2));
 
@@ -378,6 +383,7 @@ TEST_F(TimbradoDeVenta, CancelacionDescargaYAcuse) {
   // and "Cancelado", yet nothing was cancelled.
   ecodex_->Programar("CancelaMultiple", R"({"tipo": "estatus", "texto": "No Cancelado"})", 1);
   EXPECT_FALSE(CancelarCFDIVenta(venta_));
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   const auto& m = dialogos->Mostrados().back();
   EXPECT_TRUE(m.texto.contains(QStringLiteral("Respaldo")) && m.texto.contains(QStringLiteral("Cancelado")));
   EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Hubo un error ")));
@@ -403,6 +409,7 @@ TEST_F(TimbradoDeVenta, CancelacionDescargaYAcuse) {
 
   // The status query's text, empty as the core's query gives it, in a box.
   StatusSatVenta(venta_);
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados().back().texto, QString());
   EXPECT_EQ(dialogos->Mostrados().back().icono, Mensajes::Icono::Informacion);
 
@@ -412,6 +419,7 @@ TEST_F(TimbradoDeVenta, CancelacionDescargaYAcuse) {
   EXPECT_TRUE(Blob(venta_, "ArchivoQrCode").startsWith("BM"));
   dialogos->ResponderTexto(QStringLiteral("otra cosa"));
   VerCadenaValidacionVenta(venta_);
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados().back().titulo, QStringLiteral("Verificación on line"));
   EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("Cadena de validación"));
   EXPECT_EQ(Campo(venta_, QStringLiteral("Status")), QStringLiteral("CANCELADO"));

@@ -4,6 +4,7 @@
 // scripted dialog layer.
 #include "EmisorDePrueba.h"
 #include "FakePac.h"
+#include "ReglasCFDI.h"
 #include "SelvarPrueba.h"
 #include "support/EntornoPrueba.h"
 #include "support/ServidorSmtpPrueba.h"
@@ -29,6 +30,8 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTabWidget>
+#include <QXmlStreamReader>
+#include <cstdio>
 #include <dlfcn.h>
 
 using quenta::prueba::FakePac;
@@ -108,8 +111,10 @@ protected:
     EntornoPrueba::TearDown();
   }
 
-  void Abrir() {
+  void Abrir(qint32 id = 0) {
+    delete v;
     v = new frmABM_Ventas;
+    if (id > 0) v->setId_Factura(id);
     v->show();
     QApplication::setActiveWindow(v);
     QApplication::processEvents();
@@ -241,6 +246,168 @@ TEST_F(VentanaDeVentas, ANoteIsStampedAndThenCancelled) {
   EXPECT_FALSE(QFile::exists(CarpetaTemporal + QStringLiteral("/cancela.ini")));
   EXPECT_EQ(pac_->Cuenta("TimbraXML"), 1);
   Captura("ventas_cancelada.png");
+}
+
+// The concepts of a stamped document as written, each with its transferred tax, and the
+// document's totals.
+struct ConceptoEscrito {
+  QString codigo, cantidad, valorUnitario, importe, tasa, iva;
+};
+struct Escrito {
+  std::vector<ConceptoEscrito> conceptos;
+  QString subTotal, descuento, total, trasladados;
+};
+Escrito LeerConceptos(const QByteArray& xml) {
+  Escrito e;
+  QXmlStreamReader r(xml);
+  bool enConcepto = false;
+  while (!r.atEnd()) {
+    r.readNext();
+    if (r.isEndElement() && r.name() == QLatin1String("Concepto")) enConcepto = false;
+    if (!r.isStartElement()) continue;
+    const QXmlStreamAttributes a = r.attributes();
+    auto at = [&a](const char* n) { return a.value(QLatin1String(n)).toString(); };
+    if (r.name() == QLatin1String("Comprobante")) {
+      e.subTotal = at("SubTotal");
+      e.descuento = at("Descuento");
+      e.total = at("Total");
+    } else if (r.name() == QLatin1String("Concepto")) {
+      enConcepto = true;
+      e.conceptos.push_back({at("NoIdentificacion"), at("Cantidad"), at("ValorUnitario"), at("Importe"), {}, {}});
+    } else if (r.name() == QLatin1String("Traslado") && enConcepto) {
+      e.conceptos.back().tasa = at("TasaOCuota");
+      e.conceptos.back().iva = at("Importe");
+    } else if (r.name() == QLatin1String("Impuestos") && !enConcepto) {
+      e.trasladados = at("TotalImpuestosTrasladados");
+    }
+  }
+  return e;
+}
+
+// The invoice says what the sale says: an article without VAT entered by typing its code goes
+// without VAT, 2.345 kg at 35.76 goes as 2.345 at 35.76 (83.8572: 83.86, VAT 13.4176: 13.42).
+// The stamped document is valid against the schemas and within the arithmetic limits.
+TEST_F(VentanaDeVentas, TheInvoiceSaysWhatTheSaleSays) {
+  SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Articulos (Codigo, Articulo, Precio, IVA, Unidad, ClaveProdServ, "
+                                    "ClaveUnidad) VALUES ('L1', 'LIBRO', 500000, 0, 'PZA', '55101500', 'H87'), "
+                                    "('Q1', 'QUESO', 357600, 57216, 'KG', '50131800', 'KGM')"));
+  Abrir();
+  Pulsar(*v, 5);
+  Elegir("cmdSelCliente");
+  Elegir("cmdSelFormaDePago");
+  const struct {
+    const char *codigo, *cantidad;
+  } lineas[] = {{"L1", "2"}, {"Q1", "2.345"}};
+  for (const auto& l : lineas) {
+    Caja("txtArtCodigo")->setFocus();
+    Teclear(Caja("txtArtCodigo"), QString::fromLatin1(l.codigo));
+    Caja("txtArtCantidad")->setFocus();
+    Caja("txtArtCantidad")->clear();
+    Teclear(Caja("txtArtCantidad"), QString::fromLatin1(l.cantidad));
+    Clic("cmdNuevoDetalle");
+  }
+  EXPECT_EQ(Txt("txtTotal"), QStringLiteral("$197.28"));
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 8);
+  ASSERT_EQ(dialogos->Textos().value(1), QStringLiteral("El registro se ha guardado correctamente."))
+      << dialogos->Textos().join(u'\n').toStdString();
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 15);
+  ASSERT_EQ(dialogos->Textos().value(1), QStringLiteral("El comprobante se ha timbrado correctamente"))
+      << dialogos->Textos().join(u'\n').toStdString();
+
+  const QByteArray xml = XmlGuardado().chopped(2);
+  const QString archivo = Datos() + QStringLiteral("/factura.xml");
+  {
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(xml);
+  }
+  const QString orden = QStringLiteral("xmllint --noout --schema '%1/sat/xsd/cfdi33_all.xsd' '%2' 2>&1")
+                            .arg(QStringLiteral(QUENTA_TEST_DATA), archivo);
+  FILE* p = ::popen(orden.toLocal8Bit().constData(), "r");
+  ASSERT_NE(p, nullptr);
+  QByteArray salida;
+  char bloque[512];
+  for (size_t n; (n = std::fread(bloque, 1, sizeof bloque, p)) > 0;) salida.append(bloque, static_cast<qsizetype>(n));
+  EXPECT_EQ(::pclose(p), 0) << salida.toStdString();
+
+  const Escrito e = LeerConceptos(xml);
+  ASSERT_EQ(e.conceptos.size(), 2u);
+  const ConceptoEscrito& libro = e.conceptos[0];
+  const ConceptoEscrito& queso = e.conceptos[1];
+  EXPECT_EQ(QStringList({libro.codigo, libro.cantidad, libro.valorUnitario, libro.importe, libro.tasa}),
+            QStringList({"L1", "2", "50", "100", "0.000000"}));
+  EXPECT_EQ(libro.iva.toDouble(), 0.0);
+  EXPECT_EQ(QStringList({queso.codigo, queso.cantidad, queso.valorUnitario, queso.importe, queso.tasa, queso.iva}),
+            QStringList({"Q1", "2.345", "35.76", "83.86", "0.160000", "13.42"}));
+  EXPECT_EQ(QStringList({e.subTotal, e.trasladados, e.total}), QStringList({"183.86", "13.42", "197.28"}));
+  std::vector<ConceptoCFDI> conceptos;
+  for (const ConceptoEscrito& c : e.conceptos)
+    conceptos.push_back({c.cantidad, *Moneda::DesdeTexto(c.valorUnitario), *Moneda::DesdeTexto(c.importe), Moneda(),
+                         *Moneda::DesdeTexto(c.iva), c.tasa.toDouble()});
+  EXPECT_EQ(FallasCFDI33(conceptos, {*Moneda::DesdeTexto(e.subTotal), Moneda(), *Moneda::DesdeTexto(e.trasladados),
+                                     *Moneda::DesdeTexto(e.total)}),
+            QStringList());
+}
+
+// What would send a doubtful document stops first, with its reason: a line without the tax
+// authority's keys before the stamp (a note saved before the keys were checked), and a count of
+// receipts or credit notes that cannot be read before the cancellation.
+TEST_F(VentanaDeVentas, StampingAndCancellingStopWhereTheSaleIsInDoubt) {
+  NotaTimbrada();
+  if (HasFatalFailure()) return;
+  const qint32 factura = v->IdVentaActual();
+  const struct {
+    const char *tabla, *mensaje;
+  } cuentas[] = {
+      {"Recibos", "No se pudo leer cuántos recibos de pago tiene la factura; la base de datos no respondió. NO se "
+                  "canceló el CFDI."},
+      {"Notas_de_Creditos", "No se pudo leer cuántas notas de crédito activas tiene la factura; la base de datos no "
+                            "respondió. NO se canceló el CFDI."},
+  };
+  for (const auto& c : cuentas) {
+    SCOPED_TRACE(c.tabla);
+    // A damaged database: the table the count reads is gone.
+    SqlDirecto(RutaBD, QStringLiteral("ALTER TABLE %1 RENAME TO Danada").arg(QString::fromLatin1(c.tabla)));
+    dialogos->Limpiar();
+    dialogos->Responder(Rsp::Si);
+    Pulsar(*v, 14);
+    const QStringList textos = dialogos->Textos();
+    ASSERT_FALSE(textos.isEmpty());
+    EXPECT_EQ(textos.last(), QString::fromUtf8(c.mensaje));
+    EXPECT_FALSE(textos.contains(QStringLiteral("¿Confirma CANCELAR el comprobante actual?")));
+    SqlDirecto(RutaBD, QStringLiteral("ALTER TABLE Danada RENAME TO %1").arg(QString::fromLatin1(c.tabla)));
+    EXPECT_EQ(Campo("Status"), QStringLiteral("ACTIVO"));
+    EXPECT_EQ(pac_->Cuenta("CancelaMultiple"), 0);
+  }
+  EXPECT_EQ(v->IdVentaActual(), factura);
+
+  SqlDirecto(RutaBD,
+             QStringLiteral("INSERT INTO Ventas (Id_Cliente, Fecha, Comprobante, Serie, Folio, Status, Moneda, Cotizacion, "
+                            "Alicuota, FormaDePago, PagoEn, Uso_Del_CFDI, subtotal1, SubTotalFinal, IVA, Total) VALUES "
+                            "(1, '2026-12-09 10:00:00', 'NOTA DE VENTA', 'NV', 20, 'ACTIVO', 'MN', 10000, 160000, "
+                            "'01 - Efectivo', 'PUE - Pago en una sola exhibición', 'G03 - Gastos en general', 2000000, "
+                            "2000000, 320000, 2320000)"));
+  const qint32 nota = ConsultaDirecta(RutaBD, QStringLiteral("SELECT max(Id) FROM Ventas")).toInt();
+  SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, "
+                                    "UnidadMedida, Articulo, PrecioUnitario, Cantidad, SubTotal1, Descuento, "
+                                    "SubTotalFinal, IVA, Total) VALUES (%1, 'A1', '31161500', 'H87', 'PZA', 'TORNILLO', "
+                                    "1000000, 1, 1000000, 0, 1000000, 160000, 1160000), (%1, 'ZZ', '', '', '', "
+                                    "'SUELTO', 1000000, 1, 1000000, 0, 1000000, 160000, 1160000)")
+                         .arg(nota));
+  Abrir(nota);
+  ASSERT_EQ(v->IdVentaActual(), nota);
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 15);
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral(
+                                    "El concepto 2 (ZZ - SUELTO) no tiene clave de producto o servicio ni clave de "
+                                    "unidad del SAT. Quítelo, corrija el artículo y vuelva a agregarlo.")});
+  EXPECT_EQ(Txt("cmbComprobante"), QStringLiteral("NOTA DE VENTA"));
+  EXPECT_EQ(pac_->Cuenta("TimbraXML"), 1) << "only the first note went to the provider";
 }
 
 TEST_F(VentanaDeVentas, AStampedInvoiceIsMailedAndCopied) {

@@ -99,6 +99,28 @@ protected:
     if (descuento) Caja("txtArtDescuento")->setText(QString::fromLatin1(descuento));
     Btn("cmdNuevoDetalle")->click();
   }
+  // Empties the line's entry boxes.
+  void LimpiarLinea() {
+    for (const char* n : {"txtArtCodigo", "txtArtDescripcion", "txtArtCantidad", "txtArtimporte", "txtArtDescuento"})
+      Caja(n)->clear();
+  }
+  // Three lines: A1 typed (3, discount 10), A2 picked in the search (2, without VAT), A3 typed
+  // (0.5) after the rate box was set to 8.
+  void TresLineas() {
+    Linea("A1", "3", "10");
+    AlMostrarModal([](QDialog& d) {
+      EXPECT_EQ(d.windowTitle(), QStringLiteral("Ventana de Búsqueda de Articulos"));
+      Control<Grilla>(d, QStringLiteral("VSBuscar"))->setFilaActual(2);
+      Pulsar(d, 0);
+    });
+    Btn("cmdBuscarArticulo")->click();
+    EXPECT_TRUE(Control<QCheckBox>(*v, QStringLiteral("chkArticuloSinIva"))->isChecked());
+    EXPECT_EQ(Txt("txtArtDescripcion") + u'|' + Txt("txtArtimporte"), QStringLiteral("LIBRO|$50.00"));
+    Caja("txtArtCantidad")->setText(QStringLiteral("2"));
+    Btn("cmdNuevoDetalle")->click();
+    Caja("txtAlicuota")->setText(QStringLiteral("8"));
+    Linea("A3", "0.5");
+  }
   QString Fila(int f) {
     QStringList r;
     for (int c = 1; c <= 12; ++c) r << G()->Texto(f, c);
@@ -157,7 +179,7 @@ protected:
   QPointer<frmABM_Ventas> v;
 };
 
-TEST_F(frmABM_VentasTest, ANoteWithSeveralLinesIsSavedReloadedEditedAndDeleted) {
+TEST_F(frmABM_VentasTest, ANewNoteStartsFromTheDefaults) {
   Abrir();
   EXPECT_EQ(v->windowTitle(), QStringLiteral("Ventas"));
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("No se han encontrado registros en el Sistema.")});
@@ -180,23 +202,16 @@ TEST_F(frmABM_VentasTest, ANoteWithSeveralLinesIsSavedReloadedEditedAndDeleted) 
   EXPECT_EQ(Txt("txtId_UsoDefaultCFDI"), QStringLiteral("G03 - Gastos en general"));
   EXPECT_EQ(Txt("txtMailTo"), QStringLiteral("uno@example.com"));
   EXPECT_EQ(Txt("txtMetodoDePago"), ReglasVenta::kPue);
+}
 
-  Linea("A1", "3", "10");
-  // The second by the article search: an article without VAT ticks SIN IVA.
-  AlMostrarModal([](QDialog& d) {
-    EXPECT_EQ(d.windowTitle(), QStringLiteral("Ventana de Búsqueda de Articulos"));
-    Control<Grilla>(d, QStringLiteral("VSBuscar"))->setFilaActual(2);
-    Pulsar(d, 0);
-  });
-  Btn("cmdBuscarArticulo")->click();
-  EXPECT_TRUE(Control<QCheckBox>(*v, QStringLiteral("chkArticuloSinIva"))->isChecked());
-  EXPECT_EQ(Txt("txtArtDescripcion") + u'|' + Txt("txtArtimporte"), QStringLiteral("LIBRO|$50.00"));
-  Caja("txtArtCantidad")->setText(QStringLiteral("2"));
-  EXPECT_EQ(Txt("txtArtIVA") + u'|' + Txt("txtArtTotal"), QStringLiteral("$0.00|$100.00"));
-  Btn("cmdNuevoDetalle")->click();
-  // A third at another VAT rate: the lines already in the grid keep theirs.
-  Caja("txtAlicuota")->setText(QStringLiteral("8"));
-  Linea("A3", "0.5");
+// Each line's amounts from its price, quantity, discount and the rate at the time it was added;
+// the document's totals and the words of the total are their sums.
+TEST_F(frmABM_VentasTest, LineAmountsAndTotalsFollowTheirRules) {
+  Abrir();
+  Pulsar(*v, 5);
+  Encabezado();
+  TresLineas();
+  // 3 × 100 − 10 = 290, VAT 46.40; 2 × 50 without VAT; 0.5 × 19.99 = 9.995: 10.00, VAT at 8 % 0.80.
   EXPECT_EQ(Filas(), QStringList({"A1|31161500|H87|PZA|TORNILLO|$100.00|3|$300.00|$10.00|$290.00|$46.40|$336.40",
                                   "A2|55101500|H87|PZA|LIBRO|$50.00|2|$100.00|$0.00|$100.00|$0.00|$100.00",
                                   "A3|31161800|KGM|KG|ARANDELA|$19.99|0.5|$10.00|$0.00|$10.00|$0.80|$10.80"}));
@@ -204,13 +219,20 @@ TEST_F(frmABM_VentasTest, ANoteWithSeveralLinesIsSavedReloadedEditedAndDeleted) 
   EXPECT_EQ(Control<QLabel>(*v, QStringLiteral("lblTotalVenta"))->text(),
             QStringLiteral("CUATROCIENTOS CUARENTA Y SIETE PESOS  20/100. M.N."));
   Captura("ventas_edicion.png");
+}
 
+// A discount needs its reason in the notes; the sale keeps one VAT rate, so a line taxed at
+// another is refused until it is added again at the sale's rate.
+TEST_F(frmABM_VentasTest, TheSaveAsksADiscountsReasonAndOneRate) {
+  Abrir();
+  Pulsar(*v, 5);
+  Encabezado();
+  TresLineas();
   EXPECT_EQ(Aceptar(), QStringList{QStringLiteral("Debe indicar el motivo del descuento")});
   EXPECT_EQ(Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->currentIndex(), 1);
   EXPECT_EQ(v->focusWidget(), Notas());
   Control<QRadioButton>(*v, QStringLiteral("Option6"))->click();
   EXPECT_EQ(Notas()->toPlainText(), QStringLiteral("Se aplica un descuento de $10.00 para clientes especiales."));
-  // The sale keeps one VAT rate: a line taxed at another is refused until it is added again.
   EXPECT_EQ(Aceptar(), QStringList{ReglasVenta::kOtraTasa});
   EXPECT_EQ(v->focusWidget(), Caja("txtAlicuota"));
   G()->setFilaActual(3);
@@ -219,9 +241,24 @@ TEST_F(frmABM_VentasTest, ANoteWithSeveralLinesIsSavedReloadedEditedAndDeleted) 
   Linea("A3", "0.5");
   EXPECT_EQ(Fila(3), QStringLiteral("A3|31161800|KGM|KG|ARANDELA|$19.99|0.5|$10.00|$0.00|$10.00|$1.60|$11.60"));
   EXPECT_EQ(Totales(), QStringLiteral("$410.00 $10.00 $400.00 $48.00 $448.00 $448.00 $0.00"));
+  EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
+}
+
+TEST_F(frmABM_VentasTest, ANoteWithSeveralLinesIsSavedReloadedEditedAndDeleted) {
+  Abrir();
+  Pulsar(*v, 5);
+  Encabezado();
+  TresLineas();
+  Control<QRadioButton>(*v, QStringLiteral("Option6"))->click();
+  G()->setFilaActual(3);
+  Btn("cmdEliminarDetalle")->click();
+  Caja("txtAlicuota")->setText(QStringLiteral("16"));
+  Linea("A3", "0.5");
+  ASSERT_EQ(G()->Filas(), 4);
 
   EXPECT_EQ(Aceptar(), QStringList({"Está Ud. seguro de almacenar las modificaciones realizadas?",
                                     "El registro se ha guardado correctamente."}));
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados().back().titulo, QStringLiteral("Operación exitosa"));
   const qint32 id = v->IdVentaActual();
   ASSERT_GT(id, 0);
@@ -270,6 +307,7 @@ TEST_F(frmABM_VentasTest, ANoteWithSeveralLinesIsSavedReloadedEditedAndDeleted) 
   dialogos->Responder(Rsp::Si);
   Pulsar(*v, 7);
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("¿Confirma borrar el comprobante seleccionado?")});
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("¿Confirma la operación?"));
   EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas")), QStringLiteral("0"));
   EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas_Detalles")), QStringLiteral("0"));
@@ -374,6 +412,169 @@ TEST_F(frmABM_VentasTest, EveryCheckShowsItsMessage) {
   EXPECT_EQ(Habilitados(), QStringLiteral("5 10"));
 }
 
+// Whichever road brings the article, its own tax comes with it: its code typed or the article
+// picked in the search, SIN IVA follows the article whatever the box held before.
+TEST_F(frmABM_VentasTest, TheArticlesTaxComesWithItOnEveryRoad) {
+  Abrir();
+  Pulsar(*v, 5);
+  auto* sinIva = Control<QCheckBox>(*v, QStringLiteral("chkArticuloSinIva"));
+  // A1: 100.00 with VAT; A2: 50.00 without. Two of each: 200 + 32 VAT, 100 + 0.
+  const struct {
+    const char* camino;
+    const char* codigo;
+    int fila; // in the search, ordered by code
+    bool antes, despues;
+    const char *iva, *total;
+  } casos[] = {
+      {"typed", "A2", 0, false, true, "$0.00", "$100.00"},
+      {"typed", "A1", 0, true, false, "$32.00", "$232.00"},
+      {"picked", "A2", 2, false, true, "$0.00", "$100.00"},
+      {"picked", "A1", 1, true, false, "$32.00", "$232.00"},
+  };
+  int filas = 1;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.camino) + " " + c.codigo);
+    sinIva->setChecked(c.antes);
+    if (c.fila == 0) {
+      Caja("txtArtCodigo")->setFocus();
+      Teclear(Caja("txtArtCodigo"), QString::fromLatin1(c.codigo));
+    } else {
+      AlMostrarModal([&c](QDialog& d) {
+        Control<Grilla>(d, QStringLiteral("VSBuscar"))->setFilaActual(c.fila);
+        Pulsar(d, 0);
+      });
+      Btn("cmdBuscarArticulo")->click();
+    }
+    ASSERT_EQ(Txt("txtArtCodigo"), QString::fromLatin1(c.codigo));
+    EXPECT_EQ(sinIva->isChecked(), c.despues);
+    Caja("txtArtCantidad")->setText(QStringLiteral("2"));
+    EXPECT_EQ(Txt("txtArtIVA") + u'|' + Txt("txtArtTotal"), QString::fromLatin1(c.iva) + u'|' + QString::fromLatin1(c.total));
+    Btn("cmdNuevoDetalle")->click();
+    ASSERT_EQ(G()->Filas(), ++filas);
+    EXPECT_EQ(G()->Texto(filas - 1, 11), QString::fromLatin1(c.iva));
+  }
+  Encabezado();
+  EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT group_concat(Codigo || ':' || IVA, ' ') FROM (SELECT * FROM Ventas_Detalles "
+                                   "ORDER BY Id)")),
+            QStringLiteral("A2:0 A1:320000 A2:0 A1:320000"));
+}
+
+// What the user typed into the line is what the sale keeps: a quantity of up to six decimals and
+// a price of up to four, never rounded when the box is left; more decimals than that, or a
+// minus sign, are refused with a message and stay in the box as typed.
+TEST_F(frmABM_VentasTest, QuantitiesAndPricesAreKeptAsTyped) {
+  Abrir();
+  Pulsar(*v, 5);
+  // 2.345 × 35.76 = 83.8572: 83.86, VAT 13.4176: 13.42. 3 × 12.3456 = 37.0368: 37.04, VAT 5.93.
+  const struct {
+    const char *codigo, *precio, *cantidad, *precioMostrado, *fila;
+  } lineas[] = {
+      {"A3", "35.76", "2.345", "$35.76", "A3|31161800|KGM|KG|ARANDELA|$35.76|2.345|$83.86|$0.00|$83.86|$13.42|$97.28"},
+      {"A1", "12.3456", "3", "$12.3456", "A1|31161500|H87|PZA|TORNILLO|$12.3456|3|$37.04|$0.00|$37.04|$5.93|$42.97"},
+  };
+  for (const auto& l : lineas) {
+    Caja("txtArtCodigo")->setText(QString::fromLatin1(l.codigo));
+    Caja("txtArtimporte")->setFocus();
+    Caja("txtArtimporte")->clear();
+    Teclear(Caja("txtArtimporte"), QString::fromLatin1(l.precio));
+    Caja("txtArtCantidad")->setFocus(); // the price box left: its form, not another value
+    EXPECT_EQ(Txt("txtArtimporte"), QString::fromLatin1(l.precioMostrado));
+    Caja("txtArtCantidad")->clear();
+    Teclear(Caja("txtArtCantidad"), QString::fromLatin1(l.cantidad));
+    Caja("txtArtDescuento")->setFocus();
+    EXPECT_EQ(Txt("txtArtCantidad"), QString::fromLatin1(l.cantidad));
+    dialogos->Limpiar();
+    Btn("cmdNuevoDetalle")->click();
+    EXPECT_EQ(dialogos->Textos(), QStringList());
+  }
+  ASSERT_EQ(G()->Filas(), 3);
+  EXPECT_EQ(Filas(), QStringList({lineas[0].fila, lineas[1].fila}));
+  Captura("ventas_decimales.png");
+
+  // Refused, the line not added, the box keeping what was typed.
+  const struct {
+    const char *caja, *tecleado, *mensaje;
+  } rechazos[] = {
+      {"txtArtCantidad", "-2", "La cantidad debe ser mayor a cero"},
+      {"txtArtimporte", "-5", "El precio de venta debe ser mayor que cero."},
+      {"txtArtDescuento", "-1", "El descuento debe ser un importe de cero o más."},
+      {"txtArtCantidad", "1.1234567", "La cantidad admite hasta seis decimales."},
+      {"txtArtimporte", "1.23456", "El precio de venta admite hasta cuatro decimales."},
+      {"txtArtDescuento", "1.555", "El descuento admite hasta dos decimales."},
+  };
+  for (const auto& r : rechazos) {
+    SCOPED_TRACE(r.tecleado);
+    Caja("txtArtCodigo")->setText(QStringLiteral("A1"));
+    QLineEdit* caja = Caja(r.caja);
+    caja->setFocus();
+    caja->clear();
+    Teclear(caja, QString::fromLatin1(r.tecleado));
+    EXPECT_EQ(caja->text(), QString::fromLatin1(r.tecleado)) << "no key dropped";
+    dialogos->Limpiar();
+    Btn("cmdNuevoDetalle")->click();
+    EXPECT_EQ(dialogos->Textos(), QStringList{QString::fromUtf8(r.mensaje)});
+    EXPECT_EQ(v->focusWidget(), caja);
+    EXPECT_EQ(caja->text(), QString::fromLatin1(r.tecleado));
+    EXPECT_EQ(G()->Filas(), 3);
+    LimpiarLinea();
+  }
+
+  Encabezado();
+  EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT group_concat(Cantidad || '*' || PrecioUnitario || '=' || SubTotal1, ' ') "
+                                   "FROM (SELECT * FROM Ventas_Detalles ORDER BY Id)")),
+            QStringLiteral("2.345*357600=838600 3.0*123456=370400"));
+  EXPECT_EQ(ReglasDeLaVenta(v->IdVentaActual(), {0.16, 0.16}), QStringList());
+  // Shown again as stored.
+  Abrir(v->IdVentaActual());
+  EXPECT_EQ(Filas(), QStringList({lineas[0].fila, lineas[1].fila}));
+}
+
+// A line without the tax authority's product or unit key is refused at the save, naming it:
+// a typed code that no article has, an article deleted after the window read the articles,
+// an article without its unit key.
+TEST_F(frmABM_VentasTest, ALineWithoutTheAuthoritysKeysIsNamedAtTheSave) {
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Articulos (Codigo, Articulo, Precio, IVA, Unidad, ClaveProdServ, "
+                                  "ClaveUnidad) VALUES ('A4', 'TUERCA', 100000, 16000, 'PZA', '31161700', ''), "
+                                  "('A5', 'CLAVO', 100000, 16000, 'PZA', '31161600', 'H87')"));
+  Abrir();
+  const struct {
+    const char *codigo, *descripcion, *mensaje;
+  } casos[] = {
+      {"ZZ", "TORNILLO SUELTO",
+       "El concepto 2 (ZZ - TORNILLO SUELTO) no tiene clave de producto o servicio ni clave de unidad del SAT. "
+       "Quítelo, corrija el artículo y vuelva a agregarlo."},
+      {"A5", "CLAVO",
+       "El concepto 2 (A5 - CLAVO) no tiene clave de producto o servicio ni clave de unidad del SAT. Quítelo, "
+       "corrija el artículo y vuelva a agregarlo."},
+      {"A4", "TUERCA",
+       "El concepto 2 (A4 - TUERCA) no tiene clave de unidad del SAT. Quítelo, corrija el artículo y vuelva a "
+       "agregarlo."},
+  };
+  // The window read the articles when it was activated: A5 is deleted behind it.
+  SqlDirecto(ruta, QStringLiteral("DELETE FROM Articulos WHERE Codigo = 'A5'"));
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.codigo);
+    Pulsar(*v, 5);
+    Encabezado();
+    Linea("A1", "1");
+    Caja("txtArtCodigo")->setText(QString::fromLatin1(c.codigo));
+    Caja("txtArtDescripcion")->setText(QString::fromLatin1(c.descripcion));
+    Caja("txtArtimporte")->setText(QStringLiteral("10"));
+    Caja("txtArtCantidad")->setText(QStringLiteral("1"));
+    dialogos->Limpiar();
+    Btn("cmdNuevoDetalle")->click();
+    ASSERT_EQ(G()->Filas(), 3) << dialogos->Textos().join(u'\n').toStdString();
+    EXPECT_EQ(Aceptar(), QStringList{QString::fromUtf8(c.mensaje)});
+    EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas")), QStringLiteral("0"));
+    EXPECT_EQ(Habilitados(), QStringLiteral("8 9 10")) << "still editing";
+    dialogos->Limpiar();
+    dialogos->Responder(Rsp::Si);
+    Pulsar(*v, 9);
+  }
+}
+
 TEST_F(frmABM_VentasTest, RightsDecideWhatTheUserMayDo) {
   const qint32 nota = NotaDirecta();
   // Rate and price boxes: typed only with the rights (-1).
@@ -443,18 +644,18 @@ TEST_F(frmABM_VentasTest, ADollarSaleKeepsItsRate) {
   Caja("txtCotizacion")->setText(QStringLiteral("19.8765"));
   dolar->click();
   EXPECT_EQ(Txt("txtCotizacion"), QStringLiteral("19.8765")) << "a typed rate stays";
-  Linea("A2", "1"); // typed, not picked: SIN IVA stays as it was, so the line carries VAT
+  Linea("A2", "1"); // an article without VAT: 50.00
   EXPECT_TRUE(letras->text().contains(QLatin1String("DOLARES"))) << "adding a line keeps the dollar words";
   EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
   EXPECT_EQ(Directo(QStringLiteral("SELECT Moneda || ' ' || Cotizacion || ' ' || Total FROM Ventas")),
-            QStringLiteral("DOLAR 198765 2900000"));
-  EXPECT_EQ(ReglasDeLaVenta(v->IdVentaActual(), {0.16, 0.16}), QStringList());
+            QStringLiteral("DOLAR 198765 2820000"));
+  EXPECT_EQ(ReglasDeLaVenta(v->IdVentaActual(), {0.16, 0}), QStringList());
 
   Abrir(v->IdVentaActual());
   EXPECT_TRUE(Control<QRadioButton>(*v, QStringLiteral("optDolar"))->isChecked());
   EXPECT_EQ(Txt("txtCotizacion"), QStringLiteral("$19.8765")) << "the stored precision";
   EXPECT_EQ(Control<QLabel>(*v, QStringLiteral("lblTotalVenta"))->text(),
-            QStringLiteral("DOSCIENTOS NOVENTA DOLARES  00/100. U$D"));
+            QStringLiteral("DOSCIENTOS OCHENTA Y DOS DOLARES  00/100. U$D"));
   // Saved again unchanged, the rate is the same.
   Pulsar(*v, 6);
   EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
@@ -465,7 +666,32 @@ TEST_F(frmABM_VentasTest, ADollarSaleKeepsItsRate) {
   EXPECT_EQ(Txt("txtCotizacion"), QStringLiteral("$1.00"));
   EXPECT_FALSE(Caja("txtCotizacion")->isEnabled());
   EXPECT_EQ(Control<QLabel>(*v, QStringLiteral("lblTotalVenta"))->text(),
-            QStringLiteral("DOSCIENTOS NOVENTA PESOS  00/100. M.N."));
+            QStringLiteral("DOSCIENTOS OCHENTA Y DOS PESOS  00/100. M.N."));
+}
+
+// A whole-number rate is saved, shown and saved again as typed: 10 stays 10.
+TEST_F(frmABM_VentasTest, WholeNumberRatesAreKeptThroughTheWindow) {
+  const struct {
+    const char *tecleada, *guardada, *mostrada;
+  } casos[] = {{"10", "100000", "$10.00"}, {"20", "200000", "$20.00"}, {"100", "1000000", "$100.00"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tecleada);
+    Abrir();
+    Pulsar(*v, 5);
+    Encabezado();
+    Linea("A1", "1");
+    Control<QRadioButton>(*v, QStringLiteral("optDolar"))->click();
+    Caja("txtCotizacion")->setText(QString::fromLatin1(c.tecleada));
+    EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
+    const qint32 id = v->IdVentaActual();
+    const QString cotizacion = QStringLiteral("SELECT Cotizacion FROM Ventas WHERE Id = %1").arg(id);
+    EXPECT_EQ(Directo(cotizacion), QString::fromLatin1(c.guardada));
+    Abrir(id);
+    EXPECT_EQ(Txt("txtCotizacion"), QString::fromLatin1(c.mostrada));
+    Pulsar(*v, 6);
+    EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
+    EXPECT_EQ(Directo(cotizacion), QString::fromLatin1(c.guardada)) << "saved again unchanged";
+  }
 }
 
 TEST_F(frmABM_VentasTest, ALongActionHoldsTheWindowOnItsSaleAndShowsItsResult) {
@@ -503,6 +729,7 @@ TEST_F(frmABM_VentasTest, ALongActionHoldsTheWindowOnItsSaleAndShowsItsResult) {
   dialogos->ResponderTexto(QStringLiteral("/media/usb"));
   Btn("cmdCopiarXML")->click();
   EXPECT_EQ(Txt("txtPathDestinoXML"), QStringLiteral("/media/usb"));
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados().back().titulo,
             QStringLiteral("Seleccione la unidad de destino y carpeta para copiar factura CFDI"));
   Btn("cmdCopiarXML")->click();
@@ -517,6 +744,7 @@ TEST_F(frmABM_VentasTest, ALongActionHoldsTheWindowOnItsSaleAndShowsItsResult) {
   dialogos->Limpiar();
   Pulsar(*v, 14);
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("La factura seleccionada tiene  1 recibos asociados.")});
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("No se puede cancelar el comprobante."));
   SqlDirecto(ruta, QStringLiteral("DELETE FROM Recibos"));
   SqlDirecto(ruta, QStringLiteral("INSERT INTO Notas_de_Creditos (Id_Venta, Status) VALUES (%1, 'ACTIVO'), (%1, 'ACTIVO')")
@@ -600,7 +828,8 @@ TEST_F(frmABM_VentasTest, SearchNavigationHeaderChoicesAndAutomaticPrinting) {
   Elegir("cmdSelCliente", 1);
 
   // Articles added elsewhere are found after the next activation.
-  SqlDirecto(ruta, QStringLiteral("INSERT INTO Articulos (Codigo, Articulo, Precio, IVA) VALUES ('A9', 'NUEVO', 20000, 3200)"));
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Articulos (Codigo, Articulo, Precio, IVA, ClaveProdServ, ClaveUnidad) VALUES "
+                                  "('A9', 'NUEVO', 20000, 3200, '31161500', 'H87')"));
   Caja("txtArtCodigo")->setText(QStringLiteral("A9"));
   EXPECT_EQ(Txt("txtArtDescripcion"), QString());
   QApplication::setActiveWindow(nullptr);

@@ -337,6 +337,7 @@ TEST_F(FacturaMostradorTest, AFailureMidMergeLeavesTheDatabaseAsItWas) {
   dialogos->Responder(R::Si);
   Clic("cmdAceptar");
   EXPECT_EQ(Huella(), antes);
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados().back().texto, FacturaMostrador::kFalloAlUnificar);
   EXPECT_EQ(dialogos->Mostrados().back().icono, Mensajes::Icono::Critico);
   EXPECT_TRUE(w->isVisible());

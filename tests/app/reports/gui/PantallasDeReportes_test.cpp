@@ -127,6 +127,27 @@ protected:
   QTemporaryDir salida;
 };
 
+// A dollar amount in pesos is the product rounded at the fourth decimal (halves to even, as a
+// currency product is), never truncated.
+TEST(PorCotizacion, RoundsAtTheFourthDecimal) {
+  const struct {
+    const char *importe, *cotizacion, *pesos;
+  } casos[] = {
+      {"116.33", "17.4569", "2030.7612"}, // 2030.761177
+      {"-116.33", "17.4569", "-2030.7612"},
+      {"0.0007", "0.9999", "0.0007"},     // 0.00069993
+      {"19.99", "17.4569", "348.9634"},   // 348.963431
+      {"0.0001", "0.5", "0"},             // 0.00005: half, to the even 0
+      {"0.0003", "0.5", "0.0002"},        // 0.00015: half, to the even 2
+      {"116", "17.5", "2030"},
+      {"100", "10", "1000"},
+  };
+  for (const auto& c : casos) {
+    const auto m = [](const char* t) { return *Moneda::DesdeTexto(QString::fromLatin1(t)); };
+    EXPECT_EQ(DatosDeReportes::PorCotizacion(m(c.importe), m(c.cotizacion)), m(c.pesos)) << c.importe << " x " << c.cotizacion;
+  }
+}
+
 TEST_F(PantallasDeReportesTest, ResumenDeVentasSumaEnPesosLoActivoYExporta) {
   frmRptResumenDeVentas w;
   auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
@@ -138,20 +159,18 @@ TEST_F(PantallasDeReportesTest, ResumenDeVentasSumaEnPesosLoActivoYExporta) {
   EXPECT_EQ(g->Texto(5, 2), QStringLiteral("10/12/2026 23:30:00"));
   EXPECT_EQ(g->Texto(2, 2), QStringLiteral("20/11/2026"));
   EXPECT_EQ(g->Texto(3, 11), QStringLiteral("$17.50"));
-  const QString total = SumaSql(QStringLiteral("SELECT sum(Total * ifnull(Cotizacion, 10000) / 10000) FROM Ventas WHERE Status = 'ACTIVO'"));
-  const QString iva = SumaSql(QStringLiteral("SELECT sum(Iva * ifnull(Cotizacion, 10000) / 10000) FROM Ventas WHERE Status = 'ACTIVO'"));
-  EXPECT_EQ(total, QStringLiteral("$2,430.20"));
-  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotal"))->text(), total);
-  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtIva"))->text(), iva);
+  // In pesos, the active ones: 116 + 52.20 + 116 × 17.5 = 2030 + 232 (no rate stored: 1) = 2430.20;
+  // VAT 16 + 7.20 + 16 × 17.5 = 280 + 32 = 335.20.
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotal"))->text(), QStringLiteral("$2,430.20"));
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtIva"))->text(), QStringLiteral("$335.20"));
 
   Control<QComboBox>(w, QStringLiteral("cmbComprobantes"))->setCurrentText(QStringLiteral("FACTURA"));
   Control<QComboBox>(w, QStringLiteral("cmbStatus"))->setCurrentText(QStringLiteral("ACTIVO"));
   Control<QDateEdit>(w, QStringLiteral("dtFechaDesde"))->setDate(QDate(2026, 12, 1));
   Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
   EXPECT_EQ(Columna(*g, 1), QStringList({"3", "5"}));
-  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotal"))->text(),
-            SumaSql(QStringLiteral("SELECT sum(Total * ifnull(Cotizacion, 10000) / 10000) FROM Ventas WHERE Status = 'ACTIVO' "
-                                   "AND Comprobante = 'FACTURA' AND Fecha >= '2026-12-01'")));
+  // 116 × 17.5 = 2030 + 232.
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotal"))->text(), QStringLiteral("$2,262.00"));
 
   // Exported: the grid's rows under the header of the current filters, the name cleaned.
   const QString pdf = Exportar(w, "cmdExportarPdf", salida.path(), QStringLiteral(" Ventas Enero.PDF "));
