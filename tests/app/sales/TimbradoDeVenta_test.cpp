@@ -13,7 +13,7 @@
 #include "platform/SelvarLib.h"
 #include "records/Folios.h"
 #include "sales/CancelacionDeVenta.h"
-#include "sales/IntentosDeTimbrado.h"
+#include "issuing/IntentosDeTimbrado.h"
 #include "support/EntornoPrueba.h"
 
 #include <QDir>
@@ -46,6 +46,7 @@ protected:
   void SetUp() override {
     F = 41 + 1000 * siguiente_++;
     EntornoPrueba::SetUp();
+    RegistrarTimbradoDeVentas();  // as the program does at start-up
     AbrirBaseDePrueba();
     CarpetaTemporal = ObtenerCarpetaTemporal();
     ASSERT_FALSE(CarpetaTemporal.isEmpty());
@@ -288,22 +289,24 @@ TEST_F(TimbradoDeVenta, RechazosClarosDevuelvenLaNotaYElFolio) {
   EXPECT_EQ(Pendientes(), QStringLiteral("0"));
   EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 0);
 
-  // No answer from the first provider, a refusal from the backup: the first one says it has no
-  // such document, so the attempt is rolled back all the same.
+  // No answer from the first provider, a refusal from the backup: the first one may have
+  // stamped, so nothing is given back even though its download finds nothing yet.
   ecodex_->Programar("TimbraXML", R"({"tipo": "nada"})");
   cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "301", "errmsg": "Estructura invalida"})", 1);
-  EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::NoTimbrada) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
   EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 1);
-  EsNota(venta_, 7);
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Folio")), N(F + 1));
+  EXPECT_TRUE(QFile::exists(Xml(F + 1)));
   EXPECT_EQ(Contador(), N(F));
-  EXPECT_FALSE(QFile::exists(Xml(F + 1)));
-  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  EXPECT_EQ(Pendientes(), QStringLiteral("1"));
 
-  // The retry takes the same folio and succeeds; the counter moves once.
+  // The retry sends the same sealed document under the reserved folio and succeeds; the counter
+  // moves once.
   ecodex_->Reiniciar();
-  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada);
+  ASSERT_EQ(Timbrar(venta_, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
   EsFactura(venta_, F + 1);
   EXPECT_EQ(Contador(), N(F + 1));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
 }
 
 TEST_F(TimbradoDeVenta, TimbradoSinRespuestaSeDescargaPorTransaccion) {
