@@ -592,3 +592,63 @@ INSTANTIATE_TEST_SUITE_P(
     NombreDeConducta);
 
 }  // namespace
+
+namespace {
+
+// Two clerks on one issuer database, as two real processes: the first stops at a step of its
+// stamping while the second starts and stamps another sale; the first then goes on. Both sales
+// end stamped, under different folios, and neither file is written over.
+class DosProcesos : public TimbradoDeVenta, public ::testing::WithParamInterface<PasoTimbrado> {};
+
+TEST_P(DosProcesos, CadaUnoTimbraLoSuyo) {
+  const qint32 otra = NuevaVenta(8);
+  const int antes = ecodex_->Timbres();
+  int listo[2], seguir[2];
+  ASSERT_EQ(::pipe(listo), 0);
+  ASSERT_EQ(::pipe(seguir), 0);
+  const PasoTimbrado alto = GetParam();
+  const pid_t primero = ::fork();
+  ASSERT_GE(primero, 0);
+  if (primero == 0) {
+    dialogos->Responder(Mensajes::Respuesta::Si);
+    EstablecerObservadorDePasos([&](PasoTimbrado p) {
+      if (p != alto) return;
+      char c = 1;
+      if (::write(listo[1], &c, 1) != 1 || ::read(seguir[0], &c, 1) != 1) ::_exit(4);
+    });
+    ::_exit(TimbrarVenta(venta_) == ResultadoTimbrado::Timbrada ? 0 : 3);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(listo[0], &c, 1), 1);
+
+  // The second clerk works from a temporary folder of its own, as another user does.
+  const QString propia = Datos() + QStringLiteral("/tmp_segundo");
+  ASSERT_TRUE(QDir().mkpath(propia));
+  CarpetaTemporal = propia;
+
+  // The second clerk's start leaves the first one's attempt alone, and its stamping takes the
+  // next folio.
+  EXPECT_EQ(RecuperarTimbradosPendientes(false), 1);
+  EXPECT_EQ(Pendientes(), QStringLiteral("1"));
+  ASSERT_EQ(Timbrar(otra), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  const QByteArray segundo = Leer(Xml(F + 2));
+
+  ASSERT_EQ(::write(seguir[1], &c, 1), 1);
+  int estado = 0;
+  ASSERT_EQ(::waitpid(primero, &estado, 0), primero);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+  for (int fd : {listo[0], listo[1], seguir[0], seguir[1]}) ::close(fd);
+
+  EsFactura(venta_, F + 1);
+  EsFactura(otra, F + 2);
+  EXPECT_EQ(Leer(Xml(F + 2)), segundo);
+  EXPECT_NE(LeerTimbre(Leer(Xml(F + 1))).uuid, LeerTimbre(segundo).uuid);
+  EXPECT_EQ(ecodex_->Timbres() - antes, 2);
+  EXPECT_EQ(Contador(), N(F + 2));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pasos, DosProcesos, ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Enviado),
+                         NombreDePaso);
+
+}  // namespace
