@@ -16,6 +16,8 @@
 #include "issuing/TrabajosCFDI.h"
 #include "sales/CancelacionDeVenta.h"
 #include "issuing/IntentosDeTimbrado.h"
+#include "core/ArchivosINI.h"
+#include "support/BaseVersion1.h"
 #include "support/EntornoPrueba.h"
 
 #include <QDir>
@@ -224,6 +226,31 @@ TEST_F(TimbradoDeVenta, ExitoDaElFolioSiguienteYGuardaTodo) {
   // An invoice is not stamped again.
   EXPECT_EQ(TimbrarVenta(venta_), ResultadoTimbrado::NoAplicable);
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1);
+}
+
+TEST_F(TimbradoDeVenta, UnaBaseDeLaPrimeraVersionSeActualizaYTimbra) {
+  // An issuer database of the first schema version, with the tax catalogues its template had.
+  const QString vieja = Datos() + QStringLiteral("/vieja.db");
+  ASSERT_EQ(CrearBaseVersion1(vieja, RutaBD), QString());
+  SqlDirecto(vieja, SqlEmisorDePrueba(5));
+  dialogos->Limpiar();
+  ASSERT_TRUE(EsBaseValida(vieja)) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_TRUE(dialogos->Mostrados()[0].texto.startsWith(QStringLiteral("La base de datos ") + vieja +
+                                                         QStringLiteral(" se actualizó de la versión 1")));
+  RutaBD = vieja;
+  GestorBD = std::make_unique<ManejadorBD>(RutaBD);
+  ASSERT_TRUE(GuardarClaveDePrueba());
+
+  // Its sales note NV7 becomes invoice A6: above the stored invoice A5, the rolled-back attempt's
+  // folio given again.
+  ASSERT_EQ(Timbrar(2), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  EsFactura(2, 6);
+  EXPECT_EQ(Contador(), QStringLiteral("6"));
+  EXPECT_EQ(Campo(1, QStringLiteral("UUID")), QStringLiteral("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT group_concat(Tipo || ' ' || Id_Documento || ' ' || Folio || "
+                                                   "' ' || Estado, '; ') FROM IntentosDeTimbrado")),
+            QStringLiteral("FACTURA 1 5 TIMBRADO; FACTURA 2 6 DESHECHO; FACTURA 2 6 TIMBRADO"));
 }
 
 class TimbradoSinPAC : public TimbradoDeVenta {
