@@ -679,7 +679,8 @@ TEST_P(DosProcesos, CadaUnoTimbraLoSuyo) {
   EXPECT_EQ(Pendientes(), QStringLiteral("0"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pasos, DosProcesos, ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Enviado),
+INSTANTIATE_TEST_SUITE_P(Pasos, DosProcesos,
+                         ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Generado, PasoTimbrado::Enviado),
                          NombreDePaso);
 
 }  // namespace
