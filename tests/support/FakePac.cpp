@@ -69,6 +69,7 @@ void FakePac::Arrancar(const Opciones& opciones) {
                                 "--clave-sat",
                                 "12345678a"};
   if (proveedor_ == Proveedor::ComercioDigital) args.push_back("--tls");
+  if (opciones.timbradoUnico) args.push_back("--timbrado-unico");
   if (opciones.verificarSello) {
     args.push_back("--xslt");
     args.push_back(kDatosSAT + "/xslt");
@@ -184,6 +185,10 @@ int FakePac::Cuenta(const std::string& operacion) {
   for (size_t p = todo.find(marca); p != std::string::npos; p = todo.find(marca, p + 1)) ++n;
   return n;
 }
+
+int FakePac::Timbres() { return std::stoi(Control("/__control/timbres", nullptr)); }
+
+void FakePac::Esperar() { Control("/__control/esperar", nullptr); }
 
 void EscribirAjustesPrueba(const std::string& ruta, const AjustesPrueba& a) {
   const std::string ecodex = a.ecodex.empty() ? UrlSinServidor("http") : a.ecodex;

@@ -21,6 +21,9 @@ class FakePac {
     std::vector<std::string> integradores{kIntegradorPruebas, kIntegradorProduccion};
     std::vector<std::string> credenciales{"AAA010101AAA:QXZ"};  // RFC:password
     bool verificarSello = true;
+    // A sealed document is stamped once only, as the real services do: asked again, Ecodex
+    // refuses it as stamped before and Comercio Digital answers 307 with the earlier stamp.
+    bool timbradoUnico = false;
   };
 
   FakePac(Proveedor proveedor, const Opciones& opciones);
@@ -46,6 +49,10 @@ class FakePac {
   std::string Encabezado(int n, const std::string& nombre);
   // Number of requests received for `operacion` (the fake's operation names).
   int Cuenta(const std::string& operacion);
+  // Number of stamps the fake has issued since it started (Reiniciar keeps it).
+  int Timbres();
+  // Returns once the fake serves no request (a slow answer it is still giving), at most ~9 s.
+  void Esperar();
   void Detener();
 
  private:

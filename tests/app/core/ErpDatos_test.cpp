@@ -3,6 +3,7 @@
 #include "../support/EntornoPrueba.h"
 #include "../support/IntercaladoSqlite.h"
 
+#include "masterdata/DatosDelEmisor.h"
 #include "core/Erp.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"

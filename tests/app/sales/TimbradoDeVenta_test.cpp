@@ -12,14 +12,20 @@
 #include "core/Usuarios.h"
 #include "platform/SelvarLib.h"
 #include "records/Folios.h"
+#include "issuing/CFDI.h"
+#include "issuing/TrabajosCFDI.h"
 #include "sales/CancelacionDeVenta.h"
-#include "sales/IntentosDeTimbrado.h"
+#include "issuing/IntentosDeTimbrado.h"
+#include "core/ArchivosINI.h"
+#include "support/BaseVersion1.h"
 #include "support/EntornoPrueba.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +52,7 @@ protected:
   void SetUp() override {
     F = 41 + 1000 * siguiente_++;
     EntornoPrueba::SetUp();
+    RegistrarTimbradoDeVentas();  // as the program does at start-up
     AbrirBaseDePrueba();
     CarpetaTemporal = ObtenerCarpetaTemporal();
     ASSERT_FALSE(CarpetaTemporal.isEmpty());
@@ -57,6 +64,7 @@ protected:
         FakePac::Opciones o;
         o.credenciales = {"EKU9003173C9:Tabla1234"};
         o.verificarSello = false;  // the library's own tests check its seals; here the stamps are checked
+        o.timbradoUnico = true;
         comun_ = std::make_unique<FakePac>(FakePac::Proveedor::Ecodex, o);
       }
       ecodex_ = comun_.get();
@@ -97,6 +105,7 @@ protected:
   void ConRespaldo() {
     FakePac::Opciones o;
     o.credenciales = {"EKU9003173C9:Tabla1234"};
+    o.timbradoUnico = true;
     cd_ = std::make_unique<FakePac>(FakePac::Proveedor::ComercioDigital, o);
     ASSERT_TRUE(cd_->Activo());
     ajustes_.comercioDigital = cd_->Url();
@@ -222,6 +231,31 @@ TEST_F(TimbradoDeVenta, ExitoDaElFolioSiguienteYGuardaTodo) {
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1);
 }
 
+TEST_F(TimbradoDeVenta, UnaBaseDeLaPrimeraVersionSeActualizaYTimbra) {
+  // An issuer database of the first schema version, with the tax catalogues its template had.
+  const QString vieja = Datos() + QStringLiteral("/vieja.db");
+  ASSERT_EQ(CrearBaseVersion1(vieja, RutaBD), QString());
+  SqlDirecto(vieja, SqlEmisorDePrueba(5));
+  dialogos->Limpiar();
+  ASSERT_TRUE(EsBaseValida(vieja)) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_TRUE(dialogos->Mostrados()[0].texto.startsWith(QStringLiteral("La base de datos ") + vieja +
+                                                         QStringLiteral(" se actualizó de la versión 1")));
+  RutaBD = vieja;
+  GestorBD = std::make_unique<ManejadorBD>(RutaBD);
+  ASSERT_TRUE(GuardarClaveDePrueba());
+
+  // Its sales note NV7 becomes invoice A6: above the stored invoice A5, the rolled-back attempt's
+  // folio given again.
+  ASSERT_EQ(Timbrar(2), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  EsFactura(2, 6);
+  EXPECT_EQ(Contador(), QStringLiteral("6"));
+  EXPECT_EQ(Campo(1, QStringLiteral("UUID")), QStringLiteral("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT group_concat(Tipo || ' ' || Id_Documento || ' ' || Folio || "
+                                                   "' ' || Estado, '; ') FROM IntentosDeTimbrado")),
+            QStringLiteral("FACTURA 1 5 TIMBRADO; FACTURA 2 6 DESHECHO; FACTURA 2 6 TIMBRADO"));
+}
+
 class TimbradoSinPAC : public TimbradoDeVenta {
 protected:
   bool NecesitaPAC() const override { return false; }
@@ -291,22 +325,24 @@ TEST_F(TimbradoDeVenta, RechazosClarosDevuelvenLaNotaYElFolio) {
   EXPECT_EQ(Pendientes(), QStringLiteral("0"));
   EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 0);
 
-  // No answer from the first provider, a refusal from the backup: the first one says it has no
-  // such document, so the attempt is rolled back all the same.
+  // No answer from the first provider, a refusal from the backup: the first one may have
+  // stamped, so nothing is given back even though its download finds nothing yet.
   ecodex_->Programar("TimbraXML", R"({"tipo": "nada"})");
   cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "301", "errmsg": "Estructura invalida"})", 1);
-  EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::NoTimbrada) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
   EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 1);
-  EsNota(venta_, 7);
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Folio")), N(F + 1));
+  EXPECT_TRUE(QFile::exists(Xml(F + 1)));
   EXPECT_EQ(Contador(), N(F));
-  EXPECT_FALSE(QFile::exists(Xml(F + 1)));
-  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  EXPECT_EQ(Pendientes(), QStringLiteral("1"));
 
-  // The retry takes the same folio and succeeds; the counter moves once.
+  // The retry sends the same sealed document under the reserved folio and succeeds; the counter
+  // moves once.
   ecodex_->Reiniciar();
-  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada);
+  ASSERT_EQ(Timbrar(venta_, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
   EsFactura(venta_, F + 1);
   EXPECT_EQ(Contador(), N(F + 1));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
 }
 
 TEST_F(TimbradoDeVenta, TimbradoSinRespuestaSeDescargaPorTransaccion) {
@@ -486,6 +522,335 @@ TEST_P(MuerteDurante, ElSiguienteInicioRecupera) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pasos, MuerteDurante,
+                         ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Generado, PasoTimbrado::Enviado,
+                                           PasoTimbrado::Timbrado, PasoTimbrado::Guardado),
+                         NombreDePaso);
+
+// What a provider does with the stamping request, for the main provider (the backup unreachable)
+// and for the backup (the main one refusing clearly). Whatever happens, the stamps the providers
+// issued are the stamps the program stored: at most one per document, its folio on no other.
+struct Conducta {
+  const char* nombre;
+  bool respaldo;       // the backup behaves so; else the main provider
+  const char* accion;  // the fake's action for the stamping request ("" none)
+  bool rechazo;        // a clear refusal: nothing stamped, the sale back to its note
+  bool lento = false;  // the answer comes after the program stopped waiting
+  bool disco = false;  // writing the stamped file fails on this machine
+};
+
+std::string NombreDeConducta(const ::testing::TestParamInfo<Conducta>& info) { return info.param.nombre; }
+void PrintTo(const Conducta& c, std::ostream* os) { *os << c.nombre; }
+
+class ConductaDelPAC : public TimbradoDeVenta, public ::testing::WithParamInterface<Conducta> {};
+
+TEST_P(ConductaDelPAC, LosTimbresEmitidosSonLosGuardados) {
+  const Conducta& c = GetParam();
+  const char* const kRechazoEcodex = R"({"tipo": "fault", "texto": "(302) Sello mal formado"})";
+  if (c.respaldo) ConRespaldo();
+  if (c.lento) {
+    ajustes_.segundosTotal = 2;
+    EscribirAjustes();
+  }
+  FakePac& pac = c.respaldo ? *cd_ : *ecodex_;
+  const char* operacion = c.respaldo ? "timbrar" : "TimbraXML";
+  if (c.respaldo) ecodex_->Programar("TimbraXML", kRechazoEcodex);
+  if (*c.accion) pac.Programar(operacion, c.accion, 1);
+  const int antes = ecodex_->Timbres() + (cd_ ? cd_->Timbres() : 0);
+  auto emitidos = [&] { return ecodex_->Timbres() + (cd_ ? cd_->Timbres() : 0) - antes; };
+
+  // A full disk while the library writes the stamped file: files may not grow past the sealed
+  // one's size until the library has answered.
+  struct rlimit limite {};
+  ::getrlimit(RLIMIT_FSIZE, &limite);
+  if (c.disco) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    EstablecerObservadorDePasos([&](PasoTimbrado p) {
+      if (p == PasoTimbrado::Enviado) {
+        struct rlimit lleno = limite;
+        lleno.rlim_cur = static_cast<rlim_t>(QFileInfo(Xml(F + 1)).size());
+        ::setrlimit(RLIMIT_FSIZE, &lleno);
+      } else if (p == PasoTimbrado::Timbrado) {
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+      }
+    });
+  }
+  const ResultadoTimbrado primero = Timbrar(venta_);
+  ::setrlimit(RLIMIT_FSIZE, &limite);
+  EstablecerObservadorDePasos({});
+  ecodex_->Esperar();
+  if (cd_) cd_->Esperar();
+
+  if (c.rechazo) {
+    EXPECT_EQ(primero, ResultadoTimbrado::NoTimbrada) << dialogos->Textos().join(u'\n').toStdString();
+    EXPECT_EQ(emitidos(), 0);
+    EsNota(venta_, 7);
+    EXPECT_FALSE(QFile::exists(Xml(F + 1)));
+    EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+    EXPECT_EQ(Contador(), N(F));
+    return;
+  }
+  EXPECT_NE(primero, ResultadoTimbrado::NoTimbrada) << dialogos->Textos().join(u'\n').toStdString();
+  if (primero == ResultadoTimbrado::Pendiente) {
+    // The folio stays with the sale and the sealed document stays for the retry.
+    EXPECT_EQ(Campo(venta_, QStringLiteral("Folio")), N(F + 1));
+    EXPECT_TRUE(QFile::exists(Xml(F + 1)));
+    EXPECT_EQ(Contador(), N(F));
+    // The next start settles what a download finds; the user's retry sends the same document again.
+    RecuperarTimbradosPendientes(false);
+    if (Pendientes() == QStringLiteral("1"))
+      ASSERT_EQ(Timbrar(venta_, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  }
+  // The library could not write what the provider answered: the stamp came by the download.
+  if (c.disco) EXPECT_GE(ecodex_->Cuenta("ObtenerComprobante"), 1);
+  EXPECT_EQ(emitidos(), 1);
+  EsFactura(venta_, F + 1);
+  EXPECT_EQ(Contador(), N(F + 1));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Ventas WHERE Serie = 'A' AND Folio = %1").arg(F + 1)),
+            QStringLiteral("1"));
+}
+
+const char* const kPaginaDeError = R"({"tipo": "hacer_y_cuerpo", "estado": 500, "cuerpo": "<html><body>Service Unavailable</body></html>"})";
+const char* const kIlegible = R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "#$%& respuesta ilegible"})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Proveedores, ConductaDelPAC,
+    ::testing::Values(Conducta{"PrincipalTimbraYDaErrorHTTP", false, kPaginaDeError, false},
+                      Conducta{"PrincipalTimbraYDaBasura", false, kIlegible, false},
+                      Conducta{"PrincipalTimbraYCorta", false, R"({"tipo": "cortar"})", false},
+                      Conducta{"PrincipalDiceYaTimbrado", false, R"({"tipo": "ya_timbrado"})", false},
+                      Conducta{"PrincipalRechaza", false, R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", true},
+                      Conducta{"PrincipalTardaDemasiado", false, R"({"tipo": "lento", "segundos": 4})", false, true},
+                      Conducta{"DiscoLlenoAlGuardarLaRespuesta", false, "", false, false, true},
+                      Conducta{"RespaldoTimbraYDaErrorHTTP", true, kPaginaDeError, false},
+                      Conducta{"RespaldoTimbraYDaBasura", true, kIlegible, false},
+                      Conducta{"RespaldoTimbraYCorta", true, R"({"tipo": "cortar"})", false},
+                      Conducta{"RespaldoDiceYaTimbrado", true, R"({"tipo": "ya_timbrado"})", false},
+                      Conducta{"RespaldoRechaza", true, R"({"tipo": "error", "codigo": "301", "errmsg": "Estructura invalida"})", true},
+                      Conducta{"RespaldoTardaDemasiado", true, R"({"tipo": "lento", "segundos": 4})", false, true}),
+    NombreDeConducta);
+
+}  // namespace
+
+namespace {
+
+// Two clerks on one issuer database, as two real processes: the first stops at a step of its
+// stamping while the second starts and stamps another sale; the first then goes on. Both sales
+// end stamped, under different folios, and neither file is written over.
+class DosProcesos : public TimbradoDeVenta, public ::testing::WithParamInterface<PasoTimbrado> {};
+
+TEST_P(DosProcesos, CadaUnoTimbraLoSuyo) {
+  const qint32 otra = NuevaVenta(8);
+  const int antes = ecodex_->Timbres();
+  int listo[2], seguir[2];
+  ASSERT_EQ(::pipe(listo), 0);
+  ASSERT_EQ(::pipe(seguir), 0);
+  const PasoTimbrado alto = GetParam();
+  const pid_t primero = ::fork();
+  ASSERT_GE(primero, 0);
+  if (primero == 0) {
+    dialogos->Responder(Mensajes::Respuesta::Si);
+    EstablecerObservadorDePasos([&](PasoTimbrado p) {
+      if (p != alto) return;
+      char c = 1;
+      if (::write(listo[1], &c, 1) != 1 || ::read(seguir[0], &c, 1) != 1) ::_exit(4);
+    });
+    ::_exit(TimbrarVenta(venta_) == ResultadoTimbrado::Timbrada ? 0 : 3);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(listo[0], &c, 1), 1);
+
+  // The second clerk works from a temporary folder of its own, as another user does.
+  const QString propia = Datos() + QStringLiteral("/tmp_segundo");
+  ASSERT_TRUE(QDir().mkpath(propia));
+  CarpetaTemporal = propia;
+
+  // The second clerk's start leaves the first one's attempt alone, and its stamping takes the
+  // next folio.
+  EXPECT_EQ(RecuperarTimbradosPendientes(false), 1);
+  EXPECT_EQ(Pendientes(), QStringLiteral("1"));
+  ASSERT_EQ(Timbrar(otra), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  const QByteArray segundo = Leer(Xml(F + 2));
+
+  ASSERT_EQ(::write(seguir[1], &c, 1), 1);
+  int estado = 0;
+  ASSERT_EQ(::waitpid(primero, &estado, 0), primero);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+  for (int fd : {listo[0], listo[1], seguir[0], seguir[1]}) ::close(fd);
+
+  EsFactura(venta_, F + 1);
+  EsFactura(otra, F + 2);
+  EXPECT_EQ(Leer(Xml(F + 2)), segundo);
+  EXPECT_NE(LeerTimbre(Leer(Xml(F + 1))).uuid, LeerTimbre(segundo).uuid);
+  EXPECT_EQ(ecodex_->Timbres() - antes, 2);
+  EXPECT_EQ(Contador(), N(F + 2));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pasos, DosProcesos,
+                         ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Generado, PasoTimbrado::Enviado),
+                         NombreDePaso);
+
+}  // namespace
+
+namespace {
+
+// A stand-in kind of stamped document, declared as every kind is: its rows in a table of its
+// own (DocumentosDePrueba), its own counter and series "P", its files in a folder of its own; the
+// document is a sale's invoice text under the attempt's series and folio. A stamp also adds 1 to
+// the source sale's Pagado, in the same transaction.
+class DocumentoDePrueba final : public ClaseDeTimbrado {
+public:
+  explicit DocumentoDePrueba(QString carpeta) : carpeta_(std::move(carpeta)) {}
+  QString Tipo() const override { return QStringLiteral("PRUEBA"); }
+  QString Nombre(const IntentosDeTimbrado& i) const override {
+    return QStringLiteral("el documento de prueba ") + i.Serie() + QString::number(i.Folio());
+  }
+  QString TextoDeError() const override { return QStringLiteral("Error al timbrar el documento de prueba."); }
+  QString NombreDeJob() const override { return QStringLiteral("prueba_temp.ini"); }
+  bool Timbrable(qint32 id) const override { return Uno(QStringLiteral("SELECT COUNT(*) FROM DocumentosDePrueba WHERE Id = ? AND UUID IS NULL"), id) == 1; }
+  QString SerieNueva() const override { return QStringLiteral("P"); }
+  qint64 UltimoFolio(const QString&) const override { return Uno(QStringLiteral("SELECT Ultimo FROM ContadorDePrueba"), 0); }
+  QString RutaXML(const QString& serie, qint32 folio) const override {
+    return carpeta_ + QStringLiteral("/Prueba_") + serie + QString::number(folio) + QStringLiteral(".xml");
+  }
+  QString ClaveLlave() const override {
+    Folios f;
+    f.Cargar(1);
+    return f.Clave();
+  }
+  QString Preparar(IntentosDeTimbrado& intento) const override {
+    const qint64 venta = Uno(QStringLiteral("SELECT Id_Venta FROM DocumentosDePrueba WHERE Id = ?"), intento.Id_Documento());
+    if (!GestorBD->EjecutarSQL(QStringLiteral("UPDATE DocumentosDePrueba SET Serie = ?, Folio = ? WHERE Id = ?"),
+                               {intento.Serie(), static_cast<qint64>(intento.Folio()), static_cast<qint64>(intento.Id_Documento())}) ||
+        !GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Serie = ?, Folio = ? WHERE Id = ?"),
+                               {intento.Serie(), static_cast<qint64>(intento.Folio()), venta}))
+      return {};
+    QString texto = ArmarIniFactura(static_cast<qint32>(venta));
+    texto.replace(RutaXMLFactura(intento.Serie(), intento.Folio()), RutaXML(intento.Serie(), intento.Folio()));
+    return texto;
+  }
+  QString TextoDeJob(const IntentosDeTimbrado& intento) const override {
+    const qint64 venta = Uno(QStringLiteral("SELECT Id_Venta FROM DocumentosDePrueba WHERE Id = ?"), intento.Id_Documento());
+    QString texto = ArmarIniFactura(static_cast<qint32>(venta));
+    return texto.replace(RutaXMLFactura(intento.Serie(), intento.Folio()), RutaXML(intento.Serie(), intento.Folio()));
+  }
+  bool GuardarSello(const IntentosDeTimbrado& intento, const QString& sello, const QString&) const override {
+    return GestorBD->EjecutarSQL(QStringLiteral("UPDATE DocumentosDePrueba SET Sello = ? WHERE Id = ?"),
+                                 {sello, static_cast<qint64>(intento.Id_Documento())});
+  }
+  QString SelloEmisor(const IntentosDeTimbrado& intento) const override {
+    Conexion c(*GestorBD);
+    const Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT Sello FROM DocumentosDePrueba WHERE Id = ?"),
+                                                {static_cast<qint64>(intento.Id_Documento())});
+    return r.Filas() > 0 ? r.Campo(0, 0).Texto() : QString();
+  }
+  bool GuardarTimbre(const IntentosDeTimbrado& intento, const ResultadoPAC& r) const override {
+    const qint64 id = intento.Id_Documento();
+    return GestorBD->EjecutarSQL(QStringLiteral("UPDATE DocumentosDePrueba SET UUID = ? WHERE Id = ?"),
+                                 {LeerTimbre(r.xml).uuid, id}) &&
+           GestorBD->EjecutarSQL(QStringLiteral("UPDATE ContadorDePrueba SET Ultimo = MAX(Ultimo, ?)"),
+                                 {static_cast<qint64>(intento.Folio())}) &&
+           GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Pagado = Pagado + 1 WHERE Id = (SELECT Id_Venta "
+                                                "FROM DocumentosDePrueba WHERE Id = ?)"),
+                                 {id});
+  }
+  bool Devolver(const IntentosDeTimbrado& intento) const override {
+    return GestorBD->EjecutarSQL(QStringLiteral("UPDATE DocumentosDePrueba SET Serie = NULL, Folio = NULL WHERE Id = ?"),
+                                 {static_cast<qint64>(intento.Id_Documento())});
+  }
+  QString JobDeDescarga(const IntentosDeTimbrado& intento) const override {
+    return GrabarIniRecuperarCFDI(static_cast<qint32>(
+        Uno(QStringLiteral("SELECT Id_Venta FROM DocumentosDePrueba WHERE Id = ?"), intento.Id_Documento())));
+  }
+
+private:
+  static qint64 Uno(const QString& sql, qint64 id) {
+    Conexion c(*GestorBD);
+    const Recordset r = sql.contains(u'?') ? GestorBD->RetornarDatos(sql, {id}) : GestorBD->RetornarDatos(sql);
+    return r.Filas() > 0 ? r.Campo(0, 0).Entero() : -1;
+  }
+  QString carpeta_;
+};
+
+// The stand-in kind killed at each step of the road, then the next start: what the kind's
+// declaration says happens, and nothing else.
+class ClaseSustituta : public TimbradoDeVenta, public ::testing::WithParamInterface<PasoTimbrado> {
+protected:
+  bool NecesitaPAC() const override { return GetParam() >= PasoTimbrado::Enviado; }
+  void SetUp() override {
+    TimbradoDeVenta::SetUp();
+    carpeta_ = Datos() + QStringLiteral("/prueba");
+    ASSERT_TRUE(QDir().mkpath(carpeta_));
+    SqlDirecto(RutaBD, QStringLiteral("CREATE TABLE DocumentosDePrueba (Id INTEGER PRIMARY KEY, Id_Venta INTEGER, "
+                                      "Serie TEXT, Folio INTEGER, Sello TEXT, UUID TEXT);"
+                                      "CREATE TABLE ContadorDePrueba (Ultimo INTEGER);"
+                                      "INSERT INTO ContadorDePrueba VALUES (%1);"
+                                      "INSERT INTO DocumentosDePrueba (Id, Id_Venta) VALUES (1, %2);")
+                           .arg(F)
+                           .arg(venta_));
+    RegistrarClaseDeTimbrado(std::make_unique<DocumentoDePrueba>(carpeta_));
+  }
+  QString Documento(const QString& columna) {
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT %1 FROM DocumentosDePrueba WHERE Id = 1").arg(columna));
+  }
+  QString carpeta_;
+};
+
+TEST_P(ClaseSustituta, ElSiguienteInicioLaResuelve) {
+  const PasoTimbrado paso = GetParam();
+  const ClaseDeTimbrado& clase = *ClaseDeTimbradoRegistrada(QStringLiteral("PRUEBA"));
+  const QString archivo = clase.RutaXML(QStringLiteral("P"), F + 1);
+  const pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    EstablecerObservadorDePasos([paso](PasoTimbrado p) {
+      if (p == paso) ::raise(SIGKILL);
+    });
+    TimbrarDocumento(clase, 1);
+    ::_exit(3);
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << estado;
+
+  const int pendientes = RecuperarTimbradosPendientes(false);
+  if (paso == PasoTimbrado::Timbrado || paso == PasoTimbrado::Guardado) {
+    EXPECT_EQ(pendientes, 0);
+  } else if (paso == PasoTimbrado::Enviado) {
+    // Sent but not stamped: the folio stays with the document until the retry sends it again.
+    EXPECT_EQ(pendientes, 1);
+    EXPECT_EQ(Documento(QStringLiteral("Folio")), N(F + 1));
+    EXPECT_EQ(SiguienteFolio(clase, QStringLiteral("P"), 2), F + 2);
+    dialogos->Responder(Mensajes::Respuesta::Aceptar);
+    ASSERT_EQ(TimbrarDocumento(clase, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  } else {
+    // Nothing reached a provider: the kind gave back what it took.
+    EXPECT_EQ(pendientes, 0);
+    EXPECT_EQ(Documento(QStringLiteral("Serie")), QStringLiteral("<null>"));
+    EXPECT_EQ(Documento(QStringLiteral("UUID")), QStringLiteral("<null>"));
+    EXPECT_FALSE(QFile::exists(archivo));
+    EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Ultimo FROM ContadorDePrueba")), N(F));
+    EXPECT_EQ(Campo(venta_, QStringLiteral("Pagado")), QStringLiteral("0"));
+    EXPECT_EQ(SiguienteFolio(clase, QStringLiteral("P"), 1), F + 1);
+    EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo = 'PRUEBA'")),
+              QStringLiteral("DESHECHO"));
+    return;
+  }
+  // Stamped: the stored UUID is the file's, the counter and the other change moved once.
+  const DatosTimbre t = LeerTimbre(Leer(archivo));
+  ASSERT_TRUE(t.presente);
+  EXPECT_EQ(t.folio, N(F + 1));
+  EXPECT_EQ(Documento(QStringLiteral("UUID")), t.uuid);
+  EXPECT_EQ(Documento(QStringLiteral("Sello")), t.selloComprobante);
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Ultimo FROM ContadorDePrueba")), N(F + 1));
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Pagado")), QStringLiteral("1"));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo = 'PRUEBA'")),
+            QStringLiteral("TIMBRADO"));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pasos, ClaseSustituta,
                          ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Generado, PasoTimbrado::Enviado,
                                            PasoTimbrado::Timbrado, PasoTimbrado::Guardado),
                          NombreDePaso);
