@@ -44,6 +44,10 @@ QWidget* frmRptListasDePrecios();
 // Electronic issuing bridge
 QWidget* frmSaldoTimbres();
 
+// Setup and administration: the import of the earlier edition's data (a modal dialog, opened
+// by the database-list window).
+QWidget* frmImportaBD();
+
 // Sales and invoicing screens
 QWidget* frmABM_Ventas();
 
