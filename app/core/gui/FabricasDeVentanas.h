@@ -41,8 +41,9 @@ QWidget* frmRptVentasMensuales();
 QWidget* frmRptVentasPorClientes();
 QWidget* frmRptListasDePrecios();
 
-// Electronic issuing bridge
-QWidget* frmSaldoTimbres();
+// Setup and administration
+QWidget* frmSetUp();
+QWidget* frmConfiguracionFolios();
 
 // Sales and invoicing screens
 QWidget* frmABM_Ventas();
