@@ -247,7 +247,8 @@ void frmConfiguracionFolios::Aceptar() {
   Folios f = folios_;
   f.setArchivo_Cer(cer);
   f.setArchivo_Key(key);
-  if (clave != claveCargada_ && !f.setClave(clave)) return;
+  // Encrypted anew each time, so a password stored before encryption existed is encrypted now.
+  if (!f.setClave(clave)) return;
   for (size_t i = 0; i < contadores_.size(); ++i) {
     const Contador& c = contadores_[i];
     switch (c.tipo) {

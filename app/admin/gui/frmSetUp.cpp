@@ -169,6 +169,8 @@ frmSetUp::frmSetUp(QWidget* padre) : VentanaDeConfiguracion(padre) {
   extras->addStretch();
   g->addLayout(extras, fila++, 0, 1, 4);
   g->setRowStretch(fila, 1);
+  g->setColumnStretch(1, 1);
+  g->setColumnStretch(3, 1);
 
   txtMailCobranza = new QPlainTextEdit(mail);
   txtMailCobranza->setObjectName(QStringLiteral("txtMailCobranza"));

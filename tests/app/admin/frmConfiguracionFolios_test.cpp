@@ -203,6 +203,8 @@ TEST_F(FoliosVentanaTest, CertificateVerdicts) {
   Elegir(originales_ + kActual + ".cer", originales_ + kActual + ".key", QString());
   EXPECT_EQ(Control<QLabel>(*v, QStringLiteral("lblCertificado"))->text(),
             QStringLiteral("Certificado Nº 30001000000500003416 · RFC EKU9003173C9 · vigente del 18/05/2023 al 18/05/2027"));
+  if (const QByteArray capturas = qgetenv("QUENTA_CAPTURAS"); !capturas.isEmpty())
+    v->grab().save(QString::fromLocal8Bit(capturas) + QStringLiteral("/frmConfiguracionFolios.png"));
 }
 
 TEST_F(FoliosVentanaTest, ASavedPairIsCopiedPrivatelyAndThePasswordIsNotStoredInClear) {
@@ -240,9 +242,13 @@ TEST_F(FoliosVentanaTest, ASavedPairIsCopiedPrivatelyAndThePasswordIsNotStoredIn
 
   // The password: encrypted in the row, nowhere in the database file's bytes, back as typed.
   GestorBD->CerrarConexion();
-  QFile bd(RutaBD);
-  ASSERT_TRUE(bd.open(QIODevice::ReadOnly));
-  const QByteArray bytes = bd.readAll();
+  QByteArray bytes;
+  for (const QString& archivo : {RutaBD, RutaBD + QStringLiteral("-wal"), RutaBD + QStringLiteral("-journal")}) {
+    QFile bd(archivo);
+    if (bd.open(QIODevice::ReadOnly)) bytes += bd.readAll();
+  }
+  // The row is in the bytes (its key path is), its password is not.
+  EXPECT_TRUE(bytes.contains(QFile::encodeName(key)));
   EXPECT_FALSE(bytes.contains(clave.toUtf8()));
   EXPECT_TRUE(Directo(QStringLiteral("SELECT clave FROM Folios")).startsWith(QStringLiteral("AES256GCM:")));
   Folios f;

@@ -95,6 +95,8 @@ TEST_F(SetUpTest, TheKeysAreShownAndWrittenWithADotWhateverTheLocale) {
   EXPECT_EQ(Caja("txtNombreComercial")->text(), QStringLiteral("La Tienda"));
   EXPECT_EQ(Control<QPlainTextEdit>(*v, QStringLiteral("txtMailCobranza"))->toPlainText(), QString());
   EXPECT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'|').toStdString();
+  if (const QByteArray capturas = qgetenv("QUENTA_CAPTURAS"); !capturas.isEmpty())
+    v->grab().save(QString::fromLocal8Bit(capturas) + QStringLiteral("/frmSetUp.png"));
 
   // Edits: an apostrophe stays as typed, and cannot reach another key.
   Caja("txtCotizacion")->setText(QStringLiteral("$19,876.25"));
