@@ -278,6 +278,32 @@ TEST_F(SetUpTest, WithoutTheRightTheWindowClosesUnread) {
   }
 }
 
+TEST_F(SetUpTest, EachLetterButtonReplacesTheWholeMailText) {
+  Abrir();
+  auto* mail = Control<QPlainTextEdit>(*v, QStringLiteral("txtMailCobranza"));
+  const std::pair<const char*, QString> botones[] = {
+      {"cmdCarta1", CartaFormal()}, {"Command2", CartaDefault()}, {"Command3", Carta48Horas()}, {"Command4", CartaBreve()}};
+  for (const auto& [boton, carta] : botones) {
+    SCOPED_TRACE(boton);
+    mail->setPlainText(QStringLiteral("texto editado"));
+    Clic(boton);
+    EXPECT_EQ(mail->toPlainText(), QString(carta).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  }
+  EXPECT_EQ(Control<QPushButton>(*v, QStringLiteral("Command3"))->text(), QStringLiteral("Carta \"48 Horas\""));
+}
+
+// The database list opens modally; when it closes the window shows the stored values again (the
+// list may have changed the working database).
+TEST_F(SetUpTest, TheDatabaseListOpensModallyAndTheValuesAreReadAgain) {
+  Abrir();
+  Caja("txtNombreComercial")->setText(QStringLiteral("sin guardar"));
+  QString nombre;
+  AlMostrarModal([&](QDialog& d) { nombre = d.objectName(); });
+  Clic("cmdPathDB");
+  EXPECT_EQ(nombre, QStringLiteral("frmMakeInicioDat"));
+  EXPECT_EQ(Caja("txtNombreComercial")->text(), Clave("NOMBRE_COMERCIAL"));
+}
+
 TEST_F(SetUpTest, IvaDefaultEmptiedBecomesZeroOnLeaving) {
   Abrir();
   QLineEdit* iva = Caja("txtIvaDefault");
