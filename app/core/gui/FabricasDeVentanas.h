@@ -41,8 +41,9 @@ QWidget* frmRptVentasMensuales();
 QWidget* frmRptVentasPorClientes();
 QWidget* frmRptListasDePrecios();
 
-// Electronic issuing bridge
-QWidget* frmSaldoTimbres();
+// Setup and administration
+QWidget* frmSetUp();
+QWidget* frmConfiguracionFolios();
 
 // Setup and administration: the import of the earlier edition's data (a modal dialog, opened
 // by the database-list window).
