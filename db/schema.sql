@@ -93,6 +93,7 @@ CREATE TABLE Clientes (
   FechaAlta TEXT,
   Id_Uso_CFDI INTEGER
 );
+CREATE INDEX IF NOT EXISTS Clientes_Codigo ON Clientes (Codigo);
 
 -- The issuer's own units of measure; articles store a unit's Codigo, not its Id.
 CREATE TABLE Medidas (
@@ -100,6 +101,7 @@ CREATE TABLE Medidas (
   Codigo TEXT COLLATE NOCASE,
   Medida TEXT
 );
+CREATE INDEX IF NOT EXISTS Medidas_Codigo ON Medidas (Codigo);
 
 -- Sales document records: sales and their lines, the numbering row, payment receipts, credit
 -- notes, folio-range acknowledgements. Ids are never reused (AUTOINCREMENT); receipts and credit
@@ -326,6 +328,7 @@ CREATE TABLE Articulos (
   SubTotal1 INTEGER DEFAULT 0,
   Total INTEGER DEFAULT 0
 );
+CREATE INDEX IF NOT EXISTS Articulos_Codigo ON Articulos (Codigo);
 
 -- Payment terms; the text is its own key.
 CREATE TABLE CondicionesDePago (

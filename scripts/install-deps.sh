@@ -14,6 +14,8 @@ PACKAGES=(
   libcurl4-openssl-dev
   libqrencode-dev libxlsxwriter-dev
   mdbtools-dev
+  # mdb-export: the oracle of the Access reader's tests
+  mdbtools
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
   xmlsec1 xvfb xauth python3 python3-aiosmtpd poppler-utils faketime zbar-tools

@@ -23,6 +23,8 @@ const std::pair<const char*, const char*> kDefectos[] = {
     {"Correo/CABundle", ""},
     {"Correo/SegundosConexion", "15"},
     {"Correo/SegundosTotal", "120"},
+    // The earlier edition opened its Access files with this database password.
+    {"Importacion/ClaveBaseAnterior", "LqV_90581362"},
 };
 
 QString Defecto(const QString& clave) {

@@ -15,4 +15,7 @@ bool Escribir(const QString& clave, const QString& valor);
 inline QString UsuarioAdministrador() { return Leer(QStringLiteral("Administrador/Usuario")); }
 inline QString ClaveAdministrador() { return Leer(QStringLiteral("Administrador/Clave")); }
 
+// The database password of the earlier edition's Access files, which the import opens.
+inline QString ClaveBaseAnterior() { return Leer(QStringLiteral("Importacion/ClaveBaseAnterior")); }
+
 } // namespace Ajustes

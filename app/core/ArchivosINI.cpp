@@ -1,11 +1,13 @@
 #include "core/ArchivosINI.h"
 
+#include "core/Ajustes.h"
 #include "core/General.h"
 #include "core/Mensajes.h"
 #include "core/Usuarios.h"
 #include "core/VersionDeBase.h"
 #include "platform/ArchivoCompleto.h"
 #include "platform/Carpetas.h"
+#include "platform/LectorJet.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,6 +131,24 @@ bool EsBaseValida(const QString& ruta) {
   }
   if (CumpleEsquema(ruta)) return true;
   MsgInformacion(QStringLiteral("El archivo %1 no es una base de datos válida para Valdura").arg(ruta), TituloSistema);
+  return false;
+}
+
+std::unique_ptr<FuenteDeDatos> AbrirBaseDeOrigen(const QString& ruta, QString* error) {
+  QString porque;
+  std::unique_ptr<FuenteDeDatos> fuente = LectorJet::Abrir(ruta, Ajustes::ClaveBaseAnterior(), porque);
+  if (error) *error = porque;
+  return fuente;
+}
+
+void AvisarBaseDeOrigenInvalida(const QString& ruta) {
+  MsgInformacion(QStringLiteral("El archivo ") + ruta + QStringLiteral(" no es una base de datos de Korvex CFDI - Tresval"),
+                 TituloSistema);
+}
+
+bool EsBaseDeOrigenValida(const QString& ruta) {
+  if (AbrirBaseDeOrigen(ruta)) return true;
+  AvisarBaseDeOrigenInvalida(ruta);
   return false;
 }
 

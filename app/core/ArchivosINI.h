@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include "platform/FuenteDeDatos.h"
+
+#include <memory>
 
 // The database list file "Valdura.Ini" (one issuer database path per line, CR LF endings)
 // and the tests of candidate databases.
@@ -19,6 +22,15 @@ bool EstaEnListaDeBases(const QString& ruta);
 // an older schema version is upgraded first (ActualizarBase, the outcome told in a box); one of a
 // newer version, or whose upgrade failed, is refused untouched.
 bool EsBaseValida(const QString& ruta);
+
+// The earlier edition's database (an Access file) opened read-only with that edition's database
+// password (the setting "Importacion/ClaveBaseAnterior"); nothing, with the reason in `error`,
+// when the file is not such a database.
+std::unique_ptr<FuenteDeDatos> AbrirBaseDeOrigen(const QString& ruta, QString* error = nullptr);
+// Whether `ruta` opens as the earlier edition's database; otherwise says so in an information box.
+bool EsBaseDeOrigenValida(const QString& ruta);
+// That information box.
+void AvisarBaseDeOrigenInvalida(const QString& ruta);
 
 // List changes replace the whole file at once (written beside it and renamed over it), so a
 // failure never loses the list. Each gives false, with the reason in `error`, when the list

@@ -66,6 +66,13 @@ bool EntidadBD::Grabar() {
                                p);
 }
 
+bool EntidadBD::Insertar() {
+  const qint32 nuevo = InsertarFila();
+  if (nuevo <= 0) return false;
+  id_ = nuevo;
+  return true;
+}
+
 qint32 EntidadBD::InsertarFila() {
   QStringList nombres, marcas;
   for (const Columna& c : tabla_->columnas) {

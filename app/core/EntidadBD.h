@@ -57,6 +57,9 @@ public:
   // UPDATE of row Id, or INSERT of a new row that the object then holds.
   // False (nothing changed in the object) when the statement failed.
   virtual bool Grabar();
+  // INSERT of the object's values as a new row, which the object then holds (its Id set),
+  // without reading the row back: for copies of many rows. False when the statement failed.
+  bool Insertar();
   // Loads row `id`; false (the object unchanged) when there is no such row.
   virtual bool Cargar(qint32 id);
   // Id of a row whose code column equals `codigo` (letter case as the column compares); -1 if none.

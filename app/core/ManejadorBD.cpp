@@ -44,9 +44,20 @@ bool EsNombre(const QString& n) {
 
 } // namespace
 
+// A prepared statement in use. One from the connection's cache is reset for its next use
+// instead of finalized.
 struct ManejadorBD::Sentencia {
   sqlite3_stmt* st = nullptr;
-  ~Sentencia() { sqlite3_finalize(st); }
+  ManejadorBD::Preparada* guardada = nullptr;
+  ~Sentencia() {
+    if (guardada) {
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+      guardada->enUso = false;
+    } else {
+      sqlite3_finalize(st);
+    }
+  }
 };
 
 ManejadorBD::ManejadorBD(const QString& rutaBD) : ruta_(rutaBD) {}
@@ -54,6 +65,8 @@ ManejadorBD::ManejadorBD(const QString& rutaBD) : ruta_(rutaBD) {}
 ManejadorBD::~ManejadorBD() { CerrarReal(); }
 
 void ManejadorBD::CerrarReal() {
+  for (auto& [texto, p] : preparadas_) sqlite3_finalize(p.st);
+  preparadas_.clear();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -107,11 +120,26 @@ bool ManejadorBD::Preparar(const QString& sentencia, const Parametros& parametro
   };
   if (!db_) return falla(SQLITE_MISUSE, QStringLiteral("No hay una conexión abierta con la base de datos."));
   const QByteArray texto = sentencia.toUtf8();
-  const char* resto = nullptr;
-  if (sqlite3_prepare_v2(db_, texto.constData(), static_cast<int>(texto.size()), &s.st, &resto) != SQLITE_OK)
-    return falla(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
-  if (!s.st || !QByteArray(resto).trimmed().isEmpty())
-    return falla(SQLITE_MISUSE, QStringLiteral("La sentencia debe contener una sola instrucción."));
+  // While the connection stays open (a transaction, a long task) the same statement is parsed
+  // once: row-by-row work repeats a few statements many times.
+  auto guardada = preparadas_.find(texto);
+  if (guardada != preparadas_.end() && !guardada->second.enUso) {
+    s.st = guardada->second.st;
+    s.guardada = &guardada->second;
+    guardada->second.enUso = true;
+  } else {
+    const char* resto = nullptr;
+    if (sqlite3_prepare_v2(db_, texto.constData(), static_cast<int>(texto.size()), &s.st, &resto) != SQLITE_OK)
+      return falla(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
+    if (!s.st || !QByteArray(resto).trimmed().isEmpty())
+      return falla(SQLITE_MISUSE, QStringLiteral("La sentencia debe contener una sola instrucción."));
+    if (guardada == preparadas_.end() && preparadas_.size() < kPreparadasMaximas) {
+      Preparada& p = preparadas_[texto];
+      p.st = s.st;
+      p.enUso = true;
+      s.guardada = &p;
+    }
+  }
   if (sqlite3_bind_parameter_count(s.st) != static_cast<int>(parametros.size()))
     return falla(SQLITE_RANGE, QStringLiteral("La sentencia espera %1 parámetros y recibió %2.")
                                    .arg(sqlite3_bind_parameter_count(s.st))

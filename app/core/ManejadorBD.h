@@ -2,11 +2,14 @@
 #include "core/Recordset.h"
 #include "core/Valor.h"
 
+#include <QByteArray>
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The data-access object over one issuer database (an SQLite file).
 //
@@ -65,12 +68,19 @@ public:
 
 private:
   struct Sentencia;
+  struct Preparada {
+    sqlite3_stmt* st = nullptr;
+    bool enUso = false;
+  };
+  static constexpr size_t kPreparadasMaximas = 64;
   bool Preparar(const QString& sentencia, const Parametros& parametros, Sentencia& s, bool mostrar);
   void Fallo(int numero, const QString& descripcion);
   void CerrarReal();
 
   QString ruta_;
   sqlite3* db_ = nullptr;
+  // Statements kept prepared while the connection is open, by their text.
+  std::map<QByteArray, Preparada> preparadas_;
   bool enTransaccion_ = false;
   bool falloEnTransaccion_ = false;
 };

@@ -73,6 +73,50 @@ bool Folios::Devolver(Contador contador, qint32 folio, ManejadorBD& bd) {
              .Filas() == 1;
 }
 
+namespace {
+int PosicionDe(Folios::Contador c) { return static_cast<int>(c); }
+} // namespace
+
+QString Folios::SerieDe(Contador contador) const {
+  switch (contador) {
+  case Contador::Factura: return SerieFactura();
+  case Contador::NotaDeVenta: return SerieNotaDeVenta();
+  case Contador::ComplementoPago: return SerieComplementoPago();
+  case Contador::NotaCredito: return SerieNotaCredito();
+  }
+  return {};
+}
+
+qint32 Folios::ValorContador(Contador contador) const { return Entero(kContadores[static_cast<size_t>(PosicionDe(contador))]); }
+qint32 Folios::ContadorCargado(Contador contador) const { return cargados_[static_cast<size_t>(PosicionDe(contador))]; }
+
+qint64 Folios::UltimoEmitido(Contador contador, const QString& serie, ManejadorBD& bd) {
+  // The stamping journal reserves an invoice folio (and keeps the sales note's to give back)
+  // from before the provider is asked until the attempt is undone.
+  QString sql;
+  switch (contador) {
+  case Contador::Factura:
+    sql = QStringLiteral("SELECT MAX(m) FROM (SELECT MAX(Folio) AS m FROM Ventas WHERE Comprobante = 'FACTURA' "
+                         "AND TRIM(Serie) = ?1 UNION ALL SELECT MAX(Folio) FROM IntentosDeTimbrado "
+                         "WHERE Estado <> 'DESHECHO' AND TRIM(Serie) = ?1)");
+    break;
+  case Contador::NotaDeVenta:
+    sql = QStringLiteral("SELECT MAX(m) FROM (SELECT MAX(Folio) AS m FROM Ventas WHERE Comprobante = 'NOTA DE VENTA' "
+                         "AND TRIM(Serie) = ?1 UNION ALL SELECT MAX(FolioNota) FROM IntentosDeTimbrado "
+                         "WHERE Estado IN ('PREPARADO', 'ENVIADO') AND TRIM(SerieNota) = ?1)");
+    break;
+  case Contador::ComplementoPago:
+    sql = QStringLiteral("SELECT MAX(CAST(Folio AS INTEGER)) FROM Recibos WHERE TRIM(Serie) = ?1");
+    break;
+  case Contador::NotaCredito:
+    sql = QStringLiteral("SELECT MAX(Folio) FROM Notas_de_Creditos WHERE TRIM(Serie) = ?1");
+    break;
+  }
+  Conexion c(bd);
+  const Recordset r = bd.RetornarDatos(sql, {serie.trimmed()});
+  return r.Vacio() || r.Campo(0, 0).EsNulo() ? 0 : r.Campo(0, 0).Entero();
+}
+
 bool Folios::Cargar(qint32 id) {
   if (!EntidadBD::Cargar(id)) return false;
   for (size_t i = 0; i < kContadores.size(); ++i) cargados_[i] = Entero(kContadores[i]);
@@ -98,6 +142,17 @@ bool Folios::Grabar() {
     const int col = kContadores[i];
     if (Entero(col) == cargados_[i]) continue;
     const QLatin1String nombre(TablaBD().columnas[static_cast<size_t>(col)].nombre);
+    const auto contador = static_cast<Contador>(i);
+    if (const qint64 emitido = UltimoEmitido(contador, SerieDe(contador)); Entero(col) < emitido) {
+      MsgExclamacion(QStringLiteral("%1 no puede quedar en %2: el folio %3 de la serie \"%4\" ya fue emitido. "
+                                    "No se guardó ningún cambio.")
+                         .arg(nombre)
+                         .arg(Entero(col))
+                         .arg(emitido)
+                         .arg(SerieDe(contador).trimmed()),
+                     TituloSistema);
+      return false;
+    }
     // Compare and set: a counter that moved since this object loaded it is not put back.
     const Recordset r = GestorBD->RetornarDatos(
         QStringLiteral("UPDATE Folios SET %1 = ? WHERE Id = ? AND ifnull(%1, 0) = ? RETURNING Id").arg(nombre),

@@ -23,7 +23,8 @@
 //
 // Counters move only by one statement on one column (Incrementar, Devolver), never by a whole
 // row written back: Grabar writes the texts, and a counter only when this object changed it,
-// and then only if the stored value is still the one loaded (else nothing is written).
+// and then only if the stored value is still the one loaded and the new value is not below the
+// last folio issued in its series (else nothing is written).
 //
 // The key password (Clave) is kept as typed, encrypted at rest with the per-user key file
 // (column clave holds "AES256GCM:..."); it is never shown or logged. The table has no code
@@ -50,6 +51,15 @@ class Folios : public EntidadBD {
   static bool Devolver(Contador contador, qint32 folio, ManejadorBD& bd = *GestorBD);
   // The statement of Incrementar (one UPDATE ... RETURNING on row 1).
   static QString SentenciaIncrementar(Contador contador);
+  // The highest folio of `serie` (blanks trimmed) already issued for the counter's kind of
+  // document, or reserved by a stamping attempt not given back; 0 when there is none. A counter
+  // never goes below it: the next folio would collide with a document that exists.
+  static qint64 UltimoEmitido(Contador contador, const QString& serie, ManejadorBD& bd = *GestorBD);
+  // The series that goes with a counter in this object.
+  QString SerieDe(Contador contador) const;
+  // The counter's value in this object and as loaded.
+  qint32 ValorContador(Contador contador) const;
+  qint32 ContadorCargado(Contador contador) const;
 
   bool Grabar() override;
   bool Cargar(qint32 id) override;

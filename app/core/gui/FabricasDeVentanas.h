@@ -41,8 +41,13 @@ QWidget* frmRptVentasMensuales();
 QWidget* frmRptVentasPorClientes();
 QWidget* frmRptListasDePrecios();
 
-// Electronic issuing bridge
-QWidget* frmSaldoTimbres();
+// Setup and administration
+QWidget* frmSetUp();
+QWidget* frmConfiguracionFolios();
+
+// Setup and administration: the import of the earlier edition's data (a modal dialog, opened
+// by the database-list window).
+QWidget* frmImportaBD();
 
 // Sales and invoicing screens
 QWidget* frmABM_Ventas();

@@ -82,8 +82,7 @@ const std::vector<En>& frmMain::TablaDeMenus() {
       Ventana(M::Usuarios, "Usuarios", M::Archivo, "Usuarios", &Fabricas::frmABM_Usuarios),
       Separador(M::asdf, "asdf", M::Archivo),
       Ventana(M::Empresa, "Empresa", M::Archivo, "Datos Fiscales", &Fabricas::frmABM_Empresa),
-      Ventana(M::Acuses, "Acuses", M::Archivo, "Certificados y Folios"),
-      Ventana(M::SaldoTimbres, "SaldoTimbres", M::Archivo, "Timbres Disponibles", &Fabricas::frmSaldoTimbres),
+      Ventana(M::Acuses, "Acuses", M::Archivo, "Certificados y Folios", &Fabricas::frmConfiguracionFolios),
       Submenu(M::Catalogos, "Catalogos", M::Archivo, "Catálogos SAT"),
       Ventana(M::FormasDePago, "FormasDePago", M::Catalogos, "Formas de Pago", &Fabricas::frmABM_FormasDePago),
       Ventana(M::Uso_CFDI, "Uso_CFDI", M::Catalogos, "Uso de CFDI", &Fabricas::frmABM_Uso_CFDI),
@@ -100,8 +99,8 @@ const std::vector<En>& frmMain::TablaDeMenus() {
       Ventana(M::Articulos, "Articulos", M::Archivo, "Conceptos", &Fabricas::frmABM_Articulos),
       Separador(M::ddd, "ddd", M::Archivo),
       Accion(M::VerCarpetaPDFs, "VerCarpetaPDFs", M::Archivo, "Ver Carpeta de comprobantes PDFs", &frmMain::VerCarpetaPDFs),
-      Ventana(M::SetUp, "SetUp", M::Archivo, "Set Up"),
-      // Until the setup window opens it: the only way to the list of issuer databases.
+      Ventana(M::SetUp, "SetUp", M::Archivo, "Set Up", &Fabricas::frmSetUp),
+      // The list of issuer databases, also opened by the setup window's "Bases de Datos" button.
       Dialogo(M::BasesDeDatos, "BasesDeDatos", M::Archivo, "Bases de Datos de Emisores", &Fabricas::frmMakeInicioDat, true),
       Separador(M::sdf, "sdf", M::Archivo),
       Accion(M::Salir, "Salir", M::Archivo, "Salir", &frmMain::SalirAhora),

@@ -23,7 +23,7 @@ public:
   // The menu entries by control name, in the table's order; the toolbar refers to them by these.
   enum class Menu {
     Ninguno, // the menu bar itself, as a parent
-    Archivo, Clientes, Usuarios, asdf, Empresa, Acuses, SaldoTimbres,
+    Archivo, Clientes, Usuarios, asdf, Empresa, Acuses,
     Catalogos, FormasDePago, Uso_CFDI, RegimenesFiscales, CodigosPostales, MetodosDePago, ClavesProductosServicios,
     ClavesUnidadesMedidas, TiposRelaciones,
     MisCatalogos, UnidadesMedidas, CondicionesDePago,

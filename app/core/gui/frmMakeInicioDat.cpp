@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -45,8 +46,6 @@ frmMakeInicioDat::frmMakeInicioDat(QWidget* parent)
   vsGrilla->setObjectName(QStringLiteral("vsGrilla"));
   txtBdElegida->setObjectName(QStringLiteral("txtBdElegida"));
   setWindowTitle(QStringLiteral("Generar Archivo Inicio"));
-  // The import of the earlier edition's data is not built yet.
-  cmdImportarBD->setEnabled(false);
   txtBdElegida->setReadOnly(true);
 
   auto* capa = new QGridLayout(this);
@@ -68,6 +67,7 @@ frmMakeInicioDat::frmMakeInicioDat(QWidget* parent)
   connect(cmdBuscarBD, &QPushButton::clicked, this, [this] { cmdBuscarBD_Click(); });
   connect(cmdQuitarBdDeLaLista, &QPushButton::clicked, this, [this] { cmdQuitarBdDeLaLista_Click(); });
   connect(cmdCrearNuevoEmisor, &QPushButton::clicked, this, [this] { cmdCrearNuevoEmisor_Click(); });
+  connect(cmdImportarBD, &QPushButton::clicked, this, [this] { cmdImportarBD_Click(); });
   connect(cmdSalir, &QPushButton::clicked, this, &QDialog::accept);
 
   resize(Twips(7935), Twips(4080));
@@ -138,6 +138,14 @@ void frmMakeInicioDat::cmdQuitarBdDeLaLista_Click() {
   QString error;
   if (!EscribirListaDeBases(rutas, &error)) MsgCritico(error, TituloSistema);
   LlenarGrilla();
+}
+
+void frmMakeInicioDat::cmdImportarBD_Click() {
+  std::unique_ptr<QWidget> ventana(Fabricas::frmImportaBD());
+  if (auto* dialogo = qobject_cast<QDialog*>(ventana.get())) {
+    dialogo->setParent(this, dialogo->windowFlags());
+    dialogo->exec();
+  }
 }
 
 void frmMakeInicioDat::cmdCrearNuevoEmisor_Click() {

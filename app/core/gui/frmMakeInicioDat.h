@@ -21,6 +21,7 @@ private:
   void cmdBuscarBD_Click();
   void cmdQuitarBdDeLaLista_Click();
   void cmdCrearNuevoEmisor_Click();
+  void cmdImportarBD_Click();
 
   QLabel* SkinLabel1;
   QLabel* SkinLabel2;

@@ -85,8 +85,7 @@ TEST_F(AdministracionTest, ControlsAndTheGrid) {
     EXPECT_EQ(boton->text(), QString::fromUtf8(b.texto));
     EXPECT_EQ(boton->toolTip(), QString::fromUtf8(b.ayuda));
   }
-  // The import window does not exist yet: its button stays off.
-  EXPECT_FALSE(Control<QPushButton>(w, QStringLiteral("cmdImportarBD"))->isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(w, QStringLiteral("cmdImportarBD"))->isEnabled());
 
   QTableWidget* g = Grilla(w);
   ASSERT_EQ(g->rowCount(), 3);

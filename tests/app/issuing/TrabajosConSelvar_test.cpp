@@ -10,7 +10,7 @@
 #include "issuing/SaldoTimbres.h"
 #include "issuing/Timbre.h"
 #include "issuing/TrabajosCFDI.h"
-#include "issuing/gui/frmSaldoTimbres.h"
+#include "admin/gui/frmConfiguracionFolios.h"
 #include "masterdata/Empresa.h"
 #include "platform/SelvarLib.h"
 #include "records/Folios.h"
@@ -178,10 +178,9 @@ TEST_F(TrabajosConSelvar, EveryCancellationAndTheInvoicesAcknowledgement) {
   }
 }
 
-TEST_F(TrabajosConSelvar, BalanceWindowShowsTheWholeFileAsTheLibraryLeftIt) {
+TEST_F(TrabajosConSelvar, BalanceButtonShowsTheWholeFileAsTheLibraryLeftIt) {
   AsegurarAplicacion();
-  frmSaldoTimbres w;
-  w.show();
+  frmConfiguracionFolios w;
   auto* boton = Control<QPushButton>(w, QStringLiteral("Command1"));
   EXPECT_EQ(boton->text(), QStringLiteral("Consultar timbres Disponibles"));
   EXPECT_EQ(boton->toolTip(), QStringLiteral("Consultar al PAC folios disponibles"));
@@ -196,11 +195,6 @@ TEST_F(TrabajosConSelvar, BalanceWindowShowsTheWholeFileAsTheLibraryLeftIt) {
       << primera.toStdString();
   EXPECT_TRUE(primera.contains(QStringLiteral("Bitacora=")));
   EXPECT_TRUE(primera.contains(QStringLiteral("[ECODEX]\r\nServicio=Produccion\r\nRFC = EKU9003173C9\r\n")));
-  // The window keeps the answer, line by line, until the next query.
-  const QString mostrado = Control<QPlainTextEdit>(w, QStringLiteral("txtSaldo"))->toPlainText();
-  EXPECT_EQ(mostrado, QString(primera).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  if (const QByteArray carpeta = qgetenv("QUENTA_CAPTURAS"); !carpeta.isEmpty())
-    w.grab().save(QString::fromLocal8Bit(carpeta) + QStringLiteral("/frmSaldoTimbres.png"));
 
   // The second query starts from a new file: the first answer is not shown twice.
   const QString segunda = ConsultarSaldoTimbres();

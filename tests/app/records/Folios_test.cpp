@@ -124,6 +124,30 @@ TEST_F(FoliosTest, AStaleObjectNeverPutsOldCountersBack) {
   EXPECT_FALSE(GestorBD->EnTransaccion());
 }
 
+// The floor holds in the record itself, whoever saves it: a counter set below the last folio of
+// its series (issued, or reserved by a stamping attempt not given back) is not written.
+TEST_F(FoliosTest, ACounterNeverGoesBelowTheLastFolioOfItsSeries) {
+  SqlDirecto(ruta, QStringLiteral(
+                       "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (1, 'C1', 'CLIENTE', 'XAXX010101000');"
+                       "INSERT INTO Ventas (Id, Id_Cliente, Comprobante, Serie, Folio) VALUES (1, 1, 'FACTURA', ' A ', 9);"
+                       "INSERT INTO IntentosDeTimbrado (Id_Venta, Serie, Folio, Estado) VALUES (1, 'A', 11, 'PREPARADO'), "
+                       "(1, 'A', 14, 'DESHECHO');"
+                       "UPDATE Folios SET SerieFactura = 'A', UltimoFolioFactura = 11 WHERE Id = 1;"));
+  EXPECT_EQ(Folios::UltimoEmitido(Folios::Contador::Factura, QStringLiteral("A")), 11);
+  EXPECT_EQ(Folios::UltimoEmitido(Folios::Contador::Factura, QStringLiteral("B")), 0);
+  EXPECT_EQ(Folios::UltimoEmitido(Folios::Contador::NotaDeVenta, QStringLiteral("A")), 0);
+  Folios f;
+  ASSERT_TRUE(f.Cargar(1));
+  f.setUltimoFolioFactura(10);
+  f.setSerieNotaDeVenta(QStringLiteral("NV2"));
+  EXPECT_FALSE(f.Grabar());
+  // Nothing of the row was written, the other series neither.
+  EXPECT_EQ(Directo(QStringLiteral("SELECT SerieFactura || UltimoFolioFactura || '|' || SerieNotaDeVenta FROM Folios")),
+            QStringLiteral("A11|"));
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_TRUE(dialogos->Textos()[0].contains(QStringLiteral("el folio 11 de la serie \"A\""))) << qPrintable(dialogos->Textos()[0]);
+}
+
 TEST_F(FoliosTest, AnEmptyTableGetsItsRowFromTheFirstSave) {
   SqlDirecto(ruta, QStringLiteral("DELETE FROM Folios"));
   Folios f;
