@@ -170,18 +170,6 @@ QString CodigoDeFila(const Fila& f) {
   return c.valor ? *c.valor : QString();
 }
 
-// The last folio issued or reserved in the working database for a kind of document and series.
-qint32 UltimoFolioEmitido(const QString& comprobante, const QString& serie) {
-  Conexion c(*GestorBD);
-  const Recordset r = GestorBD->RetornarDatos(
-      QStringLiteral("SELECT MAX(m) FROM ("
-                     "SELECT COALESCE(MAX(Folio), 0) AS m FROM Ventas WHERE Comprobante = ? AND TRIM(Serie) = ? "
-                     "UNION ALL SELECT COALESCE(MAX(Folio), 0) FROM IntentosDeTimbrado "
-                     "WHERE ? = 'FACTURA' AND Estado <> 'DESHECHO' AND TRIM(Serie) = ?)"),
-      {comprobante, serie.trimmed(), comprobante, serie.trimmed()});
-  return r.Filas() > 0 ? static_cast<qint32>(r.Campo(0, 0).Entero()) : 0;
-}
-
 } // namespace
 
 bool ImportacionBD::LeerTabla(const QString& tabla, const QStringList& columnas, TablaFuente& t,
@@ -380,10 +368,10 @@ void ImportacionBD::ImportarCertificadosYFolios() {
                     .arg(importado);
     return m;
   };
-  f.setUltimoFolioFactura(elMayor(factura, factura0, UltimoFolioEmitido(QStringLiteral("FACTURA"), f.SerieFactura()),
+  f.setUltimoFolioFactura(elMayor(factura, factura0, static_cast<qint32>(Folios::UltimoEmitido(Folios::Contador::Factura, f.SerieFactura())),
                                   QStringLiteral("factura")));
   f.setUltimoFolioNotaDeVenta(elMayor(nota, nota0,
-                                      UltimoFolioEmitido(QString::fromLatin1(Ventas::kNotaDeVenta), f.SerieNotaDeVenta()),
+                                      static_cast<qint32>(Folios::UltimoEmitido(Folios::Contador::NotaDeVenta, f.SerieNotaDeVenta())),
                                       QStringLiteral("nota de venta")));
   bool bien = false;
   {
@@ -489,7 +477,7 @@ void ImportacionBD::ImportarDatosFiscales() {
     return;
   }
   QString aviso;
-  const qint32 emitida = UltimoFolioEmitido(QString::fromLatin1(Ventas::kNotaDeVenta), e.SerieNotasDeVenta());
+  const qint32 emitida = static_cast<qint32>(Folios::UltimoEmitido(Folios::Contador::NotaDeVenta, e.SerieNotasDeVenta()));
   const qint32 m = std::max({ultimaNota, ultimaNota0, emitida});
   if (m != ultimaNota)
     aviso = QStringLiteral("   la última nota de venta queda en %1 y no en la importada (%2): la base de trabajo ya llegó a ese folio")

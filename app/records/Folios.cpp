@@ -91,25 +91,29 @@ qint32 Folios::ValorContador(Contador contador) const { return Entero(kContadore
 qint32 Folios::ContadorCargado(Contador contador) const { return cargados_[static_cast<size_t>(PosicionDe(contador))]; }
 
 qint64 Folios::UltimoEmitido(Contador contador, const QString& serie, ManejadorBD& bd) {
-  // The stamping journal reserves an invoice folio (and keeps the sales note's to give back)
-  // from before the provider is asked until the attempt is undone.
+  // The stamping journal reserves a folio (and keeps the sales note's to give back) from
+  // before the provider is asked until the attempt is undone.
   QString sql;
   switch (contador) {
   case Contador::Factura:
     sql = QStringLiteral("SELECT MAX(m) FROM (SELECT MAX(Folio) AS m FROM Ventas WHERE Comprobante = 'FACTURA' "
                          "AND TRIM(Serie) = ?1 UNION ALL SELECT MAX(Folio) FROM IntentosDeTimbrado "
-                         "WHERE Estado <> 'DESHECHO' AND TRIM(Serie) = ?1)");
+                         "WHERE Tipo = 'FACTURA' AND Estado <> 'DESHECHO' AND TRIM(Serie) = ?1)");
     break;
   case Contador::NotaDeVenta:
     sql = QStringLiteral("SELECT MAX(m) FROM (SELECT MAX(Folio) AS m FROM Ventas WHERE Comprobante = 'NOTA DE VENTA' "
-                         "AND TRIM(Serie) = ?1 UNION ALL SELECT MAX(FolioNota) FROM IntentosDeTimbrado "
-                         "WHERE Estado IN ('PREPARADO', 'ENVIADO') AND TRIM(SerieNota) = ?1)");
+                         "AND TRIM(Serie) = ?1 UNION ALL SELECT MAX(FolioAnterior) FROM IntentosDeTimbrado "
+                         "WHERE Tipo = 'FACTURA' AND Estado IN ('PREPARADO', 'ENVIADO') AND TRIM(SerieAnterior) = ?1)");
     break;
   case Contador::ComplementoPago:
-    sql = QStringLiteral("SELECT MAX(CAST(Folio AS INTEGER)) FROM Recibos WHERE TRIM(Serie) = ?1");
+    sql = QStringLiteral("SELECT MAX(m) FROM (SELECT MAX(CAST(Folio AS INTEGER)) AS m FROM Recibos WHERE TRIM(Serie) = ?1 "
+                         "UNION ALL SELECT MAX(Folio) FROM IntentosDeTimbrado WHERE Tipo IN ('PAGO', 'PAGO_SUSTITUTO') "
+                         "AND Estado <> 'DESHECHO' AND TRIM(Serie) = ?1)");
     break;
   case Contador::NotaCredito:
-    sql = QStringLiteral("SELECT MAX(Folio) FROM Notas_de_Creditos WHERE TRIM(Serie) = ?1");
+    sql = QStringLiteral("SELECT MAX(m) FROM (SELECT MAX(Folio) AS m FROM Notas_de_Creditos WHERE TRIM(Serie) = ?1 "
+                         "UNION ALL SELECT MAX(Folio) FROM IntentosDeTimbrado WHERE Tipo = 'NOTA_CREDITO' "
+                         "AND Estado <> 'DESHECHO' AND TRIM(Serie) = ?1)");
     break;
   }
   Conexion c(bd);
