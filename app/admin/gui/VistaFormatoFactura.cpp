@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/Erp.h"
+#include "masterdata/DatosDelEmisor.h"
 #include "core/General.h"
 #include "core/ImporteEnLetras.h"
 #include "core/Regional.h"

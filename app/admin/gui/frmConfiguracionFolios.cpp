@@ -2,6 +2,7 @@
 
 #include "admin/Certificados.h"
 #include "core/Erp.h"
+#include "masterdata/DatosDelEmisor.h"
 #include "core/General.h"
 #include "core/Mensajes.h"
 #include "core/gui/FabricasDeVentanas.h"
