@@ -6,6 +6,7 @@
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "platform/Carpetas.h"
+#include "records/Folios.h"
 #include "sales/TimbradoDeVenta.h"
 
 QString RutaBD;
@@ -79,6 +80,8 @@ bool PrepararInicio(const std::function<void()>& mostrarSeleccion) {
   GestorBD = std::make_unique<ManejadorBD>(RutaBD);
   TituloSistema = TituloDelSistema();
   Inicializar();
+  // A key password left in clear in the database (the demo's, a tool's) is encrypted at once.
+  Folios::ProtegerClaveGuardada();
   // A stamping cut short by a crash or a lost answer is settled before anyone can stamp again.
   RecuperarTimbradosPendientes(true);
   return true;

@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -213,6 +214,26 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(this
 
 frmMain::~frmMain() = default;
 
+void frmMain::MostrarEstado(const QString& texto) {
+  if (!instancia) return;
+  QStatusBar* barra = instancia->statusBar();
+  barra->setObjectName(QStringLiteral("StatusBar1"));
+  if (texto.isEmpty()) barra->clearMessage();
+  else barra->showMessage(texto);
+}
+
+EsperaConAviso::EsperaConAviso(const QString& texto) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  frmMain::MostrarEstado(texto);
+  // Painted now: the work that follows holds the event loop.
+  if (instancia) instancia->statusBar()->repaint();
+}
+
+EsperaConAviso::~EsperaConAviso() {
+  frmMain::MostrarEstado({});
+  QApplication::restoreOverrideCursor();
+}
+
 void frmMain::ConstruirBarra() {
   Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
   Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
@@ -296,6 +317,18 @@ bool frmMain::AbrirVentana(Menu entrada, const std::function<void(QWidget*)>& al
   const En* e = Fila(entrada);
   if (!e || e->apagada || e->tipo != T::Ventana || !e->fabrica) return false;
   MostrarVentana(*e, alCrear);
+  return true;
+}
+
+bool frmMain::CerrarVentana(Menu entrada) {
+  const auto it = ventanas_.find(entrada);
+  if (it == ventanas_.end() || !it->second) return true;
+  QPointer<QWidget> w = it->second;
+  QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  if (!(sub ? sub->close() : w->close())) return false;
+  // Gone now, not at the next turn of the event loop: a window opened next is a new one.
+  delete w.data();
+  delete sub.data();
   return true;
 }
 

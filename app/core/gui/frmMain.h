@@ -52,6 +52,10 @@ public:
   // before it shows, while an open one comes forward unchanged. False when the entry opens no
   // window (no factory yet).
   bool AbrirVentana(Menu entrada, const std::function<void(QWidget*)>& alCrear);
+  // The status line of the main window when it exists (empty: cleared); nothing otherwise.
+  static void MostrarEstado(const QString& texto);
+  // Closes the open window of a menu entry through its own closing rules; false when it refused.
+  bool CerrarVentana(Menu entrada);
   // The toolbar's click handler: dispatches on the button's key (letter case counts).
   void Toolbar1_ButtonClick(const QString& clave);
 
@@ -87,4 +91,15 @@ private:
   QString web_;
   std::map<Menu, QAction*> acciones_;
   std::map<Menu, QPointer<QWidget>> ventanas_;
+};
+
+// For the life of the object: the busy pointer and `texto` in the main window's status line,
+// shown at once, so that the user sees why a slow piece of work (a provider's answer) holds the
+// program.
+class EsperaConAviso {
+public:
+  explicit EsperaConAviso(const QString& texto);
+  ~EsperaConAviso();
+  EsperaConAviso(const EsperaConAviso&) = delete;
+  EsperaConAviso& operator=(const EsperaConAviso&) = delete;
 };
