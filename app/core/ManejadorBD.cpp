@@ -1,8 +1,8 @@
 #include "core/ManejadorBD.h"
 
-#include "core/ArchivosINI.h"
-#include "core/General.h"
 #include "core/Mensajes.h"
+#include "platform/CarpetaPrivada.h"
+#include "platform/Carpetas.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -47,8 +47,12 @@ int EsperarBaseOcupada(void* limite, int intentos) {
 // The technical text of a fault, one line in the process log of the private temporary folder
 // (the library writes its own lines there).
 void AnotarEnBitacora(const QString& texto) {
-  const QString carpeta = CarpetaTemporal.isEmpty() ? ObtenerCarpetaTemporal() : CarpetaTemporal;
-  if (carpeta.isEmpty()) return;
+  QString carpeta;
+  try {
+    carpeta = QFile::decodeName(QByteArray::fromStdString(selvar::CarpetaTemporalPrivada()));
+  } catch (const std::exception&) {
+    return;
+  }
   QFile f(QDir(carpeta).filePath(QStringLiteral("bitacora de proceso.txt")));
   if (!f.open(QIODevice::Append)) return;
   static const char* const meses[12] = {"ene", "feb", "mar", "abr", "may", "jun",
@@ -165,7 +169,8 @@ bool ManejadorBD::AbrirConexion() {
   if (primario == SQLITE_CANTOPEN || primario == SQLITE_NOTADB || primario == SQLITE_CORRUPT) {
     AnotarEnBitacora(QStringLiteral("Error Nº %1 %2 (%3) en %4").arg(codigo).arg(descripcion, kOrigen, ruta_));
     const QString archivo = QDir::toNativeSeparators(ruta_);
-    const QString lista = QDir::toNativeSeparators(ArchivoListaDeBases());
+    // The database list file of the per-user data folder (ArchivosINI.h).
+    const QString lista = QDir::toNativeSeparators(Carpetas::Datos() + QStringLiteral("/Valdura.Ini"));
     MsgFatal(QFileInfo::exists(ruta_)
                  ? QStringLiteral("El archivo %1, que figura en la lista de bases de datos %2, no es una base de datos "
                                   "válida o está dañado. Restaure una copia de respaldo o quítelo de la lista, y vuelva "

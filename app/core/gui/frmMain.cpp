@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -338,7 +339,8 @@ void frmMain::MostrarVentana(const Entrada& e, const std::function<void(QWidget*
     if (auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget())) sub->close();
     delete abierta.data();
   }
-  if (!abierta) {
+  const bool nueva = !abierta;
+  if (nueva) {
     QWidget* w = e.fabrica();
     if (alCrear) alCrear(w);
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -346,7 +348,23 @@ void frmMain::MostrarVentana(const Entrada& e, const std::function<void(QWidget*
     abierta = w;
   }
   abierta->show();
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget())) area_->setActiveSubWindow(sub);
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget())) {
+    if (nueva) Encajar(sub);
+    area_->setActiveSubWindow(sub);
+  }
+}
+
+// A child window larger than the area shrinks to it as far as its contents allow, and never
+// starts with an edge outside the area.
+void frmMain::Encajar(QMdiSubWindow* sub) {
+  const QRect area = area_->viewport()->rect();
+  if (area.isEmpty()) return;
+  const QSize tam = sub->size().boundedTo(area.size()).expandedTo(sub->minimumSize());
+  if (tam != sub->size()) sub->resize(tam);
+  QPoint lugar = sub->pos();
+  lugar.setX(std::max(0, std::min(lugar.x(), area.width() - sub->width())));
+  lugar.setY(std::max(0, std::min(lugar.y(), area.height() - sub->height())));
+  sub->move(lugar);
 }
 
 void frmMain::MostrarDialogo(const Entrada& e) {

@@ -76,6 +76,7 @@ private:
   void ConstruirBarra();
   void MostrarVentana(const Entrada& e, const std::function<void(QWidget*)>& alCrear = {});
   void MostrarDialogo(const Entrada& e);
+  void Encajar(class QMdiSubWindow* sub);
   // The actions of the table's own rows and of the toolbar.
   void VerCarpetaPDFs();
   void AbrirManual();

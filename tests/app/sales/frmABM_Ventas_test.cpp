@@ -717,6 +717,7 @@ namespace {
 // window's area, activated there (its article list is read).
 TEST_F(frmABM_VentasTest, TheSalesMenuOpensOneWindow) {
   frmMain& m = frmMain::Instancia();
+  m.resize(1024, 768);
   m.show();
   auto* accion = m.findChild<QAction*>(QStringLiteral("GenerarVentas"));
   ASSERT_NE(accion, nullptr);
@@ -726,6 +727,13 @@ TEST_F(frmABM_VentasTest, TheSalesMenuOpensOneWindow) {
   ASSERT_EQ(m.Area()->subWindowList().size(), 1);
   auto* w = dynamic_cast<frmABM_Ventas*>(m.Area()->activeSubWindow()->widget());
   ASSERT_NE(w, nullptr);
+  // On a 1024 x 768 screen the window lies inside the main window's area, no edge cut off.
+  const QRect area = m.Area()->viewport()->rect();
+  const QRect ventana = m.Area()->activeSubWindow()->geometry();
+  EXPECT_TRUE(area.contains(ventana)) << ventana.x() << ',' << ventana.y() << ' ' << ventana.width() << 'x'
+                                      << ventana.height() << " in " << area.width() << 'x' << area.height();
+  if (const QByteArray carpeta = qgetenv("QUENTA_CAPTURAS"); !carpeta.isEmpty())
+    m.grab().save(QString::fromLocal8Bit(carpeta) + QStringLiteral("/ventas_1024x768.png"));
   Pulsar(*w, 5);
   Control<QLineEdit>(*w, QStringLiteral("txtArtCodigo"))->setText(QStringLiteral("A1"));
   EXPECT_EQ(Control<QLineEdit>(*w, QStringLiteral("txtArtDescripcion"))->text(), QStringLiteral("TORNILLO"));
