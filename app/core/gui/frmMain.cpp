@@ -354,12 +354,18 @@ void frmMain::MostrarVentana(const Entrada& e, const std::function<void(QWidget*
   }
 }
 
-// A child window larger than the area shrinks to it as far as its contents allow, and never
-// starts with an edge outside the area.
+// A child window larger than the area shrinks to it as far as its contents allow (the window's
+// own minimum size where it sets one, else its layout's), and never starts with an edge outside
+// the area; what still does not fit is reached with the area's scroll bars.
 void frmMain::Encajar(QMdiSubWindow* sub) {
   const QRect area = area_->viewport()->rect();
-  if (area.isEmpty()) return;
-  const QSize tam = sub->size().boundedTo(area.size()).expandedTo(sub->minimumSize());
+  QWidget* w = sub->widget();
+  if (area.isEmpty() || !w) return;
+  const QSize pedido = w->minimumSize();
+  const QSize sugerido = w->minimumSizeHint();
+  const QSize minimo(pedido.width() > 0 ? pedido.width() : sugerido.width(),
+                     pedido.height() > 0 ? pedido.height() : sugerido.height());
+  const QSize tam = sub->size().boundedTo(area.size()).expandedTo(minimo + (sub->size() - w->size()));
   if (tam != sub->size()) sub->resize(tam);
   QPoint lugar = sub->pos();
   lugar.setX(std::max(0, std::min(lugar.x(), area.width() - sub->width())));

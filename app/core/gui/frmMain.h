@@ -7,6 +7,7 @@
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -76,7 +77,7 @@ private:
   void ConstruirBarra();
   void MostrarVentana(const Entrada& e, const std::function<void(QWidget*)>& alCrear = {});
   void MostrarDialogo(const Entrada& e);
-  void Encajar(class QMdiSubWindow* sub);
+  void Encajar(QMdiSubWindow* sub);
   // The actions of the table's own rows and of the toolbar.
   void VerCarpetaPDFs();
   void AbrirManual();

@@ -162,6 +162,8 @@ frmABM_Ventas::frmABM_Ventas(QWidget* padre)
   RegistrarAccionesConstruidas();
   Construir();
   Conectar();
+  // Still usable this small, so that it fits a 1024 x 768 screen's main window.
+  setMinimumSize(960, 520);
 }
 
 // --- Building the window
