@@ -5,6 +5,7 @@
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/MensajesQt.h"
+#include "records/Folios.h"
 #include "reports/gui/rptGeneral.h"
 #include "sales/TimbradoDeVenta.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char* argv[]) {
   // or a lost answer before anyone can stamp again.
   EstablecerImpresionDeListado(ImprimirListado);
   RegistrarTimbradoDeVentas();
+  // A key password left in clear in the database (the demo's, a tool's) is encrypted at once.
+  AlAbrirLaBase([] { Folios::ProtegerClaveGuardada(); });
   AlAbrirLaBase([] { RecuperarTimbradosPendientes(true); });
   const bool listo = PrepararInicio([] {
     frmSeleccionarBdInicial ventana;

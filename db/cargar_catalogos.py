@@ -25,6 +25,17 @@ def bandera_si_no(valor):
     return -1 if valor.strip() == "1" else 0
 
 
+# The payment form a new sale proposes until the user marks another.
+FORMA_DE_PAGO_DEFAULT = "01"
+
+
+def forma_de_pago(f):
+    """A row of the issuer's payment forms: code, name, default for sales (-1 / 0), bank (SI / NO)."""
+    codigo = f["c_FormaPago"]
+    return [codigo, f["descripcion"], -1 if codigo == FORMA_DE_PAGO_DEFAULT else 0,
+            "SI" if f["bancarizado"].strip() == "1" else "NO"]
+
+
 # table, file, columns of the table, and per column the function of the file's row that gives it.
 CATALOGOS = [
     ("Uso_CFDI", "c_UsoCFDI.csv", ["Codigo", "Uso", "P_Fisica", "P_Moral"],
@@ -42,6 +53,9 @@ CATALOGOS = [
      lambda f: [f["c_ClaveUnidad"], f["nombre"], f["descripcion"], f["simbolo"]]),
     ("Tipos_Relacion", "c_TipoRelacion.csv", ["Codigo", "Descripcion"],
      lambda f: [f["c_TipoRelacion"], f["descripcion"]]),
+    # Not a catalogue table but the issuer's own list, started with every form of the catalogue so
+    # that a new database can invoice at once; the user may change or delete them.
+    ("FormasDePago", "c_FormaPago.csv", ["Codigo", "FormaDePago", "DefaultVentas", "Bancarizado"], forma_de_pago),
 ]
 
 

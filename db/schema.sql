@@ -102,6 +102,11 @@ CREATE TABLE Medidas (
   Medida TEXT
 );
 CREATE INDEX IF NOT EXISTS Medidas_Codigo ON Medidas (Codigo);
+-- The common units, each named as its key in the tax catalogue (Claves_Unidades_Medidas.Nombre),
+-- so that choosing one for an article proposes that key.
+INSERT INTO Medidas (Codigo, Medida) VALUES
+  ('PZA', 'Pieza'), ('SERV', 'Unidad de servicio'), ('KG', 'Kilogramo'), ('LT', 'Litro'), ('M', 'Metro'),
+  ('CAJA', 'Caja');
 
 -- Sales document records: sales and their lines, the numbering row, payment receipts, credit
 -- notes, folio-range acknowledgements. Ids are never reused (AUTOINCREMENT); receipts and credit

@@ -1,9 +1,16 @@
 #include "core/ManejadorBD.h"
 
 #include "core/Mensajes.h"
+#include "platform/CarpetaPrivada.h"
+#include "platform/Carpetas.h"
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -29,12 +36,34 @@ void PunteroNormal() {
   punteroOcupado = false;
 }
 
-// While another connection writes: retry every millisecond for about five seconds. Short
+// While another connection writes: retry every millisecond up to the handler's limit. Short
 // waits keep one busy writer from starving another (a counter raised from two copies).
-int EsperarBaseOcupada(void*, int intentos) {
-  if (intentos >= 5000) return 0;
+int EsperarBaseOcupada(void* limite, int intentos) {
+  if (intentos >= *static_cast<const int*>(limite)) return 0;
   sqlite3_sleep(1);
   return 1;
+}
+
+// The technical text of a fault, one line in the process log of the private temporary folder
+// (the library writes its own lines there).
+void AnotarEnBitacora(const QString& texto) {
+  QString carpeta;
+  try {
+    carpeta = QFile::decodeName(QByteArray::fromStdString(selvar::CarpetaTemporalPrivada()));
+  } catch (const std::exception&) {
+    return;
+  }
+  QFile f(QDir(carpeta).filePath(QStringLiteral("bitacora de proceso.txt")));
+  if (!f.open(QIODevice::Append)) return;
+  static const char* const meses[12] = {"ene", "feb", "mar", "abr", "may", "jun",
+                                        "jul", "ago", "sep", "oct", "nov", "dic"};
+  const QDateTime t = QDateTime::currentDateTime();
+  QString linea = QStringLiteral("%1/%2 %3  Quenta: %4")
+                      .arg(t.date().day(), 2, 10, QChar(u'0'))
+                      .arg(QLatin1String(meses[(t.date().month() + 11) % 12]), t.toString(QStringLiteral("HH:mm:ss")),
+                           texto);
+  linea.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  f.write(linea.toUtf8() + "\r\n");
 }
 
 bool EsNombre(const QString& n) {
@@ -71,8 +100,57 @@ void ManejadorBD::CerrarReal() {
   db_ = nullptr;
 }
 
+QString TextoDeFalloBD(int codigo, const QString& ruta) {
+  const QString archivo = QDir::toNativeSeparators(ruta);
+  switch (codigo & 0xff) {
+  case SQLITE_BUSY:
+  case SQLITE_LOCKED:
+    return QStringLiteral("Otro usuario está grabando en la base de datos %1 en este momento. Espere unos segundos "
+                          "e intente de nuevo.")
+        .arg(archivo);
+  case SQLITE_READONLY:
+    if (codigo == SQLITE_READONLY_DBMOVED)
+      return QStringLiteral("La base de datos %1 fue movida o borrada mientras el programa la usaba. Restáurela y "
+                            "vuelva a iniciar el programa.")
+          .arg(archivo);
+    return QStringLiteral("No se puede grabar en la base de datos %1: el archivo o su carpeta son de solo lectura. "
+                          "Pida permiso de escritura sobre ellos e intente de nuevo.")
+        .arg(archivo);
+  case SQLITE_FULL: {
+    const QStorageInfo disco(QFileInfo(ruta).absolutePath());
+    const QString nombre = disco.isValid() ? disco.rootPath() : QFileInfo(ruta).absolutePath();
+    return QStringLiteral("El disco %1, donde está la base de datos %2, está lleno. Libere espacio en ese disco e "
+                          "intente de nuevo.")
+        .arg(QDir::toNativeSeparators(nombre), archivo);
+  }
+  case SQLITE_CANTOPEN:
+  case SQLITE_IOERR:
+    if (!QFileInfo::exists(ruta))
+      return QStringLiteral("No se encuentra la base de datos %1. Revise que el archivo exista y que su disco esté "
+                            "conectado, y vuelva a iniciar el programa.")
+          .arg(archivo);
+    return QStringLiteral("No se puede leer o escribir la base de datos %1. Revise el disco donde está e intente de "
+                          "nuevo.")
+        .arg(archivo);
+  default: return {};
+  }
+}
+
 void ManejadorBD::Fallo(int numero, const QString& descripcion) {
   MarcarFallo();
+  AnotarEnBitacora(QStringLiteral("Error Nº %1 %2 (%3) en %4").arg(numero).arg(descripcion, kOrigen, ruta_));
+  // What fails because of a fault already shown is only logged: the rest of a doomed transaction,
+  // a statement without the connection that could not open.
+  if (enTransaccion_) {
+    if (avisadoEnTransaccion_) return;
+    avisadoEnTransaccion_ = true;
+  }
+  if (!db_ && falloAlAbrir_ && numero == SQLITE_MISUSE) return;
+  const QString texto = TextoDeFalloBD(numero, ruta_);
+  if (!texto.isEmpty()) {
+    MsgCritico(texto, TituloSistema);
+    return;
+  }
   MsgCritico(QStringLiteral("Error Nº %1\n%2\nOriginado en %3").arg(numero).arg(descripcion, kOrigen),
              TituloSistema);
 }
@@ -81,11 +159,12 @@ bool ManejadorBD::AbrirConexion() {
   PunteroOcupado();
   if (enTransaccion_) return true;
   CerrarReal();
+  falloAlAbrir_ = false;
   sqlite3* db = nullptr;
   const QByteArray ruta = ruta_.toUtf8();
   int rc = ruta.isEmpty() ? SQLITE_CANTOPEN : sqlite3_open_v2(ruta.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
-    sqlite3_busy_handler(db, EsperarBaseOcupada, nullptr);
+    sqlite3_busy_handler(db, EsperarBaseOcupada, &esperaMaxima_);
     // Receipts and credit notes must point at an existing sale; a deleted sale takes its lines.
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     // Opening is lazy: reading the schema is what finds a file that is not a database.
@@ -101,9 +180,22 @@ bool ManejadorBD::AbrirConexion() {
   PunteroNormal();
   const int primario = codigo & 0xff;
   if (primario == SQLITE_CANTOPEN || primario == SQLITE_NOTADB || primario == SQLITE_CORRUPT) {
-    MsgFatal(QStringLiteral("Error en el archivo INICIO.DAT. No se puede detectar la base de datos."), TituloSistema);
+    AnotarEnBitacora(QStringLiteral("Error Nº %1 %2 (%3) en %4").arg(codigo).arg(descripcion, kOrigen, ruta_));
+    const QString archivo = QDir::toNativeSeparators(ruta_);
+    // The database list file of the per-user data folder (ArchivosINI.h).
+    const QString lista = QDir::toNativeSeparators(Carpetas::Datos() + QStringLiteral("/Valdura.Ini"));
+    MsgFatal(QFileInfo::exists(ruta_)
+                 ? QStringLiteral("El archivo %1, que figura en la lista de bases de datos %2, no es una base de datos "
+                                  "válida o está dañado. Restaure una copia de respaldo o quítelo de la lista, y vuelva "
+                                  "a iniciar el programa.")
+                       .arg(archivo, lista)
+                 : QStringLiteral("No se encuentra la base de datos %1, que figura en la lista de bases de datos %2. "
+                                  "Restaure el archivo o quítelo de la lista, y vuelva a iniciar el programa.")
+                       .arg(archivo, lista),
+             TituloSistema);
   }
   Fallo(codigo, descripcion);
+  falloAlAbrir_ = true;
   return false;
 }
 
@@ -271,6 +363,7 @@ bool ManejadorBD::IniciarTransaccion() {
   }
   enTransaccion_ = true;
   falloEnTransaccion_ = false;
+  avisadoEnTransaccion_ = false;
   return true;
 }
 

@@ -15,8 +15,12 @@ struct sqlite3_stmt;
 //
 // Callers open the connection around each operation (AbrirConexion ... CerrarConexion).
 // While a transaction is open, opening and closing do nothing, so routines called inside it
-// share its connection. Every failure is shown to the user here ("Error Nº ..." box); the
-// operations tell the caller through their result and never throw. A statement that fails
+// share its connection. Every failure is shown to the user here, the common faults of the file
+// (another user writing, read-only, disk full, file gone) as one sentence that says what to do,
+// others as an "Error Nº ..." box; the technical text goes to the log. One fault gives one box:
+// what fails because of it (a statement without the connection that could not open, the rest of
+// a doomed transaction) is only logged. The operations tell the caller through their result and
+// never throw. A statement that fails
 // inside a transaction dooms it: FinalizarTransaccion(true) then rolls back.
 //
 // Every value goes into a statement as a bound parameter ("?" or ":nombre"), never as text.
@@ -44,8 +48,8 @@ public:
   std::optional<QByteArray> LeerBlob(const QString& tabla, const QString& columna, qint64 id);
   bool GrabarBlob(const QString& tabla, const QString& columna, qint64 id, const QByteArray& datos);
 
-  // Opens a new connection (busy pointer on). A missing or unreadable database file shows
-  // "Error en el archivo INICIO.DAT. ..." and ends the program.
+  // Opens a new connection (busy pointer on). A missing or unreadable database file shows a
+  // message naming it and the database list file, and ends the program.
   bool AbrirConexion();
   // Closes the connection outside a transaction; resets the pointer and lets events run.
   void CerrarConexion();
@@ -65,6 +69,9 @@ public:
   void MarcarFallo() { if (enTransaccion_) falloEnTransaccion_ = true; }
   bool FalloEnTransaccion() const { return falloEnTransaccion_; }
   const QString& Ruta() const { return ruta_; }
+  // How long a statement waits for another connection's write before it gives up (15 s).
+  void setEsperaMaxima(int milisegundos) { esperaMaxima_ = milisegundos; }
+  int EsperaMaxima() const { return esperaMaxima_; }
 
 private:
   struct Sentencia;
@@ -83,7 +90,15 @@ private:
   std::map<QByteArray, Preparada> preparadas_;
   bool enTransaccion_ = false;
   bool falloEnTransaccion_ = false;
+  // The last open failed (and said so); a fault was shown in the open transaction.
+  bool falloAlAbrir_ = false;
+  bool avisadoEnTransaccion_ = false;
+  int esperaMaxima_ = 15000;
 };
+
+// The sentence the user reads for a fault of the database file at `ruta` (SQLite result code,
+// extended or primary); empty for faults that have none (then the technical text is shown).
+QString TextoDeFalloBD(int codigo, const QString& ruta);
 
 // A named query of a record class or module: the statement and its bound values. Windows take
 // their queries from the records and build no SQL themselves.

@@ -143,7 +143,8 @@ void MostrarResultadoDeCorreo(int codigo, const QString& cuenta, const QString& 
 
 int EnviarCorreo(const QString& destinatarios, const QString& asunto, const QString& cuerpo, const QString& adjuntos) {
   Smtp::Correo correo;
-  correo.asunto = QuitarAcentos(asunto);
+  // The subject travels encoded as the mail standards say for any text, accents included.
+  correo.asunto = asunto;
   correo.cuerpo = QuitarAcentos(cuerpo);
   correo.destinatarios = Separar(destinatarios);
   correo.adjuntos = Separar(adjuntos);

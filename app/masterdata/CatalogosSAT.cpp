@@ -47,4 +47,14 @@ QStringList Fila(Catalogo catalogo, qint32 id) {
   return {r.Campo(0, 0).Texto(), r.Campo(0, 1).Texto()};
 }
 
+QString ClaveUnidadDeNombre(const QString& nombre) {
+  const Tabla t = De(Catalogo::ClavesUnidadesMedidas);
+  if (nombre.trimmed().isEmpty() || !Existe(t)) return {};
+  Conexion c(*GestorBD);
+  const Recordset r = GestorBD->RetornarDatos(
+      QStringLiteral("SELECT Clave FROM Claves_Unidades_Medidas WHERE lower(Nombre) = lower(?) LIMIT 2"),
+      {nombre.trimmed()});
+  return r.Filas() == 1 ? r.Campo(0, 0).Texto() : QString();
+}
+
 } // namespace CatalogosSAT

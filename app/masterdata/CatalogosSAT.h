@@ -16,5 +16,7 @@ enum class Catalogo { UsoCFDI, RegimenFiscal, ClavesProductosServicios, ClavesUn
 Consulta Busqueda(Catalogo catalogo);
 // The two shown columns of row `id`; two empty texts when there is no such row.
 QStringList Fila(Catalogo catalogo, qint32 id);
+// The unit key whose name is `nombre` (letter case aside), empty when none or several have it.
+QString ClaveUnidadDeNombre(const QString& nombre);
 
 } // namespace CatalogosSAT

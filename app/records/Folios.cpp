@@ -41,6 +41,14 @@ bool Folios::setClave(const QString& clave) {
   }
 }
 
+bool Folios::ProtegerClaveGuardada() {
+  Folios f;
+  if (!f.Cargar(1)) return true;
+  const std::string guardada = f.ClaveGuardada().toStdString();
+  if (guardada.empty() || selvar::EsSecretoCifrado(guardada)) return true;
+  return f.setClave(QString::fromStdString(guardada)) && f.Grabar();
+}
+
 const char* Folios::Columna(Contador contador) {
   switch (contador) {
   case Contador::Factura: return "UltimoFolioFactura";

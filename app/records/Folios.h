@@ -40,6 +40,9 @@ class Folios : public EntidadBD {
   // Encrypts and keeps the password (apostrophes included). False, nothing changed, when it
   // cannot be encrypted.
   bool setClave(const QString& clave);
+  // A password that row 1 keeps in clear (written by a tool, or before encryption) encrypted and
+  // saved now. True when nothing is left in clear.
+  static bool ProtegerClaveGuardada();
 
   enum class Contador { Factura, NotaDeVenta, ComplementoPago, NotaCredito };
   // Raises the counter of row 1 by one in one statement and gives the new last folio, the folio

@@ -155,7 +155,8 @@ void PintarMarca(QPainter& p, const Documento& doc, int indice) {
   const double dpmY = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() : 96 / 0.0254;
   const QSize tam(qRound(img.width() / dpmX / 0.0254 * 1440), qRound(img.height() / dpmY / 0.0254 * 1440));
   const bool apaisada = doc.orientacion == QPageLayout::Landscape;
-  const QRect pagina(0, 0, apaisada ? AltoCarta : AnchoCarta, apaisada ? AnchoCarta : AltoCarta);
+  const QRect pagina(0, 0, apaisada ? doc.papel.height() : doc.papel.width(),
+                     apaisada ? doc.papel.width() : doc.papel.height());
   QRect r(QPoint(0, 0), tam);
   r.moveCenter(pagina.center());
   p.save();
@@ -173,6 +174,8 @@ QString FamiliaInstalada(const QString& familia) {
       {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
       {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
       {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+      // The ticket printers' resident font A: fixed pitch.
+      {QStringLiteral("fonta11"), QStringLiteral("Liberation Mono")},
   };
   return sustitutas.value(familia.trimmed().toLower(), familia);
 }
@@ -279,12 +282,19 @@ bool Reporte::PonerVisible(const QString& nombre, bool visible) {
   return c;
 }
 
-int Reporte::AnchoPapel() const { return orientacion == QPageLayout::Landscape ? AltoCarta : AnchoCarta; }
-int Reporte::AltoPapel() const { return orientacion == QPageLayout::Landscape ? AnchoCarta : AltoCarta; }
+int Reporte::AnchoPapel() const { return orientacion == QPageLayout::Landscape ? papel.height() : papel.width(); }
+int Reporte::AltoPapel() const { return orientacion == QPageLayout::Landscape ? papel.width() : papel.height(); }
+
+QPageSize TamanoDePagina(const Documento& doc) {
+  if (doc.papel == QSize(AnchoCarta, AltoCarta)) return QPageSize(QPageSize::Letter);
+  return QPageSize(QSizeF(doc.papel.width() / 1440.0, doc.papel.height() / 1440.0), QPageSize::Inch, QString(),
+                   QPageSize::ExactMatch);
+}
 
 Documento Reporte::Generar() {
   Documento doc;
   doc.orientacion = orientacion;
+  doc.papel = papel;
   doc.marca = marcaDeAgua;
   QHash<QString, int> indice;
   for (int i = 0; i < campos.size(); ++i) indice.insert(campos[i].toLower(), i);
@@ -383,7 +393,7 @@ bool Reporte::EscribirPdf(const Documento& doc, const QString& ruta, QString* er
   QPdfWriter w(ruta);
   w.setResolution(1440);
   w.setCreator(QStringLiteral("Quenta"));
-  w.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), doc.orientacion, QMarginsF(0, 0, 0, 0)));
+  w.setPageLayout(QPageLayout(TamanoDePagina(doc), doc.orientacion, QMarginsF(0, 0, 0, 0)));
   QPainter p;
   if (!p.begin(&w)) {
     if (error) *error = QStringLiteral("No se pudo escribir el archivo %1").arg(ruta);

@@ -89,6 +89,7 @@ struct MarcaDeAgua {
 
 struct Documento {
   QPageLayout::Orientation orientacion = QPageLayout::Portrait;
+  QSize papel{AnchoCarta, AltoCarta};  // portrait width and height, twips
   QList<Pagina> paginas;
   MarcaDeAgua marca;
 };
@@ -96,6 +97,9 @@ struct Documento {
 // What the detail's before-print hook receives: the row's band with every control's height
 // measured for the row's text; the hook may change heights (a row takes its tallest cell).
 using AntesDeImprimir = std::function<void(Banda& detalle)>;
+
+// The paper of a generated document, for the PDF writer and the printer.
+QPageSize TamanoDePagina(const Documento& doc);
 
 // Maps the families the layouts name to the metric-compatible ones installed with the program.
 QString FamiliaInstalada(const QString& familia);
@@ -105,6 +109,7 @@ public:
   Reporte();
 
   QPageLayout::Orientation orientacion = QPageLayout::Portrait;
+  QSize papel{AnchoCarta, AltoCarta};  // portrait width and height, twips: Letter unless a layout says
   int margenIzquierdo = 1440, margenDerecho = 1440, margenSuperior = 1440, margenInferior = 1440;
   int anchoImpresion = 0;
 

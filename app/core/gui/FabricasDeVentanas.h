@@ -52,6 +52,12 @@ QWidget* frmImportaBD();
 // Sales and invoicing screens
 QWidget* frmABM_Ventas();
 
+// Sales and invoicing screens: the sale window shown in the main window on the sale `idFactura`
+// (the customer window, the counter invoice). With `reabrir` an open sale window is closed first
+// (its own closing rules apply: it may refuse, and then nothing opens) so that a new one loads
+// that sale; without it an open sale window comes forward unchanged.
+void MostrarVenta(int idFactura, bool reabrir);
+
 // Sales and invoicing screens: the counter invoice. It hands its new note to the sale window
 // through frmMain::AbrirVentana(GenerarVentas), setting the property "Id_Factura" (the sale to
 // show) on a sale window built then; an open sale window comes forward unchanged.

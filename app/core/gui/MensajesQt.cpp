@@ -50,7 +50,11 @@ Mensajes::Respuesta MensajesQt::Mostrar(Icono icono, const QString& titulo, cons
     caja.setEscapeButton(boton("Cancelar", QMessageBox::RejectRole));
     break;
   }
+  // A box shown during slow work (the busy pointer on) still gets the normal pointer.
+  const bool ocupado = QGuiApplication::overrideCursor() != nullptr;
+  if (ocupado) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
   caja.exec();
+  if (ocupado) QGuiApplication::restoreOverrideCursor();
   QAbstractButton* pulsado = caja.clickedButton();
   if (pulsado && pulsado == aceptar) return Respuesta::Aceptar;
   if (pulsado && pulsado == si) return Respuesta::Si;

@@ -19,10 +19,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -212,6 +214,26 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(this
 
 frmMain::~frmMain() = default;
 
+void frmMain::MostrarEstado(const QString& texto) {
+  if (!instancia) return;
+  QStatusBar* barra = instancia->statusBar();
+  barra->setObjectName(QStringLiteral("StatusBar1"));
+  if (texto.isEmpty()) barra->clearMessage();
+  else barra->showMessage(texto);
+}
+
+EsperaConAviso::EsperaConAviso(const QString& texto) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  frmMain::MostrarEstado(texto);
+  // Painted now: the work that follows holds the event loop.
+  if (instancia) instancia->statusBar()->repaint();
+}
+
+EsperaConAviso::~EsperaConAviso() {
+  frmMain::MostrarEstado({});
+  QApplication::restoreOverrideCursor();
+}
+
 void frmMain::ConstruirBarra() {
   Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
   Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
@@ -298,13 +320,26 @@ bool frmMain::AbrirVentana(Menu entrada, const std::function<void(QWidget*)>& al
   return true;
 }
 
+bool frmMain::CerrarVentana(Menu entrada) {
+  const auto it = ventanas_.find(entrada);
+  if (it == ventanas_.end() || !it->second) return true;
+  QPointer<QWidget> w = it->second;
+  QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  if (!(sub ? sub->close() : w->close())) return false;
+  // Gone now, not at the next turn of the event loop: a window opened next is a new one.
+  delete w.data();
+  delete sub.data();
+  return true;
+}
+
 void frmMain::MostrarVentana(const Entrada& e, const std::function<void(QWidget*)>& alCrear) {
   QPointer<QWidget>& abierta = ventanas_[e.id];
   if (abierta && e.reconstruir) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget())) sub->close();
     delete abierta.data();
   }
-  if (!abierta) {
+  const bool nueva = !abierta;
+  if (nueva) {
     QWidget* w = e.fabrica();
     if (alCrear) alCrear(w);
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -312,7 +347,29 @@ void frmMain::MostrarVentana(const Entrada& e, const std::function<void(QWidget*
     abierta = w;
   }
   abierta->show();
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget())) area_->setActiveSubWindow(sub);
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget())) {
+    if (nueva) Encajar(sub);
+    area_->setActiveSubWindow(sub);
+  }
+}
+
+// A child window larger than the area shrinks to it as far as its contents allow (the window's
+// own minimum size where it sets one, else its layout's), and never starts with an edge outside
+// the area; what still does not fit is reached with the area's scroll bars.
+void frmMain::Encajar(QMdiSubWindow* sub) {
+  const QRect area = area_->viewport()->rect();
+  QWidget* w = sub->widget();
+  if (area.isEmpty() || !w) return;
+  const QSize pedido = w->minimumSize();
+  const QSize sugerido = w->minimumSizeHint();
+  const QSize minimo(pedido.width() > 0 ? pedido.width() : sugerido.width(),
+                     pedido.height() > 0 ? pedido.height() : sugerido.height());
+  const QSize tam = sub->size().boundedTo(area.size()).expandedTo(minimo + (sub->size() - w->size()));
+  if (tam != sub->size()) sub->resize(tam);
+  QPoint lugar = sub->pos();
+  lugar.setX(std::max(0, std::min(lugar.x(), area.width() - sub->width())));
+  lugar.setY(std::max(0, std::min(lugar.y(), area.height() - sub->height())));
+  sub->move(lugar);
 }
 
 void frmMain::MostrarDialogo(const Entrada& e) {

@@ -7,6 +7,7 @@
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -52,6 +53,10 @@ public:
   // before it shows, while an open one comes forward unchanged. False when the entry opens no
   // window (no factory yet).
   bool AbrirVentana(Menu entrada, const std::function<void(QWidget*)>& alCrear);
+  // The status line of the main window when it exists (empty: cleared); nothing otherwise.
+  static void MostrarEstado(const QString& texto);
+  // Closes the open window of a menu entry through its own closing rules; false when it refused.
+  bool CerrarVentana(Menu entrada);
   // The toolbar's click handler: dispatches on the button's key (letter case counts).
   void Toolbar1_ButtonClick(const QString& clave);
 
@@ -72,6 +77,7 @@ private:
   void ConstruirBarra();
   void MostrarVentana(const Entrada& e, const std::function<void(QWidget*)>& alCrear = {});
   void MostrarDialogo(const Entrada& e);
+  void Encajar(QMdiSubWindow* sub);
   // The actions of the table's own rows and of the toolbar.
   void VerCarpetaPDFs();
   void AbrirManual();
@@ -87,4 +93,15 @@ private:
   QString web_;
   std::map<Menu, QAction*> acciones_;
   std::map<Menu, QPointer<QWidget>> ventanas_;
+};
+
+// For the life of the object: the busy pointer and `texto` in the main window's status line,
+// shown at once, so that the user sees why a slow piece of work (a provider's answer) holds the
+// program.
+class EsperaConAviso {
+public:
+  explicit EsperaConAviso(const QString& texto);
+  ~EsperaConAviso();
+  EsperaConAviso(const EsperaConAviso&) = delete;
+  EsperaConAviso& operator=(const EsperaConAviso&) = delete;
 };

@@ -202,9 +202,7 @@ FormularioABM::Busqueda frmABM_Articulos::DatosDeBusqueda() const {
 
 void frmABM_Articulos::BotonPropio(Boton boton) {
   if (boton != Boton::Propio2) return;
-  if (MostrarCatalogacion) {
-    MostrarCatalogacion(this);
-  } else {
+  {
     frmCatalogarMasivamente d(this);
     d.exec();
   }
@@ -226,6 +224,9 @@ void frmABM_Articulos::MostrarMedida(qint32 id) {
   Medidas m;
   m.Cargar(id);
   txtUnidad_->setText(m.codigo());
+  // A unit named as a key of the tax catalogue proposes that key when none is chosen yet.
+  if (txt_Id_ClaveUnidad_->text().trimmed().isEmpty())
+    txt_Id_ClaveUnidad_->setText(CatalogosSAT::ClaveUnidadDeNombre(m.Medida()));
 }
 
 void frmABM_Articulos::ElegirClaveProdServ() {

@@ -14,7 +14,6 @@ public:
   explicit frmABM_Articulos(QWidget* padre = nullptr);
 
   // How the bulk tool is shown (modally); tests replace it.
-  static inline std::function<void(QWidget* padre)> MostrarCatalogacion;
 
 protected:
   void Preparar() override;

@@ -194,8 +194,7 @@ frmABM_Clientes::frmABM_Clientes(QWidget* padre)
   });
   connect(cmdVerComprobante_, &QPushButton::clicked, this, [this] { VerComprobante(); });
   connect(vsComprobantes_, &Grilla::DobleClick, this, [this] { VerComprobante(); });
-  // The sale window and the documents tree come with their subsystems.
-  cmdVerComprobante_->setEnabled(static_cast<bool>(AbrirVenta));
+  // The documents tree comes with its subsystem.
   MantenerDeshabilitado(cmdboton(Boton::Propio1), [] { return static_cast<bool>(AbrirBitacora); });
 }
 
@@ -242,10 +241,9 @@ void frmABM_Clientes::LlenarConceptosCliente() {
 }
 
 void frmABM_Clientes::VerComprobante() {
-  if (!AbrirVenta || vsComprobantes_->Filas() <= 1 || vsComprobantes_->FilaActual() < 1) return;
+  if (vsComprobantes_->Filas() <= 1 || vsComprobantes_->FilaActual() < 1) return;
   const qint32 id = vsComprobantes_->Texto(vsComprobantes_->FilaActual(), 1).toInt();
-  QApplication::processEvents();
-  AbrirVenta(id);
+  Fabricas::MostrarVenta(id, true);
 }
 
 void frmABM_Clientes::BotonPropio(Boton boton) {

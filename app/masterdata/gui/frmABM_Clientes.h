@@ -16,9 +16,8 @@ class frmABM_Clientes : public FormularioABMDe<Clientes> {
 public:
   explicit frmABM_Clientes(QWidget* padre = nullptr);
 
-  // How the sale window and the customer documents tree are opened on one sale or customer;
-  // their subsystems set these. Until then "Ver Comprobante" and "Bitácora" stay disabled.
-  static inline std::function<void(qint32 idFactura)> AbrirVenta;
+  // How the customer documents tree is opened on one customer; its subsystem sets it. Until then
+  // "Bitácora" stays disabled.
   static inline std::function<void(qint32 idCliente)> AbrirBitacora;
 
 protected:

@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "core/General.h"
 #include "core/Regional.h"
+#include "core/Reloj.h"
 #include "core/Usuarios.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/GeneralVentanas.h"
@@ -291,6 +292,19 @@ void frmABM_Empresa::MostrarDatos() {
   MostrarLogo();
   MostrarRegimenFiscal(e.Id_RegimenFiscal());
 }
+
+// Fiscal-year dates never set: the current calendar year is proposed, the user may change it.
+void frmABM_Empresa::ProponerAnioFiscal(bool siempre) {
+  if (!siempre && dtInicio_->date() != Empresa::FechaSinDefinir() && dtFin_->date() != Empresa::FechaSinDefinir())
+    return;
+  const int anio = Hoy().date().year();
+  dtInicio_->setDate(QDate(anio, 1, 1));
+  dtFin_->setDate(QDate(anio, 12, 31));
+}
+
+void frmABM_Empresa::Proponer() { ProponerAnioFiscal(true); }
+
+void frmABM_Empresa::AlEditar() { ProponerAnioFiscal(false); }
 
 void frmABM_Empresa::MostrarLogo() {
   const QString ruta = txtPath_Logo_->text().trimmed();

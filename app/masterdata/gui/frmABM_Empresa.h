@@ -20,6 +20,8 @@ public:
 
 protected:
   void MostrarDatos() override;
+  void Proponer() override;
+  void AlEditar() override;
   void CopiarAlRegistro() override;
   bool ValidarDatos() override;
   Busqueda DatosDeBusqueda() const override;
@@ -32,6 +34,7 @@ private:
   void AgregarLeyenda(const QString& buscada, const QString& agregada);
   void ElegirLogo();
   void MostrarLogo();
+  void ProponerAnioFiscal(bool siempre);
   bool SucursalCompleta() const;
   // A failed check on tab `pestana`.
   bool RechazarEn(int pestana, QWidget* control, const QString& texto);

@@ -1,6 +1,8 @@
 #include "reports/gui/PantallaDeReporte.h"
 
+#include "core/Ajustes.h"
 #include "core/Mensajes.h"
+#include "core/Usuarios.h"
 #include "core/Reloj.h"
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/Grilla.h"
@@ -119,7 +121,13 @@ void PantallaDeReporte::ImprimirReporte() {
 }
 
 void PantallaDeReporte::SeleccionarCarpetaDeExportacion() {
-  txtCarpeta_->setText(SeleccionarCarpeta(QStringLiteral("Selecciona la carpeta para grabar archivo de exportación")));
+  // The dialog starts in the folder this user chose last, on any report screen.
+  const QString clave = QStringLiteral("Reportes/CarpetaDeExportacion_") +
+                        (UsuarioActual ? UsuarioActual->Usuario().toLower() : QString());
+  const QString elegida = Dialogos().SeleccionarCarpeta(
+      QStringLiteral("Selecciona la carpeta para grabar archivo de exportación"), Ajustes::Leer(clave));
+  txtCarpeta_->setText(elegida);
+  if (!elegida.isEmpty()) Ajustes::Escribir(clave, elegida);
 }
 
 void PantallaDeReporte::FormatearGrilla(const std::vector<ColumnaGrilla>& columnas) {

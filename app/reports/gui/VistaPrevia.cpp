@@ -35,7 +35,7 @@ QPrintPreviewDialog* CrearVistaPrevia(Documento doc, const QString& titulo, QWid
   QPrinter* impresora = d->printer();
   // The layouts place everything from the paper's corner, margins included.
   impresora->setFullPage(true);
-  impresora->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), doc.orientacion, QMarginsF(0, 0, 0, 0)));
+  impresora->setPageLayout(QPageLayout(TamanoDePagina(doc), doc.orientacion, QMarginsF(0, 0, 0, 0)));
   QObject::connect(d, &QPrintPreviewDialog::paintRequested, d, [doc = std::move(doc)](QPrinter* pr) {
     QPainter p;
     if (!p.begin(pr)) return;

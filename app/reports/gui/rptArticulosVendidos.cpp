@@ -27,5 +27,9 @@ Reporte rptArticulosVendidos() {
   r.encabezadoReporte.controles << TituloConBorde(QStringLiteral("lblArticulosVendidos"), {142, 425, 11764, 284},
                                                   QString(), QColor(0x808080));
   AgregarColumnas(r, columnas, {.puntosTitulo = 9, .puntosCampo = 8, .alto = 250, .tituloComoCampo = true});
+  // An eight-digit product key is wider than its column at 8 points: a point less keeps it off
+  // the description.
+  for (Control& c : r.detalle.controles)
+    if (c.campo == QLatin1String("clave")) c.puntos = 7;
   return r;
 }

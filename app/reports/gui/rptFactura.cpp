@@ -19,10 +19,11 @@ constexpr std::array<const char*, 6> kNombresPago = {"lblMetodoDePago", "lblForm
 constexpr std::array<const char*, 6> kMuestrasPago = {"PUE - Pago en una sola exhibición", "EN EFECTIVO",
                                                       "Credito a 30 dias", "06000", "FECHA: 2017-04-26 09:31:14",
                                                       "Comprobante Original"};
+// lblTipoRelacion carries the kind of document ("Comp. de Ingreso Tipo I"): its caption says so.
 constexpr std::array<const char*, 6> kTitulosPago = {"Método de Pago", "Forma de Pago", "Condiciones de Pago",
-                                                     "Lugar de Expedición", "Fecha", "Tipo de Relación"};
+                                                     "Lugar de Expedición", "Fecha", "Tipo de Comprobante"};
 constexpr std::array<const char*, 6> kTitulosPagoMayusculas = {"METODO DE PAGO", "FORMA DE PAGO", "CONDICIONES DE PAGO",
-                                                               "LUGAR DE EXPEDICIÓN", "FECHA", "TIPO DE RELACIÓN"};
+                                                               "LUGAR DE EXPEDICIÓN", "FECHA", "TIPO DE COMPROBANTE"};
 
 constexpr std::array<const char*, 11> kCamposDetalle = {"Cantidad", "UM", "ClaveProdServ", "ClaveUnMed",
                                                         "Descripcion", "PrecioUnitario", "SubTotal", "Descuento",

@@ -12,6 +12,7 @@
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/Grilla.h"
+#include "core/gui/frmMain.h"
 #include "masterdata/Articulos.h"
 #include "masterdata/Clientes.h"
 #include "masterdata/CondicionesDePago.h"
@@ -19,6 +20,7 @@
 #include "masterdata/gui/Controles.h"
 #include "records/Ventas_Detalles.h"
 #include "issuing/Timbre.h"
+#include "reports/ArchivoDeDatos.h"
 #include "sales/CancelacionDeVenta.h"
 #include "sales/ReglasVenta.h"
 #include "sales/TimbradoDeVenta.h"
@@ -164,6 +166,8 @@ frmABM_Ventas::frmABM_Ventas(QWidget* padre)
   RegistrarAccionesConstruidas();
   Construir();
   Conectar();
+  // Still usable this small, so that it fits a 1024 x 768 screen's main window.
+  setMinimumSize(960, 520);
 }
 
 // --- Building the window
@@ -563,7 +567,7 @@ void frmABM_Ventas::PrimeraCarga() {
 void frmABM_Ventas::AlActivar() {
   if (!accionLarga_) BorrarArchivosTemporales();
   AplicarPermisos();
-  articulos_.Cargar();
+  CargarArticulos();
 }
 
 void frmABM_Ventas::closeEvent(QCloseEvent* evento) {
@@ -648,10 +652,7 @@ void frmABM_Ventas::MostrarVenta() {
   } else {
     picQrCodeCFDI_->setPixmap(QPixmap());
   }
-  lineas_.clear();
-  if (v.Id() != 0)
-    for (const Ventas_Detalles& d : v.Lineas()) lineas_.push_back(LineaVenta::DeDetalle(d));
-  MostrarLineas();
+  CargarDetalle();
   CalcularTotales();
   txtPagado_->setText(TextoImporte(v.Pagado()));
   txtSaldo_->setText(TextoImporte(v.Saldo()));
@@ -863,14 +864,15 @@ void frmABM_Ventas::BotonPropio(Boton boton) {
   switch (boton) {
   case Boton::Propio1:
   case Boton::Propio2:
-    if (a.imprimir) {
-      const bool pdf = boton == Boton::Propio2;
-      Accion([&a, pdf](const ContextoVenta& c) { a.imprimir(c, pdf, false); }, false);
-    }
+    ImprimirFactura(boton == Boton::Propio2, false);
     break;
   case Boton::Propio3: Accion(a.abrirCarpetaPDF, false); break;
   case Boton::Propio4: CancelarCFDI(); break;
-  case Boton::Propio5: Accion(a.timbrar, true); break;
+  case Boton::Propio5: {
+    EsperaConAviso espera(QStringLiteral("Timbrando el comprobante con el proveedor de certificación, espere por favor..."));
+    Accion(a.timbrar, true);
+    break;
+  }
   default: break;
   }
 }
@@ -997,8 +999,9 @@ void frmABM_Ventas::MostrarMetodoDePago(qint32 id) {
   Metodos_de_Pago m;
   m.Cargar(id);
   txtMetodoDePago_->setText(m.codigo() + QStringLiteral(" - ") + m.Metodo());
+  // PUE keeps the form chosen, unless it is "to be defined", which a sale paid at once cannot carry.
   if (m.codigo() == QLatin1String("PPD")) txtFormaDePago_->setText(RV::kPorDefinir);
-  else txtFormaDePago_->clear();
+  else if (txtFormaDePago_->text().trimmed().startsWith(QLatin1String("99"))) txtFormaDePago_->clear();
 }
 
 void frmABM_Ventas::MostrarCondicionesDePago(qint32 id) {
@@ -1265,4 +1268,64 @@ void frmABM_Ventas::Leyenda(int opcion) {
   }
 }
 
+// --- The routines by their own names
+
+void frmABM_Ventas::NuevaVenta() { NuevoRegistro(); }
+
+bool frmABM_Ventas::ValidarVenta() { return ValidarDatos(); }
+
+bool frmABM_Ventas::GrabarVenta() {
+  CopiarAlRegistro();
+  return GrabarRegistro();
+}
+
+void frmABM_Ventas::BorrarVenta() { EliminarRegistro(); }
+
+void frmABM_Ventas::BuscarVenta() { BuscarRegistro(); }
+
+void frmABM_Ventas::CargarDetalle() {
+  lineas_.clear();
+  if (R().Id() != 0)
+    for (const Ventas_Detalles& d : R().Lineas()) lineas_.push_back(LineaVenta::DeDetalle(d));
+  MostrarLineas();
+}
+
+void frmABM_Ventas::CargarArticulos() { articulos_.Cargar(); }
+
+void frmABM_Ventas::ImprimirFactura(bool pdf, bool sinMensaje) {
+  const AccionesVenta& a = AccionesVenta::Registradas();
+  if (!a.imprimir) return;
+  Accion([&a, pdf, sinMensaje](const ContextoVenta& c) { a.imprimir(c, pdf, sinMensaje); }, false);
+}
+
+void frmABM_Ventas::ImprimirNotaDeVenta(bool pdf) {
+  if (R().Id() == 0 || R().Comprobante() != RV::kNotaDeVenta) return;
+  ImprimirFactura(pdf, false);
+}
+
+bool frmABM_Ventas::GrabarDetalleParaReporte() {
+  // Quantity, unit, product key, unit key, description, price, then the five amounts.
+  static constexpr int kOrden[] = {7, 4, 2, 3, 5, 6, 8, 9, 10, 11, 12};
+  QList<QStringList> filas;
+  for (int f = 1; f < vsGrilla_->Filas(); ++f) {
+    QStringList fila;
+    for (int c : kOrden) fila << vsGrilla_->Texto(f, c);
+    filas << fila;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool hecho = Reportes::GrabarArchivoDeDatos(filas);
+  QApplication::restoreOverrideCursor();
+  return hecho;
+}
+
 QWidget* Fabricas::frmABM_Ventas() { return new ::frmABM_Ventas; }
+
+void Fabricas::MostrarVenta(int idFactura, bool reabrir) {
+  frmMain& principal = frmMain::Instancia();
+  if (reabrir && !principal.CerrarVentana(frmMain::Menu::GenerarVentas)) return;
+  QApplication::processEvents();
+  // Only a window built now loads, and so reads the sale to show.
+  principal.AbrirVentana(frmMain::Menu::GenerarVentas, [idFactura](QWidget* w) {
+    if (auto* ventas = dynamic_cast<::frmABM_Ventas*>(w)) ventas->setId_Factura(idFactura);
+  });
+}

@@ -39,6 +39,21 @@ public:
   // False, nothing run, when other work of the window is under way.
   bool EjecutarAccionLarga(const std::function<void()>& accion);
 
+  // The sale window's routines by their own names; most are the work of a button.
+  void NuevaVenta();   // button 5: a new sales note
+  bool ValidarVenta(); // the checks of button 8, in order; false after the first refusal
+  bool GrabarVenta();  // the save of button 8 once validated: the sale and its lines in one transaction
+  void BorrarVenta();  // button 7: the question, then the note and its lines deleted
+  void BuscarVenta();  // button 4: the search window, then the chosen sale
+  void CargarDetalle();   // the shown sale's stored lines into the grid
+  void CargarArticulos(); // the article cache read again
+  // Buttons 11 and 12: the preview (pdf false) or the PDF of the shown sale; a sales note goes
+  // to ImprimirNotaDeVenta.
+  void ImprimirFactura(bool pdf, bool sinMensaje);
+  void ImprimirNotaDeVenta(bool pdf);
+  // The grid's lines into the report data file temp.txt; false when it could not be written.
+  bool GrabarDetalleParaReporte();
+
 protected:
   void Preparar() override;
   void PrimeraCarga() override;

@@ -56,12 +56,7 @@ QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QString& texto
 void Aviso(const QString& texto) { MsgInformacion(texto, TituloSistema); }
 
 // The sale window, told to show the new note when it loads (an open one comes forward as it is).
-void AbrirVentaEnLaVentanaPrincipal(qint32 id) {
-  // Only a window built now loads, and so reads the sale to show.
-  frmMain::Instancia().AbrirVentana(frmMain::Menu::GenerarVentas, [id](QWidget* w) {
-    if (auto* ventas = dynamic_cast<frmABM_Ventas*>(w)) ventas->setId_Factura(id);
-  });
-}
+void AbrirVentaEnLaVentanaPrincipal(qint32 id) { Fabricas::MostrarVenta(id, false); }
 
 } // namespace
 

@@ -106,4 +106,30 @@ TEST_F(PlantillaCatalogos, CodesAndTextsAreThePublishedUtf8) {
   for (const auto& c : casos) EXPECT_EQ(Uno(QString::fromLatin1(c.sql)), QString::fromUtf8(c.esperado)) << c.sql;
 }
 
+// A new database can invoice at once: the catalogue's payment forms with cash proposed, and the
+// common units, each named as its unit key; and still no business data.
+TEST_F(PlantillaCatalogos, PaymentFormsAndUnitsAreReadyAndNothingElse) {
+  const struct {
+    const char* sql;
+    const char* esperado;
+  } casos[] = {
+      {"SELECT count(*) FROM FormasDePago", "22"},
+      {"SELECT group_concat(Codigo || ' - ' || FormaDePago) FROM FormasDePago WHERE DefaultVentas = -1",
+       "01 - Efectivo"},
+      {"SELECT count(*) FROM FormasDePago WHERE DefaultVentas <> -1 AND DefaultVentas <> 0", "0"},
+      {"SELECT group_concat(Codigo, ' ') FROM (SELECT Codigo FROM FormasDePago WHERE Bancarizado = 'SI' ORDER BY Codigo)",
+       "02 03 04 05 06 28 29"},
+      {"SELECT count(*) FROM FormasDePago WHERE Bancarizado = 'NO'", "15"},
+      {"SELECT FormaDePago FROM FormasDePago WHERE Codigo = '03'", "Transferencia electrónica de fondos"},
+      {"SELECT group_concat(Codigo || ':' || Clave, ' ') FROM (SELECT m.Codigo, c.Clave FROM Medidas m "
+       "JOIN Claves_Unidades_Medidas c ON lower(c.Nombre) = lower(m.Medida) ORDER BY m.Codigo)",
+       "CAJA:XBX KG:KGM LT:LTR M:MTR PZA:H87 SERV:E48"},
+      {"SELECT count(*) FROM Medidas", "6"},
+      {"SELECT (SELECT count(*) FROM Clientes) + (SELECT count(*) FROM Articulos) + (SELECT count(*) FROM Ventas)",
+       "0"},
+      {"SELECT RFC || '|' || Archivo_Cer || '|' || clave FROM Empresa, Folios", "||"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(Uno(QString::fromLatin1(c.sql)), QString::fromUtf8(c.esperado)) << c.sql;
+}
+
 } // namespace

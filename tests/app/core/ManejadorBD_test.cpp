@@ -3,9 +3,16 @@
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 
+#include "core/General.h"
+
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QStorageInfo>
+#include <functional>
+#include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -136,7 +143,9 @@ TEST_F(ManejadorBDTest, AMissingDatabaseEndsTheProgram) {
   EXPECT_THROW(GestorBD->AbrirConexion(), ProgramaTerminado);
   ASSERT_EQ(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados()[0].texto,
-            QStringLiteral("Error en el archivo INICIO.DAT. No se puede detectar la base de datos."));
+            QStringLiteral("No se encuentra la base de datos %1/no-existe.db, que figura en la lista de bases de datos "
+                           "%1/Valdura.Ini. Restaure el archivo o quítelo de la lista, y vuelva a iniciar el programa.")
+                .arg(Datos()));
   EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Critico);
   EXPECT_FALSE(QFile::exists(Datos() + QStringLiteral("/no-existe.db"))) << "opening must not create the file";
 }
@@ -149,6 +158,113 @@ TEST_F(ManejadorBDTest, AFileThatIsNotADatabaseEndsTheProgramToo) {
   f.close();
   GestorBD = std::make_unique<ManejadorBD>(basura);
   EXPECT_THROW(GestorBD->AbrirConexion(), ProgramaTerminado);
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("El archivo %1, que figura en la lista de bases de datos %2/Valdura.Ini, no es "
+                                       "una base de datos válida o está dañado. Restaure una copia de respaldo o quítelo "
+                                       "de la lista, y vuelva a iniciar el programa.")
+                            .arg(basura, Datos())});
+}
+
+// The common faults of the file: one box each, in words that say what to do; the technical text
+// goes to the log.
+TEST_F(ManejadorBDTest, CommonFaultsGiveOneMessageThatSaysWhatToDo) {
+  GestorBD->setEsperaMaxima(50);
+  // Another program holding the write lock (a second connection, as another user's copy would).
+  sqlite3* otro = nullptr;
+  ASSERT_EQ(sqlite3_open(ruta.toUtf8().constData(), &otro), SQLITE_OK);
+  auto otroEjecuta = [&](const char* sql) { ASSERT_EQ(sqlite3_exec(otro, sql, nullptr, nullptr, nullptr), SQLITE_OK); };
+  const QString ocupada =
+      QStringLiteral("Otro usuario está grabando en la base de datos %1 en este momento. Espere unos segundos e "
+                     "intente de nuevo.")
+          .arg(ruta);
+  const QString llena = QStringLiteral("El disco %1, donde está la base de datos %2, está lleno. Libere espacio en ese "
+                                       "disco e intente de nuevo.")
+                            .arg(QStorageInfo(Datos()).rootPath(), ruta);
+  const QString soloLectura =
+      QStringLiteral("No se puede grabar en la base de datos %1: el archivo o su carpeta son de solo lectura. Pida "
+                     "permiso de escritura sobre ellos e intente de nuevo.")
+          .arg(ruta);
+  struct Caso {
+    const char* nombre;
+    std::function<void()> preparar;
+    std::function<void()> operar;
+    std::function<void()> despues;
+    QString mensaje;
+  };
+  const QString insertar = QStringLiteral("INSERT INTO Prueba (Nombre, Datos) VALUES ('x', zeroblob(200000))");
+  const std::vector<Caso> casos = {
+      {"a write while another writes",
+       [&] { otroEjecuta("BEGIN IMMEDIATE"); },
+       [&] {
+         GestorBD->AbrirConexion();
+         EXPECT_FALSE(GestorBD->EjecutarSQL(insertar));
+         GestorBD->CerrarConexion();
+       },
+       [&] { otroEjecuta("ROLLBACK"); }, ocupada},
+      // The open itself waits and fails: the query that follows adds no second box.
+      {"an open while another holds the file",
+       [&] { otroEjecuta("BEGIN EXCLUSIVE"); otroEjecuta("INSERT INTO Prueba (Nombre) VALUES ('y')"); },
+       [&] {
+         EXPECT_FALSE(GestorBD->AbrirConexion());
+         EXPECT_FALSE(GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM Prueba")).Abierto());
+         GestorBD->CerrarConexion();
+       },
+       [&] { otroEjecuta("ROLLBACK"); }, ocupada},
+      {"a transaction while another writes",
+       [&] { otroEjecuta("BEGIN IMMEDIATE"); },
+       [&] {
+         Transaccion t(*GestorBD);
+         EXPECT_FALSE(t.Ejecutar(insertar));
+         EXPECT_FALSE(t.Confirmar());
+       },
+       [&] { otroEjecuta("ROLLBACK"); }, ocupada},
+      // A transaction that meets the fault: its later statements add no second box.
+      {"a transaction on a read-only database", [] {},
+       [&] {
+         Transaccion t(*GestorBD);
+         EXPECT_TRUE(t.Ejecutar(QStringLiteral("PRAGMA query_only = 1")));
+         EXPECT_FALSE(t.Ejecutar(insertar));
+         EXPECT_FALSE(t.Ejecutar(insertar));
+         EXPECT_FALSE(t.Confirmar());
+       },
+       [] {}, soloLectura},
+      {"a read-only database", [] {},
+       [&] {
+         GestorBD->AbrirConexion();
+         EXPECT_TRUE(GestorBD->EjecutarSQL(QStringLiteral("PRAGMA query_only = 1")));
+         EXPECT_FALSE(GestorBD->EjecutarSQL(insertar));
+         GestorBD->CerrarConexion();
+       },
+       [] {}, soloLectura},
+      {"a full disk", [] {},
+       [&] {
+         GestorBD->AbrirConexion();
+         // The file may grow no further, as on a disk without room.
+         const Recordset paginas = GestorBD->RetornarDatos(QStringLiteral("PRAGMA page_count"));
+         EXPECT_TRUE(GestorBD->EjecutarSQL(
+             QStringLiteral("PRAGMA max_page_count = %1").arg(paginas.Campo(0, 0).Entero() + 1)));
+         EXPECT_FALSE(GestorBD->EjecutarSQL(insertar));
+         GestorBD->CerrarConexion();
+       },
+       [] {}, llena},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    dialogos->Limpiar();
+    c.preparar();
+    c.operar();
+    c.despues();
+    EXPECT_EQ(dialogos->Textos(), QStringList{c.mensaje});
+  }
+  sqlite3_close(otro);
+  EXPECT_EQ(Contar(), QStringLiteral("0")) << "nothing was written";
+
+  QFile bitacora(QDir(ObtenerCarpetaTemporal()).filePath(QStringLiteral("bitacora de proceso.txt")));
+  ASSERT_TRUE(bitacora.open(QIODevice::ReadOnly));
+  const QString log = QString::fromUtf8(bitacora.readAll());
+  for (const char* tecnico : {"Error Nº 5 database is locked", "Error Nº 8 attempt to write a readonly database",
+                              "Error Nº 13 database or disk is full", "Error Nº 21 No hay una conexión abierta"})
+    EXPECT_TRUE(log.contains(QString::fromUtf8(tecnico))) << tecnico;
 }
 
 TEST_F(ManejadorBDTest, HostileTextIsStoredAndComparedAsData) {

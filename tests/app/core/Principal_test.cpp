@@ -108,7 +108,10 @@ TEST_F(InicioTest, SeveralLinesOpenTheChoiceWindow) {
 TEST_F(InicioTest, AFreshDefaultListWithoutItsDatabaseEndsAtTheFirstAccess) {
   EXPECT_THROW(PrepararInicio(Seleccion({})), ProgramaTerminado);
   EXPECT_EQ(dialogos->Textos(),
-            QStringList{QStringLiteral("Error en el archivo INICIO.DAT. No se puede detectar la base de datos.")});
+            QStringList{QStringLiteral("No se encuentra la base de datos %1/valdura.db, que figura en la lista de bases "
+                                       "de datos %1/Valdura.Ini. Restaure el archivo o quítelo de la lista, y vuelva a "
+                                       "iniciar el programa.")
+                            .arg(Datos())});
   ASSERT_GE(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados()[0].titulo, TituloDelSistema());
 }

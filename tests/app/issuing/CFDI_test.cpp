@@ -159,6 +159,7 @@ protected:
         "UPDATE Folios SET Archivo_Cer = '%2', Archivo_Key = '%3' WHERE Id = 1;"
         "UPDATE Config SET Valor = '16' WHERE Clave = 'IVA_DEFAULT';"
         "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (7, 'C7', '%4', 'XAXX010101000');"
+        "DELETE FROM FormasDePago;"
         "INSERT INTO FormasDePago (Id, Codigo, FormaDePago) VALUES (30, '03', 'Transferencia');")
         .arg(kNombreEmisor, kCer, kKey, kNombreCliente));
   }

@@ -109,7 +109,9 @@ TEST_F(Correo, MessageAndAttachmentsArriveByteExactOverVerifiedStartTls) {
   EXPECT_EQ(sobre[u"usuario"].toString(), kCuenta);
   EXPECT_TRUE(sobre[u"tls"].toBool());
   const QJsonObject encabezados = sobre[u"encabezados"].toObject();
-  EXPECT_EQ(encabezados[u"Subject"].toString(), QStringLiteral("Factura A00000001 de Pena ¿Nandu? ") + QString(40, u'ü'));
+  EXPECT_EQ(encabezados[u"Subject"].toString(), asunto) << "the subject keeps its accents";
+  EXPECT_TRUE(servidor->Archivo(n, QStringLiteral("mensaje.eml")).contains("Subject: =?UTF-8?B?"))
+      << "sent as encoded words, never as raw 8-bit";
   EXPECT_EQ(encabezados[u"From"].toString(), kCuenta);
   EXPECT_EQ(encabezados[u"To"].toString(), QStringLiteral("uno@cliente.mx, DOS@Cliente.MX, tres@x.com"));
   EXPECT_EQ(QDateTime::fromString(encabezados[u"Date"].toString(), Qt::RFC2822Date), kAhoraDePrueba);

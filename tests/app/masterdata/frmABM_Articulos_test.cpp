@@ -26,14 +26,9 @@ protected:
     CantidadDecimales = 2;
     UsuarioActual = std::make_unique<Usuarios>();
     ASSERT_TRUE(UsuarioActual->Cargar(1));
-    Medidas m;
-    m.setcodigo(QStringLiteral("PZA"));
-    m.setMedida(QStringLiteral("Pieza"));
-    ASSERT_TRUE(m.Grabar());
   }
   void TearDown() override {
     delete v;
-    frmABM_Articulos::MostrarCatalogacion = nullptr;
     EntornoPrueba::TearDown();
   }
   void Abrir() {
@@ -122,12 +117,20 @@ TEST_F(frmABM_ArticulosTest, NewProposesTheCodeAndEveryCheckFocusesItsField) {
   EXPECT_EQ(aceptar(), QStringLiteral("La unidad de medida es obligatoria."));
   EXPECT_EQ(v->focusWidget(), Control<QPushButton>(*v, QStringLiteral("cmdSelUnidadDeMedida")));
 
+  // The units a new database comes with; each proposes its catalogue key.
   AlMostrarModal([](QDialog& d) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Ventana de Búsqueda de Unidades de Medida"));
+    auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+    QStringList unidades;
+    for (int f = 1; f < g->Filas(); ++f) unidades << g->Texto(f, 2) + u'=' + g->Texto(f, 3);
+    EXPECT_EQ(unidades.join(u' '), QStringLiteral("CAJA=Caja KG=Kilogramo LT=Litro M=Metro PZA=Pieza "
+                                                  "SERV=Unidad de servicio"));
+    g->setFilaActual(5);
     Pulsar(d, 0);
   });
   Control<QPushButton>(*v, QStringLiteral("cmdSelUnidadDeMedida"))->click();
   EXPECT_EQ(Caja("txtUnidad")->text(), QStringLiteral("PZA"));
+  EXPECT_EQ(Caja("txt_Id_ClaveUnidad")->text(), QStringLiteral("H87")) << "Pieza is the catalogue's H87";
   EXPECT_EQ(v->focusWidget(), Caja("txtArticulo"));
   EXPECT_EQ(aceptar(), QStringLiteral("El código ingresado pertence a otro artículo")) << "codes compare without case";
   EXPECT_EQ(v->focusWidget(), Caja("txtCodigo"));
@@ -137,7 +140,8 @@ TEST_F(frmABM_ArticulosTest, NewProposesTheCodeAndEveryCheckFocusesItsField) {
                                       "guardado correctamente."));
   EXPECT_EQ(Directo(QStringLiteral("SELECT Codigo || '|' || Articulo || '|' || Precio || '|' || IVA || '|' || Unidad || "
                                    "'|' || ClaveProdServ || '|' || ClaveUnidad FROM Articulos WHERE Id = 42")),
-            QStringLiteral("0042|TORNILLO OÑ,|862100|137900|PZA||")) << "saved without keys; the amounts the boxes show";
+            QStringLiteral("0042|TORNILLO OÑ,|862100|137900|PZA||H87"))
+      << "saved without a product key; the unit's key; the amounts the boxes show";
 
   // Cancelling the unit pick empties the unit.
   Pulsar(*v, 6);
@@ -191,12 +195,14 @@ TEST_F(frmABM_ArticulosTest, TheBulkToolsChangesShowOnReturn) {
   Abrir();
   Pulsar(*v, 3);
   EXPECT_EQ(Caja("txtCodigo")->text(), QStringLiteral("B"));
-  frmABM_Articulos::MostrarCatalogacion = [&](QWidget*) {
+  // The button opens the bulk tool itself; what is changed while it is open shows on return.
+  AlMostrarModal([&](QDialog& d) {
+    EXPECT_EQ(d.objectName(), QStringLiteral("frmCatalogarMasivamente"));
     EXPECT_TRUE(Articulos::ModificarPrecios({a, b}, 1.1, true, 1.16));
-  };
+  });
   Pulsar(*v, 12);
   EXPECT_EQ(Caja("txtPrecioDeVenta")->text(), QStringLiteral("$110.00"));
-  frmABM_Articulos::MostrarCatalogacion = [&](QWidget*) { EXPECT_TRUE(Articulos::BorrarVarios({b})); };
+  AlMostrarModal([&](QDialog&) { EXPECT_TRUE(Articulos::BorrarVarios({b})); });
   Pulsar(*v, 12);
   EXPECT_EQ(Caja("txtCodigo")->text(), QStringLiteral("A")) << "the deleted article is no longer shown";
   Pulsar(*v, 6);

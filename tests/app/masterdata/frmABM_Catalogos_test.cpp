@@ -24,6 +24,10 @@ protected:
     EntornoPrueba::SetUp();
     AsegurarAplicacion();
     ruta = AbrirBaseDePrueba();
+    // Each window starts from an empty list, not from the payment forms and units a new database
+    // comes with (those are the template's tests).
+    SqlDirecto(ruta, QStringLiteral("DELETE FROM FormasDePago; DELETE FROM Medidas; "
+                                    "DELETE FROM sqlite_sequence WHERE name IN ('FormasDePago', 'Medidas')"));
     UsuarioActual = std::make_unique<Usuarios>(); // no rights at all: these windows ask for none
   }
   void TearDown() override {

@@ -30,7 +30,6 @@ protected:
   }
   void TearDown() override {
     delete v;
-    frmABM_Clientes::AbrirVenta = nullptr;
     frmABM_Clientes::AbrirBitacora = nullptr;
     EntornoPrueba::TearDown();
   }
@@ -106,29 +105,22 @@ TEST_F(frmABM_ClientesTest, BrowsingShowsTheCustomerAndTheGridsWorkInBrowseMode)
   EXPECT_EQ(c->Texto(1, 4), QStringLiteral("2.5"));
   EXPECT_EQ(c->Texto(2, 2), QStringLiteral("0002"));
 
-  // No sale window yet: "Ver Comprobante" is off; once the window registers, it opens the sale.
-  EXPECT_FALSE(Control<QPushButton>(*v, QStringLiteral("cmdVerComprobante"))->isEnabled());
   Pulsar(*v, 2);
   EXPECT_EQ(g->Filas(), 1) << "a customer without sales shows the header rows only";
   EXPECT_EQ(c->Filas(), 1);
   EXPECT_EQ(a, 1);
 }
 
-TEST_F(frmABM_ClientesTest, TheSaleWindowAndTheTreeOpenOnceTheyAreRegistered) {
+TEST_F(frmABM_ClientesTest, TheTreeOpensOnceItIsRegistered) {
   Ventas();
   const qint32 a = Nuevo(QStringLiteral("00001"), QStringLiteral("UNO"));
   SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Status) VALUES "
                                   "(7, %1, '2024-06-02 10:00:00', 'FACTURA', 'A', 12, 'ACTIVO')")
                        .arg(a));
-  qint32 venta = -1, cliente = -1;
-  frmABM_Clientes::AbrirVenta = [&](qint32 id) { venta = id; };
+  qint32 cliente = -1;
   frmABM_Clientes::AbrirBitacora = [&](qint32 id) { cliente = id; };
   Abrir();
   EXPECT_EQ(Habilitados(*v), QStringLiteral("0 1 2 3 4 5 6 7 10 11"));
-  auto* g = Control<Grilla>(*v, QStringLiteral("vsComprobantes"));
-  g->setFilaActual(1);
-  Control<QPushButton>(*v, QStringLiteral("cmdVerComprobante"))->click();
-  EXPECT_EQ(venta, 7);
   Pulsar(*v, 11);
   EXPECT_EQ(cliente, a);
   Pulsar(*v, 6);

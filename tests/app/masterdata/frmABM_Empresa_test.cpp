@@ -154,7 +154,12 @@ TEST_F(frmABM_EmpresaTest, TheFiscalYearEndsTheDayBeforeTheSameDateAYearLater) {
 
 TEST_F(frmABM_EmpresaTest, EveryCheckShowsItsTabAndFocusAndTheLimitsMustBeNumbers) {
   Abrir();
+  EXPECT_EQ(Fecha("dtInicioAñoFiscal")->date(), QDate(1900, 1, 1)) << "browsing shows what is stored";
   Pulsar(*v, 6);
+  // Dates never set: editing proposes the calendar year of the program's clock.
+  EXPECT_EQ(Fecha("dtInicioAñoFiscal")->date(), QDate(2026, 1, 1));
+  EXPECT_EQ(Fecha("dtFinAñoFiscal")->date(), QDate(2026, 12, 31));
+  Fecha("dtInicioAñoFiscal")->setDate(QDate(1900, 1, 1));
   auto aceptar = [&] {
     dialogos->Limpiar();
     Pulsar(*v, 8);
@@ -296,11 +301,12 @@ TEST_F(frmABM_EmpresaTest, WithoutTheRowOnlyNewShowsAndItCreatesRowOne) {
   Caja("txtId_Regimen_Fiscal")->setProperty("tag", QStringLiteral("3"));
   Caja("txtCP")->setText(QStringLiteral("58000"));
   Caja("txtEmail")->setText(QStringLiteral("a@b.mx"));
-  Fecha("dtInicioAñoFiscal")->setDate(QDate(2025, 1, 1));
-  Fecha("dtFinAñoFiscal")->setDate(QDate(2025, 12, 31));
   dialogos->Responder(R::Si);
   Pulsar(*v, 8);
-  EXPECT_EQ(Directo(QStringLiteral("SELECT group_concat(Id || ':' || RFC) FROM Empresa")), QStringLiteral("1:VAL010101AB1"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT group_concat(Id || ':' || RFC || ':' || InicioAnioFiscal || ':' || "
+                                   "FinAnioFiscal) FROM Empresa")),
+            QStringLiteral("1:VAL010101AB1:2026-01-01 00:00:00:2026-12-31 00:00:00"))
+      << "the proposed calendar year is saved";
 }
 
 } // namespace

@@ -26,6 +26,8 @@ protected:
     EntornoPrueba::SetUp();
     AsegurarAplicacion();
     ruta = AbrirBaseDePrueba();
+    // An empty list, not the units a new database comes with (those are the template's tests).
+    SqlDirecto(ruta, QStringLiteral("DELETE FROM Medidas; DELETE FROM sqlite_sequence WHERE name = 'Medidas'"));
     UsuarioActual = std::make_unique<Usuarios>(); // no rights at all: this window asks for none
   }
   void TearDown() override {

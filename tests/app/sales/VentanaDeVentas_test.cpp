@@ -18,8 +18,10 @@
 #include "core/Usuarios.h"
 #include "core/gui/Grilla.h"
 #include "platform/SelvarLib.h"
+#include "records/Folios.h"
 #include "sales/AccionesVenta.h"
 #include "sales/ConsultasVenta.h"
+#include "sales/ReglasVenta.h"
 #include "sales/TimbradoDeVenta.h"
 #include "sales/gui/frmABM_Ventas.h"
 
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QSettings>
 #include <QTabWidget>
 #include <QXmlStreamReader>
@@ -92,6 +95,7 @@ protected:
                        "UPDATE Empresa SET email = 'ventas@emisor.mx', telefono = '55 1234 5678' WHERE Id = 1;"
                        "INSERT INTO Clientes (Codigo, Cliente, RFC, Email, Id_Uso_CFDI) VALUES ('C1', 'PUBLICO EN "
                        "GENERAL', 'XAXX010101000', 'compras@cliente.mx', (SELECT Id FROM Uso_CFDI WHERE Codigo = 'G03'));"
+                       "DELETE FROM FormasDePago;"
                        "INSERT INTO FormasDePago (Codigo, FormaDePago, DefaultVentas, Bancarizado) VALUES ('01', "
                        "'Efectivo', -1, 'NO');"
                        "INSERT INTO Articulos (Codigo, Articulo, Precio, IVA, Unidad, ClaveProdServ, ClaveUnidad) "
@@ -460,6 +464,62 @@ TEST_F(VentanaDeVentas, APendingStampingShowsSoAndTheStampButtonSettlesIt) {
   EXPECT_FALSE(marca->isVisibleTo(v));
 }
 
+// The demo database that the run command prepares sells and stamps with no set-up: its issuer,
+// certificate, key, customers, articles, payment forms and units are there; the key's password,
+// left in clear by the tool, is encrypted by the program's start-up.
+TEST_F(VentanaDeVentas, TheDemoDatabaseSellsAndStampsWithNoSetUp) {
+  const QString demo = CopiarPlantilla(QStringLiteral("valdura.db"));
+  const QString csd = QStringLiteral(QUENTA_SOURCE_DIR "/data/demo/30001000000500003416");
+  QProcess herramienta;
+  herramienta.start(QStringLiteral("python3"), {QStringLiteral(QUENTA_SOURCE_DIR "/db/preparar_demo.py"), demo,
+                                                csd + QStringLiteral(".cer"), csd + QStringLiteral(".key")});
+  ASSERT_TRUE(herramienta.waitForFinished(60000));
+  ASSERT_EQ(herramienta.exitCode(), 0) << herramienta.readAllStandardError().toStdString();
+  RutaBD = demo;
+  GestorBD = std::make_unique<ManejadorBD>(demo);
+  ASSERT_TRUE(Folios::ProtegerClaveGuardada());
+  EXPECT_TRUE(ConsultaDirecta(demo, QStringLiteral("SELECT clave FROM Folios")).startsWith(QStringLiteral("AES256GCM:")))
+      << "no password left in clear";
+  {
+    Folios f;
+    ASSERT_TRUE(f.Cargar(1));
+    EXPECT_EQ(f.Clave(), QStringLiteral("12345678a"));
+  }
+
+  Abrir();
+  Pulsar(*v, 5);
+  EXPECT_EQ(Txt("txtFormaDePago"), QStringLiteral("01 - Efectivo")) << "proposed by the database itself";
+  Elegir("cmdSelCliente");
+  EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("00001 - PUBLICO EN GENERAL - RFC XAXX010101000"));
+  Elegir("cmdSelMetodoDePago");
+  EXPECT_EQ(Txt("txtMetodoDePago") + u'|' + Txt("txtFormaDePago"), ReglasVenta::kPue + QStringLiteral("|01 - Efectivo"))
+      << "paid at once, in cash";
+  // 3 screws at 2.50 + 16% VAT: 7.50 + 1.20.
+  Caja("txtArtCodigo")->setText(QStringLiteral("A001"));
+  Caja("txtArtCantidad")->setText(QStringLiteral("3"));
+  Clic("cmdNuevoDetalle");
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 8);
+  EXPECT_EQ(dialogos->Textos(), (QStringList{QStringLiteral("Está Ud. seguro de almacenar las modificaciones realizadas?"),
+                                             QStringLiteral("El registro se ha guardado correctamente.")}));
+  ASSERT_EQ(Txt("cmbComprobante") + u' ' + Txt("txtSerie") + u' ' + Txt("txtFolio"), QStringLiteral("NOTA DE VENTA NV 1"));
+  EXPECT_EQ(Txt("txtTotal"), QStringLiteral("$8.70"));
+
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 15);
+  EXPECT_EQ(dialogos->Textos(),
+            (QStringList{QStringLiteral("¿Confirma timbrar la NOTA DE VENTA y generar la factura A00000001 ?"),
+                         QStringLiteral("El comprobante se ha timbrado correctamente")}));
+  EXPECT_EQ(Txt("cmbComprobante") + u' ' + Txt("txtSerie") + u' ' + Txt("txtFolio"),
+            QStringLiteral("FACTURA A 00000001"));
+  EXPECT_EQ(Txt("txtUUID").size(), 36);
+  const DatosTimbre t = LeerTimbre(XmlGuardado().chopped(2));
+  EXPECT_TRUE(t.presente);
+  EXPECT_EQ(t.uuid, Txt("txtUUID"));
+}
+
 TEST_F(VentanaDeVentas, AStampedInvoiceIsMailedAndCopied) {
   if (!smtp_) smtp_ = std::make_unique<ServidorSmtpPrueba>(kClaveCorreo);
   ASSERT_TRUE(smtp_->Activo());
@@ -500,7 +560,7 @@ TEST_F(VentanaDeVentas, AStampedInvoiceIsMailedAndCopied) {
   const QJsonObject sobre = smtp_->Sobre(n);
   EXPECT_EQ(sobre[u"destinatarios"].toArray(), QJsonArray({QStringLiteral("compras@cliente.mx")}));
   EXPECT_EQ(sobre[u"encabezados"].toObject()[u"Subject"].toString(),
-            QStringLiteral("Factura electronica A") + Folio8()) << "the window's subject box, its accents removed";
+            QStringLiteral("Factura electrónica A") + Folio8()) << "the window's subject box, accents kept";
   const QJsonArray partes = sobre[u"partes"].toArray();
   ASSERT_EQ(partes.size(), 3);
   EXPECT_EQ(partes[1][u"nombre"].toString(), xmlNombre);

@@ -23,7 +23,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 
 namespace {
 
@@ -46,6 +48,8 @@ protected:
     for (const char* sql :
          {"INSERT INTO Clientes (Codigo, Cliente, RFC, Email, Id_Uso_CFDI) VALUES ('C1', 'CLIENTE UNO', "
           "'XAXX010101000', 'uno@example.com', (SELECT Id FROM Uso_CFDI WHERE Codigo = 'G03'))",
+          // The fixture's own three forms in place of those a new database comes with.
+          "DELETE FROM FormasDePago",
           "INSERT INTO FormasDePago (Codigo, FormaDePago, DefaultVentas, Bancarizado) VALUES ('01', 'Efectivo', -1, "
           "'NO'), ('03', 'Transferencia', 0, 'SI'), ('99', 'Por definir', 0, 'NO')",
           "INSERT INTO Articulos (Codigo, Articulo, Precio, IVA, Unidad, ClaveProdServ, ClaveUnidad) VALUES "
@@ -390,6 +394,11 @@ TEST_F(frmABM_VentasTest, EveryCheckShowsItsMessage) {
   falla("Debe seleccionar el método de pago", Btn("cmdSelMetodoDePago"));
   Elegir("cmdSelMetodoDePago", 1, "Búsqueda de Métodos de Pago");
   EXPECT_EQ(Txt("txtMetodoDePago"), ReglasVenta::kPue);
+  EXPECT_EQ(Txt("txtFormaDePago"), QStringLiteral("01 - Efectivo")) << "PUE keeps the chosen form";
+  Elegir("cmdSelMetodoDePago", 2);
+  EXPECT_EQ(Txt("txtFormaDePago"), ReglasVenta::kPorDefinir);
+  Elegir("cmdSelMetodoDePago", 1);
+  EXPECT_EQ(Txt("txtFormaDePago"), QString()) << "a sale paid at once names how: 99 goes";
   falla("Debe seleccionar una forma de pago", Btn("cmdSelFormaDePago"));
   Elegir("cmdSelMetodoDePago", 2);
   EXPECT_EQ(Txt("txtFormaDePago"), ReglasVenta::kPorDefinir);
@@ -705,10 +714,16 @@ TEST_F(frmABM_VentasTest, ALongActionHoldsTheWindowOnItsSaleAndShowsItsResult) {
   EXPECT_EQ(dialogos->Textos(), QStringList());
   EXPECT_EQ(Txt("cmbComprobante"), QStringLiteral("NOTA DE VENTA"));
 
+  QStatusBar* estado = frmMain::Instancia().statusBar();
   AccionesVenta::Registradas().timbrar = [&](const ContextoVenta& c) {
     EXPECT_EQ(c.idVenta, segunda - 1);
     EXPECT_EQ(c.ventana, v.data());
     EXPECT_TRUE(v->Ocupada());
+    // While the provider answers: the busy pointer and a line that says why.
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_EQ(estado->currentMessage(),
+              QStringLiteral("Timbrando el comprobante con el proveedor de certificación, espere por favor..."));
     Pulsar(*v, 3);
     Pulsar(*v, 2);
     EXPECT_EQ(v->IdVentaActual(), c.idVenta) << "no other sale while the action runs";
@@ -719,6 +734,9 @@ TEST_F(frmABM_VentasTest, ALongActionHoldsTheWindowOnItsSaleAndShowsItsResult) {
   };
   Pulsar(*v, 15);
   EXPECT_FALSE(v->Ocupada());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(estado->currentMessage(), QString());
+  frmMain::Descargar();
   EXPECT_EQ(v->IdVentaActual(), segunda - 1);
   EXPECT_EQ(Txt("cmbComprobante") + u' ' + Txt("txtFolio"), QStringLiteral("FACTURA 00000007"));
   EXPECT_EQ(Txt("txtUUID"), QStringLiteral("6F1C5E2A-0000-4000-8000-000000000001"));
@@ -928,6 +946,7 @@ namespace {
 // window's area, activated there (its article list is read).
 TEST_F(frmABM_VentasTest, TheSalesMenuOpensOneWindow) {
   frmMain& m = frmMain::Instancia();
+  m.resize(1024, 768);
   m.show();
   auto* accion = m.findChild<QAction*>(QStringLiteral("GenerarVentas"));
   ASSERT_NE(accion, nullptr);
@@ -937,9 +956,111 @@ TEST_F(frmABM_VentasTest, TheSalesMenuOpensOneWindow) {
   ASSERT_EQ(m.Area()->subWindowList().size(), 1);
   auto* w = dynamic_cast<frmABM_Ventas*>(m.Area()->activeSubWindow()->widget());
   ASSERT_NE(w, nullptr);
+  // On a 1024 x 768 screen the window lies inside the main window's area, no edge cut off.
+  const QRect area = m.Area()->viewport()->rect();
+  const QRect ventana = m.Area()->activeSubWindow()->geometry();
+  EXPECT_TRUE(area.contains(ventana)) << ventana.x() << ',' << ventana.y() << ' ' << ventana.width() << 'x'
+                                      << ventana.height() << " in " << area.width() << 'x' << area.height();
+  if (const QByteArray carpeta = qgetenv("QUENTA_CAPTURAS"); !carpeta.isEmpty())
+    m.grab().save(QString::fromLocal8Bit(carpeta) + QStringLiteral("/ventas_1024x768.png"));
   Pulsar(*w, 5);
   Control<QLineEdit>(*w, QStringLiteral("txtArtCodigo"))->setText(QStringLiteral("A1"));
   EXPECT_EQ(Control<QLineEdit>(*w, QStringLiteral("txtArtDescripcion"))->text(), QStringLiteral("TORNILLO"));
+  m.Area()->closeAllSubWindows();
+  frmMain::Descargar();
+}
+
+// The window's routines by their own names do their buttons' work; the report data file takes
+// the grid's cells in the layout's order: quantity, unit, keys, description, price, amounts.
+TEST_F(frmABM_VentasTest, TheRoutinesByTheirOwnNames) {
+  const qint32 nota = NotaDirecta();
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, "
+                                  "UnidadMedida, Articulo, PrecioUnitario, Cantidad, SubTotal1, Descuento, "
+                                  "SubTotalFinal, IVA, Total) VALUES (%1, 'A1', '31161500', 'H87', 'PZA', 'TORNILLO', "
+                                  "1000000, 3, 3000000, 100000, 2900000, 464000, 3364000)")
+                       .arg(nota));
+  Abrir(nota);
+  G()->setFilas(1);
+  v->CargarDetalle();
+  EXPECT_EQ(Filas(), QStringList{QStringLiteral("A1|31161500|H87|PZA|TORNILLO|$100.00|3|$300.00|$10.00|$290.00|$46.40|"
+                                                "$336.40")});
+  CarpetaTemporal = Datos();
+  ASSERT_TRUE(v->GrabarDetalleParaReporte());
+  QFile temp(Datos() + QStringLiteral("/temp.txt"));
+  ASSERT_TRUE(temp.open(QIODevice::ReadOnly));
+  EXPECT_EQ(temp.readAll(), QByteArray("3;PZA;31161500;H87;TORNILLO;$100.00;$300.00;$10.00;$290.00;$46.40;$336.40\r\n"));
+  CarpetaTemporal.clear();
+
+  // Articles added elsewhere are found once the cache is read again.
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Articulos (Codigo, Articulo, Precio, IVA, Unidad) VALUES "
+                                  "('A9', 'TUERCA', 10000, 1600, 'PZA')"));
+  v->CargarArticulos();
+  v->NuevaVenta();
+  EXPECT_EQ(Habilitados(), QStringLiteral("8 9 10"));
+  EXPECT_EQ(Txt("txtFormaDePago"), QStringLiteral("01 - Efectivo"));
+  Caja("txtArtCodigo")->setText(QStringLiteral("A9"));
+  EXPECT_EQ(Txt("txtArtDescripcion"), QStringLiteral("TUERCA"));
+  dialogos->Limpiar();
+  EXPECT_FALSE(v->ValidarVenta());
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Debe seleccionar un cliente")});
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 9);
+
+  AlMostrarModal([](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Ventana de Búsqueda de Ventas"));
+    Control<Grilla>(d, QStringLiteral("VSBuscar"))->setFilaActual(1);
+    Pulsar(d, 0);
+  });
+  v->BuscarVenta();
+  EXPECT_EQ(v->IdVentaActual(), nota);
+}
+
+// "Ver Comprobante" and a double click in the customer's documents open that sale in the main
+// window, replacing a sale window already open.
+TEST_F(frmABM_VentasTest, TheCustomersWindowOpensTheChosenSaleInTheMainWindow) {
+  const qint32 primera = NotaDirecta();
+  const qint32 segunda = NotaDirecta();
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Folio = 6 WHERE Id = %1").arg(segunda));
+  frmMain& m = frmMain::Instancia();
+  m.show();
+  m.Elegir(frmMain::Menu::Clientes);
+  QApplication::processEvents();
+  ASSERT_EQ(m.Area()->subWindowList().size(), 1);
+  QWidget* clientes = m.Area()->subWindowList().front()->widget();
+  auto* g = Control<Grilla>(*clientes, QStringLiteral("vsComprobantes"));
+  ASSERT_EQ(g->Filas(), 3);
+  auto fila = [&](qint32 id) {
+    for (int f = 1; f < g->Filas(); ++f)
+      if (g->Texto(f, 1).toInt() == id) return f;
+    return -1;
+  };
+  auto ventanaDeVentas = [&]() -> frmABM_Ventas* {
+    for (QMdiSubWindow* s : m.Area()->subWindowList())
+      if (auto* w = dynamic_cast<frmABM_Ventas*>(s->widget())) return w;
+    return nullptr;
+  };
+  auto* ver = Control<QPushButton>(*clientes, QStringLiteral("cmdVerComprobante"));
+  EXPECT_TRUE(ver->isEnabled());
+
+  g->setFilaActual(fila(segunda));
+  ver->click();
+  QApplication::processEvents();
+  QPointer<frmABM_Ventas> abierta = ventanaDeVentas();
+  ASSERT_NE(abierta, nullptr);
+  EXPECT_EQ(abierta->IdVentaActual(), segunda);
+  EXPECT_EQ(Control<QLineEdit>(*abierta, QStringLiteral("txtFolio"))->text(), QStringLiteral("6"));
+  EXPECT_EQ(m.Area()->activeSubWindow()->widget(), abierta.data());
+
+  // The open sale window gives way to one on the other sale.
+  g->setFilaActual(fila(primera));
+  auto* vista = g->findChild<QTableView*>();
+  emit vista->doubleClicked(vista->model()->index(fila(primera) - 1, 1));
+  QApplication::processEvents();
+  EXPECT_TRUE(abierta.isNull()) << "the sale window was closed first";
+  ASSERT_NE(ventanaDeVentas(), nullptr);
+  EXPECT_EQ(ventanaDeVentas()->IdVentaActual(), primera);
+  EXPECT_EQ(Control<QLineEdit>(*ventanaDeVentas(), QStringLiteral("txtFolio"))->text(), QStringLiteral("5"));
+  EXPECT_EQ(m.Area()->subWindowList().size(), 2);
   m.Area()->closeAllSubWindows();
   frmMain::Descargar();
 }

@@ -66,6 +66,20 @@ TEST(Listados, ArticulosVendidosPoneCodigoYClaveEnSuColumna) {
   EXPECT_EQ(por.value(QStringLiteral("clave")).control.texto, QStringLiteral("70101501"));
   EXPECT_EQ(por.value(QStringLiteral("lbl_clave")).control.texto, QStringLiteral("Clave"));
   EXPECT_EQ(por.value(QStringLiteral("lbl_clave")).rect.left(), por.value(QStringLiteral("clave")).rect.left());
+
+  // Printed, an eight-digit key stays inside its column: apart from the description beside it.
+  QTemporaryDir dir;
+  Reporte impreso = rptArticulosVendidos();
+  impreso.PonerFilas(
+      {{"01/12/2026", "ART-7", "70101501", "Tornillo", "$1.00", "3", "$3.00", "$0.00", "$3.00", "$0.48", "$3.48"}});
+  const QString pdf = dir.filePath(QStringLiteral("articulos.pdf"));
+  ASSERT_TRUE(impreso.ExportarPdf(pdf));
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("ART-7\\s+70101501\\s+Tornillo")).match(texto).hasMatch())
+      << texto.toStdString();
 }
 
 TEST(Listados, PresupuestoConPaginaNDeMYTextoAdicionalEnVariasLineas) {

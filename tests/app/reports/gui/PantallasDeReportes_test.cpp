@@ -228,6 +228,27 @@ TEST_F(PantallasDeReportesTest, LaExportacionQueFallaLoDiceYNoSeDaPorTerminada) 
   }
 }
 
+// The folder dialog starts where this user chose last, on any report screen; a cancelled choice
+// forgets nothing.
+TEST_F(PantallasDeReportesTest, LaCarpetaDeExportacionEmpiezaEnLaUltimaElegida) {
+  auto inicial = [&](QWidget& w) {
+    dialogos->Limpiar();
+    Control<QPushButton>(w, QStringLiteral("cmdSelCarpeta"))->click();
+    return dialogos->Mostrados().empty() ? QStringLiteral("<nada>") : dialogos->Mostrados().back().texto;
+  };
+  const QString elegida = salida.filePath(QStringLiteral("exportados"));
+  {
+    frmRptVentasMensuales w;
+    EXPECT_EQ(inicial(w), QString()) << "nothing chosen yet";
+    dialogos->ResponderTexto(elegida);
+    inicial(w);
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtCarpeta"))->text(), elegida);
+  }
+  frmRptArticulosVendidos otra;
+  EXPECT_EQ(inicial(otra), elegida);
+  EXPECT_EQ(inicial(otra), elegida) << "the cancelled dialog above changed nothing";
+}
+
 TEST_F(PantallasDeReportesTest, ElCaminoDeExportacionPideCarpetaYNombre) {
   frmRptVentasMensuales w;
   // Cancelling the folder dialog empties the folder box.

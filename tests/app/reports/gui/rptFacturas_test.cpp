@@ -2,12 +2,17 @@
 // layout, the choice by FORMATO_FACTURA, the rows read from the report data file, and where the
 // column captions and page numbers print on a long document.
 #include "reports/ArchivoDeDatos.h"
+#include "reports/gui/VistaPrevia.h"
 #include "reports/gui/rptFacturas.h"
+#include "reports/gui/rptRecibosArialTimes.h"
+#include "reports/gui/rptTicket.h"
 #include "support/EntornoPrueba.h"
 
 #include "core/General.h"
 
 #include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -136,6 +141,9 @@ TEST_F(Layouts, EveryInvoiceLayoutKeepsTheNamedControlContractAndItsBands) {
       EXPECT_EQ(EnBanda(r.encabezadoReporte, nombre), arriba.contains(nombre)) << n;
       EXPECT_EQ(EnBanda(r.pieReporte, nombre), !arriba.contains(nombre)) << n;
     }
+    // The box the sale fills with the kind of document ("Comp. de Ingreso Tipo I") says so.
+    ASSERT_TRUE(r.Buscar(QStringLiteral("lblTit_TipoRelacion")));
+    EXPECT_EQ(r.Buscar(QStringLiteral("lblTit_TipoRelacion"))->texto.toUpper(), QStringLiteral("TIPO DE COMPROBANTE"));
     bool numero = false, total = false;
     for (const Control& c : r.piePagina.controles) {
       numero |= c.tipo == Tipo::NumeroDePagina;
@@ -246,6 +254,54 @@ TEST_F(Layouts, LongTextsPushWhatFollowsThemDown) {
   ASSERT_GT(rNotas.height(), 12 * 200);
   EXPECT_GE(rPago.top(), rNotas.bottom()) << "the payment data under the notes move down";
   EXPECT_GE(rTitulo.top(), rNotas.bottom()) << "so does the stamp block";
+}
+
+// The ticket and the receipt layouts that no window creates yet: their paper, bands and rows, in
+// the preview the program shows.
+TEST_F(Layouts, TheTicketAndTheReceiptLayoutsPreview) {
+  ASSERT_TRUE(GrabarArchivoDeDatos({{"TORNILLO", "3", "$8.70"}, {"TUERCA", "1", "$1.16"}}));
+  Reporte t = rptTicket();
+  EXPECT_EQ(t.campos, QStringList({"articulo", "cantidad", "total"}));
+  EXPECT_EQ(QSize(t.AnchoPapel(), t.AltoPapel()), QSize(3600, 16840));
+  Documento d = t.Generar();
+  ASSERT_EQ(d.paginas.size(), 1);
+  QStringList textos;
+  for (const Colocado& e : d.paginas[0].elementos) {
+    if (!e.control.campo.isEmpty()) textos << e.control.texto;
+    EXPECT_EQ(FamiliaInstalada(e.control.fuente), QStringLiteral("Liberation Mono"));
+  }
+  EXPECT_EQ(textos, QStringList({"TORNILLO", "3", "$8.70", "TUERCA", "1", "$1.16"}));
+  EXPECT_FALSE(QFile::exists(RutaArchivoDeDatos()));
+  // 3600 x 16840 twips are 180 x 842 points (20 twips to the point).
+  EXPECT_EQ(TamanoDePagina(d).sizePoints(), QSize(180, 842));
+  auto previa = [](Documento doc) {
+    std::unique_ptr<QPrintPreviewDialog> v(CrearVistaPrevia(std::move(doc), QStringLiteral("Vista previa"), nullptr, true));
+    return v->printer()->pageLayout().pageSize().sizePoints();
+  };
+  EXPECT_EQ(previa(d), QSize(180, 842));
+  if (const QString carpeta = qEnvironmentVariable("QUENTA_CAPTURAS"); !carpeta.isEmpty())
+    Reporte::EscribirPdf(d, carpeta + QStringLiteral("/rptTicket.pdf"));
+
+  const struct {
+    const char* nombre;
+    Reporte (*fabrica)();
+  } recibos[] = {{"rptRecibo1_Arial", rptRecibo1_Arial},
+                 {"rptRecibo2_Arial", rptRecibo2_Arial},
+                 {"rptRecibo1_Times", rptRecibo1_Times},
+                 {"rptRecibo2_Times", rptRecibo2_Times}};
+  for (const auto& c : recibos) {
+    SCOPED_TRACE(c.nombre);
+    Reporte r = c.fabrica();
+    EXPECT_EQ(r.encabezadoPagina.alto, 360);
+    EXPECT_EQ(r.detalle.alto, 2880);
+    EXPECT_EQ(r.piePagina.alto, 360);
+    for (const Banda* b : {&r.encabezadoReporte, &r.encabezadoPagina, &r.detalle, &r.piePagina, &r.pieReporte})
+      EXPECT_TRUE(b->controles.isEmpty());
+    EXPECT_TRUE(r.campos.isEmpty()) << "no data file";
+    const Documento recibo = r.Generar();
+    EXPECT_EQ(recibo.paginas.size(), 1);
+    EXPECT_EQ(previa(recibo), QPageSize(QPageSize::Letter).sizePoints());
+  }
 }
 
 } // namespace
