@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Reportes {
 
@@ -14,10 +15,16 @@ namespace {
 
 // Twips are the painter's unit: a font of n points is 20 n twips high, whatever the device.
 QFont Fuente(const Control& c) {
-  static QHash<QString, QFont> cache;
-  const QString clave = QStringLiteral("%1|%2|%3|%4").arg(c.fuente).arg(c.puntos).arg(c.negrita).arg(c.cursiva);
-  auto it = cache.constFind(clave);
-  if (it != cache.constEnd()) return *it;
+  // A report uses a handful of fonts, asked for on every cell: a short list beats building a key.
+  struct Guardada {
+    QString familia;
+    double puntos;
+    bool negrita, cursiva;
+    QFont fuente;
+  };
+  static std::vector<Guardada> guardadas;
+  for (const Guardada& g : guardadas)
+    if (g.puntos == c.puntos && g.negrita == c.negrita && g.cursiva == c.cursiva && g.familia == c.fuente) return g.fuente;
   QFont f(FamiliaInstalada(c.fuente));
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(c.puntos * 20))));
   f.setBold(c.negrita);
@@ -27,7 +34,8 @@ QFont Fuente(const Control& c) {
   // layouts were measured without either.
   f.setStyleStrategy(QFont::PreferNoShaping);
   f.setKerning(false);
-  return *cache.insert(clave, f);
+  guardadas.push_back({c.fuente, c.puntos, c.negrita, c.cursiva, f});
+  return f;
 }
 
 QString Normalizar(QString t) {

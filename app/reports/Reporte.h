@@ -120,6 +120,8 @@ public:
   void PonerFilas(QList<QStringList> filas);
 
   std::function<void(QStringList& fila)> transformarFila;  // after each fetch
+  // The totals a screen shows beside its rows (a caption, then its value), for a table's last rows.
+  QList<QStringList> totales;
   AntesDeImprimir antesDeImprimirDetalle;
   std::function<void()> alTerminar;  // once, when the report has been generated
 
