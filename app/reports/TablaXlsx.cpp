@@ -1,12 +1,10 @@
 #include "reports/TablaXlsx.h"
 
-#include "core/Moneda.h"
-#include "core/Regional.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace Reportes {
@@ -37,29 +35,88 @@ public:
 private:
   lxw_error Celda(lxw_row_t f, lxw_col_t c, const QString& texto, bool numerica, lxw_format* negrita) {
     if (!negrita) {
-      static const QRegularExpression fecha(QStringLiteral("^(\\d\\d)/(\\d\\d)/(\\d{4})(?: (\\d\\d):(\\d\\d):(\\d\\d))?$"));
-      static const QRegularExpression importe(QStringLiteral("^\\(?\\$[0-9,]+(?:\\.([0-9]+))?\\)?$"));
-      static const QRegularExpression numero(QStringLiteral("^-?(?:0|[1-9][0-9]*)(?:\\.[0-9]+)?$"));
-      if (const auto m = fecha.match(texto); m.hasMatch()) {
-        const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-        const bool conHora = m.lastCapturedIndex() > 3;
-        const QTime h = conHora ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()) : QTime(0, 0);
-        if (d.isValid() && h.isValid()) {
-          lxw_datetime dt{d.year(), d.month(), d.day(), h.hour(), h.minute(), static_cast<double>(h.second())};
-          return worksheet_write_datetime(hoja_, f, c, &dt, Formato(conHora ? "dd/mm/yyyy hh:mm:ss" : "dd/mm/yyyy"));
-        }
-      } else if (const auto m = importe.match(texto); m.hasMatch()) {
-        const int decimales = static_cast<int>(m.capturedLength(1));
-        // Only a text that the amount prints back to exactly: nothing shown is changed.
-        if (const auto valor = Regional::LeerMoneda(texto); valor && Regional::FormatoMoneda(*valor, decimales) == texto)
-          return worksheet_write_number(hoja_, f, c, valor->Diezmilesimos() / double(Moneda::Escala), Formato(FormatoDeImporte(decimales)));
-      } else if (numerica && numero.match(texto).hasMatch()) {
-        bool ok = false;
-        const double valor = texto.toDouble(&ok);
-        if (ok && QString::number(valor, 'g', 15) == texto) return worksheet_write_number(hoja_, f, c, valor, nullptr);
+      QDate d;
+      QTime h;
+      if (LeerFecha(texto, d, h)) {
+        lxw_datetime dt{d.year(), d.month(), d.day(), h.hour(), h.minute(), static_cast<double>(h.second())};
+        return worksheet_write_datetime(hoja_, f, c, &dt, Formato(texto.size() > 10 ? "dd/mm/yyyy hh:mm:ss" : "dd/mm/yyyy"));
+      }
+      const bool importe = texto.startsWith(u'$') || texto.startsWith(QLatin1String("($"));
+      if (importe || numerica) {
+        int decimales = 0;
+        if (const auto valor = LeerCifra(texto, importe, decimales))
+          return worksheet_write_number(hoja_, f, c, *valor, importe ? Formato(FormatoDeImporte(decimales)) : nullptr);
       }
     }
     return worksheet_write_string(hoja_, f, c, texto.toUtf8().constData(), negrita);
+  }
+
+  // "31/12/2026" or "31/12/2026 23:59:59", exactly.
+  static bool LeerFecha(const QString& t, QDate& d, QTime& h) {
+    if (t.size() != 10 && t.size() != 19) return false;
+    auto digitos = [&](int desde, int n) {
+      int v = 0;
+      for (int i = desde; i < desde + n; ++i) {
+        if (!t[i].isDigit() || t[i].unicode() > '9') return -1;
+        v = v * 10 + (t[i].unicode() - '0');
+      }
+      return v;
+    };
+    if (t[2] != u'/' || t[5] != u'/') return false;
+    d = QDate(digitos(6, 4), digitos(3, 2), digitos(0, 2));
+    h = QTime(0, 0);
+    if (t.size() == 19) {
+      if (t[10] != u' ' || t[13] != u':' || t[16] != u':') return false;
+      h = QTime(digitos(11, 2), digitos(14, 2), digitos(17, 2));
+    }
+    return d.isValid() && h.isValid();
+  }
+
+  // The value of a number written as the screens write it, nothing more and nothing less: an
+  // amount "$1,160.00" or "($5.00)" (thousands grouped by commas), or a plain "-2.5" (no group,
+  // no needless zero). Any other text gives nothing and stays text.
+  static std::optional<double> LeerCifra(const QString& t, bool importe, int& decimales) {
+    qsizetype i = 0, fin = t.size();
+    bool negativo = false;
+    if (importe) {
+      if (t.startsWith(u'(')) {
+        if (!t.endsWith(u')')) return std::nullopt;
+        negativo = true, ++i, --fin;
+      }
+      if (i >= fin || t[i] != u'$') return std::nullopt;
+      ++i;
+    } else if (i < fin && t[i] == u'-') {
+      negativo = true, ++i;
+    }
+    qint64 entero = 0;
+    int cifras = 0, enGrupo = 0;
+    bool agrupado = false;
+    for (; i < fin && t[i] != u'.'; ++i) {
+      const char16_t u = t[i].unicode();
+      if (u == u',') {
+        // A comma closes a group: first of one to three digits, then of three.
+        if (!importe || cifras == 0 || (agrupado ? enGrupo != 3 : enGrupo > 3)) return std::nullopt;
+        agrupado = true, enGrupo = 0;
+        continue;
+      }
+      if (u < u'0' || u > u'9' || cifras >= 15) return std::nullopt;
+      if (cifras == 1 && entero == 0) return std::nullopt;  // a leading zero
+      entero = entero * 10 + (u - u'0'), ++cifras, ++enGrupo;
+    }
+    if (cifras == 0 || (agrupado && enGrupo != 3) || (importe && !agrupado && cifras > 3)) return std::nullopt;
+    double fraccion = 0, escala = 1;
+    decimales = 0;
+    if (i < fin) {
+      for (++i; i < fin; ++i) {
+        const char16_t u = t[i].unicode();
+        if (u < u'0' || u > u'9' || decimales >= 6) return std::nullopt;
+        fraccion = fraccion * 10 + (u - u'0'), escala *= 10, ++decimales;
+      }
+      if (decimales == 0 || (!importe && t.endsWith(u'0'))) return std::nullopt;
+    }
+    if (negativo && entero == 0 && fraccion == 0) return std::nullopt;
+    const double v = static_cast<double>(entero) + fraccion / escala;
+    return negativo ? -v : v;
   }
 
   lxw_format* Formato(const QByteArray& codigo) {

@@ -5,7 +5,7 @@
 //   listado_reportlab.py, python3-reportlab); ours split into pagination and painting.
 // - .xlsx: 100,000 rows of the same columns as the report road writes them (dates and amounts
 //   typed), against libxlsxwriter fed the same values directly, already typed.
-//   quenta_reportes_bench [repeats]
+//   quenta_reportes_bench [repeats] [pdf|xlsx]   (one road alone, to profile it)
 #include "reports/Reporte.h"
 #include "reports/TablaXlsx.h"
 
@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   const int veces = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const QByteArray solo = argc > 2 ? QByteArray(argv[2]) : QByteArray();
   QTemporaryDir dir;
   QStringList campos;
   for (int c = 0; c < 10; ++c) campos << QStringLiteral("c%1").arg(c);
@@ -97,26 +98,29 @@ int main(int argc, char** argv) {
   std::vector<double> paginar, pdf, reportlab, xlsx, directo;
   int paginas = 0;
   for (int r = 0; r < veces; ++r) {
-    // Alternated, so both sides meet the same state of the machine.
-    QProcess p;
-    p.start(python, {guion, dir.filePath(QStringLiteral("reportlab.pdf")), QStringLiteral("10000"), fuente});
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-      std::fprintf(stderr, "reportlab: %s\n", p.readAllStandardError().constData());
-      return 1;
-    }
-    reportlab.push_back(QString::fromLatin1(p.readAllStandardOutput()).section(u' ', 0, 0).toDouble());
-
     QElapsedTimer t;
-    t.start();
-    Reporte listado = Listado(campos, 10000);
-    const Documento doc = listado.Generar();
-    paginar.push_back(t.nsecsElapsed() / 1e6);
     QString error;
-    if (!Reporte::EscribirPdf(doc, dir.filePath(QStringLiteral("listado.pdf")), &error)) return 1;
-    pdf.push_back(t.nsecsElapsed() / 1e6);
-    paginas = static_cast<int>(doc.paginas.size());
+    if (solo != "xlsx") {
+      // Alternated, so both sides meet the same state of the machine.
+      QProcess p;
+      p.start(python, {guion, dir.filePath(QStringLiteral("reportlab.pdf")), QStringLiteral("10000"), fuente});
+      if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "reportlab: %s\n", p.readAllStandardError().constData());
+        return 1;
+      }
+      reportlab.push_back(QString::fromLatin1(p.readAllStandardOutput()).section(u' ', 0, 0).toDouble());
 
-    t.restart();
+      t.start();
+      Reporte listado = Listado(campos, 10000);
+      const Documento doc = listado.Generar();
+      paginar.push_back(t.nsecsElapsed() / 1e6);
+      if (!Reporte::EscribirPdf(doc, dir.filePath(QStringLiteral("listado.pdf")), &error)) return 1;
+      pdf.push_back(t.nsecsElapsed() / 1e6);
+      paginas = static_cast<int>(doc.paginas.size());
+    }
+    if (solo == "pdf") continue;
+
+    t.start();
     if (!XlsxDirecto(dir.filePath(QStringLiteral("directo.xlsx")), 100000)) return 1;
     directo.push_back(t.nsecsElapsed() / 1e6);
 
@@ -134,6 +138,8 @@ int main(int argc, char** argv) {
     xlsx.push_back(t.nsecsElapsed() / 1e6);
   }
 
+  if (pdf.empty()) pdf = paginar = reportlab = {0};
+  if (xlsx.empty()) xlsx = directo = {0};
   std::printf("%d runs each side, medians\n", veces);
   std::printf("PDF, 10,000 rows (%d pages):   %8.1f ms   reportlab %8.1f ms   ratio %5.2f\n", paginas, Mediana(pdf),
               Mediana(reportlab), Mediana(pdf) / Mediana(reportlab));
