@@ -1,5 +1,6 @@
 #include "core/gui/FrmBusqueda.h"
 
+#include "core/ConsultaPaginada.h"
 #include "core/General.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
@@ -22,15 +23,10 @@ qint32 IdSeleccionado = -1;
 std::optional<qint32> MostrarBusqueda(const QString& titulo, const Consulta& consulta, const QStringList& titulos,
                                       const std::vector<int>& anchos) {
   // The count alone: the rows are read as the grid shows them.
-  Recordset cuenta;
-  {
-    Conexion c(*GestorBD);
-    cuenta = GestorBD->RetornarDatos(QStringLiteral("SELECT count(*) FROM (") + consulta.sentencia + u')', consulta.parametros);
-  }
+  const int filas = ContarFilas(consulta);
   // A query that failed has been reported already; there is nothing to choose from either way.
-  const int filas = static_cast<int>(cuenta.Campo(0, 0).Entero());
   if (filas <= 0) {
-    if (cuenta.Abierto()) MostrarMensaje(4, Mensajes::Icono::Informacion);
+    if (filas == 0) MostrarMensaje(4, Mensajes::Icono::Informacion);
     IdSeleccionado = -1;
     return std::nullopt;
   }
@@ -119,14 +115,7 @@ void FrmBusqueda::CargarGrilla(const QStringList& titulos, const std::vector<int
     // The query's columns after the Id; the texts of a page of rows, by its fixed order.
     VSBuscar_->setColumnas(static_cast<int>(titulos.size()) + 2);
     VSBuscar_->CargarPaginas(filas_, [consulta = *consulta_](int desde, int cuantas) {
-      Parametros p = consulta.parametros;
-      p.emplace_back(static_cast<qint64>(cuantas));
-      p.emplace_back(static_cast<qint64>(desde));
-      Recordset r;
-      {
-        Conexion c(*GestorBD);
-        r = GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM (") + consulta.sentencia + QStringLiteral(") LIMIT ? OFFSET ?"), p);
-      }
+      const Recordset r = TramoDeConsulta(consulta, desde, cuantas);
       QList<QStringList> filas;
       filas.reserve(r.Filas());
       for (int f = 0; f < r.Filas(); ++f) {

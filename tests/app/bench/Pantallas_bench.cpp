@@ -7,6 +7,7 @@
 #include "support/MensajesGuion.h"
 
 #include "core/Config.h"
+#include "core/ConsultaPaginada.h"
 #include "core/General.h"
 #include "core/ManejadorBD.h"
 #include "core/Principal.h"
@@ -121,8 +122,7 @@ int Hijo(const QString& que, const QString& base) {
   int filas = 0;
   if (que == u"busqueda") {
     const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
-    const Recordset cuenta = Todo(QStringLiteral("SELECT count(*) FROM (") + c.sentencia + u')', c.parametros);
-    filas = static_cast<int>(cuenta.Campo(0, 0).Entero());
+    filas = ContarFilas(c);
     FrmBusqueda w(QStringLiteral("Búsqueda de Ventas"), c, filas);
     w.CargarGrilla({QStringLiteral("Fecha"), QStringLiteral("Cliente"), QStringLiteral("RFC"), QStringLiteral("Comprobante"),
                     QStringLiteral("Folio"), QStringLiteral("Total")},
