@@ -104,10 +104,24 @@ Recordset ResumenDeVentas(const QDate& desde, const QDate& hasta, const QString&
   return ConsultaResumenDeVentas(desde, hasta, comprobante, status).Todo();
 }
 
-Recordset ImportesActivos(const QDate& desde, const QDate& hasta, const QString& comprobante, const QString& status) {
+std::pair<Moneda, Moneda> TotalesActivosEnPesos(const QDate& desde, const QDate& hasta, const QString& comprobante,
+                                                const QString& status) {
   auto [origen, p] = FiltroDeResumen(desde, hasta, comprobante, status);
-  p.emplace_back(QStringLiteral("ACTIVO"));
-  return Datos(QStringLiteral("SELECT Ventas.Total, Ventas.Iva, Ventas.Cotizacion ") + origen + QStringLiteral(" AND Ventas.Status = ?"), p);
+  origen += QStringLiteral(" AND Ventas.Status = 'ACTIVO'");
+  // Pesos (no rate stored, or a rate of 1) add up exactly in the database; only the documents at
+  // another rate are converted one by one, each rounded as it is.
+  const QString enPesos = QStringLiteral(" AND ifnull(Ventas.Cotizacion, 10000) = 10000");
+  const Recordset sumas = Datos(QStringLiteral("SELECT sum(Ventas.Total), sum(Ventas.Iva) ") + origen + enPesos, p);
+  Moneda total = sumas.Campo(0, 0).Importe(), iva = sumas.Campo(0, 1).Importe();
+  const Recordset otras = Datos(QStringLiteral("SELECT Ventas.Total, Ventas.Iva, Ventas.Cotizacion ") + origen +
+                                    QStringLiteral(" AND ifnull(Ventas.Cotizacion, 10000) <> 10000"),
+                                p);
+  for (int f = 0; f < otras.Filas(); ++f) {
+    const Moneda cotizacion = otras.Campo(f, 2).Importe();
+    total += PorCotizacion(otras.Campo(f, 0).Importe(), cotizacion);
+    iva += PorCotizacion(otras.Campo(f, 1).Importe(), cotizacion);
+  }
+  return {total, iva};
 }
 
 ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& hasta, const QString& codigo) {

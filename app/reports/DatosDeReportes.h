@@ -41,8 +41,10 @@ struct ConsultaDeReporte {
 Recordset ResumenDeVentas(const QDate& desde, const QDate& hasta, const QString& comprobante, const QString& status);
 ConsultaDeReporte ConsultaResumenDeVentas(const QDate& desde, const QDate& hasta, const QString& comprobante,
                                           const QString& status);
-// The active sales among those: Total, Iva, Cotizacion, for the totals below the summary.
-Recordset ImportesActivos(const QDate& desde, const QDate& hasta, const QString& comprobante, const QString& status);
+// The totals below the summary: Total and Iva of the active sales among those, in pesos (each
+// dollar document at its own exchange rate, kept to ten-thousandths).
+std::pair<Moneda, Moneda> TotalesActivosEnPesos(const QDate& desde, const QDate& hasta, const QString& comprobante,
+                                                const QString& status);
 // Sale lines of the range by date (every kind and state): Fecha, Codigo, ClaveProdServ, Articulo,
 // PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total; only the lines of
 // `codigo` unless it is "TODOS".

@@ -21,6 +21,12 @@
 using namespace Reportes;
 using DatosDeReportes::ConsultaDeReporte;
 
+namespace {
+// Rows an output reads from the query at once: few queries for years of sales (each may sort
+// them), a bounded memory whatever their number.
+constexpr int kFilasPorTramo = 16384;
+} // namespace
+
 PantallaDeReporte::PantallaDeReporte(const char* nombre, const QString& titulo, int anchoTwips, int altoTwips) {
   setObjectName(QString::fromUtf8(nombre));
   setWindowTitle(titulo);
@@ -131,7 +137,7 @@ Reporte PantallaDeReporte::Armar(Camino camino) {
     reporte.siguienteFila = [l](QStringList& fila) {
       if (l->enTramo >= l->tramo.size()) {
         if (l->siguiente >= l->total) return false;
-        l->tramo = l->lector(l->siguiente, qMin(4096, l->total - l->siguiente));
+        l->tramo = l->lector(l->siguiente, qMin(kFilasPorTramo, l->total - l->siguiente));
         l->enTramo = 0;
         if (l->tramo.isEmpty()) return false;
         l->siguiente += static_cast<int>(l->tramo.size());

@@ -93,14 +93,7 @@ void frmRptResumenDeVentas::LlenarGrilla() {
                        v("Cotizacion").EsNulo() ? QString() : Importe(v("Cotizacion"))};
   });
   // Cancelled documents are listed but not added; dollar documents count in pesos.
-  const Recordset activos = ImportesActivos(desde, hasta, comprobante, status);
-  Moneda total, iva;
-  for (int f = 0; f < activos.Filas(); ++f) {
-    const Valor& tasa = activos.Campo(f, 2);
-    const Moneda cotizacion = tasa.EsNulo() ? Moneda::DesdeEntero(1) : tasa.Importe();
-    total += PorCotizacion(activos.Campo(f, 0).Importe(), cotizacion);
-    iva += PorCotizacion(activos.Campo(f, 1).Importe(), cotizacion);
-  }
+  const auto [total, iva] = TotalesActivosEnPesos(desde, hasta, comprobante, status);
   txtTotal_->setText(Regional::FormatoMoneda(total, CantidadDecimales));
   txtIva_->setText(Regional::FormatoMoneda(iva, CantidadDecimales));
 }

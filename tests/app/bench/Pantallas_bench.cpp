@@ -3,7 +3,9 @@
 // 10,000 and 100,000 sales (3 lines each, 300 customers). Each figure is beside the honest floor
 // measured in the same run, the same number of times: the bare query that reads every row the
 // screen lists. Every run is a fresh process, so its peak memory is its own.
-//   quenta_pantallas_bench [--ventas=1000,10000,100000] [--veces=3]   (QT_QPA_PLATFORM=offscreen)
+//   quenta_pantallas_bench [--ventas=1000,10000,100000] [--veces=3] [--solo=resumen,xlsx,...]
+//   (QT_QPA_PLATFORM=offscreen; --solo names the measurements to run: busqueda, resumen, clientes,
+//   articulos, pdf, xlsx)
 #include "support/MensajesGuion.h"
 
 #include "core/Config.h"
@@ -190,7 +192,9 @@ int main(int argc, char* argv[]) {
 
   QList<int> tamanos = {1000, 10000, 100000};
   int veces = 3;
+  QStringList solo;
   for (const QString& a : args.mid(1)) {
+    if (a.startsWith(QLatin1String("--solo="))) solo = a.mid(7).split(u',');
     if (a.startsWith(QLatin1String("--ventas="))) {
       tamanos.clear();
       for (const QString& n : a.mid(9).split(u',')) tamanos << n.toInt();
@@ -212,6 +216,7 @@ int main(int argc, char* argv[]) {
     const QString base = dir.filePath(QStringLiteral("ventas%1.db").arg(n));
     if (!CrearBase(base, n)) return 1;
     for (size_t i = 0; i < pantallas.size(); ++i) {
+      if (!solo.isEmpty() && !solo.contains(QString::fromLatin1(pantallas[i].first))) continue;
       std::vector<double> ms, mb, rms, rmb;
       // Alternated, so both sides meet the same state of the machine and of the file cache.
       for (int r = 0; r < veces; ++r) {
