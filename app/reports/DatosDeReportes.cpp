@@ -73,10 +73,13 @@ Recordset ConsultaDeReporte::Todo() const {
 
 namespace {
 
-// The sales of the summary: the range, and the kind and state unless they are "TODOS".
+// The sales of the summary: the range, and the kind and state unless they are "TODOS". `porId`:
+// rows listed by Id, read in their key's order (the date index, which does not give that order,
+// would sort the whole range again for every page).
 std::pair<QString, Parametros> FiltroDeResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
-                                               const QString& status) {
-  QString sql = QStringLiteral("FROM Ventas WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?");
+                                               const QString& status, bool porId = false) {
+  QString sql = porId ? QStringLiteral("FROM Ventas WHERE +Ventas.Fecha >= ? AND +Ventas.Fecha < ?")
+                      : QStringLiteral("FROM Ventas WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?");
   Parametros p = Rango(desde, hasta);
   if (comprobante != QLatin1String("TODOS")) {
     sql += QStringLiteral(" AND Ventas.Comprobante = ?");
@@ -93,7 +96,7 @@ std::pair<QString, Parametros> FiltroDeResumen(const QDate& desde, const QDate& 
 
 ConsultaDeReporte ConsultaResumenDeVentas(const QDate& desde, const QDate& hasta, const QString& comprobante,
                                           const QString& status) {
-  auto [origen, p] = FiltroDeResumen(desde, hasta, comprobante, status);
+  auto [origen, p] = FiltroDeResumen(desde, hasta, comprobante, status, true);
   return {QStringLiteral("Ventas.Id, Ventas.Fecha, Ventas.Comprobante || ' ' || ifnull(Ventas.Serie, '') || "
                          "printf('%08d', Ventas.Folio) AS Comprobante, Ventas.SubTotal1, Ventas.Descuento, "
                          "Ventas.SubTotalFinal, Ventas.Iva, Ventas.Total, Ventas.Status, Ventas.Moneda, Ventas.Cotizacion"),
