@@ -153,6 +153,8 @@ CREATE TABLE Ventas (
   ArchivoQrCode BLOB
 );
 CREATE INDEX Ventas_Cliente ON Ventas (Id_Cliente);
+-- The report screens list and page sales by date.
+CREATE INDEX Ventas_Fecha ON Ventas (Fecha);
 
 CREATE TABLE Ventas_Detalles (
   Id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -171,6 +173,8 @@ CREATE TABLE Ventas_Detalles (
   Total INTEGER
 );
 CREATE INDEX Ventas_Detalles_Venta ON Ventas_Detalles (Id_Venta);
+-- The codes sold, for the articles-sold screen.
+CREATE INDEX Ventas_Detalles_Codigo ON Ventas_Detalles (Codigo);
 
 -- The numbering row (Id 1). clave holds the key password encrypted, never in clear.
 CREATE TABLE Folios (

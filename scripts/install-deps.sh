@@ -21,6 +21,8 @@ PACKAGES=(
   xmlsec1 xvfb xauth python3 python3-aiosmtpd poppler-utils faketime zbar-tools
   # the .xlsx reader of the report tests
   unzip
+  # the peer PDF library the report benchmark measures against
+  python3-reportlab
   # fuzzing (tests/fuzz): clang with libFuzzer and its sanitizers
   clang-14 libclang-rt-14-dev
   # fonts metric-compatible with the printed layouts

@@ -55,11 +55,31 @@ QStringList CodigosVendidos() {
   return codigos;
 }
 
-Recordset ResumenDeVentas(const QDate& desde, const QDate& hasta, const QString& comprobante, const QString& status) {
-  QString sql = QStringLiteral(
-      "SELECT Ventas.Id, Ventas.Fecha, Ventas.Comprobante || ' ' || ifnull(Ventas.Serie, '') || printf('%08d', Ventas.Folio) "
-      "AS Comprobante, Ventas.SubTotal1, Ventas.Descuento, Ventas.SubTotalFinal, Ventas.Iva, Ventas.Total, Ventas.Status, "
-      "Ventas.Moneda, Ventas.Cotizacion FROM Ventas WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?");
+int ConsultaDeReporte::Filas() const {
+  const Recordset r = Datos(QStringLiteral("SELECT count(*) ") + origen, parametros);
+  return static_cast<int>(r.Campo(0, 0).Entero());
+}
+
+Recordset ConsultaDeReporte::Tramo(int desde, int cuantas) const {
+  Parametros p = parametros;
+  p.emplace_back(static_cast<qint64>(qMax(0, cuantas)));
+  p.emplace_back(static_cast<qint64>(qMax(0, desde)));
+  return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origen + u' ' + orden + QStringLiteral(" LIMIT ? OFFSET ?"), p);
+}
+
+Recordset ConsultaDeReporte::Todo() const {
+  return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origen + u' ' + orden, parametros);
+}
+
+namespace {
+
+// The sales of the summary: the range, and the kind and state unless they are "TODOS". `porId`:
+// rows listed by Id, read in their key's order (the date index, which does not give that order,
+// would sort the whole range again for every page).
+std::pair<QString, Parametros> FiltroDeResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
+                                               const QString& status, bool porId = false) {
+  QString sql = porId ? QStringLiteral("FROM Ventas WHERE +Ventas.Fecha >= ? AND +Ventas.Fecha < ?")
+                      : QStringLiteral("FROM Ventas WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?");
   Parametros p = Rango(desde, hasta);
   if (comprobante != QLatin1String("TODOS")) {
     sql += QStringLiteral(" AND Ventas.Comprobante = ?");
@@ -69,22 +89,60 @@ Recordset ResumenDeVentas(const QDate& desde, const QDate& hasta, const QString&
     sql += QStringLiteral(" AND Ventas.Status = ?");
     p.emplace_back(status);
   }
-  return Datos(sql + QStringLiteral(" ORDER BY Ventas.Id"), p);
+  return {sql, p};
+}
+
+} // namespace
+
+ConsultaDeReporte ConsultaResumenDeVentas(const QDate& desde, const QDate& hasta, const QString& comprobante,
+                                          const QString& status) {
+  auto [origen, p] = FiltroDeResumen(desde, hasta, comprobante, status, true);
+  return {QStringLiteral("Ventas.Id, Ventas.Fecha, Ventas.Comprobante || ' ' || ifnull(Ventas.Serie, '') || "
+                         "printf('%08d', Ventas.Folio) AS Comprobante, Ventas.SubTotal1, Ventas.Descuento, "
+                         "Ventas.SubTotalFinal, Ventas.Iva, Ventas.Total, Ventas.Status, Ventas.Moneda, Ventas.Cotizacion"),
+          origen, QStringLiteral("ORDER BY Ventas.Id"), p};
+}
+
+Recordset ResumenDeVentas(const QDate& desde, const QDate& hasta, const QString& comprobante, const QString& status) {
+  return ConsultaResumenDeVentas(desde, hasta, comprobante, status).Todo();
+}
+
+std::pair<Moneda, Moneda> TotalesActivosEnPesos(const QDate& desde, const QDate& hasta, const QString& comprobante,
+                                                const QString& status) {
+  auto [origen, p] = FiltroDeResumen(desde, hasta, comprobante, status);
+  origen += QStringLiteral(" AND Ventas.Status = 'ACTIVO'");
+  // Pesos (no rate stored, or a rate of 1) add up exactly in the database; only the documents at
+  // another rate are converted one by one, each rounded as it is.
+  const QString enPesos = QStringLiteral(" AND ifnull(Ventas.Cotizacion, 10000) = 10000");
+  const Recordset sumas = Datos(QStringLiteral("SELECT sum(Ventas.Total), sum(Ventas.Iva) ") + origen + enPesos, p);
+  Moneda total = sumas.Campo(0, 0).Importe(), iva = sumas.Campo(0, 1).Importe();
+  const Recordset otras = Datos(QStringLiteral("SELECT Ventas.Total, Ventas.Iva, Ventas.Cotizacion ") + origen +
+                                    QStringLiteral(" AND ifnull(Ventas.Cotizacion, 10000) <> 10000"),
+                                p);
+  for (int f = 0; f < otras.Filas(); ++f) {
+    const Moneda cotizacion = otras.Campo(f, 2).Importe();
+    total += PorCotizacion(otras.Campo(f, 0).Importe(), cotizacion);
+    iva += PorCotizacion(otras.Campo(f, 1).Importe(), cotizacion);
+  }
+  return {total, iva};
+}
+
+ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& hasta, const QString& codigo) {
+  QString origen = QStringLiteral("FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = Ventas_Detalles.Id_Venta "
+                                  "WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?");
+  Parametros p = Rango(desde, hasta);
+  if (codigo != QLatin1String("TODOS")) {
+    origen += QStringLiteral(" AND Ventas_Detalles.Codigo = ?");
+    p.emplace_back(codigo);
+  }
+  return {QStringLiteral("Ventas.Fecha, Ventas_Detalles.Codigo, Ventas_Detalles.ClaveProdServ, Ventas_Detalles.Articulo, "
+                         "Ventas_Detalles.PrecioUnitario, Ventas_Detalles.Cantidad, Ventas_Detalles.SubTotal1, "
+                         "Ventas_Detalles.Descuento, Ventas_Detalles.SubTotalFinal, Ventas_Detalles.IVA, Ventas_Detalles.Total"),
+          origen, QStringLiteral("ORDER BY Ventas.Fecha, Ventas_Detalles.Id"), p};
 }
 
 Recordset ArticulosVendidos(const QDate& desde, const QDate& hasta, const QString& codigo) {
-  QString sql = QStringLiteral(
-      "SELECT Ventas.Fecha, Ventas_Detalles.Codigo, Ventas_Detalles.ClaveProdServ, Ventas_Detalles.Articulo, "
-      "Ventas_Detalles.PrecioUnitario, Ventas_Detalles.Cantidad, Ventas_Detalles.SubTotal1, Ventas_Detalles.Descuento, "
-      "Ventas_Detalles.SubTotalFinal, Ventas_Detalles.IVA, Ventas_Detalles.Total "
-      "FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = Ventas_Detalles.Id_Venta "
-      "WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?");
-  Parametros p = Rango(desde, hasta);
-  if (codigo != QLatin1String("TODOS")) {
-    sql += QStringLiteral(" AND Ventas_Detalles.Codigo = ?");
-    p.emplace_back(codigo);
-  }
-  return Datos(sql + QStringLiteral(" ORDER BY Ventas.Fecha, Ventas_Detalles.Id"), p);
+  return ConsultaArticulosVendidos(desde, hasta, codigo).Todo();
 }
 
 Recordset VentasMensuales() {
@@ -96,18 +154,22 @@ Recordset VentasMensuales() {
       "FROM Ventas GROUP BY Anio, NumMes, Comprobante, Status ORDER BY Anio, NumMes, Comprobante, Status"));
 }
 
-Recordset VentasPorClientes(const QDate& desde, const QDate& hasta, std::optional<qint32> idCliente) {
-  QString sql = QStringLiteral(
-      "SELECT Ventas.Fecha, Clientes.Codigo, Clientes.Cliente, Ventas.Comprobante, Ventas.Serie, Ventas.Folio, "
-      "Ventas.Status, Ventas.SubTotal1, Ventas.Descuento, Ventas.SubTotalFinal, Ventas.Iva, Ventas.Total, "
-      "Ventas.IVA_Retenido FROM Clientes INNER JOIN Ventas ON Clientes.Id = Ventas.Id_Cliente "
-      "WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?");
+ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& hasta, std::optional<qint32> idCliente) {
+  QString origen = QStringLiteral("FROM Clientes INNER JOIN Ventas ON Clientes.Id = Ventas.Id_Cliente "
+                                  "WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?");
   Parametros p = Rango(desde, hasta);
   if (idCliente) {
-    sql += QStringLiteral(" AND Ventas.Id_Cliente = ?");
+    origen += QStringLiteral(" AND Ventas.Id_Cliente = ?");
     p.emplace_back(static_cast<qint64>(*idCliente));
   }
-  return Datos(sql + QStringLiteral(" ORDER BY Ventas.Fecha, Ventas.Id"), p);
+  return {QStringLiteral("Ventas.Fecha, Clientes.Codigo, Clientes.Cliente, Ventas.Comprobante, Ventas.Serie, Ventas.Folio, "
+                         "Ventas.Status, Ventas.SubTotal1, Ventas.Descuento, Ventas.SubTotalFinal, Ventas.Iva, Ventas.Total, "
+                         "Ventas.IVA_Retenido"),
+          origen, QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Id"), p};
+}
+
+Recordset VentasPorClientes(const QDate& desde, const QDate& hasta, std::optional<qint32> idCliente) {
+  return ConsultaVentasPorClientes(desde, hasta, idCliente).Todo();
 }
 
 Recordset ArticulosParaLista() {

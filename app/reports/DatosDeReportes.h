@@ -20,15 +20,36 @@ std::pair<QDate, QDate> AnioFiscal();
 // Every article code that a sale line holds, in order.
 QStringList CodigosVendidos();
 
+// A query of a report screen in its fixed order, read whole or a run of rows at a time, so a
+// screen shows years of sales without reading them all.
+struct ConsultaDeReporte {
+  QString columnas;  // the SELECT list
+  QString origen;    // FROM ... WHERE ...
+  QString orden;     // ORDER BY ...
+  Parametros parametros;
+
+  int Filas() const;
+  // Rows `desde`.. (from 0), at most `cuantas`.
+  Recordset Tramo(int desde, int cuantas) const;
+  Recordset Todo() const;
+};
+
 // Sales from `desde` to `hasta`, both days whole, by Id: Id, Fecha, Comprobante (kind, blank,
 // series and the folio in eight digits), SubTotal1, Descuento, SubTotalFinal, Iva, Total, Status,
 // Moneda, Cotizacion. `comprobante` and `status` filter unless they are "TODOS" (a status other
 // than "ACTIVO" or "CANCELADO" does not filter either).
 Recordset ResumenDeVentas(const QDate& desde, const QDate& hasta, const QString& comprobante, const QString& status);
+ConsultaDeReporte ConsultaResumenDeVentas(const QDate& desde, const QDate& hasta, const QString& comprobante,
+                                          const QString& status);
+// The totals below the summary: Total and Iva of the active sales among those, in pesos (each
+// dollar document at its own exchange rate, kept to ten-thousandths).
+std::pair<Moneda, Moneda> TotalesActivosEnPesos(const QDate& desde, const QDate& hasta, const QString& comprobante,
+                                                const QString& status);
 // Sale lines of the range by date (every kind and state): Fecha, Codigo, ClaveProdServ, Articulo,
 // PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total; only the lines of
 // `codigo` unless it is "TODOS".
 Recordset ArticulosVendidos(const QDate& desde, const QDate& hasta, const QString& codigo);
+ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& hasta, const QString& codigo);
 // One row per month, kind and state, in time order: Anio, NumMes, Comprobante, Status and the sums
 // SubTotal1, Descuento, SubTotalFinal, Iva, Total, IVA_Retenido, the count Cantidad_Ventas and
 // Monedas, the currencies the sums hold (added as they are, without conversion).
@@ -37,6 +58,7 @@ Recordset VentasMensuales();
 // Folio, Status, SubTotal1, Descuento, SubTotalFinal, Iva, Total, IVA_Retenido; one customer's only
 // when `idCliente` is given.
 Recordset VentasPorClientes(const QDate& desde, const QDate& hasta, std::optional<qint32> idCliente);
+ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& hasta, std::optional<qint32> idCliente);
 // The article catalogue for price lists, by code and description: id, codigo, articulo, precio,
 // cantidad.
 Recordset ArticulosParaLista();

@@ -6,18 +6,33 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
+#include <vector>
 
 namespace Reportes {
 
 namespace {
 
 // Twips are the painter's unit: a font of n points is 20 n twips high, whatever the device.
-QFont Fuente(const Control& c) {
-  static QHash<QString, QFont> cache;
-  const QString clave = QStringLiteral("%1|%2|%3|%4").arg(c.fuente).arg(c.puntos).arg(c.negrita).arg(c.cursiva);
-  auto it = cache.constFind(clave);
-  if (it != cache.constEnd()) return *it;
+// A font of the layouts with what a one-line text needs: the line's height and ascent as a text
+// layout gives them, and the advance of each Latin-1 character (no shaping and no kerning are
+// asked for, so a line's width is the sum of its characters').
+struct Medidas {
+  QString familia;
+  double puntos;
+  bool negrita, cursiva;
+  QFont fuente;
+  qreal alto = 0, ascenso = 0;
+  std::array<qreal, 256> avances{};
+};
+
+const Medidas& MedidasDe(const Control& c) {
+  // A report uses a handful of fonts, asked for on every cell: a short list beats building a key.
+  static std::deque<Medidas> guardadas;
+  for (const Medidas& m : guardadas)
+    if (m.puntos == c.puntos && m.negrita == c.negrita && m.cursiva == c.cursiva && m.familia == c.fuente) return m;
   QFont f(FamiliaInstalada(c.fuente));
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(c.puntos * 20))));
   f.setBold(c.negrita);
@@ -27,7 +42,31 @@ QFont Fuente(const Control& c) {
   // layouts were measured without either.
   f.setStyleStrategy(QFont::PreferNoShaping);
   f.setKerning(false);
-  return *cache.insert(clave, f);
+  Medidas m{c.fuente, c.puntos, c.negrita, c.cursiva, f};
+  QTextLayout linea(QStringLiteral("X"), f);
+  linea.beginLayout();
+  QTextLine l = linea.createLine();
+  l.setLineWidth(1e6);
+  linea.endLayout();
+  m.alto = l.height();
+  m.ascenso = l.ascent();
+  const QFontMetricsF medidas(f);
+  for (int i = 32; i < 256; ++i) m.avances[size_t(i)] = medidas.horizontalAdvance(QChar(i));
+  return guardadas.emplace_back(std::move(m));
+}
+
+QFont Fuente(const Control& c) { return MedidasDe(c).fuente; }
+
+// The width of a text that lies on one line without a layout: Latin-1 characters, no line
+// break. -1 for any other text.
+qreal AnchoDeUnaLinea(const Medidas& m, const QString& texto) {
+  qreal ancho = 0;
+  for (QChar ch : texto) {
+    const char16_t u = ch.unicode();
+    if (u < 32 || u > 255) return -1;
+    ancho += m.avances[u];
+  }
+  return ancho;
 }
 
 QString Normalizar(QString t) {
@@ -62,6 +101,10 @@ qreal Maquetar(QTextLayout& tl, const Control& c, int ancho) {
 
 int AltoDelTexto(const Control& c) {
   if (c.texto.isEmpty()) return 0;
+  // Most cells are one line that fits: its height is the font's line.
+  const Medidas& m = MedidasDe(c);
+  const qreal ancho = AnchoDeUnaLinea(m, c.texto);
+  if (ancho >= 0 && ancho <= c.rect.width()) return static_cast<int>(std::ceil(m.alto));
   QTextLayout tl(Normalizar(c.texto));
   return static_cast<int>(std::ceil(Maquetar(tl, c, c.rect.width())));
 }
@@ -358,6 +401,7 @@ Documento Reporte::Generar() {
 
 void Reporte::PintarPagina(QPainter& p, const Documento& doc, int indice) {
   PintarMarca(p, doc, indice);
+  const Medidas* fuenteActual = nullptr;  // the painter's font, while no layout has set another
   for (const Colocado& e : doc.paginas.at(indice).elementos) {
     const Control& c = e.control;
     const QRect& r = e.rect;
@@ -372,17 +416,41 @@ void Reporte::PintarPagina(QPainter& p, const Documento& doc, int indice) {
         p.drawImage(QRect(r.topLeft(), s), c.imagen);
       }
     } else {
-      Control t = c;
-      if (c.tipo == Tipo::NumeroDePagina) t.texto = QString::number(indice + 1);
-      if (c.tipo == Tipo::TotalDePaginas) t.texto = QString::number(doc.paginas.size());
-      if (!t.texto.isEmpty()) {
-        QTextLayout tl(Normalizar(t.texto));
-        Maquetar(tl, t, r.width());
-        p.save();
-        p.setClipRect(r);
+      QString texto = c.texto;
+      if (c.tipo == Tipo::NumeroDePagina) texto = QString::number(indice + 1);
+      if (c.tipo == Tipo::TotalDePaginas) texto = QString::number(doc.paginas.size());
+      const Medidas& m = MedidasDe(c);
+      const qreal ancho = texto.isEmpty() ? -1 : AnchoDeUnaLinea(m, texto);
+      if (ancho >= 0 && ancho <= r.width() && m.alto <= r.height()) {
+        // One line that fits its box: placed as a layout would place it, without one.
+        const qreal x = c.alineacion == Alineacion::Centro    ? (r.width() - ancho) / 2
+                        : c.alineacion == Alineacion::Derecha ? r.width() - ancho
+                                                              : 0;
+        if (&m != fuenteActual) {
+          p.setFont(m.fuente);
+          fuenteActual = &m;
+        }
         p.setPen(c.colorTexto);
-        tl.draw(&p, r.topLeft());
-        p.restore();
+        p.drawText(QPointF(r.x() + x, r.y() + m.ascenso), texto);
+      } else if (!texto.isEmpty()) {
+        Control t = c;
+        t.texto = texto;
+        fuenteActual = nullptr;
+        QTextLayout tl(Normalizar(t.texto));
+        const qreal alto = Maquetar(tl, t, r.width());
+        // A clip costs every page's stream a saved state and a path: only text that would
+        // overflow its box gets one.
+        bool cabe = alto <= r.height();
+        for (int i = 0; cabe && i < tl.lineCount(); ++i) cabe = tl.lineAt(i).naturalTextWidth() <= r.width();
+        p.setPen(c.colorTexto);
+        if (cabe) {
+          tl.draw(&p, r.topLeft());
+        } else {
+          p.save();
+          p.setClipRect(r);
+          tl.draw(&p, r.topLeft());
+          p.restore();
+        }
       }
     }
     PintarBordes(p, r, c.borde);

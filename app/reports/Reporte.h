@@ -50,6 +50,11 @@ struct Control {
   QColor colorLinea = Qt::black;
 };
 
+} // namespace Reportes
+// Made of implicitly shared values: a page's list of thousands grows by moving them, not copying.
+Q_DECLARE_TYPEINFO(Reportes::Control, Q_RELOCATABLE_TYPE);
+namespace Reportes {
+
 Control Etiqueta(const QString& nombre, QRect rect, const QString& texto);
 // A field bound to `campo` (empty: set only by code); it wraps and grows its band.
 Control Campo(const QString& nombre, QRect rect, const QString& campo);
@@ -75,6 +80,10 @@ struct Colocado {
   Control control;
   QRect rect;
 };
+
+} // namespace Reportes
+Q_DECLARE_TYPEINFO(Reportes::Colocado, Q_RELOCATABLE_TYPE);
+namespace Reportes {
 
 struct Pagina {
   QList<Colocado> elementos;
@@ -125,6 +134,8 @@ public:
   void PonerFilas(QList<QStringList> filas);
 
   std::function<void(QStringList& fila)> transformarFila;  // after each fetch
+  // The totals a screen shows beside its rows (a caption, then its value), for a table's last rows.
+  QList<QStringList> totales;
   AntesDeImprimir antesDeImprimirDetalle;
   std::function<void()> alTerminar;  // once, when the report has been generated
 

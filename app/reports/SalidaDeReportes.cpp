@@ -30,16 +30,23 @@ TablaXlsx TablaDelReporte(Reporte& reporte) {
     posiciones << pos;
     t.columnas << titulo;
     t.anchos << c.rect.width();
+    // Right-aligned fields hold amounts and quantities.
+    t.numericas << (c.alineacion == Alineacion::Derecha);
   }
 
-  QStringList fila;
-  while (reporte.siguienteFila && reporte.siguienteFila(fila)) {
+  // Rows are read as the workbook is written, each once.
+  t.siguiente = [&reporte, posiciones, fila = QStringList()](QStringList& valores) mutable {
+    if (!reporte.siguienteFila || !reporte.siguienteFila(fila)) {
+      if (reporte.alTerminar) reporte.alTerminar();
+      reporte.alTerminar = nullptr;
+      return false;
+    }
     if (reporte.transformarFila) reporte.transformarFila(fila);
-    QStringList valores;
+    valores.clear();
     for (int pos : posiciones) valores << fila.value(pos);
-    t.filas << valores;
-  }
-  if (reporte.alTerminar) reporte.alTerminar();
+    return true;
+  };
+  t.totales = reporte.totales;
   return t;
 }
 

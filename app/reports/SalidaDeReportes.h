@@ -16,8 +16,9 @@ QString Extension(Formato formato);
 QString LimpiarNombreDeArchivo(const QString& nombre);
 
 // The report as a table: the texts of its report header as title rows, each detail field's
-// column caption (the page-header label above it) and one row per detail row, transformed as
-// the report prints it. Reads the report's rows.
+// column caption (the page-header label above it), one row per detail row, transformed as
+// the report prints it, and the report's totals. The table reads the report's rows as it is
+// written: the report must outlive it.
 TablaXlsx TablaDelReporte(Reporte& reporte);
 
 // Runs the report and writes it at `ruta` (an existing file is replaced); false with `error`

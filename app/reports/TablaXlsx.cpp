@@ -1,9 +1,137 @@
 #include "reports/TablaXlsx.h"
 
+
+#include <QDateTime>
 #include <QFile>
+#include <QHash>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace Reportes {
+
+namespace {
+
+// The number format that shows an amount of `decimales` decimals as the screens do.
+QByteArray FormatoDeImporte(int decimales) {
+  const QByteArray d = decimales > 0 ? "." + QByteArray(decimales, '0') : QByteArray();
+  return "\"$\"#,##0" + d + ";(\"$\"#,##0" + d + ")";
+}
+
+// Writes rows of text as typed cells, one format object per number format.
+class Escritor {
+public:
+  Escritor(lxw_workbook* libro, lxw_worksheet* hoja) : libro_(libro), hoja_(hoja) {}
+
+  lxw_error Fila(lxw_row_t f, const QStringList& valores, const QList<bool>& numericas, lxw_format* negrita = nullptr) {
+    lxw_error e = LXW_NO_ERROR;
+    for (int c = 0; c < valores.size() && e == LXW_NO_ERROR; ++c) {
+      const QString& v = valores[c];
+      if (v.isEmpty()) continue;
+      e = Celda(f, static_cast<lxw_col_t>(c), v, !negrita && numericas.value(c), negrita);
+    }
+    return e;
+  }
+
+private:
+  lxw_error Celda(lxw_row_t f, lxw_col_t c, const QString& texto, bool numerica, lxw_format* negrita) {
+    if (!negrita) {
+      QDate d;
+      QTime h;
+      if (LeerFecha(texto, d, h)) {
+        lxw_datetime dt{d.year(), d.month(), d.day(), h.hour(), h.minute(), static_cast<double>(h.second())};
+        return worksheet_write_datetime(hoja_, f, c, &dt, Formato(texto.size() > 10 ? "dd/mm/yyyy hh:mm:ss" : "dd/mm/yyyy"));
+      }
+      const bool importe = texto.startsWith(u'$') || texto.startsWith(QLatin1String("($"));
+      if (importe || numerica) {
+        int decimales = 0;
+        if (const auto valor = LeerCifra(texto, importe, decimales))
+          return worksheet_write_number(hoja_, f, c, *valor, importe ? Formato(FormatoDeImporte(decimales)) : nullptr);
+      }
+    }
+    return worksheet_write_string(hoja_, f, c, texto.toUtf8().constData(), negrita);
+  }
+
+  // "31/12/2026" or "31/12/2026 23:59:59", exactly.
+  static bool LeerFecha(const QString& t, QDate& d, QTime& h) {
+    if (t.size() != 10 && t.size() != 19) return false;
+    auto digitos = [&](int desde, int n) {
+      int v = 0;
+      for (int i = desde; i < desde + n; ++i) {
+        if (!t[i].isDigit() || t[i].unicode() > '9') return -1;
+        v = v * 10 + (t[i].unicode() - '0');
+      }
+      return v;
+    };
+    if (t[2] != u'/' || t[5] != u'/') return false;
+    d = QDate(digitos(6, 4), digitos(3, 2), digitos(0, 2));
+    h = QTime(0, 0);
+    if (t.size() == 19) {
+      if (t[10] != u' ' || t[13] != u':' || t[16] != u':') return false;
+      h = QTime(digitos(11, 2), digitos(14, 2), digitos(17, 2));
+    }
+    return d.isValid() && h.isValid();
+  }
+
+  // The value of a number written as the screens write it, nothing more and nothing less: an
+  // amount "$1,160.00" or "($5.00)" (thousands grouped by commas), or a plain "-2.5" (no group,
+  // no needless zero). Any other text gives nothing and stays text.
+  static std::optional<double> LeerCifra(const QString& t, bool importe, int& decimales) {
+    qsizetype i = 0, fin = t.size();
+    bool negativo = false;
+    if (importe) {
+      if (t.startsWith(u'(')) {
+        if (!t.endsWith(u')')) return std::nullopt;
+        negativo = true, ++i, --fin;
+      }
+      if (i >= fin || t[i] != u'$') return std::nullopt;
+      ++i;
+    } else if (i < fin && t[i] == u'-') {
+      negativo = true, ++i;
+    }
+    qint64 entero = 0;
+    int cifras = 0, enGrupo = 0;
+    bool agrupado = false;
+    for (; i < fin && t[i] != u'.'; ++i) {
+      const char16_t u = t[i].unicode();
+      if (u == u',') {
+        // A comma closes a group: first of one to three digits, then of three.
+        if (!importe || cifras == 0 || (agrupado ? enGrupo != 3 : enGrupo > 3)) return std::nullopt;
+        agrupado = true, enGrupo = 0;
+        continue;
+      }
+      if (u < u'0' || u > u'9' || cifras >= 15) return std::nullopt;
+      if (cifras == 1 && entero == 0) return std::nullopt;  // a leading zero
+      entero = entero * 10 + (u - u'0'), ++cifras, ++enGrupo;
+    }
+    if (cifras == 0 || (agrupado && enGrupo != 3) || (importe && !agrupado && cifras > 3)) return std::nullopt;
+    double fraccion = 0, escala = 1;
+    decimales = 0;
+    if (i < fin) {
+      for (++i; i < fin; ++i) {
+        const char16_t u = t[i].unicode();
+        if (u < u'0' || u > u'9' || decimales >= 6) return std::nullopt;
+        fraccion = fraccion * 10 + (u - u'0'), escala *= 10, ++decimales;
+      }
+      if (decimales == 0 || (!importe && t.endsWith(u'0'))) return std::nullopt;
+    }
+    if (negativo && entero == 0 && fraccion == 0) return std::nullopt;
+    const double v = static_cast<double>(entero) + fraccion / escala;
+    return negativo ? -v : v;
+  }
+
+  lxw_format* Formato(const QByteArray& codigo) {
+    if (auto i = formatos_.constFind(codigo); i != formatos_.cend()) return *i;
+    lxw_format* nuevo = workbook_add_format(libro_);
+    format_set_num_format(nuevo, codigo.constData());
+    return *formatos_.insert(codigo, nuevo);
+  }
+
+  lxw_workbook* libro_;
+  lxw_worksheet* hoja_;
+  QHash<QByteArray, lxw_format*> formatos_;
+};
+
+} // namespace
 
 bool EscribirXlsx(const TablaXlsx& tabla, const QString& ruta, QString* error) {
   auto falla = [&](const QString& causa) {
@@ -11,23 +139,30 @@ bool EscribirXlsx(const TablaXlsx& tabla, const QString& ruta, QString* error) {
     return false;
   };
   const QByteArray archivo = QFile::encodeName(ruta);
-  lxw_workbook* libro = workbook_new(archivo.constData());
+  // Rows go to the file as they are written: memory stays that of one row, whatever the length.
+  lxw_workbook_options opciones{};
+  opciones.constant_memory = LXW_TRUE;
+  lxw_workbook* libro = workbook_new_opt(archivo.constData(), &opciones);
   if (!libro) return falla(QStringLiteral("no se pudo crear el libro"));
   lxw_worksheet* hoja = workbook_add_worksheet(libro, nullptr);
   lxw_format* negrita = workbook_add_format(libro);
   format_set_bold(negrita);
-  lxw_row_t fila = 0;
+  Escritor escritor(libro, hoja);
   lxw_error e = LXW_NO_ERROR;
-  auto escribir = [&](lxw_row_t f, const QStringList& valores, lxw_format* formato) {
-    for (int c = 0; c < valores.size() && e == LXW_NO_ERROR; ++c)
-      e = worksheet_write_string(hoja, f, static_cast<lxw_col_t>(c), valores[c].toUtf8().constData(), formato);
-  };
-  for (const QString& t : tabla.titulos) escribir(fila++, {t}, negrita);
-  escribir(fila++, tabla.columnas, negrita);
-  for (const QStringList& f : tabla.filas) escribir(fila++, f, nullptr);
   // A character of the default font is about 105 twips wide.
   for (int c = 0; c < tabla.anchos.size() && e == LXW_NO_ERROR; ++c)
     e = worksheet_set_column(hoja, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), tabla.anchos[c] / 105.0, nullptr);
+  lxw_row_t fila = 0;
+  for (const QString& t : tabla.titulos)
+    if (e == LXW_NO_ERROR) e = escritor.Fila(fila++, {t}, {}, negrita);
+  if (e == LXW_NO_ERROR) e = escritor.Fila(fila++, tabla.columnas, {}, negrita);
+  for (const QStringList& f : tabla.filas)
+    if (e == LXW_NO_ERROR) e = escritor.Fila(fila++, f, tabla.numericas);
+  QStringList siguiente;
+  while (e == LXW_NO_ERROR && tabla.siguiente && tabla.siguiente(siguiente)) e = escritor.Fila(fila++, siguiente, tabla.numericas);
+  if (!tabla.totales.isEmpty()) ++fila;
+  for (const QStringList& f : tabla.totales)
+    if (e == LXW_NO_ERROR) e = escritor.Fila(fila++, f, tabla.numericas);
   const lxw_error cierre = workbook_close(libro);
   if (e != LXW_NO_ERROR) return falla(QString::fromUtf8(lxw_strerror(e)));
   if (cierre != LXW_NO_ERROR) return falla(QString::fromUtf8(lxw_strerror(cierre)));

@@ -1,5 +1,6 @@
 #include "core/gui/FrmBusqueda.h"
 
+#include "core/ConsultaPaginada.h"
 #include "core/General.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
@@ -20,19 +21,16 @@ qint32 IdSeleccionado = -1;
 
 std::optional<qint32> MostrarBusqueda(const QString& titulo, const Consulta& consulta, const QStringList& titulos,
                                       const std::vector<int>& anchos) {
-  Recordset datos;
-  {
-    Conexion c(*GestorBD);
-    datos = GestorBD->RetornarDatos(consulta.sentencia, consulta.parametros);
-  }
+  // The count alone: the rows are read as the grid shows them.
+  const int filas = ContarFilas(consulta);
   // A query that failed has been reported already; there is nothing to choose from either way.
-  if (datos.Vacio()) {
-    if (datos.Abierto()) MostrarMensaje(4, Mensajes::Icono::Informacion);
+  if (filas <= 0) {
+    if (filas == 0) MostrarMensaje(4, Mensajes::Icono::Informacion);
     IdSeleccionado = -1;
     return std::nullopt;
   }
   {
-    FrmBusqueda ventana(titulo, std::move(datos), QApplication::activeWindow());
+    FrmBusqueda ventana(titulo, consulta, filas, QApplication::activeWindow());
     ventana.CargarGrilla(titulos, anchos);
     ventana.exec();
   }
@@ -41,9 +39,18 @@ std::optional<qint32> MostrarBusqueda(const QString& titulo, const Consulta& con
 }
 
 FrmBusqueda::FrmBusqueda(const QString& titulo, Recordset datos, QWidget* padre)
-    : QDialog(padre), titulo_(titulo), datos_(std::move(datos)) {
+    : QDialog(padre), titulo_(titulo), datos_(std::move(datos)), filas_(datos_.Filas()) {
+  Armar();
+}
+
+FrmBusqueda::FrmBusqueda(const QString& titulo, const Consulta& consulta, int filas, QWidget* padre)
+    : QDialog(padre), titulo_(titulo), consulta_(consulta), filas_(filas) {
+  Armar();
+}
+
+void FrmBusqueda::Armar() {
   setObjectName(QStringLiteral("FrmBusqueda"));
-  setWindowTitle(QStringLiteral("Ventana de ") + titulo);
+  setWindowTitle(QStringLiteral("Ventana de ") + titulo_);
   IdSeleccionado = -1;
 
   auto* buscarEtiqueta = new QLabel(QStringLiteral("Buscar"), this);
@@ -103,7 +110,23 @@ FrmBusqueda::FrmBusqueda(const QString& titulo, Recordset datos, QWidget* padre)
 }
 
 void FrmBusqueda::CargarGrilla(const QStringList& titulos, const std::vector<int>& anchos) {
-  VSBuscar_->CargarRecordset(datos_);
+  if (consulta_) {
+    // The query's columns after the Id; the texts of a page of rows, by its fixed order.
+    VSBuscar_->setColumnas(static_cast<int>(titulos.size()) + 2);
+    VSBuscar_->CargarPaginas(filas_, [consulta = *consulta_](int desde, int cuantas) {
+      const Recordset r = TramoDeConsulta(consulta, desde, cuantas);
+      QList<QStringList> filas;
+      filas.reserve(r.Filas());
+      for (int f = 0; f < r.Filas(); ++f) {
+        QStringList fila;
+        for (int c = 0; c < r.Columnas(); ++c) fila << r.Campo(f, c).Texto();
+        filas << fila;
+      }
+      return filas;
+    });
+  } else {
+    VSBuscar_->CargarRecordset(datos_);
+  }
   VSBuscar_->setAnchoColumna(0, 225);
   VSBuscar_->setAnchoColumna(1, 0);
   cmbCampo_->clear();
@@ -118,7 +141,21 @@ void FrmBusqueda::CargarGrilla(const QStringList& titulos, const std::vector<int
   anchos_ = anchos;
   VSBuscar_->setColumnas(static_cast<int>(titulos.size()) + 2);
   VSBuscar_->setFilaActual(1);
-  lblCantRegistros_->setText(QStringLiteral(" %1 Registros").arg(datos_.Filas()));
+  lblCantRegistros_->setText(QStringLiteral(" %1 Registros").arg(filas_));
+}
+
+void FrmBusqueda::CargarTodo() {
+  if (!consulta_) return;
+  {
+    Conexion c(*GestorBD);
+    datos_ = GestorBD->RetornarDatos(consulta_->sentencia, consulta_->parametros);
+  }
+  consulta_.reset();
+  filas_ = datos_.Filas();
+  const int campo = cmbCampo_->currentIndex(), fila = VSBuscar_->FilaActual();
+  CargarGrilla(titulos_, anchos_);
+  cmbCampo_->setCurrentIndex(campo);
+  VSBuscar_->setFilaActual(fila);
 }
 
 void FrmBusqueda::Aceptar() {
@@ -146,6 +183,7 @@ ImpresionDeListado& Impresion() {
 void EstablecerImpresionDeListado(ImpresionDeListado impresion) { Impresion() = std::move(impresion); }
 
 void FrmBusqueda::Imprimir() {
+  CargarTodo();
   // The rows the grid shows (all of them unless the find box narrows them), captioned columns only.
   QList<QStringList> filas;
   for (int f = 1; f < VSBuscar_->Filas(); ++f) {
@@ -164,6 +202,7 @@ void FrmBusqueda::Buscar() {
     MsgInformacion(QStringLiteral("Ingrese un texto para la búsqueda por el criterio seleccionado."), TituloSistema);
     return;
   }
+  CargarTodo();
   // The beginning of the cell, as users type a name.
   const int fila = VSBuscar_->BuscarFila(texto, 1, cmbCampo_->currentIndex() + 2);
   if (fila < 0) {
@@ -176,7 +215,10 @@ void FrmBusqueda::Buscar() {
 
 void FrmBusqueda::Filtrar() {
   if (titulos_.isEmpty()) return;
-  VSBuscar_->Filtrar(txtBuscar_->text().trimmed(), cmbCampo_->currentIndex() + 2);
+  CargarTodo();
+  // The count follows what the grid shows.
+  const int mostradas = VSBuscar_->Filtrar(txtBuscar_->text().trimmed(), cmbCampo_->currentIndex() + 2);
+  lblCantRegistros_->setText(QStringLiteral(" %1 Registros").arg(mostradas));
 }
 
 void FrmBusqueda::keyPressEvent(QKeyEvent* evento) {

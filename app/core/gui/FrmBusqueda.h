@@ -41,6 +41,9 @@ class FrmBusqueda : public QDialog {
   Q_OBJECT
 public:
   FrmBusqueda(const QString& titulo, Recordset datos, QWidget* padre = nullptr);
+  // Over `consulta`, which gives `filas` rows: the grid reads them a page at a time as they are
+  // shown; finding, filtering and printing read them all first, so they still see every row.
+  FrmBusqueda(const QString& titulo, const Consulta& consulta, int filas, QWidget* padre = nullptr);
 
   // Shows the rows under the captions and widths; query columns beyond the captions are not shown.
   void CargarGrilla(const QStringList& titulos, const std::vector<int>& anchos);
@@ -55,9 +58,14 @@ private:
   void Imprimir();
   void Buscar();
   void Filtrar();
+  // Every row of the query into datos_, and the grid over them (once).
+  void CargarTodo();
+  void Armar();
 
   QString titulo_;
   Recordset datos_;
+  std::optional<Consulta> consulta_;  // until every row has been read
+  int filas_ = 0;
   QStringList titulos_;
   std::vector<int> anchos_;
   QPushButton* cmdboton_[4];

@@ -12,9 +12,18 @@
 #include <QKeyEvent>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace {
+// Rows read at once by a paged grid, and pages kept: a few screens' worth, whatever the length.
+constexpr int kFilasPorPagina = 256;
+constexpr size_t kPaginasGuardadas = 16;
+// Rows measured when a column is widened to its texts.
+constexpr int kFilasMedidas = 200;
+} // namespace
 
 // The cells of the grid: the recordset's fields, read when drawn, under the texts that the window
 // set itself. Rows and columns here are the data rows and columns (the grid's less one).
@@ -27,6 +36,7 @@ public:
     filtrado_ = false;
     visibles_.clear();
     datos_ = std::make_shared<const Recordset>(datos);
+    SinPaginas();
     filas_ = filasDatos_ = datos.Filas();
     columnas_ = datos.Columnas();
     encabezados_ = datos.NombresColumnas();
@@ -35,6 +45,21 @@ public:
     alineaciones_.clear();
     resaltados_.clear();
     endResetModel();
+  }
+
+  void CargarPaginas(int filas, Grilla::LectorDeFilas lector) {
+    beginResetModel();
+    filtrado_ = false;
+    visibles_.clear();
+    datos_.reset();
+    SinPaginas();
+    lector_ = std::move(lector);
+    filas_ = filasDatos_ = qMax(0, filas);
+    textos_.clear();
+    marcas_.clear();
+    endResetModel();
+    // The first page is there for the first paint.
+    if (filas_ > 0) Pagina(0);
   }
 
   // Keeps only the rows whose cell in `columna` contains `texto` (letter case ignored); an empty
@@ -99,6 +124,7 @@ public:
     if (fila < 0 || fila >= filas_ || columna < 0 || columna >= columnas_) return {};
     if (auto i = textos_.constFind(Clave(fila, columna)); i != textos_.cend()) return *i;
     if (datos_ && fila < filasDatos_ && columna < datos_->Columnas()) return datos_->Campo(fila, columna).Texto();
+    if (lector_ && fila < filasDatos_) return Pagina(fila / kFilasPorPagina).value(fila % kFilasPorPagina).value(columna);
     return {};
   }
   void setTexto(int fila, int columna, const QString& texto) {
@@ -151,7 +177,17 @@ public:
   int rowCount(const QModelIndex& padre) const override { return padre.isValid() ? 0 : Mostradas(); }
   int columnCount(const QModelIndex& padre) const override { return padre.isValid() ? 0 : columnas_; }
   QVariant data(const QModelIndex& i, int rol) const override {
-    if (rol == Qt::DisplayRole) return Texto(i.row(), i.column());
+    if (rol == Qt::DisplayRole) {
+      // A page not read yet is read after this paint, never during it (reading lets events run).
+      if (lector_ && !filtrado_ && i.row() < filasDatos_ && !textos_.contains(Clave(i.row(), i.column()))) {
+        const int pagina = i.row() / kFilasPorPagina;
+        if (!paginas_.contains(pagina)) {
+          PedirPagina(pagina);
+          return {};
+        }
+      }
+      return Texto(i.row(), i.column());
+    }
     if (rol == Qt::CheckStateRole && marcables_.contains(i.column()))
       return Marcada(i.row(), i.column()) ? Qt::Checked : Qt::Unchecked;
     if (rol == Qt::TextAlignmentRole) {
@@ -195,10 +231,47 @@ private:
     filtrado_ = false;
   }
 
+  void SinPaginas() {
+    lector_ = nullptr;
+    paginas_.clear();
+    orden_.clear();
+    pedidas_.clear();
+  }
+  // The texts of a page, read now when they are not kept.
+  const QList<QStringList>& Pagina(int pagina) const {
+    if (auto p = paginas_.constFind(pagina); p != paginas_.cend()) return *p;
+    const int desde = pagina * kFilasPorPagina;
+    QList<QStringList> filas = lector_ ? lector_(desde, qMin(kFilasPorPagina, filasDatos_ - desde)) : QList<QStringList>();
+    if (orden_.size() >= kPaginasGuardadas) {
+      paginas_.remove(orden_.front());
+      orden_.pop_front();
+    }
+    orden_.push_back(pagina);
+    return *paginas_.insert(pagina, std::move(filas));
+  }
+  void PedirPagina(int pagina) const {
+    if (pedidas_.contains(pagina)) return;
+    pedidas_.insert(pagina);
+    auto* yo = const_cast<ModeloGrilla*>(this);
+    QMetaObject::invokeMethod(yo, [yo, pagina] { yo->Traer(pagina); }, Qt::QueuedConnection);
+  }
+  void Traer(int pagina) {
+    pedidas_.remove(pagina);
+    const int desde = pagina * kFilasPorPagina;
+    if (!lector_ || filtrado_ || desde >= filasDatos_ || paginas_.contains(pagina)) return;
+    Pagina(pagina);
+    const int hasta = qMin(filasDatos_, desde + kFilasPorPagina) - 1;
+    if (columnas_ > 0) emit dataChanged(index(desde, 0), index(hasta, columnas_ - 1), {Qt::DisplayRole});
+  }
+
   static quint64 Clave(int fila, int columna) { return (quint64(quint32(fila)) << 32) | quint32(columna); }
   static int Fila(quint64 clave) { return int(clave >> 32); }
 
   std::shared_ptr<const Recordset> datos_;
+  Grilla::LectorDeFilas lector_;                   // a paged grid's rows
+  mutable QHash<int, QList<QStringList>> paginas_; // pages read, by number
+  mutable std::deque<int> orden_;                  // in the order they were read
+  mutable QSet<int> pedidas_;                      // pages to read after the paint
   int filasDatos_ = 0; // the recordset's rows still in the grid
   int filas_ = 0, columnas_ = 0;
   bool filtrado_ = false;
@@ -238,6 +311,10 @@ Grilla::~Grilla() = default;
 void Grilla::CargarRecordset(const Recordset& datos) {
   modelo_->Cargar(datos);
   if (datos.Filas() > 0) setFilaActual(1);
+}
+
+void Grilla::CargarPaginas(int filas, LectorDeFilas lector) {
+  modelo_->CargarPaginas(filas, std::move(lector));
 }
 
 int Grilla::Filas() const { return modelo_->rowCount({}) + 1; }
@@ -280,7 +357,7 @@ void Grilla::AmpliarColumna(int columna) {
   if (columna < 1 || columna >= Columnas() || vista_->isColumnHidden(columna - 1)) return;
   int necesario = vista_->horizontalHeader()->sectionSizeHint(columna - 1);
   const QFontMetrics medidas = vista_->fontMetrics();
-  for (int f = 1; f < Filas(); ++f) necesario = qMax(necesario, medidas.horizontalAdvance(Texto(f, columna)) + 12);
+  for (int f = 1; f < qMin(Filas(), kFilasMedidas + 1); ++f) necesario = qMax(necesario, medidas.horizontalAdvance(Texto(f, columna)) + 12);
   if (necesario > vista_->columnWidth(columna - 1)) vista_->setColumnWidth(columna - 1, necesario);
 }
 

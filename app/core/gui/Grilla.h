@@ -1,5 +1,8 @@
 #pragma once
+#include <QList>
+#include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class QTableView;
 class Recordset;
@@ -20,6 +23,14 @@ public:
   // the column names become the headers. The first data row becomes the current row.
   void CargarRecordset(const Recordset& datos);
 
+  // The texts of data rows `desde`.. (counted from 0), at most `cuantas`, each in grid-column
+  // order from column 1.
+  using LectorDeFilas = std::function<QList<QStringList>(int desde, int cuantas)>;
+  // `filas` data rows read a page at a time as they are shown or asked for, in one reset: a
+  // report over years of sales opens without reading them all. Earlier rows are dropped; the
+  // headers, widths and alignments stay.
+  void CargarPaginas(int filas, LectorDeFilas lector);
+
   int Filas() const;
   void setFilas(int filas);
   int Columnas() const;
@@ -34,7 +45,8 @@ public:
   void setColumnaMarcable(int columna);
   bool Marcada(int fila, int columna) const;
   void setMarcada(int fila, int columna, bool marcada);
-  // Widens a shown column where its header or a cell's text would be cut; never narrows it.
+  // Widens a shown column where its header or the text of one of its first rows would be cut;
+  // never narrows it. A bounded sample, so a grid of any length is measured at once.
   void AmpliarColumna(int columna);
   int AnchoColumna(int columna) const;
   void setAlineacion(int columna, Qt::Alignment alineacion);

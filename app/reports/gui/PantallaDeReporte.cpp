@@ -21,6 +21,13 @@
 #include <QVBoxLayout>
 
 using namespace Reportes;
+using DatosDeReportes::ConsultaDeReporte;
+
+namespace {
+// Rows an output reads from the query at once: few queries for years of sales (each may sort
+// them), a bounded memory whatever their number.
+constexpr int kFilasPorTramo = 16384;
+} // namespace
 
 PantallaDeReporte::PantallaDeReporte(const char* nombre, const QString& titulo, int anchoTwips, int altoTwips) {
   setObjectName(QString::fromUtf8(nombre));
@@ -93,9 +100,7 @@ void PantallaDeReporte::ExportarReporte(Formato formato) {
   txtArchivo_->setText(LimpiarNombreDeArchivo(txtArchivo_->text()));
   const QString ruta = txtCarpeta_->text() + u'/' + txtArchivo_->text() + Extension(formato);
 
-  Reporte reporte = Layout();
-  reporte.PonerFilas(GrabarDetalleParaReporte());
-  ArmarEncabezado(reporte, Camino::Exportar);
+  Reporte reporte = Armar(Camino::Exportar);
   QString error;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const bool hecho = ExportarAArchivo(reporte, formato, ruta, &error);
@@ -110,14 +115,53 @@ void PantallaDeReporte::ExportarReporte(Formato formato) {
 
 void PantallaDeReporte::ImprimirReporte() {
   if (!AntesDeImprimir()) return;
-  Reporte reporte = Layout();
-  reporte.PonerFilas(GrabarDetalleParaReporte());
-  ArmarEncabezado(reporte, Camino::Imprimir);
+  Reporte reporte = Armar(Camino::Imprimir);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Documento doc = reporte.Generar();
   QApplication::restoreOverrideCursor();
   // Each print has its own pages: several previews may stay open while the screen goes on.
   vista_ = MostrarVistaPrevia(std::move(doc), windowTitle(), this, false);
+}
+
+Reporte PantallaDeReporte::Armar(Camino camino) {
+  Reporte reporte = Layout();
+  const auto columnas = ColumnasDelDetalle();
+  if (columnas && lector_) {
+    // The rows the grid shows, read again from the query in long runs as the output is written:
+    // a report of years of sales is never held whole.
+    struct Lectura {
+      std::function<QList<QStringList>(int, int)> lector;
+      int total, siguiente = 0, desde, hasta;
+      QList<QStringList> tramo;
+      qsizetype enTramo = 0;
+    };
+    auto l = std::make_shared<Lectura>(Lectura{lector_, vsGrilla_->Filas() - 1, 0, columnas->first - 1, columnas->second - 1, {}, 0});
+    reporte.siguienteFila = [l](QStringList& fila) {
+      if (l->enTramo >= l->tramo.size()) {
+        if (l->siguiente >= l->total) return false;
+        l->tramo = l->lector(l->siguiente, qMin(kFilasPorTramo, l->total - l->siguiente));
+        l->enTramo = 0;
+        if (l->tramo.isEmpty()) return false;
+        l->siguiente += static_cast<int>(l->tramo.size());
+      }
+      const QStringList& t = l->tramo[l->enTramo++];
+      fila = t.mid(l->desde, l->hasta - l->desde + 1);
+      return true;
+    };
+  } else {
+    reporte.PonerFilas(GrabarDetalleParaReporte());
+  }
+  ArmarEncabezado(reporte, camino);
+  reporte.totales = Totales();
+  // Below the last row, right-aligned: "caption value" per total.
+  int y = 60;
+  for (const QStringList& t : std::as_const(reporte.totales)) {
+    Control c = Etiqueta(QStringLiteral("lblTotal%1").arg(y), {0, y, reporte.anchoImpresion, 250}, t.join(u' '));
+    c.puntos = 9, c.negrita = true, c.alineacion = Alineacion::Derecha;
+    reporte.pieReporte.controles << c;
+    y += 250;
+  }
+  return reporte;
 }
 
 void PantallaDeReporte::SeleccionarCarpetaDeExportacion() {
@@ -138,10 +182,23 @@ void PantallaDeReporte::FormatearGrilla(const std::vector<ColumnaGrilla>& column
 }
 
 void PantallaDeReporte::LlenarFilas(const QList<QStringList>& filas) {
+  lector_ = nullptr;
   vsGrilla_->setFilas(1);
   vsGrilla_->setFilas(static_cast<int>(filas.size()) + 1);
   for (int f = 0; f < filas.size(); ++f)
     for (int c = 0; c < filas[f].size(); ++c) vsGrilla_->setTexto(f + 1, c + 1, filas[f][c]);
+  AlinearFilas(vsGrilla_, columnas_);
+}
+
+void PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, TextosDeFila fila) {
+  lector_ = [consulta, fila = std::move(fila)](int desde, int cuantas) {
+    const Recordset r = consulta.Tramo(desde, cuantas);
+    QList<QStringList> filas;
+    filas.reserve(r.Filas());
+    for (int f = 0; f < r.Filas(); ++f) filas << fila(r, f);
+    return filas;
+  };
+  vsGrilla_->CargarPaginas(consulta.Filas(), lector_);
   AlinearFilas(vsGrilla_, columnas_);
 }
 

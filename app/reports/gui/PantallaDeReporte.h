@@ -3,6 +3,7 @@
 // Excel buttons), Imprimir and Salir, and the output roads that every screen runs the same way
 // with its own layout, row writer, step before printing and header.
 #include "masterdata/gui/Controles.h"
+#include "reports/DatosDeReportes.h"
 #include "reports/Reporte.h"
 #include "reports/SalidaDeReportes.h"
 
@@ -11,6 +12,9 @@
 #include <QPrintPreviewDialog>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class Grilla;
@@ -43,15 +47,25 @@ protected:
   virtual Reportes::Reporte Layout() const = 0;
   // The rows handed to the layout, each in its field order.
   virtual QList<QStringList> GrabarDetalleParaReporte() const = 0;
+  // For a grid filled from a query: the grid columns handed to the layout, first and last. The
+  // outputs then read the query's rows as they write them instead of the grid's.
+  virtual std::optional<std::pair<int, int>> ColumnasDelDetalle() const { return std::nullopt; }
   // Runs before printing; false stops the print.
   virtual bool AntesDeImprimir() = 0;
   // Sets the layout's header controls from the screen's filters.
   virtual void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const = 0;
+  // The totals the screen shows below its grid, each a caption and its text; they close the
+  // printed report and the spreadsheet too.
+  virtual QList<QStringList> Totales() const { return {}; }
 
   // The grid's header row alone, with captions, widths and alignments.
   void FormatearGrilla(const std::vector<ColumnaGrilla>& columnas);
   // Puts the rows below the header row (any earlier rows are dropped).
   void LlenarFilas(const QList<QStringList>& filas);
+  // The rows of `consulta` below the header row, read a page at a time as they are shown;
+  // `fila` gives the grid texts of row `f` of a run of rows.
+  using TextosDeFila = std::function<QStringList(const Recordset& tramo, int f)>;
+  void LlenarFilas(const DatosDeReportes::ConsultaDeReporte& consulta, TextosDeFila fila);
   // The texts of grid columns `desde`..`hasta` of every data row.
   QList<QStringList> FilasDeGrilla(int desde, int hasta) const;
 
@@ -74,6 +88,10 @@ protected:
   QDateEdit* dtFechaHasta_ = nullptr;
 
 private:
+  // The layout with its rows, header and totals, for either road.
+  Reportes::Reporte Armar(Camino camino);
+
   std::vector<ColumnaGrilla> columnas_;
+  std::function<QList<QStringList>(int, int)> lector_;  // the rows of the last query filled
   QPointer<QPrintPreviewDialog> vista_;
 };

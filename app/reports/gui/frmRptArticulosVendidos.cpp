@@ -55,20 +55,21 @@ frmRptArticulosVendidos::frmRptArticulosVendidos()
 void frmRptArticulosVendidos::DeterminarFechasIniciales() { PeriodoDeVentas(Hoy().date()); }
 
 void frmRptArticulosVendidos::LlenarGrilla() {
-  const Recordset r = ArticulosVendidos(dtFechaDesde_->date(), dtFechaHasta_->date(), cmbArticulos_->currentText());
-  QList<QStringList> filas;
-  for (int f = 0; f < r.Filas(); ++f) {
-    auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
-    filas << QStringList{Fecha(v("Fecha")),          v("Codigo").Texto(),      v("ClaveProdServ").Texto(), v("Articulo").Texto(),
-                         Importe(v("PrecioUnitario")), Numero(v("Cantidad")),  Importe(v("SubTotal1")),    Importe(v("Descuento")),
-                         Importe(v("SubTotalFinal")), Importe(v("IVA")),       Importe(v("Total"))};
-  }
-  LlenarFilas(filas);
+  LlenarFilas(ConsultaArticulosVendidos(dtFechaDesde_->date(), dtFechaHasta_->date(), cmbArticulos_->currentText()),
+              [](const Recordset& r, int f) {
+                auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
+                return QStringList{Fecha(v("Fecha")),          v("Codigo").Texto(),     v("ClaveProdServ").Texto(),
+                                   v("Articulo").Texto(),       Importe(v("PrecioUnitario")), Numero(v("Cantidad")),
+                                   Importe(v("SubTotal1")),     Importe(v("Descuento")), Importe(v("SubTotalFinal")),
+                                   Importe(v("IVA")),           Importe(v("Total"))};
+              });
 }
 
 Reportes::Reporte frmRptArticulosVendidos::Layout() const { return rptArticulosVendidos(); }
 
 QList<QStringList> frmRptArticulosVendidos::GrabarDetalleParaReporte() const { return FilasDeGrilla(1, 11); }
+
+std::optional<std::pair<int, int>> frmRptArticulosVendidos::ColumnasDelDetalle() const { return std::pair{1, 11}; }
 
 bool frmRptArticulosVendidos::AntesDeImprimir() {
   LlenarGrilla();

@@ -83,25 +83,18 @@ void frmRptResumenDeVentas::DeterminarAnioFiscal() {
 }
 
 void frmRptResumenDeVentas::LlenarGrilla() {
-  const Recordset r = ResumenDeVentas(dtFechaDesde_->date(), dtFechaHasta_->date(), cmbComprobantes_->currentText(),
-                                      cmbStatus_->currentText());
-  Moneda total, iva;
-  QList<QStringList> filas;
-  for (int f = 0; f < r.Filas(); ++f) {
+  const QDate desde = dtFechaDesde_->date(), hasta = dtFechaHasta_->date();
+  const QString comprobante = cmbComprobantes_->currentText(), status = cmbStatus_->currentText();
+  LlenarFilas(ConsultaResumenDeVentas(desde, hasta, comprobante, status), [](const Recordset& r, int f) {
     auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
-    filas << QStringList{v("Id").Texto(),       Fecha(v("Fecha")),       v("Comprobante").Texto(), Importe(v("SubTotal1")),
-                         Importe(v("Descuento")), Importe(v("SubTotalFinal")), Importe(v("Iva")),  Importe(v("Total")),
-                         v("Status").Texto(),   v("Moneda").Texto(),
-                         // A rate that was never stored is not shown as a rate of 0.
-                         v("Cotizacion").EsNulo() ? QString() : Importe(v("Cotizacion"))};
-    // Cancelled documents are listed but not added; dollar documents count in pesos.
-    if (v("Status").Texto() == QLatin1String("ACTIVO")) {
-      const Moneda cotizacion = v("Cotizacion").EsNulo() ? Moneda::DesdeEntero(1) : v("Cotizacion").Importe();
-      total += PorCotizacion(v("Total").Importe(), cotizacion);
-      iva += PorCotizacion(v("Iva").Importe(), cotizacion);
-    }
-  }
-  LlenarFilas(filas);
+    return QStringList{v("Id").Texto(),       Fecha(v("Fecha")),       v("Comprobante").Texto(), Importe(v("SubTotal1")),
+                       Importe(v("Descuento")), Importe(v("SubTotalFinal")), Importe(v("Iva")),  Importe(v("Total")),
+                       v("Status").Texto(),   v("Moneda").Texto(),
+                       // A rate that was never stored is not shown as a rate of 0.
+                       v("Cotizacion").EsNulo() ? QString() : Importe(v("Cotizacion"))};
+  });
+  // Cancelled documents are listed but not added; dollar documents count in pesos.
+  const auto [total, iva] = TotalesActivosEnPesos(desde, hasta, comprobante, status);
   txtTotal_->setText(Regional::FormatoMoneda(total, CantidadDecimales));
   txtIva_->setText(Regional::FormatoMoneda(iva, CantidadDecimales));
 }
@@ -110,6 +103,12 @@ Reportes::Reporte frmRptResumenDeVentas::Layout() const { return rptResumenDeVen
 
 // The hidden Id is not written.
 QList<QStringList> frmRptResumenDeVentas::GrabarDetalleParaReporte() const { return FilasDeGrilla(2, 11); }
+
+std::optional<std::pair<int, int>> frmRptResumenDeVentas::ColumnasDelDetalle() const { return std::pair{2, 11}; }
+
+QList<QStringList> frmRptResumenDeVentas::Totales() const {
+  return {{QStringLiteral("IVA (en M.N.)"), txtIva_->text()}, {QStringLiteral("Total (En M.N.)"), txtTotal_->text()}};
+}
 
 bool frmRptResumenDeVentas::AntesDeImprimir() {
   LlenarGrilla();

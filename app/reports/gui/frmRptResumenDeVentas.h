@@ -17,8 +17,10 @@ public:
 protected:
   Reportes::Reporte Layout() const override;
   QList<QStringList> GrabarDetalleParaReporte() const override;
+  std::optional<std::pair<int, int>> ColumnasDelDetalle() const override;
   bool AntesDeImprimir() override;
   void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
+  QList<QStringList> Totales() const override;
 
 private:
   QComboBox *cmbComprobantes_, *cmbStatus_;

@@ -81,28 +81,27 @@ void frmRptVentasPorClientes::MostrarCliente(qint32 idCliente) {
 }
 
 void frmRptVentasPorClientes::LlenarGrilla() {
-  const Recordset r = VentasPorClientes(dtFechaDesde_->date(), dtFechaHasta_->date(), idCliente_);
-  QList<QStringList> filas;
-  for (int f = 0; f < r.Filas(); ++f) {
+  LlenarFilas(ConsultaVentasPorClientes(dtFechaDesde_->date(), dtFechaHasta_->date(), idCliente_), [](const Recordset& r, int f) {
     auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
     const QString folio = v("Folio").EsNulo() ? QString() : QStringLiteral("%1").arg(v("Folio").Entero(), 8, 10, QChar(u'0'));
-    filas << QStringList{Fecha(v("Fecha")),
-                         v("Codigo").Texto() + QStringLiteral(" - ") + v("Cliente").Texto(),
-                         v("Comprobante").Texto() + u' ' + v("Serie").Texto() + folio,
-                         v("Status").Texto(),
-                         Importe(v("SubTotal1")),
-                         Importe(v("Descuento")),
-                         Importe(v("SubTotalFinal")),
-                         Importe(v("Iva")),
-                         Importe(v("Total")),
-                         Importe(v("IVA_Retenido"))};
-  }
-  LlenarFilas(filas);
+    return QStringList{Fecha(v("Fecha")),
+                       v("Codigo").Texto() + QStringLiteral(" - ") + v("Cliente").Texto(),
+                       v("Comprobante").Texto() + u' ' + v("Serie").Texto() + folio,
+                       v("Status").Texto(),
+                       Importe(v("SubTotal1")),
+                       Importe(v("Descuento")),
+                       Importe(v("SubTotalFinal")),
+                       Importe(v("Iva")),
+                       Importe(v("Total")),
+                       Importe(v("IVA_Retenido"))};
+  });
 }
 
 Reportes::Reporte frmRptVentasPorClientes::Layout() const { return rptVentasPorClientes(); }
 
 QList<QStringList> frmRptVentasPorClientes::GrabarDetalleParaReporte() const { return FilasDeGrilla(1, 10); }
+
+std::optional<std::pair<int, int>> frmRptVentasPorClientes::ColumnasDelDetalle() const { return std::pair{1, 10}; }
 
 bool frmRptVentasPorClientes::AntesDeImprimir() {
   LlenarGrilla();

@@ -1,6 +1,7 @@
 // The grid with 100,000 rows (the postal-code catalogue has 95,748): filling it and drawing its
-// first page, finding a row by text and scrolling to it, against the same done by a QTableWidget filled cell by
-// cell (the grid before it held a view over its recordset), measured in the same run.
+// first page, finding a row by text and scrolling to it, against the floor measured in the same
+// run the same number of times: a plain QTableView over a bare model of the same recordset, the
+// find a loop over the recordset's texts.
 //   quenta_grilla_bench [repeats]   (QT_QPA_PLATFORM=offscreen)
 #include "core/ManejadorBD.h"
 #include "core/Recordset.h"
@@ -9,7 +10,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +36,20 @@ QString CrearBase(const QString& carpeta) {
   sqlite3_close(db);
   return ruta;
 }
+
+// The least a view over the recordset needs: its texts, nothing set over them.
+class ModeloDesnudo : public QAbstractTableModel {
+public:
+  explicit ModeloDesnudo(const Recordset& r) : r_(r) {}
+  int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : r_.Filas(); }
+  int columnCount(const QModelIndex& p) const override { return p.isValid() ? 0 : r_.Columnas(); }
+  QVariant data(const QModelIndex& i, int rol) const override {
+    return rol == Qt::DisplayRole ? QVariant(r_.Campo(i.row(), i.column()).Texto()) : QVariant();
+  }
+
+private:
+  const Recordset& r_;
+};
 
 double Milisegundos(const std::function<void()>& f) {
   QElapsedTimer t;
@@ -92,34 +108,34 @@ int main(int argc, char* argv[]) {
     }));
   }
 
-  // The reference: a QTableWidget filled cell by cell, then drawn; the find over its items.
+  // The reference, the same number of times.
   std::vector<double> llenarRef, buscarRef, saltarRef;
-  for (int r = 0; r < std::max(1, repeticiones / 2); ++r) {
-    QTableWidget t;
+  for (int r = 0; r < repeticiones; ++r) {
+    QTableView t;
     t.resize(800, 600);
+    t.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ModeloDesnudo modelo(datos);
     llenarRef.push_back(Milisegundos([&] {
-      t.setColumnCount(datos.Columnas());
-      t.setRowCount(datos.Filas());
-      for (int f = 0; f < datos.Filas(); ++f)
-        for (int c = 0; c < datos.Columnas(); ++c) t.setItem(f, c, new QTableWidgetItem(datos.Campo(f, c).Texto()));
+      t.setModel(&modelo);
       t.setColumnHidden(0, true);
       t.show();
       (void)t.grab();
     }));
     int fila = -1;
     buscarRef.push_back(Milisegundos([&] {
-      for (int f = 0; f < t.rowCount() && fila < 0; ++f)
-        if (t.item(f, 3)->text().startsWith(buscado, Qt::CaseInsensitive)) fila = f + 1;
+      for (int f = 0; f < datos.Filas() && fila < 0; ++f)
+        if (datos.Campo(f, 3).Texto().startsWith(buscado, Qt::CaseInsensitive)) fila = f + 1;
     }));
     if (fila != kFilas - 1) return 1;
     saltarRef.push_back(Milisegundos([&] {
-      t.setCurrentCell(fila - 1, 1);
-      t.scrollToItem(t.item(fila - 1, 1), QAbstractItemView::PositionAtTop);
+      t.setCurrentIndex(modelo.index(fila - 1, 1));
+      t.scrollTo(modelo.index(fila - 1, 1), QAbstractItemView::PositionAtTop);
       (void)t.grab();
     }));
   }
 
   std::printf("%d rows, %d repeats (medians)\n", kFilas, repeticiones);
+  std::printf("reference: a plain QTableView over a bare model of the same recordset\n");
   Informe("fill + first paint", Mediana(llenar), Mediana(llenarRef));
   Informe("find a row by text (row 99,999)", Mediana(buscar), Mediana(buscarRef));
   Informe("jump to that row + paint", Mediana(saltar), Mediana(saltarRef));

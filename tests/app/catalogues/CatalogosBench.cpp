@@ -4,13 +4,15 @@
 //
 // 1. Building Template_BD.db: the schema alone (reference), then schema and catalogues, as the
 //    build does it.
-// 2. The search over the postal codes: the query alone (reference: what the database costs),
-//    then the search window opened on it and shown, then the code 64000 typed key by key into its
-//    find box until the grid shows only the codes that contain it.
+// 2. The search over the postal codes, in each run side by side: the query read whole (reference:
+//    what the database costs), then the search window opened as the program opens it (the count,
+//    then the rows it shows) and shown, then the code 64000 typed key by key into its find box
+//    until the grid shows only the codes that contain it (the first key reads every row).
 // With --capturas, pictures of the product-and-service window and of its search (PNG) go to DIR.
 #include "catalogues/CP.h"
 #include "catalogues/Claves_Productos_Servicios.h"
 #include "catalogues/gui/frmABM_Claves_Productos_Servicios.h"
+#include "core/ConsultaPaginada.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/gui/FrmBusqueda.h"
@@ -151,23 +153,22 @@ int main(int argc, char** argv) {
   const Consulta consulta = CP::ConsultaDeBusqueda();
   std::printf("\nSearch over the postal codes (%d runs, median):\n", veces);
   int filas = 0;
-  const Tiempo soloConsulta = Medir(veces, [&] {
-    Conexion c(*GestorBD);
-    filas = GestorBD->RetornarDatos(consulta.sentencia).Filas();
-  });
   int mostradas = 0;
   QString hallado;
-  std::vector<double> aperturas, filtrados, totales, cpuAperturas, cpuFiltrados, cpuTotales;
+  std::vector<double> consultas, cpuConsultas, aperturas, filtrados, totales, cpuAperturas, cpuFiltrados, cpuTotales;
   for (int i = 0; i < veces; ++i) {
+    // The reference first, then the window, in every run: the same number of each, side by side.
+    const Tiempo c = Medir(1, [&] {
+      Conexion conexion(*GestorBD);
+      filas = GestorBD->RetornarDatos(consulta.sentencia).Filas();
+    });
+    consultas.push_back(c.pared);
+    cpuConsultas.push_back(c.cpu);
     QElapsedTimer t;
     const double c0 = Cpu();
     t.start();
-    Recordset r;
-    {
-      Conexion c(*GestorBD);
-      r = GestorBD->RetornarDatos(consulta.sentencia);
-    }
-    FrmBusqueda ventana(QStringLiteral("Búsqueda de CP"), std::move(r));
+    // As the program opens it: the count, then the rows the grid shows.
+    FrmBusqueda ventana(QStringLiteral("Búsqueda de CP"), consulta, ContarFilas(consulta));
     ventana.CargarGrilla({QStringLiteral("CP"), QStringLiteral("Estado")}, {1500, 1500});
     ventana.show();
     QApplication::processEvents();
@@ -188,6 +189,7 @@ int main(int argc, char** argv) {
     mostradas = grilla->Filas() - 1;
     hallado = grilla->Texto(grilla->FilaActual(), 2);
   }
+  const Tiempo soloConsulta{Mediana(consultas), Mediana(cpuConsultas)};
   Linea(qPrintable(QStringLiteral("the query alone, %1 rows (reference)").arg(filas)), soloConsulta, soloConsulta);
   Linea("search window opened and shown", {Mediana(aperturas), Mediana(cpuAperturas)}, soloConsulta);
   Linea("\"64000\" typed key by key, grid filtered each time", {Mediana(filtrados), Mediana(cpuFiltrados)},

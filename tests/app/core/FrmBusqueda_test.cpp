@@ -188,6 +188,40 @@ TEST_F(FrmBusquedaTest, TypingKeepsOnlyTheRowsThatContainTheText) {
   EXPECT_EQ(IdSeleccionado, 25);
 }
 
+TEST_F(FrmBusquedaTest, ManyRowsAreReadAsShownYetFindingAndFilteringSeeEveryRowAndTheCountFollows) {
+  // More rows than the grid reads at once.
+  SqlDirecto(ruta, QStringLiteral("CREATE TABLE Muchos (Id INTEGER PRIMARY KEY, Nombre TEXT);"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                                  "INSERT INTO Muchos SELECT i, 'Nombre ' || i FROM n;"));
+  AlMostrarModal([](QDialog& d) {
+    auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+    auto* etiqueta = Control<QLabel>(d, QStringLiteral("lblCantRegistros"));
+    auto* texto = Control<QLineEdit>(d, QStringLiteral("txtBuscar"));
+    EXPECT_EQ(etiqueta->text(), QStringLiteral(" 1000 Registros"));
+    EXPECT_EQ(g->Filas(), 1001);
+    for (int f : {1, 256, 257, 600, 1000}) EXPECT_EQ(g->Texto(f, 2), QStringLiteral("Nombre %1").arg(f)) << f;
+    // Typing filters every row, and the count says how many are left.
+    texto->setFocus();
+    Teclear(texto, QStringLiteral("nombre 99"));
+    QStringList visibles;
+    for (int f = 1; f < g->Filas(); ++f) visibles << g->Texto(f, 2);
+    EXPECT_EQ(visibles, QStringList({"Nombre 99", "Nombre 990", "Nombre 991", "Nombre 992", "Nombre 993", "Nombre 994",
+                                     "Nombre 995", "Nombre 996", "Nombre 997", "Nombre 998", "Nombre 999"}));
+    EXPECT_EQ(etiqueta->text(), QStringLiteral(" 11 Registros"));
+    texto->selectAll();
+    Tecla(texto, Qt::Key_Backspace);
+    EXPECT_EQ(etiqueta->text(), QStringLiteral(" 1000 Registros"));
+    // Finding looks at the last rows too.
+    texto->setText(QStringLiteral("Nombre 1000"));
+    Pulsar(d, 3);
+    EXPECT_EQ(g->FilaActual(), 1000);
+    Pulsar(d, 0);
+  });
+  EXPECT_EQ(MostrarBusqueda(QStringLiteral("Búsqueda de Muchos"), QStringLiteral("SELECT Id, Nombre FROM Muchos ORDER BY Id"),
+                            {QStringLiteral("Nombre")}, {3000}),
+            std::optional<qint32>(1000));
+}
+
 TEST_F(FrmBusquedaTest, KeysApostropheSwallowedAndEnterMovesOn) {
   AlMostrarModal([](QDialog& d) {
     auto* texto = Control<QLineEdit>(d, QStringLiteral("txtBuscar"));

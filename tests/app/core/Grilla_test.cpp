@@ -67,3 +67,56 @@ TEST_F(GrillaTest, TheWindowsTextsLieOverTheRecordsetAndCountsKeepTheWidths) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GrillaTest, PagedRowsAreReadAPageAtATimeAndWidthsComeFromTheFirstRows) {
+  // 1,000 rows of three columns; row 5's name and row 700's note are long.
+  const QString largo = QString(60, u'W');
+  QList<int> leidas;
+  auto lector = [&](int desde, int cuantas) {
+    leidas << desde;
+    QList<QStringList> filas;
+    for (int f = desde; f < desde + cuantas; ++f)
+      filas << QStringList{QString::number(f + 1), f == 4 ? largo : QStringLiteral("n%1").arg(f + 1), f == 699 ? largo : QStringLiteral("x")};
+    return filas;
+  };
+  Grilla g;
+  g.resize(600, 400);
+  g.setColumnas(5);  // the last column, which stretches, stays out of the way
+  g.setTexto(0, 2, QStringLiteral("Nombre"));
+  g.setAlineacion(2, Qt::AlignRight | Qt::AlignVCenter);
+  g.setAnchoColumna(2, 600);
+  g.setAnchoColumna(3, 600);
+  g.CargarPaginas(1000, lector);
+  EXPECT_EQ(leidas, QList<int>{0}) << "the first page only, for the first paint";
+  EXPECT_EQ(g.Filas(), 1001);
+  EXPECT_EQ(g.Texto(0, 2), QStringLiteral("Nombre")) << "headers stay";
+  EXPECT_EQ(g.Alineacion(2), Qt::AlignRight | Qt::AlignVCenter) << "alignments stay";
+  EXPECT_EQ(g.Texto(1000, 1), QStringLiteral("1000"));
+  EXPECT_EQ(g.Texto(600, 2), QStringLiteral("n600"));
+  EXPECT_EQ(leidas, QList<int>({0, 768, 512})) << "rows 1000 and 600 lie on pages 4 and 3 (256 rows each)";
+  // A window's own text lies over the page's.
+  g.setTexto(600, 2, QStringLiteral("propio"));
+  EXPECT_EQ(g.Texto(600, 2), QStringLiteral("propio"));
+
+  // Widening measures the header and the first 200 rows: row 5's text counts, row 700's does not.
+  const int antes = g.AnchoColumna(2);
+  g.AmpliarColumna(2);
+  EXPECT_GT(g.AnchoColumna(2), antes);
+  EXPECT_GE(g.AnchoColumna(2) / 15, g.fontMetrics().horizontalAdvance(largo));
+  g.AmpliarColumna(3);
+  EXPECT_EQ(g.AnchoColumna(3), antes);
+  EXPECT_EQ(leidas, QList<int>({0, 768, 512})) << "no other page read to measure";
+
+  // A reload drops the window's texts and every page read.
+  leidas.clear();
+  g.CargarPaginas(3, lector);
+  EXPECT_EQ(g.Filas(), 4);
+  EXPECT_EQ(g.Texto(3, 2), QStringLiteral("n3"));
+  EXPECT_EQ(leidas, QList<int>{0});
+  g.Limpiar();
+  EXPECT_EQ(g.Filas(), 1);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 // Saving a sale of 200 lines and loading it back, against a plain 200-row insert in one
-// transaction on the same database, measured in the same run. Prints medians and ratios.
+// transaction and a bare read of the same rows on the same database, measured in the same run
+// the same number of times. Prints medians and ratios.
 #include "support/MensajesGuion.h"
 
 #include "core/ManejadorBD.h"
@@ -96,13 +97,21 @@ int main(int argc, char** argv) {
     std::vector<Ventas_Detalles> lineas = modelo;
     if (v.GrabarConLineas(lineas)) ultima = v.Id();
   });
+  // The floor of loading: the sale's row and its lines read bare.
+  int filasLeidas = 0;
+  const double lectura = MedianaMs([&] {
+    Conexion c(*GestorBD);
+    filasLeidas = GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM Ventas WHERE Id = ?"), {static_cast<qint64>(ultima)}).Filas() +
+                  GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM Ventas_Detalles WHERE Id_Venta = ? ORDER BY Id"),
+                                          {static_cast<qint64>(ultima)}).Filas();
+  });
   size_t leidas = 0;
   const double cargar = MedianaMs([&] {
     Ventas v;
     if (v.Cargar(ultima)) leidas = v.Lineas().size();
   });
 
-  if (!dialogos.Mostrados().empty() || leidas != static_cast<size_t>(kLineas)) {
+  if (!dialogos.Mostrados().empty() || leidas != static_cast<size_t>(kLineas) || filasLeidas != kLineas + 1) {
     std::fprintf(stderr, "failed: %s\n", qPrintable(dialogos.Textos().join(u'\n')));
     return 1;
   }
@@ -111,7 +120,8 @@ int main(int argc, char** argv) {
   std::printf("one-row transaction (commit cost of the disk)     %8.2f ms\n", commit);
   std::printf("save a sale with its lines (GrabarConLineas)     %8.2f ms  (%.2f x reference; target < 20 ms)\n",
               grabar, grabar / referencia);
-  std::printf("load it back (Cargar + Lineas)                   %8.2f ms  (%.2f x reference)\n", cargar,
-              cargar / referencia);
+  std::printf("reference: the sale and its lines read bare        %8.2f ms\n", lectura);
+  std::printf("load it back (Cargar + Lineas)                   %8.2f ms  (%.2f x the bare read)\n", cargar,
+              cargar / lectura);
   return 0;
 }

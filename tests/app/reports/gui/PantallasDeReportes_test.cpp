@@ -186,10 +186,53 @@ TEST_F(PantallasDeReportesTest, ResumenDeVentasSumaEnPesosLoActivoYExporta) {
   const QString xlsx = Exportar(w, "cmdExportarXls", salida.path(), QStringLiteral("resumen.pdf"));
   EXPECT_EQ(xlsx, salida.filePath(QStringLiteral("resumen.xlsx")));
   const QStringList hoja = LeerHoja(xlsx).split(u'\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(hoja.size(), 6);
+  ASSERT_EQ(hoja.size(), 8);  // with the two totals rows
   EXPECT_EQ(hoja[0], QStringLiteral("EMPRESA DE PRUEBA SA"));
   EXPECT_EQ(hoja[3], QStringLiteral("Fecha\tComprobante\tSub Total 1\tDescuento\tSub Total Final\tIVA\tTotal\tStatus\tMoneda\tCotización"));
   EXPECT_EQ(hoja[5], QStringLiteral("10/12/2026 23:30:00\tFACTURA A00000004\t$200.00\t$0.00\t$200.00\t$32.00\t$232.00\tACTIVO\tMN"));
+}
+
+TEST_F(PantallasDeReportesTest, LaHojaLlevaFechasEImportesComoNumerosYLosTotalesDeLaPantalla) {
+  frmRptResumenDeVentas w;
+  Control<QComboBox>(w, QStringLiteral("cmbComprobantes"))->setCurrentText(QStringLiteral("FACTURA"));
+  Control<QComboBox>(w, QStringLiteral("cmbStatus"))->setCurrentText(QStringLiteral("ACTIVO"));
+  Control<QDateEdit>(w, QStringLiteral("dtFechaDesde"))->setDate(QDate(2026, 12, 1));
+  Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
+  // Sales 3 (a dollar invoice at 17.50: 1,160.00 and 160.00 become 20,300.00 and 2,800.00) and 5
+  // (pesos, no rate stored: 232.00 and 32.00).
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotal"))->text(), QStringLiteral("$2,262.00"));
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtIva"))->text(), QStringLiteral("$312.00"));
+
+  const QString xlsx = Exportar(w, "cmdExportarXls", salida.path(), QStringLiteral("tipos"));
+  const QList<QList<CeldaXlsx>> celdas = LeerCeldas(xlsx);
+  ASSERT_EQ(celdas.size(), 3 + 1 + 2 + 2);
+  // Sale 5: the date and time as a date serial (days from 30/12/1899: 46366 and 23.5 hours).
+  const QList<CeldaXlsx>& venta = celdas[5];
+  ASSERT_GE(venta.size(), 9);
+  EXPECT_EQ(venta[0].tipo, QStringLiteral("n"));
+  EXPECT_NEAR(venta[0].valor.toDouble(), 46366 + 23.5 / 24, 1e-6);
+  EXPECT_EQ(venta[0].formato, QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+  EXPECT_EQ(venta[1].tipo, QStringLiteral("inlineStr"));
+  EXPECT_EQ(venta[1].valor, QStringLiteral("FACTURA A00000004"));
+  // Amounts: numbers in the grid's currency format, two decimals, negatives in brackets.
+  for (auto [columna, valor] : {std::pair{2, 200.0}, {3, 0.0}, {5, 32.0}, {6, 232.0}}) {
+    EXPECT_EQ(venta[columna].tipo, QStringLiteral("n")) << columna;
+    EXPECT_DOUBLE_EQ(venta[columna].valor.toDouble(), valor) << columna;
+    EXPECT_EQ(venta[columna].formato, QStringLiteral("\"$\"#,##0.00;(\"$\"#,##0.00)")) << columna;
+  }
+  EXPECT_EQ(venta[7].tipo, QStringLiteral("inlineStr"));
+  // Sale 3's exchange rate is an amount too.
+  EXPECT_DOUBLE_EQ(celdas[4][9].valor.toDouble(), 17.5);
+  // The totals the screen shows close the sheet, as numbers.
+  EXPECT_EQ(celdas[6][0].valor, QStringLiteral("IVA (en M.N.)"));
+  EXPECT_EQ(celdas[6][1].tipo, QStringLiteral("n"));
+  EXPECT_DOUBLE_EQ(celdas[6][1].valor.toDouble(), 312.0);
+  EXPECT_EQ(celdas[7][0].valor, QStringLiteral("Total (En M.N.)"));
+  EXPECT_DOUBLE_EQ(celdas[7][1].valor.toDouble(), 2262.0);
+  // And the PDF.
+  const QString texto = TextoDelPdf(Exportar(w, "cmdExportarPdf", salida.path(), QStringLiteral("tipos")));
+  EXPECT_TRUE(texto.contains(QStringLiteral("IVA (en M.N.) $312.00"))) << texto.toStdString();
+  EXPECT_TRUE(texto.contains(QStringLiteral("Total (En M.N.) $2,262.00"))) << texto.toStdString();
 }
 
 TEST_F(PantallasDeReportesTest, ImprimirRecargaLaGrillaYAbreLaVistaPrevia) {
@@ -197,7 +240,7 @@ TEST_F(PantallasDeReportesTest, ImprimirRecargaLaGrillaYAbreLaVistaPrevia) {
   Control<QComboBox>(w, QStringLiteral("cmbStatus"))->setCurrentText(QStringLiteral("CANCELADO"));
   // An export without reloading writes the rows still shown; printing reloads them first.
   const QString xlsx = Exportar(w, "cmdExportarXls", salida.path(), QStringLiteral("antes"));
-  EXPECT_EQ(LeerHoja(xlsx).count(u'\n'), 4 + 5);
+  EXPECT_EQ(LeerHoja(xlsx).count(u'\n'), 4 + 5 + 2);
   Control<QPushButton>(w, QStringLiteral("cmdImprimir"))->click();
   EXPECT_EQ(Columna(*Control<Grilla>(w, QStringLiteral("vsGrilla")), 1), QStringList({"4"}));
   QPrintPreviewDialog* vista = w.UltimaVistaPrevia();
