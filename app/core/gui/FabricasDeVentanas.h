@@ -52,4 +52,7 @@ QWidget* frmABM_Ventas();
 // show) on a sale window built then; an open sale window comes forward unchanged.
 QWidget* frmFacturaMostrador();
 
+// Collections, receipts and credit notes
+QWidget* frmRegistrarCobros();
+
 } // namespace Fabricas
