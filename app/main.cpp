@@ -1,3 +1,4 @@
+#include "collections/EmisionDeRecibo.h"
 #include "core/Mensajes.h"
 #include "core/Principal.h"
 #include "core/gui/frmLogin.h"
@@ -23,6 +24,9 @@ int main(int argc, char* argv[]) {
     frmSeleccionarBdInicial ventana;
     ventana.exec();
   });
-  if (!listo || !frmLogin::Iniciar()) return 0;
+  if (!listo) return 0;
+  // A receipt whose stamping a crash or a lost answer cut short is settled before anyone issues again.
+  RecuperarRecibosPendientes(true);
+  if (!frmLogin::Iniciar()) return 0;
   return app.exec();
 }

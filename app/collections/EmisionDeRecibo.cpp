@@ -409,7 +409,7 @@ void EstablecerObservadorDePasosRecibo(std::function<void(PasoRecibo)> observado
 }
 
 int RecuperarRecibosPendientes(bool avisar) {
-  if (g_enCurso) return static_cast<int>(Pendientes().size());
+  if (g_enCurso || Pendientes().empty()) return static_cast<int>(Pendientes().size());
   recibos_detalle::EnCurso enCurso;
   return Recuperar(avisar);
 }
