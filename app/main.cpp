@@ -5,6 +5,7 @@
 #include "core/gui/frmSeleccionarBdInicial.h"
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/MensajesQt.h"
+#include "sales/TimbradoDeVenta.h"
 
 #include <QApplication>
 
@@ -20,6 +21,10 @@ int main(int argc, char* argv[]) {
     MsgInformacion(QStringLiteral("Ya existe una instancia del sistema en ejecución"), TituloSistema);
     return 0;
   }
+  // Every kind of stamped document the program issues; a stamping cut short by a crash or a lost
+  // answer is settled before anyone can stamp again.
+  RegistrarTimbradoDeVentas();
+  AlAbrirLaBase([] { RecuperarTimbradosPendientes(true); });
   const bool listo = PrepararInicio([] {
     frmSeleccionarBdInicial ventana;
     ventana.exec();
