@@ -24,6 +24,7 @@ int main(int argc, char* argv[]) {
   // Every kind of stamped document the program issues; a stamping cut short by a crash or a lost
   // answer is settled before anyone can stamp again.
   RegistrarTimbradoDeVentas();
+  RegistrarTimbradoDeRecibos();
   AlAbrirLaBase([] { RecuperarTimbradosPendientes(true); });
   const bool listo = PrepararInicio([] {
     frmSeleccionarBdInicial ventana;

@@ -7,302 +7,178 @@
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/Principal.h"
-#include "core/Reloj.h"
 #include "issuing/CFDI.h"
+#include "issuing/DiarioDeTimbrado.h"
+#include "issuing/FormasNumericas.h"
+#include "issuing/IntentosDeTimbrado.h"
 #include "issuing/Timbre.h"
-#include "platform/ArchivoCompleto.h"
-#include "platform/SelvarLib.h"
 #include "records/ArchivosGuardados.h"
 #include "records/Folios.h"
 #include "records/Recibos.h"
 #include "records/Ventas.h"
-#include "sales/TimbradoDeVenta.h"
 
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-#include <limits>
 
 namespace {
 
-const QString kJob = QStringLiteral("recibo.ini");
-const QString kJobDescarga = QStringLiteral("RecuperaRecibo.ini");
-const QString kCRLF = QStringLiteral("\r\n");
-const QString kSeparadorRespaldo = QStringLiteral("\r\nPAC de Respaldo: ");
-const QString kSustitucion = QStringLiteral("04");
-
+const char* const kTipoPago = "PAGO";
+const char* const kTipoSustituto = "PAGO_SUSTITUTO";
 bool g_enCurso = false;
-std::function<void(PasoRecibo)> g_observador;
 
-QString RutaJob() { return RutaArchivoIni(kJob); }
+// A payment receipt as the journal stamps it: the row is a Recibos row stored beforehand with
+// its payment; the counter Folios.UltimoFolioComplementoPago; a clear failure deletes the row.
+// The substitute takes the cancelled receipt's series and folio (stored in its row when it was
+// created) and its own file, and moves the invoice by recomputing it from the active receipts.
+class ReciboDePago : public ClaseDeTimbrado {
+public:
+  explicit ReciboDePago(bool sustituto) : sustituto_(sustituto) {}
 
-QByteArray LeerBytes(const QString& ruta, bool* ok = nullptr) {
-  QFile f(ruta);
-  const bool abierto = f.open(QIODevice::ReadOnly);
-  if (ok) *ok = abierto;
-  return abierto ? f.readAll() : QByteArray();
-}
-
-bool EscribirBytes(const QString& ruta, const QByteArray& bytes) {
-  try {
-    selvar::EscribirArchivoCompleto(QFile::encodeName(ruta).toStdString(),
-                                    std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    return true;
-  } catch (const std::exception&) {
-    return false;
+  QString Tipo() const override { return QString::fromLatin1(sustituto_ ? kTipoSustituto : kTipoPago); }
+  QString Contador() const override { return QString::fromLatin1(kTipoPago); }
+  QString Nombre(const IntentosDeTimbrado& i) const override {
+    return (sustituto_ ? QStringLiteral("el recibo de pago de sustitución ") : QStringLiteral("el recibo de pago ")) +
+           i.Serie().trimmed() + FormasNumericas::FolioOchoDigitos(i.Folio());
   }
-}
+  QString TextoDeError() const override { return QStringLiteral("Error al timbrar el recibo de pago."); }
+  QString NombreDeJob() const override { return QStringLiteral("recibo.ini"); }
 
-// One value of a job text: first match wins, sections and keys compare without letter case.
-QString ValorDeJob(const QString& texto, const QString& seccion, const QString& clave) {
-  bool dentro = false;
-  for (QString linea : texto.split(u'\n')) {
-    linea = linea.trimmed();
-    if (linea.startsWith(u'[')) {
-      dentro = linea.mid(1, linea.indexOf(u']') - 1).trimmed().compare(seccion, Qt::CaseInsensitive) == 0;
-      continue;
+  bool Timbrable(qint32 id) const override {
+    Recibos r;
+    return r.Cargar(id) && r.UUID().isEmpty() && r.Status() == QStringLiteral("ACTIVO") &&
+           (r.TipoRelacion() == QStringLiteral("04")) == sustituto_;
+  }
+  QString SerieNueva() const override {
+    Folios f;
+    f.Cargar(1);
+    return f.SerieComplementoPago();
+  }
+  qint64 UltimoFolio(const QString& serie) const override {
+    Conexion c(*GestorBD);
+    const Recordset r = GestorBD->RetornarDatos(
+        QStringLiteral("SELECT MAX(m) FROM (SELECT COALESCE(UltimoFolioComplementoPago, 0) AS m FROM Folios WHERE Id = 1 "
+                       "UNION ALL SELECT COALESCE(MAX(CAST(Folio AS INTEGER)), 0) FROM Recibos WHERE COALESCE(UUID, '') <> '' "
+                       "AND TRIM(COALESCE(Serie, '')) = ?)"),
+        {serie.trimmed()});
+    return r.Filas() > 0 ? r.Campo(0, 0).Entero() : 0;
+  }
+  QString RutaXML(const QString& serie, qint32 folio) const override {
+    return RutaXMLRecibo(serie, QString::number(folio));
+  }
+  QString ClaveLlave() const override {
+    Folios f;
+    f.Cargar(1);
+    return f.Clave();
+  }
+
+  QString Preparar(IntentosDeTimbrado& intento) const override {
+    Recibos r;
+    if (!r.Cargar(intento.Id_Documento())) return {};
+    if (sustituto_) {
+      // The cancelled receipt's series and folio, as stored with the substitute; its job text too.
+      intento.setSerie(r.Serie());
+      intento.setFolio(r.Folio().trimmed().toInt());
+      return r.Archivo_txt();
     }
-    const qsizetype igual = linea.indexOf(u'=');
-    if (dentro && igual > 0 && linea.left(igual).trimmed().compare(clave, Qt::CaseInsensitive) == 0)
-      return linea.mid(igual + 1).trimmed();
+    r.setSerie(intento.Serie());
+    r.setFolio(QString::number(intento.Folio()));
+    if (!r.Grabar()) return {};
+    r.setArchivo_txt(ArmarIniRecibo(r.Id()));
+    if (r.Archivo_txt().isEmpty() || !r.Grabar()) return {};
+    return r.Archivo_txt();
   }
-  return {};
-}
-
-QString RutaXML(const Recibos& r) { return ValorDeJob(r.Archivo_txt(), QStringLiteral("Parametros"), QStringLiteral("XMLDestino")); }
-QString TransaccionID(const Recibos& r) { return ValorDeJob(r.Archivo_txt(), QStringLiteral("ECODEX"), QStringLiteral("TransaccionID")); }
-bool EsSustituto(const Recibos& r) { return r.TipoRelacion() == kSustitucion; }
-
-// A provider's answer that says nothing sure about whether it stamped.
-bool RespuestaIncierta(const QString& texto) {
-  return texto.contains(QStringLiteral("Error de Conexion")) ||
-         texto.contains(QStringLiteral("Error Local: Error Desconocido")) ||
-         texto.contains(QStringLiteral("El PAC no devolvio un timbre valido")) ||
-         texto.contains(QStringLiteral("El timbre recibido no tiene un UUID valido"));
-}
-
-void BorrarXMLSinTimbre(const QString& ruta) {
-  if (!ruta.isEmpty() && ExisteArchivo(ruta) && !ArchivoConTimbre(ruta)) QFile::remove(ruta);
-}
-
-QString Nombre(const Recibos& r) { return r.Serie().trimmed() + r.Folio().trimmed().rightJustified(8, u'0'); }
-
-// Undoes an attempt that was surely not stamped: the row goes and, for a first receipt, its folio
-// comes back when the counter still stands at it; then the unstamped file goes.
-bool Deshacer(const Recibos& r) {
-  const QString ruta = RutaXML(r);
-  {
-    Transaccion t(*GestorBD);
-    if (!t.Activa()) return false;
-    if (!t.Ejecutar(QStringLiteral("DELETE FROM Recibos WHERE Id = ? AND COALESCE(UUID, '') = ''"),
-                    {static_cast<qint64>(r.Id())}))
-      return false;
-    if (!EsSustituto(r) &&
-        !t.Ejecutar(QStringLiteral("UPDATE Folios SET UltimoFolioComplementoPago = UltimoFolioComplementoPago - 1 "
-                                   "WHERE Id = 1 AND UltimoFolioComplementoPago = ?"),
-                    {static_cast<qint64>(r.Folio().trimmed().toInt())}))
-      return false;
-    if (!t.Confirmar()) return false;
+  QString TextoDeJob(const IntentosDeTimbrado& intento) const override {
+    Recibos r;
+    return r.Cargar(intento.Id_Documento()) ? r.Archivo_txt() : QString();
   }
-  BorrarXMLSinTimbre(ruta);
-  return true;
-}
+  bool GuardarSello(const IntentosDeTimbrado& intento, const QString& sello, const QString& cadena) const override {
+    Recibos r;
+    if (!r.Cargar(intento.Id_Documento())) return false;
+    r.setCadenaEmisor(cadena);
+    r.setSellorEmisor(sello);
+    return r.Grabar();
+  }
+  QString SelloEmisor(const IntentosDeTimbrado& intento) const override {
+    Recibos r;
+    return r.Cargar(intento.Id_Documento()) ? r.SellorEmisor() : QString();
+  }
+  // The stamp, and the invoice's balance moved once: by the amount (Saldo never below 0) for a
+  // receipt, recomputed from the active receipts for a substitute.
+  bool GuardarTimbre(const IntentosDeTimbrado& intento, const ResultadoPAC& p) const override {
+    Recibos r;
+    if (!r.Cargar(intento.Id_Documento()) || !r.UUID().isEmpty()) return false;
+    r.setUso_Del_CFDI(QStringLiteral("P01"));
+    r.setCadenaPAC(p.cadenaPac);
+    r.setSelloPAC(p.selloPac);
+    r.setUUID(ExtraerUUID(p.cadenaPac));
+    r.setFechaTimbrado(ExtraerFechaTimbrado(p.cadenaPac));
+    r.setNumCertificadoSAT(ExtraerNumCertificadoSAT(p.cadenaPac));
+    r.setStatus(QStringLiteral("ACTIVO"));
+    if (r.UUID().isEmpty() || !r.Grabar()) return false;
+    if (!GestorBD->GrabarBlob(QStringLiteral("Recibos"), QStringLiteral("Archivo_XML"), r.Id(),
+                              ArchivosGuardados::ConFinDeArchivo(p.xml)))
+      return false;
+    const qint64 idVenta = r.Id_Factura();
+    if (sustituto_) {
+      return GestorBD->EjecutarSQL(
+                 QStringLiteral("UPDATE Ventas SET Pagado = (SELECT COALESCE(SUM(ImpPagado), 0) FROM Recibos WHERE "
+                                "Id_Factura = ?1 AND status = 'ACTIVO' AND COALESCE(UUID, '') <> '') WHERE Id = ?1"),
+                 {idVenta}) &&
+             GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Saldo = MAX(Total - Pagado, 0) WHERE Id = ?1"),
+                                   {idVenta});
+    }
+    return GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Pagado = COALESCE(Pagado, 0) + ?1, Saldo = "
+                                                "MAX(COALESCE(Saldo, 0) - ?1, 0) WHERE Id = ?2"),
+                                 {r.ImpPagado().Diezmilesimos(), idVenta}) &&
+           GestorBD->EjecutarSQL(QStringLiteral("UPDATE Folios SET UltimoFolioComplementoPago = "
+                                                "MAX(COALESCE(UltimoFolioComplementoPago, 0), ?) WHERE Id = 1"),
+                                 {static_cast<qint64>(intento.Folio())});
+  }
+  bool Devolver(const IntentosDeTimbrado& intento) const override {
+    return GestorBD->EjecutarSQL(QStringLiteral("DELETE FROM Recibos WHERE Id = ? AND COALESCE(UUID, '') = ''"),
+                                 {static_cast<qint64>(intento.Id_Documento())});
+  }
+  QString JobDeDescarga(const IntentosDeTimbrado&) const override {
+    const QString nombre = QStringLiteral("RecuperaRecibo.ini");
+    const QString texto = QStringLiteral("[Parametros]\r\nXMLDestino=\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\nServicio=Produccion\r\nRFC=") +
+                          RfcEmpresa().trimmed() + QStringLiteral("\r\nTransaccionID=0\r\nUUID=\r\n");
+    return GrabarArchivoIni(texto, nombre) ? RutaArchivoIni(nombre) : QString();
+  }
 
-// The invoice's paid amount and balance from its stamped active receipts (after a cancellation
-// or a substitute), inside the caller's transaction.
-bool Recalcular(Transaccion& t, qint32 idVenta) {
-  return t.Ejecutar(QStringLiteral("UPDATE Ventas SET Pagado = (SELECT COALESCE(SUM(ImpPagado), 0) FROM Recibos WHERE "
-                                   "Id_Factura = ?1 AND status = 'ACTIVO' AND COALESCE(UUID, '') <> '') WHERE Id = ?1"),
-                    {static_cast<qint64>(idVenta)}) &&
-         t.Ejecutar(QStringLiteral("UPDATE Ventas SET Saldo = MAX(Total - Pagado, 0) WHERE Id = ?1"),
-                    {static_cast<qint64>(idVenta)});
-}
-
-struct ResultadoPAC {
-  QString cadenaPac, selloPac;
-  QByteArray xml;
+private:
+  bool sustituto_;
 };
 
-// Stores the stamp and moves the invoice's balance, in one transaction: the receipt's amount once
-// (Saldo never below 0), or, for a substitute, the recomputation from the active receipts.
-bool Terminar(Recibos& r, const ResultadoPAC& p) {
-  Transaccion t(*GestorBD);
-  if (!t.Activa()) return false;
-  Recibos actual;
-  if (!actual.Cargar(r.Id()) || !actual.UUID().isEmpty()) return false;
-  actual.setUso_Del_CFDI(QStringLiteral("P01"));
-  actual.setCadenaPAC(p.cadenaPac);
-  actual.setSelloPAC(p.selloPac);
-  actual.setUUID(ExtraerUUID(p.cadenaPac));
-  actual.setFechaTimbrado(ExtraerFechaTimbrado(p.cadenaPac));
-  actual.setNumCertificadoSAT(ExtraerNumCertificadoSAT(p.cadenaPac));
-  actual.setStatus(QStringLiteral("ACTIVO"));
-  if (actual.UUID().isEmpty() || !actual.Grabar()) return false;
-  if (!GestorBD->GrabarBlob(QStringLiteral("Recibos"), QStringLiteral("Archivo_XML"), actual.Id(),
-                            ArchivosGuardados::ConFinDeArchivo(p.xml)))
-    return false;
-  const qint64 idVenta = actual.Id_Factura();
-  if (EsSustituto(actual)) {
-    if (!Recalcular(t, actual.Id_Factura())) return false;
-  } else {
-    const qint64 importe = actual.ImpPagado().Diezmilesimos();
-    if (!t.Ejecutar(QStringLiteral("UPDATE Ventas SET Pagado = COALESCE(Pagado, 0) + ?1, Saldo = MAX(COALESCE(Saldo, 0) - "
-                                   "?1, 0) WHERE Id = ?2"),
-                    {importe, idVenta}))
-      return false;
-    if (!t.Ejecutar(QStringLiteral("UPDATE Folios SET UltimoFolioComplementoPago = MAX(COALESCE(UltimoFolioComplementoPago, "
-                                   "0), ?) WHERE Id = 1"),
-                    {static_cast<qint64>(actual.Folio().trimmed().toInt())}))
-      return false;
-  }
-  if (!t.Confirmar()) return false;
-  r = actual;
-  return true;
+const ClaseDeTimbrado& Clase(bool sustituto) {
+  const QString tipo = QString::fromLatin1(sustituto ? kTipoSustituto : kTipoPago);
+  if (const ClaseDeTimbrado* c = ClaseDeTimbradoRegistrada(tipo)) return *c;
+  RegistrarTimbradoDeRecibos();
+  return *ClaseDeTimbradoRegistrada(tipo);
 }
 
-// The stamp of an attempt read from a document: present, for its series and folio, and for the
-// seal stored before it was sent.
-bool TimbreDelIntento(const DatosTimbre& d, const Recibos& r) {
-  if (!d.presente || d.uuid.isEmpty() || r.SellorEmisor().isEmpty()) return false;
-  if (d.serie.trimmed() != r.Serie().trimmed() || d.folio.trimmed() != QString::number(r.Folio().trimmed().toInt()))
-    return false;
-  return d.selloComprobante == r.SellorEmisor() && d.selloCFD == d.selloComprobante;
+ResultadoRecibo DesdeJournal(ResultadoTimbrado r) {
+  switch (r) {
+  case ResultadoTimbrado::Timbrada: return ResultadoRecibo::Timbrado;
+  case ResultadoTimbrado::Pendiente: return ResultadoRecibo::Pendiente;
+  case ResultadoTimbrado::NoAplicable: return ResultadoRecibo::NoAplicable;
+  case ResultadoTimbrado::NoTimbrada: break;
+  }
+  return ResultadoRecibo::NoTimbrado;
 }
 
-enum class Descarga { Encontrado, NoEncontrado, Incierto };
+bool EsSustituto(const Recibos& r) { return r.TipoRelacion() == QStringLiteral("04"); }
 
-// Asks the provider for the document stamped under the attempt's transaction number; when found,
-// the stamped document is in place at the attempt's file.
-Descarga DescargarPorTransaccion(const Recibos& r, DatosTimbre& datos, QByteArray& xml) {
-  const QString transaccion = TransaccionID(r);
-  if (transaccion.isEmpty()) return Descarga::NoEncontrado;
-  const QString destino = CarpetaTemporal + QStringLiteral("/Recuperacion_RECIBO_") + Nombre(r) + QStringLiteral(".xml");
-  QFile::remove(destino);
-  const QString texto = QStringLiteral("[Parametros]\r\nXMLDestino=") + destino +
-                        QStringLiteral("\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\nServicio=Produccion\r\nRFC=") +
-                        RfcEmpresa().trimmed() + QStringLiteral("\r\nTransaccionID=") + transaccion +
-                        QStringLiteral("\r\nUUID=\r\n");
-  if (!GrabarArchivoIni(texto, kJobDescarga)) return Descarga::Incierto;
-  const std::uint8_t res = Selvar::RecuperarCFD(RutaArchivoIni(kJobDescarga));
-  const QString errorExt = Selvar::GetErrorExt();
-  BorrarArchivoIni(kJobDescarga);
-  if (res != 0) {
-    QFile::remove(destino);
-    const bool noEncontrado = Selvar::FallaDeCarga().isEmpty() && !RespuestaIncierta(errorExt) &&
-                              (errorExt.contains(QStringLiteral("encontr"), Qt::CaseInsensitive) ||
-                               errorExt.contains(QStringLiteral("no existe"), Qt::CaseInsensitive));
-    return noEncontrado ? Descarga::NoEncontrado : Descarga::Incierto;
-  }
-  xml = LeerBytes(destino);
-  QFile::remove(destino);
-  datos = LeerTimbre(xml);
-  if (!TimbreDelIntento(datos, r)) return Descarga::Incierto;
-  const QString ruta = RutaXML(r);
-  if (ArchivoConTimbre(ruta)) {
-    if (LeerTimbre(LeerBytes(ruta)).uuid.compare(datos.uuid, Qt::CaseInsensitive) != 0) return Descarga::Incierto;
-  } else if (!EscribirBytes(ruta, xml)) {
-    return Descarga::Incierto;
-  }
-  return Descarga::Encontrado;
+// The row's journal attempt still open (prepared or sent), of either kind.
+bool ConIntentoAbierto(qint32 id) {
+  return IntentosDeTimbrado::PendienteDe(QString::fromLatin1(kTipoPago), id) > 0 ||
+         IntentosDeTimbrado::PendienteDe(QString::fromLatin1(kTipoSustituto), id) > 0;
 }
 
-enum class Desenlace { Terminado, Deshecho, Pendiente, NoEnviado };
-
-// Settles an attempt already sent: from its stamped file, else from the provider. NoEnviado:
-// the provider has no such document and nothing else can hold one (`respaldoIncierto` false).
-Desenlace Resolver(Recibos& r, bool respaldoIncierto) {
-  bool ok = false;
-  const QByteArray enArchivo = LeerBytes(RutaXML(r), &ok);
-  const DatosTimbre d = ok ? LeerTimbre(enArchivo) : DatosTimbre{};
-  if (TimbreDelIntento(d, r))
-    return Terminar(r, ResultadoPAC{d.CadenaOriginal(), d.selloSAT, enArchivo}) ? Desenlace::Terminado
-                                                                                : Desenlace::Pendiente;
-  DatosTimbre descargado;
-  QByteArray xml;
-  switch (DescargarPorTransaccion(r, descargado, xml)) {
-  case Descarga::Encontrado:
-    return Terminar(r, ResultadoPAC{descargado.CadenaOriginal(), descargado.selloSAT, xml}) ? Desenlace::Terminado
-                                                                                           : Desenlace::Pendiente;
-  case Descarga::Incierto:
-    return Desenlace::Pendiente;
-  case Descarga::NoEncontrado:
-    break;
-  }
-  return respaldoIncierto ? Desenlace::Pendiente : Desenlace::NoEnviado;
-}
-
-QString AvisoPendiente(const Recibos& r) {
-  return QStringLiteral("No se pudo confirmar con el PAC si el recibo de pago ") + Nombre(r) +
-         QStringLiteral(" quedó timbrado. El folio y el importe quedan reservados; se verificará al emitir otro recibo o "
-                        "al iniciar el sistema.");
-}
-
-QString Exito(bool sustituto) {
-  return sustituto ? QStringLiteral("Recibo de pago de sustitución, timbrado con éxito.")
-                   : QStringLiteral("Recibo de pago timbrado con éxito.");
-}
-
-// The stamping call and what follows it, for an attempt whose seal is stored.
-ResultadoRecibo Enviar(Recibos& r, bool avisar, bool sustituto) {
-  const QString ruta = RutaXML(r);
-  QString errorIni;
-  if (!GrabarArchivoIni(r.Archivo_txt(), kJob, &errorIni)) {
-    if (avisar) MsgExclamacion(errorIni + kCRLF + kCRLF + AvisoPendiente(r), TituloSistema);
-    return ResultadoRecibo::Pendiente;
-  }
-  recibos_detalle::Paso(PasoRecibo::Enviado);
-  const std::uint8_t res = Selvar::TimbrarCFD(RutaJob());
-  // Each text is copied before the next call into the library.
-  const QString cadenaPac = Selvar::CadenaOriginal();
-  const QString selloPac = Selvar::SelloDigital();
-  const QString error = res != 0 ? Selvar::GetError() : QString();
-  const QString errorExt = res != 0 ? Selvar::GetErrorExt() : QString();
-  recibos_detalle::Paso(PasoRecibo::Timbrado);
-  if (res == 0) {
-    bool ok = false;
-    const QByteArray xml = LeerBytes(ruta, &ok);
-    if (!ok || !Terminar(r, ResultadoPAC{cadenaPac, selloPac, xml})) {
-      BorrarArchivoIni(kJob);
-      if (avisar)
-        MsgCritico(QStringLiteral("El recibo de pago ") + Nombre(r) +
-                       QStringLiteral(" se timbró, pero no se pudo guardar en la base de datos. Se completará al emitir "
-                                      "otro recibo o al iniciar el sistema."),
-                   TituloSistema);
-      return ResultadoRecibo::Pendiente;
-    }
-    recibos_detalle::Paso(PasoRecibo::Guardado);
-    BorrarArchivoIni(kJob);
-    if (avisar) MsgInformacion(Exito(sustituto), TituloSistema);
-    return ResultadoRecibo::Timbrado;
-  }
-  BorrarArchivoIni(kJob);
-  const QString mensaje = QStringLiteral("Error al timbrar") + kCRLF + kCRLF + error + kCRLF + kCRLF + errorExt;
-  const qsizetype i = errorExt.indexOf(kSeparadorRespaldo);
-  const QString principal = i >= 0 ? errorExt.left(i) : errorExt;
-  const bool inciertoPrincipal = Selvar::FallaDeCarga().isEmpty() && RespuestaIncierta(principal);
-  const bool inciertoRespaldo = i >= 0 && RespuestaIncierta(errorExt.mid(i + kSeparadorRespaldo.size()));
-  Desenlace desenlace = Desenlace::NoEnviado;
-  if (inciertoPrincipal || inciertoRespaldo) desenlace = Resolver(r, inciertoRespaldo);
-  switch (desenlace) {
-  case Desenlace::Terminado:
-    if (avisar) MsgInformacion(Exito(sustituto), TituloSistema);
-    return ResultadoRecibo::Timbrado;
-  case Desenlace::NoEnviado:
-  case Desenlace::Deshecho:
-    if (avisar) MsgCritico(mensaje, TituloSistema);
-    Deshacer(r);
-    return ResultadoRecibo::NoTimbrado;
-  case Desenlace::Pendiente:
-    break;
-  }
-  if (avisar) MsgExclamacion(mensaje + kCRLF + kCRLF + AvisoPendiente(r), TituloSistema);
-  return ResultadoRecibo::Pendiente;
-}
-
-// Ids of the receipts whose stamping is unsettled (active, without UUID), oldest first.
-std::vector<qint32> Pendientes() {
+// Receipt rows without UUID: stored for an issue that has not finished.
+std::vector<qint32> SinTimbre() {
   std::vector<qint32> ids;
   Conexion c(*GestorBD);
   const Recordset r = GestorBD->RetornarDatos(
@@ -311,30 +187,28 @@ std::vector<qint32> Pendientes() {
   return ids;
 }
 
+void Borrar(qint32 id) {
+  Conexion c(*GestorBD);
+  GestorBD->EjecutarSQL(QStringLiteral("DELETE FROM Recibos WHERE Id = ? AND COALESCE(UUID, '') = ''"),
+                        {static_cast<qint64>(id)});
+}
+
+// Under the lock: rows a crash left before their stamping began go; rows whose sealed document
+// was sent are sent again (the journal settles them from the file or the provider first).
 int Recuperar(bool avisar) {
   int pendientes = 0;
-  for (const qint32 id : Pendientes()) {
+  for (const qint32 id : SinTimbre()) {
     Recibos r;
     if (!r.Cargar(id)) continue;
-    if (r.SellorEmisor().isEmpty()) {
-      // Nothing was sent to the provider.
-      if (!Deshacer(r)) ++pendientes;
+    if (!ConIntentoAbierto(id)) {
+      Borrar(id);
       continue;
     }
-    // Sent: the stamped file, the provider's copy, or the same sealed document sent again.
-    Desenlace d = Resolver(r, true);
-    ResultadoRecibo res = ResultadoRecibo::Pendiente;
-    if (d == Desenlace::Terminado) res = ResultadoRecibo::Timbrado;
-    else if (d == Desenlace::Pendiente && ExisteArchivo(RutaXML(r)) && !ArchivoConTimbre(RutaXML(r)))
-      res = Enviar(r, false, EsSustituto(r));
-    if (res == ResultadoRecibo::Timbrado) {
-      if (avisar)
-        MsgInformacion(QStringLiteral("El recibo de pago ") + Nombre(r) +
-                           QStringLiteral(", timbrado en un intento anterior, quedó registrado."),
-                       TituloSistema);
-    } else if (res == ResultadoRecibo::Pendiente) {
-      ++pendientes;
-      if (avisar) MsgExclamacion(AvisoPendiente(r), TituloSistema);
+    const ResultadoTimbrado res = TimbrarDocumento(Clase(EsSustituto(r)), id, [avisar] { return true; });
+    (void)avisar;
+    if (res != ResultadoTimbrado::Timbrada) {
+      Recibos despues;
+      if (despues.Cargar(id) && despues.UUID().isEmpty()) ++pendientes;
     }
   }
   return pendientes;
@@ -343,10 +217,6 @@ int Recuperar(bool avisar) {
 } // namespace
 
 namespace recibos_detalle {
-
-void Paso(PasoRecibo p) {
-  if (g_observador) g_observador(p);
-}
 
 EnCurso::EnCurso() {
   g_enCurso = true;
@@ -363,80 +233,37 @@ EnCurso::~EnCurso() {
   g_enCurso = false;
 }
 
-ResultadoRecibo Timbrar(qint32 idRecibo, bool /*devolverFolio*/, bool sustituto) {
-  Recibos r;
-  if (!r.Cargar(idRecibo)) return ResultadoRecibo::NoTimbrado;
-  Paso(PasoRecibo::Preparado);
-  QString errorIni;
-  if (!GrabarArchivoIni(r.Archivo_txt(), kJob, &errorIni)) {
-    MsgCritico(errorIni, TituloSistema);
-    Deshacer(r);
-    return ResultadoRecibo::NoTimbrado;
-  }
-  Folios folios;
-  folios.Cargar(1);
-  const std::uint8_t rg = Selvar::GeneraCFD(RutaJob(), folios.Clave());
-  const QString cadena = Selvar::CadenaOriginal();
-  const QString sello = Selvar::SelloDigital();
-  const QString error = rg != 0 ? Selvar::GetError() : QString();
-  const QString errorExt = rg != 0 ? Selvar::GetErrorExt() : QString();
-  Paso(PasoRecibo::Generado);
-  if (rg != 0) {
-    BorrarArchivoIni(kJob);
-    MsgCritico(QStringLiteral("Error al crear archivo XML ") + kCRLF + kCRLF + error + kCRLF + kCRLF + errorExt,
-               TituloSistema);
-    Deshacer(r);
-    return ResultadoRecibo::NoTimbrado;
-  }
-  // The seal is kept before the provider sees the document: from now on it may be stamped.
-  r.setCadenaEmisor(cadena);
-  r.setSellorEmisor(sello);
-  if (sello.isEmpty() || !r.Grabar()) {
-    BorrarArchivoIni(kJob);
-    MsgCritico(QStringLiteral("No se pudo guardar el sello del recibo de pago."), TituloSistema);
-    Deshacer(r);
-    return ResultadoRecibo::NoTimbrado;
-  }
-  return Enviar(r, true, sustituto);
+ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto) {
+  const ResultadoRecibo r = DesdeJournal(TimbrarDocumento(Clase(sustituto), idRecibo));
+  // The job goes whatever the outcome; a resend writes it again from the stored job text.
+  BorrarArchivoIni(Clase(sustituto).NombreDeJob());
+  // A row the journal never took up (refused before its attempt) is not left behind.
+  Recibos despues;
+  if (despues.Cargar(idRecibo) && despues.UUID().isEmpty() && !ConIntentoAbierto(idRecibo)) Borrar(idRecibo);
+  return r;
 }
 
 } // namespace recibos_detalle
 
-bool EmisionDeReciboEnCurso() { return g_enCurso; }
-
-void EstablecerObservadorDePasosRecibo(std::function<void(PasoRecibo)> observador) {
-  g_observador = std::move(observador);
+void RegistrarTimbradoDeRecibos() {
+  RegistrarClaseDeTimbrado(std::make_unique<ReciboDePago>(false));
+  RegistrarClaseDeTimbrado(std::make_unique<ReciboDePago>(true));
 }
 
+bool EmisionDeReciboEnCurso() { return g_enCurso || TimbradoEnCurso(); }
+
 int RecuperarRecibosPendientes(bool avisar) {
-  if (g_enCurso || Pendientes().empty()) return static_cast<int>(Pendientes().size());
+  if (EmisionDeReciboEnCurso() || SinTimbre().empty()) return static_cast<int>(SinTimbre().size());
   recibos_detalle::EnCurso enCurso;
   return Recuperar(avisar);
 }
 
-qint32 SiguienteFolioRecibo(const QString& serie) {
-  qint64 ultimo = 0;
-  {
-    Conexion c(*GestorBD);
-    const Recordset r = GestorBD->RetornarDatos(
-        QStringLiteral("SELECT MAX(m) FROM (SELECT COALESCE(UltimoFolioComplementoPago, 0) AS m FROM Folios WHERE Id = 1 "
-                       "UNION ALL SELECT COALESCE(MAX(CAST(Folio AS INTEGER)), 0) FROM Recibos WHERE TRIM(COALESCE(Serie, "
-                       "'')) = ?)"),
-        {serie.trimmed()});
-    if (r.Filas() > 0) ultimo = r.Campo(0, 0).Entero();
-  }
-  qint64 folio = ultimo + 1;
-  // A folio whose file already holds a stamp was issued, whatever the database says.
-  while (folio < std::numeric_limits<qint32>::max() &&
-         ArchivoConTimbre(RutaXMLRecibo(serie, QString::number(folio))))
-    ++folio;
-  return static_cast<qint32>(folio);
-}
+qint32 SiguienteFolioRecibo(const QString& serie) { return SiguienteFolio(Clase(false), serie, 0); }
 
 ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo) {
-  if (g_enCurso) return ResultadoRecibo::NoAplicable;
+  if (EmisionDeReciboEnCurso()) return ResultadoRecibo::NoAplicable;
   recibos_detalle::EnCurso enCurso;
-  // Attempts left by a crash or a lost answer are settled first: their folios and amounts count.
+  // Receipts left by a crash or a lost answer are settled first: their amounts count.
   Recuperar(true);
 
   Recibos recibo;
@@ -460,19 +287,11 @@ ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo) {
                      TituloSistema);
       return ResultadoRecibo::NoTimbrado;
     }
-    Folios f;
-    f.Cargar(1);
-    const qint32 folio = SiguienteFolioRecibo(f.SerieComplementoPago());
-    if (!t.Ejecutar(QStringLiteral("UPDATE Folios SET UltimoFolioComplementoPago = ? WHERE Id = 1"),
-                    {static_cast<qint64>(folio)}))
-      return ResultadoRecibo::NoTimbrado;
     const bool dolar = v.moneda() == QStringLiteral("DOLAR");
     recibo.setId_Factura(pago.idFactura);
     recibo.setComprobante(QStringLiteral("RECIBO DE PAGO"));
     recibo.setConcepto(pago.concepto);
     recibo.setFecha(QDateTime(pago.fecha, QTime(0, 0)));
-    recibo.setFolio(QString::number(folio));
-    recibo.setSerie(f.SerieComplementoPago());
     recibo.setStatus(QStringLiteral("ACTIVO"));
     recibo.setcotizacion(dolar ? v.cotizacion() : Moneda::DesdeEntero(1));
     recibo.setmoneda(dolar ? QStringLiteral("USD") : QStringLiteral("MXN"));
@@ -487,11 +306,10 @@ ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo) {
     recibo.setCtaBeneficiario(pago.ctaBeneficiario);
     recibo.setNumOperacion(pago.numOperacion);
     recibo.setNumParcialidad(ConsultasRecibo::SiguienteParcialidad(pago.idFactura));
-    if (!recibo.Grabar()) return ResultadoRecibo::NoTimbrado;
-    recibo.setArchivo_txt(ArmarIniRecibo(recibo.Id()));
-    if (recibo.Archivo_txt().isEmpty() || !recibo.Grabar()) return ResultadoRecibo::NoTimbrado;
-    if (!t.Confirmar()) return ResultadoRecibo::NoTimbrado;
+    if (!recibo.Grabar() || !t.Confirmar()) return ResultadoRecibo::NoTimbrado;
   }
   if (idRecibo) *idRecibo = recibo.Id();
-  return recibos_detalle::Timbrar(recibo.Id(), true, false);
+  const ResultadoRecibo r = recibos_detalle::Timbrar(recibo.Id(), false);
+  if (r == ResultadoRecibo::Timbrado) MsgInformacion(QStringLiteral("Recibo de pago timbrado con éxito."), TituloSistema);
+  return r;
 }

@@ -3,19 +3,17 @@
 
 #include <QDate>
 #include <QString>
-#include <functional>
 
 // Issuing a payment receipt (a CFDI of type "P" with the payments complement) for one payment
 // against one stamped invoice, as the payment window's issue button runs it.
 //
-// A stamped receipt cannot be taken back, so the road keeps its attempt in the receipt row: the
-// folio is taken, and the row stored "ACTIVO" without UUID, in one transaction that re-checks
-// the amount against the open balance (so two windows or two clerks cannot overpay an invoice);
-// the issuer's seal is stored before the provider is asked; the stamp results and the invoice's
-// Pagado/Saldo move in one transaction. A clear failure deletes the row, the unstamped file and
-// gives the folio back; a lost or garbled answer keeps the attempt pending (its folio and amount
-// reserved) until it is settled from the stamped file or by asking the provider, at the next
-// issue and at start-up.
+// The receipt row is stored "ACTIVO" without UUID in a transaction that re-checks the amount
+// against the invoice's open balance (net of credit notes and of the receipts still being
+// stamped), so two windows or two clerks cannot overpay an invoice; then the stamping journal
+// (issuing/DiarioDeTimbrado.h) stamps it as kind "PAGO": folio, seal, stamp and the invoice's
+// Pagado/Saldo, the last two in one transaction. A clear failure deletes the row and its
+// unstamped file; a lost answer keeps it pending, its folio and amount reserved, until the journal
+// settles it. A substitute (CancelacionDeRecibo.h) is kind "PAGO_SUSTITUTO".
 
 struct PagoDeRecibo {
   qint32 idFactura = 0;
@@ -33,36 +31,29 @@ enum class ResultadoRecibo {
   NoAplicable,  // another issue is under way
 };
 
+// Registers the receipt and substitute kinds with the stamping journal (start-up, tests).
+void RegistrarTimbradoDeRecibos();
+
 // The whole road for one payment; `idRecibo` receives the receipt's Id when there is one.
 ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo = nullptr);
 
-// True while a receipt or a substitute is being issued.
+// True while a receipt or a substitute is being issued in this process.
 bool EmisionDeReciboEnCurso();
 
-// Settles every receipt whose stamping was left unfinished (a crash, a lost answer): finished
-// from its stamped file or the provider's copy, undone when surely not stamped, else left
-// pending. `avisar`: tell the user. Returns how many stay pending. Does nothing during an issue.
+// Settles the receipts left unfinished: a row a crash left before its stamping began is deleted;
+// one whose sealed document was sent and is still unsettled is sent again through the journal
+// (which never stamps a document twice). Returns how many stay pending.
 int RecuperarRecibosPendientes(bool avisar = true);
 
-// The receipt counter's next folio under `serie`: above the counter, every stored receipt of the
-// series, skipping folios whose XML file already holds a stamp.
+// The receipt folio the next receipt takes under `serie`.
 qint32 SiguienteFolioRecibo(const QString& serie);
 
-// Where tests stop the process, to check the recovery at each step.
-enum class PasoRecibo { Preparado, Generado, Enviado, Timbrado, Guardado };
-void EstablecerObservadorDePasosRecibo(std::function<void(PasoRecibo)> observador);
-
 namespace recibos_detalle {
-// Shared by the first receipt and the substitute: generates, seals, stamps and stores receipt
-// `idRecibo` (already stored "ACTIVO" with its job text). `sustituto`: the messages of a
-// substitute. Returns the outcome; on a clear failure the row and file are gone and, when
-// `devolverFolio`, the counter is given back.
-ResultadoRecibo Timbrar(qint32 idRecibo, bool devolverFolio, bool sustituto);
-void Paso(PasoRecibo p);
+// Stamps the stored receipt `idRecibo` through the journal as a first receipt or a substitute.
+ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto);
 // Marks an issue under way in this process and, across processes on the same database, holds
-// its lock file (beside the database) so one issue or recovery runs at a time: a recovery never
-// settles another program's attempt while it is being sent. The kernel frees the lock when a
-// process dies.
+// its lock file (beside the database), so a row is never taken for a crash's leftover while
+// another program is about to stamp it. The kernel frees the lock when a process dies.
 struct EnCurso {
   EnCurso();
   ~EnCurso();

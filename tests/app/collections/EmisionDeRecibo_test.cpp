@@ -66,7 +66,8 @@ protected:
     std::string detalle, cadenaTimbre;
     EXPECT_TRUE(quenta::prueba::TimbreVerifica(doc.toStdString(), Datos().toStdString(), detalle, &cadenaTimbre)) << detalle;
     EXPECT_EQ(Recibo(id, "CadenaPac").toStdString(), cadenaTimbre);
-    EXPECT_EQ(Blob(id), doc + QByteArray("\0\0", 2));
+    // The row keeps the document as stamped, with the stored end; the file loses its closing CR LF.
+    EXPECT_EQ(Blob(id), doc + (doc.endsWith("\r\n") ? QByteArray() : QByteArray("\r\n")) + QByteArray("\0\0", 2));
   }
 
   QString Pendientes() {
@@ -155,7 +156,7 @@ TEST_F(FallasSinPAC, FallaDeGeneracionNoDejaNada) {
   ASSERT_TRUE(fo.Grabar());
   EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado);
   const auto& m = dialogos->Mostrados().back();
-  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Error al crear archivo XML \r\n\r\n"))) << m.texto.toStdString();
+  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Hubo un error al generar el XML. Error "))) << m.texto.toStdString();
   EXPECT_EQ(m.icono, Mensajes::Icono::Critico);
   EXPECT_EQ(Recibos_(), QStringLiteral("0"));
   EXPECT_EQ(Contador(), QString::number(F));
@@ -171,7 +172,7 @@ TEST_F(EmisionDeRecibos, RechazoClaroDelPACNoDejaNada) {
   ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", 1);
   EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado) << dialogos->Textos().join(u'\n').toStdString();
   const auto& m = dialogos->Mostrados().back();
-  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Error al timbrar\r\n\r\n"))) << m.texto.toStdString();
+  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Error al timbrar el recibo de pago."))) << m.texto.toStdString();
   EXPECT_EQ(Recibos_(), QStringLiteral("0"));
   EXPECT_EQ(Contador(), QString::number(F));
   EXPECT_FALSE(QFile::exists(Xml(F + 1)));
@@ -221,20 +222,20 @@ TEST_F(EmisionDeRecibos, RespuestaPerdidaReservaFolioEImporte) {
 
 // A crash at each step of the road, then the next start: no receipt lost, no folio or instalment
 // given twice, the balance moved once.
-std::string NombreDePaso(const ::testing::TestParamInfo<PasoRecibo>& info) {
+std::string NombreDePaso(const ::testing::TestParamInfo<PasoTimbrado>& info) {
   static const char* const kNombres[] = {"Preparado", "Generado", "Enviado", "Timbrado", "Guardado"};
   return kNombres[static_cast<int>(info.param)];
 }
 
-class MuerteDurante : public EmisionDeRecibos, public ::testing::WithParamInterface<PasoRecibo> {};
+class MuerteDurante : public EmisionDeRecibos, public ::testing::WithParamInterface<PasoTimbrado> {};
 
 TEST_P(MuerteDurante, ElSiguienteInicioRecupera) {
-  const PasoRecibo paso = GetParam();
+  const PasoTimbrado paso = GetParam();
   const qint32 f = Factura(600 + static_cast<int>(paso), 11600000);
   const pid_t hijo = ::fork();
   ASSERT_GE(hijo, 0);
   if (hijo == 0) {
-    EstablecerObservadorDePasosRecibo([paso](PasoRecibo p) {
+    EstablecerObservadorDePasos([paso](PasoTimbrado p) {
       if (p == paso) ::raise(SIGKILL);
     });
     EmitirRecibo(Pago(f, "300"));
@@ -246,7 +247,7 @@ TEST_P(MuerteDurante, ElSiguienteInicioRecupera) {
 
   EXPECT_EQ(RecuperarRecibosPendientes(false), 0);
   EXPECT_EQ(Pendientes(), QStringLiteral("0"));
-  const bool enviado = paso >= PasoRecibo::Enviado;
+  const bool enviado = paso >= PasoTimbrado::Enviado;
   if (enviado) {
     // Sent (or about to be): the receipt is stamped and stored once.
     ASSERT_EQ(Recibos_(), QStringLiteral("1"));
@@ -270,8 +271,8 @@ TEST_P(MuerteDurante, ElSiguienteInicioRecupera) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pasos, MuerteDurante,
-                         ::testing::Values(PasoRecibo::Preparado, PasoRecibo::Generado, PasoRecibo::Enviado,
-                                           PasoRecibo::Timbrado, PasoRecibo::Guardado),
+                         ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Generado, PasoTimbrado::Enviado,
+                                           PasoTimbrado::Timbrado, PasoTimbrado::Guardado),
                          NombreDePaso);
 
 TEST_F(EmisionDeRecibos, DosRecibosALaVezNuncaSobrepaganLaFactura) {

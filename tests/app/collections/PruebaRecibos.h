@@ -10,6 +10,8 @@
 #include "core/ManejadorBD.h"
 #include "core/Principal.h"
 #include "platform/SelvarLib.h"
+#include "collections/EmisionDeRecibo.h"
+#include "issuing/DiarioDeTimbrado.h"
 #include "sales/TimbradoDeVenta.h"
 #include "support/EntornoPrueba.h"
 
@@ -66,6 +68,7 @@ protected:
                                   "'Por definir', 'NO');")
                        .arg(F));
     ASSERT_TRUE(GuardarClaveDePrueba());
+    RegistrarTimbradoDeRecibos();  // as the program does at start-up
   }
 
   // A backup provider that answers (else its address is a closed port: its answer is lost), and
@@ -82,6 +85,7 @@ protected:
   }
 
   void TearDown() override {
+    EstablecerObservadorDePasos({});
     cd_.reset();
     Selvar::EstablecerBiblioteca({});
     if (biblioteca_) ::dlclose(biblioteca_);
