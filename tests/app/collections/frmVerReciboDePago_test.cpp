@@ -110,6 +110,12 @@ TEST_F(frmVerReciboDePagoTest, CamposConceptoYReciboImpresoEnPesosYDolares) {
                                                    "quote(status) || quote(Archivo_txt) FROM Recibos")),
             antes);
 
+  // The preview: a modal print preview of the receipt's one page.
+  bool vista = false;
+  AlMostrarModal([&vista](QDialog& d) { vista = d.inherits("QPrintPreviewDialog"); });
+  Btn("cmdImprimir")->click();
+  EXPECT_TRUE(vista);
+
   // The PDF: what the receipt says, read back; its QR gives the verification text.
   Btn("cmdHacerPDF")->click();
   const QString pdf = CarpetaComprobantes + QStringLiteral("/RECIBO_DE_PAGO_P%1.pdf").arg(F + 1, 8, 10, QChar(u'0'));
