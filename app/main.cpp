@@ -4,7 +4,9 @@
 #include "core/gui/frmLogin.h"
 #include "core/gui/frmSeleccionarBdInicial.h"
 #include "core/gui/GeneralVentanas.h"
+#include "core/gui/FrmBusqueda.h"
 #include "core/gui/MensajesQt.h"
+#include "reports/gui/rptGeneral.h"
 #include "sales/TimbradoDeVenta.h"
 
 #include <QApplication>
@@ -21,8 +23,10 @@ int main(int argc, char* argv[]) {
     MsgInformacion(QStringLiteral("Ya existe una instancia del sistema en ejecución"), TituloSistema);
     return 0;
   }
-  // Every kind of stamped document the program issues; a stamping cut short by a crash or a lost
-  // answer is settled before anyone can stamp again.
+  // What the lower layers call up through registrations: the search windows' listing, every kind
+  // of stamped document the program issues, and the settling of a stamping cut short by a crash
+  // or a lost answer before anyone can stamp again.
+  EstablecerImpresionDeListado(ImprimirListado);
   RegistrarTimbradoDeVentas();
   RegistrarTimbradoDeRecibos();
   AlAbrirLaBase([] { RecuperarTimbradosPendientes(true); });
