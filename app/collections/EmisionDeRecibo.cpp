@@ -3,6 +3,7 @@
 #include "collections/ConsultasRecibo.h"
 #include "core/Config.h"
 #include "core/Erp.h"
+#include "masterdata/DatosDelEmisor.h"
 #include "core/General.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"

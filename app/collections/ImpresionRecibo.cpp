@@ -3,6 +3,7 @@
 #include "catalogues/RegimenFiscal.h"
 #include "core/Config.h"
 #include "core/Erp.h"
+#include "masterdata/DatosDelEmisor.h"
 #include "core/ImporteEnLetras.h"
 #include "core/ManejadorBD.h"
 #include "core/Regional.h"

@@ -3,6 +3,7 @@
 #include "collections/ImpresionRecibo.h"
 #include "core/Config.h"
 #include "core/Erp.h"
+#include "masterdata/DatosDelEmisor.h"
 #include "core/General.h"
 #include "issuing/QR_Code.h"
 #include "platform/Carpetas.h"

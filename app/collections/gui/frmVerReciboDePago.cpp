@@ -7,6 +7,7 @@
 #include "collections/gui/frmCancelarReciboPago.h"
 #include "core/Config.h"
 #include "core/Erp.h"
+#include "masterdata/DatosDelEmisor.h"
 #include "core/General.h"
 #include "core/Mensajes.h"
 #include "core/Regional.h"
