@@ -1,3 +1,4 @@
+#include "collections/EmisionDeRecibo.h"
 #include "core/Mensajes.h"
 #include "core/Principal.h"
 #include "core/gui/frmLogin.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
   // or a lost answer before anyone can stamp again.
   EstablecerImpresionDeListado(ImprimirListado);
   RegistrarTimbradoDeVentas();
+  RegistrarTimbradoDeRecibos();
   // A key password left in clear in the database (the demo's, a tool's) is encrypted at once.
   AlAbrirLaBase([] { Folios::ProtegerClaveGuardada(); });
   AlAbrirLaBase([] { RecuperarTimbradosPendientes(true); });
@@ -35,6 +37,9 @@ int main(int argc, char* argv[]) {
     frmSeleccionarBdInicial ventana;
     ventana.exec();
   });
-  if (!listo || !frmLogin::Iniciar()) return 0;
+  if (!listo) return 0;
+  // A receipt whose stamping a crash or a lost answer cut short is settled before anyone issues again.
+  RecuperarRecibosPendientes(true);
+  if (!frmLogin::Iniciar()) return 0;
   return app.exec();
 }

@@ -46,6 +46,9 @@ class Recibos : public EntidadBD {
 
   Recibos();
 
+  // Sets the row key without loading it: Grabar then updates row `id` with the object's values.
+  void setId(qint32 id) { RestaurarId(id); }
+
   // The exchange rate as an amount ("17.5", "1").
   void setcotizacion(Moneda cotizacion);
 

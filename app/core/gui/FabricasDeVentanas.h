@@ -63,4 +63,7 @@ void MostrarVenta(int idFactura, bool reabrir);
 // show) on a sale window built then; an open sale window comes forward unchanged.
 QWidget* frmFacturaMostrador();
 
+// Collections, receipts and credit notes
+QWidget* frmRegistrarCobros();
+
 } // namespace Fabricas

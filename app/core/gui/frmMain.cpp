@@ -108,7 +108,7 @@ const std::vector<En>& frmMain::TablaDeMenus() {
       Accion(M::Salir, "Salir", M::Archivo, "Salir", &frmMain::SalirAhora),
       Submenu(M::Ventas, "Ventas", M::Ninguno, "Facturación"),
       Ventana(M::GenerarVentas, "GenerarVentas", M::Ventas, "Notas de Ventas y Facturas CFDI", &Fabricas::frmABM_Ventas),
-      Ventana(M::Cobros, "Cobros", M::Ventas, "Complementos de Pagos"),
+      Ventana(M::Cobros, "Cobros", M::Ventas, "Complementos de Pagos", &Fabricas::frmRegistrarCobros),
       Ventana(M::NotasCreditos, "NotasCreditos", M::Ventas, "Notas de Créditos CFDI"),
       Separador(M::xzxx, "xzxx", M::Ventas),
       Ventana(M::FacturaMostrador, "FacturaMostrador", M::Ventas, "Factura de Mostrador", &Fabricas::frmFacturaMostrador),

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -83,8 +84,10 @@ TEST_F(MainTest, MenusAndToolbarComeFromOneTable) {
     EXPECT_EQ(a->text(), QString::fromUtf8(texto)) << nombre;
   }
   // Entries whose windows do not exist yet are switched off, and so are their toolbar buttons.
-  EXPECT_FALSE(Accion(w, "Cobros")->isEnabled());
-  EXPECT_FALSE(Accion(w, "Toolbar1_recibos")->isEnabled());
+  EXPECT_FALSE(Accion(w, "CuentasPorCobrar")->isEnabled());
+  EXPECT_FALSE(Accion(w, "Toolbar1_CxC")->isEnabled());
+  EXPECT_TRUE(Accion(w, "Cobros")->isEnabled());
+  EXPECT_TRUE(Accion(w, "Toolbar1_recibos")->isEnabled());
   EXPECT_TRUE(Accion(w, "GenerarVentas")->isEnabled());
   EXPECT_TRUE(Accion(w, "Toolbar1_Ventas")->isEnabled());
   EXPECT_TRUE(Accion(w, "Clientes")->isEnabled());
@@ -140,9 +143,10 @@ TEST_F(MainTest, WebAddressFromConfigurationOrBuiltIn) {
 TEST_F(MainTest, SwitchedOffEntriesDoNothingEvenWhenChosen) {
   frmMain w;
   w.Activar();
-  for (const char* entrada : {"Comunidadonline", "HelpDesk", "Cobros", "asdf", "NoExiste"}) w.Elegir(QString::fromLatin1(entrada));
+  for (const char* entrada : {"Comunidadonline", "HelpDesk", "CuentasPorCobrar", "asdf", "NoExiste"})
+    w.Elegir(QString::fromLatin1(entrada));
   w.Elegir(frmMain::Menu::Comunidadonline);
-  w.Toolbar1_ButtonClick(QStringLiteral("recibos"));
+  w.Toolbar1_ButtonClick(QStringLiteral("CxC"));
   EXPECT_TRUE(abiertos.isEmpty());
   EXPECT_TRUE(dialogos->Mostrados().empty());
   w.Elegir(frmMain::Menu::PaginaWeb);
@@ -204,6 +208,21 @@ TEST_F(MainTest, AnotherWindowOpensAnEntrysWindowConfiguredOnlyWhenBuilt) {
   EXPECT_EQ(primera->objectName(), QStringLiteral("frmFacturaMostrador"));
   EXPECT_EQ(w.Area()->subWindowList().size(), 1);
   EXPECT_FALSE(w.AbrirVentana(frmMain::Menu::Comunidadonline, contar)) << "not a window";
+}
+
+} // namespace
+
+namespace {
+
+// The collections entry and its toolbar button open the payment window, once.
+TEST_F(MainTest, CobranzasOpensThePaymentWindow) {
+  frmMain w;
+  w.Toolbar1_ButtonClick(QStringLiteral("recibos"));
+  w.Elegir(QStringLiteral("Cobros"));
+  ASSERT_EQ(w.Area()->subWindowList().size(), 1);
+  QWidget* v = w.Area()->subWindowList().front()->widget();
+  EXPECT_EQ(v->objectName(), QStringLiteral("frmRegistrarCobros"));
+  EXPECT_EQ(v->windowTitle(), QStringLiteral("Registrar Cobros y Emitir Recibos de pagos"));
 }
 
 } // namespace

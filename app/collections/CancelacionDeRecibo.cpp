@@ -1,0 +1,131 @@
+#include "collections/CancelacionDeRecibo.h"
+
+#include "collections/ConsultasRecibo.h"
+#include "core/Config.h"
+#include "core/ManejadorBD.h"
+#include "core/Mensajes.h"
+#include "core/Reloj.h"
+#include "issuing/CFDI.h"
+#include "issuing/TrabajosCFDI.h"
+#include "platform/SelvarLib.h"
+#include "records/Recibos.h"
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+} // namespace
+
+bool CancelarReciboEnPAC(qint32 idRecibo) {
+  Recibos r;
+  if (!r.Cargar(idRecibo)) return false;
+  std::uint8_t resultado = 0;
+  QString error, errorExt;
+  {
+    // The job carries the key password: it lives only for the call, mode 0600 in the private folder.
+    ArchivoIniTemporal job = GrabarIniCancelaRecibo(idRecibo);
+    if (!job.Escrito()) {
+      MsgInformacion(QStringLiteral("falta archivo ini de cancelacion"), TituloSistema);
+      return false;
+    }
+    resultado = Selvar::CancelarCFD(job.Ruta());
+    if (resultado != 0) {
+      error = Selvar::GetError();
+      errorExt = Selvar::GetErrorExt();
+    }
+  }
+  if (resultado != 0) {
+    MsgCritico(QStringLiteral("Hubo un error ") + error + kCRLF + errorExt + kCRLF +
+                   QStringLiteral("NO PUDO CANCELARSE EL CFDI"),
+               QStringLiteral("Error al tratar de Cancelar CFDI"));
+    return false;
+  }
+  {
+    Transaccion t(*GestorBD);
+    const qint64 idVenta = r.Id_Factura();
+    const bool ok =
+        t.Activa() &&
+        t.Ejecutar(QStringLiteral("UPDATE Recibos SET status = 'CANCELADO' WHERE Id = ?"), {static_cast<qint64>(idRecibo)}) &&
+        t.Ejecutar(QStringLiteral("UPDATE Ventas SET Pagado = (SELECT COALESCE(SUM(ImpPagado), 0) FROM Recibos WHERE "
+                                  "Id_Factura = ?1 AND status = 'ACTIVO' AND COALESCE(UUID, '') <> '') WHERE Id = ?1"),
+                   {idVenta}) &&
+        t.Ejecutar(QStringLiteral("UPDATE Ventas SET Saldo = MAX(Total - Pagado, 0) WHERE Id = ?1"), {idVenta}) &&
+        t.Confirmar();
+    if (!ok) {
+      // Cancelled at the provider but not recorded: the user is told, so it is not cancelled twice in vain.
+      MsgCritico(QStringLiteral("El recibo se canceló en el PAC, pero no se pudo registrar la cancelación en la base de "
+                                "datos."),
+                 TituloSistema);
+      return false;
+    }
+  }
+  MsgInformacion(QStringLiteral("Comprobante Cancelado"), TituloSistema);
+  return true;
+}
+
+bool TieneSustituto(qint32 idRecibo) {
+  Recibos r;
+  if (!r.Cargar(idRecibo)) return false;
+  Conexion c(*GestorBD);
+  const Recordset rs = GestorBD->RetornarDatos(
+      QStringLiteral("SELECT COUNT(*) FROM Recibos WHERE Id <> ?1 AND Id_Factura = ?2 AND status = 'ACTIVO' AND "
+                     "TRIM(COALESCE(Serie, '')) = ?3 AND CAST(Folio AS INTEGER) = ?4"),
+      {static_cast<qint64>(idRecibo), static_cast<qint64>(r.Id_Factura()), r.Serie().trimmed(),
+       static_cast<qint64>(r.Folio().trimmed().toInt())});
+  return rs.Filas() > 0 && rs.Campo(0, 0).Entero() > 0;
+}
+
+ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& datos, qint32* idNuevo) {
+  if (EmisionDeReciboEnCurso()) return ResultadoRecibo::NoAplicable;
+  recibos_detalle::EnCurso enCurso;
+  Recibos nuevo;
+  {
+    Transaccion t(*GestorBD);
+    if (!t.Activa()) return ResultadoRecibo::NoTimbrado;
+    Recibos cancelado;
+    if (!cancelado.Cargar(idCancelado) || cancelado.Status() != QStringLiteral("CANCELADO") ||
+        TieneSustituto(idCancelado)) {
+      MsgInformacion(QStringLiteral("El recibo no está cancelado o ya tiene un recibo sustituto."), TituloSistema);
+      return ResultadoRecibo::NoTimbrado;
+    }
+    const Moneda saldo = ConsultasRecibo::SaldoNeto(cancelado.Id_Factura(), true);
+    if (datos.importe <= Moneda()) {
+      MsgInformacion(QStringLiteral("Debe ingresar el importe del recibo."), TituloSistema);
+      return ResultadoRecibo::NoTimbrado;
+    }
+    if (datos.importe > saldo) {
+      MsgInformacion(QStringLiteral("El importe ingresado no puede ser mayor al saldo insoluto."), TituloSistema);
+      return ResultadoRecibo::NoTimbrado;
+    }
+    nuevo.setId_Factura(cancelado.Id_Factura());
+    nuevo.setComprobante(QStringLiteral("RECIBO DE PAGO"));
+    nuevo.setConcepto(QStringLiteral("RECIBO DE PAGO DE SUSTITUCIÓN POR CANCELACIÓN DEL RECIBO UUID ") + cancelado.UUID());
+    // The payment as it was made, unless the user changes it: date, currency, rate, bank data.
+    nuevo.setFecha(cancelado.Fecha());
+    nuevo.setFolio(QString::number(cancelado.Folio().trimmed().toInt()));
+    nuevo.setSerie(cancelado.Serie());
+    nuevo.setStatus(QStringLiteral("ACTIVO"));
+    nuevo.setcotizacion(cancelado.cotizacion());
+    nuevo.setmoneda(cancelado.moneda());
+    nuevo.setFormaDePago(datos.formaDePago);
+    nuevo.setImpPagado(datos.importe);
+    nuevo.setImpSaldoAnt(saldo);
+    nuevo.setImpSaldoInsoluto(saldo - datos.importe);
+    nuevo.setTipoRelacion(QStringLiteral("04"));
+    nuevo.setNomBancoOrdExt(cancelado.NomBancoOrdExt());
+    nuevo.setRfcEmisorCtaOrd(cancelado.RfcEmisorCtaOrd());
+    nuevo.setCtaOrdenante(cancelado.CtaOrdenante());
+    nuevo.setRfcEmisorCtaBen(cancelado.RfcEmisorCtaBen());
+    nuevo.setCtaBeneficiario(cancelado.CtaBeneficiario());
+    nuevo.setNumOperacion(cancelado.NumOperacion());
+    nuevo.setNumParcialidad(cancelado.NumParcialidad());
+    if (!nuevo.Grabar()) return ResultadoRecibo::NoTimbrado;
+    nuevo.setArchivo_txt(ArmarIniReciboSustituto(nuevo.Id(), idCancelado));
+    if (nuevo.Archivo_txt().isEmpty() || !nuevo.Grabar() || !t.Confirmar()) return ResultadoRecibo::NoTimbrado;
+  }
+  if (idNuevo) *idNuevo = nuevo.Id();
+  const ResultadoRecibo r = recibos_detalle::Timbrar(nuevo.Id(), true);
+  if (r == ResultadoRecibo::Timbrado)
+    MsgInformacion(QStringLiteral("Recibo de pago de sustitución, timbrado con éxito."), TituloSistema);
+  return r;
+}

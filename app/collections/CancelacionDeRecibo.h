@@ -1,0 +1,33 @@
+#pragma once
+#include "collections/EmisionDeRecibo.h"
+#include "core/Moneda.h"
+
+#include <QString>
+
+// Cancelling a stamped payment receipt at the provider and issuing its substitute (relation
+// "04", same series, folio and instalment), as the receipt-cancellation window runs them.
+//
+// The substitute is issued only after a cancellation the provider confirmed; the status change
+// and the invoice's recomputation are one transaction. A cancelled receipt without substitute
+// (a failed stamp, a crash in between) can get one later.
+
+// Cancels receipt `idRecibo` at the provider. True when the provider confirmed it (library result
+// 0): the receipt is then "CANCELADO" and the invoice's Pagado/Saldo count only the active
+// receipts, in one transaction, and "Comprobante Cancelado" was shown. False, nothing changed,
+// after the library's texts were shown.
+bool CancelarReciboEnPAC(qint32 idRecibo);
+
+// Whether a cancelled receipt already has its active substitute (a receipt of the same invoice,
+// series and folio that is "ACTIVO").
+bool TieneSustituto(qint32 idRecibo);
+
+// What the user enters for the substitute; the rest (payment date, currency, exchange rate,
+// bank data, series, folio, instalment) comes from the cancelled receipt.
+struct DatosSustituto {
+  Moneda importe;
+  QString formaDePago;  // "code - name"
+};
+
+// Issues the substitute of the cancelled receipt `idCancelado` (which must be "CANCELADO" and
+// without substitute). The amount must be above 0 and not above the invoice's open balance.
+ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& datos, qint32* idNuevo = nullptr);

@@ -1,0 +1,91 @@
+#include "collections/ConsultasRecibo.h"
+
+#include "core/Config.h"
+#include "core/Recordset.h"
+#include "core/Regional.h"
+#include "issuing/CFDI.h"
+#include "records/Recibos.h"
+#include "records/Ventas.h"
+
+namespace ConsultasRecibo {
+
+namespace {
+
+// The open balance of the Ventas row of the statement, net of its active credit notes.
+const QString kSaldoNeto = QStringLiteral(
+    "(Ventas.Saldo - COALESCE((SELECT SUM(Notas_de_Creditos.Total) FROM Notas_de_Creditos "
+    "WHERE Notas_de_Creditos.Id_Venta = Ventas.Id AND Notas_de_Creditos.Status = 'ACTIVO'), 0))");
+
+Valor PrimerValor(const QString& sql, const Parametros& p) {
+  Conexion c(*GestorBD);
+  const Recordset r = GestorBD->RetornarDatos(sql, p);
+  return r.Filas() > 0 ? r.Campo(0, 0) : Valor();
+}
+
+} // namespace
+
+Consulta BusquedaDeClientes() {
+  return {QStringLiteral("SELECT Id, Codigo, Cliente, RFC FROM Clientes WHERE Id IN (SELECT DISTINCT Id_Cliente FROM "
+                         "Ventas WHERE Status = 'ACTIVO' AND COALESCE(UUID, '') <> '' AND ") +
+          kSaldoNeto + QStringLiteral(" > 0) ORDER BY Cliente")};
+}
+
+Consulta BusquedaDeFacturas(qint32 idCliente, int decimales) {
+  return {QStringLiteral("SELECT Id, strftime('%d/%m/%Y', Fecha) AS Fecha, Comprobante || ' ' || COALESCE(Serie, '') || "
+                         "' ' || printf('%08d', Folio) AS Comprobante, printf('%.*f', ?2, Total / 10000.0) AS Total, "
+                         "printf('%.*f', ?2, Pagado / 10000.0) AS Pagado, printf('%.*f', ?2, ") +
+              kSaldoNeto +
+              QStringLiteral(" / 10000.0) AS Saldo FROM Ventas WHERE Id_Cliente = ?1 AND Status = 'ACTIVO' AND "
+                             "COALESCE(UUID, '') <> '' AND ") +
+              kSaldoNeto + QStringLiteral(" > 0 ORDER BY Fecha, Id"),
+          {static_cast<qint64>(idCliente), static_cast<qint64>(decimales)}};
+}
+
+Consulta BusquedaDeFormasDePago() {
+  return {QStringLiteral("SELECT Id, Codigo, FormaDePago, Bancarizado FROM FormasDePago WHERE Codigo <> 'NA' ORDER BY Codigo")};
+}
+
+Consulta BusquedaDeFormasDePagoSustituto() {
+  return {QStringLiteral("SELECT Id, Codigo, FormaDePago, Bancarizado FROM FormasDePago WHERE Codigo <> '99' ORDER BY Codigo")};
+}
+
+Moneda SaldoNeto(qint32 idVenta, bool sinPendientes) {
+  QString sql = QStringLiteral("SELECT ") + kSaldoNeto;
+  if (sinPendientes)
+    sql += QStringLiteral(" - COALESCE((SELECT SUM(ImpPagado) FROM Recibos WHERE Recibos.Id_Factura = Ventas.Id AND "
+                          "Recibos.status = 'ACTIVO' AND COALESCE(Recibos.UUID, '') = ''), 0)");
+  sql += QStringLiteral(" FROM Ventas WHERE Id = ?");
+  return PrimerValor(sql, {static_cast<qint64>(idVenta)}).Importe();
+}
+
+qint32 SiguienteParcialidad(qint32 idVenta) {
+  const Valor v = PrimerValor(QStringLiteral("SELECT COALESCE(MAX(NumParcialidad), 0) FROM Recibos WHERE Id_Factura = ? "
+                                             "AND status = 'ACTIVO'"),
+                              {static_cast<qint64>(idVenta)});
+  return static_cast<qint32>(v.Entero()) + 1;
+}
+
+bool PagoEnUnaSolaExhibicion(const QString& pagoEn) {
+  return pagoEn.trimmed() == QStringLiteral("Pago en una sola exhibición") ||
+         CodigoDeCatalogo(pagoEn).compare(QStringLiteral("PUE"), Qt::CaseInsensitive) == 0;
+}
+
+bool GrabarConcepto(qint32 idRecibo, const QString& concepto) {
+  Recibos r;
+  r.setConcepto(concepto);
+  Conexion c(*GestorBD);
+  return GestorBD->EjecutarSQL(QStringLiteral("UPDATE Recibos SET Concepto = ? WHERE Id = ?"),
+                               {r.Concepto(), static_cast<qint64>(idRecibo)});
+}
+
+QString ConceptoPropuesto(qint32 idVenta) {
+  Ventas v;
+  if (!v.Cargar(idVenta)) return {};
+  return QStringLiteral("Abono al comprobante original Folio ") + QString::number(v.Folio()).rightJustified(8, u'0') +
+         QStringLiteral(", emitido con fecha ") + Regional::FormatoFecha(v.Fecha().date()) +
+         QStringLiteral(", por un total de ") + Regional::FormatoMoneda(v.Total(), 2) + QStringLiteral(", con el UUID ") +
+         v.UUID() + QStringLiteral(", con Método de pago '") + v.PagoEn().toUpper() +
+         QStringLiteral("', con forma de pago '") + v.FormaDePago().toUpper() + QStringLiteral("'");
+}
+
+} // namespace ConsultasRecibo

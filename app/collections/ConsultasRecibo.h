@@ -1,0 +1,46 @@
+#pragma once
+#include "core/ManejadorBD.h"
+#include "core/Moneda.h"
+
+#include <QDate>
+#include <QString>
+
+// The queries and rules of the payment receipts: what can be paid, how much, which instalment.
+//
+// The open balance of an invoice is its Saldo minus the total of its active credit notes (the
+// notes themselves, not the stored Total_NC, so a stale total never lets an invoice be overpaid).
+namespace ConsultasRecibo {
+
+// The customer search: Id, code, name, RFC of the customers with an active, stamped invoice whose
+// open balance is above 0, by name.
+Consulta BusquedaDeClientes();
+// The invoice search of a customer: Id, date, "kind series 00000000", total, paid, open balance
+// (plain decimal text with `decimales` places) of its active, stamped invoices with an open
+// balance above 0, by date and Id.
+Consulta BusquedaDeFacturas(qint32 idCliente, int decimales);
+// The payment forms a receipt may name: every one but code "NA", by code.
+Consulta BusquedaDeFormasDePago();
+// The payment forms of a substitute receipt: every one but code "99", by code.
+Consulta BusquedaDeFormasDePagoSustituto();
+
+// The open balance of invoice `idVenta`: Saldo minus its active credit notes. With
+// `sinPendientes`, also minus the amounts of its receipts whose stamping is still unsettled
+// (active receipts without UUID), which may be stamped already.
+Moneda SaldoNeto(qint32 idVenta, bool sinPendientes = false);
+
+// The instalment number of the next receipt of the invoice: the highest instalment of its active
+// receipts plus one (1 when it has none), as the payments complement counts them.
+qint32 SiguienteParcialidad(qint32 idVenta);
+
+// The whole balance goes at once (the amount is locked): the invoice's payment method is "Pago
+// en una sola exhibición" (blanks around ignored) or its catalogue code is "PUE".
+bool PagoEnUnaSolaExhibicion(const QString& pagoEn);
+
+// Stores the concept text of receipt `idRecibo` (cleaned as the record class cleans it), the only
+// column the receipt viewer writes. False after the data layer's message when it failed.
+bool GrabarConcepto(qint32 idRecibo, const QString& concepto);
+
+// The concept proposed for a receipt of invoice `idVenta`.
+QString ConceptoPropuesto(qint32 idVenta);
+
+} // namespace ConsultasRecibo

@@ -1,0 +1,316 @@
+#include "collections/EmisionDeRecibo.h"
+
+#include "collections/ConsultasRecibo.h"
+#include "core/Config.h"
+#include "core/Erp.h"
+#include "masterdata/DatosDelEmisor.h"
+#include "core/General.h"
+#include "core/ManejadorBD.h"
+#include "core/Mensajes.h"
+#include "core/Principal.h"
+#include "issuing/CFDI.h"
+#include "issuing/DiarioDeTimbrado.h"
+#include "issuing/FormasNumericas.h"
+#include "issuing/IntentosDeTimbrado.h"
+#include "issuing/Timbre.h"
+#include "records/ArchivosGuardados.h"
+#include "records/Folios.h"
+#include "records/Recibos.h"
+#include "records/Ventas.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kTipoPago = "PAGO";
+const char* const kTipoSustituto = "PAGO_SUSTITUTO";
+bool g_enCurso = false;
+
+// A payment receipt as the journal stamps it: the row is a Recibos row stored beforehand with
+// its payment; the counter Folios.UltimoFolioComplementoPago; a clear failure deletes the row.
+// The substitute takes the cancelled receipt's series and folio (stored in its row when it was
+// created) and its own file, and moves the invoice by recomputing it from the active receipts.
+class ReciboDePago : public ClaseDeTimbrado {
+public:
+  explicit ReciboDePago(bool sustituto) : sustituto_(sustituto) {}
+
+  QString Tipo() const override { return QString::fromLatin1(sustituto_ ? kTipoSustituto : kTipoPago); }
+  QString Contador() const override { return QString::fromLatin1(kTipoPago); }
+  QString Nombre(const IntentosDeTimbrado& i) const override {
+    return (sustituto_ ? QStringLiteral("el recibo de pago de sustitución ") : QStringLiteral("el recibo de pago ")) +
+           i.Serie().trimmed() + FormasNumericas::FolioOchoDigitos(i.Folio());
+  }
+  QString TextoDeError() const override { return QStringLiteral("Error al timbrar el recibo de pago."); }
+  QString NombreDeJob() const override { return QStringLiteral("recibo.ini"); }
+
+  bool Timbrable(qint32 id) const override {
+    Recibos r;
+    return r.Cargar(id) && r.UUID().isEmpty() && r.Status() == QStringLiteral("ACTIVO") &&
+           (r.TipoRelacion() == QStringLiteral("04")) == sustituto_;
+  }
+  QString SerieNueva() const override {
+    Folios f;
+    f.Cargar(1);
+    return f.SerieComplementoPago();
+  }
+  qint64 UltimoFolio(const QString& serie) const override {
+    Conexion c(*GestorBD);
+    const Recordset r = GestorBD->RetornarDatos(
+        QStringLiteral("SELECT MAX(m) FROM (SELECT COALESCE(UltimoFolioComplementoPago, 0) AS m FROM Folios WHERE Id = 1 "
+                       "UNION ALL SELECT COALESCE(MAX(CAST(Folio AS INTEGER)), 0) FROM Recibos WHERE COALESCE(UUID, '') <> '' "
+                       "AND TRIM(COALESCE(Serie, '')) = ?)"),
+        {serie.trimmed()});
+    return r.Filas() > 0 ? r.Campo(0, 0).Entero() : 0;
+  }
+  QString RutaXML(const QString& serie, qint32 folio) const override {
+    return RutaXMLRecibo(serie, QString::number(folio));
+  }
+  QString ClaveLlave() const override {
+    Folios f;
+    f.Cargar(1);
+    return f.Clave();
+  }
+
+  QString Preparar(IntentosDeTimbrado& intento) const override {
+    Recibos r;
+    if (!r.Cargar(intento.Id_Documento())) return {};
+    if (sustituto_) {
+      // The cancelled receipt's series and folio, as stored with the substitute; its job text too.
+      intento.setSerie(r.Serie());
+      intento.setFolio(r.Folio().trimmed().toInt());
+      return r.Archivo_txt();
+    }
+    r.setSerie(intento.Serie());
+    r.setFolio(QString::number(intento.Folio()));
+    if (!r.Grabar()) return {};
+    r.setArchivo_txt(ArmarIniRecibo(r.Id()));
+    if (r.Archivo_txt().isEmpty() || !r.Grabar()) return {};
+    return r.Archivo_txt();
+  }
+  QString TextoDeJob(const IntentosDeTimbrado& intento) const override {
+    Recibos r;
+    return r.Cargar(intento.Id_Documento()) ? r.Archivo_txt() : QString();
+  }
+  bool GuardarSello(const IntentosDeTimbrado& intento, const QString& sello, const QString& cadena) const override {
+    Recibos r;
+    if (!r.Cargar(intento.Id_Documento())) return false;
+    r.setCadenaEmisor(cadena);
+    r.setSellorEmisor(sello);
+    return r.Grabar();
+  }
+  QString SelloEmisor(const IntentosDeTimbrado& intento) const override {
+    Recibos r;
+    return r.Cargar(intento.Id_Documento()) ? r.SellorEmisor() : QString();
+  }
+  // The stamp, and the invoice's balance moved once: by the amount (Saldo never below 0) for a
+  // receipt, recomputed from the active receipts for a substitute.
+  bool GuardarTimbre(const IntentosDeTimbrado& intento, const ResultadoPAC& p) const override {
+    Recibos r;
+    if (!r.Cargar(intento.Id_Documento()) || !r.UUID().isEmpty()) return false;
+    r.setUso_Del_CFDI(QStringLiteral("P01"));
+    r.setCadenaPAC(p.cadenaPac);
+    r.setSelloPAC(p.selloPac);
+    r.setUUID(ExtraerUUID(p.cadenaPac));
+    r.setFechaTimbrado(ExtraerFechaTimbrado(p.cadenaPac));
+    r.setNumCertificadoSAT(ExtraerNumCertificadoSAT(p.cadenaPac));
+    r.setStatus(QStringLiteral("ACTIVO"));
+    if (r.UUID().isEmpty() || !r.Grabar()) return false;
+    if (!GestorBD->GrabarBlob(QStringLiteral("Recibos"), QStringLiteral("Archivo_XML"), r.Id(),
+                              ArchivosGuardados::ConFinDeArchivo(p.xml)))
+      return false;
+    const qint64 idVenta = r.Id_Factura();
+    if (sustituto_) {
+      return GestorBD->EjecutarSQL(
+                 QStringLiteral("UPDATE Ventas SET Pagado = (SELECT COALESCE(SUM(ImpPagado), 0) FROM Recibos WHERE "
+                                "Id_Factura = ?1 AND status = 'ACTIVO' AND COALESCE(UUID, '') <> '') WHERE Id = ?1"),
+                 {idVenta}) &&
+             GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Saldo = MAX(Total - Pagado, 0) WHERE Id = ?1"),
+                                   {idVenta});
+    }
+    return GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Pagado = COALESCE(Pagado, 0) + ?1, Saldo = "
+                                                "MAX(COALESCE(Saldo, 0) - ?1, 0) WHERE Id = ?2"),
+                                 {r.ImpPagado().Diezmilesimos(), idVenta}) &&
+           GestorBD->EjecutarSQL(QStringLiteral("UPDATE Folios SET UltimoFolioComplementoPago = "
+                                                "MAX(COALESCE(UltimoFolioComplementoPago, 0), ?) WHERE Id = 1"),
+                                 {static_cast<qint64>(intento.Folio())});
+  }
+  bool Devolver(const IntentosDeTimbrado& intento) const override {
+    return GestorBD->EjecutarSQL(QStringLiteral("DELETE FROM Recibos WHERE Id = ? AND COALESCE(UUID, '') = ''"),
+                                 {static_cast<qint64>(intento.Id_Documento())});
+  }
+  QString JobDeDescarga(const IntentosDeTimbrado&) const override {
+    const QString nombre = QStringLiteral("RecuperaRecibo.ini");
+    const QString texto = QStringLiteral("[Parametros]\r\nXMLDestino=\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\nServicio=Produccion\r\nRFC=") +
+                          RfcEmpresa().trimmed() + QStringLiteral("\r\nTransaccionID=0\r\nUUID=\r\n");
+    return GrabarArchivoIni(texto, nombre) ? RutaArchivoIni(nombre) : QString();
+  }
+
+private:
+  bool sustituto_;
+};
+
+const ClaseDeTimbrado& Clase(bool sustituto) {
+  const QString tipo = QString::fromLatin1(sustituto ? kTipoSustituto : kTipoPago);
+  if (const ClaseDeTimbrado* c = ClaseDeTimbradoRegistrada(tipo)) return *c;
+  RegistrarTimbradoDeRecibos();
+  return *ClaseDeTimbradoRegistrada(tipo);
+}
+
+ResultadoRecibo DesdeJournal(ResultadoTimbrado r) {
+  switch (r) {
+  case ResultadoTimbrado::Timbrada: return ResultadoRecibo::Timbrado;
+  case ResultadoTimbrado::Pendiente: return ResultadoRecibo::Pendiente;
+  case ResultadoTimbrado::NoAplicable: return ResultadoRecibo::NoAplicable;
+  case ResultadoTimbrado::NoTimbrada: break;
+  }
+  return ResultadoRecibo::NoTimbrado;
+}
+
+bool EsSustituto(const Recibos& r) { return r.TipoRelacion() == QStringLiteral("04"); }
+
+// The row's journal attempt still open (prepared or sent), of either kind.
+bool ConIntentoAbierto(qint32 id) {
+  return IntentosDeTimbrado::PendienteDe(QString::fromLatin1(kTipoPago), id) > 0 ||
+         IntentosDeTimbrado::PendienteDe(QString::fromLatin1(kTipoSustituto), id) > 0;
+}
+
+// Receipt rows without UUID: stored for an issue that has not finished.
+std::vector<qint32> SinTimbre() {
+  std::vector<qint32> ids;
+  Conexion c(*GestorBD);
+  const Recordset r = GestorBD->RetornarDatos(
+      QStringLiteral("SELECT Id FROM Recibos WHERE status = 'ACTIVO' AND COALESCE(UUID, '') = '' ORDER BY Id"));
+  for (int i = 0; i < r.Filas(); ++i) ids.push_back(static_cast<qint32>(r.Campo(i, 0).Entero()));
+  return ids;
+}
+
+void Borrar(qint32 id) {
+  Conexion c(*GestorBD);
+  GestorBD->EjecutarSQL(QStringLiteral("DELETE FROM Recibos WHERE Id = ? AND COALESCE(UUID, '') = ''"),
+                        {static_cast<qint64>(id)});
+}
+
+// Under the lock: rows a crash left before their stamping began go; rows whose sealed document
+// was sent are sent again (the journal settles them from the file or the provider first).
+int Recuperar(bool avisar) {
+  int pendientes = 0;
+  for (const qint32 id : SinTimbre()) {
+    Recibos r;
+    if (!r.Cargar(id)) continue;
+    if (!ConIntentoAbierto(id)) {
+      Borrar(id);
+      continue;
+    }
+    const ResultadoTimbrado res = TimbrarDocumento(Clase(EsSustituto(r)), id, [avisar] { return true; });
+    (void)avisar;
+    if (res != ResultadoTimbrado::Timbrada) {
+      Recibos despues;
+      if (despues.Cargar(id) && despues.UUID().isEmpty()) ++pendientes;
+    }
+  }
+  return pendientes;
+}
+
+} // namespace
+
+namespace recibos_detalle {
+
+EnCurso::EnCurso() {
+  g_enCurso = true;
+  if (RutaBD.isEmpty()) return;
+  fd_ = ::open(QFile::encodeName(RutaBD + QStringLiteral("-recibos.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ >= 0) {
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+EnCurso::~EnCurso() {
+  if (fd_ >= 0) ::close(fd_);  // closing frees the lock
+  g_enCurso = false;
+}
+
+ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto) {
+  const ResultadoRecibo r = DesdeJournal(TimbrarDocumento(Clase(sustituto), idRecibo));
+  // The job goes whatever the outcome; a resend writes it again from the stored job text.
+  BorrarArchivoIni(Clase(sustituto).NombreDeJob());
+  // A row the journal never took up (refused before its attempt) is not left behind.
+  Recibos despues;
+  if (despues.Cargar(idRecibo) && despues.UUID().isEmpty() && !ConIntentoAbierto(idRecibo)) Borrar(idRecibo);
+  return r;
+}
+
+} // namespace recibos_detalle
+
+void RegistrarTimbradoDeRecibos() {
+  RegistrarClaseDeTimbrado(std::make_unique<ReciboDePago>(false));
+  RegistrarClaseDeTimbrado(std::make_unique<ReciboDePago>(true));
+}
+
+bool EmisionDeReciboEnCurso() { return g_enCurso || TimbradoEnCurso(); }
+
+int RecuperarRecibosPendientes(bool avisar) {
+  if (EmisionDeReciboEnCurso() || SinTimbre().empty()) return static_cast<int>(SinTimbre().size());
+  recibos_detalle::EnCurso enCurso;
+  return Recuperar(avisar);
+}
+
+qint32 SiguienteFolioRecibo(const QString& serie) { return SiguienteFolio(Clase(false), serie, 0); }
+
+ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo) {
+  if (EmisionDeReciboEnCurso()) return ResultadoRecibo::NoAplicable;
+  recibos_detalle::EnCurso enCurso;
+  // Receipts left by a crash or a lost answer are settled first: their amounts count.
+  Recuperar(true);
+
+  Recibos recibo;
+  {
+    Transaccion t(*GestorBD);
+    if (!t.Activa()) return ResultadoRecibo::NoTimbrado;
+    Ventas v;
+    if (!v.Cargar(pago.idFactura) || v.Status() != QStringLiteral("ACTIVO") || v.UUID().trimmed().isEmpty()) {
+      MsgInformacion(QStringLiteral("Debe seleccionar el comprobante original."), TituloSistema);
+      return ResultadoRecibo::NoTimbrado;
+    }
+    // The CFDI writes cents: an amount in fractions of a cent would not add up there.
+    if (pago.importe.Redondear(2, Moneda::Redondeo::MitadLejosDeCero) != pago.importe) {
+      MsgInformacion(QStringLiteral("El importe del recibo no es un número válido."), TituloSistema);
+      return ResultadoRecibo::NoTimbrado;
+    }
+    // The amount against the balance as it stands now, other receipts under way included.
+    const Moneda saldo = ConsultasRecibo::SaldoNeto(pago.idFactura, true);
+    if (pago.importe <= Moneda() || pago.importe > saldo) {
+      MsgInformacion(QStringLiteral("El importe del recibo no puede ser mayor al saldo del comprobante original."),
+                     TituloSistema);
+      return ResultadoRecibo::NoTimbrado;
+    }
+    const bool dolar = v.moneda() == QStringLiteral("DOLAR");
+    recibo.setId_Factura(pago.idFactura);
+    recibo.setComprobante(QStringLiteral("RECIBO DE PAGO"));
+    recibo.setConcepto(pago.concepto);
+    recibo.setFecha(QDateTime(pago.fecha, QTime(0, 0)));
+    recibo.setStatus(QStringLiteral("ACTIVO"));
+    recibo.setcotizacion(dolar ? v.cotizacion() : Moneda::DesdeEntero(1));
+    recibo.setmoneda(dolar ? QStringLiteral("USD") : QStringLiteral("MXN"));
+    recibo.setFormaDePago(pago.formaDePago);
+    recibo.setImpPagado(pago.importe);
+    recibo.setImpSaldoAnt(saldo);
+    recibo.setImpSaldoInsoluto(saldo - pago.importe);
+    recibo.setNomBancoOrdExt(pago.nomBancoOrdExt);
+    recibo.setRfcEmisorCtaOrd(pago.rfcEmisorCtaOrd);
+    recibo.setCtaOrdenante(pago.ctaOrdenante);
+    recibo.setRfcEmisorCtaBen(pago.rfcEmisorCtaBen);
+    recibo.setCtaBeneficiario(pago.ctaBeneficiario);
+    recibo.setNumOperacion(pago.numOperacion);
+    recibo.setNumParcialidad(ConsultasRecibo::SiguienteParcialidad(pago.idFactura));
+    if (!recibo.Grabar() || !t.Confirmar()) return ResultadoRecibo::NoTimbrado;
+  }
+  if (idRecibo) *idRecibo = recibo.Id();
+  const ResultadoRecibo r = recibos_detalle::Timbrar(recibo.Id(), false);
+  if (r == ResultadoRecibo::Timbrado) MsgInformacion(QStringLiteral("Recibo de pago timbrado con éxito."), TituloSistema);
+  return r;
+}

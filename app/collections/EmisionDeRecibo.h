@@ -1,0 +1,66 @@
+#pragma once
+#include "core/Moneda.h"
+
+#include <QDate>
+#include <QString>
+
+// Issuing a payment receipt (a CFDI of type "P" with the payments complement) for one payment
+// against one stamped invoice, as the payment window's issue button runs it.
+//
+// The receipt row is stored "ACTIVO" without UUID in a transaction that re-checks the amount
+// against the invoice's open balance (net of credit notes and of the receipts still being
+// stamped), so two windows or two clerks cannot overpay an invoice; then the stamping journal
+// (issuing/DiarioDeTimbrado.h) stamps it as kind "PAGO": folio, seal, stamp and the invoice's
+// Pagado/Saldo, the last two in one transaction. A clear failure deletes the row and its
+// unstamped file; a lost answer keeps it pending, its folio and amount reserved, until the journal
+// settles it. A substitute (CancelacionDeRecibo.h) is kind "PAGO_SUSTITUTO".
+
+struct PagoDeRecibo {
+  qint32 idFactura = 0;
+  QDate fecha;          // payment date
+  QString formaDePago;  // "code - name"
+  Moneda importe;
+  QString concepto;
+  QString nomBancoOrdExt, rfcEmisorCtaOrd, ctaOrdenante, rfcEmisorCtaBen, ctaBeneficiario, numOperacion;
+};
+
+enum class ResultadoRecibo {
+  Timbrado,     // stamped and stored, the invoice's balance moved
+  NoTimbrado,   // refused by a check or a clear failure; nothing left behind
+  Pendiente,    // the provider's answer was lost: the receipt stays pending, folio reserved
+  NoAplicable,  // another issue is under way
+};
+
+// Registers the receipt and substitute kinds with the stamping journal (start-up, tests).
+void RegistrarTimbradoDeRecibos();
+
+// The whole road for one payment; `idRecibo` receives the receipt's Id when there is one.
+ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo = nullptr);
+
+// True while a receipt or a substitute is being issued in this process.
+bool EmisionDeReciboEnCurso();
+
+// Settles the receipts left unfinished: a row a crash left before its stamping began is deleted;
+// one whose sealed document was sent and is still unsettled is sent again through the journal
+// (which never stamps a document twice). Returns how many stay pending.
+int RecuperarRecibosPendientes(bool avisar = true);
+
+// The receipt folio the next receipt takes under `serie`.
+qint32 SiguienteFolioRecibo(const QString& serie);
+
+namespace recibos_detalle {
+// Stamps the stored receipt `idRecibo` through the journal as a first receipt or a substitute.
+ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto);
+// Marks an issue under way in this process and, across processes on the same database, holds
+// its lock file (beside the database), so a row is never taken for a crash's leftover while
+// another program is about to stamp it. The kernel frees the lock when a process dies.
+struct EnCurso {
+  EnCurso();
+  ~EnCurso();
+  EnCurso(const EnCurso&) = delete;
+  EnCurso& operator=(const EnCurso&) = delete;
+
+private:
+  int fd_ = -1;
+};
+} // namespace recibos_detalle

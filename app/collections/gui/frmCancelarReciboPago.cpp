@@ -1,0 +1,268 @@
+#include "collections/gui/frmCancelarReciboPago.h"
+
+#include "collections/CancelacionDeRecibo.h"
+#include "collections/ConsultasRecibo.h"
+#include "core/Config.h"
+#include "core/General.h"
+#include "core/Mensajes.h"
+#include "core/Regional.h"
+#include "core/Reloj.h"
+#include "core/gui/FrmBusqueda.h"
+#include "core/gui/GeneralVentanas.h"
+#include "issuing/FormasNumericas.h"
+#include "issuing/Timbre.h"
+#include "masterdata/Clientes.h"
+#include "masterdata/FormasDePago.h"
+#include "masterdata/gui/Controles.h"
+#include "records/Recibos.h"
+#include "records/Ventas.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QShowEvent>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kGuia = "http://omawww.sat.gob.mx/tramitesyservicios/Paginas/documentos/Guiacomplementodepagos.pdf";
+
+QString ImporteTexto(Moneda m) { return Regional::FormatoMoneda(m, CantidadDecimales); }
+
+QGroupBox* Grupo(QWidget* padre, const QString& titulo, const std::vector<std::pair<const char*, const char*>>& cajas) {
+  auto* g = new QGroupBox(titulo, padre);
+  auto* l = new QGridLayout(g);
+  int i = 0;
+  for (const auto& [caption, nombre] : cajas) {
+    auto* t = new QLineEdit(g);
+    t->setObjectName(QString::fromLatin1(nombre));
+    SoloLectura(t);
+    l->addWidget(new QLabel(QString::fromUtf8(caption), g), i / 2, (i % 2) * 2);
+    l->addWidget(t, i / 2, (i % 2) * 2 + 1);
+    ++i;
+  }
+  return g;
+}
+
+} // namespace
+
+frmCancelarReciboPago::frmCancelarReciboPago(QWidget* padre) : QDialog(padre) {
+  setObjectName(QStringLiteral("frmCancelarReciboPago"));
+  setWindowTitle(QStringLiteral("Cancelar Recibo de Pago"));
+  resize(Twips(11850), Twips(7545));
+  Construir();
+  CentrarFormulario(this);
+  AplicarSkin(this);
+}
+
+qint32 frmCancelarReciboPago::Mostrar(qint32 idRecibo, QWidget* padre) {
+  frmCancelarReciboPago w(padre);
+  w.setId_Recibo(idRecibo);
+  w.exec();
+  return w.idNuevo_;
+}
+
+void frmCancelarReciboPago::Construir() {
+  auto* todo = new QVBoxLayout(this);
+  todo->addWidget(Grupo(this, QStringLiteral("Factura Original"),
+                        {{"Serie", "txtFactura_Serie"}, {"Folio", "txtFactura_Folio"}, {"UUID", "txtFactura_UUID"},
+                         {"Fecha", "txtFactura_Fecha"}, {"Receptor", "txtReceptor_Nombre"}, {"RFC", "txtReceptor_RFC"},
+                         {"Uso del CFDI", "txtUsoDelCFDI"}, {"Forma de pago", "txtFactura_FormaDePago"},
+                         {"Método de Pago", "txtFactura_MetodoPago"}, {"Sub Total", "txtFactura_SubTotal"},
+                         {"Descuento", "txtFactura_Descuento"}, {"Sub Total Final", "txtFactura_SubTotalFinal"},
+                         {"IVA", "txtFactura_IVA"}, {"Total", "txtFactura_Total"}, {"Pagado", "txtFactura_Pagado"},
+                         {"Saldo", "txtFactura_Saldo"}}));
+  todo->addWidget(Grupo(this, QStringLiteral("Recibo de Pago a CANCELAR"),
+                        {{"Serie", "txtRecibo_Serie"}, {"Folio", "txtRecibo_Folio"}, {"UUID", "txtRecibo_UUID"},
+                         {"Fecha de Pago", "txtRecibo_Fecha"}, {"CP Expedición", "txtRecibo_LugarExpedicion"},
+                         {"Comprobante Tipo", "txtRecibo_ComprobanteTipo"}, {"Parcialidad Nº", "txtParcialidadNumero"},
+                         {"Monto", "txtRecibo_Monto"}, {"Método de pago", "txtRecibo_MetodoDePago"},
+                         {"Moneda", "txtRecibo_Moneda"}, {"Status", "txtStatusRecibo_a_Cancelar"}}));
+  todo->addWidget(Grupo(this, QStringLiteral("Nuevo Recibo de Pago SUSTITUYENTE"),
+                        {{"Serie", "txtRebSusSerie"}, {"Folio", "txtRebSusFolio"}, {"Fecha", "txtRebSusFecha"},
+                         {"Parcialidad Nº", "txtRebSusParcialidad"}}));
+  auto* saldos = new QGroupBox(QStringLiteral("Saldos actualizados (no considera el recibo de pago a cancelar) "), this);
+  auto* ls = new QGridLayout(saldos);
+  txtFactura_SaldoAnterior_ = new QLineEdit(saldos);
+  txtFactura_SaldoAnterior_->setObjectName(QStringLiteral("txtFactura_SaldoAnterior"));
+  SoloLectura(txtFactura_SaldoAnterior_);
+  txtRebSusImporte_ = new QLineEdit(saldos);
+  txtRebSusImporte_->setObjectName(QStringLiteral("txtRebSusImporte"));
+  txtFactura_SaldoInsoluto_ = new QLineEdit(saldos);
+  txtFactura_SaldoInsoluto_->setObjectName(QStringLiteral("txtFactura_SaldoInsoluto"));
+  SoloLectura(txtFactura_SaldoInsoluto_);
+  txtRebSusFormaPago_ = new QLineEdit(saldos);
+  txtRebSusFormaPago_->setObjectName(QStringLiteral("txtRebSusFormaPago"));
+  SoloLectura(txtRebSusFormaPago_);
+  auto* cmdSelFormaDePago = new QPushButton(QStringLiteral("..."), saldos);
+  cmdSelFormaDePago->setObjectName(QStringLiteral("cmdSelFormaDePago"));
+  cmdSelFormaDePago->setToolTip(QStringLiteral("Seleccionar forma de pago del recibo"));
+  cmdSelFormaDePago->setAutoDefault(false);
+  ls->addWidget(new QLabel(QStringLiteral("Saldo Anterior"), saldos), 0, 0);
+  ls->addWidget(txtFactura_SaldoAnterior_, 0, 1);
+  ls->addWidget(new QLabel(QStringLiteral("Importe"), saldos), 0, 2);
+  ls->addWidget(txtRebSusImporte_, 0, 3);
+  ls->addWidget(new QLabel(QStringLiteral("Saldo Insoluto"), saldos), 0, 4);
+  ls->addWidget(txtFactura_SaldoInsoluto_, 0, 5);
+  ls->addWidget(new QLabel(QStringLiteral("Forma de Pago"), saldos), 1, 0);
+  ls->addWidget(txtRebSusFormaPago_, 1, 1, 1, 4);
+  ls->addWidget(cmdSelFormaDePago, 1, 5);
+  todo->addWidget(saldos);
+  for (const char* nota : {"* Un recibo de pago podrá cancelarse siempre que se sustituya por otro con los datos correctos. ",
+                           "* Para la cancelación de un comprobante emitido por error, deberá sustituirse por otro con valor de $1.",
+                           "* Los recibos de pagos por sustitución de cancelaciones, llevan el mismo folio que el recibo original."})
+    todo->addWidget(new QLabel(QString::fromUtf8(nota), this));
+  auto* pie = new QHBoxLayout;
+  auto* Command1 = new QPushButton(QStringLiteral("Ver documento"), this);
+  Command1->setObjectName(QStringLiteral("Command1"));
+  Command1->setToolTip(QStringLiteral("Ver documento de SAT"));
+  Command1->setAutoDefault(false);
+  cmdCancelarComprobante_ = new QPushButton(QStringLiteral("Cancelar y Sustituir"), this);
+  cmdCancelarComprobante_->setObjectName(QStringLiteral("cmdCancelarComprobante"));
+  cmdCancelarComprobante_->setToolTip(QStringLiteral("Cancelar Recibo y SUSTITUIR"));
+  cmdCancelarComprobante_->setAutoDefault(false);
+  pie->addWidget(Command1);
+  pie->addStretch(1);
+  pie->addWidget(cmdCancelarComprobante_);
+  todo->addLayout(pie);
+
+  AplicarFiltroTeclas(txtRebSusImporte_, &SoloDecimales);
+  SeleccionarTextoAlEntrar(this);
+  connect(txtRebSusImporte_, &QLineEdit::textChanged, this, [this] { ActualizarSaldos(); });
+  connect(cmdSelFormaDePago, &QPushButton::clicked, this, [this] { ElegirFormaDePago(); });
+  connect(Command1, &QPushButton::clicked, this, [] { AbrirDireccionWeb(QString::fromLatin1(kGuia)); });
+  connect(cmdCancelarComprobante_, &QPushButton::clicked, this, [this] { CancelarYSustituir(); });
+}
+
+void frmCancelarReciboPago::showEvent(QShowEvent* evento) {
+  QDialog::showEvent(evento);
+  if (!evento->spontaneous()) {
+    CargarDatos();
+    ActualizarSaldos();
+  }
+}
+
+void frmCancelarReciboPago::CargarDatos() {
+  Recibos r;
+  r.Cargar(idRecibo_);
+  Ventas v;
+  v.Cargar(r.Id_Factura());
+  Clientes c;
+  c.Cargar(v.Id_Cliente());
+  cancelado_ = r.Status() == QStringLiteral("CANCELADO");
+  // The balance without this receipt: once cancelled the invoice no longer counts it.
+  saldoAnterior_ = ConsultasRecibo::SaldoNeto(r.Id_Factura(), true) + (cancelado_ ? Moneda() : r.ImpPagado());
+  const std::vector<std::pair<const char*, QString>> valores = {
+      {"txtFactura_Serie", v.Serie()},
+      {"txtFactura_Folio", FormasNumericas::FolioOchoDigitos(v.Folio())},
+      {"txtFactura_UUID", v.UUID()},
+      {"txtFactura_Fecha", Regional::FormatoFecha(v.Fecha().date())},
+      {"txtReceptor_Nombre", c.Cliente()},
+      {"txtReceptor_RFC", c.RFC()},
+      {"txtUsoDelCFDI", v.Uso_Del_CFDI()},
+      {"txtFactura_FormaDePago", v.FormaDePago()},
+      {"txtFactura_MetodoPago", v.PagoEn()},
+      {"txtFactura_SubTotal", ImporteTexto(v.subtotal1())},
+      {"txtFactura_Descuento", ImporteTexto(v.Descuento())},
+      {"txtFactura_SubTotalFinal", ImporteTexto(v.SubTotalFinal())},
+      {"txtFactura_IVA", ImporteTexto(v.IVA())},
+      {"txtFactura_Total", ImporteTexto(v.Total())},
+      {"txtFactura_Pagado", ImporteTexto(v.Pagado())},
+      {"txtFactura_Saldo", ImporteTexto(v.Saldo())},
+      {"txtRecibo_Serie", r.Serie()},
+      {"txtRecibo_Folio", r.Folio()},
+      {"txtRecibo_UUID", r.UUID()},
+      {"txtRecibo_Fecha", Regional::FormatoFecha(r.Fecha().date())},
+      {"txtRecibo_LugarExpedicion", LugarExpedicionRecibo(idRecibo_)},
+      {"txtRecibo_ComprobanteTipo", QStringLiteral("P")},
+      {"txtParcialidadNumero", QString::number(r.NumParcialidad())},
+      {"txtRecibo_Monto", ImporteTexto(r.ImpPagado())},
+      {"txtRecibo_MetodoDePago", r.FormaDePago()},
+      {"txtRecibo_Moneda", r.moneda()},
+      {"txtStatusRecibo_a_Cancelar", r.Status()},
+      {"txtRebSusFecha", Regional::FormatoFecha(Hoy().date())},
+      {"txtRebSusFolio", r.Folio()},
+      {"txtRebSusSerie", r.Serie()},
+      {"txtRebSusParcialidad", QString::number(r.NumParcialidad())},
+  };
+  for (const auto& [nombre, texto] : valores)
+    if (auto* t = findChild<QLineEdit*>(QString::fromLatin1(nombre))) t->setText(texto);
+  txtRebSusImporte_->clear();
+  txtRebSusFormaPago_->clear();
+  cmdCancelarComprobante_->setText(cancelado_ ? QStringLiteral("Sustituir") : QStringLiteral("Cancelar y Sustituir"));
+}
+
+std::optional<Moneda> frmCancelarReciboPago::Importe() const {
+  const QString t = txtRebSusImporte_->text().trimmed();
+  if (t.isEmpty() || !Regional::EsNumerico(t)) return std::nullopt;
+  return Regional::LeerMoneda(t);
+}
+
+void frmCancelarReciboPago::ActualizarSaldos() {
+  Moneda importe = Importe().value_or(Moneda());
+  if (importe < Moneda()) importe = Moneda();
+  const Moneda insoluto = saldoAnterior_ - importe;
+  txtFactura_SaldoAnterior_->setText(Regional::FormatoMoneda(saldoAnterior_, 2));
+  txtFactura_SaldoInsoluto_->setText(Regional::FormatoMoneda(insoluto, 2));
+  if (insoluto < Moneda()) {
+    MsgInformacion(QStringLiteral("El importe ingresado no puede ser mayor al saldo insoluto."), TituloSistema);
+    txtRebSusImporte_->setText(QStringLiteral("0"));
+    SeleccionarTexto(txtRebSusImporte_);
+  }
+}
+
+void frmCancelarReciboPago::ElegirFormaDePago() {
+  const std::optional<qint32> id = MostrarBusqueda(
+      QStringLiteral("Búsqueda de Formas De Pago"), ConsultasRecibo::BusquedaDeFormasDePagoSustituto(),
+      {QStringLiteral("Codigo"), QStringLiteral("Forma de Pago"), QStringLiteral("Bancarizado")}, {900, 4500, 100});
+  if (id && *id > 0) {
+    FormasDePago f;
+    f.Cargar(*id);
+    txtRebSusFormaPago_->setText(f.codigo() + QStringLiteral(" - ") + f.FormaDePago());
+  } else {
+    txtRebSusFormaPago_->clear();
+  }
+}
+
+void frmCancelarReciboPago::CancelarYSustituir() {
+  if (ocupada_) return;
+  const std::optional<Moneda> importe = Importe();
+  if (!importe) {
+    MsgInformacion(QStringLiteral("El monto ingresado no es un número válido."), TituloSistema);
+    txtRebSusImporte_->setFocus();
+    return;
+  }
+  if (txtRebSusFormaPago_->text().trimmed().isEmpty()) {
+    MsgInformacion(QStringLiteral("Debe seleccionar la forma de pago"), TituloSistema);
+    return;
+  }
+  if (!cancelado_ && !MsgPregunta(QStringLiteral("¿Confirma cancelar el comprobante actual?"), TituloSistema)) return;
+  ocupada_ = true;
+  cmdCancelarComprobante_->setEnabled(false);
+  QPointer<frmCancelarReciboPago> yo(this);
+  bool seguir = cancelado_;
+  if (!cancelado_) seguir = CancelarReciboEnPAC(idRecibo_);
+  if (!yo) return;
+  ResultadoRecibo r = ResultadoRecibo::NoTimbrado;
+  qint32 nuevo = 0;
+  if (seguir) r = EmitirReciboSustituto(idRecibo_, DatosSustituto{*importe, txtRebSusFormaPago_->text()}, &nuevo);
+  if (!yo) return;
+  ocupada_ = false;
+  cmdCancelarComprobante_->setEnabled(true);
+  if (r == ResultadoRecibo::Timbrado) {
+    idNuevo_ = nuevo;
+    accept();
+    return;
+  }
+  // The window shows what now holds (a confirmed cancellation stays, whatever followed it).
+  const QString escrito = txtRebSusImporte_->text(), forma = txtRebSusFormaPago_->text();
+  CargarDatos();
+  txtRebSusImporte_->setText(escrito);
+  txtRebSusFormaPago_->setText(forma);
+  ActualizarSaldos();
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include "core/Moneda.h"
+
+#include <QDialog>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+
+// Cancelling a stamped payment receipt and issuing its substitute with the right data. The
+// substitute is issued only after the provider confirmed the cancellation; for a receipt already
+// cancelled (its substitute never stamped) the window issues the substitute alone.
+class frmCancelarReciboPago : public QDialog {
+public:
+  explicit frmCancelarReciboPago(QWidget* padre = nullptr);
+
+  void setId_Recibo(qint32 id) { idRecibo_ = id; }
+
+  // Shows the window on receipt `idRecibo`, modally; the Id of the stamped substitute after
+  // which it closed, 0 when none was stamped.
+  static qint32 Mostrar(qint32 idRecibo, QWidget* padre = nullptr);
+
+protected:
+  void showEvent(QShowEvent* evento) override;
+
+private:
+  void Construir();
+  void CargarDatos();
+  void ActualizarSaldos();
+  void ElegirFormaDePago();
+  void CancelarYSustituir();
+  std::optional<Moneda> Importe() const;
+
+  qint32 idRecibo_ = 0;
+  qint32 idNuevo_ = 0;
+  Moneda saldoAnterior_;
+  bool cancelado_ = false;
+  bool ocupada_ = false;
+  QLineEdit *txtRebSusImporte_, *txtRebSusFormaPago_, *txtFactura_SaldoAnterior_, *txtFactura_SaldoInsoluto_;
+  QPushButton* cmdCancelarComprobante_;
+};

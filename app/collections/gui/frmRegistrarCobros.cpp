@@ -1,0 +1,561 @@
+#include "collections/gui/frmRegistrarCobros.h"
+
+#include "collections/ConsultasRecibo.h"
+#include "collections/EmisionDeRecibo.h"
+#include "collections/gui/frmVerReciboDePago.h"
+#include "core/Config.h"
+#include "core/Erp.h"
+#include "masterdata/DatosDelEmisor.h"
+#include "core/General.h"
+#include "core/Mensajes.h"
+#include "core/Regional.h"
+#include "core/Reloj.h"
+#include "core/gui/FabricasDeVentanas.h"
+#include "core/gui/FrmBusqueda.h"
+#include "core/gui/GeneralVentanas.h"
+#include "core/gui/frmExplicacion.h"
+#include "core/gui/frmMain.h"
+#include "masterdata/Clientes.h"
+#include "masterdata/FormasDePago.h"
+#include "masterdata/gui/Controles.h"
+#include "records/Folios.h"
+#include "records/Ventas.h"
+#include "sales/gui/frmABM_Ventas.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+void Aviso(const QString& texto) { MsgInformacion(texto, TituloSistema); }
+
+QLineEdit* Caja(QWidget* padre, const char* nombre, bool bloqueada = true, Qt::Alignment al = Qt::AlignLeft) {
+  auto* t = new QLineEdit(padre);
+  t->setObjectName(QString::fromLatin1(nombre));
+  t->setAlignment(al | Qt::AlignVCenter);
+  if (bloqueada) SoloLectura(t);
+  return t;
+}
+
+QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda = {}) {
+  auto* b = new QPushButton(texto, padre);
+  b->setObjectName(QString::fromLatin1(nombre));
+  b->setAutoDefault(false);
+  if (!ayuda.isEmpty()) b->setToolTip(ayuda);
+  return b;
+}
+
+void Fila(QGridLayout* g, int fila, int col, const QString& etiqueta, QWidget* w, int span = 1) {
+  g->addWidget(new QLabel(etiqueta), fila, col);
+  g->addWidget(w, fila, col + 1, 1, span);
+}
+
+struct Explicacion {
+  const char* titulo;
+  QString texto;
+};
+
+Explicacion TextoDeExplicacion(int boton) {
+  const QString d = kCRLF + kCRLF;
+  switch (boton) {
+  case 1:
+    return {"Banco Ordenante Extranjero",
+            QStringLiteral("Es el nombre del banco ordenante, es requerido en caso de ser extranjero, considerar las reglas "
+                           "de obligatoriedad de acuerdo con la columna Nombre del Banco ") +
+                QStringLiteral("emisor de la cuenta ordenante en caso de extranjero del catálogo c_FormaPago publicado en "
+                               "el Portal del SAT. Puede conformarse desde 1 hasta 300 caracteres.") +
+                kCRLF + QStringLiteral("Ejemplo: NomBancoOrdExt= BANK OF TOKYO")};
+  case 2:
+    return {"RFC Emisor Cuenta Ordenante (RfcEmisorCtaOrd )",
+            QStringLiteral("Es la clave del RFC de la entidad emisora de la cuenta origen, es decir, la operadora, el "
+                           "banco, la institución financiera, emisor de monedero electrónico, etc., en caso de ser "
+                           "extranjero se debe registrar el RFC genérico XEXX010101000, en caso de que éste no se "
+                           "utilice, el RFC que se registre debe estar en la lista de RFC inscritos en el SAT.") +
+                d +
+                QStringLiteral("Considerar las reglas de obligatoriedad de acuerdo con la columna RFC del Emisor de la "
+                               "cuenta ordenante del catálogo c_FormaPago publicado en el Portal del SAT. ") +
+                d +
+                QStringLiteral("Ejemplo: En el caso de que la entidad emisora de la cuenta ordenante sea una entidad "
+                               "extranjera el RFC debe contener el RFC genérico extranjero. ") +
+                d + QStringLiteral("RfcEmisorCtaOrd= XEXX010101000") + d +
+                QStringLiteral("Ejemplo: En el caso de que el emisor no sea una entidad extranjera este campo debe "
+                               "contener una longitud de 12 posiciones. RfcEmisorCtaOrd= MES420823153")};
+  case 3:
+    return {"Cuenta Ordenante (CtaOrdenante)",
+            QStringLiteral("Se debe registrar el número de la cuenta con la que se realizó el pago, considerar las reglas "
+                           "de obligatoriedad de acuerdo con la columna Cuenta Ordenante del catálogo c_FormaPago "
+                           "publicado en el Portal del SAT.") +
+                d + QStringLiteral("Puede conformarse desde 10 hasta 50 caracteres") + d + QStringLiteral("Ejemplo") +
+                kCRLF + QStringLiteral("CtaOrdenante= 123456789101112131")};
+  case 4:
+    return {"RFC Emisor Cuenta Beneficiaria (RfcEmisorCtaBen)",
+            QStringLiteral("Es la clave del RFC de la entidad operadora de la cuenta destino, es decir, la operadora, el "
+                           "banco, la institución financiera, emisor de monedero electrónico, etc.") +
+                d +
+                QStringLiteral("Considerar las reglas de obligatoriedad de acuerdo con la columna RFC del Emisor Cuenta "
+                               "de Beneficiario del catálogo c_FormaPago publicado en el Portal del SAT.")};
+  case 5:
+    return {"Cuenta Beneficiaria (CtaBeneficiario)",
+            QStringLiteral("Se debe registrar el número de cuenta en donde se recibió el pago, considerar las reglas de "
+                           "obligatoriedad de acuerdo con la columna Cuenta de Beneficiario del catálogo c_FormaPago "
+                           "publicado en el Portal del SAT.") +
+                d + QStringLiteral("Puede conformarse desde 10 hasta 50 caracteres")};
+  default:
+    return {"Número de Operación (NumOperacion)",
+            QStringLiteral("Se debe registrar el número de cheque, número de autorización, número de referencia, clave "
+                           "de rastreo en caso de ser SPEI, línea de captura o algún número de referencia análogo que "
+                           "identifique la operación correspondiente del pago efectuado. ") +
+                d + QStringLiteral("Puede conformarse desde 1 hasta 100 caracteres.") + d +
+                QStringLiteral("Ejemplo: En el caso de que se pague con cheque se debe registrar el número de cheque que "
+                               "se encuentra ubicado en la parte inferior izquierda de dicho documento.") +
+                d + QStringLiteral("NumOperacion= 0000051") + d +
+                QStringLiteral("Ejemplo: En el caso de que se pague en efectivo se debe registrar algun número de "
+                               "referencia análogo que identifique la operación para control interno del emisor del "
+                               "comprobante.") +
+                d + QStringLiteral("NumOperacion= 01")};
+  }
+}
+
+} // namespace
+
+frmRegistrarCobros::frmRegistrarCobros(QWidget* padre) : QWidget(padre) {
+  setObjectName(QStringLiteral("frmRegistrarCobros"));
+  setWindowTitle(QStringLiteral("Registrar Cobros y Emitir Recibos de pagos"));
+  resize(Twips(11475), Twips(7230));
+  Construir();
+  CentrarFormulario(this);
+  AplicarSkin(this);
+  txtFecha_->setDate(Hoy().date());
+}
+
+void frmRegistrarCobros::Construir() {
+  auto* todo = new QVBoxLayout(this);
+  auto* arriba = new QHBoxLayout;
+  txtId_Cliente_ = Caja(this, "txtId_Cliente");
+  cmdSelCliente_ = Boton(this, "cmdSelCliente", QStringLiteral("..."), QStringLiteral("Seleccionar Cliente"));
+  arriba->addWidget(new QLabel(QStringLiteral("Cliente"), this));
+  arriba->addWidget(txtId_Cliente_, 1);
+  arriba->addWidget(cmdSelCliente_);
+  auto* Picture1 = new QWidget(this);
+  Picture1->setObjectName(QStringLiteral("Picture1"));
+  auto* botones = new QHBoxLayout(Picture1);
+  cmdGenerarRecibo_ = Boton(Picture1, "cmdGenerarRecibo", QStringLiteral("Generar Recibo de Pago"),
+                            QStringLiteral("Generar Recibo de Pago y timbrarlo"));
+  cmdSalir_ = Boton(Picture1, "cmdSalir", QStringLiteral("&Salir"));
+  botones->addWidget(cmdGenerarRecibo_);
+  botones->addWidget(cmdSalir_);
+  arriba->addWidget(Picture1);
+  todo->addLayout(arriba);
+
+  SSTab1_ = new QTabWidget(this);
+  SSTab1_->setObjectName(QStringLiteral("SSTab1"));
+  todo->addWidget(SSTab1_, 1);
+
+  // Tab "General".
+  auto* general = new QWidget;
+  auto* g = new QVBoxLayout(general);
+  auto* fraFactura = new QGroupBox(QStringLiteral("Factura Original "), general);
+  fraFactura->setObjectName(QStringLiteral("fraFactura"));
+  auto* gf = new QGridLayout(fraFactura);
+  txtId_Venta_Madre_ = Caja(fraFactura, "txtId_Venta_Madre");
+  cmdSelComprobante_ = Boton(fraFactura, "cmdSelComprobante", QStringLiteral("..."),
+                             QStringLiteral("Seleccionar comprobante original"));
+  cmdAbrirComprobanteOriginal_ = Boton(fraFactura, "cmdAbrirComprobanteOriginal", QStringLiteral("Abrir"),
+                                       QStringLiteral("Abrir el Comprobante Original"));
+  cmdAbrirComprobanteOriginal_->setEnabled(false);
+  dtFecha_ = Caja(fraFactura, "dtFecha");
+  txtUUID_ = Caja(fraFactura, "txtUUID");
+  txtFormaDePago_ = Caja(fraFactura, "txtFormaDePago");
+  txtPagoEn_ = Caja(fraFactura, "txtPagoEn");
+  const Qt::Alignment der = Qt::AlignRight;
+  txtSubTotal1_ = Caja(fraFactura, "txtSubTotal1", true, der);
+  txtDescuento_ = Caja(fraFactura, "txtDescuento", true, der);
+  txtSubTotalFina_ = Caja(fraFactura, "txtSubTotalFina", true, der);
+  txtIva_ = Caja(fraFactura, "txtIva", true, der);
+  txtTotal_ = Caja(fraFactura, "txtTotal", true, der);
+  txtPagado_ = Caja(fraFactura, "txtPagado", true, der);
+  txtSaldo_ = Caja(fraFactura, "txtSaldo", true, der);
+  txtTotalNotasCredito_ = Caja(fraFactura, "txtTotalNotasCredito", true, der);
+  gf->addWidget(new QLabel(QStringLiteral("Seleccionar")), 0, 0);
+  gf->addWidget(txtId_Venta_Madre_, 0, 1, 1, 2);
+  gf->addWidget(cmdSelComprobante_, 0, 3);
+  gf->addWidget(cmdAbrirComprobanteOriginal_, 0, 4);
+  Fila(gf, 1, 0, QStringLiteral("Fecha"), dtFecha_);
+  Fila(gf, 1, 2, QStringLiteral("UUID"), txtUUID_, 3);
+  Fila(gf, 2, 0, QStringLiteral("F. de Pago"), txtFormaDePago_);
+  Fila(gf, 2, 2, QStringLiteral("Mét. de pago"), txtPagoEn_, 3);
+  Fila(gf, 3, 0, QStringLiteral("Sub Total"), txtSubTotal1_);
+  Fila(gf, 3, 2, QStringLiteral("Descuento"), txtDescuento_);
+  Fila(gf, 3, 4, QStringLiteral("Sub Total Final"), txtSubTotalFina_);
+  Fila(gf, 4, 0, QStringLiteral("IVA"), txtIva_);
+  Fila(gf, 4, 2, QStringLiteral("Total"), txtTotal_);
+  Fila(gf, 4, 4, QStringLiteral("Pagado"), txtPagado_);
+  Fila(gf, 5, 0, QStringLiteral("Saldo"), txtSaldo_);
+  Fila(gf, 5, 2, QStringLiteral("Total Notas de Créditos asociadas"), txtTotalNotasCredito_);
+  g->addWidget(fraFactura);
+
+  auto* fraPago = new QGroupBox(QStringLiteral("Información del pago / Depósito"), general);
+  fraPago->setObjectName(QStringLiteral("fraPago"));
+  auto* gp = new QGridLayout(fraPago);
+  txtFecha_ = new QDateEdit(fraPago);
+  txtFecha_->setObjectName(QStringLiteral("txtFecha"));
+  txtFecha_->setCalendarPopup(true);
+  txtFecha_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  txtFormaDePagoDelRecibo_ = Caja(fraPago, "txtFormaDePagoDelRecibo");
+  cmdSelFormaDePago_ = Boton(fraPago, "cmdSelFormaDePago", QStringLiteral("..."),
+                             QStringLiteral("Seleccionar forma de pago del recibo"));
+  txtNumParcialidad_ = Caja(fraPago, "txtNumParcialidad");
+  txtConceptoRecibo_ = new QPlainTextEdit(fraPago);
+  txtConceptoRecibo_->setObjectName(QStringLiteral("txtConceptoRecibo"));
+  txtConceptoRecibo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtConceptoRecibo_->setMaximumHeight(Twips(900));
+  Fila(gp, 0, 0, QStringLiteral("Fecha"), txtFecha_);
+  Fila(gp, 0, 2, QStringLiteral("Forma de Pago"), txtFormaDePagoDelRecibo_);
+  gp->addWidget(cmdSelFormaDePago_, 0, 4);
+  Fila(gp, 0, 5, QStringLiteral("Parcialidad Nº"), txtNumParcialidad_);
+  Fila(gp, 1, 0, QStringLiteral("Concepto del recibo"), txtConceptoRecibo_, 6);
+  gp->setColumnStretch(3, 1);
+  g->addWidget(fraPago);
+
+  auto* fraRecibo = new QGroupBox(QStringLiteral("Recibo de Pago "), general);
+  fraRecibo->setObjectName(QStringLiteral("fraRecibo"));
+  auto* gr = new QGridLayout(fraRecibo);
+  txtFolioRecibo_ = Caja(fraRecibo, "txtFolioRecibo", true, Qt::AlignHCenter);
+  txtSerieRecibo_ = Caja(fraRecibo, "txtSerieRecibo", true, Qt::AlignHCenter);
+  txtSaldoRecibo_ = Caja(fraRecibo, "txtSaldoRecibo", true, der);
+  txtImporteRecibo_ = Caja(fraRecibo, "txtImporteRecibo", false, der);
+  txtSaldoInsolutoRecibo_ = Caja(fraRecibo, "txtSaldoInsolutoRecibo", true, der);
+  const char* titulos[] = {"Folio", "Serie", "Saldo", "Importe", "Pendiente"};
+  QLineEdit* cajas[] = {txtFolioRecibo_, txtSerieRecibo_, txtSaldoRecibo_, txtImporteRecibo_, txtSaldoInsolutoRecibo_};
+  for (int i = 0; i < 5; ++i) {
+    gr->addWidget(new QLabel(QString::fromLatin1(titulos[i])), 0, i);
+    gr->addWidget(cajas[i], 1, i);
+  }
+  g->addWidget(fraRecibo);
+  g->addStretch(1);
+  SSTab1_->addTab(general, QStringLiteral("General"));
+
+  // Tab "Información Bancarizada".
+  auto* banco = new QWidget;
+  auto* vb = new QVBoxLayout(banco);
+  auto* fraBanco = new QGroupBox(QStringLiteral("Información bancarizada "), banco);
+  fraBanco->setObjectName(QStringLiteral("fraBanco"));
+  auto* gb = new QGridLayout(fraBanco);
+  txtNomBancoOrdExt_ = Caja(fraBanco, "txtNomBancoOrdExt", false);
+  txtRfcEmisorCtaOrd_ = Caja(fraBanco, "txtRfcEmisorCtaOrd", false);
+  txtCtaOrdenante_ = Caja(fraBanco, "txtCtaOrdenante", false);
+  txtRfcEmisorCtaBen_ = Caja(fraBanco, "txtRfcEmisorCtaBen", false);
+  txtCtaBeneficiario_ = Caja(fraBanco, "txtCtaBeneficiario", false);
+  txtNumOperacion_ = Caja(fraBanco, "txtNumOperacion", false);
+  const char* bancos[] = {"Banco Ordenante Extranjero", "RFC Emisor Cta. Ordenante", "Cta. Ordenante",
+                          "Rfc Emisor Cta. Beneficiario", "Cta. Beneficiario", "Nº de Operación"};
+  QLineEdit* cajasBanco[] = {txtNomBancoOrdExt_, txtRfcEmisorCtaOrd_, txtCtaOrdenante_,
+                             txtRfcEmisorCtaBen_, txtCtaBeneficiario_, txtNumOperacion_};
+  for (int i = 0; i < 6; ++i) {
+    gb->addWidget(new QLabel(QString::fromUtf8(bancos[i])), i, 0);
+    gb->addWidget(cajasBanco[i], i, 1);
+    auto* b = Boton(fraBanco, "", QStringLiteral("?"), QStringLiteral("Explicación"));
+    b->setObjectName(QStringLiteral("Command%1").arg(i + 1));
+    gb->addWidget(b, i, 2);
+    connect(b, &QPushButton::clicked, this, [this, i] { Explicar(i + 1); });
+  }
+  vb->addWidget(fraBanco);
+  vb->addStretch(1);
+  SSTab1_->addTab(banco, QStringLiteral("Información Bancarizada"));
+
+  AplicarFiltroTeclas(txtImporteRecibo_, &SoloDecimales);
+  SeleccionarTextoAlEntrar(this);
+  connect(cmdSelCliente_, &QPushButton::clicked, this, [this] { ElegirCliente(); });
+  connect(cmdSelComprobante_, &QPushButton::clicked, this, [this] { ElegirComprobante(); });
+  connect(cmdSelFormaDePago_, &QPushButton::clicked, this, [this] { ElegirFormaDePago(); });
+  connect(cmdAbrirComprobanteOriginal_, &QPushButton::clicked, this, [this] { AbrirComprobanteOriginal(); });
+  connect(txtImporteRecibo_, &QLineEdit::textChanged, this, [this] { CalcularSaldoInsoluto(); });
+  connect(cmdGenerarRecibo_, &QPushButton::clicked, this, [this] { GenerarRecibo(); });
+  connect(cmdSalir_, &QPushButton::clicked, this, [this] { Cerrar(); });
+}
+
+QString frmRegistrarCobros::Texto(Moneda m) const { return Regional::FormatoMoneda(m, 2); }
+
+void frmRegistrarCobros::changeEvent(QEvent* evento) {
+  QWidget::changeEvent(evento);
+  if (evento->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+  // The sale window does not stay open beside this one (it may show the invoice being paid).
+  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (!sub || !sub->mdiArea()) return;
+  for (QMdiSubWindow* otra : sub->mdiArea()->subWindowList())
+    if (dynamic_cast<frmABM_Ventas*>(otra->widget())) otra->close();
+}
+
+void frmRegistrarCobros::LimpiarDatos() {
+  idCliente_ = idVenta_ = 0;
+  for (QLineEdit* c : {txtId_Cliente_, txtId_Venta_Madre_, txtSubTotal1_, txtDescuento_, txtSubTotalFina_, txtIva_,
+                       txtTotal_, txtPagado_, txtSaldo_, dtFecha_, txtPagoEn_, txtUUID_, txtFormaDePago_}) {
+    c->clear();
+    c->setProperty("tag", QString());
+  }
+  txtConceptoRecibo_->clear();
+  txtFecha_->setDate(Hoy().date());
+  txtImporteRecibo_->clear();
+  txtFormaDePagoDelRecibo_->clear();
+}
+
+void frmRegistrarCobros::ElegirCliente() {
+  LimpiarDatos();
+  const std::optional<qint32> id = MostrarBusqueda(QStringLiteral("Búsqueda de Clientes"), ConsultasRecibo::BusquedaDeClientes(),
+                                                   {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")},
+                                                   {1000, 5000, 500});
+  if (id && *id > 0) MostrarCliente(*id);
+  else LimpiarDatos();
+}
+
+void frmRegistrarCobros::MostrarCliente(qint32 idCliente) {
+  Clientes c;
+  c.Cargar(idCliente);
+  idCliente_ = idCliente;
+  txtId_Cliente_->setProperty("tag", QString::number(idCliente));
+  txtId_Cliente_->setText(c.codigo() + QStringLiteral(" - ") + c.Cliente() + QStringLiteral(" - RFC ") + c.RFC());
+}
+
+void frmRegistrarCobros::VaciarFactura() {
+  idVenta_ = 0;
+  saldo_ = Moneda();
+  txtId_Venta_Madre_->setProperty("tag", QString());
+  for (QLineEdit* c : {txtId_Venta_Madre_, txtSubTotal1_, txtDescuento_, txtSubTotalFina_, txtIva_, txtTotal_, txtPagado_,
+                       txtSaldo_, dtFecha_, txtPagoEn_, txtUUID_})
+    c->clear();
+  txtConceptoRecibo_->clear();
+  cmdAbrirComprobanteOriginal_->setEnabled(false);
+  for (QLineEdit* c : {txtFolioRecibo_, txtSerieRecibo_, txtSaldoRecibo_, txtImporteRecibo_, txtSaldoInsolutoRecibo_,
+                       txtNumParcialidad_})
+    c->clear();
+}
+
+void frmRegistrarCobros::ElegirComprobante() {
+  if (idCliente_ <= 0) {
+    Aviso(QStringLiteral("Primero debe seleccionar el cliente."));
+    return;
+  }
+  const std::optional<qint32> id = MostrarBusqueda(
+      QStringLiteral("Búsqueda de Ventas"), ConsultasRecibo::BusquedaDeFacturas(idCliente_, 2),
+      {QStringLiteral("Fecha"), QStringLiteral("Comprobante"), QStringLiteral("Total"), QStringLiteral("Pagado"),
+       QStringLiteral("Saldo")},
+      {1000, 3000, 1300, 1200, 500});
+  if (id && *id > 0) {
+    CargarFactura(*id);
+    txtImporteRecibo_->setFocus();
+  } else {
+    VaciarFactura();
+  }
+}
+
+void frmRegistrarCobros::CargarFactura(qint32 idVenta) {
+  const Moneda notas = TotalNotasDeCredito(idVenta);
+  Ventas v;
+  v.Cargar(idVenta);
+  idVenta_ = idVenta;
+  txtId_Venta_Madre_->setProperty("tag", QString::number(idVenta));
+  txtId_Venta_Madre_->setText(v.Comprobante() + u' ' + v.Serie() + u' ' + QString::number(v.Folio()).rightJustified(8, u'0'));
+  txtSubTotal1_->setText(Texto(v.subtotal1()));
+  txtDescuento_->setText(Texto(v.Descuento()));
+  txtSubTotalFina_->setText(Texto(v.SubTotalFinal()));
+  txtIva_->setText(Texto(v.IVA()));
+  txtTotal_->setText(Texto(v.Total()));
+  txtPagado_->setText(Texto(v.Pagado()));
+  // The open balance: net of credit notes and of receipts whose stamping is still unsettled.
+  saldo_ = ConsultasRecibo::SaldoNeto(idVenta, true);
+  txtSaldo_->setText(Texto(saldo_));
+  txtUUID_->setText(v.UUID());
+  fechaFactura_ = v.Fecha().date();
+  dtFecha_->setText(Regional::FormatoFecha(fechaFactura_));
+  txtFormaDePago_->setText(v.FormaDePago());
+  txtPagoEn_->setText(v.PagoEn());
+  txtConceptoRecibo_->setPlainText(ConsultasRecibo::ConceptoPropuesto(idVenta));
+  cmdAbrirComprobanteOriginal_->setEnabled(true);
+  cmdSelFormaDePago_->setEnabled(true);
+  txtTotalNotasCredito_->setText(Texto(notas));
+  Folios f;
+  f.Cargar(1);
+  txtFolioRecibo_->setText(QString::number(SiguienteFolioRecibo(f.SerieComplementoPago())));
+  txtSerieRecibo_->setText(f.SerieComplementoPago());
+  txtSaldoRecibo_->setText(txtSaldo_->text());
+  montoBloqueado_ = ConsultasRecibo::PagoEnUnaSolaExhibicion(v.PagoEn());
+  if (montoBloqueado_) {
+    SoloLectura(txtImporteRecibo_);
+    txtImporteRecibo_->setText(txtSaldo_->text());
+  } else {
+    txtImporteRecibo_->setReadOnly(false);
+    txtImporteRecibo_->setFocusPolicy(Qt::StrongFocus);
+    txtImporteRecibo_->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
+    txtImporteRecibo_->setText(Texto(Moneda()));
+  }
+  CalcularSaldoInsoluto();
+  txtNumParcialidad_->setText(QString::number(ConsultasRecibo::SiguienteParcialidad(idVenta)));
+}
+
+void frmRegistrarCobros::ElegirFormaDePago() {
+  if (idVenta_ <= 0) {
+    Aviso(QStringLiteral("Primero debe seleccionar el comprobante original."));
+    return;
+  }
+  const std::optional<qint32> id = MostrarBusqueda(
+      QStringLiteral("Búsqueda de Formas De Pago"), ConsultasRecibo::BusquedaDeFormasDePago(),
+      {QStringLiteral("Codigo"), QStringLiteral("Forma de Pago"), QStringLiteral("Bancarizado")}, {900, 4500, 100});
+  if (id && *id > 0) MostrarFormaDePago(*id);
+  else txtFormaDePagoDelRecibo_->clear();
+}
+
+void frmRegistrarCobros::MostrarFormaDePago(qint32 idFormaDePago) {
+  FormasDePago f;
+  f.Cargar(idFormaDePago);
+  txtFormaDePagoDelRecibo_->setText(f.codigo() + QStringLiteral(" - ") + f.FormaDePago());
+}
+
+void frmRegistrarCobros::AbrirComprobanteOriginal() {
+  if (idVenta_ <= 0) return;
+  const qint32 id = idVenta_;
+  frmMain::Instancia().AbrirVentana(frmMain::Menu::GenerarVentas, [id](QWidget* w) {
+    if (auto* ventas = dynamic_cast<frmABM_Ventas*>(w)) ventas->setId_Factura(id);
+  });
+}
+
+std::optional<Moneda> frmRegistrarCobros::Importe() const {
+  const QString t = txtImporteRecibo_->text().trimmed();
+  if (t.isEmpty()) return Moneda();
+  // The balance as the window wrote it is the balance itself, never its rounded text.
+  if (t == Texto(saldo_)) return saldo_;
+  if (!Regional::EsNumerico(t)) return std::nullopt;
+  return Regional::LeerMoneda(t);
+}
+
+void frmRegistrarCobros::CalcularSaldoInsoluto() {
+  if (txtSaldoRecibo_->text().trimmed().isEmpty()) {
+    txtSaldoRecibo_->clear();
+    txtSaldoInsolutoRecibo_->clear();
+    return;
+  }
+  Moneda usado;
+  const std::optional<Moneda> importe = Importe();
+  if (!importe || *importe < Moneda()) {
+    Aviso(QStringLiteral("El importe ingresado no es un número válido."));
+  } else if (*importe > saldo_) {
+    Aviso(QStringLiteral("El importe a pagar no puede ser mayor al saldo."));
+    usado = saldo_;
+  } else {
+    usado = *importe;
+  }
+  txtSaldoInsolutoRecibo_->setText(Texto(saldo_ - usado));
+}
+
+bool frmRegistrarCobros::ValidarRecibo() {
+  if (idCliente_ <= 0) {
+    Aviso(QStringLiteral("Debe seleccionar un cliente."));
+    cmdSelCliente_->setFocus();
+    return false;
+  }
+  if (idVenta_ <= 0) {
+    Aviso(QStringLiteral("Debe seleccionar el comprobante original."));
+    cmdSelComprobante_->setFocus();
+    return false;
+  }
+  if (txtFecha_->date() < fechaFactura_) {
+    Aviso(QStringLiteral("La fecha de pago no puede ser anterior a la fecha del comprobante original."));
+    return false;
+  }
+  if (txtImporteRecibo_->text().trimmed().isEmpty()) txtImporteRecibo_->setText(QStringLiteral("0"));
+  const std::optional<Moneda> importe = Importe();
+  if (!importe) {
+    Aviso(QStringLiteral("El importe del recibo no es un número válido."));
+    txtImporteRecibo_->setFocus();
+    return false;
+  }
+  if (*importe <= Moneda()) {
+    Aviso(QStringLiteral("Debe ingresar el importe del recibo."));
+    txtImporteRecibo_->setFocus();
+    return false;
+  }
+  if (txtFormaDePagoDelRecibo_->text().trimmed().isEmpty()) {
+    Aviso(QStringLiteral("Debe seleccionar la forma de pago del recibo."));
+    cmdSelFormaDePago_->setFocus();
+    return false;
+  }
+  if (*importe > saldo_) {
+    Aviso(QStringLiteral("El importe del recibo no puede ser mayor al saldo del comprobante original."));
+    txtImporteRecibo_->setText(txtSaldo_->text());
+    txtImporteRecibo_->setFocus();
+    return false;
+  }
+  if (txtFormaDePagoDelRecibo_->text().left(2) == QStringLiteral("NA")) {
+    Aviso(QStringLiteral("La forma de pago del recibo no puede ser NA - NO DETERMINADO"));
+    cmdSelFormaDePago_->setFocus();
+    return false;
+  }
+  return true;
+}
+
+void frmRegistrarCobros::Explicar(int boton) {
+  const Explicacion e = TextoDeExplicacion(boton);
+  frmExplicacion& f = frmExplicacion::Instancia();
+  f.setTitulo(QString::fromUtf8(e.titulo));
+  f.setExplicacion(e.texto);
+  f.exec();
+}
+
+void frmRegistrarCobros::GenerarRecibo() {
+  // A second press while the first one runs does nothing.
+  if (emitiendo_ || EmisionDeReciboEnCurso()) return;
+  if (!ValidarRecibo()) return;
+  emitiendo_ = true;
+  cmdGenerarRecibo_->setEnabled(false);
+  PagoDeRecibo p;
+  p.idFactura = idVenta_;
+  p.fecha = txtFecha_->date();
+  p.formaDePago = txtFormaDePagoDelRecibo_->text();
+  p.importe = Importe().value_or(Moneda());
+  p.concepto = txtConceptoRecibo_->toPlainText();
+  p.nomBancoOrdExt = txtNomBancoOrdExt_->text();
+  p.rfcEmisorCtaOrd = txtRfcEmisorCtaOrd_->text();
+  p.ctaOrdenante = txtCtaOrdenante_->text();
+  p.rfcEmisorCtaBen = txtRfcEmisorCtaBen_->text();
+  p.ctaBeneficiario = txtCtaBeneficiario_->text();
+  p.numOperacion = txtNumOperacion_->text();
+  qint32 idRecibo = 0;
+  QPointer<frmRegistrarCobros> yo(this);
+  const ResultadoRecibo r = EmitirRecibo(p, &idRecibo);
+  if (!yo) return;
+  emitiendo_ = false;
+  cmdGenerarRecibo_->setEnabled(true);
+  if (r != ResultadoRecibo::Timbrado) {
+    // What the balance allows now (a pending or concurrent receipt may have taken part of it).
+    if (idVenta_ > 0) {
+      saldo_ = ConsultasRecibo::SaldoNeto(idVenta_, true);
+      txtSaldo_->setText(Texto(saldo_));
+      txtSaldoRecibo_->setText(txtSaldo_->text());
+    }
+    return;
+  }
+  QWidget* padre = parentWidget() ? parentWidget()->parentWidget() : nullptr;
+  Cerrar();
+  frmVerReciboDePago::MostrarModal(idRecibo, padre);
+}
+
+void frmRegistrarCobros::Cerrar() {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
+  else close();
+}
+
+QWidget* Fabricas::frmRegistrarCobros() { return new ::frmRegistrarCobros; }

@@ -1,0 +1,63 @@
+#pragma once
+#include "core/Moneda.h"
+
+#include <QDate>
+#include <QWidget>
+#include <optional>
+
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+// The payment window: the user picks a customer with open stamped invoices, one of its invoices,
+// the payment (date, form, amount, concept, bank data) and issues the payment receipt
+// (EmisionDeRecibo). After a stamped receipt the window closes and the receipt viewer opens on it.
+class frmRegistrarCobros : public QWidget {
+public:
+  explicit frmRegistrarCobros(QWidget* padre = nullptr);
+
+  // Checks before issuing; false after the message of the first failing check.
+  bool ValidarRecibo();
+
+protected:
+  void changeEvent(QEvent* evento) override;
+
+private:
+  void Construir();
+  void LimpiarDatos();
+  void ElegirCliente();
+  void MostrarCliente(qint32 idCliente);
+  void ElegirComprobante();
+  void CargarFactura(qint32 idVenta);
+  void VaciarFactura();
+  void ElegirFormaDePago();
+  void MostrarFormaDePago(qint32 idFormaDePago);
+  void AbrirComprobanteOriginal();
+  void CalcularSaldoInsoluto();
+  void Explicar(int boton);
+  void GenerarRecibo();
+  void Cerrar();
+  // The amount of the payment: the balance itself when the box shows it, else the typed number.
+  std::optional<Moneda> Importe() const;
+  QString Texto(Moneda m) const;
+
+  qint32 idCliente_ = 0, idVenta_ = 0;
+  Moneda saldo_;           // the balance the receipt works with (net of credit notes)
+  QDate fechaFactura_;
+  bool montoBloqueado_ = false;
+  bool emitiendo_ = false;
+
+  QLineEdit *txtId_Cliente_, *txtId_Venta_Madre_, *dtFecha_, *txtUUID_, *txtFormaDePago_, *txtPagoEn_, *txtSubTotal1_,
+      *txtDescuento_, *txtSubTotalFina_, *txtIva_, *txtTotal_, *txtPagado_, *txtSaldo_, *txtTotalNotasCredito_;
+  QDateEdit* txtFecha_;
+  QLineEdit *txtFormaDePagoDelRecibo_, *txtNumParcialidad_, *txtFolioRecibo_, *txtSerieRecibo_, *txtSaldoRecibo_,
+      *txtImporteRecibo_, *txtSaldoInsolutoRecibo_;
+  QPlainTextEdit* txtConceptoRecibo_;
+  QLineEdit *txtNomBancoOrdExt_, *txtRfcEmisorCtaOrd_, *txtCtaOrdenante_, *txtRfcEmisorCtaBen_, *txtCtaBeneficiario_,
+      *txtNumOperacion_;
+  QPushButton *cmdSelCliente_, *cmdSelComprobante_, *cmdAbrirComprobanteOriginal_, *cmdSelFormaDePago_,
+      *cmdGenerarRecibo_, *cmdSalir_;
+  QTabWidget* SSTab1_;
+};

@@ -1,0 +1,452 @@
+#include "collections/gui/frmVerReciboDePago.h"
+
+#include "collections/CancelacionDeRecibo.h"
+#include "collections/ConsultasRecibo.h"
+#include "collections/ImpresionRecibo.h"
+#include "collections/gui/ImprimirRecibo.h"
+#include "collections/gui/frmCancelarReciboPago.h"
+#include "core/Config.h"
+#include "core/Erp.h"
+#include "masterdata/DatosDelEmisor.h"
+#include "core/General.h"
+#include "core/Mensajes.h"
+#include "core/Regional.h"
+#include "core/gui/GeneralVentanas.h"
+#include "issuing/CFDI.h"
+#include "issuing/FormasNumericas.h"
+#include "issuing/Mail.h"
+#include "issuing/Timbre.h"
+#include "masterdata/Clientes.h"
+#include "masterdata/gui/Controles.h"
+#include "records/Recibos.h"
+#include "records/Ventas.h"
+#include "reports/gui/VistaPrevia.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<frmVerReciboDePago> g_abierto;
+
+QString Importe(Moneda m) { return Regional::FormatoMoneda(m, CantidadDecimales); }
+
+QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda = {}) {
+  auto* b = new QPushButton(texto, padre);
+  b->setObjectName(QString::fromLatin1(nombre));
+  b->setAutoDefault(false);
+  if (!ayuda.isEmpty()) b->setToolTip(ayuda);
+  return b;
+}
+
+// A group of captioned read-only boxes, two pairs to a row.
+QGroupBox* Grupo(QWidget* padre, const QString& titulo, const std::vector<std::pair<const char*, const char*>>& cajas) {
+  auto* g = new QGroupBox(titulo, padre);
+  auto* l = new QGridLayout(g);
+  int i = 0;
+  for (const auto& [caption, nombre] : cajas) {
+    auto* t = new QLineEdit(g);
+    t->setObjectName(QString::fromLatin1(nombre));
+    SoloLectura(t);
+    l->addWidget(new QLabel(QString::fromUtf8(caption), g), i / 2, (i % 2) * 2);
+    l->addWidget(t, i / 2, (i % 2) * 2 + 1);
+    ++i;
+  }
+  return g;
+}
+
+QPlainTextEdit* Cuadro(QWidget* padre, const char* nombre) {
+  auto* t = new QPlainTextEdit(padre);
+  t->setObjectName(QString::fromLatin1(nombre));
+  t->setReadOnly(true);
+  return t;
+}
+
+// Replaces `destino` with a copy of `origen`, never deleting the only copy: a copy onto itself
+// does nothing, and the old file goes only once the new one is complete.
+bool Copiar(const QString& origen, const QString& destino, QString* error) {
+  if (QFileInfo(origen).canonicalFilePath() == QFileInfo(destino).canonicalFilePath() && QFileInfo::exists(destino))
+    return true;
+  const QString tmp = destino + QStringLiteral(".part");
+  QFile::remove(tmp);
+  if (!QFile::copy(origen, tmp)) {
+    if (error) *error = QStringLiteral("No se pudo copiar el archivo a ") + destino;
+    return false;
+  }
+  QFile::remove(destino);
+  if (!QFile::rename(tmp, destino)) {
+    QFile::remove(tmp);
+    if (error) *error = QStringLiteral("No se pudo copiar el archivo a ") + destino;
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+frmVerReciboDePago::frmVerReciboDePago(QWidget* padre) : QDialog(padre) {
+  setObjectName(QStringLiteral("frmVerReciboDePago"));
+  setWindowTitle(QStringLiteral("Recibo de Pago"));
+  resize(Twips(11250), Twips(6600));
+  Construir();
+  AplicarSkin(this);
+  CentrarFormulario(this);
+}
+
+frmVerReciboDePago* frmVerReciboDePago::Abierto() { return g_abierto.data(); }
+
+void frmVerReciboDePago::MostrarModal(qint32 idRecibo, QWidget* padre) {
+  if (g_abierto) g_abierto->reject();
+  auto* v = new frmVerReciboDePago(padre);
+  v->setAttribute(Qt::WA_DeleteOnClose);
+  v->setId_Recibo(idRecibo);
+  g_abierto = v;
+  v->exec();
+}
+
+void frmVerReciboDePago::Construir() {
+  auto* todo = new QVBoxLayout(this);
+  SSTab1_ = new QTabWidget(this);
+  SSTab1_->setObjectName(QStringLiteral("SSTab1"));
+
+  auto* recibo = new QWidget;
+  auto* vr = new QVBoxLayout(recibo);
+  vr->addWidget(Grupo(recibo, QStringLiteral("Recibo de Pago"),
+                      {{"Serie", "txtRecibo_Serie"}, {"Folio", "txtRecibo_Folio"}, {"UUID", "txtRecibo_UUID"},
+                       {"Fecha Timbrado", "txtRecibo_Fecha"}, {"Expedido en ", "txtRecibo_LugarExpedicion"},
+                       {"Comprobante Tipo", "txtRecibo_ComprobanteTipo"}, {"Parcialidad Nº", "txtParcialidadNumero"},
+                       {"Monto", "txtRecibo_Monto"}, {"Método de pago", "txtRecibo_MetodoDePago"},
+                       {"Moneda", "txtRecibo_Moneda"}, {"Fecha de Pago", "txtRecibo_FechaPago"}}));
+  auto* concepto = new QHBoxLayout;
+  txtReciboConcepto_ = new QPlainTextEdit(recibo);
+  txtReciboConcepto_->setObjectName(QStringLiteral("txtReciboConcepto"));
+  txtReciboConcepto_->setMaximumHeight(Twips(800));
+  auto* cmdActualizarConcepto = Boton(recibo, "cmdActualizarConcepto", QStringLiteral("Grabar Concepto"));
+  concepto->addWidget(new QLabel(QStringLiteral("Concepto"), recibo));
+  concepto->addWidget(txtReciboConcepto_, 1);
+  concepto->addWidget(cmdActualizarConcepto);
+  vr->addLayout(concepto);
+  vr->addWidget(Grupo(recibo, QStringLiteral("Receptor (Cliente)"),
+                      {{"Nombre", "txtReceptor_Nombre"}, {"RFC", "txtReceptor_RFC"},
+                       {"Resid. Fiscal", "txtReceptor_ResidenciaFiscal"},
+                       {"Domicilio Fiscal", "txtReceptor_DomicilioFiscal"}}));
+  SSTab1_->addTab(recibo, QStringLiteral("Recibo de Pago"));
+
+  auto* factura = new QWidget;
+  auto* vf = new QVBoxLayout(factura);
+  vf->addWidget(Grupo(factura, QStringLiteral("Factura Original"),
+                      {{"Serie", "txtFactura_Serie"}, {"Folio", "txtFactura_Folio"}, {"Fecha", "txtFactura_Fecha"},
+                       {"UUID", "txtFactura_UUID"}, {"Forma de pago", "txtFactura_FormaDePago"},
+                       {"Método de Pago", "txtFactura_MetodoPago"}, {"Uso del CFDI", "txtUsoDelCFDI"},
+                       {"Sub Total", "txtFactura_SubTotal"}, {"Descuento", "txtFactura_Descuento"},
+                       {"Sub Total Final", "txtFactura_SubTotalFinal"}, {"IVA", "txtFactura_IVA"},
+                       {"Total", "txtFactura_Total"}}));
+  vf->addWidget(Grupo(factura, QStringLiteral("Saldos"),
+                      {{"Saldo Anterior", "txtFactura_SaldoAnterior"}, {"Importe Pagado", "txtFactura_ImportePagado"},
+                       {"Saldo Insoluto", "txtFactura_SaldoInsoluto"}}));
+  SSTab1_->addTab(factura, QStringLiteral("Factura Original"));
+
+  auto* banco = new QWidget;
+  auto* vb = new QVBoxLayout(banco);
+  vb->addWidget(Grupo(banco, QStringLiteral("Información Bancarizada"),
+                      {{"RFC Emisor Cta Ordenante", "txtRecibo_RFC_Emisor_Cta_Ordenante"},
+                       {"Banco Ordenante Extranjero", "txtRecibo_Banco"},
+                       {"RFC Emisor Cta Beneficiario", "txtRecibo_RFC_Emisor_Cta_Beneficiario"},
+                       {"Cta. Beneficiario", "txtRecibo_Cta_Beneficiario"},
+                       {"Tipo de cambio", "txtRecibo_TipoCambio"}, {"Nº de Operación", "txtRecibo_NumOperacion"}}));
+  vb->addStretch(1);
+  SSTab1_->addTab(banco, QStringLiteral("Info. Bancarizada"));
+
+  auto* cfdi = new QWidget;
+  auto* vc = new QGridLayout(cfdi);
+  const char* cfdis[][2] = {{"Cadena Original del Emisor", "txtCadenaOriginalEmisor"},
+                            {"Sello del Emisor", "txtSelloEmisor"},
+                            {"Cadena Original del PAC", "txtCadenaOriginalPac"},
+                            {"Sello del PAC", "txtSelloPac"}};
+  for (int i = 0; i < 4; ++i) {
+    vc->addWidget(new QLabel(QString::fromLatin1(cfdis[i][0]), cfdi), i, 0);
+    vc->addWidget(Cuadro(cfdi, cfdis[i][1]), i, 1);
+  }
+  SSTab1_->addTab(cfdi, QStringLiteral("CFDI"));
+
+  auto* archivos = new QWidget;
+  auto* va = new QVBoxLayout(archivos);
+  auto* copiar = new QGroupBox(QStringLiteral("Copiar Archivos"), archivos);
+  auto* lc = new QHBoxLayout(copiar);
+  txtPathDestinoXML_ = new QLineEdit(copiar);
+  txtPathDestinoXML_->setObjectName(QStringLiteral("txtPathDestinoXML"));
+  auto* cmdSelCarpeta = Boton(copiar, "cmdSelCarpeta", QStringLiteral("..."));
+  auto* cmdHacerCopia = Boton(copiar, "cmdHacerCopia", QStringLiteral("Hacer Copia"),
+                              QStringLiteral("Copiar XML/PDF a carpeta seleccionada"));
+  lc->addWidget(new QLabel(QStringLiteral("Copiar a"), copiar));
+  lc->addWidget(txtPathDestinoXML_, 1);
+  lc->addWidget(cmdSelCarpeta);
+  lc->addWidget(cmdHacerCopia);
+  va->addWidget(copiar);
+  auto* mail = new QGroupBox(QStringLiteral("Enviar por Mail"), archivos);
+  auto* lm = new QGridLayout(mail);
+  txtMailTo_ = new QLineEdit(mail);
+  txtMailTo_->setObjectName(QStringLiteral("txtMailTo"));
+  txtMailAsunto_ = new QLineEdit(mail);
+  txtMailAsunto_->setObjectName(QStringLiteral("txtMailAsunto"));
+  cmdEnviarMail_ = Boton(mail, "cmdEnviarMail", QStringLiteral("Enviar por mail"), QStringLiteral("Enviar XML/PDF por mail"));
+  lm->addWidget(new QLabel(QStringLiteral("Mail"), mail), 0, 0);
+  lm->addWidget(txtMailTo_, 0, 1);
+  lm->addWidget(new QLabel(QStringLiteral("Asunto"), mail), 1, 0);
+  lm->addWidget(txtMailAsunto_, 1, 1);
+  lm->addWidget(cmdEnviarMail_, 0, 2, 2, 1);
+  va->addWidget(mail);
+  va->addStretch(1);
+  SSTab1_->addTab(archivos, QStringLiteral("Archivos CFDI"));
+  todo->addWidget(SSTab1_, 1);
+
+  auto* pie = new QHBoxLayout;
+  lblCancelado_ = new QLabel(QStringLiteral("COMPROBANTE CANCELADO"), this);
+  lblCancelado_->setObjectName(QStringLiteral("lblCancelado"));
+  lblCancelado_->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold;"));
+  cmdCancelarComprobante_ = Boton(this, "cmdCancelarComprobante", QStringLiteral("cancelar"),
+                                  QStringLiteral("Cancelar Recibo y SUSTITUIR"));
+  cmdSustituir_ = Boton(this, "cmdSustituir", QStringLiteral("sustituir"),
+                        QStringLiteral("Emitir el recibo SUSTITUTO del recibo cancelado"));
+  auto* cmdHacerPDF = Boton(this, "cmdHacerPDF", QStringLiteral("Pdf"), QStringLiteral("Crear archivo PDF"));
+  auto* cmdPathPDF = Boton(this, "cmdPathPDF", QStringLiteral("Pdf - Xml"), QStringLiteral("Abrir Carpeta de Archivos Pdfs - Xmls"));
+  auto* cmdImprimir = Boton(this, "cmdImprimir", QStringLiteral("Imprimir"));
+  auto* cmdSalir = Boton(this, "cmdSalir", QStringLiteral("&Salir"));
+  pie->addWidget(lblCancelado_);
+  pie->addStretch(1);
+  for (QPushButton* b : {cmdCancelarComprobante_, cmdSustituir_, cmdHacerPDF, cmdPathPDF, cmdImprimir, cmdSalir})
+    pie->addWidget(b);
+  todo->addLayout(pie);
+
+  SeleccionarTextoAlEntrar(this);
+  connect(cmdActualizarConcepto, &QPushButton::clicked, this, [this] { ActualizarConcepto(); });
+  connect(cmdImprimir, &QPushButton::clicked, this, [this] { Imprimir(); });
+  connect(cmdHacerPDF, &QPushButton::clicked, this, [this] { HacerPDF(); });
+  connect(cmdPathPDF, &QPushButton::clicked, this, [this] { AbrirCarpeta(); });
+  connect(cmdSelCarpeta, &QPushButton::clicked, this, [this] { SeleccionarCarpetaDestino(); });
+  connect(cmdHacerCopia, &QPushButton::clicked, this, [this] { HacerCopia(); });
+  connect(cmdEnviarMail_, &QPushButton::clicked, this, [this] { EnviarMail(); });
+  connect(cmdCancelarComprobante_, &QPushButton::clicked, this, [this] { CancelarComprobante(); });
+  connect(cmdSustituir_, &QPushButton::clicked, this, [this] { Sustituir(); });
+  connect(cmdSalir, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void frmVerReciboDePago::showEvent(QShowEvent* evento) {
+  QDialog::showEvent(evento);
+  MostrarRecibo();
+}
+
+void frmVerReciboDePago::changeEvent(QEvent* evento) {
+  QDialog::changeEvent(evento);
+  if (evento->type() == QEvent::ActivationChange && isActiveWindow()) MostrarRecibo();
+}
+
+void frmVerReciboDePago::MostrarRecibo() {
+  SSTab1_->setCurrentIndex(0);
+  Recibos r;
+  r.Cargar(idRecibo_);
+  Ventas v;
+  v.Cargar(r.Id_Factura());
+  Clientes c;
+  c.Cargar(v.Id_Cliente());
+  const bool activo = r.Status() == QStringLiteral("ACTIVO");
+  lblCancelado_->setVisible(!activo);
+  cmdCancelarComprobante_->setEnabled(activo);
+  // A cancelled receipt whose substitute was never stamped can still get it.
+  const bool sinSustituto = r.Id() > 0 && r.Status() == QStringLiteral("CANCELADO") && !TieneSustituto(r.Id());
+  cmdSustituir_->setVisible(sinSustituto);
+  cmdSustituir_->setEnabled(sinSustituto);
+  const std::vector<std::pair<const char*, QString>> valores = {
+      {"txtRecibo_Serie", r.Serie()},
+      {"txtRecibo_Folio", QString::number(r.Folio().trimmed().toInt())},
+      {"txtRecibo_UUID", r.UUID()},
+      {"txtRecibo_Fecha", r.FechaTimbrado()},
+      {"txtRecibo_LugarExpedicion", LugarExpedicionRecibo(idRecibo_)},
+      {"txtRecibo_ComprobanteTipo", QStringLiteral("P")},
+      {"txtParcialidadNumero", QString::number(r.NumParcialidad())},
+      {"txtRecibo_Monto", Importe(r.ImpPagado())},
+      {"txtRecibo_MetodoDePago", r.FormaDePago()},
+      {"txtRecibo_Moneda", r.moneda()},
+      {"txtRecibo_FechaPago", Regional::FormatoFecha(r.Fecha().date())},
+      {"txtReceptor_Nombre", c.Cliente()},
+      {"txtReceptor_RFC", c.RFC()},
+      {"txtReceptor_ResidenciaFiscal", QString()},
+      {"txtReceptor_DomicilioFiscal", DomicilioCliente(c.Id())},
+      {"txtFactura_Serie", v.Serie()},
+      {"txtFactura_Folio", FormasNumericas::FolioOchoDigitos(v.Folio())},
+      {"txtFactura_Fecha", Regional::FormatoFecha(v.Fecha().date())},
+      {"txtFactura_UUID", v.UUID()},
+      {"txtFactura_FormaDePago", v.FormaDePago()},
+      {"txtFactura_MetodoPago", v.PagoEn()},
+      {"txtUsoDelCFDI", v.Uso_Del_CFDI()},
+      {"txtFactura_SubTotal", Importe(v.subtotal1())},
+      {"txtFactura_Descuento", Importe(v.Descuento())},
+      {"txtFactura_SubTotalFinal", Importe(v.SubTotalFinal())},
+      {"txtFactura_IVA", Importe(v.IVA())},
+      {"txtFactura_Total", Importe(v.Total())},
+      {"txtFactura_SaldoAnterior", Importe(r.ImpSaldoAnt())},
+      {"txtFactura_ImportePagado", Importe(r.ImpPagado())},
+      {"txtFactura_SaldoInsoluto", Importe(r.ImpSaldoInsoluto())},
+      {"txtRecibo_RFC_Emisor_Cta_Ordenante", r.RfcEmisorCtaOrd()},
+      {"txtRecibo_Banco", r.NomBancoOrdExt()},
+      {"txtRecibo_RFC_Emisor_Cta_Beneficiario", r.RfcEmisorCtaBen()},
+      {"txtRecibo_Cta_Beneficiario", r.CtaBeneficiario()},
+      {"txtRecibo_TipoCambio", Importe(Regional::LeerMoneda(r.cotizacion()).value_or(Moneda()))},
+      {"txtRecibo_NumOperacion", r.NumOperacion()},
+  };
+  for (const auto& [nombre, texto] : valores)
+    if (auto* t = findChild<QLineEdit*>(QString::fromLatin1(nombre))) t->setText(texto);
+  const std::vector<std::pair<const char*, QString>> cuadros = {{"txtCadenaOriginalEmisor", r.CadenaEmisor()},
+                                                                {"txtSelloEmisor", r.SellorEmisor()},
+                                                                {"txtCadenaOriginalPac", r.CadenaPAC()},
+                                                                {"txtSelloPac", r.SelloPAC()}};
+  for (const auto& [nombre, texto] : cuadros)
+    if (auto* t = findChild<QPlainTextEdit*>(QString::fromLatin1(nombre))) t->setPlainText(texto);
+  txtReciboConcepto_->setPlainText(r.Concepto());
+  txtMailTo_->setText(c.Email());
+  txtMailAsunto_->setText(QStringLiteral("Recibo de Pago"));
+}
+
+void frmVerReciboDePago::ActualizarConcepto() {
+  if (ConsultasRecibo::GrabarConcepto(idRecibo_, txtReciboConcepto_->toPlainText()))
+    MsgInformacion(QStringLiteral("Conceptos actualizados."), TituloSistema);
+}
+
+void frmVerReciboDePago::Imprimir() {
+  Reportes::Documento doc;
+  QString error;
+  if (!ImprimirRecibo::Generar(idRecibo_, txtReciboConcepto_->toPlainText(), doc, &error)) {
+    MsgCritico(error, TituloSistema);
+    return;
+  }
+  QPrintPreviewDialog* vista = Reportes::CrearVistaPrevia(std::move(doc), QStringLiteral("Recibo de Pago"), this, true);
+  vista->exec();
+}
+
+void frmVerReciboDePago::HacerPDF() {
+  Recibos r;
+  r.Cargar(idRecibo_);
+  const QString ruta = ImpresionRecibo::NombreArchivo(r, CarpetaComprobantes, QStringLiteral(".pdf"));
+  QString error;
+  if (!ImprimirRecibo::EscribirPdf(idRecibo_, txtReciboConcepto_->toPlainText(), ruta, &error)) {
+    MsgCritico(QStringLiteral("No se pudo generar el PDF ") + ruta + QStringLiteral("\n") + error, TituloSistema);
+    return;
+  }
+  MsgInformacion(ruta + QStringLiteral(" generado"), TituloSistema);
+}
+
+void frmVerReciboDePago::AbrirCarpeta() {
+  if (!ExisteRuta(CarpetaComprobantes)) {
+    MsgInformacion(QStringLiteral("No existe la carpeta ") + CarpetaComprobantes +
+                       QStringLiteral("\nDebe configurar la carpeta de almacenamiento de comprobantes PDFs desde Archivo/Setup"),
+                   QStringLiteral("Error de Configuración"));
+    return;
+  }
+  AbrirConShell(QUrl::fromLocalFile(CarpetaComprobantes));
+}
+
+void frmVerReciboDePago::SeleccionarCarpetaDestino() {
+  txtPathDestinoXML_->setText(
+      Dialogos().SeleccionarCarpeta(QStringLiteral("Seleccione la unidad de destino y carpeta para copiar factura CFDI")));
+}
+
+bool frmVerReciboDePago::EscribirXML(const QString& destino, QString* error) {
+  Recibos r;
+  r.Cargar(idRecibo_);
+  const QString temporal = r.RecuperarXML();
+  if (temporal.isEmpty()) {
+    if (error) *error = QStringLiteral("El recibo no tiene su XML guardado.");
+    return false;
+  }
+  const bool ok = QuitarFinDeArchivo(temporal, error) && Copiar(temporal, destino, error);
+  QFile::remove(temporal);
+  return ok;
+}
+
+void frmVerReciboDePago::HacerCopia() {
+  const QString carpeta = txtPathDestinoXML_->text().trimmed();
+  if (carpeta.isEmpty()) return;
+  Recibos r;
+  r.Cargar(idRecibo_);
+  QString error;
+  if (!EscribirXML(ImpresionRecibo::NombreArchivo(r, carpeta, QStringLiteral(".xml")), &error)) {
+    MsgCritico(error, TituloSistema);
+    return;
+  }
+  // The PDF is written straight into the chosen folder: no copy to move, none to delete.
+  const QString pdf = ImpresionRecibo::NombreArchivo(r, carpeta, QStringLiteral(".pdf"));
+  if (!ImprimirRecibo::EscribirPdf(idRecibo_, txtReciboConcepto_->toPlainText(), pdf, &error)) {
+    MsgCritico(QStringLiteral("No se pudo generar el PDF ") + pdf + QStringLiteral("\n") + error, TituloSistema);
+    return;
+  }
+  MsgInformacion(QStringLiteral("Archivos copiados."), TituloSistema);
+}
+
+void frmVerReciboDePago::EnviarMail() {
+  Recibos r;
+  r.Cargar(idRecibo_);
+  if (txtMailTo_->text().trimmed().isEmpty()) {
+    MsgInformacion(QStringLiteral("Debe ingresar una dirección de mail"), QStringLiteral("El cliente no tiene mail registrado"));
+    txtMailTo_->setFocus();
+    return;
+  }
+  if (!ExisteRuta(CarpetaComprobantes)) {
+    MsgInformacion(QStringLiteral("No se encontró la carpeta ") + CarpetaComprobantes + QStringLiteral(".") +
+                       QStringLiteral("\nConfigure esta información desde la opcion 'Archivo/Set Up - CARPETAS PARA XMLs "
+                                      "Y PDFs' para poder timbrar"),
+                   QStringLiteral("Error de configuración"));
+    return;
+  }
+  cmdEnviarMail_->setEnabled(false);
+  struct Rehabilitar {
+    QPushButton* b;
+    ~Rehabilitar() { b->setEnabled(true); }
+  } rehabilitar{cmdEnviarMail_};
+  const QString xml = ImpresionRecibo::NombreArchivo(r, CarpetaComprobantes, QStringLiteral(".xml"));
+  const QString pdf = ImpresionRecibo::NombreArchivo(r, CarpetaComprobantes, QStringLiteral(".pdf"));
+  QString error;
+  if (!EscribirXML(xml, &error)) {
+    MsgCritico(error, TituloSistema);
+    return;
+  }
+  if (!ImprimirRecibo::EscribirPdf(idRecibo_, txtReciboConcepto_->toPlainText(), pdf, &error)) {
+    MsgCritico(QStringLiteral("No se pudo generar el PDF ") + pdf + QStringLiteral("\n") + error, TituloSistema);
+    return;
+  }
+  const QString cuerpo = QStringLiteral("Adjunto archivos PDF y XML correspondiente al recibo de pago ") +
+                         FormasNumericas::FolioOchoDigitos(r.Folio()) + QStringLiteral("  -  ") + QStringLiteral("\r\n") +
+                         QStringLiteral("NO RESPONDER A ESTE CORREO. NO SERA LEIDO. Esta cuenta de correo solo se utiliza "
+                                        "para la entrega de comprobantes digitales de Korvex CFDI.");
+  const QString asunto = !txtMailAsunto_->text().trimmed().isEmpty()
+                             ? txtMailAsunto_->text()
+                             : QStringLiteral("RECIBO DE PAGO CFDI ") + r.Serie() + r.Folio() + QStringLiteral(" de ") +
+                                   NombreEmpresa();
+  EnviarCorreo(txtMailTo_->text(), asunto, cuerpo, xml + u',' + pdf);
+}
+
+void frmVerReciboDePago::CancelarComprobante() {
+  if (!MsgPregunta(QStringLiteral("¿Confirma cancelar el comprobante actual?"), TituloAplicacion())) return;
+  Sustituir();
+}
+
+void frmVerReciboDePago::Sustituir() {
+  const qint32 nuevo = frmCancelarReciboPago::Mostrar(idRecibo_, this);
+  // After a stamped substitute this viewer closes and one opens on the substitute.
+  if (nuevo > 0) MostrarModal(nuevo, parentWidget());
+  else if (g_abierto == this) MostrarRecibo();
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The printed payment receipt, a layout without data rows on Letter paper; the caller sets its
+// named controls:
+// labels lblNombreComercial, lblLeyendaComercial; image imgLogo; fields lblSerieRecibo,
+// lblFolioRecibo, lblUUIDrecibo, lblFechaRecibo, lblLugarExpedicionRecibo, lblImporteAbonado,
+// lblParcialidadNumero, lblFechaPagoRecibo, lblConcepto, lblEmisor, lblRFCEmisor,
+// lblRegimenFiscalEmisor, lblDomicilioEmisor, lblReceptor, lblRFCReceptor, lblDomicilioReceptor,
+// lblSerieComprobanteOriginal, lblFolioComprobanteOriginal, lblUUIDComprobanteOriginal,
+// lblSubTotalComprobanteOriginal, lblDescuentoComprobanteOriginal,
+// lblSubTotalFinalComprobanteOriginal, lblIVAComprobanteOriginal, lblTotalComprobanteOriginal,
+// lblFormaDePagoComprobanteOriginal, lblMetodoDePagoComprobanteOriginal, lblUsoDelCFDI,
+// lbSaldoAnterior, lblsaldoPagado, lblSaldoInsoluto, lblSelloDigitalDelCFDI,
+// lblSelloDigitalDelSAT, lblCadenaOrigial; and, for the fiscal printout, the amount in words
+// lblEnLetras, the currency lblMonedaRecibo and the verification QR picture imgCBB.
+#include "reports/Reporte.h"
+
+Reportes::Reporte rptRecibo1_Calibri();

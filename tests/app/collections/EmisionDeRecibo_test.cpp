@@ -1,0 +1,374 @@
+// Issuing, cancelling and substituting payment receipts end to end: the real library (fixed
+// clock) against the fake provider on loopback, a real database, the tax authority's schemas,
+// transform and openssl as oracles; crashes are real kills of a forked child.
+#include "collections/EmisionDeRecibo.h"
+
+#include "PruebaRecibos.h"
+#include "collections/CancelacionDeRecibo.h"
+#include "collections/ConsultasRecibo.h"
+#include "records/Folios.h"
+
+#include <QRegularExpression>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using quenta::prueba::Ejecutar;
+
+std::string Local(const QString& ruta) { return QFile::encodeName(ruta).toStdString(); }
+std::string Dato(const char* relativo) { return std::string(QUENTA_TEST_DATA) + "/" + relativo; }
+
+class EmisionDeRecibos : public PruebaRecibos {
+protected:
+  PagoDeRecibo Pago(qint32 factura, const char* importe) {
+    PagoDeRecibo p;
+    p.idFactura = factura;
+    p.fecha = QDate(2026, 12, 9);
+    p.formaDePago = QStringLiteral("03 - Transferencia electrónica de fondos");
+    p.importe = *Moneda::DesdeTexto(QString::fromLatin1(importe));
+    p.concepto = QStringLiteral("Abono");
+    p.rfcEmisorCtaOrd = QStringLiteral("BSM970519DU8");
+    p.ctaOrdenante = QStringLiteral("1234567890");
+    return p;
+  }
+
+  // The stamped receipt's file checked by the tax authority's tools: valid against the CFDI and
+  // payments-complement schemas, its stored issuer string is the transform's output, openssl
+  // verifies its seal with the certificate it carries, and its stamp verifies.
+  void Oraculos(qint32 id, const QString& ruta) {
+    const QByteArray doc = BytesDe(ruta);
+    ASSERT_FALSE(doc.isEmpty()) << ruta.toStdString();
+    std::string salida;
+    EXPECT_EQ(Ejecutar("xmllint --noout --schema " + Dato("sat/xsd/cfdi33_all.xsd") + " '" + Local(ruta) + "' 2>&1",
+                       &salida),
+              0)
+        << salida;
+    std::string cadena;
+    Ejecutar("xsltproc " + Dato("sat/xslt/cadenaoriginal_3_3.xslt") + " '" + Local(ruta) + "' 2>/dev/null", &cadena);
+    EXPECT_TRUE(cadena.starts_with("||3.3|"));
+    EXPECT_EQ(Recibo(id, "CadenaEmisor").toStdString(), cadena);
+    auto atributo = [&](const char* nombre) {
+      const QRegularExpression re(QStringLiteral(" %1=\"([^\"]*)\"").arg(QLatin1String(nombre)));
+      return QByteArray::fromBase64(re.match(QString::fromUtf8(doc)).captured(1).toLatin1());
+    };
+    const std::string d = Local(Datos()) + "/";
+    quenta::prueba::EscribirArchivo(d + "cert.der", atributo("Certificado").toStdString());
+    quenta::prueba::EscribirArchivo(d + "sello.bin", atributo("Sello").toStdString());
+    quenta::prueba::EscribirArchivo(d + "cadena.txt", cadena);
+    salida.clear();
+    EXPECT_EQ(Ejecutar("(openssl x509 -inform DER -in " + d + "cert.der -noout -pubkey > " + d + "pub.pem && openssl dgst "
+                       "-sha256 -verify " + d + "pub.pem -signature " + d + "sello.bin " + d + "cadena.txt) 2>&1",
+                       &salida),
+              0);
+    EXPECT_EQ(salida, "Verified OK\n");
+    std::string detalle, cadenaTimbre;
+    EXPECT_TRUE(quenta::prueba::TimbreVerifica(doc.toStdString(), Datos().toStdString(), detalle, &cadenaTimbre)) << detalle;
+    EXPECT_EQ(Recibo(id, "CadenaPac").toStdString(), cadenaTimbre);
+    // The row keeps the document as stamped, with the stored end; the file loses its closing CR LF.
+    EXPECT_EQ(Blob(id), doc + (doc.endsWith("\r\n") ? QByteArray() : QByteArray("\r\n")) + QByteArray("\0\0", 2));
+  }
+
+  QString Pendientes() {
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Recibos WHERE status = 'ACTIVO' AND COALESCE(UUID, '') = ''"));
+  }
+};
+
+TEST_F(EmisionDeRecibos, PagoEnParcialidadesHastaSaldarLaFactura) {
+  // 1,160.00 with an active credit note of 100.00 (a cancelled one does not count): 1,060.00 to pay.
+  const qint32 f = Factura(501, 11600000);
+  NotaDeCredito(f, 1000000);
+  NotaDeCredito(f, 500000, "CANCELADO");
+  EXPECT_EQ(ConsultasRecibo::SaldoNeto(f), Moneda::DesdeEntero(1060));
+
+  // First instalment: 400.00 of 1,060.00.
+  qint32 id1 = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "400"), &id1), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("Recibo de pago timbrado con éxito."));
+  EXPECT_EQ(Recibo(id1, "Folio"), QString::number(F + 1));
+  EXPECT_EQ(Recibo(id1, "Serie"), QStringLiteral("P"));
+  EXPECT_EQ(Recibo(id1, "NumParcialidad"), QStringLiteral("1"));
+  EXPECT_EQ(Recibo(id1, "ImpSaldoAnt"), QStringLiteral("10600000"));
+  EXPECT_EQ(Recibo(id1, "ImpPagado"), QStringLiteral("4000000"));
+  EXPECT_EQ(Recibo(id1, "ImpSaldoInsoluto"), QStringLiteral("6600000"));
+  EXPECT_EQ(Recibo(id1, "Moneda") + u'|' + Recibo(id1, "Cotizacion"), QStringLiteral("MXN|1"));
+  EXPECT_EQ(Recibo(id1, "Uso_Del_CFDI") + u'|' + Recibo(id1, "status"), QStringLiteral("P01|ACTIVO"));
+  EXPECT_EQ(Recibo(id1, "Fecha"), QStringLiteral("2026-12-09 00:00:00"));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("4000000|7600000"));
+  EXPECT_EQ(Contador(), QString::number(F + 1));
+  EXPECT_FALSE(QFile::exists(CarpetaTemporal + QStringLiteral("/recibo.ini")));
+  Oraculos(id1, Xml(F + 1));
+  const QByteArray xml = BytesDe(Xml(F + 1));
+  for (const char* t : {"TipoDeComprobante=\"P\"", "ImpSaldoAnt=\"1060.00\"", "ImpPagado=\"400.00\"",
+                        "ImpSaldoInsoluto=\"660.00\"", "NumParcialidad=\"1\"", "IdDocumento=\"7C1F0E2A-9B3D-4E5F-8A6B-000000000501\"",
+                        "FechaPago=\"2026-12-09T00:00:00\"", "RfcEmisorCtaOrd=\"BSM970519DU8\""})
+    EXPECT_TRUE(xml.contains(t)) << t;
+
+  // Second instalment; an amount in fractions of a cent cannot be written in the CFDI.
+  dialogos->Limpiar();
+  EXPECT_EQ(EmitirRecibo(Pago(f, "600.505")), ResultadoRecibo::NoTimbrado);
+  EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("El importe del recibo no es un número válido."));
+  qint32 id2 = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "600.50"), &id2), ResultadoRecibo::Timbrado)
+      << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Recibo(id2, "NumParcialidad"), QStringLiteral("2"));
+  EXPECT_EQ(Recibo(id2, "ImpSaldoAnt") + u'|' + Recibo(id2, "ImpSaldoInsoluto"), QStringLiteral("6600000|595000"));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("10005000|1595000"));
+
+  // More than what is left is refused before any folio is taken.
+  dialogos->Limpiar();
+  EXPECT_EQ(EmitirRecibo(Pago(f, "59.51")), ResultadoRecibo::NoTimbrado);
+  EXPECT_EQ(dialogos->Mostrados().back().texto,
+            QStringLiteral("El importe del recibo no puede ser mayor al saldo del comprobante original."));
+  EXPECT_EQ(Contador(), QString::number(F + 2));
+
+  // The rest leaves the invoice with nothing to pay.
+  qint32 id3 = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "59.50"), &id3), ResultadoRecibo::Timbrado);
+  EXPECT_EQ(Recibo(id3, "NumParcialidad"), QStringLiteral("3"));
+  EXPECT_EQ(Recibo(id3, "ImpSaldoInsoluto"), QStringLiteral("0"));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("10600000|1000000"));
+  EXPECT_EQ(ConsultasRecibo::SaldoNeto(f), Moneda());
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 3);
+}
+
+TEST_F(EmisionDeRecibos, ReciboEnDolares) {
+  const qint32 f = Factura(502, 11600000, "PPD - Pago en parcialidades o diferido", "DOLAR", 185000);
+  qint32 id = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "100"), &id), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Recibo(id, "Moneda") + u'|' + Recibo(id, "Cotizacion"), QStringLiteral("USD|18.5"));
+  const QByteArray xml = BytesDe(Xml(F + 1));
+  EXPECT_TRUE(xml.contains("MonedaP=\"USD\"") && xml.contains("TipoCambioP=\"18.5\"") && xml.contains("MonedaDR=\"USD\""));
+  Oraculos(id, Xml(F + 1));
+}
+
+class FallasSinPAC : public EmisionDeRecibos {
+protected:
+  bool NecesitaPAC() const override { return false; }
+};
+
+TEST_F(FallasSinPAC, FallaDeGeneracionNoDejaNada) {
+  const qint32 f = Factura(503, 11600000);
+  Folios fo;
+  ASSERT_TRUE(fo.Cargar(1));
+  ASSERT_TRUE(fo.setClave(QStringLiteral("otra")));
+  ASSERT_TRUE(fo.Grabar());
+  EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado);
+  const auto& m = dialogos->Mostrados().back();
+  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Hubo un error al generar el XML. Error "))) << m.texto.toStdString();
+  EXPECT_EQ(m.icono, Mensajes::Icono::Critico);
+  EXPECT_EQ(Recibos_(), QStringLiteral("0"));
+  EXPECT_EQ(Contador(), QString::number(F));
+  EXPECT_FALSE(QFile::exists(Xml(F + 1)));
+  EXPECT_FALSE(QFile::exists(CarpetaTemporal + QStringLiteral("/recibo.ini")));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("0|11600000"));
+}
+
+TEST_F(EmisionDeRecibos, RechazoClaroDelPACNoDejaNada) {
+  const qint32 f = Factura(504, 11600000);
+  // Both providers refuse: nothing can hold a stamp.
+  ConRespaldoQueRechaza();
+  ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", 1);
+  EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado) << dialogos->Textos().join(u'\n').toStdString();
+  const auto& m = dialogos->Mostrados().back();
+  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Error al timbrar el recibo de pago."))) << m.texto.toStdString();
+  EXPECT_EQ(Recibos_(), QStringLiteral("0"));
+  EXPECT_EQ(Contador(), QString::number(F));
+  EXPECT_FALSE(QFile::exists(Xml(F + 1)));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("0|11600000"));
+  // The retry takes the same folio.
+  ecodex_->Reiniciar();
+  qint32 id = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "100"), &id), ResultadoRecibo::Timbrado);
+  EXPECT_EQ(Recibo(id, "Folio"), QString::number(F + 1));
+}
+
+TEST_F(EmisionDeRecibos, ConexionCortadaTrasTimbrarSeDescarga) {
+  const qint32 f = Factura(505, 11600000);
+  ecodex_->Programar("TimbraXML", R"({"tipo": "cortar"})");
+  qint32 id = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "250"), &id), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 1);
+  Oraculos(id, Xml(F + 1));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("2500000|9100000"));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+}
+
+TEST_F(EmisionDeRecibos, RespuestaPerdidaReservaFolioEImporte) {
+  const qint32 f = Factura(506, 11600000);
+  ecodex_->Programar("TimbraXML", R"({"tipo": "nada"})");
+  qint32 id = 0;
+  EXPECT_EQ(EmitirRecibo(Pago(f, "1000"), &id), ResultadoRecibo::Pendiente);
+  EXPECT_EQ(dialogos->Mostrados().back().icono, Mensajes::Icono::Exclamacion);
+  EXPECT_EQ(Pendientes(), QStringLiteral("1"));
+  EXPECT_TRUE(QFile::exists(Xml(F + 1)));
+  EXPECT_EQ(Venta(f, "Saldo"), QStringLiteral("11600000"));
+  // The pending amount is reserved: 160.00 is what may still be paid, never more.
+  EXPECT_EQ(ConsultasRecibo::SaldoNeto(f, true), Moneda::DesdeEntero(160));
+  ecodex_->Reiniciar();
+  EXPECT_EQ(EmitirRecibo(Pago(f, "200")), ResultadoRecibo::NoTimbrado);
+  // The next receipt takes the next folio, and the recovery then settles the pending one by
+  // sending the same sealed document again: each folio once, the balance moved once for each.
+  qint32 otro = 0;
+  dialogos->Limpiar();
+  ASSERT_EQ(EmitirRecibo(Pago(f, "160"), &otro), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Recibo(id, "UUID").isEmpty(), false) << "settled before the new receipt";
+  EXPECT_EQ(Recibo(id, "Folio") + u'|' + Recibo(otro, "Folio"), QString::number(F + 1) + u'|' + QString::number(F + 2));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("11600000|0"));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  Oraculos(id, Xml(F + 1));
+}
+
+// A crash at each step of the road, then the next start: no receipt lost, no folio or instalment
+// given twice, the balance moved once.
+std::string NombreDePaso(const ::testing::TestParamInfo<PasoTimbrado>& info) {
+  static const char* const kNombres[] = {"Preparado", "Generado", "Enviado", "Timbrado", "Guardado"};
+  return kNombres[static_cast<int>(info.param)];
+}
+
+class MuerteDurante : public EmisionDeRecibos, public ::testing::WithParamInterface<PasoTimbrado> {};
+
+TEST_P(MuerteDurante, ElSiguienteInicioRecupera) {
+  const PasoTimbrado paso = GetParam();
+  const qint32 f = Factura(600 + static_cast<int>(paso), 11600000);
+  const pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    EstablecerObservadorDePasos([paso](PasoTimbrado p) {
+      if (p == paso) ::raise(SIGKILL);
+    });
+    EmitirRecibo(Pago(f, "300"));
+    ::_exit(3);
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << estado;
+
+  EXPECT_EQ(RecuperarRecibosPendientes(false), 0);
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  const bool enviado = paso >= PasoTimbrado::Enviado;
+  if (enviado) {
+    // Sent (or about to be): the receipt is stamped and stored once.
+    ASSERT_EQ(Recibos_(), QStringLiteral("1"));
+    const qint32 id = ConsultaDirecta(RutaBD, QStringLiteral("SELECT Id FROM Recibos")).toInt();
+    EXPECT_EQ(Recibo(id, "Folio") + u'|' + Recibo(id, "NumParcialidad"), QString::number(F + 1) + QStringLiteral("|1"));
+    EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("3000000|8600000"));
+    EXPECT_EQ(Contador(), QString::number(F + 1));
+    Oraculos(id, Xml(F + 1));
+  } else {
+    // Nothing reached the provider: nothing is left and the folio is free again.
+    EXPECT_EQ(Recibos_(), QStringLiteral("0"));
+    EXPECT_FALSE(QFile::exists(Xml(F + 1)));
+    EXPECT_EQ(Contador(), QString::number(F));
+    EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("0|11600000"));
+  }
+  // The next receipt: the next folio and instalment, never one given already.
+  qint32 id = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "100"), &id), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Recibo(id, "Folio"), QString::number(enviado ? F + 2 : F + 1));
+  EXPECT_EQ(Recibo(id, "NumParcialidad"), QString::number(enviado ? 2 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pasos, MuerteDurante,
+                         ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Generado, PasoTimbrado::Enviado,
+                                           PasoTimbrado::Timbrado, PasoTimbrado::Guardado),
+                         NombreDePaso);
+
+TEST_F(EmisionDeRecibos, DosRecibosALaVezNuncaSobrepaganLaFactura) {
+  // Two processes, each with its own connection, pay 700.00 of 1,160.00 at the same moment.
+  const qint32 f = Factura(507, 11600000);
+  int tubo[2];
+  ASSERT_EQ(::pipe(tubo), 0);
+  pid_t hijos[2];
+  for (pid_t& h : hijos) {
+    h = ::fork();
+    ASSERT_GE(h, 0);
+    if (h == 0) {
+      ::close(tubo[1]);
+      char c;
+      (void)::read(tubo[0], &c, 1);  // both start together
+      ::_exit(static_cast<int>(EmitirRecibo(Pago(f, "700"))));
+    }
+  }
+  ::close(tubo[0]);
+  ::close(tubo[1]);
+  int timbrados = 0, rechazados = 0;
+  for (pid_t h : hijos) {
+    int estado = 0;
+    ASSERT_EQ(::waitpid(h, &estado, 0), h);
+    ASSERT_TRUE(WIFEXITED(estado));
+    if (WEXITSTATUS(estado) == static_cast<int>(ResultadoRecibo::Timbrado)) ++timbrados;
+    if (WEXITSTATUS(estado) == static_cast<int>(ResultadoRecibo::NoTimbrado)) ++rechazados;
+  }
+  EXPECT_EQ(timbrados, 1);
+  EXPECT_EQ(rechazados, 1);
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("7000000|4600000"));
+  EXPECT_EQ(Recibos_(), QStringLiteral("1"));
+}
+
+TEST_F(EmisionDeRecibos, CancelarYSustituir) {
+  const qint32 f = Factura(508, 11600000);
+  qint32 id1 = 0, id2 = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "300"), &id1), ResultadoRecibo::Timbrado);
+  ASSERT_EQ(EmitirRecibo(Pago(f, "200"), &id2), ResultadoRecibo::Timbrado);
+  const QByteArray original = BytesDe(Xml(F + 1));
+  const QString cancela = CarpetaTemporal + QStringLiteral("/cancelaRecibo.ini");
+
+  // A refused cancellation changes nothing, whatever words its text carries.
+  ecodex_->Programar("CancelaMultiple", R"({"tipo": "estatus", "texto": "No Cancelado"})", 1);
+  EXPECT_FALSE(CancelarReciboEnPAC(id1));
+  const auto& m = dialogos->Mostrados().back();
+  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Hubo un error ")) && m.texto.endsWith(QStringLiteral("NO PUDO CANCELARSE EL CFDI")))
+      << m.texto.toStdString();
+  EXPECT_EQ(m.titulo, QStringLiteral("Error al tratar de Cancelar CFDI"));
+  EXPECT_EQ(Recibo(id1, "status"), QStringLiteral("ACTIVO"));
+  EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("5000000"));
+  EXPECT_FALSE(QFile::exists(cancela));
+
+  // Confirmed: cancelled, and the invoice counts only the other receipt.
+  ASSERT_TRUE(CancelarReciboEnPAC(id1)) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("Comprobante Cancelado"));
+  EXPECT_EQ(Recibo(id1, "status"), QStringLiteral("CANCELADO"));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("2000000|9600000"));
+  EXPECT_FALSE(QFile::exists(cancela));
+  EXPECT_FALSE(TieneSustituto(id1));
+
+  // The substitute's stamp fails: the cancellation stays, the receipt can get its substitute later.
+  ConRespaldoQueRechaza();
+  ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", 1);
+  EXPECT_EQ(EmitirReciboSustituto(id1, {Moneda::DesdeEntero(350), QStringLiteral("03 - Transferencia")}),
+            ResultadoRecibo::NoTimbrado);
+  EXPECT_EQ(Recibos_(), QStringLiteral("2"));
+  EXPECT_FALSE(TieneSustituto(id1));
+  // Above the balance without the cancelled receipt (960.00) it is refused.
+  EXPECT_EQ(EmitirReciboSustituto(id1, {Moneda::DesdeEntero(961), QStringLiteral("03 - Transferencia")}),
+            ResultadoRecibo::NoTimbrado);
+
+  qint32 sus = 0;
+  ecodex_->Reiniciar();
+  ASSERT_EQ(EmitirReciboSustituto(id1, {Moneda::DesdeEntero(350), QStringLiteral("03 - Transferencia")}, &sus),
+            ResultadoRecibo::Timbrado)
+      << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("Recibo de pago de sustitución, timbrado con éxito."));
+  EXPECT_TRUE(TieneSustituto(id1));
+  EXPECT_EQ(Recibo(sus, "Serie") + u'|' + Recibo(sus, "Folio") + u'|' + Recibo(sus, "NumParcialidad") + u'|' +
+                Recibo(sus, "TipoRelacion") + u'|' + Recibo(sus, "Fecha"),
+            QStringLiteral("P|%1|1|04|2026-12-09 00:00:00").arg(F + 1));
+  EXPECT_EQ(Recibo(sus, "ImpSaldoAnt") + u'|' + Recibo(sus, "ImpSaldoInsoluto"), QStringLiteral("9600000|6100000"));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("5500000|6100000"));
+  EXPECT_EQ(Recibo(sus, "RfcEmisorCtaOrd"), QStringLiteral("BSM970519DU8"));
+  // Its own file: the cancelled receipt's stays as it was.
+  const QString rutaSus = CarpetaComprobantes + QStringLiteral("/RECIBO_P%1_S%2.xml").arg(F + 1, 8, 10, QChar(u'0')).arg(sus);
+  EXPECT_EQ(BytesDe(Xml(F + 1)), original);
+  const QByteArray xml = BytesDe(rutaSus);
+  EXPECT_TRUE(xml.contains("TipoRelacion=\"04\"") && xml.contains(Recibo(id1, "UUID").toLatin1()));
+  Oraculos(sus, rutaSus);
+  // Only once.
+  EXPECT_EQ(EmitirReciboSustituto(id1, {Moneda::DesdeEntero(1), QStringLiteral("03 - Transferencia")}),
+            ResultadoRecibo::NoTimbrado);
+  // The next receipt counts the active ones: instalments 1 (substitute) and 2, so 3.
+  EXPECT_EQ(ConsultasRecibo::SiguienteParcialidad(f), 3);
+}
+
+} // namespace

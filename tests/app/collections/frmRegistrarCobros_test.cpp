@@ -1,0 +1,222 @@
+// The payment window driven through its controls, the search windows and the scripted dialogs;
+// the receipts it issues go through the real library to the fake provider.
+#include "collections/gui/frmRegistrarCobros.h"
+
+#include "../support/Ventanas.h"
+#include "PruebaRecibos.h"
+#include "core/gui/Grilla.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+class frmRegistrarCobrosTest : public PruebaRecibos {
+protected:
+  void SetUp() override {
+    PruebaRecibos::SetUp();
+    AsegurarAplicacion();
+    v = new frmRegistrarCobros;
+    v->show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    delete v.data();
+    PruebaRecibos::TearDown();
+  }
+  QLineEdit* Caja(const char* n) { return Control<QLineEdit>(*v, QString::fromLatin1(n)); }
+  QString Txt(const char* n) { return Caja(n)->text(); }
+  QPushButton* Btn(const char* n) { return Control<QPushButton>(*v, QString::fromLatin1(n)); }
+  // Presses `boton` and, in the search window it opens, takes the row whose second shown column
+  // is `texto`; `filas` receives the shown rows ("col|col|...").
+  void Elegir(const char* boton, const QString& texto, QStringList* filas = nullptr) {
+    AlMostrarModal([texto, filas](QDialog& d) {
+      auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+      for (int f = 1; f < g->Filas(); ++f) {
+        QStringList fila;
+        for (int c = 2; c < 8 && !g->Texto(f, c).isNull(); ++c) fila << g->Texto(f, c);
+        if (filas) *filas << fila.join(u'|');
+        if (fila.size() > 1 && fila[1] == texto) g->setFilaActual(f);
+      }
+      Pulsar(d, 0);
+    });
+    Btn(boton)->click();
+  }
+  void Cliente(const char* nombre = "CLIENTE UNO") { Elegir("cmdSelCliente", QString::fromLatin1(nombre)); }
+  void Forma() { Elegir("cmdSelFormaDePago", QStringLiteral("Transferencia electrónica de fondos")); }
+  void Otro(const char* codigo, const char* nombre) {
+    SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Clientes (Codigo, Cliente, RFC) VALUES ('%1', '%2', 'XAXX010101000')")
+                           .arg(QLatin1String(codigo), QLatin1String(nombre)));
+  }
+
+  QPointer<frmRegistrarCobros> v;
+};
+
+TEST_F(frmRegistrarCobrosTest, ClientesFacturasYSaldoNetoDeNotasDeCredito) {
+  const qint32 ppd = Factura(701, 11600000);
+  NotaDeCredito(ppd, 1000000);
+  const qint32 pue = Factura(702, 5800000, "PUE - Pago en una sola exhibición");
+  // Never offered: a customer whose only invoice is covered by credit notes, one with a sales
+  // note only, one with a cancelled invoice.
+  Otro("C2", "CUBIERTO");
+  NotaDeCredito(Factura(703, 1160000), 1160000);
+  Otro("C3", "SOLO NOTA");
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET UUID = '', Comprobante = 'NOTA DE VENTA' WHERE Id = %1")
+                         .arg(Factura(704, 1160000)));
+  Otro("C4", "CANCELADO");
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Status = 'CANCELADO' WHERE Id = %1").arg(Factura(705, 1160000)));
+
+  QStringList clientes;
+  Elegir("cmdSelCliente", QStringLiteral("CLIENTE UNO"), &clientes);
+  EXPECT_EQ(clientes, QStringList({"C1|CLIENTE UNO|XAXX010101000"}));
+  EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - CLIENTE UNO - RFC XAXX010101000"));
+
+  QStringList facturas;
+  Elegir("cmdSelComprobante", QStringLiteral("FACTURA A 00000701"), &facturas);
+  EXPECT_EQ(facturas, QStringList({"01/12/2026|FACTURA A 00000701|1160.00|0.00|1060.00",
+                                   "01/12/2026|FACTURA A 00000702|580.00|0.00|580.00"}));
+  EXPECT_EQ(Txt("txtSaldo") + u'|' + Txt("txtTotalNotasCredito") + u'|' + Txt("txtSaldoRecibo") + u'|' +
+                Txt("txtImporteRecibo") + u'|' + Txt("txtSaldoInsolutoRecibo"),
+            QStringLiteral("$1,060.00|$100.00|$1,060.00|$0.00|$1,060.00"));
+  EXPECT_FALSE(Caja("txtImporteRecibo")->isReadOnly());
+  EXPECT_EQ(Txt("txtFolioRecibo") + u'|' + Txt("txtSerieRecibo") + u'|' + Txt("txtNumParcialidad"),
+            QStringLiteral("%1|P|1").arg(F + 1));
+  EXPECT_EQ(Txt("txtId_Venta_Madre") + u'|' + Txt("dtFecha") + u'|' + Txt("txtTotal"),
+            QStringLiteral("FACTURA A 00000701|01/12/2026|$1,160.00"));
+  EXPECT_EQ(Control<QPlainTextEdit>(*v, QStringLiteral("txtConceptoRecibo"))->toPlainText(),
+            QStringLiteral("Abono al comprobante original Folio 00000701, emitido con fecha 01/12/2026, por un total de "
+                           "$1,160.00, con el UUID 7C1F0E2A-9B3D-4E5F-8A6B-000000000701, con Método de pago 'PPD - PAGO EN "
+                           "PARCIALIDADES O DIFERIDO', con forma de pago '99 - POR DEFINIR'"));
+  EXPECT_TRUE(Btn("cmdAbrirComprobanteOriginal")->isEnabled());
+
+  // The unpaid balance follows the amount as it is typed.
+  Caja("txtImporteRecibo")->setText(QStringLiteral("1000.5"));
+  EXPECT_EQ(Txt("txtSaldoInsolutoRecibo"), QStringLiteral("$59.50"));
+  Caja("txtImporteRecibo")->setText(QStringLiteral("1060.01"));
+  EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("El importe a pagar no puede ser mayor al saldo."));
+  EXPECT_EQ(Txt("txtSaldoInsolutoRecibo") + u'|' + Txt("txtImporteRecibo"), QStringLiteral("$0.00|1060.01"));
+
+  // A single-payment invoice: its whole balance, locked.
+  Elegir("cmdSelComprobante", QStringLiteral("FACTURA A 00000702"));
+  EXPECT_TRUE(Caja("txtImporteRecibo")->isReadOnly());
+  EXPECT_EQ(Txt("txtImporteRecibo") + u'|' + Txt("txtSaldoInsolutoRecibo"), QStringLiteral("$580.00|$0.00"));
+  (void)pue;
+
+  // A cancelled invoice search empties the invoice and the receipt's figures, not the customer.
+  AlMostrarModal([](QDialog& d) { d.reject(); });
+  Btn("cmdSelComprobante")->click();
+  EXPECT_EQ(Txt("txtId_Venta_Madre") + Txt("txtSaldo") + Txt("txtFolioRecibo") + Txt("txtImporteRecibo"), QString());
+  EXPECT_FALSE(Btn("cmdAbrirComprobanteOriginal")->isEnabled());
+  EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - CLIENTE UNO - RFC XAXX010101000"));
+}
+
+TEST_F(frmRegistrarCobrosTest, ValidacionesAntesDeEmitir) {
+  const qint32 f = Factura(711, 11600000);
+  SqlDirecto(RutaBD, QStringLiteral("INSERT INTO FormasDePago (Codigo, FormaDePago, Bancarizado) VALUES ('NAX', 'NACIONAL', 'NO')"));
+  auto Mensaje = [&] {
+    dialogos->Limpiar();
+    Btn("cmdGenerarRecibo")->click();
+    return dialogos->Mostrados().empty() ? QString() : dialogos->Mostrados().back().texto;
+  };
+  EXPECT_EQ(Mensaje(), QStringLiteral("Debe seleccionar un cliente."));
+  dialogos->Limpiar();
+  Btn("cmdSelComprobante")->click();
+  EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("Primero debe seleccionar el cliente."));
+  Cliente();
+  EXPECT_EQ(Mensaje(), QStringLiteral("Debe seleccionar el comprobante original."));
+  dialogos->Limpiar();
+  Btn("cmdSelFormaDePago")->click();
+  EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("Primero debe seleccionar el comprobante original."));
+  Elegir("cmdSelComprobante", QStringLiteral("FACTURA A 00000711"));
+
+  // The payment date: the invoice's day passes, the day before does not.
+  auto* fecha = Control<QDateEdit>(*v, QStringLiteral("txtFecha"));
+  fecha->setDate(QDate(2026, 11, 30));
+  EXPECT_EQ(Mensaje(), QStringLiteral("La fecha de pago no puede ser anterior a la fecha del comprobante original."));
+  fecha->setDate(QDate(2026, 12, 1));
+
+  struct Caso {
+    const char* importe;
+    const char* esperado;
+  } casos[] = {
+      {"", "Debe ingresar el importe del recibo."},
+      {"1.2.3", "El importe del recibo no es un número válido."},
+      {"0", "Debe ingresar el importe del recibo."},
+      {"100", "Debe seleccionar la forma de pago del recibo."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.importe);
+    Caja("txtImporteRecibo")->setText(QString::fromLatin1(c.importe));
+    EXPECT_EQ(Mensaje(), QString::fromUtf8(c.esperado));
+  }
+  EXPECT_EQ(Txt("txtImporteRecibo"), QStringLiteral("100"));
+
+  // The payment forms offered: never "NA".
+  QStringList formas;
+  Elegir("cmdSelFormaDePago", QStringLiteral("NACIONAL"), &formas);
+  EXPECT_EQ(formas, QStringList({"03|Transferencia electrónica de fondos|SI", "99|Por definir|NO", "NAX|NACIONAL|NO"}));
+  Caja("txtImporteRecibo")->setText(QStringLiteral("1160.01"));
+  EXPECT_EQ(Mensaje(), QStringLiteral("El importe del recibo no puede ser mayor al saldo del comprobante original."));
+  EXPECT_EQ(Txt("txtImporteRecibo") + u'|' + Txt("txtSaldoInsolutoRecibo"), QStringLiteral("$1,160.00|$0.00"));
+  EXPECT_EQ(Mensaje(), QStringLiteral("La forma de pago del recibo no puede ser NA - NO DETERMINADO"));
+  // Nothing was issued by any of these presses.
+  EXPECT_EQ(Recibos_(), QStringLiteral("0"));
+  EXPECT_EQ(Contador(), QString::number(F));
+  (void)f;
+}
+
+TEST_F(frmRegistrarCobrosTest, FacturaPPDPagadaEnTresRecibos) {
+  const qint32 f = Factura(721, 11600000);
+  Control<QDateEdit>(*v, QStringLiteral("txtFecha"))->setDate(QDate(2026, 12, 5));
+  struct Pago {
+    const char* importe;
+    const char* saldo;      // the balance the window offers
+    const char* insoluto;   // after this payment
+  } pagos[] = {{"400", "$1,160.00", "$760.00"}, {"500.25", "$760.00", "$259.75"}, {"259.75", "$259.75", "$0.00"}};
+  int n = 0;
+  for (const Pago& p : pagos) {
+    SCOPED_TRACE(p.importe);
+    ++n;
+    if (!v) {
+      v = new frmRegistrarCobros;
+      v->show();
+    }
+    Cliente();
+    Elegir("cmdSelComprobante", QStringLiteral("FACTURA A 00000721"));
+    Forma();
+    EXPECT_EQ(Txt("txtSaldo"), QString::fromLatin1(p.saldo));
+    EXPECT_EQ(Txt("txtNumParcialidad"), QString::number(n));
+    Caja("txtImporteRecibo")->setText(QString::fromLatin1(p.importe));
+    EXPECT_EQ(Txt("txtSaldoInsolutoRecibo"), QString::fromLatin1(p.insoluto));
+    // The viewer opens on the new receipt; a second press while the first runs does nothing.
+    QString visto;
+    AlMostrarModal([&visto](QDialog& d) {
+      visto = Control<QLineEdit>(d, QStringLiteral("txtRecibo_Folio"))->text() + u'|' +
+              Control<QLineEdit>(d, QStringLiteral("txtParcialidadNumero"))->text() + u'|' +
+              Control<QLineEdit>(d, QStringLiteral("txtFactura_SaldoInsoluto"))->text();
+    });
+    auto* boton = Btn("cmdGenerarRecibo");
+    int presiones = 0;
+    dialogos->alMostrar = [&](const MensajesGuion::Dialogo&) {
+      if (presiones++ == 0 && boton) boton->click();
+    };
+    boton->click();
+    dialogos->alMostrar = nullptr;
+    EXPECT_EQ(visto, QStringLiteral("%1|%2|%3").arg(F + n).arg(n).arg(QString::fromLatin1(p.insoluto)));
+    QApplication::processEvents();
+    EXPECT_TRUE(v.isNull() || !v->isVisible()) << "the payment window closes after a stamped receipt";
+    delete v.data();
+  }
+  EXPECT_EQ(Recibos_(), QStringLiteral("3"));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("11600000|0"));
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 3);
+  // The paid invoice is no longer offered, nor its customer.
+  v = new frmRegistrarCobros;
+  v->show();
+  dialogos->Limpiar();
+  Btn("cmdSelCliente")->click();
+  EXPECT_EQ(dialogos->Textos(), QStringList({"No se han encontrado registros para buscar en el Sistema."}));
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// The receipt viewer on stamped receipts: its fields, the concept, the printed receipt (PDF read
+// back with pdftotext, its QR decoded with zbarimg), copies, and the substitute of a receipt
+// whose substitution was cut short, through the cancellation window.
+#include "collections/gui/frmVerReciboDePago.h"
+
+#include "../support/Ventanas.h"
+#include "PruebaRecibos.h"
+#include "collections/CancelacionDeRecibo.h"
+#include "collections/EmisionDeRecibo.h"
+#include "collections/ImpresionRecibo.h"
+#include "core/gui/Grilla.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+using quenta::prueba::Ejecutar;
+
+std::string Local(const QString& ruta) { return QFile::encodeName(ruta).toStdString(); }
+
+// Runs `accion` on the modal window named `nombre` as soon as it is the active one (another modal
+// window shown first, such as the one that opens it, is left alone); closes it if left open.
+void AlMostrarVentana(const QString& nombre, std::function<void(QDialog&)> accion, int intentos = 2000) {
+  QTimer::singleShot(intentos == 2000 ? 0 : 5, [nombre, accion, intentos] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible() || d->objectName() != nombre) {
+      if (intentos > 0) AlMostrarVentana(nombre, accion, intentos - 1);
+      else ADD_FAILURE() << "no window " << nombre.toStdString() << " was shown";
+      return;
+    }
+    accion(*d);
+    if (d->isVisible()) d->reject();
+  });
+}
+
+class frmVerReciboDePagoTest : public PruebaRecibos {
+protected:
+  void SetUp() override {
+    PruebaRecibos::SetUp();
+    AsegurarAplicacion();
+  }
+  void TearDown() override {
+    delete v.data();
+    PruebaRecibos::TearDown();
+  }
+  qint32 Emitir(qint32 factura, const char* importe) {
+    PagoDeRecibo p;
+    p.idFactura = factura;
+    p.fecha = QDate(2026, 12, 9);
+    p.formaDePago = QStringLiteral("03 - Transferencia electrónica de fondos");
+    p.importe = *Moneda::DesdeTexto(QString::fromLatin1(importe));
+    p.concepto = QStringLiteral("Abono");
+    qint32 id = 0;
+    EXPECT_EQ(EmitirRecibo(p, &id), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
+    return id;
+  }
+  void Abrir(qint32 id) {
+    delete v.data();
+    v = new frmVerReciboDePago;
+    v->setId_Recibo(id);
+    v->show();
+    QApplication::processEvents();
+  }
+  QString Txt(const char* n) { return Control<QLineEdit>(*v, QString::fromLatin1(n))->text(); }
+  QPushButton* Btn(const char* n) { return Control<QPushButton>(*v, QString::fromLatin1(n)); }
+
+  // The PDF's text (pdftotext, layout kept) and its first page as PNG; the QR decoded.
+  std::string TextoPdf(const QString& pdf) {
+    std::string texto;
+    EXPECT_EQ(Ejecutar("pdftotext -layout '" + Local(pdf) + "' - 2>&1", &texto), 0);
+    // Runs of blanks as one: what is looked for is the words, not the columns.
+    return QString::fromStdString(texto).simplified().toStdString();
+  }
+  std::string QR(const QString& pdf) {
+    const std::string png = Local(Datos()) + "/pagina";
+    EXPECT_EQ(Ejecutar("pdftoppm -png -r 150 -f 1 -l 1 '" + Local(pdf) + "' '" + png + "' 2>&1"), 0);
+    std::string qr;
+    Ejecutar("zbarimg --raw -q " + png + "-1.png 2>/dev/null", &qr);
+    while (!qr.empty() && (qr.back() == '\n' || qr.back() == '\r')) qr.pop_back();
+    return qr;
+  }
+
+  QPointer<frmVerReciboDePago> v;
+};
+
+TEST_F(frmVerReciboDePagoTest, CamposConceptoYReciboImpresoEnPesosYDolares) {
+  const qint32 pesos = Factura(801, 11600000);
+  const qint32 id = Emitir(pesos, "400");
+  Abrir(id);
+  EXPECT_EQ(Txt("txtRecibo_Serie") + u'|' + Txt("txtRecibo_Folio") + u'|' + Txt("txtParcialidadNumero") + u'|' +
+                Txt("txtRecibo_Monto") + u'|' + Txt("txtRecibo_FechaPago") + u'|' + Txt("txtRecibo_ComprobanteTipo"),
+            QStringLiteral("P|%1|1|$400.00|09/12/2026|P").arg(F + 1));
+  EXPECT_EQ(Txt("txtFactura_SaldoAnterior") + u'|' + Txt("txtFactura_ImportePagado") + u'|' + Txt("txtFactura_SaldoInsoluto"),
+            QStringLiteral("$1,160.00|$400.00|$760.00"));
+  EXPECT_EQ(Txt("txtRecibo_LugarExpedicion"), QStringLiteral("26015"));
+  EXPECT_EQ(Txt("txtMailTo") + u'|' + Txt("txtMailAsunto"), QStringLiteral("uno@example.com|Recibo de Pago"));
+  EXPECT_FALSE(Control<QLabel>(*v, QStringLiteral("lblCancelado"))->isVisible());
+  EXPECT_TRUE(Btn("cmdCancelarComprobante")->isEnabled());
+
+  // The concept is the only column written.
+  const QString antes = ConsultaDirecta(RutaBD, QStringLiteral("SELECT quote(UUID) || quote(CadenaPac) || quote(ImpPagado) "
+                                                               "|| quote(status) || quote(Archivo_txt) FROM Recibos"));
+  Control<QPlainTextEdit>(*v, QStringLiteral("txtReciboConcepto"))->setPlainText(QStringLiteral("Pago de diciembre, 'primer' abono"));
+  Btn("cmdActualizarConcepto")->click();
+  EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("Conceptos actualizados."));
+  EXPECT_EQ(Recibo(id, "Concepto"), QStringLiteral("Pago de diciembre, ´primer´ abono"));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT quote(UUID) || quote(CadenaPac) || quote(ImpPagado) || "
+                                                   "quote(status) || quote(Archivo_txt) FROM Recibos")),
+            antes);
+
+  // The preview: a modal print preview of the receipt's one page.
+  bool vista = false;
+  AlMostrarModal([&vista](QDialog& d) { vista = d.inherits("QPrintPreviewDialog"); });
+  Btn("cmdImprimir")->click();
+  EXPECT_TRUE(vista);
+
+  // The PDF: what the receipt says, read back; its QR gives the verification text.
+  Btn("cmdHacerPDF")->click();
+  const QString pdf = CarpetaComprobantes + QStringLiteral("/RECIBO_DE_PAGO_P%1.pdf").arg(F + 1, 8, 10, QChar(u'0'));
+  EXPECT_EQ(dialogos->Mostrados().back().texto, pdf + QStringLiteral(" generado"));
+  const std::string texto = TextoPdf(pdf);
+  for (const std::string& t : {Recibo(id, "UUID").toStdString(), std::string("7C1F0E2A-9B3D-4E5F-8A6B-000000000801"),
+                               std::string("$400.00"), std::string("$1,160.00"), std::string("$760.00"),
+                               std::string("CUATROCIENTOS PESOS 00/100. M.N."), std::string("Parcialidad Nº: 1"),
+                               std::string("Pago de diciembre"), std::string("MXN"), std::string("ESCUELA KEMPER URGATE")})
+    EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+  const std::string qr = QR(pdf);
+  EXPECT_EQ(qr, ImpresionRecibo::TextoQRRecibo(id).toStdString());
+  const QString sello = Recibo(id, "SellorEmisor");
+  EXPECT_EQ(QString::fromStdString(qr), QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?&id=") +
+                                            Recibo(id, "UUID") +
+                                            QStringLiteral("&re=EKU9003173C9&rr=XAXX010101000&tt=0.00&fe=") + sello.right(8));
+
+  // A dollar receipt says so, in figures and in words.
+  const qint32 dolares = Factura(802, 11600000, "PPD - Pago en parcialidades o diferido", "DOLAR", 185000);
+  const qint32 idUsd = Emitir(dolares, "250.5");
+  Abrir(idUsd);
+  Btn("cmdHacerPDF")->click();
+  const QString pdfUsd = CarpetaComprobantes + QStringLiteral("/RECIBO_DE_PAGO_P%1.pdf").arg(F + 2, 8, 10, QChar(u'0'));
+  const std::string textoUsd = TextoPdf(pdfUsd);
+  for (const char* t : {"DOSCIENTOS CINCUENTA DOLARES 50/100. U$D", "USD - Tipo de cambio 18.5", "$250.50"})
+    EXPECT_NE(textoUsd.find(t), std::string::npos) << t << "\n" << textoUsd;
+  EXPECT_EQ(QR(pdfUsd), ImpresionRecibo::TextoQRRecibo(idUsd).toStdString());
+
+  // The copy: nothing without a folder; with one, the stored XML (without its stored end) and the PDF.
+  Btn("cmdHacerCopia")->click();
+  dialogos->Limpiar();
+  const QString destino = Datos() + QStringLiteral("/copia");
+  ASSERT_TRUE(QDir().mkpath(destino));
+  Control<QLineEdit>(*v, QStringLiteral("txtPathDestinoXML"))->setText(destino);
+  Btn("cmdHacerCopia")->click();
+  EXPECT_EQ(dialogos->Textos(), QStringList({"Archivos copiados."}));
+  const QString base = destino + QStringLiteral("/RECIBO_DE_PAGO_P%1").arg(F + 2, 8, 10, QChar(u'0'));
+  EXPECT_EQ(BytesDe(base + QStringLiteral(".xml")), BytesDe(Xml(F + 2)).trimmed());
+  EXPECT_TRUE(BytesDe(base + QStringLiteral(".pdf")).startsWith("%PDF"));
+  EXPECT_TRUE(QFile::exists(pdfUsd)) << "the documents folder keeps its PDF";
+  // A copy into the documents folder itself never deletes the only copy.
+  Control<QLineEdit>(*v, QStringLiteral("txtPathDestinoXML"))->setText(CarpetaComprobantes);
+  Btn("cmdHacerCopia")->click();
+  EXPECT_TRUE(BytesDe(pdfUsd).startsWith("%PDF"));
+}
+
+TEST_F(frmVerReciboDePagoTest, SustitutoPendienteSeEmiteDesdeElVisor) {
+  const qint32 f = Factura(811, 11600000);
+  const qint32 id = Emitir(f, "300");
+  // Cancelled at the provider; the program ends before the substitute (nothing more is run).
+  ASSERT_TRUE(CancelarReciboEnPAC(id));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("0|11600000"));
+
+  Abrir(id);
+  EXPECT_TRUE(Control<QLabel>(*v, QStringLiteral("lblCancelado"))->isVisible());
+  EXPECT_FALSE(Btn("cmdCancelarComprobante")->isEnabled());
+  ASSERT_TRUE(Btn("cmdSustituir")->isEnabled());
+
+  // The cancellation window, on a receipt already cancelled, only issues the substitute; after
+  // it the viewer shows the substitute.
+  QString visto;
+  AlMostrarVentana(QStringLiteral("frmCancelarReciboPago"), [&](QDialog& d) {
+    EXPECT_EQ(Control<QLineEdit>(d, QStringLiteral("txtFactura_SaldoAnterior"))->text(), QStringLiteral("$1,160.00"));
+    Control<QLineEdit>(d, QStringLiteral("txtRebSusImporte"))->setText(QStringLiteral("1160.01"));
+    EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("El importe ingresado no puede ser mayor al saldo insoluto."));
+    EXPECT_EQ(Control<QLineEdit>(d, QStringLiteral("txtRebSusImporte"))->text(), QStringLiteral("0"));
+    Control<QLineEdit>(d, QStringLiteral("txtRebSusImporte"))->setText(QStringLiteral("350"));
+    EXPECT_EQ(Control<QLineEdit>(d, QStringLiteral("txtFactura_SaldoInsoluto"))->text(), QStringLiteral("$810.00"));
+    AlMostrarVentana(QStringLiteral("FrmBusqueda"), [](QDialog& b) {
+      auto* g = Control<Grilla>(b, QStringLiteral("VSBuscar"));
+      for (int r = 1; r < g->Filas(); ++r)
+        if (g->Texto(r, 2) == QStringLiteral("03")) g->setFilaActual(r);
+      Pulsar(b, 0);
+    });
+    Control<QPushButton>(d, QStringLiteral("cmdSelFormaDePago"))->click();
+    AlMostrarVentana(QStringLiteral("frmVerReciboDePago"), [&visto](QDialog& nuevo) {
+      visto = Control<QLineEdit>(nuevo, QStringLiteral("txtRecibo_Folio"))->text() + u'|' +
+              Control<QLineEdit>(nuevo, QStringLiteral("txtRecibo_Monto"))->text() + u'|' +
+              Control<QLineEdit>(nuevo, QStringLiteral("txtParcialidadNumero"))->text();
+    });
+    Control<QPushButton>(d, QStringLiteral("cmdCancelarComprobante"))->click();
+  });
+  Btn("cmdSustituir")->click();
+  EXPECT_EQ(visto, QStringLiteral("%1|$350.00|1").arg(F + 1));
+  EXPECT_TRUE(dialogos->Textos().contains(QStringLiteral("Recibo de pago de sustitución, timbrado con éxito.")));
+  EXPECT_TRUE(TieneSustituto(id));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("3500000|8100000"));
+  // The two receipts share series and folio: their PDFs carry the UUID too.
+  Recibos a, b;
+  ASSERT_TRUE(a.Cargar(id));
+  ASSERT_TRUE(b.Cargar(ConsultaDirecta(RutaBD, QStringLiteral("SELECT MAX(Id) FROM Recibos")).toInt()));
+  EXPECT_EQ(ImpresionRecibo::NombreArchivo(a, QStringLiteral("/c"), QStringLiteral(".pdf")),
+            QStringLiteral("/c/RECIBO_DE_PAGO_P%1_").arg(F + 1, 8, 10, QChar(u'0')) + a.UUID() + QStringLiteral(".pdf"));
+  EXPECT_NE(ImpresionRecibo::NombreArchivo(a, QStringLiteral("/c"), QStringLiteral(".pdf")),
+            ImpresionRecibo::NombreArchivo(b, QStringLiteral("/c"), QStringLiteral(".pdf")));
+}
+
+} // namespace
