@@ -6,6 +6,7 @@
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "platform/Carpetas.h"
+#include "collections/TimbradoDeNotaDeCredito.h"
 #include "sales/TimbradoDeVenta.h"
 
 QString RutaBD;
@@ -81,5 +82,6 @@ bool PrepararInicio(const std::function<void()>& mostrarSeleccion) {
   Inicializar();
   // A stamping cut short by a crash or a lost answer is settled before anyone can stamp again.
   RecuperarTimbradosPendientes(true);
+  RecuperarNotasDeCreditoPendientes(true);
   return true;
 }

@@ -52,4 +52,7 @@ QWidget* frmABM_Ventas();
 // show) on a sale window built then; an open sale window comes forward unchanged.
 QWidget* frmFacturaMostrador();
 
+// Collections: the credit-note issue window.
+QWidget* frmNotasDeCreditos();
+
 } // namespace Fabricas
