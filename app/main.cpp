@@ -3,7 +3,10 @@
 #include "core/gui/frmLogin.h"
 #include "core/gui/frmSeleccionarBdInicial.h"
 #include "core/gui/GeneralVentanas.h"
+#include "core/gui/FrmBusqueda.h"
 #include "core/gui/MensajesQt.h"
+#include "reports/gui/rptGeneral.h"
+#include "sales/TimbradoDeVenta.h"
 
 #include <QApplication>
 
@@ -19,6 +22,12 @@ int main(int argc, char* argv[]) {
     MsgInformacion(QStringLiteral("Ya existe una instancia del sistema en ejecución"), TituloSistema);
     return 0;
   }
+  // What the lower layers call up through registrations: the search windows' listing, every kind
+  // of stamped document the program issues, and the settling of a stamping cut short by a crash
+  // or a lost answer before anyone can stamp again.
+  EstablecerImpresionDeListado(ImprimirListado);
+  RegistrarTimbradoDeVentas();
+  AlAbrirLaBase([] { RecuperarTimbradosPendientes(true); });
   const bool listo = PrepararInicio([] {
     frmSeleccionarBdInicial ventana;
     ventana.exec();

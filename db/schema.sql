@@ -386,21 +386,27 @@ INSERT INTO Empresa (Id, Nombre, Id_RegimenFiscal, RFC, Calle, NumExterior, NumI
 VALUES (1, '', 0, '', '', '', '', '', '', '', '', '', '', '', '', 0, '', '1900-01-01 00:00:00',
   '1900-01-01 00:00:00', 0, 0, '', '', '', '', '', '', '', '', '', '', '', '');
 
--- Sales screens: stamping attempts, written before the library is called so that a stamp the
--- provider gave is never lost and its folio never given twice (see app/sales/IntentosDeTimbrado.h).
+-- The stamping journal: one row per attempt to stamp a document of any kind, written before the
+-- library is called so that a stamp a provider gave is never lost and its folio never given twice
+-- (see app/issuing/IntentosDeTimbrado.h and app/issuing/DiarioDeTimbrado.h).
 CREATE TABLE IntentosDeTimbrado (
   Id INTEGER PRIMARY KEY AUTOINCREMENT,
-  Id_Venta INTEGER NOT NULL REFERENCES Ventas (Id),
+  Tipo TEXT NOT NULL,
+  Id_Documento INTEGER NOT NULL,
   Serie TEXT,
   Folio INTEGER,
   ArchivoXML TEXT,
   TransaccionID TEXT,
   Estado TEXT,
-  SerieNota TEXT,
-  FolioNota INTEGER,
+  SerieAnterior TEXT,
+  FolioAnterior INTEGER,
   Fecha TEXT,
-  Detalle TEXT
+  Detalle TEXT,
+  Datos TEXT,
+  Dueno TEXT
 );
-CREATE INDEX IntentosDeTimbrado_Venta ON IntentosDeTimbrado (Id_Venta);
+CREATE INDEX IntentosDeTimbrado_Documento ON IntentosDeTimbrado (Tipo, Id_Documento);
+CREATE INDEX IntentosDeTimbrado_Transaccion ON IntentosDeTimbrado (TransaccionID);
+CREATE INDEX IntentosDeTimbrado_Estado ON IntentosDeTimbrado (Estado);
 
 COMMIT;

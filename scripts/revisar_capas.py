@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
 """Checks the program's layers under app/ and prints every fault found (exit 1), else exits 0:
+- no include that runs up the folder order (CAPAS): a file includes only its own folder's
+  headers and those of the folders before it; what a lower folder needs from a higher one goes
+  through a registration;
 - no include cycle among its modules (a module: X.h with X.cpp);
 - no SQL statement text in a gui/ folder (windows take their queries from the records);
 - no Qt Widgets header outside the gui/ folders (the core library builds without Widgets)."""
@@ -7,7 +10,11 @@ import os
 import re
 import sys
 
-raiz = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app")
+# The folders under app/ from the bottom up. app/main.cpp stands above them all.
+CAPAS = ["platform", "core", "records", "catalogues", "masterdata", "issuing", "reports", "sales"]
+
+# The tree to check: app/ beside this script, or the folder given.
+raiz = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app")
 incluye = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 grafo = {}
 for carpeta, _, archivos in os.walk(raiz):
@@ -43,6 +50,23 @@ for m in sorted(grafo):
     if m not in estado:
         visitar(m)
 fallas = ["include cycle: " + " -> ".join(c) for c in ciclos]
+
+for carpeta, _, archivos in os.walk(raiz):
+    relativa = os.path.relpath(carpeta, raiz)
+    propia = relativa.split(os.sep)[0]
+    if propia not in CAPAS:
+        continue
+    for a in sorted(archivos):
+        if not a.endswith((".h", ".cpp")):
+            continue
+        ruta = os.path.join(carpeta, a)
+        for n, linea in enumerate(open(ruta, encoding="utf-8").read().splitlines(), 1):
+            m = incluye.match(linea)
+            if not m:
+                continue
+            destino = m.group(1).split("/")[0]
+            if destino in CAPAS and CAPAS.index(destino) > CAPAS.index(propia):
+                fallas.append(f"include up the layers: {os.path.join(relativa, a)}:{n}: {linea.strip()}")
 
 sql = re.compile(r'"[^"\n]*\b(SELECT|INSERT\s+INTO|UPDATE\s+\w+\s+SET|DELETE\s+FROM)\b', re.I)
 widgets = re.compile(r'^\s*#\s*include\s*<(Q(Widget|Dialog|MainWindow|Application|LineEdit|PushButton|Label|'

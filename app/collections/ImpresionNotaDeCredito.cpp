@@ -4,6 +4,7 @@
 #include "catalogues/Tipos_Relacion.h"
 #include "core/Config.h"
 #include "core/Erp.h"
+#include "masterdata/DatosDelEmisor.h"
 #include "core/ImporteEnLetras.h"
 #include "core/Regional.h"
 #include "issuing/MonedaCFDI.h"

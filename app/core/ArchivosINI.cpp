@@ -3,6 +3,7 @@
 #include "core/General.h"
 #include "core/Mensajes.h"
 #include "core/Usuarios.h"
+#include "core/VersionDeBase.h"
 #include "platform/ArchivoCompleto.h"
 #include "platform/Carpetas.h"
 
@@ -112,6 +113,20 @@ bool EstaEnListaDeBases(const QString& ruta) {
 }
 
 bool EsBaseValida(const QString& ruta) {
+  // A database of an older version is upgraded first; a newer one is never touched.
+  QString mensaje;
+  switch (ActualizarBase(ruta, &mensaje)) {
+  case ResultadoActualizacion::MasNueva:
+  case ResultadoActualizacion::Fallida:
+    MsgCritico(mensaje, TituloSistema);
+    return false;
+  case ResultadoActualizacion::Actualizada:
+    MsgInformacion(mensaje, TituloSistema);
+    break;
+  case ResultadoActualizacion::AlDia:
+  case ResultadoActualizacion::NoEsBase:
+    break;
+  }
   if (CumpleEsquema(ruta)) return true;
   MsgInformacion(QStringLiteral("El archivo %1 no es una base de datos válida para Valdura").arg(ruta), TituloSistema);
   return false;

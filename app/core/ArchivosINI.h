@@ -15,7 +15,9 @@ void CrearListaDeBasesPorDefecto(const QString& archivoLista);
 // Whether a listed database has the same file name (letter case ignored; folders not compared).
 bool EstaEnListaDeBases(const QString& ruta);
 // Whether `ruta` is an issuer database: an SQLite file holding every table and column of the
-// template database. Otherwise shows why in an information box and answers false.
+// template database. Otherwise shows why in an information box and answers false. A database of
+// an older schema version is upgraded first (ActualizarBase, the outcome told in a box); one of a
+// newer version, or whose upgrade failed, is refused untouched.
 bool EsBaseValida(const QString& ruta);
 
 // List changes replace the whole file at once (written beside it and renamed over it), so a

@@ -6,8 +6,8 @@
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "platform/Carpetas.h"
-#include "collections/TimbradoDeNotaDeCredito.h"
-#include "sales/TimbradoDeVenta.h"
+
+#include <vector>
 
 QString RutaBD;
 
@@ -69,6 +69,13 @@ bool SeleccionarBaseInicial(const std::function<void()>& mostrarSeleccion) {
   return true;
 }
 
+namespace {
+std::vector<std::function<void()>>& TareasAlAbrir() {
+  static std::vector<std::function<void()>> tareas;
+  return tareas;
+}
+}  // namespace
+
 void Inicializar() {
   CarpetaTemporal = ObtenerCarpetaTemporal();
   BorrarArchivosTemporales();
@@ -80,8 +87,8 @@ bool PrepararInicio(const std::function<void()>& mostrarSeleccion) {
   GestorBD = std::make_unique<ManejadorBD>(RutaBD);
   TituloSistema = TituloDelSistema();
   Inicializar();
-  // A stamping cut short by a crash or a lost answer is settled before anyone can stamp again.
-  RecuperarTimbradosPendientes(true);
-  RecuperarNotasDeCreditoPendientes(true);
+  for (const auto& tarea : TareasAlAbrir()) tarea();
   return true;
 }
+
+void AlAbrirLaBase(std::function<void()> tarea) { TareasAlAbrir().push_back(std::move(tarea)); }

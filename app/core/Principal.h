@@ -20,6 +20,10 @@ bool SeleccionarBaseInicial(const std::function<void()>& mostrarSeleccion);
 // Temporary folder, cleanup of temporary files and the configuration load.
 void Inicializar();
 // The start-up up to the login: the single instance is checked by the caller, which keeps the
-// lock. Chooses RutaBD, creates GestorBD, sets TituloSistema and runs Inicializar.
-// False when the program must end.
+// lock. Chooses RutaBD, creates GestorBD, sets TituloSistema, runs Inicializar and then every
+// task registered with AlAbrirLaBase. False when the program must end.
 bool PrepararInicio(const std::function<void()>& mostrarSeleccion);
+
+// Registers a task that start-up runs once the working database is open (the layers above
+// register theirs, e.g. settling stamping attempts cut short), in the order registered.
+void AlAbrirLaBase(std::function<void()> tarea);

@@ -1,6 +1,7 @@
 // The payment-receipt and credit-note job texts.
 #include "issuing/CFDI.h"
 
+#include "masterdata/DatosDelEmisor.h"
 #include "catalogues/RegimenFiscal.h"
 #include "catalogues/Tipos_Relacion.h"
 #include "core/Erp.h"

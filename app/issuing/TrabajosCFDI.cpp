@@ -1,5 +1,6 @@
 #include "issuing/TrabajosCFDI.h"
 
+#include "masterdata/DatosDelEmisor.h"
 #include "core/Config.h"
 #include "core/Erp.h"
 #include "issuing/FormasNumericas.h"

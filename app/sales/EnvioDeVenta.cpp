@@ -1,5 +1,6 @@
 #include "sales/EnvioDeVenta.h"
 
+#include "masterdata/DatosDelEmisor.h"
 #include "core/Config.h"
 #include "core/Erp.h"
 #include "core/General.h"

@@ -1,5 +1,6 @@
 #include "sales/ImpresionVenta.h"
 
+#include "masterdata/DatosDelEmisor.h"
 #include "core/Config.h"
 #include "core/Erp.h"
 #include "core/ImporteEnLetras.h"

@@ -185,6 +185,10 @@ int FakePac::Cuenta(const std::string& operacion) {
   return n;
 }
 
+int FakePac::Timbres() { return std::stoi(Control("/__control/timbres", nullptr)); }
+
+void FakePac::Esperar() { Control("/__control/esperar", nullptr); }
+
 void EscribirAjustesPrueba(const std::string& ruta, const AjustesPrueba& a) {
   const std::string ecodex = a.ecodex.empty() ? UrlSinServidor("http") : a.ecodex;
   const std::string uno = a.ecodexConjunto1.empty() ? ecodex : a.ecodexConjunto1;

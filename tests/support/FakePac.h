@@ -46,6 +46,10 @@ class FakePac {
   std::string Encabezado(int n, const std::string& nombre);
   // Number of requests received for `operacion` (the fake's operation names).
   int Cuenta(const std::string& operacion);
+  // Number of stamps the fake has issued since it started (Reiniciar keeps it).
+  int Timbres();
+  // Returns once the fake serves no request (a slow answer it is still giving), at most ~9 s.
+  void Esperar();
   void Detener();
 
  private:

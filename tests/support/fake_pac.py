@@ -13,6 +13,8 @@ Prints "PUERTO <n>" once it listens. Control (same port):
   POST /__control/programar  {"operacion": name, "accion": {...}, "veces": n}
   POST /__control/reiniciar
   GET  /__control/solicitudes  -> JSON list of the requests received
+  GET  /__control/timbres  -> the number of stamps issued (never lowered by reiniciar)
+  GET  /__control/esperar  -> answers once no other request is being served (at most 9 s)
   GET  /__control/solicitud/<n>/cuerpo|ruta|operacion|encabezado/<name>  -> one field, raw
        (n counts from 0; -1 is the last request)
 Actions: {"tipo": "fault", "texto": t, "lang": "es-MX"|"en-US"} (Ecodex),
@@ -21,7 +23,13 @@ Actions: {"tipo": "fault", "texto": t, "lang": "es-MX"|"en-US"} (Ecodex),
          {"tipo": "cuerpo", "cuerpo": b, "estado": 200, "encabezados": {...}} (any raw answer),
          {"tipo": "lento", "segundos": s} (answer normally after s seconds),
          {"tipo": "nada"} (close the connection without answering),
-         {"tipo": "cortar"} (do the operation, e.g. stamp, then close without answering).
+         {"tipo": "cortar"} (do the operation, e.g. stamp, then close without answering),
+         {"tipo": "hacer_y_cuerpo", "cuerpo": b, "estado": n, "encabezados": {...}} (do the operation,
+             then give that raw answer instead of its own),
+         {"tipo": "ya_timbrado"} (stamp it, then answer "already stamped" without the stamp).
+A document whose seal was stamped before is never stamped again: Ecodex answers the fault
+"El comprobante ya fue timbrado previamente"; Comercio Digital answers code 307 with the stamp
+it issued before, as the real services do.
 """
 
 import argparse
@@ -57,7 +65,11 @@ ESTADO = {
     "por_transaccion": {},
     "cancelados": set(),
     "disponibles": 100,
+    "por_sello": {},      # Sello of a stamped CFDI -> (uuid, tfd xml, stamped CFDI)
+    "emitidos": 0,        # stamps issued since start
+    "en_curso": 0,        # requests being served
 }
+YA_TIMBRADO_ECODEX = "El comprobante ya fue timbrado previamente"
 CANDADO = threading.Lock()
 ARGS = None
 SAT = {}  # signing material for SelloSAT
@@ -187,8 +199,10 @@ def analizar_cfdi(texto):
     return raiz, None
 
 
-def estampar(cfdi_texto):
-    """(uuid, tfd xml, stamped CFDI) or (None, error text, None)."""
+def estampar(cfdi_texto, previo=None):
+    """(uuid, tfd xml, stamped CFDI) or (None, error text, None). A document stamped before is not
+    stamped again: `previo` (a list) then receives what it was stamped with, and the result is
+    (None, None, None)."""
     raiz, error = analizar_cfdi(cfdi_texto)
     if error:
         return None, error, None
@@ -196,11 +210,18 @@ def estampar(cfdi_texto):
         return None, "El CFDI no debe traer Addenda", None
     if not sello_valido(cfdi_texto, raiz):
         return None, "Sello del CFDI invalido", None
-    uuid, tfd = timbre(raiz.get("Sello"))
+    sello = raiz.get("Sello")
+    uuid, tfd = timbre(sello)
     timbrado = insertar_timbre(cfdi_texto, tfd)
     with CANDADO:
+        if sello in ESTADO["por_sello"]:
+            if previo is not None:
+                previo.append(ESTADO["por_sello"][sello])
+            return None, None, None
+        ESTADO["por_sello"][sello] = (uuid, tfd, timbrado)
         ESTADO["timbrados"][uuid] = timbrado
         ESTADO["disponibles"] -= 1
+        ESTADO["emitidos"] += 1
     return uuid, tfd, timbrado
 
 
@@ -279,11 +300,16 @@ def atender_ecodex(operacion, cuerpo, accion_programada):
         emisor = raiz_cfdi.find("{%s}Emisor" % NS_CFDI)
         if emisor is None or emisor.get("Rfc") != rfc:
             return falla("(203) Emisor no encontrado en la cuenta")
-        uuid, texto, timbrado = estampar(cfdi)
+        previo = []
+        uuid, texto, timbrado = estampar(cfdi, previo)
+        if previo:
+            return falla(YA_TIMBRADO_ECODEX)
         if uuid is None:
             return falla(texto)
         with CANDADO:
             ESTADO["por_transaccion"][datos.get("TransaccionID", "")] = uuid
+        if accion_programada.get("tipo") == "ya_timbrado":
+            return falla(YA_TIMBRADO_ECODEX)
         return respuesta("RespuestaTimbraXML", "<ComprobanteXML><DatosXML>%s</DatosXML></ComprobanteXML>"
                          % escape(timbrado))
     if operacion == "CancelaMultiple":
@@ -381,9 +407,14 @@ def atender_cd(operacion, ruta_completa, encabezados, cuerpo, accion_programada)
         if estado != "ok":
             return 200, {"codigo": "307", "errmsg": "Usuario o contraseña invalidos"}, b""
         cfdi = quitar_declaracion(cuerpo.decode("utf-8", "replace"))
-        uuid, texto, _ = estampar(cfdi)
+        previo = []
+        uuid, texto, _ = estampar(cfdi, previo)
+        if previo:
+            return 200, {"codigo": "307", "errmsg": "CFDI previamente timbrado"}, previo[0][1].encode("utf-8")
         if uuid is None:
             return 200, {"codigo": "301", "errmsg": texto}, b""
+        if accion_programada.get("tipo") == "ya_timbrado":
+            return 200, {"codigo": "307", "errmsg": "CFDI previamente timbrado"}, b""
         return 200, {"codigo": "000", "uuid": uuid}, texto.encode("utf-8")
     if operacion == "cancelar":
         usuario, clave = consulta.get("rfc", [""])[0], consulta.get("pwd", [""])[0]
@@ -475,6 +506,18 @@ class Manejador(http.server.BaseHTTPRequestHandler):
             with CANDADO:
                 ESTADO["acciones"][orden["operacion"]] = [orden["accion"], int(orden.get("veces", -1))]
             return self.enviar(200, {}, b"{}", "application/json")
+        if metodo == "GET" and self.path == "/__control/timbres":
+            with CANDADO:
+                datos = str(ESTADO["emitidos"]).encode("utf-8")
+            return self.enviar(200, {}, datos, "text/plain")
+        if metodo == "GET" and self.path == "/__control/esperar":
+            limite = time.monotonic() + 9
+            while time.monotonic() < limite:
+                with CANDADO:
+                    if ESTADO["en_curso"] == 0:
+                        break
+                time.sleep(0.02)
+            return self.enviar(200, {}, b"{}", "application/json")
         if metodo == "POST" and self.path == "/__control/reiniciar":
             with CANDADO:
                 ESTADO["acciones"].clear()
@@ -498,6 +541,15 @@ class Manejador(http.server.BaseHTTPRequestHandler):
         cuerpo = self.leer_cuerpo()
         if self.path.startswith("/__control/"):
             return self.control(metodo, cuerpo)
+        with CANDADO:
+            ESTADO["en_curso"] += 1
+        try:
+            self.servir(metodo, cuerpo)
+        finally:
+            with CANDADO:
+                ESTADO["en_curso"] -= 1
+
+    def servir(self, metodo, cuerpo):
         encabezados = {k: v for k, v in self.headers.items()}
         if ARGS.proveedor == "ecodex":
             operacion = operacion_ecodex(self.path, encabezados) if metodo == "POST" else None
@@ -509,9 +561,12 @@ class Manejador(http.server.BaseHTTPRequestHandler):
                                           "cuerpo": cuerpo.decode("utf-8", "replace")})
         accion = self.tomar_accion(operacion or "")
         tipo = accion.get("tipo")
-        if tipo == "cortar" and ARGS.proveedor == "ecodex" and operacion is not None:
-            atender_ecodex(operacion, cuerpo, accion)
-            tipo = "nada"
+        if tipo in ("cortar", "hacer_y_cuerpo") and operacion is not None:
+            if ARGS.proveedor == "ecodex":
+                atender_ecodex(operacion, cuerpo, accion)
+            else:
+                atender_cd(operacion, self.path, encabezados, cuerpo, accion)
+            tipo = "nada" if tipo == "cortar" else "cuerpo"
         if tipo == "nada":
             self.close_connection = True
             try:

@@ -5,7 +5,6 @@
 #include "core/Mensajes.h"
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/Grilla.h"
-#include "reports/gui/rptGeneral.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -137,6 +136,15 @@ void FrmBusqueda::Cancelar() {
   reject();
 }
 
+namespace {
+ImpresionDeListado& Impresion() {
+  static ImpresionDeListado impresion;
+  return impresion;
+}
+}  // namespace
+
+void EstablecerImpresionDeListado(ImpresionDeListado impresion) { Impresion() = std::move(impresion); }
+
 void FrmBusqueda::Imprimir() {
   // The rows the grid shows (all of them unless the find box narrows them), captioned columns only.
   QList<QStringList> filas;
@@ -145,7 +153,8 @@ void FrmBusqueda::Imprimir() {
     for (int k = 0; k < titulos_.size(); ++k) fila << VSBuscar_->Texto(f, k + 2);
     filas << fila;
   }
-  ImprimirListado(titulo_, titulos_, anchos_, datos_.NombresColumnas().mid(1, titulos_.size()), std::move(filas), this);
+  if (Impresion())
+    Impresion()(titulo_, titulos_, anchos_, datos_.NombresColumnas().mid(1, titulos_.size()), std::move(filas), this);
 }
 
 void FrmBusqueda::Buscar() {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,14 @@ extern qint32 IdSeleccionado;
 // IdSeleccionado holds the same result (-1 for nothing).
 std::optional<qint32> MostrarBusqueda(const QString& titulo, const Consulta& consulta, const QStringList& titulos,
                                       const std::vector<int>& anchos);
+
+// Shows the listing of a search window's rows (title, captions, widths in twips, column names,
+// the rows, the window over which it shows). The report layer registers it at start-up: the
+// search window knows no report layout. Until then Imprimir does nothing.
+using ImpresionDeListado = std::function<void(const QString& titulo, const QStringList& titulos,
+                                              const std::vector<int>& anchos, const QStringList& columnas,
+                                              QList<QStringList> filas, QWidget* padre)>;
+void EstablecerImpresionDeListado(ImpresionDeListado impresion);
 
 // The search window: a grid of rows, a field list and a find box that filters the rows as the
 // user types; Aceptar, Cancelar and Imprimir (the listing of the shown rows, on the search window).

@@ -1,5 +1,6 @@
 #include "issuing/gui/frmSaldoTimbres.h"
 
+#include "masterdata/DatosDelEmisor.h"
 #include "core/Erp.h"
 #include "core/Mensajes.h"
 #include "core/gui/FabricasDeVentanas.h"

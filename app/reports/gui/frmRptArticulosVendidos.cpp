@@ -1,5 +1,6 @@
 #include "reports/gui/frmRptArticulosVendidos.h"
 
+#include "masterdata/DatosDelEmisor.h"
 #include "core/Erp.h"
 #include "core/Regional.h"
 #include "core/Reloj.h"

@@ -1,5 +1,6 @@
 #include "reports/gui/frmRptListasDePrecios.h"
 
+#include "masterdata/DatosDelEmisor.h"
 #include "core/Erp.h"
 #include "core/Mensajes.h"
 #include "core/Reloj.h"

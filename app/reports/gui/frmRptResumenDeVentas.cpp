@@ -1,5 +1,6 @@
 #include "reports/gui/frmRptResumenDeVentas.h"
 
+#include "masterdata/DatosDelEmisor.h"
 #include "core/Config.h"
 #include "core/Erp.h"
 #include "core/Regional.h"

@@ -2,6 +2,7 @@
 // database.
 #include "../support/EntornoPrueba.h"
 
+#include "masterdata/DatosDelEmisor.h"
 #include "core/Erp.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"

@@ -1,4 +1,5 @@
 #include "core/Config.h"
+#include "masterdata/DatosDelEmisor.h"
 #include "core/Erp.h"
 #include "records/Folios.h"
 

@@ -13,13 +13,15 @@
 #include "platform/SelvarLib.h"
 #include "records/Folios.h"
 #include "sales/CancelacionDeVenta.h"
-#include "sales/IntentosDeTimbrado.h"
+#include "issuing/IntentosDeTimbrado.h"
 #include "support/EntornoPrueba.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +48,7 @@ protected:
   void SetUp() override {
     F = 41 + 1000 * siguiente_++;
     EntornoPrueba::SetUp();
+    RegistrarTimbradoDeVentas();  // as the program does at start-up
     AbrirBaseDePrueba();
     CarpetaTemporal = ObtenerCarpetaTemporal();
     ASSERT_FALSE(CarpetaTemporal.isEmpty());
@@ -288,22 +291,24 @@ TEST_F(TimbradoDeVenta, RechazosClarosDevuelvenLaNotaYElFolio) {
   EXPECT_EQ(Pendientes(), QStringLiteral("0"));
   EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 0);
 
-  // No answer from the first provider, a refusal from the backup: the first one says it has no
-  // such document, so the attempt is rolled back all the same.
+  // No answer from the first provider, a refusal from the backup: the first one may have
+  // stamped, so nothing is given back even though its download finds nothing yet.
   ecodex_->Programar("TimbraXML", R"({"tipo": "nada"})");
   cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "301", "errmsg": "Estructura invalida"})", 1);
-  EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::NoTimbrada) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Timbrar(venta_), ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
   EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 1);
-  EsNota(venta_, 7);
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Folio")), N(F + 1));
+  EXPECT_TRUE(QFile::exists(Xml(F + 1)));
   EXPECT_EQ(Contador(), N(F));
-  EXPECT_FALSE(QFile::exists(Xml(F + 1)));
-  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  EXPECT_EQ(Pendientes(), QStringLiteral("1"));
 
-  // The retry takes the same folio and succeeds; the counter moves once.
+  // The retry sends the same sealed document under the reserved folio and succeeds; the counter
+  // moves once.
   ecodex_->Reiniciar();
-  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada);
+  ASSERT_EQ(Timbrar(venta_, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
   EsFactura(venta_, F + 1);
   EXPECT_EQ(Contador(), N(F + 1));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
 }
 
 TEST_F(TimbradoDeVenta, TimbradoSinRespuestaSeDescargaPorTransaccion) {
@@ -480,6 +485,170 @@ TEST_P(MuerteDurante, ElSiguienteInicioRecupera) {
 INSTANTIATE_TEST_SUITE_P(Pasos, MuerteDurante,
                          ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Generado, PasoTimbrado::Enviado,
                                            PasoTimbrado::Timbrado, PasoTimbrado::Guardado),
+                         NombreDePaso);
+
+// What a provider does with the stamping request, for the main provider (the backup unreachable)
+// and for the backup (the main one refusing clearly). Whatever happens, the stamps the providers
+// issued are the stamps the program stored: at most one per document, its folio on no other.
+struct Conducta {
+  const char* nombre;
+  bool respaldo;       // the backup behaves so; else the main provider
+  const char* accion;  // the fake's action for the stamping request ("" none)
+  bool rechazo;        // a clear refusal: nothing stamped, the sale back to its note
+  bool lento = false;  // the answer comes after the program stopped waiting
+  bool disco = false;  // writing the stamped file fails on this machine
+};
+
+std::string NombreDeConducta(const ::testing::TestParamInfo<Conducta>& info) { return info.param.nombre; }
+void PrintTo(const Conducta& c, std::ostream* os) { *os << c.nombre; }
+
+class ConductaDelPAC : public TimbradoDeVenta, public ::testing::WithParamInterface<Conducta> {};
+
+TEST_P(ConductaDelPAC, LosTimbresEmitidosSonLosGuardados) {
+  const Conducta& c = GetParam();
+  const char* const kRechazoEcodex = R"({"tipo": "fault", "texto": "(302) Sello mal formado"})";
+  if (c.respaldo) ConRespaldo();
+  if (c.lento) {
+    ajustes_.segundosTotal = 2;
+    EscribirAjustes();
+  }
+  FakePac& pac = c.respaldo ? *cd_ : *ecodex_;
+  const char* operacion = c.respaldo ? "timbrar" : "TimbraXML";
+  if (c.respaldo) ecodex_->Programar("TimbraXML", kRechazoEcodex);
+  if (*c.accion) pac.Programar(operacion, c.accion, 1);
+  const int antes = ecodex_->Timbres() + (cd_ ? cd_->Timbres() : 0);
+  auto emitidos = [&] { return ecodex_->Timbres() + (cd_ ? cd_->Timbres() : 0) - antes; };
+
+  // A full disk while the library writes the stamped file: files may not grow past the sealed
+  // one's size until the library has answered.
+  struct rlimit limite {};
+  ::getrlimit(RLIMIT_FSIZE, &limite);
+  if (c.disco) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    EstablecerObservadorDePasos([&](PasoTimbrado p) {
+      if (p == PasoTimbrado::Enviado) {
+        struct rlimit lleno = limite;
+        lleno.rlim_cur = static_cast<rlim_t>(QFileInfo(Xml(F + 1)).size());
+        ::setrlimit(RLIMIT_FSIZE, &lleno);
+      } else if (p == PasoTimbrado::Timbrado) {
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+      }
+    });
+  }
+  const ResultadoTimbrado primero = Timbrar(venta_);
+  ::setrlimit(RLIMIT_FSIZE, &limite);
+  EstablecerObservadorDePasos({});
+  ecodex_->Esperar();
+  if (cd_) cd_->Esperar();
+
+  if (c.rechazo) {
+    EXPECT_EQ(primero, ResultadoTimbrado::NoTimbrada) << dialogos->Textos().join(u'\n').toStdString();
+    EXPECT_EQ(emitidos(), 0);
+    EsNota(venta_, 7);
+    EXPECT_FALSE(QFile::exists(Xml(F + 1)));
+    EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+    EXPECT_EQ(Contador(), N(F));
+    return;
+  }
+  EXPECT_NE(primero, ResultadoTimbrado::NoTimbrada) << dialogos->Textos().join(u'\n').toStdString();
+  if (primero == ResultadoTimbrado::Pendiente) {
+    // The folio stays with the sale and the sealed document stays for the retry.
+    EXPECT_EQ(Campo(venta_, QStringLiteral("Folio")), N(F + 1));
+    EXPECT_TRUE(QFile::exists(Xml(F + 1)));
+    EXPECT_EQ(Contador(), N(F));
+    // The next start settles what a download finds; the user's retry sends the same document again.
+    RecuperarTimbradosPendientes(false);
+    if (Pendientes() == QStringLiteral("1"))
+      ASSERT_EQ(Timbrar(venta_, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  }
+  // The library could not write what the provider answered: the stamp came by the download.
+  if (c.disco) EXPECT_GE(ecodex_->Cuenta("ObtenerComprobante"), 1);
+  EXPECT_EQ(emitidos(), 1);
+  EsFactura(venta_, F + 1);
+  EXPECT_EQ(Contador(), N(F + 1));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Ventas WHERE Serie = 'A' AND Folio = %1").arg(F + 1)),
+            QStringLiteral("1"));
+}
+
+const char* const kPaginaDeError = R"({"tipo": "hacer_y_cuerpo", "estado": 500, "cuerpo": "<html><body>Service Unavailable</body></html>"})";
+const char* const kIlegible = R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "#$%& respuesta ilegible"})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Proveedores, ConductaDelPAC,
+    ::testing::Values(Conducta{"PrincipalTimbraYDaErrorHTTP", false, kPaginaDeError, false},
+                      Conducta{"PrincipalTimbraYDaBasura", false, kIlegible, false},
+                      Conducta{"PrincipalTimbraYCorta", false, R"({"tipo": "cortar"})", false},
+                      Conducta{"PrincipalDiceYaTimbrado", false, R"({"tipo": "ya_timbrado"})", false},
+                      Conducta{"PrincipalRechaza", false, R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", true},
+                      Conducta{"PrincipalTardaDemasiado", false, R"({"tipo": "lento", "segundos": 4})", false, true},
+                      Conducta{"DiscoLlenoAlGuardarLaRespuesta", false, "", false, false, true},
+                      Conducta{"RespaldoTimbraYDaErrorHTTP", true, kPaginaDeError, false},
+                      Conducta{"RespaldoTimbraYDaBasura", true, kIlegible, false},
+                      Conducta{"RespaldoTimbraYCorta", true, R"({"tipo": "cortar"})", false},
+                      Conducta{"RespaldoDiceYaTimbrado", true, R"({"tipo": "ya_timbrado"})", false},
+                      Conducta{"RespaldoRechaza", true, R"({"tipo": "error", "codigo": "301", "errmsg": "Estructura invalida"})", true},
+                      Conducta{"RespaldoTardaDemasiado", true, R"({"tipo": "lento", "segundos": 4})", false, true}),
+    NombreDeConducta);
+
+}  // namespace
+
+namespace {
+
+// Two clerks on one issuer database, as two real processes: the first stops at a step of its
+// stamping while the second starts and stamps another sale; the first then goes on. Both sales
+// end stamped, under different folios, and neither file is written over.
+class DosProcesos : public TimbradoDeVenta, public ::testing::WithParamInterface<PasoTimbrado> {};
+
+TEST_P(DosProcesos, CadaUnoTimbraLoSuyo) {
+  const qint32 otra = NuevaVenta(8);
+  const int antes = ecodex_->Timbres();
+  int listo[2], seguir[2];
+  ASSERT_EQ(::pipe(listo), 0);
+  ASSERT_EQ(::pipe(seguir), 0);
+  const PasoTimbrado alto = GetParam();
+  const pid_t primero = ::fork();
+  ASSERT_GE(primero, 0);
+  if (primero == 0) {
+    dialogos->Responder(Mensajes::Respuesta::Si);
+    EstablecerObservadorDePasos([&](PasoTimbrado p) {
+      if (p != alto) return;
+      char c = 1;
+      if (::write(listo[1], &c, 1) != 1 || ::read(seguir[0], &c, 1) != 1) ::_exit(4);
+    });
+    ::_exit(TimbrarVenta(venta_) == ResultadoTimbrado::Timbrada ? 0 : 3);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(listo[0], &c, 1), 1);
+
+  // The second clerk works from a temporary folder of its own, as another user does.
+  const QString propia = Datos() + QStringLiteral("/tmp_segundo");
+  ASSERT_TRUE(QDir().mkpath(propia));
+  CarpetaTemporal = propia;
+
+  // The second clerk's start leaves the first one's attempt alone, and its stamping takes the
+  // next folio.
+  EXPECT_EQ(RecuperarTimbradosPendientes(false), 1);
+  EXPECT_EQ(Pendientes(), QStringLiteral("1"));
+  ASSERT_EQ(Timbrar(otra), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  const QByteArray segundo = Leer(Xml(F + 2));
+
+  ASSERT_EQ(::write(seguir[1], &c, 1), 1);
+  int estado = 0;
+  ASSERT_EQ(::waitpid(primero, &estado, 0), primero);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+  for (int fd : {listo[0], listo[1], seguir[0], seguir[1]}) ::close(fd);
+
+  EsFactura(venta_, F + 1);
+  EsFactura(otra, F + 2);
+  EXPECT_EQ(Leer(Xml(F + 2)), segundo);
+  EXPECT_NE(LeerTimbre(Leer(Xml(F + 1))).uuid, LeerTimbre(segundo).uuid);
+  EXPECT_EQ(ecodex_->Timbres() - antes, 2);
+  EXPECT_EQ(Contador(), N(F + 2));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pasos, DosProcesos, ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Enviado),
                          NombreDePaso);
 
 }  // namespace

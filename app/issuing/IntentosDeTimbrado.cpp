@@ -1,4 +1,4 @@
-#include "sales/IntentosDeTimbrado.h"
+#include "issuing/IntentosDeTimbrado.h"
 
 #include "core/ManejadorBD.h"
 
@@ -16,11 +16,11 @@ std::vector<qint32> IntentosDeTimbrado::Pendientes() {
   return ids;
 }
 
-qint32 IntentosDeTimbrado::PendienteDeVenta(qint32 idVenta) {
+qint32 IntentosDeTimbrado::PendienteDe(const QString& tipo, qint32 idDocumento) {
   Conexion c(*GestorBD);
   const Recordset r = GestorBD->RetornarDatos(
-      QStringLiteral("SELECT Id FROM IntentosDeTimbrado WHERE Id_Venta = ? AND Estado IN (?, ?) "
+      QStringLiteral("SELECT Id FROM IntentosDeTimbrado WHERE Tipo = ? AND Id_Documento = ? AND Estado IN (?, ?) "
                      "ORDER BY Id DESC LIMIT 1"),
-      {static_cast<qint64>(idVenta), QString::fromLatin1(kPreparado), QString::fromLatin1(kEnviado)});
+      {tipo, static_cast<qint64>(idDocumento), QString::fromLatin1(kPreparado), QString::fromLatin1(kEnviado)});
   return r.Filas() > 0 ? static_cast<qint32>(r.Campo(0, 0).Entero()) : 0;
 }

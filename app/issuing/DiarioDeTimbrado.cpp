@@ -1,0 +1,809 @@
+#include "issuing/DiarioDeTimbrado.h"
+
+#include "core/General.h"
+#include "core/ManejadorBD.h"
+#include "core/Mensajes.h"
+#include "core/Reloj.h"
+#include "issuing/CFDI.h"
+#include "issuing/IntentosDeTimbrado.h"
+#include "platform/ArchivoCompleto.h"
+#include "platform/IniFile.h"
+#include "platform/SelvarLib.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <limits>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+const QString kEtiquetaEcodex = QStringLiteral("Ecodex: ");
+const QString kEtiquetaRespaldo = QStringLiteral("PAC de Respaldo: ");
+const QString kEtiquetaComercio = QStringLiteral("Comercio Digital: ");
+const QString kCRLF = QStringLiteral("\r\n");
+
+bool g_enCurso = false;
+std::function<void(PasoTimbrado)> g_observador;
+
+std::map<QString, std::unique_ptr<ClaseDeTimbrado>>& Clases() {
+  static std::map<QString, std::unique_ptr<ClaseDeTimbrado>> clases;
+  return clases;
+}
+
+void Paso(PasoTimbrado p) {
+  if (g_observador) g_observador(p);
+}
+
+struct EnCurso {
+  EnCurso() { g_enCurso = true; }
+  ~EnCurso() { g_enCurso = false; }
+};
+
+QString Estado(const char* e) { return QString::fromLatin1(e); }
+
+// ---------------------------------------------------------------- the owning process
+
+QString LeerLinea(const char* ruta) {
+  QFile f(QString::fromLatin1(ruta));
+  return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readLine()).trimmed() : QString();
+}
+
+// The start time of a process (clock ticks after boot), empty when there is no such process.
+QString InicioDeProceso(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray stat = f.readAll();
+  // The command name may hold blanks and parentheses: fields are counted after the last ")".
+  const qsizetype cierre = stat.lastIndexOf(')');
+  if (cierre < 0) return {};
+  const QList<QByteArray> campos = stat.mid(cierre + 2).split(' ');
+  // Field 22 of the file is the 20th after the name.
+  return campos.size() > 19 ? QString::fromLatin1(campos[19]) : QString();
+}
+
+QString Anfitrion() {
+  char nombre[256] = {};
+  ::gethostname(nombre, sizeof nombre - 1);
+  return QString::fromLocal8Bit(nombre);
+}
+
+// "host|boot id|pid|start time": unique to this process among every process that ever ran on
+// the machine.
+QString EsteProceso() {
+  const qint64 pid = ::getpid();
+  return Anfitrion() + u'|' + LeerLinea("/proc/sys/kernel/random/boot_id") + u'|' + QString::number(pid) + u'|' +
+         InicioDeProceso(pid);
+}
+
+// Whether the process named in `dueno` still runs. One on another machine cannot be seen from
+// here: it counts as running, so its attempts wait for that machine.
+bool DuenoVivo(const QString& dueno) {
+  if (dueno.isEmpty()) return false;
+  const QStringList p = dueno.split(u'|');
+  if (p.size() != 4) return false;
+  if (p[0] != Anfitrion()) return true;
+  if (p[1] != LeerLinea("/proc/sys/kernel/random/boot_id")) return false;
+  const QString inicio = InicioDeProceso(p[2].toLongLong());
+  return !inicio.isEmpty() && inicio == p[3];
+}
+
+// ---------------------------------------------------------------- files and job texts
+
+QString Folio8(qint32 folio) { return QString::number(folio).rightJustified(8, u'0'); }
+
+QByteArray LeerBytes(const QString& ruta, bool* ok = nullptr) {
+  QFile f(ruta);
+  const bool abierto = f.open(QIODevice::ReadOnly);
+  if (ok) *ok = abierto;
+  return abierto ? f.readAll() : QByteArray();
+}
+
+bool EscribirBytes(const QString& ruta, const QByteArray& bytes) {
+  try {
+    selvar::EscribirArchivoCompleto(QFile::encodeName(ruta).toStdString(),
+                                    std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool EsSeccion(const QString& linea, const QString& seccion) {
+  return linea.startsWith(u'[') &&
+         linea.mid(1, linea.indexOf(u']') - 1).trimmed().compare(seccion, Qt::CaseInsensitive) == 0;
+}
+
+// One value of a job text: first match wins, sections and keys compare without letter case.
+QString ValorDeJob(const QString& texto, const QString& seccion, const QString& clave) {
+  bool dentro = false;
+  for (QString linea : texto.split(u'\n')) {
+    linea = linea.trimmed();
+    if (linea.startsWith(u'[')) {
+      dentro = EsSeccion(linea, seccion);
+      continue;
+    }
+    const qsizetype igual = linea.indexOf(u'=');
+    if (dentro && igual > 0 && linea.left(igual).trimmed().compare(clave, Qt::CaseInsensitive) == 0)
+      return linea.mid(igual + 1).trimmed();
+  }
+  return {};
+}
+
+// The job text with `clave` of `seccion` set to `valor`: the first such line replaced, else a line
+// added at the section's start, else the section added at the end.
+QString ConValorDeJob(const QString& texto, const QString& seccion, const QString& clave, const QString& valor) {
+  const QString fin = texto.contains(kCRLF) ? kCRLF : QStringLiteral("\n");
+  QStringList lineas = texto.split(fin);
+  int inicio = -1;
+  for (int i = 0; i < lineas.size(); ++i) {
+    const QString l = lineas[i].trimmed();
+    if (l.startsWith(u'[')) {
+      if (inicio >= 0) break;
+      if (EsSeccion(l, seccion)) inicio = i;
+      continue;
+    }
+    const qsizetype igual = l.indexOf(u'=');
+    if (inicio >= 0 && igual > 0 && l.left(igual).trimmed().compare(clave, Qt::CaseInsensitive) == 0) {
+      lineas[i] = clave + u'=' + valor;
+      return lineas.join(fin);
+    }
+  }
+  if (inicio >= 0) {
+    lineas.insert(inicio + 1, clave + u'=' + valor);
+    return lineas.join(fin);
+  }
+  QString t = texto;
+  if (!t.isEmpty() && !t.endsWith(fin)) t += fin;
+  return t + u'[' + seccion + u']' + fin + clave + u'=' + valor + fin;
+}
+
+QString RutaJob(const ClaseDeTimbrado& c) { return RutaArchivoIni(c.NombreDeJob()); }
+
+// ---------------------------------------------------------------- what a provider's text says
+
+const QRegularExpression& ConCodigo() {
+  // "(302) Sello mal formado", "302 - ...", "302.Sello ...": an answer coded by the provider.
+  static const QRegularExpression r(QStringLiteral("^\\(?\\d{3,4}\\)?\\s*[-.:)]?\\s*\\S"));
+  return r;
+}
+
+bool YaTimbrado(const QString& t) {
+  return t.contains(QStringLiteral("previamente"), Qt::CaseInsensitive) ||
+         t.contains(QStringLiteral("ya fue timbrado"), Qt::CaseInsensitive) ||
+         t.contains(QStringLiteral("ya ha sido timbrado"), Qt::CaseInsensitive) ||
+         t.contains(QStringLiteral("ya se encuentra timbrado"), Qt::CaseInsensitive) ||
+         QRegularExpression(QStringLiteral("^\\(?307\\b")).match(t).hasMatch();
+}
+
+// The library's own texts that say nothing sure about a stamp.
+bool TextoIncierto(const QString& t) {
+  return t.isEmpty() || t.startsWith(QStringLiteral("Error Local: Error Desconocido")) ||
+         t.contains(QStringLiteral("no devolvio un timbre valido")) ||
+         t.contains(QStringLiteral("El timbre recibido no tiene un UUID valido")) || YaTimbrado(t);
+}
+
+RespuestaDelPAC PorConexion(const QString& t) {
+  // The transport's words for a request that could not be sent at all.
+  static const char* const kSinEnvio[] = {"Couldn't connect", "Could not connect", "Failed to connect",
+                                          "Connection refused", "Could not resolve", "Couldn't resolve"};
+  for (const char* s : kSinEnvio)
+    if (t.contains(QLatin1String(s), Qt::CaseInsensitive)) return RespuestaDelPAC::NoEnviado;
+  return RespuestaDelPAC::Incierta;
+}
+
+// Ecodex's part: a SOAP fault's text, coded or one the library knows; anything else (an HTTP
+// error page, a garbled body, an empty answer) may follow a stamp.
+RespuestaDelPAC DeEcodex(const QString& texto) {
+  const QString t = texto.trimmed();
+  if (t.startsWith(QStringLiteral("Error de Conexion"))) return PorConexion(t);
+  if (t.startsWith(QStringLiteral("El CFDI tiene un caracter invalido"))) return RespuestaDelPAC::NoEnviado;
+  if (TextoIncierto(t) || t.contains(u'<')) return RespuestaDelPAC::Incierta;
+  static const char* const kRechazos[] = {"No existen Folios disponibles", "El contribuyente aun no tiene folios",
+                                          "Fecha fuera de rango para timbrado", "Emisor no encontrado",
+                                          "no cuenta con el regimen"};
+  for (const char* s : kRechazos)
+    if (t.contains(QLatin1String(s), Qt::CaseInsensitive)) return RespuestaDelPAC::Rechazo;
+  return ConCodigo().match(t).hasMatch() ? RespuestaDelPAC::Rechazo : RespuestaDelPAC::Incierta;
+}
+
+// Comercio Digital's part: the library gives the refusal header's text, which only the
+// protocol's refusals carry; an empty text is an answer without one.
+RespuestaDelPAC DeComercioDigital(const QString& texto) {
+  const QString t = texto.trimmed();
+  if (t.startsWith(QStringLiteral("Error de Conexion"))) return PorConexion(t);
+  if (TextoIncierto(t) || t.contains(u'<')) return RespuestaDelPAC::Incierta;
+  return RespuestaDelPAC::Rechazo;
+}
+
+struct Partes {
+  bool etiquetado = false;
+  QString ecodex, comercio;
+  bool hayEcodex = false, hayComercio = false;
+};
+
+// The library's detail of a failed stamping split by provider: "Ecodex: E" CR LF "PAC de
+// Respaldo: C", or "Comercio Digital: C" CR LF "Ecodex: E" when Comercio Digital went first.
+Partes Separar(const QString& detalle) {
+  Partes p;
+  if (detalle.startsWith(kEtiquetaEcodex)) {
+    const qsizetype i = detalle.indexOf(kCRLF + kEtiquetaRespaldo);
+    if (i < 0) return p;
+    p.etiquetado = p.hayEcodex = p.hayComercio = true;
+    p.ecodex = detalle.mid(kEtiquetaEcodex.size(), i - kEtiquetaEcodex.size());
+    p.comercio = detalle.mid(i + kCRLF.size() + kEtiquetaRespaldo.size());
+  } else if (detalle.startsWith(kEtiquetaComercio)) {
+    const qsizetype i = detalle.indexOf(kCRLF + kEtiquetaEcodex);
+    if (i < 0) return p;
+    p.etiquetado = p.hayEcodex = p.hayComercio = true;
+    p.comercio = detalle.mid(kEtiquetaComercio.size(), i - kEtiquetaComercio.size());
+    p.ecodex = detalle.mid(i + kCRLF.size() + kEtiquetaEcodex.size());
+  }
+  return p;
+}
+
+// What one failed stamping call leaves open.
+struct Juicio {
+  bool claro = false;            // nothing can have been stamped: the attempt may roll back
+  bool respaldoIncierto = false; // Comercio Digital may hold a stamp
+};
+
+Juicio Juzgar(std::uint8_t codigo, const QString& detalle, bool cargada) {
+  Juicio j;
+  // Nothing left this machine: the library was not reached, or the job ended before any
+  // exchange (missing file or key, wrong password, no seal).
+  if (!cargada || codigo == 1 || codigo == 2 || codigo == 3 || codigo == 5) {
+    j.claro = true;
+    return j;
+  }
+  const Partes p = Separar(detalle);
+  if (!p.etiquetado) return j;  // a local failure after the exchange, or an unknown text
+  const RespuestaDelPAC e = DeEcodex(p.ecodex);
+  const RespuestaDelPAC c = DeComercioDigital(p.comercio);
+  j.respaldoIncierto = c == RespuestaDelPAC::Incierta;
+  j.claro = e != RespuestaDelPAC::Incierta && c != RespuestaDelPAC::Incierta;
+  return j;
+}
+
+// ---------------------------------------------------------------- the journal's rows
+
+const ClaseDeTimbrado* ClaseDe(const IntentosDeTimbrado& i) { return ClaseDeTimbradoRegistrada(i.Tipo()); }
+
+// Takes the attempt for this process when it is still pending and no other running process
+// works on it; `intento` is reloaded either way.
+bool Tomar(IntentosDeTimbrado& intento) {
+  const QString yo = EsteProceso();
+  Transaccion t(*GestorBD);
+  if (!t.Activa() || !intento.Cargar(intento.Id())) return false;
+  const QString estado = intento.Estado();
+  if (estado != Estado(IntentosDeTimbrado::kPreparado) && estado != Estado(IntentosDeTimbrado::kEnviado)) return false;
+  if (intento.Dueno() != yo && DuenoVivo(intento.Dueno())) return false;
+  if (!t.Ejecutar(QStringLiteral("UPDATE IntentosDeTimbrado SET Dueno = ? WHERE Id = ? AND Estado = ? AND "
+                                 "COALESCE(Dueno, '') = ?"),
+                  {yo, static_cast<qint64>(intento.Id()), estado, intento.Dueno()}))
+    return false;
+  if (!t.Confirmar()) return false;
+  intento.setDueno(yo);
+  return true;
+}
+
+// In an open transaction: the stored attempt is still in state `de` and this process owns it.
+bool SigueSiendo(Transaccion& t, const IntentosDeTimbrado& intento, const char* de) {
+  if (!t.Activa()) return false;
+  IntentosDeTimbrado guardado;
+  return guardado.Cargar(intento.Id()) && guardado.Estado() == Estado(de) && guardado.Dueno() == EsteProceso();
+}
+
+// Compare-and-set of the state (and detail) of an attempt this process owns, inside the open
+// transaction; `dueno` is the owner afterwards.
+bool Cambiar(Transaccion& t, IntentosDeTimbrado& intento, const char* de, const char* a, const QString& dueno,
+             const QString* detalle = nullptr) {
+  if (!SigueSiendo(t, intento, de)) return false;
+  const QString d = detalle ? *detalle : intento.Detalle();
+  if (!t.Ejecutar(QStringLiteral("UPDATE IntentosDeTimbrado SET Estado = ?, Dueno = ?, Detalle = ? WHERE Id = ? AND "
+                                 "Estado = ? AND Dueno = ?"),
+                  {Estado(a), dueno, d, static_cast<qint64>(intento.Id()), Estado(de), EsteProceso()}))
+    return false;
+  intento.setEstado(Estado(a));
+  intento.setDueno(dueno);
+  intento.setDetalle(d);
+  return true;
+}
+
+// Lets the attempt go (it stays pending) so that the next start or stamping may settle it.
+void Soltar(IntentosDeTimbrado& intento) {
+  Transaccion t(*GestorBD);
+  if (!t.Activa()) return;
+  if (t.Ejecutar(QStringLiteral("UPDATE IntentosDeTimbrado SET Dueno = '' WHERE Id = ? AND Dueno = ?"),
+                 {static_cast<qint64>(intento.Id()), EsteProceso()}) &&
+      t.Confirmar())
+    intento.setDueno(QString());
+}
+
+// Keeps the detail of a failed stamping on the attempt (it stays sent and owned).
+bool AnotarDetalle(IntentosDeTimbrado& intento, const QString& detalle) {
+  Transaccion t(*GestorBD);
+  return Cambiar(t, intento, IntentosDeTimbrado::kEnviado, IntentosDeTimbrado::kEnviado, EsteProceso(), &detalle) &&
+         t.Confirmar();
+}
+
+// The sealed but unstamped XML of an attempt goes; a file holding a stamp never does.
+void BorrarXMLSinTimbre(const QString& ruta) {
+  if (ExisteArchivo(ruta) && !ArchivoConTimbre(ruta)) QFile::remove(ruta);
+}
+
+// Undoes an attempt whose document was surely not stamped: the kind gives back what it took
+// and the attempt is closed, in one transaction.
+bool Deshacer(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const QString& detalle) {
+  {
+    Transaccion t(*GestorBD);
+    const char* de = intento.Estado() == Estado(IntentosDeTimbrado::kEnviado) ? IntentosDeTimbrado::kEnviado
+                                                                               : IntentosDeTimbrado::kPreparado;
+    const QString d = detalle.isEmpty() ? intento.Detalle() : detalle;
+    if (!SigueSiendo(t, intento, de) || !clase.Devolver(intento) ||
+        !Cambiar(t, intento, de, IntentosDeTimbrado::kDeshecho, QString(), &d) || !t.Confirmar())
+      return false;
+  }
+  BorrarXMLSinTimbre(intento.ArchivoXML());
+  return true;
+}
+
+// Stores every result of a stamped attempt through its kind, in one transaction.
+bool Terminar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const ResultadoPAC& r) {
+  Transaccion t(*GestorBD);
+  return SigueSiendo(t, intento, IntentosDeTimbrado::kEnviado) && clase.GuardarTimbre(intento, r) &&
+         Cambiar(t, intento, IntentosDeTimbrado::kEnviado, IntentosDeTimbrado::kTimbrado, QString()) && t.Confirmar();
+}
+
+// The stamp of an attempt, read from a document: present, for this series and folio, and for the
+// seal stored at generation when there is one.
+bool TimbreDelIntento(const DatosTimbre& d, const IntentosDeTimbrado& intento, const QString& selloEmisor) {
+  if (!d.presente || d.uuid.isEmpty()) return false;
+  if (d.serie.trimmed() != intento.Serie().trimmed() || d.folio.trimmed() != QString::number(intento.Folio()))
+    return false;
+  if (!selloEmisor.isEmpty() && d.selloComprobante != selloEmisor) return false;
+  return d.selloCFD == d.selloComprobante;
+}
+
+ResultadoPAC DesdeDocumento(const DatosTimbre& d, const QByteArray& xml) {
+  return ResultadoPAC{d.CadenaOriginal(), d.selloSAT, xml};
+}
+
+enum class Descarga { Encontrado, NoEncontrado, Incierto };
+
+// Asks the provider for the document stamped under the attempt's transaction number; on success
+// the stamped file is in place at the attempt's XML path.
+Descarga DescargarPorTransaccion(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento,
+                                 const QString& selloEmisor, DatosTimbre& datos, QByteArray& xml) {
+  if (intento.TransaccionID().isEmpty()) return Descarga::NoEncontrado;
+  const QString destino = CarpetaTemporal + QStringLiteral("/Recuperacion_") + intento.Serie().trimmed() +
+                          Folio8(intento.Folio()) + QStringLiteral(".xml");
+  QFile::remove(destino);
+  const QString job = clase.JobDeDescarga(intento);
+  if (job.isEmpty()) return Descarga::Incierto;
+  {
+    // The download by the stamping's transaction number, into the private folder.
+    selvar::IniFile ini(QFile::encodeName(job).toStdString());
+    ini.WriteString("Ecodex", "TransaccionID", intento.TransaccionID().toStdString());
+    ini.WriteString("Ecodex", "UUID", "");
+    ini.WriteString("Parametros", "XMLDestino", QFile::encodeName(destino).toStdString());
+  }
+  const std::uint8_t r = Selvar::RecuperarCFD(job);
+  const QString errorExt = Selvar::GetErrorExt();
+  QFile::remove(job);
+  if (r != 0) {
+    QFile::remove(destino);
+    // Only the provider's own "not found" rules a stamp out there; any other failure leaves it open.
+    const bool noEncontrado = Selvar::FallaDeCarga().isEmpty() && DeEcodex(errorExt) != RespuestaDelPAC::Incierta &&
+                              (errorExt.contains(QStringLiteral("encontr"), Qt::CaseInsensitive) ||
+                               errorExt.contains(QStringLiteral("no existe"), Qt::CaseInsensitive));
+    return noEncontrado ? Descarga::NoEncontrado : Descarga::Incierto;
+  }
+  xml = LeerBytes(destino);
+  QFile::remove(destino);
+  datos = LeerTimbre(xml);
+  if (!TimbreDelIntento(datos, intento, selloEmisor)) return Descarga::Incierto;
+  // The file of the attempt takes the downloaded document, unless it already holds a stamp.
+  if (ArchivoConTimbre(intento.ArchivoXML())) {
+    const DatosTimbre enArchivo = LeerTimbre(LeerBytes(intento.ArchivoXML()));
+    if (enArchivo.uuid.compare(datos.uuid, Qt::CaseInsensitive) != 0) return Descarga::Incierto;
+  } else if (!EscribirBytes(intento.ArchivoXML(), xml)) {
+    return Descarga::Incierto;
+  }
+  return Descarga::Encontrado;
+}
+
+enum class Desenlace { Terminado, Deshecho, Pendiente };
+
+// Settles one attempt this process owns, when it can: from the stamped file, or by a download.
+// `puedeDeshacer`: nothing can have been stamped unless the download finds it.
+Desenlace Resolver(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, bool puedeDeshacer) {
+  if (intento.Estado() == Estado(IntentosDeTimbrado::kPreparado)) {
+    // Nothing was sent to a provider.
+    return Deshacer(clase, intento, QStringLiteral("No se envió al PAC")) ? Desenlace::Deshecho : Desenlace::Pendiente;
+  }
+  const QString selloEmisor = clase.SelloEmisor(intento);
+  bool ok = false;
+  const QByteArray enArchivo = LeerBytes(intento.ArchivoXML(), &ok);
+  const DatosTimbre d = ok ? LeerTimbre(enArchivo) : DatosTimbre{};
+  if (TimbreDelIntento(d, intento, selloEmisor)) {
+    if (!Terminar(clase, intento, DesdeDocumento(d, enArchivo))) return Desenlace::Pendiente;
+    QuitarFinDeArchivo(intento.ArchivoXML());
+    return Desenlace::Terminado;
+  }
+  DatosTimbre descargado;
+  QByteArray xml;
+  switch (DescargarPorTransaccion(clase, intento, selloEmisor, descargado, xml)) {
+  case Descarga::Encontrado:
+    if (!Terminar(clase, intento, DesdeDocumento(descargado, xml))) return Desenlace::Pendiente;
+    QuitarFinDeArchivo(intento.ArchivoXML());
+    return Desenlace::Terminado;
+  case Descarga::Incierto:
+    return Desenlace::Pendiente;
+  case Descarga::NoEncontrado:
+    break;
+  }
+  if (!puedeDeshacer) return Desenlace::Pendiente;
+  return Deshacer(clase, intento, QStringLiteral("El PAC no tiene el comprobante")) ? Desenlace::Deshecho
+                                                                                  : Desenlace::Pendiente;
+}
+
+// Whether the stored detail of a sent attempt rules every stamp out but the one a download finds.
+Juicio JuicioGuardado(const IntentosDeTimbrado& intento) {
+  // A detail is stored only after the library answered; without one the call may have run.
+  if (intento.Detalle().isEmpty()) return Juicio{false, true};
+  return Juzgar(7, intento.Detalle(), true);
+}
+
+QString AvisoPendiente(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
+  return QStringLiteral("No se pudo confirmar con el PAC el timbrado de ") + c.Nombre(i) +
+         QStringLiteral(". El folio queda reservado para este documento; se verificará al volver a timbrarlo o al "
+                        "iniciar el sistema.");
+}
+
+const QString kExito = QStringLiteral("El comprobante se ha timbrado correctamente");
+
+// The stamping call and what follows it, for an attempt this process owns in state "ENVIADO",
+// its job file written.
+ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento) {
+  const QString ruta = intento.ArchivoXML();
+  Paso(PasoTimbrado::Enviado);
+  // A stamp already in the file (another process, an earlier run) is settled, never sent again.
+  if (ArchivoConTimbre(ruta)) {
+    if (Resolver(clase, intento, false) == Desenlace::Terminado) {
+      MsgInformacion(kExito, TituloSistema);
+      return ResultadoTimbrado::Timbrada;
+    }
+    Soltar(intento);
+    MsgExclamacion(AvisoPendiente(clase, intento), TituloSistema);
+    return ResultadoTimbrado::Pendiente;
+  }
+  Selvar::TextosExt tt;
+  const std::uint8_t r = Selvar::TimbrarCFDExt(RutaJob(clase), tt);
+  const bool cargada = Selvar::FallaDeCarga().isEmpty();
+  Paso(PasoTimbrado::Timbrado);
+  if (r == 0) {
+    bool ok = false;
+    const QByteArray xml = LeerBytes(ruta, &ok);
+    if (!ok || !Terminar(clase, intento, ResultadoPAC{tt.cadenaOriginal, tt.sello, xml})) {
+      Soltar(intento);
+      MsgCritico(QStringLiteral("Se timbró ") + clase.Nombre(intento) +
+                     QStringLiteral(", pero no se pudo guardar en la base de datos. Se completará al volver a "
+                                    "timbrar o al iniciar el sistema."),
+                 QStringLiteral("Error al timbrar"));
+      return ResultadoTimbrado::Pendiente;
+    }
+    Paso(PasoTimbrado::Guardado);
+    QFile::remove(RutaJob(clase));
+    QuitarFinDeArchivo(ruta);
+    MsgInformacion(kExito, TituloSistema);
+    return ResultadoTimbrado::Timbrada;
+  }
+  const QString mensaje = clase.TextoDeError() + tt.error + kCRLF + tt.errorExt;
+  const Juicio j = Juzgar(r, tt.errorExt, cargada);
+  if (j.claro) {
+    Dialogos().Mostrar(Mensajes::Icono::Informacion, QStringLiteral("Error al timbrar"), mensaje);
+    if (!Deshacer(clase, intento, tt.errorExt)) Soltar(intento);
+    return ResultadoTimbrado::NoTimbrada;
+  }
+  // A provider may hold a stamp: ask before anything is given back; nothing is given back
+  // while a stamp may still appear.
+  AnotarDetalle(intento, tt.errorExt.isEmpty() ? tt.error : tt.errorExt);
+  if (Resolver(clase, intento, false) == Desenlace::Terminado) {
+    MsgInformacion(kExito, TituloSistema);
+    return ResultadoTimbrado::Timbrada;
+  }
+  Soltar(intento);
+  Dialogos().Mostrar(Mensajes::Icono::Exclamacion, QStringLiteral("Error al timbrar"),
+                     mensaje + QStringLiteral("\r\n\r\n") + AvisoPendiente(clase, intento));
+  return ResultadoTimbrado::Pendiente;
+}
+
+// A transaction number no attempt ever had: 18 random decimal digits, checked against the journal.
+QString NuevaTransaccion(Transaccion& t) {
+  for (;;) {
+    const quint64 n = 100000000000000000ULL + QRandomGenerator::system()->bounded(Q_UINT64_C(900000000000000000));
+    const QString id = QString::number(n);
+    Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE TransaccionID = ?"),
+                                          {id});
+    if (!t.Activa() || !r.Abierto()) return {};
+    if (r.Campo(0, 0).Entero() == 0) return id;
+  }
+}
+
+// The job text of an attempt: its own transaction number, and Comercio Digital first when only
+// that provider may hold a stamp of it (asked again, it hands back that stamp).
+QString JobDelIntento(const QString& texto, const IntentosDeTimbrado& intento, bool respaldoPrimero) {
+  QString t = ConValorDeJob(texto, QStringLiteral("ECODEX"), QStringLiteral("TransaccionID"), intento.TransaccionID());
+  if (respaldoPrimero) {
+    t = ConValorDeJob(t, QStringLiteral("Parametros"), QStringLiteral("PAC"), QStringLiteral("COMERCIODIGITAL"));
+    t = ConValorDeJob(t, QStringLiteral("COMERCIODIGITAL"), QStringLiteral("Servicio"),
+                      ValorDeJob(texto, QStringLiteral("ECODEX"), QStringLiteral("Servicio")));
+  }
+  return t;
+}
+
+int Recuperar(bool avisar) {
+  int pendientes = 0;
+  for (const qint32 id : IntentosDeTimbrado::Pendientes()) {
+    IntentosDeTimbrado i;
+    if (!i.Cargar(id)) continue;
+    const ClaseDeTimbrado* clase = ClaseDe(i);
+    // Another running process works on it, or no registered kind knows it: it stays as it is.
+    if (!clase || !Tomar(i)) {
+      ++pendientes;
+      continue;
+    }
+    const Juicio j = JuicioGuardado(i);
+    switch (Resolver(*clase, i, j.claro)) {
+    case Desenlace::Terminado:
+      if (avisar)
+        MsgInformacion(QStringLiteral("Quedó registrado el timbrado de ") + clase->Nombre(i) +
+                           QStringLiteral(", hecho en un intento anterior."),
+                       TituloSistema);
+      break;
+    case Desenlace::Deshecho:
+      break;
+    case Desenlace::Pendiente:
+      Soltar(i);
+      ++pendientes;
+      if (avisar) MsgExclamacion(AvisoPendiente(*clase, i), TituloSistema);
+      break;
+    }
+  }
+  return pendientes;
+}
+
+}  // namespace
+
+void RegistrarClaseDeTimbrado(std::unique_ptr<ClaseDeTimbrado> clase) {
+  if (!clase) return;
+  const QString tipo = clase->Tipo();
+  Clases()[tipo] = std::move(clase);
+}
+
+const ClaseDeTimbrado* ClaseDeTimbradoRegistrada(const QString& tipo) {
+  const auto i = Clases().find(tipo);
+  return i == Clases().end() ? nullptr : i->second.get();
+}
+
+RespuestaDelPAC ClasificarRespuesta(const QString& texto) {
+  const Partes p = Separar(texto);
+  if (!p.etiquetado) return DeEcodex(texto);
+  const RespuestaDelPAC e = DeEcodex(p.ecodex), c = DeComercioDigital(p.comercio);
+  if (e == RespuestaDelPAC::Incierta || c == RespuestaDelPAC::Incierta) return RespuestaDelPAC::Incierta;
+  return e == RespuestaDelPAC::NoEnviado && c == RespuestaDelPAC::NoEnviado ? RespuestaDelPAC::NoEnviado
+                                                                            : RespuestaDelPAC::Rechazo;
+}
+
+QString DatosTimbre::CadenaOriginal() const {
+  auto campo = [](const QString& v) { return QStringLiteral("|") + v.simplified(); };
+  QString c = QStringLiteral("|") + campo(version) + campo(uuid) + campo(fecha) + campo(rfcProvCertif);
+  if (!leyenda.isEmpty()) c += campo(leyenda);
+  return c + campo(selloCFD) + campo(noCertificadoSAT) + QStringLiteral("||");
+}
+
+DatosTimbre LeerTimbre(const QByteArray& xml) {
+  DatosTimbre d;
+  QXmlStreamReader r(xml);
+  while (!r.atEnd()) {
+    if (r.readNext() != QXmlStreamReader::StartElement) continue;
+    const auto a = r.attributes();
+    if (r.name() == QLatin1String("Comprobante") && d.selloComprobante.isEmpty()) {
+      d.serie = a.value(QLatin1String("Serie")).toString();
+      d.folio = a.value(QLatin1String("Folio")).toString();
+      d.selloComprobante = a.value(QLatin1String("Sello")).toString();
+    } else if (r.name() == QLatin1String("TimbreFiscalDigital")) {
+      d.presente = true;
+      d.version = a.value(QLatin1String("Version")).toString();
+      d.uuid = a.value(QLatin1String("UUID")).toString();
+      d.fecha = a.value(QLatin1String("FechaTimbrado")).toString();
+      d.rfcProvCertif = a.value(QLatin1String("RfcProvCertif")).toString();
+      d.leyenda = a.value(QLatin1String("Leyenda")).toString();
+      d.selloCFD = a.value(QLatin1String("SelloCFD")).toString();
+      d.noCertificadoSAT = a.value(QLatin1String("NoCertificadoSAT")).toString();
+      d.selloSAT = a.value(QLatin1String("SelloSAT")).toString();
+      break;
+    }
+  }
+  if (r.hasError() && !d.presente) return DatosTimbre{};
+  return d;
+}
+
+bool ArchivoConTimbre(const QString& ruta) {
+  bool ok = false;
+  const QByteArray bytes = LeerBytes(ruta, &ok);
+  return ok && LeerTimbre(bytes).presente;
+}
+
+bool TimbradoEnCurso() { return g_enCurso; }
+
+void EstablecerObservadorDePasos(std::function<void(PasoTimbrado)> observador) { g_observador = std::move(observador); }
+
+EstadoPendiente PendienteDeDocumento(const QString& tipo, qint32 id) {
+  EstadoPendiente e;
+  e.intento = IntentosDeTimbrado::PendienteDe(tipo, id);
+  if (e.intento == 0) return e;
+  IntentosDeTimbrado i;
+  if (!i.Cargar(e.intento)) return EstadoPendiente{};
+  e.serie = i.Serie();
+  e.folio = i.Folio();
+  e.enCurso = DuenoVivo(i.Dueno());
+  return e;
+}
+
+qint32 SiguienteFolio(const ClaseDeTimbrado& clase, const QString& serie, qint32 id) {
+  if (const qint32 p = IntentosDeTimbrado::PendienteDe(clase.Tipo(), id); p > 0) {
+    IntentosDeTimbrado i;
+    if (i.Cargar(p) && i.Estado() == Estado(IntentosDeTimbrado::kEnviado)) return i.Folio();
+  }
+  // The kinds that share this counter.
+  QStringList tipos;
+  for (const auto& [tipo, c] : Clases())
+    if (c->Contador() == clase.Contador()) tipos << tipo;
+  if (!tipos.contains(clase.Tipo())) tipos << clase.Tipo();
+  qint64 ultimo = clase.UltimoFolio(serie);
+  {
+    Conexion c(*GestorBD);
+    QString marcas;
+    Parametros p{Estado(IntentosDeTimbrado::kDeshecho), serie.trimmed(), clase.Tipo(), static_cast<qint64>(id)};
+    for (const QString& t : tipos) {
+      marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+      p.push_back(t);
+    }
+    const Recordset r = GestorBD->RetornarDatos(
+        QStringLiteral("SELECT COALESCE(MAX(Folio), 0) FROM IntentosDeTimbrado WHERE Estado <> ? AND TRIM(Serie) = ? "
+                       "AND NOT (Tipo = ? AND Id_Documento = ?) AND Tipo IN (%1)")
+            .arg(marcas),
+        p);
+    if (r.Filas() > 0) ultimo = std::max(ultimo, r.Campo(0, 0).Entero());
+  }
+  qint64 folio = ultimo + 1;
+  // A folio whose file already holds a stamp was issued, whatever the database says.
+  while (folio < std::numeric_limits<qint32>::max() && ArchivoConTimbre(clase.RutaXML(serie, static_cast<qint32>(folio))))
+    ++folio;
+  return static_cast<qint32>(folio);
+}
+
+int RecuperarTimbradosPendientes(bool avisar) {
+  // A stamping under way owns its attempt; it settles the others itself before it starts.
+  if (g_enCurso) return static_cast<int>(IntentosDeTimbrado::Pendientes().size());
+  return Recuperar(avisar);
+}
+
+ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, const std::function<bool()>& confirmar) {
+  if (g_enCurso) return ResultadoTimbrado::NoAplicable;
+  EnCurso enCurso;
+  if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;
+  // Attempts left by a crash or a lost answer are settled first, so their folios are known.
+  Recuperar(true);
+  if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;
+  if (confirmar && !confirmar()) return ResultadoTimbrado::NoTimbrada;
+  BorrarArchivosTemporales();
+
+  // This row's own attempt, sent before and still unsettled: the same sealed document goes again.
+  if (const qint32 p = IntentosDeTimbrado::PendienteDe(clase.Tipo(), id); p > 0) {
+    IntentosDeTimbrado intento;
+    if (!intento.Cargar(p)) return ResultadoTimbrado::Pendiente;
+    if (!Tomar(intento)) {
+      MsgExclamacion(QStringLiteral("Otro usuario está timbrando ") + clase.Nombre(intento) +
+                         QStringLiteral("; intente de nuevo cuando termine."),
+                     TituloSistema);
+      return ResultadoTimbrado::NoAplicable;
+    }
+    if (intento.Estado() == Estado(IntentosDeTimbrado::kEnviado)) {
+      if (!ExisteArchivo(intento.ArchivoXML())) {
+        // Without the sealed document nothing can be sent again, and another one may be stamped.
+        Soltar(intento);
+        MsgCritico(QStringLiteral("No se encontró el archivo ") + intento.ArchivoXML() +
+                       QStringLiteral(" del intento anterior de timbrado de este documento."),
+                   TituloSistema);
+        return ResultadoTimbrado::Pendiente;
+      }
+      const Juicio j = JuicioGuardado(intento);
+      const Partes partes = Separar(intento.Detalle());
+      const bool respaldoPrimero =
+          j.respaldoIncierto && partes.etiquetado && DeEcodex(partes.ecodex) != RespuestaDelPAC::Incierta;
+      QString error;
+      if (!GrabarArchivoIni(JobDelIntento(clase.TextoDeJob(intento), intento, respaldoPrimero), clase.NombreDeJob(),
+                            &error)) {
+        Soltar(intento);
+        MsgCritico(error, TituloSistema);
+        return ResultadoTimbrado::Pendiente;
+      }
+      return Enviar(clase, intento);
+    }
+    // Prepared by this process and never sent: rolled back, then stamped anew below.
+    if (!Deshacer(clase, intento, QStringLiteral("No se envió al PAC"))) {
+      Soltar(intento);
+      return ResultadoTimbrado::Pendiente;
+    }
+  }
+
+  IntentosDeTimbrado intento;
+  QString texto;
+  {
+    Transaccion t(*GestorBD);
+    if (!t.Activa()) return ResultadoTimbrado::NoTimbrada;
+    const QString serie = clase.SerieNueva();
+    intento.setTipo(clase.Tipo());
+    intento.setId_Documento(id);
+    intento.setSerie(serie);
+    intento.setFolio(SiguienteFolio(clase, serie, id));
+    intento.setTransaccionID(NuevaTransaccion(t));
+    intento.setEstado(Estado(IntentosDeTimbrado::kPreparado));
+    intento.setFecha(Ahora());
+    intento.setDueno(EsteProceso());
+    if (intento.TransaccionID().isEmpty()) return ResultadoTimbrado::NoTimbrada;
+    texto = clase.Preparar(intento);
+    if (texto.isEmpty()) return ResultadoTimbrado::NoTimbrada;
+    intento.setArchivoXML(ValorDeJob(texto, QStringLiteral("Parametros"), QStringLiteral("XMLDestino")));
+    if (intento.ArchivoXML().isEmpty() || ArchivoConTimbre(intento.ArchivoXML())) {
+      MsgCritico(QStringLiteral("El archivo ") + intento.ArchivoXML() +
+                     QStringLiteral(" ya contiene un comprobante timbrado; no se puede generar otro sobre él."),
+                 TituloSistema);
+      return ResultadoTimbrado::NoTimbrada;
+    }
+    if (!intento.Grabar() || !t.Confirmar()) return ResultadoTimbrado::NoTimbrada;
+  }
+  Paso(PasoTimbrado::Preparado);
+
+  QString errorIni;
+  if (!GrabarArchivoIni(JobDelIntento(texto, intento, false), clase.NombreDeJob(), &errorIni)) {
+    MsgCritico(errorIni, TituloSistema);
+    Deshacer(clase, intento, errorIni);
+    return ResultadoTimbrado::NoTimbrada;
+  }
+  // The generation writes the sealed file: never over a stamp.
+  if (ArchivoConTimbre(intento.ArchivoXML())) {
+    MsgCritico(QStringLiteral("El archivo ") + intento.ArchivoXML() +
+                   QStringLiteral(" ya contiene un comprobante timbrado; no se puede generar otro sobre él."),
+               TituloSistema);
+    Deshacer(clase, intento, QString());
+    return ResultadoTimbrado::NoTimbrada;
+  }
+  Selvar::TextosExt tg;
+  const std::uint8_t rg = Selvar::GeneraCFDExt(RutaJob(clase), clase.ClaveLlave(), tg);
+  Paso(PasoTimbrado::Generado);
+  if (rg != 0) {
+    MsgCritico(QStringLiteral("Hubo un error al generar el XML. Error ") + tg.error + kCRLF + tg.errorExt, TituloSistema);
+    Deshacer(clase, intento, tg.errorExt);
+    return ResultadoTimbrado::NoTimbrada;
+  }
+  {
+    // The seal is kept, and the attempt marked as sent, before a provider sees the document.
+    Transaccion t(*GestorBD);
+    const bool ok = SigueSiendo(t, intento, IntentosDeTimbrado::kPreparado) &&
+                    clase.GuardarSello(intento, tg.sello, tg.cadenaOriginal) &&
+                    Cambiar(t, intento, IntentosDeTimbrado::kPreparado, IntentosDeTimbrado::kEnviado, EsteProceso()) &&
+                    t.Confirmar();
+    if (!ok) {
+      IntentosDeTimbrado guardado;
+      if (guardado.Cargar(intento.Id())) Deshacer(clase, guardado, QString());
+      return ResultadoTimbrado::NoTimbrada;
+    }
+  }
+  return Enviar(clase, intento);
+}

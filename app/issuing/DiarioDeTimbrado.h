@@ -1,0 +1,155 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class IntentosDeTimbrado;
+
+// The stamping journal: one road for every kind of stamped document (invoice, payment receipt,
+// substitute receipt, credit note).
+//
+// A stamped document cannot be taken back, so every stamping is journalled in
+// IntentosDeTimbrado. The attempt names its kind (`Tipo`) and its row (`Id_Documento`) and is
+// stored, with its series and folio and a transaction number unique to this sealed document, in
+// the same transaction that gives the row its folio, before the library is called. The road:
+//
+//   generation   the kind's Preparar (in the attempt's transaction) -> job file -> GeneraCFDExt;
+//                the kind's GuardarSello and the state "ENVIADO" in one transaction;
+//   stamping     TimbrarCFDExt with the attempt's own transaction number;
+//   settlement   a stamp (answered, found in the file or downloaded by the transaction number)
+//                is stored by the kind's GuardarTimbre with the state "TIMBRADO" in one
+//                transaction; only a provider's clear refusal (or a failure before anything left
+//                this machine) rolls the attempt back through the kind's Devolver with "DESHECHO";
+//                anything else keeps it pending, its folio reserved and its sealed XML kept.
+//
+// Every state change is compare-and-set on the stored state and owner. While a process works on
+// an attempt its identity is in `Dueno` (host, boot, pid and the process's start time), so
+// another process (a second clerk) never settles it; when that process is gone, the next start
+// or stamping settles it. A file that holds a stamp is never written over.
+//
+// Declaring a kind: derive from ClaseDeTimbrado, answer each member for that kind (which table
+// and counter, what the stamp stores, what a clear failure gives back), and register one instance
+// at start-up with RegistrarClaseDeTimbrado (main and the tests call the registration routine of
+// the layer that owns the kind). Driving it: call TimbrarDocumento(kind, id, confirmar), where
+// `confirmar` runs the kind's own checks and the user's confirmation; RecuperarTimbradosPendientes
+// settles every kind's pending attempts.
+
+enum class ResultadoTimbrado {
+  Timbrada,    // the document is now stamped
+  NoTimbrada,  // refused by a check or by the user, or a clear failure rolled back
+  Pendiente,   // the outcome is not known: the attempt stays pending, folio reserved
+  NoAplicable, // no such document, already stamped, or another stamping is running
+};
+
+// What a stamping gave: the stamp's original string and seal, and the stamped file's bytes.
+struct ResultadoPAC {
+  QString cadenaPac, selloPac;
+  QByteArray xml;
+};
+
+// What differs between the kinds of stamped documents, declared once per kind. Members marked
+// "in the transaction" run inside the journal's open transaction (Transaccion joins it): they
+// write through GestorBD and return false on any failure, which rolls everything back.
+class ClaseDeTimbrado {
+public:
+  virtual ~ClaseDeTimbrado() = default;
+
+  // Stored in IntentosDeTimbrado.Tipo: "FACTURA", "PAGO", "PAGO_SUSTITUTO", "NOTA_CREDITO".
+  virtual QString Tipo() const = 0;
+  // The folio counter the kind takes its folios from; kinds naming the same one share folios.
+  virtual QString Contador() const { return Tipo(); }
+  // The document in messages, e.g. "la factura A00000042".
+  virtual QString Nombre(const IntentosDeTimbrado& intento) const = 0;
+  // The first line of the message after a failed stamping, e.g. "Error al timbrar la factura.".
+  virtual QString TextoDeError() const = 0;
+  // The job file's name in the private temporary folder.
+  virtual QString NombreDeJob() const = 0;
+
+  // Whether the row `id` exists and may be stamped (not stamped yet).
+  virtual bool Timbrable(qint32 id) const = 0;
+  // The series the next document of this kind takes.
+  virtual QString SerieNueva() const = 0;
+  // The highest folio under `serie` that the counter and the stored stamped documents of the
+  // kind hold (attempts and files are the journal's business).
+  virtual qint64 UltimoFolio(const QString& serie) const = 0;
+  // The stamped file of `serie` and `folio` (a folio whose file holds a stamp is never given).
+  virtual QString RutaXML(const QString& serie, qint32 folio) const = 0;
+  // The password of the issuer's private key.
+  virtual QString ClaveLlave() const = 0;
+
+  // In the transaction: the row takes intento.Serie() and intento.Folio(); what a clear failure
+  // must give back goes to intento's SerieAnterior, FolioAnterior and Datos. Returns the
+  // generation job's text (its [Parametros] XMLDestino names the file); empty on failure.
+  virtual QString Preparar(IntentosDeTimbrado& intento) const = 0;
+  // The job text of a pending attempt, to send its sealed document again.
+  virtual QString TextoDeJob(const IntentosDeTimbrado& intento) const = 0;
+  // In the transaction: the issuer's seal and original string, right after generation.
+  virtual bool GuardarSello(const IntentosDeTimbrado& intento, const QString& sello,
+                            const QString& cadena) const = 0;
+  // The issuer's seal stored by GuardarSello (a stamp is taken only for that seal).
+  virtual QString SelloEmisor(const IntentosDeTimbrado& intento) const = 0;
+  // In the transaction: every result of the stamp into the row, the counter raised to the folio,
+  // and whatever else changes with it (an invoice's paid amount and balance...).
+  virtual bool GuardarTimbre(const IntentosDeTimbrado& intento, const ResultadoPAC& r) const = 0;
+  // In the transaction: gives back what Preparar took.
+  virtual bool Devolver(const IntentosDeTimbrado& intento) const = 0;
+  // A download job for the document (the journal sets its transaction number, UUID and
+  // destination); its path, empty on failure.
+  virtual QString JobDeDescarga(const IntentosDeTimbrado& intento) const = 0;
+};
+
+// Registers a kind (replacing one of the same Tipo). Kinds live until the program ends.
+void RegistrarClaseDeTimbrado(std::unique_ptr<ClaseDeTimbrado> clase);
+// The registered kind of `tipo`; nullptr when none.
+const ClaseDeTimbrado* ClaseDeTimbradoRegistrada(const QString& tipo);
+
+// The road from generation to settlement for the row `id` of `clase`. Pending attempts are
+// settled first; then `confirmar` (the kind's checks and the user's confirmation, when given)
+// decides whether to go on. A pending attempt of that row sends its sealed document again.
+ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id,
+                                   const std::function<bool()>& confirmar = {});
+
+// Settles every pending attempt of every registered kind that no running process owns.
+// `avisar`: tell the user what was finished and what stays pending. Returns the number of
+// attempts still pending. Does nothing while TimbrarDocumento runs in this process.
+int RecuperarTimbradosPendientes(bool avisar = true);
+
+// True while TimbrarDocumento runs in this process.
+bool TimbradoEnCurso();
+
+// The folio the next stamping of row `id` of `clase` takes under `serie`: above the counter, the
+// kind's stored documents and every attempt of that counter that may be stamped (except the
+// row's own), skipping folios whose XML file already holds a stamp. A row with a sent attempt
+// keeps that attempt's folio.
+qint32 SiguienteFolio(const ClaseDeTimbrado& clase, const QString& serie, qint32 id);
+
+// The pending attempt of a row and whether a running process (this one included) works on it.
+struct EstadoPendiente {
+  qint32 intento = 0;     // 0: none
+  QString serie;
+  qint32 folio = 0;
+  bool enCurso = false;
+};
+EstadoPendiente PendienteDeDocumento(const QString& tipo, qint32 id);
+
+// The stamp of a CFDI text, read from its TimbreFiscalDigital.
+struct DatosTimbre {
+  bool presente = false;
+  QString serie, folio, selloComprobante;  // of the Comprobante
+  QString version, uuid, fecha, rfcProvCertif, leyenda, selloCFD, noCertificadoSAT, selloSAT;
+  // The stamp's original string as the tax authority's transform builds it.
+  QString CadenaOriginal() const;
+};
+DatosTimbre LeerTimbre(const QByteArray& xml);
+bool ArchivoConTimbre(const QString& ruta);
+
+// How the library's text of one provider's failed stamping is taken: a refusal of this
+// document by the provider's protocol, a request that never left this machine, or anything
+// else (the provider may have stamped).
+enum class RespuestaDelPAC { Rechazo, NoEnviado, Incierta };
+RespuestaDelPAC ClasificarRespuesta(const QString& texto);
+
+// Points of the road where tests stop the process, to check recovery at each step.
+enum class PasoTimbrado { Preparado, Generado, Enviado, Timbrado, Guardado };
+void EstablecerObservadorDePasos(std::function<void(PasoTimbrado)> observador);

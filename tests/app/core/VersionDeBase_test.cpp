@@ -1,0 +1,189 @@
+// Issuer databases upgrade themselves: real SQLite files of the first schema version built from
+// that version's schema, upgraded by the steps built into the program and compared with the
+// template the build made from today's schema.
+#include "core/VersionDeBase.h"
+
+#include "core/ArchivosINI.h"
+#include "support/BaseVersion1.h"
+#include "support/EntornoPrueba.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+// Lists read as lines in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(u'\n').toStdString(); }
+QT_END_NAMESPACE
+
+namespace {
+
+QByteArray Bytes(const QString& ruta) {
+  QFile f(ruta);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every statement's rows as text lines (fields joined by "|").
+QStringList Filas(const QString& ruta, const QString& sql) {
+  QStringList filas;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return {QStringLiteral("<no abre>")};
+  }
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+    filas << QStringLiteral("<error> ") + QString::fromUtf8(sqlite3_errmsg(db));
+  } else {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      QStringList campos;
+      for (int c = 0; c < sqlite3_column_count(st); ++c)
+        campos << (sqlite3_column_type(st, c) == SQLITE_NULL
+                       ? QStringLiteral("<null>")
+                       : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+      filas << campos.join(u'|');
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return filas;
+}
+
+// Tables with their columns in order (name, type, not null, default, key) and indexes with their
+// columns and uniqueness: what a record class and the program's statements rely on.
+QStringList Esquema(const QString& ruta) {
+  return Filas(ruta, QStringLiteral(
+                         "SELECT 'T ' || m.name || ' ' || p.cid || ' ' || p.name || ' ' || p.type || ' ' || p.\"notnull\" "
+                         "|| ' ' || COALESCE(p.dflt_value, '-') || ' ' || p.pk FROM sqlite_master m, "
+                         "pragma_table_info(m.name) p WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%' "
+                         "UNION ALL SELECT 'I ' || m.name || ' ' || l.name || ' ' || l.\"unique\" || ' ' || "
+                         "(SELECT group_concat(i.name, ',') FROM pragma_index_info(l.name) i) FROM sqlite_master m, "
+                         "pragma_index_list(m.name) l WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%' "
+                         "ORDER BY 1"));
+}
+
+QString Plantilla() { return QStringLiteral(QUENTA_BIN_DIR "/Template_BD.db"); }
+
+class VersionDeBase : public EntornoPrueba {
+protected:
+  QString Ruta(const QString& nombre) const { return Datos() + u'/' + nombre; }
+  // Files of the data folder whose name starts with `prefijo` (the backups beside a database).
+  QStringList Respaldos(const QString& nombre) const {
+    return QDir(Datos()).entryList({nombre + QStringLiteral(".v*.respaldo*")}, QDir::Files);
+  }
+};
+
+TEST_F(VersionDeBase, TheProgramsVersionIsItsHighestStepAndTheTemplatesToo) {
+  // The highest NNNN.sql of the source folder, read from the file names.
+  int mayor = 1;
+  for (const QString& n : QDir(QStringLiteral(QUENTA_SOURCE_DIR "/db/actualizaciones")).entryList({"*.sql"}))
+    mayor = std::max(mayor, n.left(4).toInt());
+  EXPECT_EQ(VersionDelPrograma(), mayor);
+  EXPECT_EQ(Filas(Plantilla(), QStringLiteral("PRAGMA user_version")), QStringList{QString::number(mayor)});
+  EXPECT_EQ(static_cast<int>(PasosDeActualizacion().size()),
+            QDir(QStringLiteral(QUENTA_SOURCE_DIR "/db/actualizaciones")).entryList({"*.sql"}).size());
+}
+
+// A database of the first version, with or without the stamping journal (it came later within
+// that version), upgrades to the template's schema keeping every row; the backup is the old file.
+TEST_F(VersionDeBase, AFirstVersionDatabaseUpgradesToTheTemplatesSchema) {
+  struct Caso {
+    const char* nombre;
+    const char* antes;  // run on the fixture before the upgrade
+  };
+  const Caso casos[] = {
+      {"v1.db", ""},
+      {"sin_diario.db", "DROP TABLE IntentosDeTimbrado;"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const QString ruta = Ruta(QString::fromLatin1(c.nombre));
+    ASSERT_EQ(CrearBaseVersion1(ruta), QString());
+    if (*c.antes) SqlDirecto(ruta, QString::fromLatin1(c.antes));
+    const QByteArray antes = Bytes(ruta);
+    ASSERT_NE(Esquema(ruta), Esquema(Plantilla()));
+
+    QString mensaje, respaldo;
+    ASSERT_EQ(ActualizarBase(ruta, &mensaje, &respaldo), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+    EXPECT_EQ(respaldo, ruta + QStringLiteral(".v1.respaldo"));
+    EXPECT_EQ(Bytes(respaldo), antes);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(respaldo).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_TRUE(mensaje.contains(respaldo)) << mensaje.toStdString();
+
+    EXPECT_EQ(Esquema(ruta), Esquema(Plantilla()));
+    EXPECT_EQ(Filas(ruta, QStringLiteral("PRAGMA user_version")), QStringList{QString::number(VersionDelPrograma())});
+    EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Id, Comprobante, Serie, Folio, UUID, hex(Archivo_XML) FROM Ventas "
+                                         "ORDER BY Id")),
+              (QStringList{QStringLiteral("1|FACTURA|A|5|AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE|3C63666469"),
+                           QStringLiteral("2|NOTA DE VENTA|NV|7|<null>|")}));
+    EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT COUNT(*) FROM Ventas_Detalles")), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT UltimoFolioFactura FROM Folios")), QStringList{QStringLiteral("5")});
+    const QStringList diario = *c.antes ? QStringList{}
+                                        : QStringList{QStringLiteral("1|FACTURA|1|A|5|00000005|TIMBRADO|NV|6|<null>"),
+                                                      QStringLiteral("2|FACTURA|2|A|6|00000006|DESHECHO|NV|7|(302) Sello "
+                                                                     "mal formado")};
+    EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Id, Tipo, Id_Documento, Serie, Folio, TransaccionID, Estado, "
+                                         "SerieAnterior, FolioAnterior, Detalle FROM IntentosDeTimbrado ORDER BY Id")),
+              diario);
+
+    // Once at the program's version, opening it again changes nothing and copies nothing.
+    const QByteArray despues = Bytes(ruta);
+    EXPECT_EQ(ActualizarBase(ruta), ResultadoActualizacion::AlDia);
+    EXPECT_EQ(Bytes(ruta), despues);
+    EXPECT_EQ(Respaldos(QString::fromLatin1(c.nombre)).size(), 1);
+  }
+}
+
+TEST_F(VersionDeBase, AFailedStepLeavesTheFileAsItWasAndTheBackupBeside) {
+  const QString ruta = Ruta(QStringLiteral("falla.db"));
+  ASSERT_EQ(CrearBaseVersion1(ruta), QString());
+  // A table in the way of the journal's rebuild makes the step fail half-way.
+  SqlDirecto(ruta, QStringLiteral("CREATE TABLE IntentosDeTimbrado_nueva (x);"));
+  const QByteArray antes = Bytes(ruta);
+
+  QString mensaje, respaldo;
+  EXPECT_EQ(ActualizarBase(ruta, &mensaje, &respaldo), ResultadoActualizacion::Fallida);
+  EXPECT_EQ(Bytes(ruta), antes);
+  EXPECT_EQ(Bytes(respaldo), antes);
+  EXPECT_TRUE(mensaje.startsWith(QStringLiteral("No se pudo actualizar la base de datos ") + ruta)) << mensaje.toStdString();
+  EXPECT_TRUE(mensaje.contains(QStringLiteral("el paso 0002 falló"))) << mensaje.toStdString();
+  EXPECT_TRUE(mensaje.contains(QStringLiteral("La base de datos quedó sin cambios; hay un respaldo en ") + respaldo))
+      << mensaje.toStdString();
+
+  // Opening it the program's way says so and refuses it.
+  dialogos->Limpiar();
+  EXPECT_FALSE(EsBaseValida(ruta));
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Critico);
+  EXPECT_TRUE(dialogos->Mostrados()[0].texto.contains(QStringLiteral("quedó sin cambios")));
+  EXPECT_EQ(Bytes(ruta), antes);
+}
+
+TEST_F(VersionDeBase, ANewerDatabaseIsRefusedUntouched) {
+  const QString ruta = CopiarPlantilla(QStringLiteral("nueva.db"));
+  SqlDirecto(ruta, QStringLiteral("PRAGMA user_version = %1").arg(VersionDelPrograma() + 1));
+  const QByteArray antes = Bytes(ruta);
+  const QDateTime modificada = QFileInfo(ruta).lastModified();
+
+  QString mensaje;
+  EXPECT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::MasNueva);
+  EXPECT_EQ(mensaje, QStringLiteral("La base de datos %1 es de una versión más reciente del programa (versión %2; este "
+                                    "programa llega a la versión %3). Actualice el programa para trabajar con ella; la "
+                                    "base de datos no se modificó.")
+                         .arg(ruta)
+                         .arg(VersionDelPrograma() + 1)
+                         .arg(VersionDelPrograma()));
+  dialogos->Limpiar();
+  EXPECT_FALSE(EsBaseValida(ruta));
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos->Mostrados()[0].texto, mensaje);
+  EXPECT_EQ(Bytes(ruta), antes);
+  EXPECT_EQ(QFileInfo(ruta).lastModified(), modificada);
+  EXPECT_TRUE(Respaldos(QStringLiteral("nueva.db")).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(ruta + QStringLiteral("-journal")));
+}
+
+}  // namespace

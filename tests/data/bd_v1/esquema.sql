@@ -1,0 +1,406 @@
+-- Schema and seed of an issuer database. Amounts are INTEGER ten-thousandths,
+-- dates TEXT "YYYY-MM-DD HH:MM:SS", flags INTEGER -1 / 0. Text keys that users type
+-- compare without regard to letter case (COLLATE NOCASE).
+PRAGMA journal_mode = DELETE;
+BEGIN;
+
+-- Configuration pairs; every key the program reads, with its default.
+CREATE TABLE Config (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Clave TEXT NOT NULL UNIQUE,
+  Valor TEXT
+);
+INSERT INTO Config (Clave, Valor) VALUES
+  ('CANT_DECIMALES', '2'),
+  ('SERVICIO_DE_MAIL', 'NINGUNO'),
+  ('NOMBRE_COMERCIAL', ''),
+  ('LEYENDA_COMERCIAL', ''),
+  ('FORMATO_FACTURA', 'CALIBRI1'),
+  ('COTIZACION_DOLAR', '0'),
+  ('TAMAÑO_CARTA', '0'),
+  ('IMPRIMIR_FACTURAS_NOTAS_DE_VENTA_AUTOMATICAMENTE', '0'),
+  ('IMPRESORA_FACTURAS', ''),
+  ('IMPRESORA_NOTAS_DE_VENTA', ''),
+  ('PATH_COMPROBANTES_PDF', ''),
+  ('IVA_DEFAULT', '16'),
+  ('MAIL_COBRANZA', ''),
+  ('PORCENTAJE_RETENCION_IVA', '0'),
+  ('WEB_DISTRIBUIDOR', '');
+
+-- Users and their permission flags. Clave holds a salted scrypt hash, never the password.
+CREATE TABLE Usuarios (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  NombreCompleto TEXT NOT NULL DEFAULT '',
+  Usuario TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+  Clave TEXT NOT NULL DEFAULT '',
+  Abm_Clientes INTEGER NOT NULL DEFAULT 0,
+  Abm_Usuarios INTEGER NOT NULL DEFAULT 0,
+  Config_Empresa INTEGER NOT NULL DEFAULT 0,
+  Abm_Articulos INTEGER NOT NULL DEFAULT 0,
+  Abm_Operaciones_Caja INTEGER NOT NULL DEFAULT 0,
+  Admin_Setup INTEGER NOT NULL DEFAULT 0,
+  Abre_Caja INTEGER NOT NULL DEFAULT 0,
+  Vende INTEGER NOT NULL DEFAULT 0,
+  Modifica_IVA INTEGER NOT NULL DEFAULT 0,
+  Hace_Descuentos INTEGER NOT NULL DEFAULT 0,
+  ModificaPrecios INTEGER NOT NULL DEFAULT 0,
+  Imprime_Informe_Inventario INTEGER NOT NULL DEFAULT 0,
+  Exporta_Datos INTEGER NOT NULL DEFAULT 0,
+  Stickers INTEGER NOT NULL DEFAULT 0,
+  Planilla_Corte_Inventario INTEGER NOT NULL DEFAULT 0,
+  Corrije_Stock INTEGER NOT NULL DEFAULT 0,
+  OperacionesDeCaja INTEGER NOT NULL DEFAULT 0,
+  ListasDePrecios INTEGER NOT NULL DEFAULT 0,
+  EditaComprobantes INTEGER NOT NULL DEFAULT 0,
+  CancelaComprobantes INTEGER NOT NULL DEFAULT 0,
+  FacturaFinalDelDia INTEGER NOT NULL DEFAULT 0
+);
+-- The default administrator, alone, with every right; its password is the settings file's
+-- default administrator password, so a new database opens without the login window.
+INSERT INTO Usuarios (NombreCompleto, Usuario, Clave, Abm_Clientes, Abm_Usuarios, Config_Empresa,
+  Abm_Articulos, Abm_Operaciones_Caja, Admin_Setup, Abre_Caja, Vende, Modifica_IVA, Hace_Descuentos,
+  ModificaPrecios, Imprime_Informe_Inventario, Exporta_Datos, Stickers, Planilla_Corte_Inventario,
+  Corrije_Stock, OperacionesDeCaja, ListasDePrecios, EditaComprobantes, CancelaComprobantes,
+  FacturaFinalDelDia)
+VALUES ('Administrador', 'Pelvo',
+  'scrypt$16384$8$1$MAAmzLLduCo22WeIyd3Cfw==$AyikVwMS0HpxUwI63UZT0sZ1n81t2cumjkXpnVfKsLI=',
+  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+
+
+-- Customers. Codigo is the business key; nothing in the table keeps it unique.
+CREATE TABLE Clientes (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT COLLATE NOCASE,
+  Cliente TEXT,
+  RFC TEXT,
+  Calle TEXT,
+  NumExterior TEXT,
+  NumInterior TEXT,
+  Colonia TEXT,
+  Localidad TEXT,
+  Referencia TEXT,
+  Municipio TEXT,
+  Estado TEXT,
+  Pais TEXT,
+  CP TEXT,
+  Telefono TEXT,
+  celular TEXT,
+  Fax TEXT,
+  Email TEXT,
+  url TEXT,
+  Notas TEXT,
+  Contacto TEXT,
+  FechaAlta TEXT,
+  Id_Uso_CFDI INTEGER
+);
+
+-- The issuer's own units of measure; articles store a unit's Codigo, not its Id.
+CREATE TABLE Medidas (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT COLLATE NOCASE,
+  Medida TEXT
+);
+
+-- Sales document records: sales and their lines, the numbering row, payment receipts, credit
+-- notes, folio-range acknowledgements. Ids are never reused (AUTOINCREMENT); receipts and credit
+-- notes must point at an existing sale, and a sale's lines go with it (the program turns
+-- foreign keys on for every connection). Stored files (Archivo_XML, ArchivoQrCode) hold the
+-- file's bytes followed by two zero bytes.
+CREATE TABLE Ventas (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Id_Cliente INTEGER,
+  Fecha TEXT,
+  Comprobante TEXT,
+  Serie TEXT,
+  Folio INTEGER,
+  SubTotal1 INTEGER,
+  Iva INTEGER,
+  Total INTEGER,
+  Alicuota INTEGER,
+  Notas TEXT,
+  Status TEXT,
+  Descuento INTEGER,
+  SubTotalFinal INTEGER,
+  Aprobacion TEXT,
+  IVA_Retenido INTEGER,
+  PorcentajeRetensionIVA REAL,
+  FormaDePago TEXT,
+  PagoEn TEXT,
+  Moneda TEXT,
+  Cotizacion INTEGER,
+  Archivo_txt TEXT,
+  CadenaEmisor TEXT,
+  SellorEmisor TEXT,
+  CadenaPac TEXT,
+  SelloPac TEXT,
+  UUID TEXT COLLATE NOCASE,
+  FechaTimbrado TEXT,
+  NumCertificadoSAT TEXT,
+  Uso_Del_CFDI TEXT,
+  Pagado INTEGER,
+  Saldo INTEGER,
+  NumCtaPago TEXT,
+  CondicionesDePago TEXT,
+  Total_NC INTEGER,
+  Archivo_XML BLOB,
+  ArchivoQrCode BLOB
+);
+CREATE INDEX Ventas_Cliente ON Ventas (Id_Cliente);
+
+CREATE TABLE Ventas_Detalles (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Id_Venta INTEGER NOT NULL REFERENCES Ventas (Id) ON DELETE CASCADE,
+  Codigo TEXT COLLATE NOCASE,
+  ClaveProdServ TEXT,
+  ClaveUnidad TEXT,
+  UnidadMedida TEXT,
+  Articulo TEXT,
+  PrecioUnitario INTEGER,
+  Cantidad REAL,
+  SubTotal1 INTEGER,
+  Descuento INTEGER,
+  SubTotalFinal INTEGER,
+  IVA INTEGER,
+  Total INTEGER
+);
+CREATE INDEX Ventas_Detalles_Venta ON Ventas_Detalles (Id_Venta);
+
+-- The numbering row (Id 1). clave holds the key password encrypted, never in clear.
+CREATE TABLE Folios (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  UltimoFolioFactura INTEGER,
+  UltimoFolioNotaDeVenta INTEGER,
+  SerieFactura TEXT,
+  SerieNotaDeVenta TEXT,
+  Archivo_Cer TEXT,
+  Archivo_Key TEXT,
+  clave TEXT,
+  UltimoFolioComplementoPago INTEGER,
+  UltimoFolioNotaCredito INTEGER,
+  SerieComplementoPago TEXT,
+  SerieNotaCredito TEXT
+);
+INSERT INTO Folios (Id, UltimoFolioFactura, UltimoFolioNotaDeVenta, SerieFactura, SerieNotaDeVenta,
+  Archivo_Cer, Archivo_Key, clave, UltimoFolioComplementoPago, UltimoFolioNotaCredito,
+  SerieComplementoPago, SerieNotaCredito)
+VALUES (1, 0, 0, '', '', '', '', '', 0, 0, '', '');
+
+CREATE TABLE Recibos (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Id_Factura INTEGER NOT NULL REFERENCES Ventas (Id),
+  Fecha TEXT,
+  Comprobante TEXT,
+  Serie TEXT,
+  Folio TEXT,
+  Concepto TEXT,
+  status TEXT,
+  Moneda TEXT,
+  Cotizacion TEXT,
+  Archivo_txt TEXT,
+  CadenaEmisor TEXT,
+  SellorEmisor TEXT,
+  CadenaPac TEXT,
+  SelloPac TEXT,
+  UUID TEXT COLLATE NOCASE,
+  FechaTimbrado TEXT,
+  NumCertificadoSAT TEXT,
+  Uso_Del_CFDI TEXT,
+  FormaDePago TEXT,
+  NumOperacion TEXT,
+  RfcEmisorCtaOrd TEXT,
+  NomBancoOrdExt TEXT,
+  CtaOrdenante TEXT,
+  RfcEmisorCtaBen TEXT,
+  CtaBeneficiario TEXT,
+  TipoCadPago TEXT,
+  NumParcialidad INTEGER,
+  ImpSaldoAnt INTEGER,
+  ImpPagado INTEGER,
+  ImpSaldoInsoluto INTEGER,
+  TipoRelacion TEXT,
+  Archivo_XML BLOB
+);
+CREATE INDEX Recibos_Factura ON Recibos (Id_Factura);
+
+CREATE TABLE Notas_de_Creditos (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Id_Venta INTEGER NOT NULL REFERENCES Ventas (Id),
+  Fecha TEXT,
+  Serie TEXT,
+  Folio INTEGER,
+  SubTotal INTEGER,
+  IVA INTEGER,
+  Total INTEGER,
+  Alicuota INTEGER,
+  Notas TEXT,
+  Status TEXT,
+  Archivo_TXT TEXT,
+  Cadena_Emisor TEXT,
+  Sello_Emisor TEXT,
+  Cadena_Pac TEXT,
+  Sello_Pac TEXT,
+  UUID TEXT COLLATE NOCASE,
+  Fecha_Timbrado TEXT,
+  NumCertificadoSAT TEXT,
+  Uso_Del_CFDI TEXT,
+  Id_Tipo_Relacion INTEGER,
+  Id_FormaDePago INTEGER,
+  ArchivoQrCode BLOB,
+  Archivo_XML BLOB
+);
+CREATE INDEX Notas_de_Creditos_Venta ON Notas_de_Creditos (Id_Venta);
+
+CREATE TABLE Acuses_CBB (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Comprobante TEXT COLLATE NOCASE,
+  Aprobacion TEXT,
+  Fecha_Aprobacion TEXT,
+  Serie TEXT,
+  Folio_Del INTEGER,
+  Folio_Al INTEGER,
+  UltimoFolioEmitido INTEGER,
+  Imagen TEXT
+);
+
+-- Tax catalogues: the tax authority's CFDI catalogues, filled at build time from data/sat/catalogos
+-- (db/cargar_catalogos.py). Codes compare exactly, as the tax authority writes them; the
+-- indexes serve the lookups by code over the large catalogues, not uniqueness.
+CREATE TABLE Uso_CFDI (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT,
+  Uso TEXT,
+  P_Fisica INTEGER,
+  P_Moral INTEGER
+);
+CREATE TABLE RegimenFiscal (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT,
+  Regimen TEXT
+);
+CREATE TABLE CP (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  CP TEXT,
+  Estado TEXT
+);
+CREATE INDEX CP_CP ON CP (CP);
+CREATE TABLE Metodos_de_Pago (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT,
+  Metodo TEXT,
+  Genera_CxC INTEGER
+);
+CREATE TABLE Claves_Productos_Servicios (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Clave TEXT,
+  Descripcion TEXT
+);
+CREATE INDEX Claves_Productos_Servicios_Clave ON Claves_Productos_Servicios (Clave);
+CREATE TABLE Claves_Unidades_Medidas (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Clave TEXT,
+  Nombre TEXT,
+  Descripcion TEXT,
+  Simbolo TEXT
+);
+CREATE INDEX Claves_Unidades_Medidas_Clave ON Claves_Unidades_Medidas (Clave);
+CREATE TABLE Tipos_Relacion (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT,
+  Descripcion TEXT
+);
+
+
+-- Master data: articles, payment terms, payment forms and the issuer.
+-- Articles. Precio and IVA per unit; SubTotal1 and Total are read by the sale window's search
+-- and written by nobody.
+CREATE TABLE Articulos (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT COLLATE NOCASE,
+  Articulo TEXT,
+  Precio INTEGER NOT NULL DEFAULT 0,
+  Cantidad INTEGER NOT NULL DEFAULT 0,
+  Unidad TEXT,
+  ClaveProdServ TEXT,
+  ClaveUnidad TEXT,
+  IVA INTEGER DEFAULT 0,
+  SubTotal1 INTEGER DEFAULT 0,
+  Total INTEGER DEFAULT 0
+);
+
+-- Payment terms; the text is its own key.
+CREATE TABLE CondicionesDePago (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  CondicionesDePago TEXT COLLATE NOCASE
+);
+
+-- Payment forms; at most one row has DefaultVentas -1 (kept by the record class).
+CREATE TABLE FormasDePago (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Codigo TEXT COLLATE NOCASE,
+  FormaDePago TEXT,
+  DefaultVentas INTEGER NOT NULL DEFAULT 0,
+  Bancarizado TEXT
+);
+
+-- The issuer's fiscal data: always the single row with Id 1, present from the start.
+-- Dates not set are 1 January 1900; a limit of 0 means no limit.
+CREATE TABLE Empresa (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Nombre TEXT,
+  Id_RegimenFiscal INTEGER,
+  RFC TEXT COLLATE NOCASE,
+  Calle TEXT,
+  NumExterior TEXT,
+  NumInterior TEXT,
+  Colonia TEXT,
+  Localidad TEXT,
+  Referencia TEXT,
+  Municipio TEXT,
+  Estado TEXT,
+  Pais TEXT,
+  CP TEXT,
+  Leyenda TEXT,
+  UltimaNotaDeVenta INTEGER,
+  SerieNotasDeVenta TEXT,
+  InicioAnioFiscal TEXT,
+  FinAnioFiscal TEXT,
+  MaximoFacturacionAnual INTEGER,
+  MaximoPorFactura INTEGER,
+  email TEXT,
+  telefono TEXT,
+  fax TEXT,
+  curp TEXT,
+  logo TEXT,
+  SucCalle TEXT,
+  SucColonia TEXT,
+  SucLocalidad TEXT,
+  SucMunicipio TEXT,
+  SucEstado TEXT,
+  SucPais TEXT,
+  SucCP TEXT
+);
+INSERT INTO Empresa (Id, Nombre, Id_RegimenFiscal, RFC, Calle, NumExterior, NumInterior, Colonia, Localidad,
+  Referencia, Municipio, Estado, Pais, CP, Leyenda, UltimaNotaDeVenta, SerieNotasDeVenta, InicioAnioFiscal,
+  FinAnioFiscal, MaximoFacturacionAnual, MaximoPorFactura, email, telefono, fax, curp, logo, SucCalle, SucColonia,
+  SucLocalidad, SucMunicipio, SucEstado, SucPais, SucCP)
+VALUES (1, '', 0, '', '', '', '', '', '', '', '', '', '', '', '', 0, '', '1900-01-01 00:00:00',
+  '1900-01-01 00:00:00', 0, 0, '', '', '', '', '', '', '', '', '', '', '', '');
+
+-- Sales screens: stamping attempts, written before the library is called so that a stamp the
+-- provider gave is never lost and its folio never given twice (see app/sales/IntentosDeTimbrado.h).
+CREATE TABLE IntentosDeTimbrado (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Id_Venta INTEGER NOT NULL REFERENCES Ventas (Id),
+  Serie TEXT,
+  Folio INTEGER,
+  ArchivoXML TEXT,
+  TransaccionID TEXT,
+  Estado TEXT,
+  SerieNota TEXT,
+  FolioNota INTEGER,
+  Fecha TEXT,
+  Detalle TEXT
+);
+CREATE INDEX IntentosDeTimbrado_Venta ON IntentosDeTimbrado (Id_Venta);
+
+COMMIT;
