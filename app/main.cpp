@@ -6,6 +6,7 @@
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/MensajesQt.h"
 #include "reports/gui/rptGeneral.h"
+#include "collections/TimbradoDeNotaDeCredito.h"
 #include "sales/TimbradoDeVenta.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
   // or a lost answer before anyone can stamp again.
   EstablecerImpresionDeListado(ImprimirListado);
   RegistrarTimbradoDeVentas();
+  RegistrarTimbradoDeNotasDeCredito();
   AlAbrirLaBase([] { RecuperarTimbradosPendientes(true); });
   const bool listo = PrepararInicio([] {
     frmSeleccionarBdInicial ventana;

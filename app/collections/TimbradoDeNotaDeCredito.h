@@ -1,22 +1,26 @@
 #pragma once
-// Issuing a credit note against one stamped, active invoice: the note is stored, sealed and
-// stamped by the library, and its results stored, as the issue window's "Generar Nota de
-// Crédito" runs it.
-//
-// The road is journalled so a stamp the provider gave is never lost and no folio is given twice:
-// the note's row is stored with its folio in state "PENDIENTE" (it counts against the invoice's
-// balance from then on) in the transaction that checks the balance, before the library is
-// called; every result of a success (seals, original strings, stamp fields, XML, QR, "ACTIVO"),
-// the invoice's Total_NC and the counter are written in one transaction. An attempt left
-// unfinished (a crash, a lost answer) is finished from the stamped file or downloaded from the
-// provider before any other credit note is issued and at start-up; only a sure failure deletes
-// the row and so gives its folio back.
+// Issuing a credit note against one stamped, active invoice, as the issue window's "Generar Nota
+// de Crédito" runs it: the note is stored as a draft ("BORRADOR", counted nowhere), then the
+// stamping journal (issuing/DiarioDeTimbrado.h) runs with the kind "NOTA_CREDITO": in the
+// attempt's transaction the note's invoice, currency, amounts and ceiling (the invoice's balance
+// less its active and pending notes) are checked again and the note takes its series and folio
+// and the state "PENDIENTE" (it counts against the balance from then on); a stamp stores the
+// seals, original strings, stamp fields, XML, QR and "ACTIVO", brings the invoice's Total_NC in
+// line with its active notes and raises the counter, in one transaction; a clear failure deletes
+// the note (its folio is free again). A note whose outcome is not known stays pending, its folio
+// and amount reserved, and is sent again before the next note of its invoice is issued.
 //
 // Messages go through the dialog layer.
 #include "core/Moneda.h"
+#include "issuing/DiarioDeTimbrado.h"
 
 #include <QString>
-#include <functional>
+
+// The credit-note kind's Tipo in the journal.
+inline constexpr const char* kTipoNotaDeCredito = "NOTA_CREDITO";
+
+// Registers the credit-note kind with the journal (at start-up, before anything is settled).
+void RegistrarTimbradoDeNotasDeCredito();
 
 struct EntradaNotaDeCredito {
   qint32 idVenta = 0;
@@ -26,29 +30,13 @@ struct EntradaNotaDeCredito {
   Moneda total;     // VAT included, in the invoice's currency
 };
 
-enum class ResultadoNotaDeCredito {
-  Timbrada,    // the note is stamped and active
-  NoTimbrada,  // refused by a check, or a sure failure undone (nothing left)
-  Pendiente,   // the provider's answer was lost: the note stays pending, its folio reserved
-  NoAplicable, // another issue is running
-};
-
 struct EmisionNotaDeCredito {
-  ResultadoNotaDeCredito resultado = ResultadoNotaDeCredito::NoTimbrada;
-  qint32 idNota = 0;  // the note's row (stamped or pending)
+  ResultadoTimbrado resultado = ResultadoTimbrado::NoTimbrada;
+  qint32 idNota = 0;  // the note's row (stamped or pending); 0 when nothing is left
 };
 
-// The whole road for the entry (the window's own checks ran before). The ceiling (the invoice's
-// balance less its active and pending notes), the currency and the amounts are checked again in
-// the transaction that stores the note.
+// The whole road for the entry (the window's own checks ran before).
 EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& entrada);
 
-// Finishes or undoes every pending note it can settle; `avisar`: tell the user. Gives the number
-// still pending. Does nothing while a note is being issued.
-int RecuperarNotasDeCreditoPendientes(bool avisar = true);
-
-bool TimbradoDeNotaEnCurso();
-
-// Points of the road where tests stop the process, to check recovery at each step.
-enum class PasoNotaDeCredito { Preparada, Generada, Enviada, Timbrada, Guardada };
-void EstablecerObservadorDePasosNota(std::function<void(PasoNotaDeCredito)> observador);
+// Sends a pending note's sealed document again and settles it.
+ResultadoTimbrado ReintentarNotaDeCredito(qint32 idNota);

@@ -346,7 +346,7 @@ void frmNotasDeCreditos::GenerarNotaDeCredito() {
   QApplication::restoreOverrideCursor();
   btNotaCredito_->setEnabled(true);
   enCurso_ = false;
-  if (r.resultado != ResultadoNotaDeCredito::Timbrada) return;
+  if (r.resultado != ResultadoTimbrado::Timbrada) return;
   {
     Notas_de_Creditos n;
     n.Cargar(r.idNota);

@@ -49,6 +49,7 @@ protected:
   void SetUp() override {
     MundoDeNotas::SetUp();
     AsegurarAplicacion();  // the printed note measures its texts with the application's fonts
+    RegistrarTimbradoDeNotasDeCredito();
     FakePac::Opciones o;
     o.credenciales = {"EKU9003173C9:Tabla1234"};
     o.verificarSello = false;  // the stamps and seals are checked here with the authority's tools
@@ -64,7 +65,7 @@ protected:
     factura_ = Factura(41, "1160");
   }
   void TearDown() override {
-    EstablecerObservadorDePasosNota({});
+    EstablecerObservadorDePasos({});
     Selvar::EstablecerBiblioteca({});
     if (biblioteca_) ::dlclose(biblioteca_);
     ecodex_.reset();
@@ -174,7 +175,7 @@ protected:
 
 TEST_F(NotasConPAC, EmiteTimbraYGuardaTodoEnUnPaso) {
   const EmisionNotaDeCredito r = Emitir("100");
-  ASSERT_EQ(r.resultado, ResultadoNotaDeCredito::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(r.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
   EXPECT_TRUE(dialogos->Mostrados().empty()) << "no message announces the success";
   EsNotaTimbrada(r.idNota, 42, "86.21", "13.79", "100");
   EXPECT_EQ(Nota(r.idNota, QStringLiteral("Notas")), QStringLiteral("DESCUENTO"));
@@ -189,18 +190,18 @@ TEST_F(NotasConPAC, EmiteTimbraYGuardaTodoEnUnPaso) {
 
   // A second note at 0 %: base = total; Total_NC is the sum of the active notes.
   const EmisionNotaDeCredito r2 = Emitir("60", "0");
-  ASSERT_EQ(r2.resultado, ResultadoNotaDeCredito::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(r2.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
   EsNotaTimbrada(r2.idNota, 43, "60", "0", "60");
   EXPECT_EQ(Venta(factura_, QStringLiteral("Total_NC")), QStringLiteral("1600000"));
 
   // The ceiling is the balance less both notes: 1000.00 passes, a cent more does not.
   dialogos->Limpiar();
-  EXPECT_EQ(Emitir("1000.01").resultado, ResultadoNotaDeCredito::NoTimbrada);
+  EXPECT_EQ(Emitir("1000.01").resultado, ResultadoTimbrado::NoTimbrada);
   EXPECT_EQ(dialogos->Textos(),
             QStringList{QStringLiteral("El importe de la nota de crédito no puede superar los $1,000.00")});
   EXPECT_EQ(CuantasNotas(), QStringLiteral("2"));
   // A total of 0 is refused.
-  EXPECT_EQ(Emitir("0").resultado, ResultadoNotaDeCredito::NoTimbrada);
+  EXPECT_EQ(Emitir("0").resultado, ResultadoTimbrado::NoTimbrada);
   EXPECT_EQ(dialogos->Textos().back(), QStringLiteral("El total de la nota de crédito debe ser mayor que cero."));
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 2);
 }
@@ -208,7 +209,7 @@ TEST_F(NotasConPAC, EmiteTimbraYGuardaTodoEnUnPaso) {
 TEST_F(NotasConPAC, NotaDeFacturaEnDolaresVaEnDolares) {
   const qint32 dolares = Factura(50, "500", "DOLAR", "19.5");
   const EmisionNotaDeCredito r = TimbrarNotaDeCredito(Entrada(dolares, "58", "16"));
-  ASSERT_EQ(r.resultado, ResultadoNotaDeCredito::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(r.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
   EsNotaTimbrada(r.idNota, 42, "50", "8", "58");
   const QByteArray xml = Leer(XmlNota(42));
   EXPECT_TRUE(xml.contains("Moneda=\"USD\"")) << xml.toStdString();
@@ -218,8 +219,8 @@ TEST_F(NotasConPAC, NotaDeFacturaEnDolaresVaEnDolares) {
   const qint32 euros = Factura(51, "500", "EUR", "21");
   const qint32 sinCambio = Factura(52, "500", "DOLAR", "0");
   dialogos->Limpiar();
-  EXPECT_EQ(TimbrarNotaDeCredito(Entrada(euros, "10")).resultado, ResultadoNotaDeCredito::NoTimbrada);
-  EXPECT_EQ(TimbrarNotaDeCredito(Entrada(sinCambio, "10")).resultado, ResultadoNotaDeCredito::NoTimbrada);
+  EXPECT_EQ(TimbrarNotaDeCredito(Entrada(euros, "10")).resultado, ResultadoTimbrado::NoTimbrada);
+  EXPECT_EQ(TimbrarNotaDeCredito(Entrada(sinCambio, "10")).resultado, ResultadoTimbrado::NoTimbrada);
   EXPECT_EQ(dialogos->Textos(),
             (QStringList{QStringLiteral("La moneda de la factura (EUR) no se puede expresar en la nota de crédito."),
                          QStringLiteral("La factura está en dólares y no tiene un tipo de cambio válido; no se puede "
@@ -236,7 +237,7 @@ TEST_F(NotasConPAC, FallasClarasNoDejanNadaYDevuelvenElFolio) {
     ASSERT_TRUE(f.setClave(QStringLiteral("otra")));
     ASSERT_TRUE(f.Grabar());
   }
-  EXPECT_EQ(Emitir("100").resultado, ResultadoNotaDeCredito::NoTimbrada);
+  EXPECT_EQ(Emitir("100").resultado, ResultadoTimbrado::NoTimbrada);
   ASSERT_EQ(dialogos->Mostrados().size(), 1u);
   EXPECT_TRUE(dialogos->Mostrados()[0].texto.startsWith(QStringLiteral("Hubo un error AL SELLAR \r\n\r\n")))
       << dialogos->Mostrados()[0].texto.toStdString();
@@ -258,7 +259,7 @@ TEST_F(NotasConPAC, FallasClarasNoDejanNadaYDevuelvenElFolio) {
   ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", 1);
   respaldo.Programar("timbrar", R"({"tipo": "error", "codigo": "301", "errmsg": "Estructura invalida"})", 1);
   dialogos->Limpiar();
-  EXPECT_EQ(Emitir("100").resultado, ResultadoNotaDeCredito::NoTimbrada);
+  EXPECT_EQ(Emitir("100").resultado, ResultadoTimbrado::NoTimbrada);
   ASSERT_FALSE(dialogos->Mostrados().empty());
   EXPECT_TRUE(dialogos->Mostrados().back().texto.startsWith(QStringLiteral("Hubo un error al TIMBRAR\r\n\r\n")))
       << dialogos->Mostrados().back().texto.toStdString();
@@ -269,7 +270,7 @@ TEST_F(NotasConPAC, FallasClarasNoDejanNadaYDevuelvenElFolio) {
 
   // The next attempt takes the same folio.
   const EmisionNotaDeCredito r = Emitir("100");
-  ASSERT_EQ(r.resultado, ResultadoNotaDeCredito::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(r.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
   EsNotaTimbrada(r.idNota, 42, "86.21", "13.79", "100");
 }
 
@@ -277,7 +278,7 @@ TEST_F(NotasConPAC, TimbradaSinRespuestaSeRecuperaSinSegundoTimbre) {
   // Stamped, then the connection dropped: the provider's copy is downloaded by transaction.
   ecodex_->Programar("TimbraXML", R"({"tipo": "cortar"})");
   const EmisionNotaDeCredito r = Emitir("100");
-  ASSERT_EQ(r.resultado, ResultadoNotaDeCredito::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(r.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
   EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 1);
   EsNotaTimbrada(r.idNota, 42, "86.21", "13.79", "100");
   EXPECT_EQ(Venta(factura_, QStringLiteral("Total_NC")), QStringLiteral("1000000"));
@@ -287,22 +288,28 @@ TEST_F(NotasConPAC, TimbradaSinRespuestaSeRecuperaSinSegundoTimbre) {
   ecodex_->Programar("ObtenerComprobante", R"({"tipo": "nada"})");
   dialogos->Limpiar();
   const EmisionNotaDeCredito p = Emitir("200");
-  EXPECT_EQ(p.resultado, ResultadoNotaDeCredito::Pendiente);
+  EXPECT_EQ(p.resultado, ResultadoTimbrado::Pendiente);
   EXPECT_EQ(dialogos->Mostrados().back().icono, Mensajes::Icono::Exclamacion);
   EXPECT_EQ(Pendientes(), QStringLiteral("1"));
   EXPECT_TRUE(QFile::exists(XmlNota(43)));
   EXPECT_EQ(Venta(factura_, QStringLiteral("Total_NC")), QStringLiteral("1000000"));
   // Its amount counts against the balance and its folio is not given again.
   dialogos->Limpiar();
-  EXPECT_EQ(Emitir("860.01").resultado, ResultadoNotaDeCredito::NoTimbrada);
+  EXPECT_EQ(Emitir("860.01").resultado, ResultadoTimbrado::NoTimbrada);
   EXPECT_EQ(dialogos->Textos().back(), QStringLiteral("El importe de la nota de crédito no puede superar los $860.00"));
 
-  // The next start: the provider answers again, the sealed document is sent again and finished.
+  // The next start: the provider has no copy and the backup's answer is unknown, so it stays
+  // pending; the next note of the invoice sends it again first.
   ecodex_->Reiniciar();
-  EXPECT_EQ(RecuperarNotasDeCreditoPendientes(false), 0);
+  EXPECT_EQ(RecuperarTimbradosPendientes(false), 1);
+  EXPECT_EQ(Pendientes(), QStringLiteral("1"));
+  const EmisionNotaDeCredito otra = Emitir("10");
+  ASSERT_EQ(otra.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
   EsNotaTimbrada(p.idNota, 43, "172.41", "27.59", "200");
-  EXPECT_EQ(Venta(factura_, QStringLiteral("Total_NC")), QStringLiteral("3000000"));
-  EXPECT_EQ(Contador(), QStringLiteral("43"));
+  EsNotaTimbrada(otra.idNota, 44, "8.62", "1.38", "10");
+  EXPECT_EQ(Venta(factura_, QStringLiteral("Total_NC")), QStringLiteral("3100000"));
+  EXPECT_EQ(Contador(), QStringLiteral("44"));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
 }
 
 TEST_F(NotasConPAC, DosNotasALaVezNoPasanElSaldo) {
@@ -316,7 +323,7 @@ TEST_F(NotasConPAC, DosNotasALaVezNoPasanElSaldo) {
       (void)GestorBD.release();
       GestorBD = std::make_unique<ManejadorBD>(RutaBD);
       const EmisionNotaDeCredito r = Emitir("700");
-      ::_exit(r.resultado == ResultadoNotaDeCredito::Timbrada ? 0 : 1);
+      ::_exit(r.resultado == ResultadoTimbrado::Timbrada ? 0 : 1);
     }
   }
   int timbradas = 0;
@@ -337,8 +344,8 @@ TEST_F(NotasConPAC, DosNotasALaVezNoPasanElSaldo) {
 TEST_F(NotasConPAC, CancelacionDeExtremoAExtremo) {
   const EmisionNotaDeCredito a = Emitir("300");
   const EmisionNotaDeCredito b = Emitir("100");
-  ASSERT_EQ(a.resultado, ResultadoNotaDeCredito::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
-  ASSERT_EQ(b.resultado, ResultadoNotaDeCredito::Timbrada);
+  ASSERT_EQ(a.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(b.resultado, ResultadoTimbrado::Timbrada);
   EXPECT_EQ(Venta(factura_, QStringLiteral("Total_NC")), QStringLiteral("4000000"));
   SqlDirecto(RutaBD, QStringLiteral("UPDATE Notas_de_Creditos SET Notas = 'T' WHERE Id = %1").arg(b.idNota));
   // An earlier error left Total_NC wrong: the cancellation recomputes it from the active notes.
@@ -390,7 +397,7 @@ TEST_F(NotasConPAC, CancelacionDeExtremoAExtremo) {
   EXPECT_EQ(ecodex_->Cuenta("CancelaMultiple"), 2);
   EXPECT_EQ(Venta(factura_, QStringLiteral("Total_NC")), QStringLiteral("3000000"));
   // Its amount is free again for a new note.
-  EXPECT_EQ(Emitir("860").resultado, ResultadoNotaDeCredito::Timbrada);
+  EXPECT_EQ(Emitir("860").resultado, ResultadoTimbrado::Timbrada);
 }
 
 QString TextoDelPdf(const QString& pdf) {
@@ -403,10 +410,10 @@ QString EscritorPdf(qint32 id) { return ImpresionNotaDeCredito::GenerarReporteNo
 
 TEST_F(NotasConPAC, LaNotaImpresaLlevaSusDatos) {
   const EmisionNotaDeCredito pesos = Emitir("100");
-  ASSERT_EQ(pesos.resultado, ResultadoNotaDeCredito::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(pesos.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
   const qint32 facturaDolares = Factura(50, "500", "DOLAR", "19.5");
   const EmisionNotaDeCredito dolares = TimbrarNotaDeCredito(Entrada(facturaDolares, "54", "8"));
-  ASSERT_EQ(dolares.resultado, ResultadoNotaDeCredito::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(dolares.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
 
   struct Caso {
     qint32 id;
@@ -504,7 +511,7 @@ protected:
     ini.sync();
     antes = servidor->Recibidos();
     const EmisionNotaDeCredito r = Emitir("100");
-    ASSERT_EQ(r.resultado, ResultadoNotaDeCredito::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+    ASSERT_EQ(r.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
     nota_ = r.idNota;
     dialogos->Limpiar();
   }
@@ -650,19 +657,19 @@ TEST_F(EntregaDeNotas, LaVistaMuestraLaNotaYLaCancela) {
 }
 
 // A crash at each step of the road, then the next start: no stamp lost, no folio given twice.
-std::string NombreDePaso(const ::testing::TestParamInfo<PasoNotaDeCredito>& info) {
-  static const char* const kNombres[] = {"Preparada", "Generada", "Enviada", "Timbrada", "Guardada"};
+std::string NombreDePaso(const ::testing::TestParamInfo<PasoTimbrado>& info) {
+  static const char* const kNombres[] = {"Preparado", "Generado", "Enviado", "Timbrado", "Guardado"};
   return kNombres[static_cast<int>(info.param)];
 }
 
-class MuerteDeNota : public NotasConPAC, public ::testing::WithParamInterface<PasoNotaDeCredito> {};
+class MuerteDeNota : public NotasConPAC, public ::testing::WithParamInterface<PasoTimbrado> {};
 
 TEST_P(MuerteDeNota, ElSiguienteInicioLaResuelve) {
-  const PasoNotaDeCredito paso = GetParam();
+  const PasoTimbrado paso = GetParam();
   const pid_t hijo = ::fork();
   ASSERT_GE(hijo, 0);
   if (hijo == 0) {
-    EstablecerObservadorDePasosNota([paso](PasoNotaDeCredito p) {
+    EstablecerObservadorDePasos([paso](PasoTimbrado p) {
       if (p == paso) ::raise(SIGKILL);
     });
     Emitir("100");
@@ -673,25 +680,37 @@ TEST_P(MuerteDeNota, ElSiguienteInicioLaResuelve) {
   ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << estado;
 
   const QByteArray enCarpeta = Leer(XmlNota(42));
-  EXPECT_EQ(RecuperarNotasDeCreditoPendientes(false), 0);
+  const int pendientes = RecuperarTimbradosPendientes(false);
   const qint32 id = ConsultaDirecta(RutaBD, QStringLiteral("SELECT COALESCE(MAX(Id), 0) FROM Notas_de_Creditos")).toInt();
-  if (paso >= PasoNotaDeCredito::Enviada) {
-    // Sent (or about to be): finished from the file, the provider's copy or by sending it again.
-    EsNotaTimbrada(id, 42, "86.21", "13.79", "100", paso != PasoNotaDeCredito::Guardada);
-    if (paso >= PasoNotaDeCredito::Timbrada) {
-      EXPECT_EQ(LeerTimbre(Leer(XmlNota(42))).uuid, LeerTimbre(enCarpeta).uuid);
-    }
+  if (paso >= PasoTimbrado::Timbrado) {
+    // Stamped: finished from the file the provider's answer left.
+    EXPECT_EQ(pendientes, 0);
+    EsNotaTimbrada(id, 42, "86.21", "13.79", "100", paso != PasoTimbrado::Guardado);
+    EXPECT_EQ(LeerTimbre(Leer(XmlNota(42))).uuid, LeerTimbre(enCarpeta).uuid);
     EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1) << "one stamp only";
     EXPECT_EQ(Venta(factura_, QStringLiteral("Total_NC")), QStringLiteral("1000000"));
     EXPECT_EQ(Contador(), QStringLiteral("42"));
+  } else if (paso == PasoTimbrado::Enviado) {
+    // Sealed and about to be sent: the provider has nothing, the backup's answer is unknown, so
+    // the note stays pending with its folio; the invoice's next note sends it again first.
+    EXPECT_EQ(pendientes, 1);
+    EXPECT_EQ(Nota(id, QStringLiteral("Status")), QStringLiteral("PENDIENTE"));
+    EXPECT_EQ(Nota(id, QStringLiteral("Folio")), QStringLiteral("42"));
+    const EmisionNotaDeCredito r = Emitir("50");
+    ASSERT_EQ(r.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+    EsNotaTimbrada(id, 42, "86.21", "13.79", "100");
+    EsNotaTimbrada(r.idNota, 43, "43.10", "6.90", "50");
+    EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 2);
+    EXPECT_EQ(Venta(factura_, QStringLiteral("Total_NC")), QStringLiteral("1500000"));
   } else {
     // Nothing reached the provider: no note, the folio free.
+    EXPECT_EQ(pendientes, 0);
     EXPECT_EQ(CuantasNotas(), QStringLiteral("0"));
     EXPECT_FALSE(QFile::exists(XmlNota(42)));
     EXPECT_EQ(Contador(), QStringLiteral("41"));
     EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
     const EmisionNotaDeCredito r = Emitir("100");
-    ASSERT_EQ(r.resultado, ResultadoNotaDeCredito::Timbrada);
+    ASSERT_EQ(r.resultado, ResultadoTimbrado::Timbrada);
     EsNotaTimbrada(r.idNota, 42, "86.21", "13.79", "100");
   }
   EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Notas_de_Creditos WHERE Status = 'PENDIENTE'")),
@@ -699,9 +718,9 @@ TEST_P(MuerteDeNota, ElSiguienteInicioLaResuelve) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pasos, MuerteDeNota,
-                         ::testing::Values(PasoNotaDeCredito::Preparada, PasoNotaDeCredito::Generada,
-                                           PasoNotaDeCredito::Enviada, PasoNotaDeCredito::Timbrada,
-                                           PasoNotaDeCredito::Guardada),
+                         ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Generado,
+                                           PasoTimbrado::Enviado, PasoTimbrado::Timbrado,
+                                           PasoTimbrado::Guardado),
                          NombreDePaso);
 
 }  // namespace
