@@ -9,7 +9,9 @@
 #include "collections/CancelacionDeNotaDeCredito.h"
 #include "collections/EnvioDeNotaDeCredito.h"
 #include "collections/gui/ImprimirNotaDeCredito.h"
+#include "collections/gui/frmNotasDeCreditos.h"
 #include "collections/gui/frmVerNotaDeCredito.h"
+#include "core/gui/Grilla.h"
 #include "collections/ImpresionNotaDeCredito.h"
 #include "reports/gui/rptNC.h"
 #include "core/Ajustes.h"
@@ -21,6 +23,7 @@
 #include "sales/TimbradoDeVenta.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -654,6 +657,41 @@ TEST_F(EntregaDeNotas, LaVistaMuestraLaNotaYLaCancela) {
   EXPECT_TRUE(Control<QLabel>(vista, QStringLiteral("picQrCodeCFDI"))->pixmap().isNull());
   Control<QPushButton>(vista, QStringLiteral("cmdRestaurarQRCode"))->click();
   EXPECT_FALSE(Control<QLabel>(vista, QStringLiteral("picQrCodeCFDI"))->pixmap().isNull());
+}
+
+TEST_F(NotasConPAC, DesdeLaVentanaHastaLaVista) {
+  // The whole road as the user takes it: choices, amounts, "Generar Nota de Crédito"; the issue
+  // window closes without a message and the view opens modally on the new note.
+  auto* ventana = new frmNotasDeCreditos;
+  ventana->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<frmNotasDeCreditos> viva(ventana);
+  ventana->show();
+  const auto elegir = [&](const char* boton) {
+    AlMostrarModal([](QDialog& d) {
+      Control<Grilla>(d, QStringLiteral("VSBuscar"))->setFilaActual(1);
+      Pulsar(d, 0);
+    });
+    Control<QPushButton>(*ventana, QString::fromLatin1(boton))->click();
+  };
+  for (const char* b : {"cmdSelCliente", "cmdSelComprobante", "btSelTipoRelacion", "btSelFormaDePago"}) elegir(b);
+  Control<QLineEdit>(*ventana, QStringLiteral("txtNC_Alicuota"))->setText(QStringLiteral("16"));
+  Control<QLineEdit>(*ventana, QStringLiteral("txtNC_Total"))->setText(QStringLiteral("116"));
+  QString folioEnLaVista, statusEnLaVista;
+  AlMostrarModal([&](QDialog& d) {
+    EXPECT_EQ(d.objectName(), QStringLiteral("frmVerNotaDeCredito"));
+    folioEnLaVista = Control<QLineEdit>(d, QStringLiteral("txtNC_Folio"))->text();
+    statusEnLaVista = Control<QLineEdit>(d, QStringLiteral("txtNC_Status"))->text();
+    Control<QPushButton>(d, QStringLiteral("cmdSalir"))->click();
+  });
+  Control<QPushButton>(*ventana, QStringLiteral("btNotaCredito"))->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(viva.isNull()) << "the issue window closes after the stamp";
+  EXPECT_EQ(folioEnLaVista, QStringLiteral("00000042"));
+  EXPECT_EQ(statusEnLaVista, QStringLiteral("ACTIVO"));
+  EXPECT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'\n').toStdString();
+  EsNotaTimbrada(ConsultaDirecta(RutaBD, QStringLiteral("SELECT MAX(Id) FROM Notas_de_Creditos")).toInt(), 42, "100",
+                 "16", "116");
+  delete viva.data();
 }
 
 // A crash at each step of the road, then the next start: no stamp lost, no folio given twice.
