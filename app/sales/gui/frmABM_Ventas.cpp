@@ -587,8 +587,22 @@ void frmABM_Ventas::MostrarVenta() {
   txtTotal_->setText(TextoImporte(v.Total()));
   const bool cancelado = v.Status() == RV::kCancelado;
   const bool factura = v.Comprobante() == RV::kFactura;
-  lblCancelado_->setText(cancelado ? QStringLiteral("COMPROBANTE CANCELADO") : QString());
-  lblCancelado_->setVisible(cancelado);
+  // A stamping not settled: the folio is reserved and a stamp may exist, so the sale is not
+  // edited; the stamp button retries the settlement.
+  const EstadoPendiente pendiente =
+      factura || v.Id() == 0 ? EstadoPendiente{} : PendienteDeDocumento(QString::fromLatin1(kTipoFacturaDeVenta), v.Id());
+  const bool enEspera = pendiente.intento != 0;
+  if (cancelado)
+    lblCancelado_->setText(QStringLiteral("COMPROBANTE CANCELADO"));
+  else if (enEspera)
+    lblCancelado_->setText(QStringLiteral("TIMBRADO PENDIENTE: FACTURA %1%2 SIN CONFIRMAR CON EL PAC (%3)")
+                               .arg(pendiente.serie)
+                               .arg(pendiente.folio, 8, 10, QChar(u'0'))
+                               .arg(pendiente.enCurso ? QStringLiteral("otro usuario la está timbrando")
+                                                      : QStringLiteral("use Timbrar para verificarla")));
+  else
+    lblCancelado_->clear();
+  lblCancelado_->setVisible(cancelado || enEspera);
   chkArticuloSinIva_->setEnabled(!cancelado);
   cmbComprobante_->setText(v.Comprobante());
   txtFolio_->setText(factura ? QStringLiteral("%1").arg(v.Folio(), 8, 10, QChar(u'0')) : QString::number(v.Folio()));
@@ -609,8 +623,8 @@ void frmABM_Ventas::MostrarVenta() {
   txtCadenaOriginalPac_->setPlainText(v.CadenaPAC());
   txtSelloPac_->setPlainText(v.SelloPAC());
   txtUUID_->setText(v.UUID());
-  cmdboton(Boton::Editar)->setEnabled(!factura);
-  cmdboton(Boton::Eliminar)->setEnabled(!factura);
+  cmdboton(Boton::Editar)->setEnabled(!factura && !enEspera);
+  cmdboton(Boton::Eliminar)->setEnabled(!factura && !enEspera);
   cmdboton(Boton::Propio4)->setEnabled(factura && !cancelado);
   cmdboton(Boton::Propio5)->setEnabled(!factura);
   HabilitarHerramientasCFDI(factura);

@@ -12,8 +12,12 @@
 #include "core/Usuarios.h"
 #include "platform/SelvarLib.h"
 #include "records/Folios.h"
+#include "issuing/CFDI.h"
+#include "issuing/TrabajosCFDI.h"
 #include "sales/CancelacionDeVenta.h"
 #include "issuing/IntentosDeTimbrado.h"
+#include "core/ArchivosINI.h"
+#include "support/BaseVersion1.h"
 #include "support/EntornoPrueba.h"
 
 #include <QDir>
@@ -222,6 +226,31 @@ TEST_F(TimbradoDeVenta, ExitoDaElFolioSiguienteYGuardaTodo) {
   // An invoice is not stamped again.
   EXPECT_EQ(TimbrarVenta(venta_), ResultadoTimbrado::NoAplicable);
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1);
+}
+
+TEST_F(TimbradoDeVenta, UnaBaseDeLaPrimeraVersionSeActualizaYTimbra) {
+  // An issuer database of the first schema version, with the tax catalogues its template had.
+  const QString vieja = Datos() + QStringLiteral("/vieja.db");
+  ASSERT_EQ(CrearBaseVersion1(vieja, RutaBD), QString());
+  SqlDirecto(vieja, SqlEmisorDePrueba(5));
+  dialogos->Limpiar();
+  ASSERT_TRUE(EsBaseValida(vieja)) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_TRUE(dialogos->Mostrados()[0].texto.startsWith(QStringLiteral("La base de datos ") + vieja +
+                                                         QStringLiteral(" se actualizó de la versión 1")));
+  RutaBD = vieja;
+  GestorBD = std::make_unique<ManejadorBD>(RutaBD);
+  ASSERT_TRUE(GuardarClaveDePrueba());
+
+  // Its sales note NV7 becomes invoice A6: above the stored invoice A5, the rolled-back attempt's
+  // folio given again.
+  ASSERT_EQ(Timbrar(2), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  EsFactura(2, 6);
+  EXPECT_EQ(Contador(), QStringLiteral("6"));
+  EXPECT_EQ(Campo(1, QStringLiteral("UUID")), QStringLiteral("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT group_concat(Tipo || ' ' || Id_Documento || ' ' || Folio || "
+                                                   "' ' || Estado, '; ') FROM IntentosDeTimbrado")),
+            QStringLiteral("FACTURA 1 5 TIMBRADO; FACTURA 2 6 DESHECHO; FACTURA 2 6 TIMBRADO"));
 }
 
 class TimbradoSinPAC : public TimbradoDeVenta {
@@ -649,6 +678,170 @@ TEST_P(DosProcesos, CadaUnoTimbraLoSuyo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pasos, DosProcesos, ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Enviado),
+                         NombreDePaso);
+
+}  // namespace
+
+namespace {
+
+// A stand-in kind of stamped document, declared as every kind is: its rows in a table of its
+// own (DocumentosDePrueba), its own counter and series "P", its files in a folder of its own; the
+// document is a sale's invoice text under the attempt's series and folio. A stamp also adds 1 to
+// the source sale's Pagado, in the same transaction.
+class DocumentoDePrueba final : public ClaseDeTimbrado {
+public:
+  explicit DocumentoDePrueba(QString carpeta) : carpeta_(std::move(carpeta)) {}
+  QString Tipo() const override { return QStringLiteral("PRUEBA"); }
+  QString Nombre(const IntentosDeTimbrado& i) const override {
+    return QStringLiteral("el documento de prueba ") + i.Serie() + QString::number(i.Folio());
+  }
+  QString TextoDeError() const override { return QStringLiteral("Error al timbrar el documento de prueba."); }
+  QString NombreDeJob() const override { return QStringLiteral("prueba_temp.ini"); }
+  bool Timbrable(qint32 id) const override { return Uno(QStringLiteral("SELECT COUNT(*) FROM DocumentosDePrueba WHERE Id = ? AND UUID IS NULL"), id) == 1; }
+  QString SerieNueva() const override { return QStringLiteral("P"); }
+  qint64 UltimoFolio(const QString&) const override { return Uno(QStringLiteral("SELECT Ultimo FROM ContadorDePrueba"), 0); }
+  QString RutaXML(const QString& serie, qint32 folio) const override {
+    return carpeta_ + QStringLiteral("/Prueba_") + serie + QString::number(folio) + QStringLiteral(".xml");
+  }
+  QString ClaveLlave() const override {
+    Folios f;
+    f.Cargar(1);
+    return f.Clave();
+  }
+  QString Preparar(IntentosDeTimbrado& intento) const override {
+    const qint64 venta = Uno(QStringLiteral("SELECT Id_Venta FROM DocumentosDePrueba WHERE Id = ?"), intento.Id_Documento());
+    if (!GestorBD->EjecutarSQL(QStringLiteral("UPDATE DocumentosDePrueba SET Serie = ?, Folio = ? WHERE Id = ?"),
+                               {intento.Serie(), static_cast<qint64>(intento.Folio()), static_cast<qint64>(intento.Id_Documento())}) ||
+        !GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Serie = ?, Folio = ? WHERE Id = ?"),
+                               {intento.Serie(), static_cast<qint64>(intento.Folio()), venta}))
+      return {};
+    QString texto = ArmarIniFactura(static_cast<qint32>(venta));
+    texto.replace(RutaXMLFactura(intento.Serie(), intento.Folio()), RutaXML(intento.Serie(), intento.Folio()));
+    return texto;
+  }
+  QString TextoDeJob(const IntentosDeTimbrado& intento) const override {
+    const qint64 venta = Uno(QStringLiteral("SELECT Id_Venta FROM DocumentosDePrueba WHERE Id = ?"), intento.Id_Documento());
+    QString texto = ArmarIniFactura(static_cast<qint32>(venta));
+    return texto.replace(RutaXMLFactura(intento.Serie(), intento.Folio()), RutaXML(intento.Serie(), intento.Folio()));
+  }
+  bool GuardarSello(const IntentosDeTimbrado& intento, const QString& sello, const QString&) const override {
+    return GestorBD->EjecutarSQL(QStringLiteral("UPDATE DocumentosDePrueba SET Sello = ? WHERE Id = ?"),
+                                 {sello, static_cast<qint64>(intento.Id_Documento())});
+  }
+  QString SelloEmisor(const IntentosDeTimbrado& intento) const override {
+    Conexion c(*GestorBD);
+    const Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT Sello FROM DocumentosDePrueba WHERE Id = ?"),
+                                                {static_cast<qint64>(intento.Id_Documento())});
+    return r.Filas() > 0 ? r.Campo(0, 0).Texto() : QString();
+  }
+  bool GuardarTimbre(const IntentosDeTimbrado& intento, const ResultadoPAC& r) const override {
+    const qint64 id = intento.Id_Documento();
+    return GestorBD->EjecutarSQL(QStringLiteral("UPDATE DocumentosDePrueba SET UUID = ? WHERE Id = ?"),
+                                 {LeerTimbre(r.xml).uuid, id}) &&
+           GestorBD->EjecutarSQL(QStringLiteral("UPDATE ContadorDePrueba SET Ultimo = MAX(Ultimo, ?)"),
+                                 {static_cast<qint64>(intento.Folio())}) &&
+           GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Pagado = Pagado + 1 WHERE Id = (SELECT Id_Venta "
+                                                "FROM DocumentosDePrueba WHERE Id = ?)"),
+                                 {id});
+  }
+  bool Devolver(const IntentosDeTimbrado& intento) const override {
+    return GestorBD->EjecutarSQL(QStringLiteral("UPDATE DocumentosDePrueba SET Serie = NULL, Folio = NULL WHERE Id = ?"),
+                                 {static_cast<qint64>(intento.Id_Documento())});
+  }
+  QString JobDeDescarga(const IntentosDeTimbrado& intento) const override {
+    return GrabarIniRecuperarCFDI(static_cast<qint32>(
+        Uno(QStringLiteral("SELECT Id_Venta FROM DocumentosDePrueba WHERE Id = ?"), intento.Id_Documento())));
+  }
+
+private:
+  static qint64 Uno(const QString& sql, qint64 id) {
+    Conexion c(*GestorBD);
+    const Recordset r = sql.contains(u'?') ? GestorBD->RetornarDatos(sql, {id}) : GestorBD->RetornarDatos(sql);
+    return r.Filas() > 0 ? r.Campo(0, 0).Entero() : -1;
+  }
+  QString carpeta_;
+};
+
+// The stand-in kind killed at each step of the road, then the next start: what the kind's
+// declaration says happens, and nothing else.
+class ClaseSustituta : public TimbradoDeVenta, public ::testing::WithParamInterface<PasoTimbrado> {
+protected:
+  bool NecesitaPAC() const override { return GetParam() >= PasoTimbrado::Enviado; }
+  void SetUp() override {
+    TimbradoDeVenta::SetUp();
+    carpeta_ = Datos() + QStringLiteral("/prueba");
+    ASSERT_TRUE(QDir().mkpath(carpeta_));
+    SqlDirecto(RutaBD, QStringLiteral("CREATE TABLE DocumentosDePrueba (Id INTEGER PRIMARY KEY, Id_Venta INTEGER, "
+                                      "Serie TEXT, Folio INTEGER, Sello TEXT, UUID TEXT);"
+                                      "CREATE TABLE ContadorDePrueba (Ultimo INTEGER);"
+                                      "INSERT INTO ContadorDePrueba VALUES (%1);"
+                                      "INSERT INTO DocumentosDePrueba (Id, Id_Venta) VALUES (1, %2);")
+                           .arg(F)
+                           .arg(venta_));
+    RegistrarClaseDeTimbrado(std::make_unique<DocumentoDePrueba>(carpeta_));
+  }
+  QString Documento(const QString& columna) {
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT %1 FROM DocumentosDePrueba WHERE Id = 1").arg(columna));
+  }
+  QString carpeta_;
+};
+
+TEST_P(ClaseSustituta, ElSiguienteInicioLaResuelve) {
+  const PasoTimbrado paso = GetParam();
+  const ClaseDeTimbrado& clase = *ClaseDeTimbradoRegistrada(QStringLiteral("PRUEBA"));
+  const QString archivo = clase.RutaXML(QStringLiteral("P"), F + 1);
+  const pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    EstablecerObservadorDePasos([paso](PasoTimbrado p) {
+      if (p == paso) ::raise(SIGKILL);
+    });
+    TimbrarDocumento(clase, 1);
+    ::_exit(3);
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << estado;
+
+  const int pendientes = RecuperarTimbradosPendientes(false);
+  if (paso == PasoTimbrado::Timbrado || paso == PasoTimbrado::Guardado) {
+    EXPECT_EQ(pendientes, 0);
+  } else if (paso == PasoTimbrado::Enviado) {
+    // Sent but not stamped: the folio stays with the document until the retry sends it again.
+    EXPECT_EQ(pendientes, 1);
+    EXPECT_EQ(Documento(QStringLiteral("Folio")), N(F + 1));
+    EXPECT_EQ(SiguienteFolio(clase, QStringLiteral("P"), 2), F + 2);
+    dialogos->Responder(Mensajes::Respuesta::Aceptar);
+    ASSERT_EQ(TimbrarDocumento(clase, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  } else {
+    // Nothing reached a provider: the kind gave back what it took.
+    EXPECT_EQ(pendientes, 0);
+    EXPECT_EQ(Documento(QStringLiteral("Serie")), QStringLiteral("<null>"));
+    EXPECT_EQ(Documento(QStringLiteral("UUID")), QStringLiteral("<null>"));
+    EXPECT_FALSE(QFile::exists(archivo));
+    EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Ultimo FROM ContadorDePrueba")), N(F));
+    EXPECT_EQ(Campo(venta_, QStringLiteral("Pagado")), QStringLiteral("0"));
+    EXPECT_EQ(SiguienteFolio(clase, QStringLiteral("P"), 1), F + 1);
+    EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo = 'PRUEBA'")),
+              QStringLiteral("DESHECHO"));
+    return;
+  }
+  // Stamped: the stored UUID is the file's, the counter and the other change moved once.
+  const DatosTimbre t = LeerTimbre(Leer(archivo));
+  ASSERT_TRUE(t.presente);
+  EXPECT_EQ(t.folio, N(F + 1));
+  EXPECT_EQ(Documento(QStringLiteral("UUID")), t.uuid);
+  EXPECT_EQ(Documento(QStringLiteral("Sello")), t.selloComprobante);
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Ultimo FROM ContadorDePrueba")), N(F + 1));
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Pagado")), QStringLiteral("1"));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo = 'PRUEBA'")),
+            QStringLiteral("TIMBRADO"));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pasos, ClaseSustituta,
+                         ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Generado, PasoTimbrado::Enviado,
+                                           PasoTimbrado::Timbrado, PasoTimbrado::Guardado),
                          NombreDePaso);
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/gui/Grilla.h"
 #include "platform/SelvarLib.h"
 #include "sales/AccionesVenta.h"
+#include "sales/ConsultasVenta.h"
 #include "sales/TimbradoDeVenta.h"
 #include "sales/gui/frmABM_Ventas.h"
 
@@ -241,6 +242,55 @@ TEST_F(VentanaDeVentas, ANoteIsStampedAndThenCancelled) {
   EXPECT_FALSE(QFile::exists(CarpetaTemporal + QStringLiteral("/cancela.ini")));
   EXPECT_EQ(pac_->Cuenta("TimbraXML"), 1);
   Captura("ventas_cancelada.png");
+}
+
+TEST_F(VentanaDeVentas, APendingStampingShowsSoAndTheStampButtonSettlesIt) {
+  // The provider keeps the request without answering: the outcome is not known.
+  pac_->Programar("TimbraXML", R"({"tipo": "nada"})");
+  Abrir();
+  Pulsar(*v, 5);
+  Elegir("cmdSelCliente");
+  Elegir("cmdSelFormaDePago");
+  Caja("txtArtCodigo")->setText(QStringLiteral("A1"));
+  Caja("txtArtCantidad")->setText(QStringLiteral("2"));
+  Clic("cmdNuevoDetalle");
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 8);
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 15);
+  ASSERT_TRUE(dialogos->Textos().last().contains(QStringLiteral("No se pudo confirmar con el PAC el timbrado de la "
+                                                                "factura A") + Folio8()))
+      << dialogos->Textos().join(u'\n').toStdString();
+
+  // Plainly pending: the mark names the reserved invoice, the sale cannot be edited or deleted,
+  // the stamp button stays to retry; the sales list says so too.
+  const QLabel* marca = Control<QLabel>(*v, QStringLiteral("lblCancelado"));
+  EXPECT_TRUE(marca->isVisibleTo(v));
+  EXPECT_EQ(marca->text(), QStringLiteral("TIMBRADO PENDIENTE: FACTURA A") + Folio8() +
+                               QStringLiteral(" SIN CONFIRMAR CON EL PAC (use Timbrar para verificarla)"));
+  EXPECT_EQ(Botones(), QStringLiteral("0 1 2 3 4 5 10 11 12 13 15"));
+  Recordset lista;
+  {
+    const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
+    Conexion con(*GestorBD);
+    lista = GestorBD->RetornarDatos(c.sentencia, c.parametros);
+  }
+  ASSERT_EQ(lista.Filas(), 1);
+  EXPECT_EQ(lista.Campo(0, 4).Texto(), QStringLiteral("TIMBRADO PENDIENTE"));
+  Captura("ventas_pendiente.png");
+
+  // The provider answers again: the stamp button settles it as the invoice it reserved.
+  pac_->Reiniciar();
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Aceptar);
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 15);
+  EXPECT_EQ(dialogos->Textos().last(), QStringLiteral("El comprobante se ha timbrado correctamente"))
+      << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Txt("cmbComprobante") + u' ' + Txt("txtSerie") + u' ' + Txt("txtFolio"),
+            QStringLiteral("FACTURA A ") + Folio8());
+  EXPECT_FALSE(marca->isVisibleTo(v));
 }
 
 TEST_F(VentanaDeVentas, AStampedInvoiceIsMailedAndCopied) {
