@@ -18,6 +18,7 @@
 #include "records/Ventas.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -351,7 +352,10 @@ void frmNotasDeCreditos::GenerarNotaDeCredito() {
     Notas_de_Creditos n;
     n.Cargar(r.idNota);
     const QString qr = n.RecuperarArchivoQrCode();
-    if (!qr.isEmpty()) picQrCodeCFDI_->setPixmap(QPixmap(qr));
+    if (!qr.isEmpty()) {
+      picQrCodeCFDI_->setPixmap(QPixmap(qr));
+      QFile::remove(qr);
+    }
   }
   Cerrar();
   frmVerNotaDeCredito vista;
