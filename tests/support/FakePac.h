@@ -21,6 +21,9 @@ class FakePac {
     std::vector<std::string> integradores{kIntegradorPruebas, kIntegradorProduccion};
     std::vector<std::string> credenciales{"AAA010101AAA:QXZ"};  // RFC:password
     bool verificarSello = true;
+    // A sealed document is stamped once only, as the real services do: asked again, Ecodex
+    // refuses it as stamped before and Comercio Digital answers 307 with the earlier stamp.
+    bool timbradoUnico = false;
   };
 
   FakePac(Proveedor proveedor, const Opciones& opciones);

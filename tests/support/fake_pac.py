@@ -27,7 +27,7 @@ Actions: {"tipo": "fault", "texto": t, "lang": "es-MX"|"en-US"} (Ecodex),
          {"tipo": "hacer_y_cuerpo", "cuerpo": b, "estado": n, "encabezados": {...}} (do the operation,
              then give that raw answer instead of its own),
          {"tipo": "ya_timbrado"} (stamp it, then answer "already stamped" without the stamp).
-A document whose seal was stamped before is never stamped again: Ecodex answers the fault
+With --timbrado-unico a document whose seal was stamped before is not stamped again: Ecodex answers the fault
 "El comprobante ya fue timbrado previamente"; Comercio Digital answers code 307 with the stamp
 it issued before, as the real services do.
 """
@@ -214,7 +214,7 @@ def estampar(cfdi_texto, previo=None):
     uuid, tfd = timbre(sello)
     timbrado = insertar_timbre(cfdi_texto, tfd)
     with CANDADO:
-        if sello in ESTADO["por_sello"]:
+        if ARGS.timbrado_unico and sello in ESTADO["por_sello"]:
             if previo is not None:
                 previo.append(ESTADO["por_sello"][sello])
             return None, None, None
@@ -614,6 +614,7 @@ def main():
     p.add_argument("--clave-sat", required=True)
     p.add_argument("--xslt", default="", help="folder of cadenaoriginal_3_3.xslt; empty: seals are not checked")
     p.add_argument("--rechazar-addenda", action="store_true")
+    p.add_argument("--timbrado-unico", action="store_true")
     ARGS = p.parse_args()
     os.makedirs(ARGS.trabajo, exist_ok=True)
     preparar_sat(ARGS.trabajo)

@@ -64,6 +64,7 @@ protected:
         FakePac::Opciones o;
         o.credenciales = {"EKU9003173C9:Tabla1234"};
         o.verificarSello = false;  // the library's own tests check its seals; here the stamps are checked
+        o.timbradoUnico = true;
         comun_ = std::make_unique<FakePac>(FakePac::Proveedor::Ecodex, o);
       }
       ecodex_ = comun_.get();
@@ -104,6 +105,7 @@ protected:
   void ConRespaldo() {
     FakePac::Opciones o;
     o.credenciales = {"EKU9003173C9:Tabla1234"};
+    o.timbradoUnico = true;
     cd_ = std::make_unique<FakePac>(FakePac::Proveedor::ComercioDigital, o);
     ASSERT_TRUE(cd_->Activo());
     ajustes_.comercioDigital = cd_->Url();
@@ -677,7 +679,8 @@ TEST_P(DosProcesos, CadaUnoTimbraLoSuyo) {
   EXPECT_EQ(Pendientes(), QStringLiteral("0"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pasos, DosProcesos, ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Enviado),
+INSTANTIATE_TEST_SUITE_P(Pasos, DosProcesos,
+                         ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Generado, PasoTimbrado::Enviado),
                          NombreDePaso);
 
 }  // namespace

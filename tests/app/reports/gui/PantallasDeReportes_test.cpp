@@ -366,7 +366,9 @@ TEST_F(PantallasDeReportesTest, ElListadoDeLaBusquedaImprimeSusColumnas) {
   EXPECT_EQ(r.Buscar(QStringLiteral("fldColumna1"))->rect.width(), 4550);
 
   // From the search window: its preview, captioned with the search's title, lists the rows the
-  // grid shows (here narrowed by the find box); printed from the preview into a PDF.
+  // grid shows (here narrowed by the find box); printed from the preview into a PDF. The program
+  // registers the listing with the search windows at start-up.
+  EstablecerImpresionDeListado(ImprimirListado);
   QString titulo;
   bool maximizada = false;
   const QString impreso = salida.filePath(QStringLiteral("desde-la-vista.pdf"));
