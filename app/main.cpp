@@ -8,6 +8,7 @@
 #include "core/gui/MensajesQt.h"
 #include "records/Folios.h"
 #include "reports/gui/rptGeneral.h"
+#include "collections/TimbradoDeNotaDeCredito.h"
 #include "sales/TimbradoDeVenta.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
   EstablecerImpresionDeListado(ImprimirListado);
   RegistrarTimbradoDeVentas();
   RegistrarTimbradoDeRecibos();
+  RegistrarTimbradoDeNotasDeCredito();
   // A key password left in clear in the database (the demo's, a tool's) is encrypted at once.
   AlAbrirLaBase([] { Folios::ProtegerClaveGuardada(); });
   AlAbrirLaBase([] { RecuperarTimbradosPendientes(true); });

@@ -7,6 +7,7 @@
 #include "core/Erp.h"
 #include "core/Reloj.h"
 #include "issuing/FormasNumericas.h"
+#include "issuing/MonedaCFDI.h"
 #include "issuing/TextoIni.h"
 #include "masterdata/Clientes.h"
 #include "masterdata/Empresa.h"
@@ -155,6 +156,8 @@ QString ArmarIniNotaDeCredito(qint32 idNotaCredito) {
   }
   Ventas factura;
   factura.Cargar(nota.Id_Venta());
+  // The invoice's currency and rate: the note credits it in its own money.
+  const MonedaCFDI moneda = MonedaDeVenta(factura.moneda(), factura.cotizacion());
   Clientes cliente;
   cliente.Cargar(factura.Id_Cliente());
   Folios folios;
@@ -182,8 +185,9 @@ QString ArmarIniNotaDeCredito(qint32 idNotaCredito) {
       .Valor(QStringLiteral("FormaPago"), formaDePago)
       .Linea(QStringLiteral("CondicionesDePago="))
       .Valor(QStringLiteral("SubTotal"), subtotal)
-      .Linea(QStringLiteral("TipoCambio=1"))
-      .Linea(QStringLiteral("moneda=MXN"))
+      .Valor(QStringLiteral("TipoCambio"), moneda.moneda == QStringLiteral("MXN") ? QStringLiteral("1")
+                                                                               : F::ValorMoneda(moneda.tipoCambio))
+      .Valor(QStringLiteral("moneda"), moneda.moneda)
       .Valor(QStringLiteral("Total"), F::ValorMoneda(nota.Total()))
       .Linea(QStringLiteral("TipoDeComprobante=E"))
       .Linea(QStringLiteral("MetodoPago=PUE"))

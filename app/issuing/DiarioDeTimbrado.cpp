@@ -465,6 +465,11 @@ QString AvisoPendiente(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
 
 const QString kExito = QStringLiteral("El comprobante se ha timbrado correctamente");
 
+void Exito(const ClaseDeTimbrado& clase) {
+  const QString texto = clase.MensajeDeExito();
+  if (!texto.isEmpty()) MsgInformacion(texto, TituloSistema);
+}
+
 // The stamping call and what follows it, for an attempt this process owns in state "ENVIADO",
 // its job file written.
 ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento) {
@@ -473,7 +478,7 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
   // A stamp already in the file (another process, an earlier run) is settled, never sent again.
   if (ArchivoConTimbre(ruta)) {
     if (Resolver(clase, intento, false) == Desenlace::Terminado) {
-      MsgInformacion(kExito, TituloSistema);
+      Exito(clase);
       return ResultadoTimbrado::Timbrada;
     }
     Soltar(intento);
@@ -498,13 +503,14 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
     Paso(PasoTimbrado::Guardado);
     QFile::remove(RutaJob(clase));
     QuitarFinDeArchivo(ruta);
-    MsgInformacion(kExito, TituloSistema);
+    Exito(clase);
     return ResultadoTimbrado::Timbrada;
   }
-  const QString mensaje = clase.TextoDeError() + tt.error + kCRLF + tt.errorExt;
+  const ClaseDeTimbrado::Aviso falla = clase.FallaDeTimbrado(tt.error, tt.errorExt);
+  const QString mensaje = falla.texto;
   const Juicio j = Juzgar(r, tt.errorExt, cargada);
   if (j.claro) {
-    Dialogos().Mostrar(Mensajes::Icono::Informacion, QStringLiteral("Error al timbrar"), mensaje);
+    Dialogos().Mostrar(falla.icono, falla.titulo, mensaje);
     if (!Deshacer(clase, intento, tt.errorExt)) Soltar(intento);
     return ResultadoTimbrado::NoTimbrada;
   }
@@ -512,11 +518,11 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
   // while a stamp may still appear.
   AnotarDetalle(intento, tt.errorExt.isEmpty() ? tt.error : tt.errorExt);
   if (Resolver(clase, intento, false) == Desenlace::Terminado) {
-    MsgInformacion(kExito, TituloSistema);
+    Exito(clase);
     return ResultadoTimbrado::Timbrada;
   }
   Soltar(intento);
-  Dialogos().Mostrar(Mensajes::Icono::Exclamacion, QStringLiteral("Error al timbrar"),
+  Dialogos().Mostrar(Mensajes::Icono::Exclamacion, falla.titulo,
                      mensaje + QStringLiteral("\r\n\r\n") + AvisoPendiente(clase, intento));
   return ResultadoTimbrado::Pendiente;
 }
@@ -788,7 +794,8 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
   const std::uint8_t rg = Selvar::GeneraCFDExt(RutaJob(clase), clase.ClaveLlave(), tg);
   Paso(PasoTimbrado::Generado);
   if (rg != 0) {
-    MsgCritico(QStringLiteral("Hubo un error al generar el XML. Error ") + tg.error + kCRLF + tg.errorExt, TituloSistema);
+    const ClaseDeTimbrado::Aviso a = clase.FallaDeGeneracion(tg.error, tg.errorExt);
+    Dialogos().Mostrar(a.icono, a.titulo, a.texto);
     Deshacer(clase, intento, tg.errorExt);
     return ResultadoTimbrado::NoTimbrada;
   }
@@ -806,4 +813,14 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
     }
   }
   return Enviar(clase, intento);
+}
+
+QString ClaseDeTimbrado::MensajeDeExito() const { return kExito; }
+
+ClaseDeTimbrado::Aviso ClaseDeTimbrado::FallaDeGeneracion(const QString& error, const QString& errorExt) const {
+  return {Mensajes::Icono::Critico, TituloSistema, QStringLiteral("Hubo un error al generar el XML. Error ") + error + kCRLF + errorExt};
+}
+
+ClaseDeTimbrado::Aviso ClaseDeTimbrado::FallaDeTimbrado(const QString& error, const QString& errorExt) const {
+  return {Mensajes::Icono::Informacion, QStringLiteral("Error al timbrar"), TextoDeError() + error + kCRLF + errorExt};
 }

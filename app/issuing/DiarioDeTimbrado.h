@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Mensajes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -97,6 +99,19 @@ public:
   // A download job for the document (the journal sets its transaction number, UUID and
   // destination); its path, empty on failure.
   virtual QString JobDeDescarga(const IntentosDeTimbrado& intento) const = 0;
+
+  // What the user is told, where a kind's documents say it their own way.
+  struct Aviso {
+    Mensajes::Icono icono;
+    QString titulo, texto;
+  };
+  // After a stamp; an empty text tells nothing.
+  virtual QString MensajeDeExito() const;
+  // After a failed generation (sealing), from the library's error text and its detail.
+  virtual Aviso FallaDeGeneracion(const QString& error, const QString& errorExt) const;
+  // After a stamping that failed; the pending notice is added to its text when the outcome is
+  // not known.
+  virtual Aviso FallaDeTimbrado(const QString& error, const QString& errorExt) const;
 };
 
 // Registers a kind (replacing one of the same Tipo). Kinds live until the program ends.

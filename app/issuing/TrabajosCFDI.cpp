@@ -93,6 +93,25 @@ QString GrabarIniRecuperarCFDI(qint32 idVenta, QString* error) {
   return Grabar(texto, QStringLiteral("Recupera.ini"), error);
 }
 
+QString GrabarIniRecuperarNotaDeCredito(qint32 idNota, const QString& destino, QString* error) {
+  QString texto;
+  {
+    PunteroOcupado ocupado;
+    Notas_de_Creditos n;
+    n.Cargar(idNota);
+    TextoIni t;
+    t.Seccion(QStringLiteral("Parametros")).Valor(QStringLiteral("XMLDestino"), destino);
+    t.Valor(QStringLiteral("PAC"), QStringLiteral("ECODEX")).Blanco().Seccion(QStringLiteral("ECODEX"));
+    const QString rfc = RfcEmpresa();
+    t.Valor(QStringLiteral("Servicio"), rfc == kRfcDePrueba ? QStringLiteral("Prueba") : QStringLiteral("Produccion"));
+    t.Valor(QStringLiteral("RFC"), rfc.trimmed());
+    // The number the stamping job sent (ArmarIniNotaDeCredito): the note's own row.
+    t.Valor(QStringLiteral("TransaccionID"), QString::number(n.Id())).Valor(QStringLiteral("UUID"), QString());
+    texto = t.Texto();
+  }
+  return Grabar(texto, QStringLiteral("Recupera_NC.ini"), error);
+}
+
 ArchivoIniTemporal GrabarIniCancelaFactura(qint32 idVenta) {
   QString texto;
   {

@@ -16,6 +16,9 @@
 QString GrabarIniRecuperarAcuse(qint32 idVenta, QString* error = nullptr);
 QString GrabarIniRecuperarCFDI(qint32 idVenta, QString* error = nullptr);
 QString RutaAcuseCancelacion(qint32 idVenta);
+// The download job of credit note `idNota` by the transaction number its stamping sent (no
+// UUID): "Recupera_NC.ini", saving the document at `destino`.
+QString GrabarIniRecuperarNotaDeCredito(qint32 idNota, const QString& destino, QString* error = nullptr);
 QString RutaRecuperacion(qint32 idVenta);
 
 // Cancellation jobs for CancelarCFD: "cancela.ini" (a sale), "cancelaRecibo.ini" (a receipt),

@@ -35,6 +35,9 @@ class Notas_de_Creditos : public EntidadBD {
 
   Notas_de_Creditos();
 
+  // The row the object stands for, without loading it (Grabar then updates that row).
+  void setId(qint32 id) { RestaurarId(id); }
+
   bool GrabarArchivoQrCode(const QString& ruta);
   // Writes the stored picture to "qr_temp.bmp" in the temporary folder and gives its path; the
   // empty text when the row holds none.

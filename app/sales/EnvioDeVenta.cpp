@@ -89,28 +89,6 @@ bool GuardaOtroTimbre(const QString& ruta, const QString& uuid) {
   return true;
 }
 
-// Replaces `destino` by `bytes`: written whole beside it, synced and read back, then renamed over
-// it, so the old file stays as it was until the new one is complete. Never written in place: a
-// folder that takes no new file leaves the old file untouched. False, the user told, on failure.
-bool ReemplazarArchivo(const QString& destino, const QByteArray& bytes) {
-  const QFileInfo info(destino);
-  QTemporaryFile nuevo(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-  bool ok = nuevo.open() && nuevo.write(bytes) == bytes.size() && nuevo.flush() && ::fsync(nuevo.handle()) == 0;
-  if (ok) {
-    QFile leido(nuevo.fileName());
-    ok = leido.open(QIODevice::ReadOnly) && leido.readAll() == bytes;
-  }
-  if (ok && info.isFile()) nuevo.setPermissions(info.permissions());  // refused on a stick without permissions: harmless
-  if (ok)
-    ok = std::rename(QFile::encodeName(nuevo.fileName()).constData(), QFile::encodeName(destino).constData()) == 0;
-  if (!ok) {
-    MsgCritico(NoSePudoEscribir(destino), TituloSistema);
-    return false;
-  }
-  nuevo.setAutoRemove(false);
-  return true;
-}
-
 bool LeerArchivo(const QString& ruta, QByteArray& bytes) {
   QFile f(ruta);
   if (f.open(QIODevice::ReadOnly)) {
@@ -129,6 +107,25 @@ QString ImprimirPdf(const EscritorPdf& pdf, qint32 idVenta) {
 }
 
 } // namespace
+
+bool ReemplazarArchivo(const QString& destino, const QByteArray& bytes) {
+  const QFileInfo info(destino);
+  QTemporaryFile nuevo(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+  bool ok = nuevo.open() && nuevo.write(bytes) == bytes.size() && nuevo.flush() && ::fsync(nuevo.handle()) == 0;
+  if (ok) {
+    QFile leido(nuevo.fileName());
+    ok = leido.open(QIODevice::ReadOnly) && leido.readAll() == bytes;
+  }
+  if (ok && info.isFile()) nuevo.setPermissions(info.permissions());  // refused on a stick without permissions: harmless
+  if (ok)
+    ok = std::rename(QFile::encodeName(nuevo.fileName()).constData(), QFile::encodeName(destino).constData()) == 0;
+  if (!ok) {
+    MsgCritico(NoSePudoEscribir(destino), TituloSistema);
+    return false;
+  }
+  nuevo.setAutoRemove(false);
+  return true;
+}
 
 QString AsuntoDeFactura(const QString& asunto, const QString& serie, qint32 folio) {
   if (!asunto.trimmed().isEmpty()) return asunto;

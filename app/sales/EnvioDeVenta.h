@@ -39,6 +39,11 @@ Envio EnviarFacturaPorCorreo(qint32 idVenta, const QString& para, const QString&
 // txtPathDestinoXML. A blank `carpeta` asks for the destination and copies nothing.
 bool CopiarFactura(qint32 idVenta, const QString& carpeta, const EscritorPdf& pdf);
 
+// Replaces `destino` by `bytes`: written whole beside it, synced and read back, then renamed over
+// it, so the old file stays as it was until the new one is complete. Never written in place: a
+// folder that takes no new file leaves the old file untouched. False, the user told, on failure.
+bool ReemplazarArchivo(const QString& destino, const QByteArray& bytes);
+
 // "cmdCopiarXML": the folder dialog of the copy's destination; the empty text when cancelled.
 QString ElegirCarpetaDeCopia();
 

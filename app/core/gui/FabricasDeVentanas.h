@@ -65,5 +65,6 @@ QWidget* frmFacturaMostrador();
 
 // Collections, receipts and credit notes
 QWidget* frmRegistrarCobros();
+QWidget* frmNotasDeCreditos();
 
 } // namespace Fabricas

@@ -109,7 +109,7 @@ const std::vector<En>& frmMain::TablaDeMenus() {
       Submenu(M::Ventas, "Ventas", M::Ninguno, "Facturación"),
       Ventana(M::GenerarVentas, "GenerarVentas", M::Ventas, "Notas de Ventas y Facturas CFDI", &Fabricas::frmABM_Ventas),
       Ventana(M::Cobros, "Cobros", M::Ventas, "Complementos de Pagos", &Fabricas::frmRegistrarCobros),
-      Ventana(M::NotasCreditos, "NotasCreditos", M::Ventas, "Notas de Créditos CFDI"),
+      Ventana(M::NotasCreditos, "NotasCreditos", M::Ventas, "Notas de Créditos CFDI", &Fabricas::frmNotasDeCreditos),
       Separador(M::xzxx, "xzxx", M::Ventas),
       Ventana(M::FacturaMostrador, "FacturaMostrador", M::Ventas, "Factura de Mostrador", &Fabricas::frmFacturaMostrador),
       Submenu(M::Tresval, "Tresval", M::Ninguno, "Cuentas && Clientes"),

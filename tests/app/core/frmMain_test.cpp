@@ -97,6 +97,12 @@ TEST_F(MainTest, MenusAndToolbarComeFromOneTable) {
   EXPECT_TRUE(Accion(w, "VerCarpetaPDFs")->isEnabled());
   EXPECT_TRUE(Accion(w, "Manual")->isEnabled());
   EXPECT_TRUE(Accion(w, "Toolbar1_Salir")->isEnabled());
+  // The credit-note issue window, from the menu entry and from the toolbar button "NC".
+  EXPECT_EQ(Accion(w, "NotasCreditos")->text(), QStringLiteral("Notas de Créditos CFDI"));
+  EXPECT_TRUE(Accion(w, "NotasCreditos")->isEnabled());
+  EXPECT_TRUE(Accion(w, "Toolbar1_NC")->isEnabled());
+  Accion(w, "Toolbar1_NC")->trigger();
+  EXPECT_NE(w.findChild<QWidget*>(QStringLiteral("frmNotasDeCreditos")), nullptr);
   EXPECT_EQ(Accion(w, "Toolbar1_recibos")->toolTip(), QStringLiteral("Registrar cobro y emitir Comprobante de Pago"));
   EXPECT_EQ(Accion(w, "Toolbar1_Salir")->toolTip(), QStringLiteral("Salir Korvex CFDI - Tresval"));
   QStringList menus;

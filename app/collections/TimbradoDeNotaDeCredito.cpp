@@ -1,0 +1,247 @@
+#include "collections/TimbradoDeNotaDeCredito.h"
+
+#include "collections/ImportesNotaDeCredito.h"
+#include "collections/ImpresionNotaDeCredito.h"
+#include "core/Config.h"
+#include "core/General.h"
+#include "core/ManejadorBD.h"
+#include "core/Mensajes.h"
+#include "core/Reloj.h"
+#include "issuing/CFDI.h"
+#include "issuing/IntentosDeTimbrado.h"
+#include "issuing/MonedaCFDI.h"
+#include "issuing/QR_Code.h"
+#include "issuing/Timbre.h"
+#include "issuing/TrabajosCFDI.h"
+#include "records/ArchivosGuardados.h"
+#include "records/Folios.h"
+#include "records/Notas_de_Creditos.h"
+#include "records/Ventas.h"
+
+#include <QFile>
+
+namespace {
+
+using namespace NotasDeCredito;
+
+const QString kBorrador = QStringLiteral("BORRADOR");
+const QString kCRLF = QStringLiteral("\r\n");
+
+void Informar(const QString& texto) { MsgInformacion(texto, TituloSistema); }
+
+class NotaDeCredito final : public ClaseDeTimbrado {
+public:
+  QString Tipo() const override { return QString::fromLatin1(kTipoNotaDeCredito); }
+  QString Nombre(const IntentosDeTimbrado& i) const override {
+    return QStringLiteral("la nota de crédito ") + i.Serie().trimmed() + ImpresionNotaDeCredito::Folio8(i.Folio());
+  }
+  QString TextoDeError() const override { return QStringLiteral("Hubo un error al TIMBRAR"); }
+  QString NombreDeJob() const override { return QStringLiteral("nota_credito_temp.ini"); }
+
+  // No message announces a stamped note: the view opens on it.
+  QString MensajeDeExito() const override { return {}; }
+  Aviso FallaDeGeneracion(const QString& error, const QString& errorExt) const override {
+    return {Mensajes::Icono::Critico, TituloSistema,
+            QStringLiteral("Hubo un error AL SELLAR ") + kCRLF + kCRLF + error + kCRLF + kCRLF + errorExt};
+  }
+  Aviso FallaDeTimbrado(const QString& error, const QString& errorExt) const override {
+    return {Mensajes::Icono::Critico, TituloSistema, TextoDeError() + kCRLF + kCRLF + error + kCRLF + kCRLF + errorExt};
+  }
+
+  bool Timbrable(qint32 id) const override {
+    Notas_de_Creditos n;
+    return n.Cargar(id) && (n.Status() == kBorrador || n.Status() == QLatin1String(kPendiente));
+  }
+  QString SerieNueva() const override {
+    Folios f;
+    f.Cargar(1);
+    return f.SerieNotaCredito();
+  }
+  qint64 UltimoFolio(const QString& serie) const override {
+    Conexion c(*GestorBD);
+    const Recordset r = GestorBD->RetornarDatos(
+        QStringLiteral("SELECT MAX(m) FROM (SELECT COALESCE(UltimoFolioNotaCredito, 0) AS m FROM Folios WHERE Id = 1 "
+                       "UNION ALL SELECT COALESCE(MAX(Folio), 0) FROM Notas_de_Creditos WHERE Status IN (?, ?) AND "
+                       "TRIM(COALESCE(Serie, '')) = ?)"),
+        {QString::fromLatin1(kActivo), QString::fromLatin1(kCancelado), serie.trimmed()});
+    return r.Filas() > 0 ? r.Campo(0, 0).Entero() : 0;
+  }
+  QString RutaXML(const QString& serie, qint32 folio) const override {
+    return ImpresionNotaDeCredito::NombreArchivo(CarpetaComprobantes, serie, folio, QStringLiteral(".xml"));
+  }
+  QString ClaveLlave() const override {
+    Folios f;
+    f.Cargar(1);
+    return f.Clave();
+  }
+
+  // The checks that must hold when the note takes its folio, read in the attempt's transaction:
+  // another note of the same invoice is either counted here or waits for this one.
+  QString Preparar(IntentosDeTimbrado& intento) const override {
+    Notas_de_Creditos n;
+    if (!n.Cargar(intento.Id_Documento()) || n.Status() != kBorrador) return {};
+    Ventas v;
+    if (!v.Cargar(n.Id_Venta()) || v.Comprobante().trimmed() != QStringLiteral("FACTURA") ||
+        v.Status().trimmed() != QLatin1String(kActivo) || v.UUID().trimmed().isEmpty()) {
+      Informar(QStringLiteral("La factura elegida no es una factura timbrada y activa."));
+      return {};
+    }
+    const MonedaCFDI moneda = MonedaDeVenta(v.moneda(), v.cotizacion());
+    if (!moneda.Valida()) {
+      Informar(moneda.error);
+      return {};
+    }
+    const std::optional<Importes> importes = DividirTotal(n.Total(), n.Alicuota());
+    if (!importes) {
+      Informar(QStringLiteral("El total ingresado para la nota de crédito no es válido."));
+      return {};
+    }
+    if (n.Total() <= Moneda()) {
+      Informar(QStringLiteral("El total de la nota de crédito debe ser mayor que cero."));
+      return {};
+    }
+    const Moneda saldo = SaldoParaNotas(n.Id_Venta());
+    if (n.Total() > saldo) {
+      Informar(QStringLiteral("El importe de la nota de crédito no puede superar los ") +
+            ImpresionNotaDeCredito::ComoMoneda(saldo));
+      return {};
+    }
+    n.setSubTotal(importes->subTotal);
+    n.setIVA(importes->iva);
+    n.setSerie(intento.Serie());
+    n.setFolio(intento.Folio());
+    n.setStatus(QString::fromLatin1(kPendiente));
+    if (!n.Grabar()) return {};
+    const QString texto = ArmarIniNotaDeCredito(n.Id());
+    n.setArchivo_txt(texto);
+    if (texto.isEmpty() || !n.Grabar()) return {};
+    return texto;
+  }
+  QString TextoDeJob(const IntentosDeTimbrado& intento) const override {
+    Notas_de_Creditos n;
+    return n.Cargar(intento.Id_Documento()) ? n.Archivo_txt() : QString();
+  }
+  bool GuardarSello(const IntentosDeTimbrado& intento, const QString& sello, const QString& cadena) const override {
+    Notas_de_Creditos n;
+    if (!n.Cargar(intento.Id_Documento())) return false;
+    n.setSello_Emisor(sello);
+    n.setCadena_Emisor(cadena);
+    return n.Grabar();
+  }
+  QString SelloEmisor(const IntentosDeTimbrado& intento) const override {
+    Notas_de_Creditos n;
+    return n.Cargar(intento.Id_Documento()) ? n.Sello_Emisor() : QString();
+  }
+  bool GuardarTimbre(const IntentosDeTimbrado& intento, const ResultadoPAC& r) const override {
+    Notas_de_Creditos n;
+    if (!n.Cargar(intento.Id_Documento()) || n.Status() != QLatin1String(kPendiente)) return false;
+    n.setCadena_Pac(r.cadenaPac);
+    n.setSello_Pac(r.selloPac);
+    n.setUUID(ExtraerUUID(r.cadenaPac));
+    n.setFecha_Timbrado(ExtraerFechaTimbrado(r.cadenaPac));
+    n.setNumCertificadoSAT(ExtraerNumCertificadoSAT(r.cadenaPac));
+    n.setStatus(QString::fromLatin1(kActivo));
+    if (!n.Grabar() || !GestorBD->GrabarBlob(QStringLiteral("Notas_de_Creditos"), QStringLiteral("Archivo_XML"), n.Id(),
+                                             ArchivosGuardados::ConFinDeArchivo(r.xml)))
+      return false;
+    // The invoice's credited total is the sum of its active notes, never adjusted by steps.
+    if (!GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Total_NC = (SELECT COALESCE(SUM(Total), 0) FROM "
+                                              "Notas_de_Creditos WHERE Id_Venta = ?1 AND Status = ?2) WHERE Id = ?1"),
+                               {static_cast<qint64>(n.Id_Venta()), QString::fromLatin1(kActivo)}))
+      return false;
+    if (!GestorBD->EjecutarSQL(QStringLiteral("UPDATE Folios SET UltimoFolioNotaCredito = "
+                                              "MAX(COALESCE(UltimoFolioNotaCredito, 0), ?) WHERE Id = 1"),
+                               {static_cast<qint64>(intento.Folio())}))
+      return false;
+    // The QR picture can be made again from the stored note: its failure is shown, not fatal.
+    const QString qr = GenerarQRNotaCredito(n.Id());
+    if (!qr.isEmpty()) {
+      n.GrabarArchivoQrCode(qr);
+      QFile::remove(qr);
+    }
+    return true;
+  }
+  // The note goes: nothing of it was stamped, and its folio is free again.
+  bool Devolver(const IntentosDeTimbrado& intento) const override {
+    return GestorBD->EjecutarSQL(QStringLiteral("DELETE FROM Notas_de_Creditos WHERE Id = ? AND Status IN (?, ?)"),
+                                 {static_cast<qint64>(intento.Id_Documento()), QString::fromLatin1(kPendiente), kBorrador});
+  }
+  QString JobDeDescarga(const IntentosDeTimbrado& intento) const override {
+    return GrabarIniRecuperarNotaDeCredito(intento.Id_Documento(),
+                                           ArchivosGuardados::EnCarpetaTemporal(QStringLiteral("Recuperacion_NC.xml")));
+  }
+};
+
+const ClaseDeTimbrado& Clase() {
+  if (const ClaseDeTimbrado* c = ClaseDeTimbradoRegistrada(QString::fromLatin1(kTipoNotaDeCredito))) return *c;
+  RegistrarTimbradoDeNotasDeCredito();
+  return *ClaseDeTimbradoRegistrada(QString::fromLatin1(kTipoNotaDeCredito));
+}
+
+bool ValidarCarpeta() {
+  if (ExisteArchivo(CarpetaComprobantes)) return true;
+  MsgInformacion(QStringLiteral("No se encontró la carpeta para almacenar los archivos XMLs timbrados") +
+                     CarpetaComprobantes +
+                     QStringLiteral(".\nConfigure esta información desde la opcion 'Archivo/Set Up - CARPETAS PARA "
+                                    "XMLs Y PDFs'"),
+                 QStringLiteral("Error de configuración"));
+  return false;
+}
+
+// The invoice's notes whose stamping is pending and that no running process works on.
+std::vector<qint32> PendientesDeFactura(qint32 idVenta) {
+  std::vector<qint32> ids;
+  {
+    Conexion c(*GestorBD);
+    const Recordset r = GestorBD->RetornarDatos(
+        QStringLiteral("SELECT Id FROM Notas_de_Creditos WHERE Id_Venta = ? AND Status = ? ORDER BY Id"),
+        {static_cast<qint64>(idVenta), QString::fromLatin1(kPendiente)});
+    for (int i = 0; i < r.Filas(); ++i) ids.push_back(static_cast<qint32>(r.Campo(i, 0).Entero()));
+  }
+  std::erase_if(ids, [](qint32 id) { return PendienteDeDocumento(QString::fromLatin1(kTipoNotaDeCredito), id).enCurso; });
+  return ids;
+}
+
+} // namespace
+
+void RegistrarTimbradoDeNotasDeCredito() { RegistrarClaseDeTimbrado(std::make_unique<NotaDeCredito>()); }
+
+ResultadoTimbrado ReintentarNotaDeCredito(qint32 idNota) {
+  if (TimbradoEnCurso()) return ResultadoTimbrado::NoAplicable;
+  Notas_de_Creditos n;
+  if (!n.Cargar(idNota) || n.Status() != QLatin1String(kPendiente)) return ResultadoTimbrado::NoAplicable;
+  return TimbrarDocumento(Clase(), idNota, &ValidarCarpeta);
+}
+
+EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& e) {
+  EmisionNotaDeCredito res;
+  if (TimbradoEnCurso()) {
+    res.resultado = ResultadoTimbrado::NoAplicable;
+    return res;
+  }
+  // The invoice's notes left pending are sent again first: they count against its balance.
+  for (const qint32 id : PendientesDeFactura(e.idVenta)) ReintentarNotaDeCredito(id);
+
+  Notas_de_Creditos n;
+  n.setId_Venta(e.idVenta);
+  n.setFecha(Hoy());
+  n.setAlicuota(e.alicuota);
+  n.setTotal(e.total);
+  n.setUso_Del_CFDI(QStringLiteral("G02"));
+  n.setId_Tipo_Relacion(e.idTipoRelacion);
+  n.setId_FormaDePago(e.idFormaDePago);
+  n.setNotas(QStringLiteral("DESCUENTO"));
+  n.setStatus(kBorrador);
+  if (!n.Grabar()) return res;
+  const qint32 id = n.Id();
+  res.resultado = TimbrarDocumento(Clase(), id, &ValidarCarpeta);
+  if (res.resultado == ResultadoTimbrado::Timbrada || res.resultado == ResultadoTimbrado::Pendiente) {
+    res.idNota = id;
+  } else {
+    // A draft that never took a folio leaves nothing behind.
+    Conexion c(*GestorBD);
+    GestorBD->EjecutarSQL(QStringLiteral("DELETE FROM Notas_de_Creditos WHERE Id = ? AND Status = ?"),
+                          {static_cast<qint64>(id), kBorrador});
+  }
+  return res;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Issuing a credit note against one stamped, active invoice, as the issue window's "Generar Nota
+// de Crédito" runs it: the note is stored as a draft ("BORRADOR", counted nowhere), then the
+// stamping journal (issuing/DiarioDeTimbrado.h) runs with the kind "NOTA_CREDITO": in the
+// attempt's transaction the note's invoice, currency, amounts and ceiling (the invoice's balance
+// less its active and pending notes) are checked again and the note takes its series and folio
+// and the state "PENDIENTE" (it counts against the balance from then on); a stamp stores the
+// seals, original strings, stamp fields, XML, QR and "ACTIVO", brings the invoice's Total_NC in
+// line with its active notes and raises the counter, in one transaction; a clear failure deletes
+// the note (its folio is free again). A note whose outcome is not known stays pending, its folio
+// and amount reserved, and is sent again before the next note of its invoice is issued.
+//
+// Messages go through the dialog layer.
+#include "core/Moneda.h"
+#include "issuing/DiarioDeTimbrado.h"
+
+#include <QString>
+
+// The credit-note kind's Tipo in the journal.
+inline constexpr const char* kTipoNotaDeCredito = "NOTA_CREDITO";
+
+// Registers the credit-note kind with the journal (at start-up, before anything is settled).
+void RegistrarTimbradoDeNotasDeCredito();
+
+struct EntradaNotaDeCredito {
+  qint32 idVenta = 0;
+  qint32 idTipoRelacion = 0;
+  qint32 idFormaDePago = 0;
+  Moneda alicuota;  // VAT rate in percent
+  Moneda total;     // VAT included, in the invoice's currency
+};
+
+struct EmisionNotaDeCredito {
+  ResultadoTimbrado resultado = ResultadoTimbrado::NoTimbrada;
+  qint32 idNota = 0;  // the note's row (stamped or pending); 0 when nothing is left
+};
+
+// The whole road for the entry (the window's own checks ran before).
+EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& entrada);
+
+// Sends a pending note's sealed document again and settles it.
+ResultadoTimbrado ReintentarNotaDeCredito(qint32 idNota);

@@ -1,0 +1,371 @@
+#include "collections/gui/frmNotasDeCreditos.h"
+
+#include "catalogues/Tipos_Relacion.h"
+#include "collections/ConsultasNotaDeCredito.h"
+#include "collections/TimbradoDeNotaDeCredito.h"
+#include "collections/gui/frmVerNotaDeCredito.h"
+#include "core/Config.h"
+#include "core/General.h"
+#include "core/Mensajes.h"
+#include "core/Regional.h"
+#include "core/gui/FabricasDeVentanas.h"
+#include "core/gui/FrmBusqueda.h"
+#include "core/gui/GeneralVentanas.h"
+#include "masterdata/Clientes.h"
+#include "masterdata/FormasDePago.h"
+#include "masterdata/gui/Controles.h"
+#include "records/Notas_de_Creditos.h"
+#include "records/Ventas.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* Caja(QWidget* padre, const char* nombre, bool soloLectura = true) {
+  auto* t = new QLineEdit(padre);
+  t->setObjectName(QString::fromLatin1(nombre));
+  t->setProperty("tag", QString());
+  if (soloLectura) SoloLectura(t);
+  return t;
+}
+
+QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda = {}) {
+  auto* b = new QPushButton(texto, padre);
+  b->setObjectName(QString::fromLatin1(nombre));
+  b->setAutoDefault(false);
+  if (!ayuda.isEmpty()) b->setToolTip(ayuda);
+  return b;
+}
+
+QString Tag(const QLineEdit* t) { return t->property("tag").toString().trimmed(); }
+void PonerTag(QLineEdit* t, const QString& v) { t->setProperty("tag", v); }
+
+void Aviso(const QString& texto) { MsgInformacion(texto, TituloSistema); }
+
+QString ComoMoneda(Moneda m) { return Regional::FormatoMoneda(m, 2); }
+
+// A typed amount: the regional forms (sign, grouping, parentheses) and plain numbers.
+std::optional<Moneda> Importe(const QLineEdit* t) { return Regional::LeerMoneda(t->text()); }
+
+} // namespace
+
+frmNotasDeCreditos::frmNotasDeCreditos(QWidget* padre) : QWidget(padre) {
+  setObjectName(QStringLiteral("frmNotasDeCreditos"));
+  setWindowTitle(QStringLiteral("Notas de Créditos"));
+  resize(Twips(11205), Twips(4875));
+
+  auto* todo = new QVBoxLayout(this);
+  auto* elecciones = new QGridLayout;
+  txtId_Cliente_ = Caja(this, "txtId_Cliente");
+  txtId_Venta_Madre_ = Caja(this, "txtId_Venta_Madre");
+  txtId_TipoRelacion_ = Caja(this, "txtId_TipoRelacion");
+  txtId_FormaDePago_ = Caja(this, "txtId_FormaDePago");
+  cmdSelCliente_ = NuevoBoton(this, "cmdSelCliente", QStringLiteral("..."), QStringLiteral("Seleccionar Cliente"));
+  cmdSelComprobante_ =
+      NuevoBoton(this, "cmdSelComprobante", QStringLiteral("..."), QStringLiteral("Seleccionar factura original"));
+  btSelTipoRelacion_ =
+      NuevoBoton(this, "btSelTipoRelacion", QStringLiteral("..."), QStringLiteral("Seleccionar tipo de relación"));
+  btSelFormaDePago_ =
+      NuevoBoton(this, "btSelFormaDePago", QStringLiteral("..."), QStringLiteral("Seleccionar forma de pago"));
+  for (QPushButton* b : {cmdSelCliente_, cmdSelComprobante_, btSelTipoRelacion_, btSelFormaDePago_})
+    b->setFixedWidth(Twips(450));
+  elecciones->addWidget(new QLabel(QStringLiteral("Cliente"), this), 0, 0);
+  elecciones->addWidget(txtId_Cliente_, 0, 1);
+  elecciones->addWidget(cmdSelCliente_, 0, 2);
+  elecciones->addWidget(new QLabel(QStringLiteral("Factura"), this), 0, 3);
+  elecciones->addWidget(txtId_Venta_Madre_, 0, 4);
+  elecciones->addWidget(cmdSelComprobante_, 0, 5);
+  elecciones->addWidget(new QLabel(QStringLiteral("Relación"), this), 1, 0);
+  elecciones->addWidget(txtId_TipoRelacion_, 1, 1);
+  elecciones->addWidget(btSelTipoRelacion_, 1, 2);
+  elecciones->addWidget(new QLabel(QStringLiteral("F. de Pago"), this), 1, 3);
+  elecciones->addWidget(txtId_FormaDePago_, 1, 4);
+  elecciones->addWidget(btSelFormaDePago_, 1, 5);
+  elecciones->setColumnStretch(1, 1);
+  elecciones->setColumnStretch(4, 1);
+  todo->addLayout(elecciones);
+
+  auto* medio = new QHBoxLayout;
+  auto* factura = new QGroupBox(QStringLiteral("Factura Original "), this);
+  factura->setObjectName(QStringLiteral("fraFactura"));
+  auto* gf = new QGridLayout(factura);
+  struct {
+    QLineEdit** caja;
+    const char* nombre;
+    const char* etiqueta;
+  } const cajas[] = {{&txtSubTotal1_, "txtSubTotal1", "Sub Total"}, {&txtDescuento_, "txtDescuento", "Descuento"},
+                     {&txtSubTotalFina_, "txtSubTotalFina", "Sub Total Final"}, {&txtIva_, "txtIva", "IVA"},
+                     {&txtTotal_, "txtTotal", "Total"}, {&txtPagado_, "txtPagado", "Pagado"},
+                     {&txtSaldo_, "txtSaldo", "Saldo"}, {&dtFecha_, "dtFecha", "Fecha"},
+                     {&txtUUID_, "txtUUID", "UUID"}, {&txtFormaDePago_, "txtFormaDePago", "Form. Pago"},
+                     {&txtPagoEn_, "txtPagoEn", ""}};
+  int i = 0;
+  for (const auto& c : cajas) {
+    *c.caja = Caja(factura, c.nombre);
+    const int fila = i < 7 ? i : i - 7, col = i < 7 ? 0 : 2;
+    gf->addWidget(new QLabel(QString::fromUtf8(c.etiqueta), factura), fila, col);
+    gf->addWidget(*c.caja, fila, col + 1);
+    if (i < 7) (*c.caja)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ++i;
+  }
+  gf->setColumnStretch(3, 1);
+  medio->addWidget(factura, 3);
+
+  auto* nota = new QGroupBox(QStringLiteral("Nota de Crédito"), this);
+  nota->setObjectName(QStringLiteral("fraNotaDeCredito"));
+  auto* gn = new QGridLayout(nota);
+  txtNC_Alicuota_ = Caja(nota, "txtNC_Alicuota", false);
+  txtNC_Total_ = Caja(nota, "txtNC_Total", false);
+  txtNC_SubTotal_ = Caja(nota, "txtNC_SubTotal");
+  txtNC_IVA_ = Caja(nota, "txtNC_IVA");
+  gn->addWidget(new QLabel(QStringLiteral("% IVA"), nota), 0, 0);
+  gn->addWidget(txtNC_Alicuota_, 0, 1);
+  gn->addWidget(new QLabel(QStringLiteral("Sub Total"), nota), 1, 0);
+  gn->addWidget(txtNC_SubTotal_, 1, 1);
+  gn->addWidget(new QLabel(QStringLiteral("IVA"), nota), 2, 0);
+  gn->addWidget(txtNC_IVA_, 2, 1);
+  gn->addWidget(new QLabel(QStringLiteral("Total"), nota), 3, 0);
+  gn->addWidget(txtNC_Total_, 3, 1);
+  for (QLineEdit* t : {txtNC_Alicuota_, txtNC_Total_, txtNC_SubTotal_, txtNC_IVA_})
+    t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  picQrCodeCFDI_ = new QLabel(nota);
+  picQrCodeCFDI_->setObjectName(QStringLiteral("picQrCodeCFDI"));
+  picQrCodeCFDI_->setFixedSize(Twips(1500), Twips(1500));
+  picQrCodeCFDI_->setScaledContents(true);
+  gn->addWidget(picQrCodeCFDI_, 0, 2, 4, 1);
+  medio->addWidget(nota, 2);
+  todo->addLayout(medio, 1);
+
+  auto* pie = new QHBoxLayout;
+  btNotaCredito_ = NuevoBoton(this, "btNotaCredito", QStringLiteral("Generar Nota de Crédito"),
+                              QStringLiteral("Timbrar nota de crédito"));
+  cmdSalir_ = NuevoBoton(this, "cmdSalir", QStringLiteral("&Salir"));
+  pie->addStretch(1);
+  pie->addWidget(btNotaCredito_);
+  pie->addWidget(cmdSalir_);
+  todo->addLayout(pie);
+
+  connect(cmdSelCliente_, &QPushButton::clicked, this, [this] { ElegirCliente(); });
+  connect(cmdSelComprobante_, &QPushButton::clicked, this, [this] { ElegirFactura(); });
+  connect(btSelTipoRelacion_, &QPushButton::clicked, this, [this] { ElegirTipoRelacion(); });
+  connect(btSelFormaDePago_, &QPushButton::clicked, this, [this] { ElegirFormaDePago(); });
+  connect(btNotaCredito_, &QPushButton::clicked, this, [this] { GenerarNotaDeCredito(); });
+  connect(cmdSalir_, &QPushButton::clicked, this, [this] { Cerrar(); });
+  for (QLineEdit* t : {txtNC_Alicuota_, txtNC_Total_}) {
+    connect(t, &QLineEdit::textChanged, this, [this] { CalcularImportes(); });
+    AplicarFiltroTeclas(t, &SoloDecimales);
+  }
+  SeleccionarTextoAlEntrar(this);
+}
+
+void frmNotasDeCreditos::showEvent(QShowEvent* evento) {
+  QWidget::showEvent(evento);
+  if (cargada_) return;
+  cargada_ = true;
+  AplicarSkin(this);
+  CentrarFormulario(this);
+}
+
+void frmNotasDeCreditos::ElegirCliente() {
+  LimpiarCampos();
+  const qint32 id = MostrarBusqueda(QStringLiteral("Búsqueda de Clientes"), ConsultasNotaDeCredito::Clientes(),
+                                    {QStringLiteral("Cliente"), QStringLiteral("RFC")}, {5000, 500})
+                        .value_or(-1);
+  if (id > 0) MostrarCliente(id);
+  else LimpiarCampos();
+}
+
+void frmNotasDeCreditos::ElegirFactura() {
+  if (Tag(txtId_Cliente_).isEmpty()) return Aviso(QStringLiteral("Primero debe seleccionar el cliente."));
+  const qint32 id =
+      MostrarBusqueda(QStringLiteral("Búsqueda de Facturas"), ConsultasNotaDeCredito::Facturas(Tag(txtId_Cliente_).toInt()),
+                      {QStringLiteral("Fecha"), QStringLiteral("Comprobante"), QStringLiteral("Total"),
+                       QStringLiteral("Pagado"), QStringLiteral("Saldo")},
+                      {1000, 3200, 1300, 1300, 100})
+          .value_or(-1);
+  if (id > 0) MostrarFactura(id);
+  else LimpiarFactura();
+}
+
+void frmNotasDeCreditos::ElegirTipoRelacion() {
+  const qint32 id = MostrarBusqueda(QStringLiteral("Búsqueda de tipos de relaciones"),
+                                    ConsultasNotaDeCredito::TiposDeRelacion(),
+                                    {QStringLiteral("Codigo"), QStringLiteral("Descripcion")}, {1500, 1500})
+                        .value_or(-1);
+  if (id > 0) return MostrarTipoRelacion(id);
+  PonerTag(txtId_TipoRelacion_, QString());
+  txtId_TipoRelacion_->clear();
+}
+
+void frmNotasDeCreditos::ElegirFormaDePago() {
+  const qint32 id = MostrarBusqueda(QStringLiteral("Búsqueda de Formas de pagos"), ConsultasNotaDeCredito::FormasDePago(),
+                                    {QStringLiteral("Código"), QStringLiteral("Forma de Pago")}, {1000, 5000})
+                        .value_or(-1);
+  if (id > 0) return MostrarFormaDePago(id);
+  PonerTag(txtId_FormaDePago_, QString());
+  txtId_FormaDePago_->clear();
+}
+
+void frmNotasDeCreditos::MostrarCliente(qint32 id) {
+  Clientes c;
+  c.Cargar(id);
+  PonerTag(txtId_Cliente_, QString::number(id));
+  txtId_Cliente_->setText(c.Cliente() + QStringLiteral(" - RFC ") + c.RFC());
+}
+
+void frmNotasDeCreditos::MostrarTipoRelacion(qint32 id) {
+  Tipos_Relacion t;
+  t.Cargar(id);
+  PonerTag(txtId_TipoRelacion_, QString::number(id));
+  txtId_TipoRelacion_->setText(t.codigo() + QStringLiteral(" - ") + t.Descripcion());
+}
+
+void frmNotasDeCreditos::MostrarFormaDePago(qint32 id) {
+  FormasDePago f;
+  f.Cargar(id);
+  PonerTag(txtId_FormaDePago_, QString::number(id));
+  txtId_FormaDePago_->setText(f.codigo() + QStringLiteral(" - ") + f.FormaDePago());
+}
+
+void frmNotasDeCreditos::MostrarFactura(qint32 id) {
+  Ventas v;
+  v.Cargar(id);
+  PonerTag(txtId_Venta_Madre_, QString::number(id));
+  txtId_Venta_Madre_->setText(v.Comprobante() + u' ' + v.Serie() + u' ' +
+                              QString::number(v.Folio()).rightJustified(8, u'0'));
+  txtSubTotal1_->setText(ComoMoneda(v.subtotal1()));
+  txtDescuento_->setText(ComoMoneda(v.Descuento()));
+  txtSubTotalFina_->setText(ComoMoneda(v.SubTotalFinal()));
+  txtIva_->setText(ComoMoneda(v.IVA()));
+  txtTotal_->setText(ComoMoneda(v.Total()));
+  txtPagado_->setText(ComoMoneda(v.Pagado()));
+  txtSaldo_->setText(ComoMoneda(v.Saldo()));
+  txtUUID_->setText(v.UUID());
+  dtFecha_->setText(Regional::FormatoFecha(v.Fecha().date()));
+  txtFormaDePago_->setText(v.FormaDePago());
+  txtPagoEn_->setText(v.PagoEn());
+  const double iva = LeerIvaDefault();
+  txtNC_Alicuota_->setText(
+      Regional::FormatoNumero(Moneda::DesdeTexto(QString::number(iva, 'f', 4)).value_or(Moneda()), 2));
+}
+
+void frmNotasDeCreditos::LimpiarFactura() {
+  PonerTag(txtId_Venta_Madre_, QString());
+  for (QLineEdit* t : {txtId_Venta_Madre_, txtSubTotal1_, txtDescuento_, txtSubTotalFina_, txtIva_, txtTotal_,
+                       txtPagado_, txtSaldo_, dtFecha_, txtPagoEn_, txtUUID_, txtFormaDePago_})
+    t->clear();
+}
+
+void frmNotasDeCreditos::LimpiarCampos() {
+  PonerTag(txtId_Cliente_, QString());
+  txtId_Cliente_->clear();
+  LimpiarFactura();
+  for (QLineEdit* t : {txtNC_Alicuota_, txtNC_IVA_, txtNC_SubTotal_, txtNC_Total_}) t->clear();
+}
+
+void frmNotasDeCreditos::CalcularImportes() {
+  // Replacing a text runs this again, nested: each step leaves valid text behind.
+  if (txtNC_Alicuota_->text().trimmed().isEmpty()) txtNC_Alicuota_->setText(QStringLiteral("0"));
+  Moneda r, t;
+  const std::optional<Moneda> alicuota = Importe(txtNC_Alicuota_);
+  if (!alicuota || *alicuota < Moneda()) {
+    Aviso(QStringLiteral("La Alicuota IVA ingresada no es un número válido."));
+    txtNC_Alicuota_->setText(QStringLiteral("0"));
+  } else {
+    r = *alicuota;
+  }
+  const std::optional<Moneda> total = Importe(txtNC_Total_);
+  if (!total) {
+    txtNC_Total_->setText(QStringLiteral("0"));
+  } else if (*total < Moneda()) {
+    Aviso(QStringLiteral("El total ingresado no es un número válido."));
+    txtNC_Total_->setText(QStringLiteral("0"));
+  } else {
+    t = *total;
+  }
+  importes_ = NotasDeCredito::DividirTotal(t, r);
+  txtNC_IVA_->setText(importes_ ? ComoMoneda(importes_->iva) : QString());
+  txtNC_SubTotal_->setText(importes_ ? ComoMoneda(importes_->subTotal) : QString());
+}
+
+bool frmNotasDeCreditos::ValidarNotaDeCredito() {
+  const auto falla = [](const QString& texto, QWidget* foco) {
+    Aviso(texto);
+    if (foco) foco->setFocus();
+    return false;
+  };
+  if (Tag(txtId_Cliente_).isEmpty()) return falla(QStringLiteral("Primero debe seleccionar el cliente."), cmdSelCliente_);
+  if (Tag(txtId_Venta_Madre_).isEmpty())
+    return falla(QStringLiteral("Debe seleccionar la factura original."), cmdSelComprobante_);
+  if (txtNC_Alicuota_->text().trimmed().isEmpty())
+    return falla(QStringLiteral("Debe definir la alícuota IVA para la nota de crédito."), txtNC_Alicuota_);
+  const std::optional<Moneda> alicuota = Importe(txtNC_Alicuota_);
+  if (!alicuota || *alicuota < Moneda())
+    return falla(QStringLiteral("La alícuota IVA ingresada para la nota de crédito no es válida."), txtNC_Alicuota_);
+  const std::optional<Moneda> total = Importe(txtNC_Total_);
+  // A total the currency cannot carry (more than two decimals) is no valid total either.
+  if (!total || !NotasDeCredito::DividirTotal(*total, *alicuota))
+    return falla(QStringLiteral("El total ingresado para la nota de crédito no es válido."), nullptr);
+  if (Tag(txtId_TipoRelacion_).isEmpty()) return falla(QStringLiteral("Debe seleccionar el tipo de relación."), nullptr);
+  if (Tag(txtId_FormaDePago_).isEmpty()) return falla(QStringLiteral("Debe seleccionar la forma de pago."), nullptr);
+  // The ceiling is what the invoice still owes less its other credit notes, read afresh.
+  const Moneda saldo = NotasDeCredito::SaldoParaNotas(Tag(txtId_Venta_Madre_).toInt());
+  if (*total > saldo) {
+    Aviso(QStringLiteral("El importe de la nota de crédito no puede superar los ") + ComoMoneda(saldo));
+    txtNC_Total_->setText(ComoMoneda(saldo));
+    txtNC_Total_->setFocus();
+    return false;
+  }
+  if (*total <= Moneda())
+    return falla(QStringLiteral("El total de la nota de crédito debe ser mayor que cero."), txtNC_Total_);
+  return true;
+}
+
+void frmNotasDeCreditos::GenerarNotaDeCredito() {
+  if (enCurso_) return;
+  if (!ValidarNotaDeCredito()) return;
+  EntradaNotaDeCredito e;
+  e.idVenta = Tag(txtId_Venta_Madre_).toInt();
+  e.idTipoRelacion = Tag(txtId_TipoRelacion_).toInt();
+  e.idFormaDePago = Tag(txtId_FormaDePago_).toInt();
+  e.alicuota = Importe(txtNC_Alicuota_).value_or(Moneda());
+  e.total = Importe(txtNC_Total_).value_or(Moneda());
+  enCurso_ = true;
+  btNotaCredito_->setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const EmisionNotaDeCredito r = TimbrarNotaDeCredito(e);
+  QApplication::restoreOverrideCursor();
+  btNotaCredito_->setEnabled(true);
+  enCurso_ = false;
+  if (r.resultado != ResultadoTimbrado::Timbrada) return;
+  {
+    Notas_de_Creditos n;
+    n.Cargar(r.idNota);
+    const QString qr = n.RecuperarArchivoQrCode();
+    if (!qr.isEmpty()) {
+      picQrCodeCFDI_->setPixmap(QPixmap(qr));
+      QFile::remove(qr);
+    }
+  }
+  Cerrar();
+  frmVerNotaDeCredito vista;
+  vista.setId_NotaCredito(r.idNota);
+  vista.exec();
+}
+
+void frmNotasDeCreditos::Cerrar() {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
+  else close();
+}
+
+QWidget* Fabricas::frmNotasDeCreditos() { return new ::frmNotasDeCreditos; }

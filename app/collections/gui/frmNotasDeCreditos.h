@@ -1,0 +1,55 @@
+#pragma once
+#include "collections/ImportesNotaDeCredito.h"
+
+#include <QWidget>
+#include <optional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The credit-note issue window: the user chooses the customer, one of its stamped, active
+// invoices with a balance, the relation type and the payment form, types the VAT rate and the
+// total (VAT included); the window splits the total into base and VAT as the user types and,
+// on "Generar Nota de Crédito", checks the entry and hands it to the stamping road
+// (TimbradoDeNotaDeCredito). After a stamp it closes and shows the credit-note view modally.
+//
+// The choices live in the boxes' "tag" property (the record's Id as text). The split is kept as
+// numbers, never read back from the formatted boxes.
+class frmNotasDeCreditos : public QWidget {
+public:
+  explicit frmNotasDeCreditos(QWidget* padre = nullptr);
+
+  // The checks before issuing; true when the entry may be issued.
+  bool ValidarNotaDeCredito();
+
+protected:
+  void showEvent(QShowEvent* evento) override;
+
+private:
+  void ElegirCliente();
+  void ElegirFactura();
+  void ElegirTipoRelacion();
+  void ElegirFormaDePago();
+  void MostrarCliente(qint32 id);
+  void MostrarFactura(qint32 id);
+  void MostrarTipoRelacion(qint32 id);
+  void MostrarFormaDePago(qint32 id);
+  void LimpiarFactura();
+  void LimpiarCampos();
+  void CalcularImportes();
+  void GenerarNotaDeCredito();
+  void Cerrar();
+
+  std::optional<NotasDeCredito::Importes> importes_;
+  bool cargada_ = false;
+  bool enCurso_ = false;
+
+  QLineEdit *txtId_Cliente_, *txtId_Venta_Madre_, *txtId_TipoRelacion_, *txtId_FormaDePago_;
+  QLineEdit *txtSubTotal1_, *txtDescuento_, *txtSubTotalFina_, *txtIva_, *txtTotal_, *txtPagado_, *txtSaldo_, *dtFecha_,
+      *txtUUID_, *txtFormaDePago_, *txtPagoEn_;
+  QLineEdit *txtNC_Alicuota_, *txtNC_Total_, *txtNC_SubTotal_, *txtNC_IVA_;
+  QPushButton *cmdSelCliente_, *cmdSelComprobante_, *btSelTipoRelacion_, *btSelFormaDePago_, *btNotaCredito_, *cmdSalir_;
+  QLabel* picQrCodeCFDI_;
+};
