@@ -41,6 +41,9 @@ QWidget* frmRptVentasMensuales();
 QWidget* frmRptVentasPorClientes();
 QWidget* frmRptListasDePrecios();
 
+// Collections
+QWidget* frmCtrlCxC();
+
 // Electronic issuing bridge
 QWidget* frmSaldoTimbres();
 
