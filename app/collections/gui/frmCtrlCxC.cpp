@@ -1,6 +1,7 @@
 #include "collections/gui/frmCtrlCxC.h"
 
 #include "collections/CuentasPorCobrar.h"
+#include "collections/gui/frmClienteMoroso.h"
 #include "collections/gui/frmPlanillaDeCobros.h"
 #include "collections/gui/rptCuentas.h"
 #include "core/Config.h"
@@ -39,12 +40,16 @@ frmCtrlCxC::frmCtrlCxC() : PantallaDeReporte("frmCtrlCxC", QStringLiteral("Cuent
   auto* marco = new QGroupBox(QStringLiteral("Por Cliente"), this);
   marco->setObjectName(QStringLiteral("fraPorCliente"));
   auto* cmdPlanilla = NuevoBoton("cmdPlanillaDeCobros", QStringLiteral("Cuenta del Cliente"));
+  auto* cmdMoroso = NuevoBoton("cmdReporteClienteMoroso", QStringLiteral("Mail Cobranza"));
   auto* fila = new QHBoxLayout(marco);
   cmdPlanilla->setParent(marco);
+  cmdMoroso->setParent(marco);
   fila->addWidget(cmdPlanilla);
+  fila->addWidget(cmdMoroso);
   fila->addStretch(1);
   filtros_->addWidget(marco);
-  connect(cmdPlanilla, &QPushButton::clicked, this, &frmCtrlCxC::AbrirPlanillaDeCobros);
+  connect(cmdPlanilla, &QPushButton::clicked, this, [this] { AbrirDelCliente<frmPlanillaDeCobros>(); });
+  connect(cmdMoroso, &QPushButton::clicked, this, [this] { AbrirDelCliente<frmClienteMoroso>(); });
 
   FormatearGrilla(kColumnas);
   CargarSaldosClientes();
@@ -62,13 +67,14 @@ void frmCtrlCxC::CargarSaldosClientes() {
   txtTotalCliente_->setText(TextoPorMoneda(TotalPorMoneda(saldos), CantidadDecimales));
 }
 
-void frmCtrlCxC::AbrirPlanillaDeCobros() {
+template <class Ventana>
+void frmCtrlCxC::AbrirDelCliente() {
   const int fila = vsGrilla_->FilaActual();
   if (fila < 1 || vsGrilla_->Filas() <= 1) {
     MsgInformacion(QStringLiteral("Debe seleccionar un cliente de la grilla."), TituloSistema);
     return;
   }
-  auto* w = new frmPlanillaDeCobros(vsGrilla_->Texto(fila, 1).toInt());
+  auto* w = new Ventana(vsGrilla_->Texto(fila, 1).toInt());
   w->setParent(this, Qt::Window);
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->setWindowModality(Qt::ApplicationModal);

@@ -12,8 +12,10 @@ public:
   frmCtrlCxC();
 
   void CargarSaldosClientes();
-  // cmdPlanillaDeCobros: the statement of the customer of the current row (modal).
-  void AbrirPlanillaDeCobros();
+  // cmdPlanillaDeCobros / cmdReporteClienteMoroso: the statement or the overdue-customer window
+  // of the customer of the current row (modal).
+  template <class Ventana>
+  void AbrirDelCliente();
 
 protected:
   Reportes::Reporte Layout() const override;

@@ -96,3 +96,61 @@ Reporte rptCuentaCliente() {
   r.pieReporte.controles << totales;
   return r;
 }
+
+Reporte rptClienteMoroso() {
+  Reporte r = NuevoListado(QPageLayout::Portrait, 11760, {50, 300, 50, 600}, {3360, 435, 285, 0, 1035});
+  auto campo = [](const char* nombre, QRect rect, double puntos, bool negrita) {
+    Control c = Campo(QString::fromLatin1(nombre), rect, QString());
+    c.puntos = puntos, c.negrita = negrita, c.alineacion = Alineacion::Centro;
+    return c;
+  };
+  Control logo = Imagen(QStringLiteral("imgLogo"), {142, 142, 1984, 1984});
+  logo.borde = {Trazo::Simple, Trazo::Simple, Trazo::Simple, Trazo::Simple};
+  Control contacto = campo("lblInformacionDeContacto", {2268, 1701, 9496, 425}, 9, false);
+  contacto.borde.inferior = Trazo::Simple, contacto.borde.color = QColor(0x800000);
+  Control fecha = Etiqueta(QStringLiteral("lblFechaEmision"), {7512, 0, 4252, 283}, QString());
+  fecha.negrita = true, fecha.alineacion = Alineacion::Centro, fecha.colorTexto = kGris, fecha.colorFondo = kGrisClaro;
+  fecha.borde = {Trazo::Simple, Trazo::Simple, Trazo::Simple, Trazo::Simple};
+  Control cliente = Etiqueta(QStringLiteral("lblCliente"), {142, 2268, 7795, 283}, QString());
+  cliente.puntos = 9, cliente.negrita = true;
+  Control rfc = cliente;
+  rfc.nombre = QStringLiteral("lblRFC"), rfc.rect = QRect(142, 2551, 7795, 284);
+  Control mensaje = Campo(QStringLiteral("lblMensaje"), {142, 2976, 11622, 284}, QString());
+  mensaje.crece = true;
+  mensaje.borde.superior = mensaje.borde.inferior = Trazo::Simple, mensaje.borde.color = QColor(0x800000);
+  r.encabezadoReporte.controles << logo << campo("lblNombreComercial", {2268, 425, 9496, 284}, 12, true)
+                                << campo("lblSlogan", {2268, 709, 9496, 283}, 12, true)
+                                << campo("lblDomicilioEmpresa", {2268, 1276, 9496, 425}, 9, false) << contacto << fecha
+                                << cliente << rfc << mensaje;
+  static constexpr Columna columnas[] = {
+      {"Fecha", "Fecha", 142, 1275, Alineacion::Centro},
+      {"Comprobante", "Comprobante", 1417, 5245, Alineacion::Izquierda},
+      {"Moneda", "Moneda", 6662, 850, Alineacion::Centro},
+      {"Total", "Total", 7512, 1417, Alineacion::Derecha},
+      {"Pagado", "Pagado", 8929, 1417, Alineacion::Derecha},
+      {"Saldo", "Saldo", 10346, 1418, Alineacion::Derecha},
+  };
+  AgregarColumnas(r, columnas, {.puntosTitulo = 10, .puntosCampo = 9, .alto = 283});
+  for (Control& c : r.encabezadoPagina.controles) {
+    c.rect.moveTop(142);
+    c.colorFondo = kGrisClaro;
+    c.borde.superior = c.borde.izquierdo = c.borde.inferior = Trazo::Simple;
+  }
+  for (Control& c : r.detalle.controles) {
+    c.borde.izquierdo = c.borde.inferior = Trazo::Simple;
+    c.borde.color = QColor(0x808080);
+  }
+  r.encabezadoPagina.controles.last().borde.derecho = Trazo::Simple;
+  r.detalle.controles.last().borde.derecho = Trazo::Simple;
+  auto caja = [](const char* nombre, int arriba) {
+    Control c = Etiqueta(QString::fromLatin1(nombre), {4500, arriba, 7272, 250}, QString());
+    c.negrita = true, c.alineacion = Alineacion::Derecha, c.colorFondo = kGrisClaro;
+    c.borde.izquierdo = c.borde.derecho = Trazo::Simple;
+    return c;
+  };
+  Control total = caja("lblTotal", 142), pagado = caja("lblPagado", 392), saldo = caja("lblSaldo", 642);
+  total.borde.superior = Trazo::Simple;
+  saldo.borde.inferior = Trazo::Simple;
+  r.pieReporte.controles << total << pagado << saldo;
+  return r;
+}

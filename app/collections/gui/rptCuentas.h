@@ -11,3 +11,7 @@ Reportes::Reporte rptCuentaPorCobrar();
 // NotasDeCredito; Saldo. Named controls: those of rptCuentaPorCobrar but lblTotal, and lblCliente,
 // lblRFC, lblTotales.
 Reportes::Reporte rptCuentaCliente();
+// Fields: Fecha; Comprobante; Moneda; Total; Pagado; Saldo. Named controls: imgLogo,
+// lblNombreComercial, lblSlogan, lblDomicilioEmpresa, lblInformacionDeContacto, lblFechaEmision,
+// lblCliente, lblRFC, lblMensaje (a field, line breaks kept), lblTotal, lblPagado, lblSaldo.
+Reportes::Reporte rptClienteMoroso();

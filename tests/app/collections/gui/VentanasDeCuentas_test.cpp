@@ -3,7 +3,12 @@
 // statement opened for the customer of the chosen row (by Id: two customers share a name); the
 // printed and exported outputs read back.
 #include "../SemillaCobranza.h"
+#include "collections/gui/frmClienteMoroso.h"
 #include "collections/gui/frmCtrlCxC.h"
+#include "core/Ajustes.h"
+#include "core/General.h"
+#include "issuing/Cartas.h"
+#include "support/ServidorSmtpPrueba.h"
 #include "collections/gui/frmPlanillaDeCobros.h"
 #include "core/Regional.h"
 #include "core/gui/Grilla.h"
@@ -13,7 +18,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QPlainTextEdit>
+#include <QSettings>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QProcess>
@@ -193,6 +202,97 @@ TEST_F(VentanasDeCuentasTest, SinDeudasLaListaQuedaVaciaYElTotalEnCero) {
   ASSERT_EQ(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados()[0].texto, QStringLiteral("Debe seleccionar un cliente de la grilla."));
   EXPECT_TRUE(TextoDelPdf(Exportar(w, "cmdExportarPdf", QStringLiteral("vacio"))).contains(QStringLiteral("Total por cobrar: $0.00 MN")));
+}
+
+TEST_F(VentanasDeCuentasTest, ClienteMorosoListaLoAbiertoYEnviaElResumenSoloSiElPdfExiste) {
+  const QString clave = QStringLiteral("Cl4ve de prueba!");
+  ServidorSmtpPrueba smtp(clave);
+  ASSERT_TRUE(smtp.Activo());
+  Ajustes::Leer(QStringLiteral("Correo/Servidor"));
+  {
+    QSettings ini(Ajustes::Archivo(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Correo/Servidor"), QStringLiteral("127.0.0.1"));
+    ini.setValue(QStringLiteral("Correo/Puerto"), smtp.puertoTls);
+    ini.setValue(QStringLiteral("Correo/Cuenta"), QStringLiteral("cobranza@emisor.mx"));
+    ini.setValue(QStringLiteral("Correo/Clave"), clave);
+    ini.setValue(QStringLiteral("Correo/CABundle"), smtp.Certificado());
+    ini.setValue(QStringLiteral("Correo/SegundosConexion"), 2);
+    ini.setValue(QStringLiteral("Correo/SegundosTotal"), 5);
+  }
+  SqlDirecto(ruta, QStringLiteral("UPDATE Empresa SET email = 'ventas@emisor.mx' WHERE Id = 1"));
+
+  // Customer 2: the open invoice only (the cancelled one is left out).
+  {
+    frmClienteMoroso m(2);
+    EXPECT_EQ(Columna(*Control<Grilla>(m, QStringLiteral("vsGrilla")), 2), QStringList({"FACTURA A 00000003"}));
+  }
+  // Customer 4 owes nothing: the message, and print and export disabled.
+  dialogos->Limpiar();
+  {
+    frmClienteMoroso m(4);
+    EXPECT_EQ(dialogos->Textos(), QStringList({"El cliente no tiene cuentas por cobrar"}));
+    EXPECT_FALSE(Control<QPushButton>(m, QStringLiteral("cmdImprimir"))->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(m, QStringLiteral("cmdExportarPdf"))->isEnabled());
+  }
+
+  frmClienteMoroso m(1);
+  Capturar(m);
+  auto* g = Control<Grilla>(m, QStringLiteral("vsGrilla"));
+  EXPECT_EQ(Columna(*g, 2), QStringList({"FACTURA A 00000001", "NOTA DE VENTA 00000045", "FACTURA A 00000002",
+                                         "NOTA DE VENTA 00000046"}));
+  // The open amount is net of the credit note: 1,160.00 less 160.00.
+  EXPECT_EQ(Columna(*g, 6), QStringList({"$1,000.00", "$322.00", "$100.00", "$10.50"}));
+  const QString saldo = PorCobrarSql(QStringLiteral("MN"), QStringLiteral("v.Id_Cliente = 1")) + QStringLiteral(" MN / ") +
+                        PorCobrarSql(QStringLiteral("USD"), QStringLiteral("v.Id_Cliente = 1")) + QStringLiteral(" USD");
+  EXPECT_EQ(Control<QLineEdit>(m, QStringLiteral("txtTotalSaldo"))->text(), saldo);
+
+  // The address decides the mail button.
+  auto* email = Control<QLineEdit>(m, QStringLiteral("txtEmail"));
+  auto* mail = Control<QPushButton>(m, QStringLiteral("cmdSendMail"));
+  EXPECT_TRUE(mail->isEnabled());
+  email->setText(QStringLiteral("uno@acme"));
+  EXPECT_FALSE(mail->isEnabled());
+  email->setText(QStringLiteral("uno@acme.mx"));
+  EXPECT_TRUE(mail->isEnabled());
+
+  Control<QPushButton>(m, QStringLiteral("Command4"))->click();
+  EXPECT_EQ(Control<QPlainTextEdit>(m, QStringLiteral("txtMailCobranza"))->toPlainText(), CartaBreve().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  Control<QPlainTextEdit>(m, QStringLiteral("txtMailCobranza"))->setPlainText(QStringLiteral("Le recordamos su saldo."));
+
+  // The attachment cannot be written (a folder holds its name): reported, nothing sent.
+  const QString adjunto = ObtenerCarpetaTemporal() + QStringLiteral("/CxCAAA010101AAA.pdf");
+  ASSERT_TRUE(QDir().mkpath(adjunto));
+  dialogos->Limpiar();
+  dialogos->Responder(Mensajes::Respuesta::Si);
+  mail->click();
+  ASSERT_EQ(dialogos->Mostrados().size(), 2u);
+  EXPECT_EQ(dialogos->Mostrados()[1].icono, Mensajes::Icono::Critico);
+  EXPECT_EQ(smtp.Recibidos(), 0);
+  ASSERT_TRUE(QDir(adjunto).removeRecursively());
+
+  dialogos->Limpiar();
+  dialogos->Responder(Mensajes::Respuesta::Si);
+  mail->click();
+  ASSERT_EQ(smtp.Recibidos(), 1) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(dialogos->Textos().last(), QStringLiteral("Mail enviado"));
+  const QJsonObject sobre = smtp.Sobre(1);
+  EXPECT_EQ(sobre[QStringLiteral("destinatarios")].toArray().at(0).toString(), QStringLiteral("uno@acme.mx"));
+  EXPECT_EQ(sobre[QStringLiteral("encabezados")].toObject()[QStringLiteral("Subject")].toString(),
+            QStringLiteral("Resumen de saldos pendientes"));
+  EXPECT_TRUE(QString::fromUtf8(smtp.Archivo(1, QStringLiteral("cuerpo.bin"))).contains(QStringLiteral("Le recordamos su saldo.")));
+  const QByteArray pdf = smtp.Archivo(1, QStringLiteral("adjunto-1.bin"));
+  ASSERT_TRUE(pdf.startsWith("%PDF-"));
+  QFile copia(salida.filePath(QStringLiteral("CxCAAA010101AAA.pdf")));
+  ASSERT_TRUE(copia.open(QIODevice::WriteOnly));
+  copia.write(pdf);
+  copia.close();
+  Guardar(copia.fileName());
+  const QString texto = TextoDelPdf(copia.fileName());
+  for (const char* e : {"Resumen de Cuentas por Pagar al 10/12/2026", "Cliente: ACME", "RFC: AAA010101AAA",
+                        "Le recordamos su saldo.", "NOTA DE VENTA 00000045", "Saldo Pendiente: $1,332.50 MN / $100.00 USD"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
+  // The attachment lives only while the mail is sent.
+  EXPECT_FALSE(QFile::exists(adjunto));
 }
 
 } // namespace
