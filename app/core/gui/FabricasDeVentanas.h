@@ -49,6 +49,9 @@ QWidget* frmConfiguracionFolios();
 // by the database-list window).
 QWidget* frmImportaBD();
 
+// Collections: receivables
+QWidget* frmCtrlCxC();
+
 // Sales and invoicing screens
 QWidget* frmABM_Ventas();
 

@@ -115,7 +115,7 @@ const std::vector<En>& frmMain::TablaDeMenus() {
       Submenu(M::Tresval, "Tresval", M::Ninguno, "Cuentas && Clientes"),
       // Rebuilt for all customers on every choice.
       {M::Cuentas, "Cuentas", M::Tresval, "Bitácora de Comprobantes", T::Ventana, nullptr, nullptr, true},
-      Ventana(M::CuentasPorCobrar, "CuentasPorCobrar", M::Tresval, "Cuentas por Cobrar"),
+      Ventana(M::CuentasPorCobrar, "CuentasPorCobrar", M::Tresval, "Cuentas por Cobrar", &Fabricas::frmCtrlCxC),
       Submenu(M::Reportes, "Reportes", M::Ninguno, "Reportes"),
       Ventana(M::ResumenDeVentas, "ResumenDeVentas", M::Reportes, "Resumen de Ventas", &Fabricas::frmRptResumenDeVentas),
       Ventana(M::ArticulosVendidos, "ArticulosVendidos", M::Reportes, "Artículos Vendidos", &Fabricas::frmRptArticulosVendidos),

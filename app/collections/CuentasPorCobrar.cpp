@@ -1,0 +1,106 @@
+#include "collections/CuentasPorCobrar.h"
+
+#include "core/ManejadorBD.h"
+#include "core/Regional.h"
+
+namespace CuentasPorCobrar {
+
+namespace {
+
+Recordset Datos(const QString& sentencia, const Parametros& parametros = {}) {
+  Conexion c(*GestorBD);
+  return GestorBD->RetornarDatos(sentencia, parametros);
+}
+
+// The currency as the lists show it, in SQL (blank or missing is pesos).
+const char* const kMoneda = "ifnull(nullif(trim(Ventas.Moneda), ''), 'MN')";
+
+} // namespace
+
+QString MonedaDe(const QString& guardada) {
+  const QString m = guardada.trimmed();
+  return m.isEmpty() ? QStringLiteral("MN") : m;
+}
+
+std::vector<SaldoCliente> SaldosDeClientes() {
+  const Recordset r = Datos(
+      QStringLiteral("SELECT Ventas.Id_Cliente, Clientes.Cliente, %1 AS MonedaDoc, "
+                     "sum(ifnull(Ventas.Saldo, 0) - ifnull(Ventas.Total_NC, 0)) AS PorCobrar "
+                     "FROM Clientes INNER JOIN Ventas ON Clientes.Id = Ventas.Id_Cliente "
+                     "WHERE Ventas.Status = 'ACTIVO' GROUP BY Ventas.Id_Cliente, MonedaDoc HAVING PorCobrar > 0 "
+                     "ORDER BY Clientes.Cliente, Ventas.Id_Cliente, MonedaDoc")
+          .arg(QString::fromLatin1(kMoneda)));
+  std::vector<SaldoCliente> saldos;
+  saldos.reserve(static_cast<size_t>(r.Filas()));
+  for (int f = 0; f < r.Filas(); ++f)
+    saldos.push_back({static_cast<qint32>(r.Campo(f, 0).Entero()), r.Campo(f, 1).Texto(), r.Campo(f, 2).Texto(),
+                      r.Campo(f, 3).Importe()});
+  return saldos;
+}
+
+PorMoneda TotalPorMoneda(const std::vector<SaldoCliente>& saldos) {
+  PorMoneda t;
+  for (const auto& s : saldos) t[s.moneda] += s.saldo;
+  return t;
+}
+
+std::vector<Documento> DocumentosDelCliente(qint32 idCliente) {
+  const Recordset r = Datos(
+      QStringLiteral("SELECT Id, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total, Pagado, "
+                     "Total_NC, Saldo, Status, %1 AS MonedaDoc FROM Ventas WHERE Id_Cliente = ? "
+                     "AND ifnull(Total, 0) - ifnull(Pagado, 0) >= ifnull(Saldo, 0) - ifnull(Total_NC, 0) "
+                     "ORDER BY Fecha, Comprobante, Serie, Folio")
+          .arg(QString::fromLatin1(kMoneda)),
+      {static_cast<qint64>(idCliente)});
+  std::vector<Documento> docs;
+  docs.reserve(static_cast<size_t>(r.Filas()));
+  for (int f = 0; f < r.Filas(); ++f) {
+    auto v = [&](int c) -> const Valor& { return r.Campo(f, c); };
+    Documento d;
+    d.id = v(0).Entero();
+    d.fecha = v(1).Texto();
+    d.comprobante = v(2).Texto();
+    d.serie = v(3).Texto();
+    d.folio = v(4).Entero();
+    d.subTotal1 = v(5).Importe();
+    d.descuento = v(6).Importe();
+    d.subTotalFinal = v(7).Importe();
+    d.iva = v(8).Importe();
+    d.total = v(9).Importe();
+    d.pagado = v(10).Importe();
+    d.totalNC = v(11).Importe();
+    d.saldo = v(12).Importe();
+    d.status = v(13).Texto();
+    d.moneda = v(14).Texto();
+    docs.push_back(std::move(d));
+  }
+  return docs;
+}
+
+std::map<QString, TotalesCuenta> TotalesDeCuenta(const std::vector<Documento>& documentos) {
+  std::map<QString, TotalesCuenta> t;
+  for (const auto& d : documentos) {
+    if (!d.Activo()) continue;
+    auto& m = t[d.moneda];
+    m.total += d.total;
+    m.cobrado += d.pagado;
+    m.notasDeCredito += d.totalNC;
+    m.porCobrar += d.PorCobrar();
+  }
+  return t;
+}
+
+QString TextoComprobante(const QString& comprobante, const QString& serie, qint64 folio) {
+  QString t = comprobante;
+  if (!serie.isEmpty()) t += u' ' + serie;
+  return t + u' ' + QStringLiteral("%1").arg(folio, 8, 10, QChar(u'0'));
+}
+
+QString TextoPorMoneda(const PorMoneda& sumas, int decimales) {
+  if (sumas.empty()) return Regional::FormatoMoneda(Moneda(), decimales) + QStringLiteral(" MN");
+  QStringList partes;
+  for (const auto& [moneda, importe] : sumas) partes << Regional::FormatoMoneda(importe, decimales) + u' ' + moneda;
+  return partes.join(QStringLiteral(" / "));
+}
+
+} // namespace CuentasPorCobrar

@@ -1,0 +1,67 @@
+#pragma once
+// Who owes what: the open balances of the customers and the statement of one customer. An open
+// amount is Saldo minus the credit notes applied (Total_NC); only active documents owe anything,
+// and amounts of different currencies are never added together: every sum is kept per currency.
+#include "core/Moneda.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <vector>
+
+namespace CuentasPorCobrar {
+
+// Sums by currency name ("MN", "USD"...), in name order.
+using PorMoneda = std::map<QString, Moneda>;
+
+// The stored currency of a document as the lists show it: blank or missing is "MN".
+QString MonedaDe(const QString& guardada);
+
+// One customer's open balance in one currency.
+struct SaldoCliente {
+  qint32 idCliente = 0;
+  QString cliente;
+  QString moneda;
+  Moneda saldo;
+};
+
+// One row per customer and currency whose active documents still owe more than zero, by customer
+// name, then customer Id (two customers may share a name), then currency.
+std::vector<SaldoCliente> SaldosDeClientes();
+// The sums of `saldos` per currency.
+PorMoneda TotalPorMoneda(const std::vector<SaldoCliente>& saldos);
+
+// One sales document of a customer's statement.
+struct Documento {
+  qint64 id = 0;
+  QString fecha;        // as stored
+  QString comprobante;  // "FACTURA", "NOTA DE VENTA"
+  QString serie;
+  qint64 folio = 0;
+  Moneda subTotal1, descuento, subTotalFinal, iva, total, pagado, totalNC, saldo;
+  QString status;
+  QString moneda;
+
+  bool Activo() const { return status == QStringLiteral("ACTIVO"); }
+  // What is still owed: Saldo less the credit notes applied.
+  Moneda PorCobrar() const { return saldo - totalNC; }
+};
+
+// The documents of a customer by date, kind, series and folio; those whose stored Saldo is more
+// than Total − Pagado + Total_NC (an impossible balance) are left out. Cancelled ones are listed.
+std::vector<Documento> DocumentosDelCliente(qint32 idCliente);
+
+// The four sums of a statement in one currency.
+struct TotalesCuenta {
+  Moneda total, cobrado, notasDeCredito, porCobrar;
+};
+// The sums of the active documents per currency; cancelled documents count nowhere.
+std::map<QString, TotalesCuenta> TotalesDeCuenta(const std::vector<Documento>& documentos);
+
+// "FACTURA A 00000123", "NOTA DE VENTA 00000045" (no series).
+QString TextoComprobante(const QString& comprobante, const QString& serie, qint64 folio);
+
+// Sums per currency as one text: "$1,000.00 MN / $50.00 USD"; the zero of pesos when there is none.
+QString TextoPorMoneda(const PorMoneda& sumas, int decimales);
+
+} // namespace CuentasPorCobrar

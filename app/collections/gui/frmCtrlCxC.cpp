@@ -1,0 +1,93 @@
+#include "collections/gui/frmCtrlCxC.h"
+
+#include "collections/CuentasPorCobrar.h"
+#include "collections/gui/frmClienteMoroso.h"
+#include "collections/gui/frmPlanillaDeCobros.h"
+#include "collections/gui/rptCuentas.h"
+#include "core/Config.h"
+#include "core/Mensajes.h"
+#include "core/Regional.h"
+#include "core/gui/FabricasDeVentanas.h"
+#include "core/gui/GeneralVentanas.h"
+#include "core/gui/Grilla.h"
+#include "collections/gui/EncabezadoCuentas.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace CuentasPorCobrar;
+
+namespace {
+
+const Qt::Alignment C = Qt::AlignCenter, L = Qt::AlignLeft | Qt::AlignVCenter, R = Qt::AlignRight | Qt::AlignVCenter;
+const std::vector<ColumnaGrilla> kColumnas = {{"Id Cliente", 0, C}, {"Cliente", 5000, L}, {"Moneda", 800, C}, {"Saldo", 100, R}};
+
+} // namespace
+
+frmCtrlCxC::frmCtrlCxC() : PantallaDeReporte("frmCtrlCxC", QStringLiteral("Cuentas por Cobrar"), 7050, 7005) {
+  vsGrilla_->setObjectName(QStringLiteral("vsCliente"));
+  txtTotalCliente_ = new QLineEdit(this);
+  txtTotalCliente_->setObjectName(QStringLiteral("txtTotalCliente"));
+  txtTotalCliente_->setAlignment(Qt::AlignRight);
+  SoloLectura(txtTotalCliente_);
+  pie_->addStretch(1);
+  pie_->addWidget(new QLabel(QStringLiteral("Total"), this));
+  pie_->addWidget(txtTotalCliente_, 2);
+
+  auto* marco = new QGroupBox(QStringLiteral("Por Cliente"), this);
+  marco->setObjectName(QStringLiteral("fraPorCliente"));
+  auto* cmdPlanilla = NuevoBoton("cmdPlanillaDeCobros", QStringLiteral("Cuenta del Cliente"));
+  auto* cmdMoroso = NuevoBoton("cmdReporteClienteMoroso", QStringLiteral("Mail Cobranza"));
+  auto* fila = new QHBoxLayout(marco);
+  cmdPlanilla->setParent(marco);
+  cmdMoroso->setParent(marco);
+  fila->addWidget(cmdPlanilla);
+  fila->addWidget(cmdMoroso);
+  fila->addStretch(1);
+  filtros_->addWidget(marco);
+  connect(cmdPlanilla, &QPushButton::clicked, this, [this] { AbrirDelCliente<frmPlanillaDeCobros>(); });
+  connect(cmdMoroso, &QPushButton::clicked, this, [this] { AbrirDelCliente<frmClienteMoroso>(); });
+
+  FormatearGrilla(kColumnas);
+  CargarSaldosClientes();
+  CentrarFormulario(this);
+}
+
+void frmCtrlCxC::CargarSaldosClientes() {
+  const auto saldos = SaldosDeClientes();
+  QList<QStringList> filas;
+  filas.reserve(static_cast<qsizetype>(saldos.size()));
+  for (const auto& s : saldos)
+    filas << QStringList{QString::number(s.idCliente), s.cliente, s.moneda,
+                         Regional::FormatoMoneda(s.saldo, CantidadDecimales)};
+  LlenarFilas(filas);
+  txtTotalCliente_->setText(TextoPorMoneda(TotalPorMoneda(saldos), CantidadDecimales));
+}
+
+template <class Ventana>
+void frmCtrlCxC::AbrirDelCliente() {
+  const int fila = vsGrilla_->FilaActual();
+  if (fila < 1 || vsGrilla_->Filas() <= 1) {
+    MsgInformacion(QStringLiteral("Debe seleccionar un cliente de la grilla."), TituloSistema);
+    return;
+  }
+  auto* w = new Ventana(vsGrilla_->Texto(fila, 1).toInt());
+  w->setParent(this, Qt::Window);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->setWindowModality(Qt::ApplicationModal);
+  w->show();
+}
+
+Reportes::Reporte frmCtrlCxC::Layout() const { return rptCuentaPorCobrar(); }
+
+QList<QStringList> frmCtrlCxC::GrabarDetalleParaReporte() const { return FilasDeGrilla(2, 4); }
+
+void frmCtrlCxC::ArmarEncabezado(Reportes::Reporte& r, Camino) const {
+  PonerDatosDelEmisor(r);
+  r.PonerTexto(QStringLiteral("lblTotal"), QStringLiteral("Total por cobrar: ") + txtTotalCliente_->text());
+}
+
+QWidget* Fabricas::frmCtrlCxC() { return new ::frmCtrlCxC; }

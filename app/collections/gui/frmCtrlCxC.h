@@ -1,0 +1,28 @@
+#pragma once
+#include "reports/gui/PantallaDeReporte.h"
+
+class QLineEdit;
+
+// Receivables control: every customer who still owes on active documents, one row per customer
+// and currency, and the totals per currency; prints and exports the list and opens the statement
+// of the customer chosen.
+class frmCtrlCxC : public PantallaDeReporte {
+  Q_OBJECT
+public:
+  frmCtrlCxC();
+
+  void CargarSaldosClientes();
+  // cmdPlanillaDeCobros / cmdReporteClienteMoroso: the statement or the overdue-customer window
+  // of the customer of the current row (modal).
+  template <class Ventana>
+  void AbrirDelCliente();
+
+protected:
+  Reportes::Reporte Layout() const override;
+  QList<QStringList> GrabarDetalleParaReporte() const override;
+  bool AntesDeImprimir() override { return true; }
+  void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
+
+private:
+  QLineEdit* txtTotalCliente_;
+};

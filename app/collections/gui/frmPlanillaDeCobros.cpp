@@ -1,0 +1,130 @@
+#include "collections/gui/frmPlanillaDeCobros.h"
+
+#include "collections/CuentasPorCobrar.h"
+#include "collections/gui/EncabezadoCuentas.h"
+#include "collections/gui/rptCuentas.h"
+#include "core/Config.h"
+#include "core/Regional.h"
+#include "core/gui/GeneralVentanas.h"
+#include "core/gui/Grilla.h"
+#include "masterdata/Clientes.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace CuentasPorCobrar;
+
+namespace {
+
+const Qt::Alignment C = Qt::AlignCenter, L = Qt::AlignLeft | Qt::AlignVCenter, R = Qt::AlignRight | Qt::AlignVCenter;
+const std::vector<ColumnaGrilla> kColumnas = {
+    {"Id Comprobante", 0, C}, {"Fecha", 1100, C},       {"Comprobante", 2600, L}, {"Moneda", 700, C},
+    {"Sub Total", 1000, R},   {"Descuento", 1000, R},   {"Sub T. Final", 1200, R}, {"IVA", 1000, R},
+    {"Total", 1000, R},       {"Pagado", 1000, R},      {"Not. Cred.", 1000, R},   {"Saldo", 100, R}};
+
+QString Importe(Moneda m) { return Regional::FormatoMoneda(m, CantidadDecimales); }
+
+QString FechaCorta(const QString& guardada) {
+  const auto f = Regional::LeerFechaBD(guardada);
+  return f ? Regional::FormatoFecha(f->date()) : guardada;
+}
+
+} // namespace
+
+frmPlanillaDeCobros::frmPlanillaDeCobros(qint32 idCliente)
+    : PantallaDeReporte("frmPlanillaDeCobros", QStringLiteral("Cuenta de Cliente"), 12495, 8175), idCliente_(idCliente) {
+  auto* datos = new QGroupBox(QStringLiteral("Datos del Cliente"), this);
+  auto* rejilla = new QGridLayout(datos);
+  auto par = [&](const char* etiqueta, QLineEdit* caja, int fila, int columna) {
+    caja->setParent(datos);
+    rejilla->addWidget(new QLabel(QString::fromUtf8(etiqueta), datos), fila, columna);
+    rejilla->addWidget(caja, fila, columna + 1);
+  };
+  par("Cliente", txtCliente_ = Caja("txtCliente"), 0, 0);
+  par("RFC", txtRFC_ = Caja("txtRFC"), 0, 2);
+  par("Contacto", txtContacto_ = Caja("txtContacto"), 1, 0);
+  par("Teléfono", txtTelefono_ = Caja("txtTelefono"), 1, 2);
+  par("Email", txtEmail_ = Caja("txtEmail"), 2, 0);
+  par("Celular", txtcelular_ = Caja("txtcelular"), 2, 2);
+  rejilla->setColumnStretch(1, 3);
+  rejilla->setColumnStretch(3, 1);
+  filtros_->addWidget(datos);
+
+  auto* totales = new QGridLayout;
+  int columna = 0;
+  auto total = [&](const char* etiqueta, QLineEdit* caja) {
+    caja->setAlignment(Qt::AlignRight);
+    totales->addWidget(new QLabel(QString::fromUtf8(etiqueta), this), 0, columna);
+    totales->addWidget(caja, 1, columna++);
+  };
+  total("Total", txtTotal_ = Caja("txtTotal"));
+  total("Cobrado", txtCobrado_ = Caja("txtCobrado"));
+  total("Notas de Créditos", txtTotalNotasCreditos_ = Caja("txtTotalNotasCreditos"));
+  total("Por Cobrar", txtSaldo_ = Caja("txtSaldo"));
+  pie_->addLayout(totales, 1);
+
+  MostrarCliente();
+  FormatearGrilla(kColumnas);
+  CargarComprobantes();
+  CentrarFormulario(this);
+}
+
+QLineEdit* frmPlanillaDeCobros::Caja(const char* nombre) {
+  auto* c = new QLineEdit(this);
+  c->setObjectName(QString::fromLatin1(nombre));
+  SoloLectura(c);
+  return c;
+}
+
+void frmPlanillaDeCobros::MostrarCliente() {
+  Clientes c;
+  if (!c.Cargar(idCliente_)) return;
+  txtCliente_->setText(c.Cliente());
+  txtRFC_->setText(c.RFC());
+  txtcelular_->setText(c.celular());
+  txtEmail_->setText(c.Email());
+  txtTelefono_->setText(c.Telefono());
+  txtContacto_->setText(c.Contacto());
+}
+
+void frmPlanillaDeCobros::CargarComprobantes() {
+  const auto docs = DocumentosDelCliente(idCliente_);
+  QList<QStringList> filas;
+  filas.reserve(static_cast<qsizetype>(docs.size()));
+  for (const auto& d : docs) {
+    QString comprobante = TextoComprobante(d.comprobante, d.serie, d.folio);
+    // Listed so the customer sees it, but it owes nothing and counts in no total.
+    if (!d.Activo()) comprobante += QStringLiteral(" (") + d.status + u')';
+    filas << QStringList{QString::number(d.id), FechaCorta(d.fecha), comprobante, d.moneda,
+                         Importe(d.subTotal1), Importe(d.descuento), Importe(d.subTotalFinal), Importe(d.iva),
+                         Importe(d.total), Importe(d.pagado), Importe(d.totalNC), Importe(d.PorCobrar())};
+  }
+  LlenarFilas(filas);
+  PorMoneda total, cobrado, notas, saldo;
+  for (const auto& [moneda, t] : TotalesDeCuenta(docs)) {
+    total[moneda] = t.total;
+    cobrado[moneda] = t.cobrado;
+    notas[moneda] = t.notasDeCredito;
+    saldo[moneda] = t.porCobrar;
+  }
+  txtTotal_->setText(TextoPorMoneda(total, CantidadDecimales));
+  txtCobrado_->setText(TextoPorMoneda(cobrado, CantidadDecimales));
+  txtTotalNotasCreditos_->setText(TextoPorMoneda(notas, CantidadDecimales));
+  txtSaldo_->setText(TextoPorMoneda(saldo, CantidadDecimales));
+}
+
+Reportes::Reporte frmPlanillaDeCobros::Layout() const { return rptCuentaCliente(); }
+
+QList<QStringList> frmPlanillaDeCobros::GrabarDetalleParaReporte() const { return FilasDeGrilla(2, 12); }
+
+void frmPlanillaDeCobros::ArmarEncabezado(Reportes::Reporte& r, Camino) const {
+  PonerDatosDelEmisor(r);
+  r.PonerTexto(QStringLiteral("lblCliente"), QStringLiteral("Cliente: ") + txtCliente_->text());
+  r.PonerTexto(QStringLiteral("lblRFC"), QStringLiteral("RFC: ") + txtRFC_->text());
+  r.PonerTexto(QStringLiteral("lblTotales"), QStringLiteral("Total: ") + txtTotal_->text() + QStringLiteral("    Cobrado: ") +
+                                                 txtCobrado_->text() + QStringLiteral("    Notas de Créditos: ") +
+                                                 txtTotalNotasCreditos_->text() + QStringLiteral("    Por Cobrar: ") +
+                                                 txtSaldo_->text());
+}

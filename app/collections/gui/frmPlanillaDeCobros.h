@@ -1,0 +1,29 @@
+#pragma once
+#include "reports/gui/PantallaDeReporte.h"
+
+class QLineEdit;
+
+// A customer's statement: contact data, every sales document with its amounts (cancelled ones
+// marked and left out of the sums) and the four totals per currency.
+class frmPlanillaDeCobros : public PantallaDeReporte {
+  Q_OBJECT
+public:
+  explicit frmPlanillaDeCobros(qint32 idCliente);
+
+  qint32 Id_Cliente() const { return idCliente_; }
+
+protected:
+  Reportes::Reporte Layout() const override;
+  QList<QStringList> GrabarDetalleParaReporte() const override;
+  bool AntesDeImprimir() override { return true; }
+  void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
+
+private:
+  void MostrarCliente();
+  void CargarComprobantes();
+  QLineEdit* Caja(const char* nombre);
+
+  qint32 idCliente_;
+  QLineEdit *txtCliente_, *txtRFC_, *txtContacto_, *txtTelefono_, *txtcelular_, *txtEmail_;
+  QLineEdit *txtTotal_, *txtCobrado_, *txtTotalNotasCreditos_, *txtSaldo_;
+};

@@ -1,0 +1,114 @@
+// The receivables windows on 100,000 sales of 2,000 customers (with receipts and credit notes),
+// one customer holding 5,000 documents: the control window opened with its totals and the
+// statement of that customer, each against its bare query measured in the same run (same number
+// of runs). Prints medians and ratios.
+#include "support/MensajesGuion.h"
+
+#include "collections/gui/frmCtrlCxC.h"
+#include "collections/gui/frmPlanillaDeCobros.h"
+#include "core/ManejadorBD.h"
+#include "core/gui/Grilla.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kRepeticiones = 7;
+
+double MedianaMs(const std::function<void()>& f) {
+  std::vector<double> t;
+  for (int i = 0; i < kRepeticiones; ++i) {
+    const auto a = std::chrono::steady_clock::now();
+    f();
+    t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+// Customer 1 holds 5,000 documents; the other 95,000 are spread over customers 2..2000. One sale in
+// three is in dollars, one in fifty cancelled; every fourth has a receipt, every tenth a credit note.
+const char* kSemilla = R"(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, 'C' || i, 'CLIENTE ' || (i % 1500), 'XAXX010101000' FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total,
+  Status, Moneda, Cotizacion, Pagado, Total_NC, Saldo)
+SELECT i, CASE WHEN i <= 5000 THEN 1 ELSE 2 + (i % 1999) END, date('2020-01-01', '+' || (i % 2000) || ' days'),
+  CASE WHEN i % 2 THEN 'FACTURA' ELSE 'NOTA DE VENTA' END, 'A', i, 1000000, 0, 1000000, 160000, 1160000,
+  CASE WHEN i % 50 = 0 THEN 'CANCELADO' ELSE 'ACTIVO' END, CASE WHEN i % 3 = 0 THEN 'USD' ELSE 'MN' END, 10000,
+  CASE WHEN i % 4 = 0 THEN 500000 ELSE 0 END, CASE WHEN i % 10 = 0 THEN 100000 ELSE 0 END,
+  1160000 - CASE WHEN i % 4 = 0 THEN 500000 ELSE 0 END FROM n;
+INSERT INTO Recibos (Id_Factura, Fecha, Comprobante, Serie, Folio, status, Moneda, ImpSaldoAnt, ImpPagado, ImpSaldoInsoluto)
+SELECT Id, Fecha, 'RECIBO', 'P', Id, 'ACTIVO', Moneda, 1160000, 500000, 660000 FROM Ventas WHERE Id % 4 = 0;
+INSERT INTO Notas_de_Creditos (Id_Venta, Fecha, Serie, Folio, SubTotal, IVA, Total, Status)
+SELECT Id, Fecha, 'NC', Id, 86207, 13793, 100000, 'ACTIVO' FROM Ventas WHERE Id % 10 = 0;
+)";
+
+} // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QTemporaryDir datos, runtime;
+  qputenv("QUENTA_HOME", QFile::encodeName(datos.path()));
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  MensajesGuion dialogos;
+  const QString ruta = datos.filePath(QStringLiteral("bench.db"));
+  QFile::copy(QStringLiteral(QUENTA_BIN_DIR "/Template_BD.db"), ruta);
+  QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+  GestorBD = std::make_unique<ManejadorBD>(ruta);
+  {
+    Transaccion t(*GestorBD);
+    for (const QString& s : QString::fromLatin1(kSemilla).split(u';', Qt::SkipEmptyParts))
+      if (!s.trimmed().isEmpty() && !t.Ejecutar(s)) {
+        std::fprintf(stderr, "seed failed\n");
+        return 1;
+      }
+    t.Confirmar();
+  }
+
+  int filas = 0;
+  const double refControl = MedianaMs([&] {
+    Conexion c(*GestorBD);
+    filas = GestorBD->RetornarDatos(QStringLiteral("SELECT Id_Cliente, Moneda, sum(Saldo - Total_NC) FROM Ventas "
+                                                   "WHERE Status = 'ACTIVO' GROUP BY Id_Cliente, Moneda")).Filas();
+  });
+  int filasVentana = 0;
+  const double control = MedianaMs([&] {
+    frmCtrlCxC w;
+    filasVentana = w.findChild<Grilla*>(QStringLiteral("vsCliente"))->Filas() - 1;
+  });
+  int docs = 0;
+  const double refCuenta = MedianaMs([&] {
+    Conexion c(*GestorBD);
+    docs = GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM Ventas WHERE Id_Cliente = 1 ORDER BY Fecha"))
+               .Filas();
+  });
+  int docsVentana = 0;
+  const double cuenta = MedianaMs([&] {
+    frmPlanillaDeCobros p(1);
+    docsVentana = p.findChild<Grilla*>(QStringLiteral("vsGrilla"))->Filas() - 1;
+  });
+
+  if (!dialogos.Mostrados().empty() || filas != filasVentana || docs != 5000 || docsVentana != 5000) {
+    std::fprintf(stderr, "failed: %d/%d rows, %d/%d documents %s\n", filas, filasVentana, docs, docsVentana,
+                 qPrintable(dialogos.Textos().join(u'\n')));
+    return 1;
+  }
+  std::printf("median of %d runs; 100,000 sales, 2,000 customers\n", kRepeticiones);
+  std::printf("reference: bare balance query (%d rows)              %8.2f ms\n", filas, refControl);
+  std::printf("receivables control opened with totals               %8.2f ms  (%.2f x reference; target < 500 ms)\n",
+              control, control / refControl);
+  std::printf("reference: bare query of one customer's 5,000 sales  %8.2f ms\n", refCuenta);
+  std::printf("statement of that customer                           %8.2f ms  (%.2f x reference; target < 300 ms)\n",
+              cuenta, cuenta / refCuenta);
+  return 0;
+}

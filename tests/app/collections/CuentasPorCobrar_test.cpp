@@ -1,0 +1,92 @@
+// Balances and statements on a seeded database of peso and dollar documents: every figure worked
+// by hand and checked against sums over the receipts and credit notes themselves.
+#include "collections/CuentasPorCobrar.h"
+#include "SemillaCobranza.h"
+#include "support/EntornoPrueba.h"
+
+using namespace CuentasPorCobrar;
+
+namespace {
+
+Moneda Pesos(const char* texto) { return *Moneda::DesdeTexto(QString::fromLatin1(texto)); }
+
+class CuentasPorCobrarTest : public EntornoPrueba {
+protected:
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    ruta = AbrirBaseDePrueba();
+    SqlDirecto(ruta, QString::fromUtf8(kSemillaCobranza));
+  }
+  Moneda Sql(const QString& sql) const {
+    return Moneda::DesdeDiezmilesimos(ConsultaDirecta(ruta, sql).toLongLong());
+  }
+  QString ruta;
+};
+
+TEST_F(CuentasPorCobrarTest, SaldosPorClienteYMonedaSinCanceladosNiNotasDeCredito) {
+  const auto saldos = SaldosDeClientes();
+  // Two customers named ACME stay apart (by Id); pesos and dollars never add; BETA owes nothing
+  // once its credit note is applied; ZETA's only document is cancelled.
+  struct Esperado { qint32 id; const char* cliente; const char* moneda; const char* saldo; };
+  const Esperado esperados[] = {{1, "ACME", "MN", "1332.50"}, {1, "ACME", "USD", "100"}, {2, "ACME", "MN", "580"}};
+  ASSERT_EQ(saldos.size(), std::size(esperados));
+  for (size_t i = 0; i < saldos.size(); ++i) {
+    EXPECT_EQ(saldos[i].idCliente, esperados[i].id) << i;
+    EXPECT_EQ(saldos[i].cliente, QString::fromLatin1(esperados[i].cliente)) << i;
+    EXPECT_EQ(saldos[i].moneda, QString::fromLatin1(esperados[i].moneda)) << i;
+    EXPECT_EQ(saldos[i].saldo, Pesos(esperados[i].saldo)) << i;
+  }
+  const PorMoneda total = TotalPorMoneda(saldos);
+  ASSERT_EQ(total.size(), 2u);
+  EXPECT_EQ(total.at(QStringLiteral("MN")), Pesos("1912.50"));
+  EXPECT_EQ(total.at(QStringLiteral("USD")), Pesos("100"));
+  for (const auto& [moneda, importe] : total) EXPECT_EQ(importe, Sql(SqlPorCobrar(moneda))) << moneda.toStdString();
+  EXPECT_EQ(TextoPorMoneda(total, 2), QStringLiteral("$1,912.50 MN / $100.00 USD"));
+  EXPECT_EQ(TextoPorMoneda({}, 2), QStringLiteral("$0.00 MN"));
+
+  // With everything cancelled nobody owes anything.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Status = 'CANCELADO'"));
+  EXPECT_TRUE(SaldosDeClientes().empty());
+}
+
+TEST_F(CuentasPorCobrarTest, EstadoDeCuentaListaTodoYSumaSoloLoActivoPorMoneda) {
+  struct Caso { qint32 cliente; std::vector<qint64> ids; std::map<QString, std::array<const char*, 4>> totales; };
+  const Caso casos[] = {
+      {1, {1, 2, 3, 9}, {{"MN", {"1692.50", "200", "160", "1332.50"}}, {"USD", {"116", "16", "0", "100"}}}},
+      // The cancelled invoice is listed but counts nowhere.
+      {2, {4, 5}, {{"MN", {"580", "0", "0", "580"}}}},
+      {4, {8}, {}},
+      {99, {}, {}},
+  };
+  for (const auto& c : casos) {
+    const auto docs = DocumentosDelCliente(c.cliente);
+    std::vector<qint64> ids;
+    for (const auto& d : docs) ids.push_back(d.id);
+    EXPECT_EQ(ids, c.ids) << c.cliente;
+    const auto totales = TotalesDeCuenta(docs);
+    ASSERT_EQ(totales.size(), c.totales.size()) << c.cliente;
+    for (const auto& [moneda, t] : c.totales) {
+      const auto& r = totales.at(moneda);
+      EXPECT_EQ(r.total, Pesos(t[0])) << c.cliente;
+      EXPECT_EQ(r.cobrado, Pesos(t[1])) << c.cliente;
+      EXPECT_EQ(r.notasDeCredito, Pesos(t[2])) << c.cliente;
+      EXPECT_EQ(r.porCobrar, Pesos(t[3])) << c.cliente;
+      EXPECT_EQ(r.porCobrar, Sql(SqlPorCobrar(moneda, QStringLiteral("v.Id_Cliente = %1").arg(c.cliente)))) << c.cliente;
+    }
+  }
+  const auto docs = DocumentosDelCliente(1);
+  EXPECT_EQ(docs[0].PorCobrar(), Pesos("1000"));
+  EXPECT_EQ(docs[3].moneda, QStringLiteral("MN"));  // stored without currency
+  EXPECT_FALSE(DocumentosDelCliente(2)[1].Activo());
+
+  // A stored balance above what the document can owe is left out.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Saldo = Total + 10000 WHERE Id = 3"));
+  EXPECT_EQ(DocumentosDelCliente(1).size(), 3u);
+}
+
+TEST(TextoComprobante, SerieYFolioDeOchoCifras) {
+  EXPECT_EQ(TextoComprobante(QStringLiteral("FACTURA"), QStringLiteral("A"), 123), QStringLiteral("FACTURA A 00000123"));
+  EXPECT_EQ(TextoComprobante(QStringLiteral("NOTA DE VENTA"), QString(), 45), QStringLiteral("NOTA DE VENTA 00000045"));
+}
+
+} // namespace

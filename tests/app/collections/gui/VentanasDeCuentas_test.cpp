@@ -1,0 +1,298 @@
+// The receivables control and the customer statement on a seeded database of peso and dollar
+// documents: every figure against sums over the receipts and credit notes, per currency; the
+// statement opened for the customer of the chosen row (by Id: two customers share a name); the
+// printed and exported outputs read back.
+#include "../SemillaCobranza.h"
+#include "collections/gui/frmClienteMoroso.h"
+#include "collections/gui/frmCtrlCxC.h"
+#include "core/Ajustes.h"
+#include "core/General.h"
+#include "issuing/Cartas.h"
+#include "support/ServidorSmtpPrueba.h"
+#include "collections/gui/frmPlanillaDeCobros.h"
+#include "core/Regional.h"
+#include "core/gui/Grilla.h"
+#include "reports/LectorXlsx.h"
+#include "support/EntornoPrueba.h"
+#include "support/Ventanas.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+QString TextoDelPdf(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  EXPECT_TRUE(p.waitForFinished(60000));
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList Columna(const Grilla& g, int columna) {
+  QStringList r;
+  for (int f = 1; f < g.Filas(); ++f) r << g.Texto(f, columna);
+  return r;
+}
+
+class VentanasDeCuentasTest : public EntornoPrueba {
+protected:
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    AsegurarAplicacion();
+    ruta = AbrirBaseDePrueba();
+    SqlDirecto(ruta, QString::fromUtf8(kSemillaCobranza));
+    ASSERT_TRUE(salida.isValid());
+  }
+
+  // What one currency still owes (the active documents less active receipts and credit notes),
+  // in the windows' currency format.
+  QString PorCobrarSql(const QString& moneda, const QString& condicion = QStringLiteral("1")) {
+    return Regional::FormatoMoneda(Moneda::DesdeDiezmilesimos(ConsultaDirecta(ruta, SqlPorCobrar(moneda, condicion)).toLongLong()), 2);
+  }
+
+  // Chooses the export folder through the window's folder dialog and exports under `nombre`.
+  QString Exportar(QWidget& w, const char* boton, const QString& nombre) {
+    dialogos->ResponderTexto(salida.path());
+    Control<QPushButton>(w, QStringLiteral("cmdSelCarpeta"))->click();
+    Control<QLineEdit>(w, QStringLiteral("txtArchivo"))->setText(nombre);
+    dialogos->Limpiar();
+    Control<QPushButton>(w, QString::fromLatin1(boton))->click();
+    EXPECT_EQ(dialogos->Mostrados().size(), 1u);
+    if (dialogos->Mostrados().empty()) return {};
+    const auto& d = dialogos->Mostrados().back();
+    EXPECT_EQ(d.titulo, QStringLiteral("Exportación finalizada")) << d.texto.toStdString();
+    Guardar(d.texto);
+    return d.texto;
+  }
+  // With QUENTA_CAPTURAS set, exported files and window pictures are kept there to be looked at.
+  static void Guardar(const QString& archivo) {
+    const QString carpeta = qEnvironmentVariable("QUENTA_CAPTURAS");
+    if (carpeta.isEmpty() || archivo.isEmpty()) return;
+    QFile::remove(carpeta + u'/' + QFileInfo(archivo).fileName());
+    QFile::copy(archivo, carpeta + u'/' + QFileInfo(archivo).fileName());
+  }
+  static void Capturar(QWidget& w) {
+    const QString carpeta = qEnvironmentVariable("QUENTA_CAPTURAS");
+    if (carpeta.isEmpty()) return;
+    w.show();
+    QApplication::processEvents();
+    w.grab().save(carpeta + u'/' + w.objectName() + QStringLiteral(".png"));
+  }
+
+  QString ruta;
+  QTemporaryDir salida;
+};
+
+TEST_F(VentanasDeCuentasTest, ControlDeCuentasPorClienteYMoneda) {
+  frmCtrlCxC w;
+  Capturar(w);
+  auto* g = Control<Grilla>(w, QStringLiteral("vsCliente"));
+  EXPECT_EQ(Columna(*g, 1), QStringList({"1", "1", "2"}));
+  EXPECT_EQ(Columna(*g, 2), QStringList({"ACME", "ACME", "ACME"}));
+  EXPECT_EQ(Columna(*g, 3), QStringList({"MN", "USD", "MN"}));
+  EXPECT_EQ(Columna(*g, 4), QStringList({"$1,332.50", "$100.00", "$580.00"}));
+  EXPECT_EQ(g->Texto(1, 4), PorCobrarSql(QStringLiteral("MN"), QStringLiteral("v.Id_Cliente = 1")));
+  EXPECT_EQ(g->Texto(2, 4), PorCobrarSql(QStringLiteral("USD"), QStringLiteral("v.Id_Cliente = 1")));
+  EXPECT_EQ(g->Texto(3, 4), PorCobrarSql(QStringLiteral("MN"), QStringLiteral("v.Id_Cliente = 2")));
+  const QString total = PorCobrarSql(QStringLiteral("MN")) + QStringLiteral(" MN / ") + PorCobrarSql(QStringLiteral("USD")) + QStringLiteral(" USD");
+  EXPECT_EQ(total, QStringLiteral("$1,912.50 MN / $100.00 USD"));
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalCliente"))->text(), total);
+
+  const QString pdf = Exportar(w, "cmdExportarPdf", QStringLiteral(" Saldos Marzo.pdf "));
+  EXPECT_EQ(pdf, salida.filePath(QStringLiteral("SaldosMarzo.pdf")));
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtArchivo"))->text(), QStringLiteral("SaldosMarzo"));
+  const QString texto = TextoDelPdf(pdf);
+  for (const char* e : {"Reporte de Saldos de Clientes", "Al 10/12/2026", "EMPRESA DE PRUEBA SA", "EKU9003173C9",
+                        "Total por cobrar: $1,912.50 MN / $100.00 USD"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
+  EXPECT_EQ(texto.count(QRegularExpression(QStringLiteral("ACME +(MN|USD) +\\$"))), 3) << texto.toStdString();
+
+  const QStringList hoja = LeerHoja(Exportar(w, "cmdExportarXls", QStringLiteral("saldos"))).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GE(hoja.size(), 4);
+  EXPECT_EQ(hoja.mid(hoja.size() - 4),
+            QStringList({"Cliente\tMoneda\tSaldo", "ACME\tMN\t$1,332.50", "ACME\tUSD\t$100.00", "ACME\tMN\t$580.00"}));
+
+  Control<QPushButton>(w, QStringLiteral("cmdImprimir"))->click();
+  ASSERT_NE(w.UltimaVistaPrevia(), nullptr);
+  w.UltimaVistaPrevia()->close();
+}
+
+TEST_F(VentanasDeCuentasTest, LaCuentaDelClienteSeAbrePorSuIdYSumaSoloLoActivo) {
+  frmCtrlCxC w;
+  auto* g = Control<Grilla>(w, QStringLiteral("vsCliente"));
+  g->setFilaActual(0);
+  dialogos->Limpiar();
+  Control<QPushButton>(w, QStringLiteral("cmdPlanillaDeCobros"))->click();
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos->Mostrados()[0].texto, QStringLiteral("Debe seleccionar un cliente de la grilla."));
+
+  // The third row is the second ACME: its statement, not the first one's.
+  g->setFilaActual(3);
+  Control<QPushButton>(w, QStringLiteral("cmdPlanillaDeCobros"))->click();
+  auto* p = w.findChild<frmPlanillaDeCobros*>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->isWindow());
+  EXPECT_EQ(p->windowModality(), Qt::ApplicationModal);
+  EXPECT_EQ(p->Id_Cliente(), 2);
+  EXPECT_EQ(Control<QLineEdit>(*p, QStringLiteral("txtRFC"))->text(), QStringLiteral("BBB010101BBB"));
+  EXPECT_EQ(Control<QLineEdit>(*p, QStringLiteral("txtContacto"))->text(), QStringLiteral("Beto Dos"));
+  auto* gp = Control<Grilla>(*p, QStringLiteral("vsGrilla"));
+  // The cancelled invoice is shown marked; it counts in no total.
+  EXPECT_EQ(Columna(*gp, 3), QStringList({"FACTURA A 00000003", "FACTURA A 00000004 (CANCELADO)"}));
+  EXPECT_EQ(Control<QLineEdit>(*p, QStringLiteral("txtTotal"))->text(), QStringLiteral("$580.00 MN"));
+  EXPECT_EQ(Control<QLineEdit>(*p, QStringLiteral("txtSaldo"))->text(),
+            PorCobrarSql(QStringLiteral("MN"), QStringLiteral("v.Id_Cliente = 2")) + QStringLiteral(" MN"));
+  p->close();
+}
+
+TEST_F(VentanasDeCuentasTest, EstadoDeCuentaPorMonedaConNotasDeCredito) {
+  frmPlanillaDeCobros p(1);
+  Capturar(p);
+  EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtCliente"))->text(), QStringLiteral("ACME"));
+  EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtEmail"))->text(), QStringLiteral("uno@acme.mx"));
+  EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtcelular"))->text(), QStringLiteral("5510001"));
+  auto* g = Control<Grilla>(p, QStringLiteral("vsGrilla"));
+  EXPECT_EQ(Columna(*g, 1), QStringList({"1", "2", "3", "9"}));
+  EXPECT_EQ(Columna(*g, 3), QStringList({"FACTURA A 00000001", "NOTA DE VENTA 00000045", "FACTURA A 00000002",
+                                         "NOTA DE VENTA 00000046"}));
+  EXPECT_EQ(Columna(*g, 4), QStringList({"MN", "MN", "USD", "MN"}));
+  // 1,160.00 with a credit note of 160.00 and nothing paid owes 1,000.00.
+  EXPECT_EQ(g->Texto(1, 9), QStringLiteral("$1,160.00"));
+  EXPECT_EQ(g->Texto(1, 11), QStringLiteral("$160.00"));
+  EXPECT_EQ(g->Texto(1, 12), QStringLiteral("$1,000.00"));
+  // The cancelled receipt of 100.00 was replaced by one of 200.00.
+  EXPECT_EQ(g->Texto(2, 10), QStringLiteral("$200.00"));
+  EXPECT_EQ(g->Texto(2, 12), QStringLiteral("$322.00"));
+  EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtTotal"))->text(), QStringLiteral("$1,692.50 MN / $116.00 USD"));
+  EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtCobrado"))->text(), QStringLiteral("$200.00 MN / $16.00 USD"));
+  EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtTotalNotasCreditos"))->text(), QStringLiteral("$160.00 MN / $0.00 USD"));
+  const QString saldo = PorCobrarSql(QStringLiteral("MN"), QStringLiteral("v.Id_Cliente = 1")) + QStringLiteral(" MN / ") +
+                        PorCobrarSql(QStringLiteral("USD"), QStringLiteral("v.Id_Cliente = 1")) + QStringLiteral(" USD");
+  EXPECT_EQ(saldo, QStringLiteral("$1,332.50 MN / $100.00 USD"));
+  EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtSaldo"))->text(), saldo);
+
+  const QString texto = TextoDelPdf(Exportar(p, "cmdExportarPdf", QStringLiteral("cuenta")));
+  for (const char* e : {"Detalle de saldos pendientes", "Cliente: ACME", "RFC: AAA010101AAA", "NOTA DE VENTA 00000045",
+                        "Por Cobrar: $1,332.50 MN / $100.00 USD"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
+  const QStringList hoja = LeerHoja(Exportar(p, "cmdExportarXls", QStringLiteral("cuenta"))).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GE(hoja.size(), 5);
+  EXPECT_EQ(hoja[hoja.size() - 4], QStringLiteral("05/11/2026\tFACTURA A 00000001\tMN\t$1,000.00\t$0.00\t$1,000.00\t"
+                                                  "$160.00\t$1,160.00\t$0.00\t$160.00\t$1,000.00"));
+}
+
+TEST_F(VentanasDeCuentasTest, SinDeudasLaListaQuedaVaciaYElTotalEnCero) {
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Status = 'CANCELADO'"));
+  frmCtrlCxC w;
+  EXPECT_EQ(Control<Grilla>(w, QStringLiteral("vsCliente"))->Filas(), 1);
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalCliente"))->text(), QStringLiteral("$0.00 MN"));
+  dialogos->Limpiar();
+  Control<QPushButton>(w, QStringLiteral("cmdPlanillaDeCobros"))->click();
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos->Mostrados()[0].texto, QStringLiteral("Debe seleccionar un cliente de la grilla."));
+  EXPECT_TRUE(TextoDelPdf(Exportar(w, "cmdExportarPdf", QStringLiteral("vacio"))).contains(QStringLiteral("Total por cobrar: $0.00 MN")));
+}
+
+TEST_F(VentanasDeCuentasTest, ClienteMorosoListaLoAbiertoYEnviaElResumenSoloSiElPdfExiste) {
+  const QString clave = QStringLiteral("Cl4ve de prueba!");
+  ServidorSmtpPrueba smtp(clave);
+  ASSERT_TRUE(smtp.Activo());
+  Ajustes::Leer(QStringLiteral("Correo/Servidor"));
+  {
+    QSettings ini(Ajustes::Archivo(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Correo/Servidor"), QStringLiteral("127.0.0.1"));
+    ini.setValue(QStringLiteral("Correo/Puerto"), smtp.puertoTls);
+    ini.setValue(QStringLiteral("Correo/Cuenta"), QStringLiteral("cobranza@emisor.mx"));
+    ini.setValue(QStringLiteral("Correo/Clave"), clave);
+    ini.setValue(QStringLiteral("Correo/CABundle"), smtp.Certificado());
+    ini.setValue(QStringLiteral("Correo/SegundosConexion"), 2);
+    ini.setValue(QStringLiteral("Correo/SegundosTotal"), 5);
+  }
+  SqlDirecto(ruta, QStringLiteral("UPDATE Empresa SET email = 'ventas@emisor.mx' WHERE Id = 1"));
+
+  // Customer 2: the open invoice only (the cancelled one is left out).
+  {
+    frmClienteMoroso m(2);
+    EXPECT_EQ(Columna(*Control<Grilla>(m, QStringLiteral("vsGrilla")), 2), QStringList({"FACTURA A 00000003"}));
+  }
+  // Customer 4 owes nothing: the message, and print and export disabled.
+  dialogos->Limpiar();
+  {
+    frmClienteMoroso m(4);
+    EXPECT_EQ(dialogos->Textos(), QStringList({"El cliente no tiene cuentas por cobrar"}));
+    EXPECT_FALSE(Control<QPushButton>(m, QStringLiteral("cmdImprimir"))->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(m, QStringLiteral("cmdExportarPdf"))->isEnabled());
+  }
+
+  frmClienteMoroso m(1);
+  Capturar(m);
+  auto* g = Control<Grilla>(m, QStringLiteral("vsGrilla"));
+  EXPECT_EQ(Columna(*g, 2), QStringList({"FACTURA A 00000001", "NOTA DE VENTA 00000045", "FACTURA A 00000002",
+                                         "NOTA DE VENTA 00000046"}));
+  // The open amount is net of the credit note: 1,160.00 less 160.00.
+  EXPECT_EQ(Columna(*g, 6), QStringList({"$1,000.00", "$322.00", "$100.00", "$10.50"}));
+  const QString saldo = PorCobrarSql(QStringLiteral("MN"), QStringLiteral("v.Id_Cliente = 1")) + QStringLiteral(" MN / ") +
+                        PorCobrarSql(QStringLiteral("USD"), QStringLiteral("v.Id_Cliente = 1")) + QStringLiteral(" USD");
+  EXPECT_EQ(Control<QLineEdit>(m, QStringLiteral("txtTotalSaldo"))->text(), saldo);
+
+  // The address decides the mail button.
+  auto* email = Control<QLineEdit>(m, QStringLiteral("txtEmail"));
+  auto* mail = Control<QPushButton>(m, QStringLiteral("cmdSendMail"));
+  EXPECT_TRUE(mail->isEnabled());
+  email->setText(QStringLiteral("uno@acme"));
+  EXPECT_FALSE(mail->isEnabled());
+  email->setText(QStringLiteral("uno@acme.mx"));
+  EXPECT_TRUE(mail->isEnabled());
+
+  Control<QPushButton>(m, QStringLiteral("Command4"))->click();
+  EXPECT_EQ(Control<QPlainTextEdit>(m, QStringLiteral("txtMailCobranza"))->toPlainText(), CartaBreve().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  Control<QPlainTextEdit>(m, QStringLiteral("txtMailCobranza"))->setPlainText(QStringLiteral("Le recordamos su saldo."));
+
+  // The attachment cannot be written (a folder holds its name): reported, nothing sent.
+  const QString adjunto = ObtenerCarpetaTemporal() + QStringLiteral("/CxCAAA010101AAA.pdf");
+  ASSERT_TRUE(QDir().mkpath(adjunto));
+  dialogos->Limpiar();
+  dialogos->Responder(Mensajes::Respuesta::Si);
+  mail->click();
+  ASSERT_EQ(dialogos->Mostrados().size(), 2u);
+  EXPECT_EQ(dialogos->Mostrados()[1].icono, Mensajes::Icono::Critico);
+  EXPECT_EQ(smtp.Recibidos(), 0);
+  ASSERT_TRUE(QDir(adjunto).removeRecursively());
+
+  dialogos->Limpiar();
+  dialogos->Responder(Mensajes::Respuesta::Si);
+  mail->click();
+  ASSERT_EQ(smtp.Recibidos(), 1) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(dialogos->Textos().last(), QStringLiteral("Mail enviado"));
+  const QJsonObject sobre = smtp.Sobre(1);
+  EXPECT_EQ(sobre[QStringLiteral("destinatarios")].toArray().at(0).toString(), QStringLiteral("uno@acme.mx"));
+  EXPECT_EQ(sobre[QStringLiteral("encabezados")].toObject()[QStringLiteral("Subject")].toString(),
+            QStringLiteral("Resumen de saldos pendientes"));
+  EXPECT_TRUE(QString::fromUtf8(smtp.Archivo(1, QStringLiteral("cuerpo.bin"))).contains(QStringLiteral("Le recordamos su saldo.")));
+  const QByteArray pdf = smtp.Archivo(1, QStringLiteral("adjunto-1.bin"));
+  ASSERT_TRUE(pdf.startsWith("%PDF-"));
+  QFile copia(salida.filePath(QStringLiteral("CxCAAA010101AAA.pdf")));
+  ASSERT_TRUE(copia.open(QIODevice::WriteOnly));
+  copia.write(pdf);
+  copia.close();
+  Guardar(copia.fileName());
+  const QString texto = TextoDelPdf(copia.fileName());
+  for (const char* e : {"Resumen de Cuentas por Pagar al 10/12/2026", "Cliente: ACME", "RFC: AAA010101AAA",
+                        "Le recordamos su saldo.", "NOTA DE VENTA 00000045", "Saldo Pendiente: $1,332.50 MN / $100.00 USD"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
+  // The attachment lives only while the mail is sent.
+  EXPECT_FALSE(QFile::exists(adjunto));
+}
+
+} // namespace
