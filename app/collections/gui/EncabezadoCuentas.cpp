@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/Erp.h"
+#include "masterdata/DatosDelEmisor.h"
 #include "core/Regional.h"
 #include "core/Reloj.h"
 

@@ -4,6 +4,7 @@
 #include "collections/gui/rptCuentas.h"
 #include "core/Config.h"
 #include "core/Erp.h"
+#include "masterdata/DatosDelEmisor.h"
 #include "core/General.h"
 #include "core/Mensajes.h"
 #include "core/Regional.h"
