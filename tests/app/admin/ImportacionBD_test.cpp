@@ -41,6 +41,8 @@ protected:
   void SetUp() override {
     EntornoPrueba::SetUp();
     base = AbrirBaseDePrueba();
+    // The template's own units aside: each case says what the working database holds.
+    SqlDirecto(base, "DELETE FROM Medidas");
     fuente.Tabla("Medidas", {"Id", "Codigo", "Medida"});
     fuente.Tabla("Articulos", {"Id", "ClaveProdServ", "ClaveUnidad", "Codigo", "Articulo", "Precio", "Unidad"});
     fuente.Tabla("Clientes", kColumnasClientes);

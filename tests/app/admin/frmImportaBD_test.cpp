@@ -19,6 +19,7 @@ protected:
     EntornoPrueba::SetUp();
     AsegurarAplicacion();
     base = AbrirBaseDePrueba();
+    SqlDirecto(base, "DELETE FROM Medidas");
   }
 
   // A window whose chosen file opens `fuente` (the earlier edition's file is shaped here, since

@@ -30,6 +30,7 @@ protected:
                        "INSERT INTO Clientes (Codigo, Cliente, RFC, Calle, Colonia, CP, Email) VALUES ('C1', "
                        "'COMERCIAL DEL NORTE', 'XAXX010101000', 'Reforma 10', 'Centro', '06000', "
                        "'compras@cliente.mx');"
+                       "DELETE FROM FormasDePago;"
                        "INSERT INTO FormasDePago (Codigo, FormaDePago) VALUES ('03', 'Transferencia electrónica');"));
     ASSERT_TRUE(GuardarClaveDePrueba());
     cliente_ = ConsultaDirecta(RutaBD, QStringLiteral("SELECT MAX(Id) FROM Clientes")).toInt();

@@ -63,6 +63,7 @@ protected:
                    QStringLiteral("UPDATE Folios SET SerieComplementoPago = 'P', UltimoFolioComplementoPago = %1 WHERE Id = 1;"
                                   "INSERT INTO Clientes (Codigo, Cliente, RFC, Email) VALUES ('C1', 'CLIENTE UNO', "
                                   "'XAXX010101000', 'uno@example.com');"
+                                  "DELETE FROM FormasDePago;"
                                   "INSERT INTO FormasDePago (Codigo, FormaDePago, Bancarizado) VALUES ('03', "
                                   "'Transferencia electrónica de fondos', 'SI'), ('NA', 'NO DETERMINADO', 'NO'), ('99', "
                                   "'Por definir', 'NO');")

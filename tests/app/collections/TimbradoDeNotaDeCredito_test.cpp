@@ -537,7 +537,7 @@ TEST_F(EntregaDeNotas, ElCorreoLlevaElXmlYUnPdfNuevo) {
   const int n = servidor->Recibidos();
   const QJsonObject sobre = servidor->Sobre(n);
   EXPECT_EQ(sobre[u"encabezados"].toObject()[u"Subject"].toString(),
-            QStringLiteral("NOTA DE CREDITO CFDI NC00000042 de ESCUELA KEMPER URGATE"));
+            QStringLiteral("NOTA DE CRÉDITO CFDI NC00000042 de ESCUELA KEMPER URGATE"));
   EXPECT_EQ(servidor->Archivo(n, QStringLiteral("cuerpo.bin")),
             QByteArray("Adjunto archivos PDF y XML correspondiente a la NOTA DE CREDITO NC00000042  -  NOTA DE CREDITO "
                        "emitida por ESCUELA KEMPER URGATE TEL: 55 1234 5678 ventas@emisor.mx\r\nNO RESPONDER A ESTE "

@@ -84,8 +84,10 @@ TEST_F(MainTest, MenusAndToolbarComeFromOneTable) {
     EXPECT_EQ(a->text(), QString::fromUtf8(texto)) << nombre;
   }
   // Entries whose windows do not exist yet are switched off, and so are their toolbar buttons.
-  EXPECT_FALSE(Accion(w, "CuentasPorCobrar")->isEnabled());
-  EXPECT_FALSE(Accion(w, "Toolbar1_CxC")->isEnabled());
+  EXPECT_FALSE(Accion(w, "Cuentas")->isEnabled());
+  EXPECT_FALSE(Accion(w, "Toolbar1_treeview")->isEnabled());
+  EXPECT_TRUE(Accion(w, "CuentasPorCobrar")->isEnabled());
+  EXPECT_TRUE(Accion(w, "Toolbar1_CxC")->isEnabled());
   EXPECT_TRUE(Accion(w, "Cobros")->isEnabled());
   EXPECT_TRUE(Accion(w, "Toolbar1_recibos")->isEnabled());
   EXPECT_TRUE(Accion(w, "GenerarVentas")->isEnabled());

@@ -20,8 +20,6 @@
 #include "masterdata/gui/frmABM_Articulos.h"
 #include "masterdata/gui/frmABM_Clientes.h"
 #include "masterdata/gui/frmABM_Empresa.h"
-#include "masterdata/gui/frmABM_FormasDePago.h"
-#include "masterdata/gui/frmABM_Medidas.h"
 #include "platform/SelvarLib.h"
 #include "issuing/CFDI.h"
 #include "sales/TimbradoDeVenta.h"
@@ -162,21 +160,7 @@ TEST_F(PrimerosPasos, FromTheTemplateToAStampedInvoiceThroughTheWindows) {
   // The user tidies the downloads folder away.
   ASSERT_TRUE(QDir(descargas).removeRecursively());
 
-  // 4. A payment form, a unit, a customer and an article.
-  {
-    auto v = Abrir<frmABM_FormasDePago>();
-    Pulsar(*v, 5);
-    Caja(*v, "txtCodigo")->setText(QStringLiteral("01"));
-    Caja(*v, "txtFormaDePago")->setText(QStringLiteral("Efectivo"));
-    ASSERT_EQ(Guardar(*v).back(), guardado) << dialogos->Textos().join(u'|').toStdString();
-  }
-  {
-    auto v = Abrir<frmABM_Medidas>();
-    Pulsar(*v, 5);
-    Caja(*v, "txtCodigo")->setText(QStringLiteral("PZA"));
-    Caja(*v, "txtMedida")->setText(QStringLiteral("PIEZA"));
-    ASSERT_EQ(Guardar(*v).back(), guardado) << dialogos->Textos().join(u'|').toStdString();
-  }
+  // 4. A customer and an article: the template brings the payment forms and the common units.
   {
     auto v = Abrir<frmABM_Clientes>();
     Pulsar(*v, 5);
