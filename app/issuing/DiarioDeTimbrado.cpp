@@ -182,6 +182,8 @@ bool YaTimbrado(const QString& t) {
 bool TextoIncierto(const QString& t) {
   return t.isEmpty() || t.startsWith(QStringLiteral("Error Local: Error Desconocido")) ||
          t.contains(QStringLiteral("no devolvio un timbre valido")) ||
+         // An answer without a stamp or a message of the provider's (error page, empty, unreadable).
+         t.contains(QStringLiteral("El PAC respondio ")) ||
          t.contains(QStringLiteral("El timbre recibido no tiene un UUID valido")) || YaTimbrado(t);
 }
 
