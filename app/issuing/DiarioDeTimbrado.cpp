@@ -180,10 +180,10 @@ bool YaTimbrado(const QString& t) {
 
 // The library's own texts that say nothing sure about a stamp.
 bool TextoIncierto(const QString& t) {
-  // The library names an answer that carries neither a stamp nor a refusal (an HTTP error, an
-  // empty or foreign body): the provider may have stamped before it went wrong.
   return t.isEmpty() || t.startsWith(QStringLiteral("Error Local: Error Desconocido")) ||
-         t.contains(QStringLiteral("no devolvio un timbre valido")) || t.startsWith(QStringLiteral("El PAC respondio")) ||
+         t.contains(QStringLiteral("no devolvio un timbre valido")) ||
+         // An answer without a stamp or a message of the provider's (error page, empty, unreadable).
+         t.contains(QStringLiteral("El PAC respondio ")) ||
          t.contains(QStringLiteral("El timbre recibido no tiene un UUID valido")) || YaTimbrado(t);
 }
 

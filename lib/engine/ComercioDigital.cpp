@@ -132,8 +132,11 @@ bool RespuestaSaldoCD(const std::vector<std::string>& encabezados, const std::st
 }
 
 bool TimbrarComercioDigital(ModoServicio modo, const std::string& comprobante, const std::string& rfc,
-                            const std::string& clave, std::string& texto) {
+                            const std::string& clave, std::string& texto, pac::FalloTimbrado* fallo) {
   texto = kDesconocido;
+  pac::FalloTimbrado sinUso;
+  pac::FalloTimbrado& f = fallo ? *fallo : sinUso;
+  f = pac::FalloTimbrado::NoEnviado;
   try {
     const AjustesSelvar ajustes = CargarAjustesSelvar();
     std::string usuario = rfc, pwd = clave;
@@ -148,11 +151,21 @@ bool TimbrarComercioDigital(ModoServicio modo, const std::string& comprobante, c
     HttpCliente cliente(ajustes.http);
     const RespuestaHttp r = cliente.Post(base + "/timbre/timbrarV5.aspx", cuerpo, "text/plain",
                                          {"usrws: " + XMLEscape(usuario), "pwdws: " + XMLEscape(pwd), "tipo: TIMBRE"});
+    f = pac::FalloTimbrado::Incierto;
     if (!r.completa) {
       texto = ErrorConexion(r, pwd);
+      if (!r.enviada) f = pac::FalloTimbrado::NoEnviado;
       return false;
     }
-    return RespuestaTimbradoCD(r.encabezados, r.cuerpo, datos.sello, texto, r.estado);
+    if (RespuestaTimbradoCD(r.encabezados, r.cuerpo, datos.sello, texto, r.estado)) return true;
+    // A refusal is the protocol's result code with its message, without a stamp in the body;
+    // 307 ("already stamped") means a stamp exists.
+    const std::string codigo = Encabezado(r.encabezados, "codigo");
+    const std::string errmsg = Encabezado(r.encabezados, "errmsg");
+    if (!codigo.empty() && codigo != "000" && codigo != "307" && !errmsg.empty() && !pac::TextoYaTimbrado(errmsg) &&
+        errmsg.find('<') == std::string::npos && !Contiene(r.cuerpo, "TimbreFiscalDigital"))
+      f = pac::FalloTimbrado::Rechazo;
+    return false;
   } catch (...) {
     texto = kDesconocido;
     return false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ModoServicio.h"
+#include "engine/TextoPAC.h"
 
 namespace selvar {
 
@@ -31,9 +32,10 @@ bool RespuestaSaldoCD(const std::vector<std::string>& encabezados, const std::st
 
 // `comprobante`: the sealed CFDI's XML text; it is sent without its Addenda and is not changed.
 // True with the stamp's XML (tfd:TimbreFiscalDigital) in `texto`, only when that stamp
-// belongs to the document's seal.
+// belongs to the document's seal. After false, `fallo` (when given) tells whether the request
+// may have been acted on.
 bool TimbrarComercioDigital(ModoServicio modo, const std::string& comprobante, const std::string& rfc,
-                            const std::string& clave, std::string& texto);
+                            const std::string& clave, std::string& texto, pac::FalloTimbrado* fallo = nullptr);
 
 // Builds the tax authority's signed cancellation request for the certificate text, the private
 // key text, the issuer's RFC and the UUID, and sends it. True when the answer reports the folio

@@ -140,10 +140,13 @@ int Clasificar(const RespuestaHttp& r, std::string& respuesta) {
 
 // Result of one token + operation pair: the class of the operation's answer, or -1 when the
 // exchange ended before it (connection, token refused); `texto` then already holds the reason.
+// `fallo` tells how far the operation's own request got when it brought no answer of its class.
 int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
                 const std::string& transaccionToken, std::map<std::string, std::string> valores,
-                const std::string& integrador, std::string& texto) {
+                const std::string& integrador, std::string& texto, pac::FalloTimbrado& fallo) {
   texto = kDesconocido;
+  // Until the operation's request is sent (the token's exchange is a request of its own).
+  fallo = pac::FalloTimbrado::NoEnviado;
   const AjustesSelvar ajustes = CargarAjustesSelvar();
   const std::string base = BaseUrl(ajustes.ecodex, modo, op.conjunto);
   HttpCliente cliente(ajustes.http);
@@ -167,11 +170,16 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
                    {std::string("SOAPAction: \"") + kNs + op.accion + "\""});
   if (!r.completa) {
     texto = "Error de Conexion: " + r.error;
+    fallo = r.enviada ? pac::FalloTimbrado::Incierto : pac::FalloTimbrado::NoEnviado;
     return -1;
   }
   respuesta = LineasCRLF(r.cuerpo);
+  const bool esFalla = Contiene(respuesta, "<faultstring");
   const int clase = Clasificar(r, respuesta);
   if ((clase == 0 && !respuesta.empty()) || clase == op.claseEsperada) texto = respuesta;
+  // Only a SOAP fault with a refusal's text rules out that the service acted on the request.
+  fallo = clase == 0 && esFalla && pac::TextoDeRechazo(respuesta) ? pac::FalloTimbrado::Rechazo
+                                                                  : pac::FalloTimbrado::Incierto;
   return clase;
 }
 
@@ -179,13 +187,16 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
 // reference the classifier cannot read) is a failure like any other, never an escape.
 bool Operar(ModoServicio modo, const Operacion& op, const std::string& rfc, const std::string& transaccionToken,
             const std::map<std::string, std::string>& valores, const std::string& integrador, std::string& texto,
-            int* clase = nullptr) {
+            int* clase = nullptr, pac::FalloTimbrado* fallo = nullptr) {
+  pac::FalloTimbrado f = pac::FalloTimbrado::Incierto;
   try {
-    const int c = Intercambio(modo, op, rfc, transaccionToken, valores, integrador, texto);
+    const int c = Intercambio(modo, op, rfc, transaccionToken, valores, integrador, texto, f);
     if (clase) *clase = c;
+    if (fallo) *fallo = f;
     return c == op.claseEsperada;
   } catch (...) {
     texto = kDesconocido;
+    if (fallo) *fallo = pac::FalloTimbrado::Incierto;
     return false;
   }
 }
@@ -245,9 +256,12 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
 
 bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const pac::DatosComprobante& datos,
                               const std::string& integrador, const std::string& transaccionID, std::string& texto,
-                              xml::XmlDocument* timbrado) {
+                              xml::XmlDocument* timbrado, pac::FalloTimbrado* fallo) {
   if (timbrado) timbrado->Close();
   texto = kDesconocido;
+  pac::FalloTimbrado sinUso;
+  pac::FalloTimbrado& f = fallo ? *fallo : sinUso;
+  f = pac::FalloTimbrado::NoEnviado;
   if (Contiene(comprobante, "&lt;")) {
     texto = "El CFDI tiene un caracter invalido \"<\"";
     return false;
@@ -264,7 +278,9 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   const std::map<std::string, std::string> valores{{"DatosXML", XMLEscape(envio)},
                                                    {"RFC", XMLEscape(datos.rfcEmisor)},
                                                    {"TransaccionID", XMLEscape(transaccionID)}};
-  if (!Operar(modo, kTimbrado, datos.rfcEmisor, transaccionID, valores, integrador, texto)) return false;
+  if (!Operar(modo, kTimbrado, datos.rfcEmisor, transaccionID, valores, integrador, texto, nullptr, &f)) return false;
+  // From here a stamp exists at the provider, whether or not it is taken.
+  f = pac::FalloTimbrado::Incierto;
 
   // A stamp is only taken when it belongs to the seal that was sent. The caller that asks for
   // the parsed document gets the one read for this check.

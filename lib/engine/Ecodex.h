@@ -29,10 +29,11 @@ class TEcodexEngine {
                  const std::string& transaccionID, std::string& texto);
   // The same, with what the caller already read of `comprobante`. With `timbrado`, a stamped
   // CFDI taken (without an Addenda to put back) also comes back there as XmlDocument parses it;
-  // otherwise `timbrado` is left inactive.
+  // otherwise `timbrado` is left inactive. After false, `fallo` (when given) tells whether the
+  // stamping request may have been acted on.
   bool TimbraXML(ModoServicio modo, std::string& comprobante, const pac::DatosComprobante& datos,
                  const std::string& integrador, const std::string& transaccionID, std::string& texto,
-                 xml::XmlDocument* timbrado = nullptr);
+                 xml::XmlDocument* timbrado = nullptr, pac::FalloTimbrado* fallo = nullptr);
   // True with "Cancelado" or "Procesando". After a refused cancellation a CancelaOtros
   // request follows for the same folio.
   bool CancelaMultiple(ModoServicio modo, const std::string& rfc, const std::string& integrador,

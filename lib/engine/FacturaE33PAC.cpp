@@ -150,6 +150,15 @@ void ExportarResultado(const IniFile& ini, TCFD33& cfd) {
   Estado().ErrorCode = kExito;
 }
 
+// The main provider may have stamped the document: a stamp from the other provider would be a
+// second legal invoice, so the job fails with the main provider's answer alone and the caller
+// settles it by download.
+[[noreturn]] void SinRespaldo(const std::string& proveedor, const std::string& texto) {
+  WriteLog("Error de Timbrado con " + proveedor + " >>" + texto);
+  WriteLog("La respuesta no descarta un timbre; no se envia al otro PAC");
+  RaiseError(kErrorGeneral, proveedor + ": " + texto);
+}
+
 void RespaldoTimbradoComercioDigital(const IniFile& ini, TCFD33& cfd, const std::string& e) {
   WriteLog("Error de Timbrado con Ecodex >>" + e);
   WriteLog("Envio de CFDI para timbrado con PAC de Respaldo");
@@ -213,10 +222,12 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
     const ModoServicio modo = LeerModo(ini, "COMERCIODIGITAL");
     const std::string xml = cfd.XML();
     std::string c;
-    if (TimbrarComercioDigital(modo, xml, pac::LeerComprobante(xml).rfcEmisor, "", c)) {
+    pac::FalloTimbrado fallo = pac::FalloTimbrado::Incierto;
+    if (TimbrarComercioDigital(modo, xml, pac::LeerComprobante(xml).rfcEmisor, "", c, &fallo)) {
       InsertarTimbre(cfd, c);
       ExportarResultado(ini, cfd);
     } else {
+      if (fallo == pac::FalloTimbrado::Incierto) SinRespaldo("Comercio Digital", c);
       RespaldoTimbradoEcodex(ini, cfd, c);
     }
   } else if (proveedor == "ECODEX") {
@@ -225,11 +236,13 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
     std::string xml = cfd.XML();
     std::string e;
     xml::XmlDocument timbrado;
+    pac::FalloTimbrado fallo = pac::FalloTimbrado::Incierto;
     if (EcodexEngine().TimbraXML(modo, xml, pac::LeerComprobante(cfd.Document.dom()->doc()), IntegradorEcodex(modo),
-                                 transaccion, e, &timbrado)) {
+                                 transaccion, e, &timbrado, &fallo)) {
       CargarTimbrado(cfd, xml, std::move(timbrado));
       ExportarResultado(ini, cfd);
     } else {
+      if (fallo == pac::FalloTimbrado::Incierto) SinRespaldo("Ecodex", e);
       RespaldoTimbradoComercioDigital(ini, cfd, e);
     }
   } else {

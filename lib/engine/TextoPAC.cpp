@@ -3,7 +3,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
+#include <regex>
 
 namespace selvar::pac {
 
@@ -99,6 +102,32 @@ std::string LlenarPlantilla(const std::string& plantilla, const std::map<std::st
     if (!hecho) out += plantilla[i++];
   }
   return out;
+}
+
+namespace {
+
+bool ContieneSinMayusculas(const std::string& texto, const std::string& s) {
+  return std::search(texto.begin(), texto.end(), s.begin(), s.end(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         }) != texto.end();
+}
+
+}  // namespace
+
+bool TextoYaTimbrado(const std::string& texto) {
+  for (const char* s : {"previamente", "ya fue timbrado", "ya ha sido timbrado", "ya se encuentra timbrado"})
+    if (ContieneSinMayusculas(texto, s)) return true;
+  static const std::regex k307("^\\s*\\(?307\\b");
+  return std::regex_search(texto, k307);
+}
+
+bool TextoDeRechazo(const std::string& texto) {
+  if (texto.empty() || texto.find('<') != std::string::npos || TextoYaTimbrado(texto)) return false;
+  for (const char* s : {"No existen Folios disponibles", "El contribuyente aun no tiene folios",
+                        "Fecha fuera de rango para timbrado", "Emisor no encontrado", "no cuenta con el regimen"})
+    if (ContieneSinMayusculas(texto, s)) return true;
+  static const std::regex kConCodigo("^\\s*\\(?\\d{3,4}\\)?\\s*[-.:)]?\\s*\\S");
+  return std::regex_search(texto, kConCodigo);
 }
 
 std::string RespuestaSinMensaje(long estado, const std::string& cuerpo) {

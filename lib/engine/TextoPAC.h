@@ -18,6 +18,20 @@ std::string LlenarPlantilla(const std::string& plantilla, const std::map<std::st
 // is named as such (never the page's markup), an empty answer as empty, anything else by its status.
 std::string RespuestaSinMensaje(long estado, const std::string& cuerpo);
 
+// How a stamping request that brought no stamp ended. Only after NoEnviado or Rechazo can no
+// stamp exist at that provider, so only then may another provider be asked for one.
+enum class FalloTimbrado {
+  NoEnviado,  // the request never left this machine
+  Rechazo,    // the provider answered with a refusal of this document in its protocol's terms
+  Incierto,   // anything else: an error page, a garbled or empty answer, a cut or late answer,
+              // "already stamped", a stamp that does not fit
+};
+// A provider's refusal text that rules a stamp out: coded ("(302) ...", "302 - ...",
+// "302.Sello ...") or one of the known refusals, and never "already stamped".
+bool TextoDeRechazo(const std::string& texto);
+// "Already stamped" in any of the providers' wordings (code 307).
+bool TextoYaTimbrado(const std::string& texto);
+
 // What the clients read of a CFDI 3.3 given as XML text.
 struct DatosComprobante {
   bool esCFDI33 = false;

@@ -56,6 +56,25 @@ size_t AlEncabezado(char* datos, size_t tam, size_t n, void* destino) {
   return tam * n;
 }
 
+// Failures that end an exchange before a byte of the request is written to the peer.
+bool SinEnvio(CURLcode rc) {
+  switch (rc) {
+  case CURLE_UNSUPPORTED_PROTOCOL:
+  case CURLE_URL_MALFORMAT:
+  case CURLE_COULDNT_RESOLVE_PROXY:
+  case CURLE_COULDNT_RESOLVE_HOST:
+  case CURLE_COULDNT_CONNECT:
+  case CURLE_SSL_CONNECT_ERROR:
+  case CURLE_PEER_FAILED_VERIFICATION:
+  case CURLE_SSL_CERTPROBLEM:
+  case CURLE_SSL_CIPHER:
+  case CURLE_SSL_CACERT_BADFILE:
+    return true;
+  default:
+    return false;
+  }
+}
+
 }  // namespace
 
 HttpCliente::HttpCliente(const OpcionesHttp& opciones) : opciones_(opciones) {
@@ -79,6 +98,7 @@ RespuestaHttp HttpCliente::Ejecutar(const std::string& url, const std::string* c
   RespuestaHttp r;
   if (!curl_) {
     r.error = "no se pudo crear el cliente HTTP";
+    r.enviada = false;
     return r;
   }
   // Every request starts from a clean handle: nothing of the previous request carries over.
@@ -102,6 +122,9 @@ RespuestaHttp HttpCliente::Ejecutar(const std::string& url, const std::string* c
   if (!opciones_.caBundle.empty()) curl_easy_setopt(curl_, CURLOPT_CAINFO, opciones_.caBundle.c_str());
   curl_easy_setopt(curl_, CURLOPT_USERAGENT, "Selvar");
   if (cuerpo) {
+    // Never over a reused connection: libcurl sends a request again when such a connection dies
+    // without an answer, and the peer may have acted on the first one (a second stamp).
+    curl_easy_setopt(curl_, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(curl_, CURLOPT_POST, 1L);
     curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, cuerpo->data());
     curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(cuerpo->size()));
@@ -126,6 +149,7 @@ RespuestaHttp HttpCliente::Ejecutar(const std::string& url, const std::string* c
   } else {
     r.error = recepcion.excedida ? "la respuesta excede " + std::to_string(opciones_.bytesMaximos) + " bytes"
                                  : std::string(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+    r.enviada = !SinEnvio(rc);
     r.cuerpo.clear();
     r.encabezados.clear();
   }

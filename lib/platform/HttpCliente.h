@@ -23,6 +23,9 @@ struct OpcionesHttp {
 struct RespuestaHttp {
   bool completa = false;    // a whole HTTP answer arrived (any status)
   std::string error;        // the transport's description when it did not
+  // False only when the request provably never left this machine (name not resolved, connection
+  // refused, TLS handshake failed): after anything else the peer may have acted on it.
+  bool enviada = true;
   long estado = 0;          // HTTP status, for tests and diagnostics only
   std::string cuerpo;       // body bytes as received
   std::vector<std::string> encabezados;  // header lines of the final answer, without line ends

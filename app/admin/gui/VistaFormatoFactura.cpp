@@ -6,6 +6,7 @@
 #include "core/General.h"
 #include "core/ImporteEnLetras.h"
 #include "core/Regional.h"
+#include "masterdata/DatosDelEmisor.h"
 #include "issuing/QR_Code.h"
 #include "platform/Carpetas.h"
 #include "reports/ArchivoDeDatos.h"

@@ -130,8 +130,8 @@ TEST_F(FoliosTest, ACounterNeverGoesBelowTheLastFolioOfItsSeries) {
   SqlDirecto(ruta, QStringLiteral(
                        "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (1, 'C1', 'CLIENTE', 'XAXX010101000');"
                        "INSERT INTO Ventas (Id, Id_Cliente, Comprobante, Serie, Folio) VALUES (1, 1, 'FACTURA', ' A ', 9);"
-                       "INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES ('FACTURA', 1, 'A', 11, 'PREPARADO'), "
-                       "('FACTURA', 1, 'A', 14, 'DESHECHO');"
+                       "INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES "
+                       "('FACTURA', 1, 'A', 11, 'PREPARADO'), ('FACTURA', 1, 'A', 14, 'DESHECHO');"
                        "UPDATE Folios SET SerieFactura = 'A', UltimoFolioFactura = 11 WHERE Id = 1;"));
   EXPECT_EQ(Folios::UltimoEmitido(Folios::Contador::Factura, QStringLiteral("A")), 11);
   EXPECT_EQ(Folios::UltimoEmitido(Folios::Contador::Factura, QStringLiteral("B")), 0);

@@ -526,9 +526,10 @@ INSTANTIATE_TEST_SUITE_P(Pasos, MuerteDurante,
                                            PasoTimbrado::Timbrado, PasoTimbrado::Guardado),
                          NombreDePaso);
 
-// What a provider does with the stamping request, for the main provider (the backup unreachable)
-// and for the backup (the main one refusing clearly). Whatever happens, the stamps the providers
-// issued are the stamps the program stored: at most one per document, its folio on no other.
+// What a provider does with the stamping request, for the main provider (the backup reachable,
+// asked only after a clear refusal) and for the backup (the main one refusing clearly). Whatever
+// happens, the stamps the providers issued are the stamps the program stored: at most one per
+// document, its folio on no other.
 struct Conducta {
   const char* nombre;
   bool respaldo;       // the backup behaves so; else the main provider
@@ -536,6 +537,7 @@ struct Conducta {
   bool rechazo;        // a clear refusal: nothing stamped, the sale back to its note
   bool lento = false;  // the answer comes after the program stopped waiting
   bool disco = false;  // writing the stamped file fails on this machine
+  bool alRespaldo = false;  // the main provider refuses clearly and the backup stamps
 };
 
 std::string NombreDeConducta(const ::testing::TestParamInfo<Conducta>& info) { return info.param.nombre; }
@@ -546,7 +548,7 @@ class ConductaDelPAC : public TimbradoDeVenta, public ::testing::WithParamInterf
 TEST_P(ConductaDelPAC, LosTimbresEmitidosSonLosGuardados) {
   const Conducta& c = GetParam();
   const char* const kRechazoEcodex = R"({"tipo": "fault", "texto": "(302) Sello mal formado"})";
-  if (c.respaldo) ConRespaldo();
+  ConRespaldo();
   if (c.lento) {
     ajustes_.segundosTotal = 2;
     EscribirAjustes();
@@ -579,6 +581,8 @@ TEST_P(ConductaDelPAC, LosTimbresEmitidosSonLosGuardados) {
   EstablecerObservadorDePasos({});
   ecodex_->Esperar();
   if (cd_) cd_->Esperar();
+  // After an answer that may follow a stamp at the main provider the backup is never asked.
+  if (!c.respaldo) EXPECT_EQ(cd_->Cuenta("timbrar"), c.alRespaldo ? 1 : 0);
 
   if (c.rechazo) {
     EXPECT_EQ(primero, ResultadoTimbrado::NoTimbrada) << dialogos->Textos().join(u'\n').toStdString();
@@ -619,7 +623,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Conducta{"PrincipalTimbraYDaBasura", false, kIlegible, false},
                       Conducta{"PrincipalTimbraYCorta", false, R"({"tipo": "cortar"})", false},
                       Conducta{"PrincipalDiceYaTimbrado", false, R"({"tipo": "ya_timbrado"})", false},
-                      Conducta{"PrincipalRechaza", false, R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", true},
+                      Conducta{"PrincipalRechaza", false, R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", false,
+                               false, false, true},
                       Conducta{"PrincipalTardaDemasiado", false, R"({"tipo": "lento", "segundos": 4})", false, true},
                       Conducta{"DiscoLlenoAlGuardarLaRespuesta", false, "", false, false, true},
                       Conducta{"RespaldoTimbraYDaErrorHTTP", true, kPaginaDeError, false},

@@ -669,7 +669,7 @@ TEST_F(TrabajosPAC, UnCFDIDevueltoAlteradoNuncaSeGuarda) {
     }
     EXPECT_EQ(s.codigo, 7);
     EXPECT_EQ(s.error, "Error General");
-    EXPECT_EQ(s.errorExt.rfind(prefijo + c.motivo + "\r\nPAC de Respaldo: Error de Conexion: ", 0), 0u) << s.errorExt;
+    EXPECT_EQ(s.errorExt, prefijo + c.motivo) << "a stamp exists at Ecodex: the backup is not asked";
     EXPECT_EQ(CarpetaDePrueba::Leer(xml_), enviado) << "the sealed file stays as it was sent";
     EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
     EXPECT_STREQ(CadenaOriginal(), "");
@@ -769,12 +769,16 @@ TEST_F(TrabajosPAC, CadaFallaDiceSuMotivo) {
     std::string errorExt;
   };
   const Respuestas respuestas[] = {
-      {"respaldo vacio", R"({"tipo": "fault", "texto": "Sin timbres disponibles"})",
+      {"respaldo vacio", R"({"tipo": "fault", "texto": "(402) Sin timbres disponibles"})",
        R"({"tipo": "cuerpo", "estado": 200, "cuerpo": ""})",
-       "Ecodex: Sin timbres disponibles\r\nPAC de Respaldo: El PAC respondio sin contenido (HTTP 200)"},
-      {"paginas de error", R"({"tipo": "cuerpo", "estado": 503, "cuerpo": "<html><body><h1>Service Unavailable</h1></body></html>"})",
+       "Ecodex: (402) Sin timbres disponibles\r\nPAC de Respaldo: El PAC respondio sin contenido (HTTP 200)"},
+      {"pagina de error del respaldo", R"({"tipo": "fault", "texto": "(402) Sin timbres disponibles"})",
        R"({"tipo": "cuerpo", "estado": 502, "cuerpo": "<html><title>Bad Gateway</title></html>"})",
-       "Ecodex: El PAC respondio con el error HTTP 503\r\nPAC de Respaldo: El PAC respondio con el error HTTP 502"},
+       "Ecodex: (402) Sin timbres disponibles\r\nPAC de Respaldo: El PAC respondio con el error HTTP 502"},
+      // Last: the backup's answer stays programmed, unasked.
+      {"pagina de error", R"({"tipo": "cuerpo", "estado": 503, "cuerpo": "<html><body><h1>Service Unavailable</h1></body></html>"})",
+       R"({"tipo": "cuerpo", "estado": 502, "cuerpo": "<html><title>Bad Gateway</title></html>"})",
+       "Ecodex: El PAC respondio con el error HTTP 503"},
   };
   for (const Respuestas& r : respuestas) {
     SCOPED_TRACE(r.nombre);
@@ -786,6 +790,96 @@ TEST_F(TrabajosPAC, CadaFallaDiceSuMotivo) {
     EXPECT_EQ(s.codigo, 7);
     EXPECT_EQ(s.errorExt, r.errorExt);
     EXPECT_EQ(CarpetaDePrueba::Leer(xml_), antes);
+  }
+}
+
+// The backup provider is asked only when the main one cannot have stamped the document: it
+// refused it in its protocol's terms, or the request never left. After any other answer a stamp
+// may exist at the main provider; a second one from the backup would be a second invoice.
+TEST_F(TrabajosPAC, ElRespaldoSoloCuandoElPrincipalNoPudoTimbrar) {
+  struct Caso {
+    const char* nombre;
+    bool ecodexPrimero;
+    std::string accion;  // the main provider's scripted stamping answer; empty: it does not listen
+    bool timbraElPrincipal, respaldo;
+    std::string errorExt;  // when `respaldo` is false: the whole text, or its start when `prefijo`
+    bool prefijo = false;
+  };
+  const Caso casos[] = {
+      {"Ecodex timbra y responde un error HTTP", true,
+       R"({"tipo": "hacer_y_cuerpo", "estado": 500, "cuerpo": "<html><h1>Internal Server Error</h1></html>"})", true,
+       false, "Ecodex: El PAC respondio con el error HTTP 500"},
+      {"Ecodex timbra y responde basura", true, R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "basura"})",
+       true, false, "Ecodex: basura\r\n"},
+      {"Ecodex timbra y responde vacio", true, R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": ""})", true,
+       false, "Ecodex: Error Local: Error Desconocido"},
+      {"Ecodex timbra y cierra", true, R"({"tipo": "cortar"})", true, false, "Ecodex: Error de Conexion: ", true},
+      {"Ecodex ya timbrado", true, R"({"tipo": "ya_timbrado"})", true, false,
+       "Ecodex: El comprobante ya fue timbrado previamente"},
+      {"Ecodex falla sin codigo", true, R"({"tipo": "fault", "texto": "Error interno del servicio"})", false, false,
+       "Ecodex: Error interno del servicio"},
+      {"Ecodex tarda de mas", true, R"({"tipo": "lento", "segundos": 4})", true, false,
+       "Ecodex: Error de Conexion: ", true},
+      {"Ecodex rechaza", true, R"({"tipo": "fault", "texto": "(301) XML mal formado"})", false, true, ""},
+      {"Ecodex sin folios", true, R"({"tipo": "fault", "texto": "No existen Folios disponibles para el contribuyente"})",
+       false, true, ""},
+      {"Ecodex no escucha", true, "", false, true, ""},
+      {"Comercio Digital timbra y responde un error HTTP", false,
+       R"({"tipo": "hacer_y_cuerpo", "estado": 500, "cuerpo": "<html><h1>Internal Server Error</h1></html>"})", true,
+       false, "Comercio Digital: El PAC respondio con el error HTTP 500"},
+      {"Comercio Digital timbra y responde basura", false,
+       R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "basura"})", true, false,
+       "Comercio Digital: El PAC respondio sin timbre ni mensaje de error (HTTP 200)"},
+      {"Comercio Digital timbra y cierra", false, R"({"tipo": "cortar"})", true, false,
+       "Comercio Digital: Error de Conexion: ", true},
+      {"Comercio Digital ya timbrado", false, R"({"tipo": "ya_timbrado"})", true, false,
+       "Comercio Digital: CFDI previamente timbrado"},
+      {"Comercio Digital tarda de mas", false, R"({"tipo": "lento", "segundos": 4})", true, false,
+       "Comercio Digital: Error de Conexion: ", true},
+      {"Comercio Digital rechaza", false, R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", false, true,
+       ""},
+      {"Comercio Digital no escucha", false, "", false, true, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    FakePac& principal = c.ecodexPrimero ? *ecodex_ : *cd_;
+    FakePac& respaldo = c.ecodexPrimero ? *cd_ : *ecodex_;
+    const char* opPrincipal = c.ecodexPrimero ? "TimbraXML" : "timbrar";
+    const char* opRespaldo = c.ecodexPrimero ? "timbrar" : "TimbraXML";
+    AjustesPrueba a = ajustes_;
+    if (c.accion.empty()) (c.ecodexPrimero ? a.ecodex : a.comercioDigital).clear();
+    if (c.accion.find("lento") != std::string::npos) a.segundosTotal = 2;
+    EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
+    principal.Reiniciar();
+    respaldo.Reiniciar();
+    if (!c.accion.empty()) principal.Programar(opPrincipal, c.accion, 1);
+    const int timbresPrincipal = principal.Timbres(), timbresRespaldo = respaldo.Timbres();
+
+    const std::string job = JobTimbrado(c.ecodexPrimero ? "ECODEX" : "COMERCIODIGITAL", "Mensajes=Off\r\n");
+    const std::string sellado = CarpetaDePrueba::Leer(xml_);
+    const Salida s = Timbrar(job);
+    principal.Esperar();
+
+    EXPECT_EQ(respaldo.Cuenta(opRespaldo), c.respaldo ? 1 : 0);
+    if (c.respaldo) {
+      ASSERT_EQ(s.codigo, 0) << s.errorExt;
+      VerificarTimbrado(s);
+      EXPECT_EQ(respaldo.Timbres() - timbresRespaldo, 1);
+      EXPECT_EQ(principal.Timbres() - timbresPrincipal, 0);
+      continue;
+    }
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.error, "Error General");
+    if (c.prefijo) {
+      EXPECT_EQ(s.errorExt.rfind(c.errorExt, 0), 0u) << s.errorExt;
+      EXPECT_EQ(s.errorExt.find("\r\n"), std::string::npos) << s.errorExt;
+    } else {
+      EXPECT_EQ(s.errorExt, c.errorExt);
+    }
+    if (c.timbraElPrincipal) EXPECT_EQ(principal.Timbres() - timbresPrincipal, 1);
+    EXPECT_EQ(respaldo.Timbres() - timbresRespaldo, 0);
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was sent";
+    EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
   }
 }
 
