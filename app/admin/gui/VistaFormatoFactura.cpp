@@ -6,7 +6,6 @@
 #include "core/General.h"
 #include "core/ImporteEnLetras.h"
 #include "core/Regional.h"
-#include "masterdata/DatosDelEmisor.h"
 #include "issuing/QR_Code.h"
 #include "platform/Carpetas.h"
 #include "reports/ArchivoDeDatos.h"

@@ -8,7 +8,6 @@
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/GeneralVentanas.h"
 #include "issuing/SaldoTimbres.h"
-#include "masterdata/DatosDelEmisor.h"
 #include "masterdata/gui/Controles.h"
 #include "platform/SelvarLib.h"
 
