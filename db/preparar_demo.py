@@ -5,8 +5,9 @@
 
 The issuer is the tax authority's public test issuer with its test certificate and key (the
 key's published test password is stored as typed; the program encrypts it at its first use),
-invoice series "A", sales notes "NV", a few customers and articles. Run once, on a copy made
-for the demo: the template itself stays free of business data.
+invoice series "A", sales notes "NV", a few customers and articles. The issuer is in test mode:
+every job asks for the providers' test services, whose stamps have no fiscal value. Run once,
+on a copy made for the demo: the template itself stays free of business data.
 """
 import datetime
 import sqlite3
@@ -55,6 +56,9 @@ def main():
         "UPDATE Folios SET SerieFactura = 'A', UltimoFolioFactura = 0, SerieNotaDeVenta = 'NV', "
         "UltimoFolioNotaDeVenta = 0, SerieComplementoPago = 'P', SerieNotaCredito = 'NC', Archivo_Cer = ?, "
         "Archivo_Key = ?, clave = ? WHERE Id = 1", (cer, key, CLAVE_DE_PRUEBA))
+    con.execute(
+        "INSERT INTO Config (Clave, Valor) VALUES ('TIMBRADO_DE_PRUEBA', '-1') "
+        "ON CONFLICT (Clave) DO UPDATE SET Valor = excluded.Valor")
     fecha = f"{datetime.date.today().isoformat()} 00:00:00"
     for codigo, nombre, rfc, email, cp, uso in CLIENTES:
         con.execute(

@@ -25,7 +25,9 @@ INSERT INTO Config (Clave, Valor) VALUES
   ('IVA_DEFAULT', '16'),
   ('MAIL_COBRANZA', ''),
   ('PORCENTAJE_RETENCION_IVA', '0'),
-  ('WEB_DISTRIBUIDOR', '');
+  ('WEB_DISTRIBUIDOR', ''),
+  -- -1: the issuer stamps against the providers' test services (demo); its stamps have no fiscal value.
+  ('TIMBRADO_DE_PRUEBA', '0');
 
 -- Users and their permission flags. Clave holds a salted scrypt hash, never the password.
 CREATE TABLE Usuarios (

@@ -144,7 +144,8 @@ public:
   }
   QString JobDeDescarga(const IntentosDeTimbrado&) const override {
     const QString nombre = QStringLiteral("RecuperaRecibo.ini");
-    const QString texto = QStringLiteral("[Parametros]\r\nXMLDestino=\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\nServicio=Produccion\r\nRFC=") +
+    const QString texto = QStringLiteral("[Parametros]\r\nXMLDestino=\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\nServicio=") +
+                          ServicioDeTimbrado() + QStringLiteral("\r\nRFC=") +
                           RfcEmpresa().trimmed() + QStringLiteral("\r\nTransaccionID=0\r\nUUID=\r\n");
     return GrabarArchivoIni(texto, nombre) ? RutaArchivoIni(nombre) : QString();
   }

@@ -72,6 +72,11 @@ double LeerIvaDefault() {
 
 QString LeerMailCobranza() { return LeerConfig(QStringLiteral("MAIL_COBRANZA")); }
 
+bool TimbradoDePrueba() {
+  const QString valor = LeerConfig(QStringLiteral("TIMBRADO_DE_PRUEBA")).trimmed();
+  return valor == QStringLiteral("-1") || valor == QStringLiteral("1");
+}
+
 QString LeerWebDistribuidor() {
   const QString web = LeerConfig(QStringLiteral("WEB_DISTRIBUIDOR")).trimmed();
   return web.isEmpty() ? QStringLiteral("https://www.example.com/") : web;

@@ -27,5 +27,8 @@ QString LeerConfig(const QString& clave);
 double LeerIvaDefault();
 // MAIL_COBRANZA; the empty text when empty or missing.
 QString LeerMailCobranza();
+// TIMBRADO_DE_PRUEBA: the issuer stamps against the providers' test services (a demo or a trial
+// issuer; such stamps have no fiscal value). On only when the value is -1 or 1; off when missing.
+bool TimbradoDePrueba();
 // WEB_DISTRIBUIDOR with blanks trimmed; the built-in distributor page when that is empty.
 QString LeerWebDistribuidor();

@@ -62,6 +62,10 @@ std::string Local(const QString& ruta) { return QFile::encodeName(ruta).toStdStr
 
 } // namespace
 
+QString ServicioDeTimbrado() {
+  return TimbradoDePrueba() ? QStringLiteral("Prueba") : QStringLiteral("Produccion");
+}
+
 QString RutaXMLFactura(const QString& serie, qint32 folio) {
   return CarpetaComprobantes + QStringLiteral("/Factura_") + serie.trimmed() + F::FolioOchoDigitos(folio) +
          QStringLiteral(".xml");
@@ -102,7 +106,7 @@ QString ArmarIniFactura(qint32 idVenta) {
       .Blanco()
       .Linea(QStringLiteral("PAC=ECODEX"))
       .Seccion(QStringLiteral("ECODEX"))
-      .Linea(QStringLiteral("Servicio=Produccion"))
+      .Valor(QStringLiteral("Servicio"), ServicioDeTimbrado())
       .Valor(QStringLiteral("TransaccionID"), F::Folio(venta.Folio()))
       .Blanco()
       .Seccion(QStringLiteral("comprobante"))

@@ -21,6 +21,10 @@ QString ArmarIniReciboSustituto(qint32 idNuevo, qint32 idCancelado);
 // XMLDestino is the note's own file, Notas_de_Creditos::RutaXML.
 QString ArmarIniNotaDeCredito(qint32 idNotaCredito);
 
+// The "Servicio" value of every job: "Prueba" (the providers' test services) while the issuer is
+// in test mode, TimbradoDePrueba; "Produccion" otherwise.
+QString ServicioDeTimbrado();
+
 // Where the library saves each document (in CarpetaComprobantes): "Factura_" / "RECIBO_" +
 // trimmed series + folio with eight digits + ".xml"; a substitution receipt adds "_S" and its
 // own record Id, since it shares the cancelled receipt's series and folio.

@@ -15,7 +15,7 @@ QString TextoIniSaldo() {
   issuing_detalle::TextoIni t;
   // The blanks around "=" as the file has always been written; the RFC as stored.
   t.Seccion(QStringLiteral("Parametros")).Valor(QStringLiteral("PAC "), QStringLiteral(" ECODEX"));
-  t.Seccion(QStringLiteral("ECODEX")).Valor(QStringLiteral("Servicio"), QStringLiteral("Produccion"));
+  t.Seccion(QStringLiteral("ECODEX")).Valor(QStringLiteral("Servicio"), ServicioDeTimbrado());
   t.Valor(QStringLiteral("RFC "), u' ' + e.RFC());
   return t.Texto();
 }

@@ -42,7 +42,7 @@ TextoIni Recuperacion(const QString& destino, const QString& claveRfc, const QSt
   TextoIni t;
   t.Seccion(QStringLiteral("Parametros")).Valor(QStringLiteral("XMLDestino"), destino);
   t.Valor(QStringLiteral("PAC"), QStringLiteral("ECODEX")).Blanco().Seccion(QStringLiteral("ECODEX"));
-  t.Valor(QStringLiteral("Servicio"), QStringLiteral("Produccion")).Valor(claveRfc, rfc);
+  t.Valor(QStringLiteral("Servicio"), ServicioDeTimbrado()).Valor(claveRfc, rfc);
   t.Valor(QStringLiteral("TransaccionID"), QStringLiteral("0"));
   return t;
 }
@@ -103,7 +103,7 @@ QString GrabarIniRecuperarNotaDeCredito(qint32 idNota, const QString& destino, Q
     t.Seccion(QStringLiteral("Parametros")).Valor(QStringLiteral("XMLDestino"), destino);
     t.Valor(QStringLiteral("PAC"), QStringLiteral("ECODEX")).Blanco().Seccion(QStringLiteral("ECODEX"));
     const QString rfc = RfcEmpresa();
-    t.Valor(QStringLiteral("Servicio"), rfc == kRfcDePrueba ? QStringLiteral("Prueba") : QStringLiteral("Produccion"));
+    t.Valor(QStringLiteral("Servicio"), rfc == kRfcDePrueba ? QStringLiteral("Prueba") : ServicioDeTimbrado());
     t.Valor(QStringLiteral("RFC"), rfc.trimmed());
     // The number the stamping job sent (ArmarIniNotaDeCredito): the note's own row.
     t.Valor(QStringLiteral("TransaccionID"), QString::number(n.Id())).Valor(QStringLiteral("UUID"), QString());
@@ -116,7 +116,7 @@ ArchivoIniTemporal GrabarIniCancelaFactura(qint32 idVenta) {
   QString texto;
   {
     PunteroOcupado ocupado;
-    texto = Cancelacion(QStringLiteral("Produccion"), kRfcConBlancos, ConBlanco(RfcEmpresa()),
+    texto = Cancelacion(ServicioDeTimbrado(), kRfcConBlancos, ConBlanco(RfcEmpresa()),
                         CargarVenta(idVenta).UUID().trimmed());
   }
   return ArchivoIniTemporal(texto, QStringLiteral("cancela.ini"));
@@ -128,7 +128,7 @@ ArchivoIniTemporal GrabarIniCancelaRecibo(qint32 idRecibo) {
     PunteroOcupado ocupado;
     Recibos r;
     r.Cargar(idRecibo);
-    texto = Cancelacion(QStringLiteral("Produccion"), QStringLiteral("RFC"), RfcEmpresa(), r.UUID().trimmed());
+    texto = Cancelacion(ServicioDeTimbrado(), QStringLiteral("RFC"), RfcEmpresa(), r.UUID().trimmed());
   }
   return ArchivoIniTemporal(texto, QStringLiteral("cancelaRecibo.ini"));
 }
@@ -142,7 +142,7 @@ ArchivoIniTemporal GrabarIniCancelaNotaDeCredito(qint32 idNotaCredito) {
     const QString rfc = RfcEmpresa();
     // Exact comparison: an RFC stored with blanks around it goes to production.
     const bool prueba = rfc == kRfcDePrueba;
-    texto = Cancelacion(prueba ? QStringLiteral("Prueba") : QStringLiteral("Produccion"), QStringLiteral("RFC"),
+    texto = Cancelacion(prueba ? QStringLiteral("Prueba") : ServicioDeTimbrado(), QStringLiteral("RFC"),
                         prueba ? kRfcDePrueba : rfc.trimmed(), n.UUID().trimmed());
   }
   return ArchivoIniTemporal(texto, QStringLiteral("cancela_NC.ini"));

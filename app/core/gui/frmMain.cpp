@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -263,6 +264,15 @@ void frmMain::ConstruirBarra() {
   info_->setMenu(menuInfo_);
   info_->setPopupMode(QToolButton::InstantPopup);
   Toolbar1->addWidget(info_)->setObjectName(QStringLiteral("Toolbar1_info"));
+
+  modoDePrueba_ = new QLabel(QStringLiteral("MODO DE PRUEBA: se timbra con los servicios de prueba de los proveedores; "
+                                            "los comprobantes no tienen validez fiscal"),
+                             this);
+  modoDePrueba_->setObjectName(QStringLiteral("lblModoDePrueba"));
+  modoDePrueba_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+  statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+  statusBar()->addPermanentWidget(modoDePrueba_);
+  modoDePrueba_->hide();
 }
 
 void frmMain::Activar() {
@@ -275,7 +285,11 @@ void frmMain::Activar() {
   menuInfo_->findChild<QAction*>(QStringLiteral("usuario"))->setText(QStringLiteral("Usuario actual: ") + nombre);
   menuInfo_->findChild<QAction*>(QStringLiteral("cant_bd"))
       ->setText(QStringLiteral("Cantidad de bases de datos (emisores registrados): %1").arg(cantidad));
-  setWindowTitle(TituloSistema + u' ' + nombre.toUpper() + u' ' + version);
+  // A stamp of the test services has no fiscal value: the caption and the status line say so.
+  const bool prueba = TimbradoDePrueba();
+  setWindowTitle(TituloSistema + u' ' + nombre.toUpper() + u' ' + version +
+                 (prueba ? QStringLiteral(" - MODO DE PRUEBA (sin validez fiscal)") : QString()));
+  modoDePrueba_->setVisible(prueba);
   Toolbar1->findChild<QAction*>(QStringLiteral("Toolbar1_info"))->setVisible(cantidad != 1);
   web_ = LeerWebDistribuidor();
   acciones_.at(M::PaginaWeb)->setData(web_);

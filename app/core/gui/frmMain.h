@@ -6,6 +6,7 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -90,6 +91,8 @@ private:
   QToolBar* Toolbar1;
   QToolButton* info_;
   QMenu* menuInfo_;
+  // Shown on the status line while the issuer stamps against the providers' test services.
+  QLabel* modoDePrueba_;
   QString web_;
   std::map<Menu, QAction*> acciones_;
   std::map<Menu, QPointer<QWidget>> ventanas_;

@@ -150,6 +150,22 @@ TEST_F(ManejadorBDTest, AMissingDatabaseEndsTheProgram) {
   EXPECT_FALSE(QFile::exists(Datos() + QStringLiteral("/no-existe.db"))) << "opening must not create the file";
 }
 
+// The database removed while the program runs (it was open and used): the next access names the
+// file and the list it comes from, once, and creates nothing in its place.
+TEST_F(ManejadorBDTest, ADatabaseRemovedWhileTheProgramRunsIsNamedWithItsList) {
+  GestorBD->AbrirConexion();
+  EXPECT_TRUE(GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES ('antes')")));
+  GestorBD->CerrarConexion();
+  ASSERT_TRUE(QFile::remove(ruta));
+  EXPECT_THROW(GestorBD->AbrirConexion(), ProgramaTerminado);
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("No se encuentra la base de datos %1, que figura en la lista de bases de datos "
+                                       "%2/Valdura.Ini. Restaure el archivo o quítelo de la lista, y vuelva a iniciar "
+                                       "el programa.")
+                            .arg(ruta, Datos())});
+  EXPECT_FALSE(QFile::exists(ruta));
+}
+
 TEST_F(ManejadorBDTest, AFileThatIsNotADatabaseEndsTheProgramToo) {
   const QString basura = Datos() + QStringLiteral("/basura.db");
   QFile f(basura);

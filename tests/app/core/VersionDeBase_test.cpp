@@ -137,6 +137,60 @@ TEST_F(VersionDeBase, AFirstVersionDatabaseUpgradesToTheTemplatesSchema) {
   }
 }
 
+// An older database whose payment forms or units are empty gets the lists a new database starts
+// with; a list the user started is kept exactly, row for row. Test mode stays off.
+TEST_F(VersionDeBase, AnOlderDatabaseGetsThePaymentFormsAndUnitsOnlyWhereItHasNone) {
+  const QString formas = QStringLiteral("SELECT Codigo, FormaDePago, DefaultVentas, Bancarizado FROM FormasDePago ORDER BY Id");
+  const QString medidas = QStringLiteral("SELECT Codigo, Medida FROM Medidas ORDER BY Id");
+  const QStringList formasNuevas = Filas(Plantilla(), formas);
+  const QStringList medidasNuevas = Filas(Plantilla(), medidas);
+  // The new database's lists as the tax catalogue and the common units give them.
+  ASSERT_EQ(formasNuevas.size(), 22);
+  EXPECT_EQ(formasNuevas.first(), QStringLiteral("01|Efectivo|-1|NO"));
+  EXPECT_EQ(formasNuevas.at(2), QStringLiteral("03|Transferencia electrónica de fondos|0|SI"));
+  EXPECT_EQ(formasNuevas.last(), QStringLiteral("99|Por definir|0|NO"));
+  EXPECT_EQ(medidasNuevas, (QStringList{QStringLiteral("PZA|Pieza"), QStringLiteral("SERV|Unidad de servicio"),
+                                        QStringLiteral("KG|Kilogramo"), QStringLiteral("LT|Litro"),
+                                        QStringLiteral("M|Metro"), QStringLiteral("CAJA|Caja")}));
+
+  const QStringList formasPropias{QStringLiteral("01|Contado|0|NO"), QStringLiteral("04|Tarjeta|-1|SI")};
+  const QStringList medidasPropias{QStringLiteral("UN|Unidad")};
+  const QString sqlFormas = QStringLiteral("INSERT INTO FormasDePago (Codigo, FormaDePago, DefaultVentas, Bancarizado) "
+                                           "VALUES ('01', 'Contado', 0, 'NO'), ('04', 'Tarjeta', -1, 'SI');");
+  const QString sqlMedidas = QStringLiteral("INSERT INTO Medidas (Codigo, Medida) VALUES ('UN', 'Unidad');");
+  struct Caso {
+    const char* nombre;
+    QString antes;
+    QStringList formas, medidas;
+  };
+  const Caso casos[] = {
+      {"vacias.db", {}, formasNuevas, medidasNuevas},
+      {"propias.db", sqlFormas + sqlMedidas, formasPropias, medidasPropias},
+      {"solo_formas.db", sqlFormas, formasPropias, medidasNuevas},
+      {"solo_medidas.db", sqlMedidas, formasNuevas, medidasPropias},
+      // Rows once typed and all deleted since: an empty list is filled all the same.
+      {"borradas.db", sqlFormas + sqlMedidas + QStringLiteral("DELETE FROM FormasDePago; DELETE FROM Medidas;"),
+       formasNuevas, medidasNuevas},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const QString ruta = Ruta(QString::fromLatin1(c.nombre));
+    ASSERT_EQ(CrearBaseVersion1(ruta), QString());
+    ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT (SELECT COUNT(*) FROM FormasDePago) + (SELECT COUNT(*) FROM Medidas)")),
+              QStringList{QStringLiteral("0")});
+    if (!c.antes.isEmpty()) SqlDirecto(ruta, c.antes);
+    const QStringList idsAntes = Filas(ruta, QStringLiteral("SELECT Id FROM FormasDePago UNION ALL SELECT Id FROM Medidas"));
+    QString mensaje;
+    ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+    EXPECT_EQ(Filas(ruta, formas), c.formas);
+    EXPECT_EQ(Filas(ruta, medidas), c.medidas);
+    if (c.formas == formasPropias && c.medidas == medidasPropias)
+      EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Id FROM FormasDePago UNION ALL SELECT Id FROM Medidas")), idsAntes);
+    EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Valor FROM Config WHERE Clave = 'TIMBRADO_DE_PRUEBA'")),
+              QStringList{QStringLiteral("0")});
+  }
+}
+
 TEST_F(VersionDeBase, AFailedStepLeavesTheFileAsItWasAndTheBackupBeside) {
   const QString ruta = Ruta(QStringLiteral("falla.db"));
   ASSERT_EQ(CrearBaseVersion1(ruta), QString());

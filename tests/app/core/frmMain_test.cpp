@@ -11,10 +11,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -63,6 +65,43 @@ TEST_F(MainTest, CaptionAndInformationLines) {
   ASSERT_TRUE(info && info->menu());
   EXPECT_EQ(info->toolTip(), QStringLiteral("Información de los emisores registrados en el sistema"));
   EXPECT_EQ(info->menu()->actions().size(), 3);
+}
+
+// An issuer in test mode says so in the caption and on the status line, which stays while the
+// status line shows the progress of a piece of work; back in production both go.
+TEST_F(MainTest, TestModeShowsInTheCaptionAndTheStatusLine) {
+  frmMain& w = frmMain::Instancia();
+  w.resize(1024, 768);
+  w.show();
+  const QString titulo = QStringLiteral("Korvex CBB ® - Valdura ADMINISTRADOR Ver. " QUENTA_VERSION_TEXT);
+  auto* aviso = w.findChild<QLabel*>(QStringLiteral("lblModoDePrueba"));
+  ASSERT_NE(aviso, nullptr);
+  const auto Modo = [&](const char* valor) {
+    SqlDirecto(ruta, QStringLiteral("UPDATE Config SET Valor = '%1' WHERE Clave = 'TIMBRADO_DE_PRUEBA'")
+                         .arg(QString::fromLatin1(valor)));
+    w.Activar();
+  };
+  Modo("0");
+  EXPECT_EQ(w.windowTitle(), titulo);
+  EXPECT_FALSE(aviso->isVisible());
+
+  Modo("-1");
+  EXPECT_EQ(w.windowTitle(), titulo + QStringLiteral(" - MODO DE PRUEBA (sin validez fiscal)"));
+  EXPECT_TRUE(aviso->isVisible());
+  EXPECT_EQ(aviso->text(), QStringLiteral("MODO DE PRUEBA: se timbra con los servicios de prueba de los proveedores; "
+                                          "los comprobantes no tienen validez fiscal"));
+  {
+    EsperaConAviso espera(QStringLiteral("Timbrando..."));
+    EXPECT_TRUE(aviso->isVisible());
+    EXPECT_EQ(w.statusBar()->currentMessage(), QStringLiteral("Timbrando..."));
+  }
+  if (const QByteArray carpeta = qgetenv("QUENTA_CAPTURAS"); !carpeta.isEmpty())
+    w.grab().save(QString::fromLocal8Bit(carpeta) + QStringLiteral("/principal_modo_de_prueba.png"));
+
+  Modo("0");
+  EXPECT_EQ(w.windowTitle(), titulo);
+  EXPECT_FALSE(aviso->isVisible());
+  frmMain::Descargar();
 }
 
 TEST_F(MainTest, MenusAndToolbarComeFromOneTable) {

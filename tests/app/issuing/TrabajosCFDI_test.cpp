@@ -2,8 +2,13 @@
 // and the password-carrying files gone once the caller is done.
 #include "../support/EntornoPrueba.h"
 
+#include "collections/EmisionDeRecibo.h"
 #include "core/Config.h"
 #include "core/General.h"
+#include "core/Principal.h"
+#include "issuing/DiarioDeTimbrado.h"
+#include "issuing/IntentosDeTimbrado.h"
+#include "issuing/SaldoTimbres.h"
 #include "issuing/TrabajosCFDI.h"
 #include "masterdata/Empresa.h"
 #include "records/Folios.h"
@@ -145,6 +150,58 @@ TEST_F(TrabajosTest, EveryFileByteForByte) {
     EXPECT_EQ(c.bytes.count("\r\n\r\n"), 1) << "one empty line, before [ECODEX]";
   }
   EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+// An issuer in test mode: every job the program writes asks for the providers' test services and
+// differs from the production job in that one value only.
+TEST_F(TrabajosTest, TestModeAsksEveryJobForTheTestService) {
+  RegistrarTimbradoDeRecibos();
+  const ClaseDeTimbrado* pagos = ClaseDeTimbradoRegistrada(QStringLiteral("PAGO"));
+  ASSERT_NE(pagos, nullptr);
+  const IntentosDeTimbrado intento;
+  struct Caso {
+    const char* nombre;
+    std::function<QByteArray()> texto;
+  };
+  const Caso casos[] = {
+      {"invoice", [this] { return ArmarIniFactura(venta_).toUtf8(); }},
+      {"payment receipt", [this] { return ArmarIniRecibo(recibo_).toUtf8(); }},
+      {"credit note", [this] { return ArmarIniNotaDeCredito(nota_).toUtf8(); }},
+      {"acknowledgement", [this] { return Leer(GrabarIniRecuperarAcuse(venta_)); }},
+      {"invoice download", [this] { return Leer(GrabarIniRecuperarCFDI(venta_)); }},
+      {"credit note download",
+       [this] { return Leer(GrabarIniRecuperarNotaDeCredito(nota_, QStringLiteral("/docs/nc.xml"))); }},
+      {"receipt download", [&] { return Leer(pagos->JobDeDescarga(intento)); }},
+      {"invoice cancellation", [this] { return Leer(GrabarIniCancelaFactura(venta_).Ruta()); }},
+      {"receipt cancellation", [this] { return Leer(GrabarIniCancelaRecibo(recibo_).Ruta()); }},
+      {"credit note cancellation", [this] { return Leer(GrabarIniCancelaNotaDeCredito(nota_).Ruta()); }},
+      {"balance", [] { return TextoIniSaldo().toUtf8(); }},
+  };
+  const auto Modo = [&](const char* valor) {
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Config SET Valor = '%1' WHERE Clave = 'TIMBRADO_DE_PRUEBA'")
+                           .arg(QString::fromLatin1(valor)));
+  };
+  ASSERT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Valor FROM Config WHERE Clave = 'TIMBRADO_DE_PRUEBA'")),
+            QStringLiteral("0"))
+      << "a new issuer works in production";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Modo("0");
+    const QByteArray produccion = c.texto();
+    ASSERT_EQ(produccion.count("Servicio=Produccion\r\n"), 1) << produccion.toStdString();
+    for (const char* encendido : {"-1", "1"}) {
+      Modo(encendido);
+      EXPECT_EQ(c.texto(), QByteArray(produccion).replace("Servicio=Produccion\r\n", "Servicio=Prueba\r\n"));
+    }
+  }
+  // Any other value, or no row at all, is production.
+  for (const char* apagado : {"", "0", "SI"}) {
+    Modo(apagado);
+    EXPECT_FALSE(TimbradoDePrueba()) << apagado;
+  }
+  SqlDirecto(RutaBD, QStringLiteral("DELETE FROM Config WHERE Clave = 'TIMBRADO_DE_PRUEBA'"));
+  EXPECT_FALSE(TimbradoDePrueba());
+  EXPECT_TRUE(Leer(GrabarIniRecuperarCFDI(venta_)).contains("\r\nServicio=Produccion\r\n"));
 }
 
 TEST_F(TrabajosTest, DocumentNumbersInTheDestinationPaths) {

@@ -17,6 +17,7 @@
 #include "core/Principal.h"
 #include "core/Usuarios.h"
 #include "core/gui/Grilla.h"
+#include "issuing/CFDI.h"
 #include "platform/SelvarLib.h"
 #include "records/Folios.h"
 #include "sales/AccionesVenta.h"
@@ -466,8 +467,27 @@ TEST_F(VentanaDeVentas, APendingStampingShowsSoAndTheStampButtonSettlesIt) {
 
 // The demo database that the run command prepares sells and stamps with no set-up: its issuer,
 // certificate, key, customers, articles, payment forms and units are there; the key's password,
-// left in clear by the tool, is encrypted by the program's start-up.
+// left in clear by the tool, is encrypted by the program's start-up. It is in test mode: the job
+// asks for the test service, and only the providers' test addresses and test integrator answer.
 TEST_F(VentanaDeVentas, TheDemoDatabaseSellsAndStampsWithNoSetUp) {
+  FakePac::Opciones soloPruebas;
+  soloPruebas.integradores = {quenta::prueba::kIntegradorPruebas};
+  soloPruebas.verificarSello = false;
+  FakePac pruebas(FakePac::Proveedor::Ecodex, soloPruebas);
+  ASSERT_TRUE(pruebas.Activo());
+  {
+    const std::string nadie = quenta::prueba::UrlSinServidor("http");
+    const std::string nadieTls = quenta::prueba::UrlSinServidor("https");
+    QFile ini(Datos() + QStringLiteral("/Selvar.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(("[Ecodex]\nUrlPruebas=" + pruebas.Url() + "\nUrlPruebas2=" + pruebas.Url() + "\nUrlProduccion=" + nadie +
+               "\nUrlProduccion2=" + nadie + "\nIntegradorPruebas=" + quenta::prueba::kIntegradorPruebas +
+               "\nIntegradorProduccion=" + quenta::prueba::kIntegradorProduccion + "\n\n[ComercioDigital]\nUrlPruebas=" +
+               nadieTls + "\nUrlTimbrado=" + nadieTls + "\nUrlCancelacion=" + nadieTls + "\nUrlSaldo=" + nadieTls +
+               "\n\n[Transporte]\nSegundosConexion=2\nSegundosTotal=20\n")
+                  .c_str());
+  }
+
   const QString demo = CopiarPlantilla(QStringLiteral("valdura.db"));
   const QString csd = QStringLiteral(QUENTA_SOURCE_DIR "/data/demo/30001000000500003416");
   QProcess herramienta;
@@ -477,6 +497,7 @@ TEST_F(VentanaDeVentas, TheDemoDatabaseSellsAndStampsWithNoSetUp) {
   ASSERT_EQ(herramienta.exitCode(), 0) << herramienta.readAllStandardError().toStdString();
   RutaBD = demo;
   GestorBD = std::make_unique<ManejadorBD>(demo);
+  EXPECT_TRUE(TimbradoDePrueba());
   ASSERT_TRUE(Folios::ProtegerClaveGuardada());
   EXPECT_TRUE(ConsultaDirecta(demo, QStringLiteral("SELECT clave FROM Folios")).startsWith(QStringLiteral("AES256GCM:")))
       << "no password left in clear";
@@ -518,6 +539,11 @@ TEST_F(VentanaDeVentas, TheDemoDatabaseSellsAndStampsWithNoSetUp) {
   const DatosTimbre t = LeerTimbre(XmlGuardado().chopped(2));
   EXPECT_TRUE(t.presente);
   EXPECT_EQ(t.uuid, Txt("txtUUID"));
+  // Stamped by the fake that knows the test integrator only, at the test address (nothing listens
+  // at the production ones): the library worked in test mode, as the invoice's job asks.
+  EXPECT_EQ(pruebas.Cuenta("TimbraXML"), 1);
+  EXPECT_EQ(pac_->Cuenta("TimbraXML"), 0);
+  EXPECT_TRUE(ArmarIniFactura(v->IdVentaActual()).contains(QStringLiteral("\r\n[ECODEX]\r\nServicio=Prueba\r\n")));
 }
 
 TEST_F(VentanaDeVentas, AStampedInvoiceIsMailedAndCopied) {

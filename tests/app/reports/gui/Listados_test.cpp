@@ -2,6 +2,7 @@
 #include "reports/gui/Listados.h"
 #include "support/EntornoPrueba.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -74,6 +75,8 @@ TEST(Listados, ArticulosVendidosPoneCodigoYClaveEnSuColumna) {
       {{"01/12/2026", "ART-7", "70101501", "Tornillo", "$1.00", "3", "$3.00", "$0.00", "$3.00", "$0.48", "$3.48"}});
   const QString pdf = dir.filePath(QStringLiteral("articulos.pdf"));
   ASSERT_TRUE(impreso.ExportarPdf(pdf));
+  if (const QByteArray carpeta = qgetenv("QUENTA_CAPTURAS"); !carpeta.isEmpty())
+    QFile::copy(pdf, QString::fromLocal8Bit(carpeta) + QStringLiteral("/articulos_vendidos.pdf"));
   QProcess p;
   p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
   ASSERT_TRUE(p.waitForFinished(60000));
