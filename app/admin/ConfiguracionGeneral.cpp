@@ -39,6 +39,10 @@ bool Grabar(const Valores& v) {
     if (!t.Ejecutar(QStringLiteral("UPDATE Config SET Valor = ? WHERE Clave = ?"),
                     {valores[i], QString::fromUtf8(kClaves[i])}))
       return false;
+  if (!t.Ejecutar(QStringLiteral("INSERT INTO Config (Clave, Valor) VALUES ('TIMBRADO_DE_PRUEBA', ?) "
+                                 "ON CONFLICT (Clave) DO UPDATE SET Valor = excluded.Valor"),
+                  {v.timbradoDePrueba ? QStringLiteral("-1") : QStringLiteral("0")}))
+    return false;
   return t.Confirmar();
 }
 

@@ -39,10 +39,12 @@ struct Valores {
   QString nombreComercial;
   QString leyendaComercial;
   QString formato;            // one of the eight FORMATO_FACTURA values
+  bool timbradoDePrueba = false;  // TIMBRADO_DE_PRUEBA: the providers' test services
 };
 
 // Writes the thirteen keys in kClaves' order in one transaction; a key whose row is missing is
-// not created. False (nothing written) when a statement failed.
+// not created. TIMBRADO_DE_PRUEBA goes in the same transaction and is created when missing (a
+// database of an earlier version may lack it). False (nothing written) when a statement failed.
 bool Grabar(const Valores& v);
 
 // A number typed in the regional form ("1,234.50", "$1,234.50", "16") as the plain text stored

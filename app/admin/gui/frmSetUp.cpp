@@ -105,6 +105,10 @@ frmSetUp::frmSetUp(QWidget* padre) : VentanaDeConfiguracion(padre) {
   cmbImpNotasDeVenta->setObjectName(QStringLiteral("cmbImpNotasDeVenta"));
   chkImprimir = new QCheckBox(QStringLiteral("Imprimir Facturas y Notas de Ventas automaticamente"), general);
   chkImprimir->setObjectName(QStringLiteral("chkImprimirFacturasNotasDeVentaAutomaticamente"));
+  chkTimbradoDePrueba = new QCheckBox(
+      QStringLiteral("Modo de prueba: timbrar con los servicios de prueba de los proveedores (sin validez fiscal)"),
+      general);
+  chkTimbradoDePrueba->setObjectName(QStringLiteral("chkTimbradoDePrueba"));
   txtPath_PDFs = Caja(general, "txtPath_PDFs");
   SoloLectura(txtPath_PDFs);
   cmdSelCarpeta = BotonDe(general, "cmdSelCarpeta", QStringLiteral("..."));
@@ -145,6 +149,7 @@ frmSetUp::frmSetUp(QWidget* padre) : VentanaDeConfiguracion(padre) {
   etiqueta(QStringLiteral("Impresora de Not. de Vent."), cmbImpNotasDeVenta);
   g->addWidget(cmbImpNotasDeVenta, fila++, 1, 1, 3);
   g->addWidget(chkImprimir, fila++, 0, 1, 4);
+  g->addWidget(chkTimbradoDePrueba, fila++, 0, 1, 4);
   etiqueta(QStringLiteral("Carpeta para comprobantes PDFs y XMLs"), txtPath_PDFs);
   auto* carpeta = new QHBoxLayout;
   carpeta->addWidget(txtPath_PDFs);
@@ -244,6 +249,7 @@ void frmSetUp::MostrarConfiguracion() {
   ElegirImpresora(cmbImpNotasDeVenta, leer("IMPRESORA_NOTAS_DE_VENTA"));
   chkImprimir->setChecked(Marcado(leer("IMPRIMIR_FACTURAS_NOTAS_DE_VENTA_AUTOMATICAMENTE"), true));
   txtMailCobranza->setPlainText(leer("MAIL_COBRANZA").texto);
+  chkTimbradoDePrueba->setChecked(TimbradoDePrueba());
   // A folder that no longer exists stays in view: the save asks to create it.
   txtPath_PDFs->setText(leer("PATH_COMPROBANTES_PDF").texto);
   txtIvaDefault->setText(leer("IVA_DEFAULT").texto);
@@ -323,6 +329,15 @@ void frmSetUp::Aceptar() {
       return;
     }
   }
+  // Switching to the test services is asked apart: from then on no stamp has fiscal value.
+  if (chkTimbradoDePrueba->isChecked() && !TimbradoDePrueba() &&
+      !MsgPregunta(QStringLiteral("En modo de prueba los comprobantes se timbran con los servicios de prueba de los "
+                                  "proveedores y no tienen validez fiscal. ¿Confirma activar el modo de prueba?"),
+                   TituloSistema)) {
+    SSTab1->setCurrentIndex(0);
+    chkTimbradoDePrueba->setFocus();
+    return;
+  }
   if (!MsgPregunta(QStringLiteral("¿Confirma modificar la configuración general del sistema?"), TituloSistema)) return;
 
   txtPorcRetencionIVA->setText(*retencion);
@@ -346,11 +361,13 @@ void frmSetUp::Aceptar() {
   v.nombreComercial = txtNombreComercial->text();
   v.leyendaComercial = txtLeyendaComercial->text();
   v.formato = FormatoElegido();
+  v.timbradoDePrueba = chkTimbradoDePrueba->isChecked();
   if (!CG::Grabar(v)) {
     MsgCritico(QStringLiteral("No se pudo guardar la configuración: no se modificó ningún valor."), TituloSistema);
     return;
   }
   CargarConfiguracion();
+  frmMain::Refrescar();
   MsgInformacion(QStringLiteral("Setup Actualizado!"), TituloSistema);
   Cerrar();
 }

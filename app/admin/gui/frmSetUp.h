@@ -16,7 +16,8 @@ class QTabWidget;
 // dollar rate, the decimals of amounts, the trade name and legend and the invoice layout, as the
 // thirteen Config keys hold them. "Aceptar" checks the entries, writes the thirteen keys in one
 // transaction, reloads the configuration and closes; "Ver Formato" previews the chosen layout
-// with the entries as they stand. Needs the user's Admin_Setup right.
+// with the entries as they stand. Needs the user's Admin_Setup right. It also switches the issuer's
+// test mode (TIMBRADO_DE_PRUEBA), asking first before stamps without fiscal value are made.
 class frmSetUp : public VentanaDeConfiguracion {
   Q_OBJECT
 public:
@@ -45,6 +46,7 @@ private:
   QComboBox* cmbImpFacturas;
   QComboBox* cmbImpNotasDeVenta;
   QCheckBox* chkImprimir;
+  QCheckBox* chkTimbradoDePrueba;
   QLineEdit* txtPath_PDFs;
   QPushButton* cmdSelCarpeta;
   QLineEdit* txtIvaDefault;

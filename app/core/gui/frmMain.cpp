@@ -223,6 +223,10 @@ void frmMain::MostrarEstado(const QString& texto) {
   else barra->showMessage(texto);
 }
 
+void frmMain::Refrescar() {
+  if (instancia) instancia->Activar();
+}
+
 EsperaConAviso::EsperaConAviso(const QString& texto) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   frmMain::MostrarEstado(texto);

@@ -56,6 +56,9 @@ public:
   bool AbrirVentana(Menu entrada, const std::function<void(QWidget*)>& alCrear);
   // The status line of the main window when it exists (empty: cleared); nothing otherwise.
   static void MostrarEstado(const QString& texto);
+  // The caption, information lines and test-mode notice read again, when the window exists (a
+  // setting that changes them was saved).
+  static void Refrescar();
   // Closes the open window of a menu entry through its own closing rules; false when it refused.
   bool CerrarVentana(Menu entrada);
   // The toolbar's click handler: dispatches on the button's key (letter case counts).

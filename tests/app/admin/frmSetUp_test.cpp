@@ -264,6 +264,59 @@ TEST_F(SetUpTest, PrintersAndAutomaticPrinting) {
   EXPECT_TRUE(Control<QRadioButton>(*v, QStringLiteral("optCalibri1"))->isChecked());
 }
 
+// Test mode is switched on only after its own question (refused: nothing written, the box keeps
+// the focus); switched off with the save's question alone. A database that lacks the key gets it.
+TEST_F(SetUpTest, TestModeIsSwitchedOnOnlyAfterItsOwnQuestion) {
+  const QString pregunta = QStringLiteral("En modo de prueba los comprobantes se timbran con los servicios de prueba "
+                                          "de los proveedores y no tienen validez fiscal. ¿Confirma activar el modo "
+                                          "de prueba?");
+  const QString confirma = QStringLiteral("¿Confirma modificar la configuración general del sistema?");
+  const QString hecho = QStringLiteral("Setup Actualizado!");
+  Abrir();
+  ASSERT_FALSE(Marca("chkTimbradoDePrueba")->isChecked());
+  const QString antes = Todo();
+  Marca("chkTimbradoDePrueba")->click();
+  dialogos->Responder(Rsp::No);
+  Clic("cmdAceptar");
+  EXPECT_EQ(dialogos->Textos(), QStringList{pregunta});
+  EXPECT_EQ(Todo(), antes);
+  EXPECT_EQ(v->focusWidget(), Marca("chkTimbradoDePrueba"));
+
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  dialogos->Responder(Rsp::Si);
+  Clic("cmdAceptar");
+  EXPECT_EQ(dialogos->Textos(), (QStringList{pregunta, confirma, hecho}));
+  EXPECT_EQ(Clave("TIMBRADO_DE_PRUEBA"), QStringLiteral("-1"));
+  EXPECT_TRUE(TimbradoDePrueba());
+
+  // Shown ticked; saved again as it is, no second question; then off.
+  Abrir();
+  EXPECT_TRUE(Marca("chkTimbradoDePrueba")->isChecked());
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Clic("cmdAceptar");
+  EXPECT_EQ(dialogos->Textos(), (QStringList{confirma, hecho}));
+  EXPECT_EQ(Clave("TIMBRADO_DE_PRUEBA"), QStringLiteral("-1"));
+  Abrir();
+  Marca("chkTimbradoDePrueba")->click();
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Clic("cmdAceptar");
+  EXPECT_EQ(dialogos->Textos(), (QStringList{confirma, hecho}));
+  EXPECT_EQ(Clave("TIMBRADO_DE_PRUEBA"), QStringLiteral("0"));
+
+  SqlDirecto(RutaBD, QStringLiteral("DELETE FROM Config WHERE Clave = 'TIMBRADO_DE_PRUEBA'"));
+  Abrir();
+  EXPECT_FALSE(Marca("chkTimbradoDePrueba")->isChecked());
+  Marca("chkTimbradoDePrueba")->click();
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  dialogos->Responder(Rsp::Si);
+  Clic("cmdAceptar");
+  EXPECT_EQ(Clave("TIMBRADO_DE_PRUEBA"), QStringLiteral("-1"));
+}
+
 TEST_F(SetUpTest, WithoutTheRightTheWindowClosesUnread) {
   SqlDirecto(RutaBD, QStringLiteral("UPDATE Usuarios SET Admin_Setup = 0 WHERE Id = 1"));
   ASSERT_TRUE(UsuarioActual->Cargar(1));
