@@ -33,7 +33,9 @@ TEST_F(ConfigTest, TheTemplateHoldsEveryKeyWithItsDefault) {
   EXPECT_EQ(LeerMailCobranza(), QString());
   EXPECT_EQ(LeerConfig(QStringLiteral("PORCENTAJE_RETENCION_IVA")), QStringLiteral("0"));
   EXPECT_EQ(LeerConfig(QStringLiteral("WEB_DISTRIBUIDOR")), QString());
-  EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Config")), QStringLiteral("15"));
+  EXPECT_EQ(LeerConfig(QStringLiteral("TIMBRADO_DE_PRUEBA")), QStringLiteral("0"));
+  EXPECT_FALSE(TimbradoDePrueba()) << "a new issuer stamps in production";
+  EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Config")), QStringLiteral("16"));
   EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 
