@@ -191,14 +191,18 @@ void PantallaDeReporte::LlenarFilas(const QList<QStringList>& filas) {
 }
 
 void PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, TextosDeFila fila) {
-  lector_ = [consulta, fila = std::move(fila)](int desde, int cuantas) {
+  LlenarFilas(consulta.Filas(), [consulta, fila = std::move(fila)](int desde, int cuantas) {
     const Recordset r = consulta.Tramo(desde, cuantas);
     QList<QStringList> filas;
     filas.reserve(r.Filas());
     for (int f = 0; f < r.Filas(); ++f) filas << fila(r, f);
     return filas;
-  };
-  vsGrilla_->CargarPaginas(consulta.Filas(), lector_);
+  });
+}
+
+void PantallaDeReporte::LlenarFilas(int filas, LectorDeFilas lector) {
+  lector_ = std::move(lector);
+  vsGrilla_->CargarPaginas(filas, lector_);
   AlinearFilas(vsGrilla_, columnas_);
 }
 

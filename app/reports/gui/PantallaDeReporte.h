@@ -66,6 +66,10 @@ protected:
   // `fila` gives the grid texts of row `f` of a run of rows.
   using TextosDeFila = std::function<QStringList(const Recordset& tramo, int f)>;
   void LlenarFilas(const DatosDeReportes::ConsultaDeReporte& consulta, TextosDeFila fila);
+  // `filas` rows below the header row whose texts `lector` gives a run at a time (from row 0), as
+  // they are shown and again as the outputs write them.
+  using LectorDeFilas = std::function<QList<QStringList>(int desde, int cuantas)>;
+  void LlenarFilas(int filas, LectorDeFilas lector);
   // The texts of grid columns `desde`..`hasta` of every data row.
   QList<QStringList> FilasDeGrilla(int desde, int hasta) const;
 
@@ -92,6 +96,6 @@ private:
   Reportes::Reporte Armar(Camino camino);
 
   std::vector<ColumnaGrilla> columnas_;
-  std::function<QList<QStringList>(int, int)> lector_;  // the rows of the last query filled
+  LectorDeFilas lector_;  // the rows of the last query filled
   QPointer<QPrintPreviewDialog> vista_;
 };
