@@ -69,7 +69,8 @@ void frmCtrlCxC::CargarSaldosClientes() {
     }
     return filas;
   });
-  txtTotalCliente_->setText(TextoPorMoneda(TotalDeSaldos(), CantidadDecimales));
+  total_ = TotalDeSaldos();
+  txtTotalCliente_->setText(TextoPorMoneda(total_, CantidadDecimales));
 }
 
 template <class Ventana>
@@ -95,6 +96,15 @@ std::optional<std::pair<int, int>> frmCtrlCxC::ColumnasDelDetalle() const { retu
 void frmCtrlCxC::ArmarEncabezado(Reportes::Reporte& r, Camino) const {
   PonerDatosDelEmisor(r);
   r.PonerTexto(QStringLiteral("lblTotal"), QStringLiteral("Total por cobrar: ") + txtTotalCliente_->text());
+}
+
+QList<QStringList> frmCtrlCxC::Totales() const {
+  QList<QStringList> filas;
+  for (const auto& [moneda, importe] : total_)
+    filas << QStringList{QStringLiteral("Total por cobrar"), moneda, Regional::FormatoMoneda(importe, CantidadDecimales)};
+  if (filas.isEmpty())
+    filas << QStringList{QStringLiteral("Total por cobrar"), QStringLiteral("MN"), Regional::FormatoMoneda(Moneda(), CantidadDecimales)};
+  return filas;
 }
 
 QWidget* Fabricas::frmCtrlCxC() { return new ::frmCtrlCxC; }

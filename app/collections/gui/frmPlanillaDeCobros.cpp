@@ -101,7 +101,8 @@ void frmPlanillaDeCobros::CargarComprobantes() {
                        Importe(d.total), Importe(d.pagado), Importe(d.totalNC), Importe(d.PorCobrar())};
   });
   PorMoneda total, cobrado, notas, saldo;
-  for (const auto& [moneda, t] : TotalesDeCuenta(idCliente_)) {
+  totales_ = TotalesDeCuenta(idCliente_);
+  for (const auto& [moneda, t] : totales_) {
     total[moneda] = t.total;
     cobrado[moneda] = t.cobrado;
     notas[moneda] = t.notasDeCredito;
@@ -118,6 +119,17 @@ Reportes::Reporte frmPlanillaDeCobros::Layout() const { return rptCuentaCliente(
 QList<QStringList> frmPlanillaDeCobros::GrabarDetalleParaReporte() const { return FilasDeGrilla(2, 12); }
 
 std::optional<std::pair<int, int>> frmPlanillaDeCobros::ColumnasDelDetalle() const { return std::pair{2, 12}; }
+
+QList<QStringList> frmPlanillaDeCobros::Totales() const {
+  auto fila = [](const QString& moneda, const TotalesCuenta& t) {
+    return QStringList{QString(), QStringLiteral("Totales"), moneda, QString(), QString(), QString(), QString(),
+                       Importe(t.total), Importe(t.cobrado), Importe(t.notasDeCredito), Importe(t.porCobrar)};
+  };
+  QList<QStringList> filas;
+  for (const auto& [moneda, t] : totales_) filas << fila(moneda, t);
+  if (filas.isEmpty()) filas << fila(QStringLiteral("MN"), {});
+  return filas;
+}
 
 void frmPlanillaDeCobros::ArmarEncabezado(Reportes::Reporte& r, Camino) const {
   PonerDatosDelEmisor(r);

@@ -154,6 +154,7 @@ Reporte PantallaDeReporte::Armar(Camino camino) {
   ArmarEncabezado(reporte, camino);
   reporte.totales = Totales();
   // Below the last row, right-aligned: "caption value" per total.
+  if (!TotalesAlPie()) return reporte;
   int y = 60;
   for (const QStringList& t : std::as_const(reporte.totales)) {
     Control c = Etiqueta(QStringLiteral("lblTotal%1").arg(y), {0, y, reporte.anchoImpresion, 250}, t.join(u' '));

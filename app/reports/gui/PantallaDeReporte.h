@@ -57,6 +57,9 @@ protected:
   // The totals the screen shows below its grid, each a caption and its text; they close the
   // printed report and the spreadsheet too.
   virtual QList<QStringList> Totales() const { return {}; }
+  // Whether those totals are printed as lines below the last row; a layout that prints them with
+  // controls of its own says no, and they close only the spreadsheet.
+  virtual bool TotalesAlPie() const { return true; }
 
   // The grid's header row alone, with captions, widths and alignments.
   void FormatearGrilla(const std::vector<ColumnaGrilla>& columnas);

@@ -45,6 +45,32 @@ QStringList Columna(const Grilla& g, int columna) {
   return r;
 }
 
+// The rows of the first sheet below the one whose first cell reads `encabezado`, cells joined by
+// "|": a number in a currency format as "n:<value>", a date as "f:<dd/MM/yyyy>", text as itself,
+// a blank cell as nothing; any other kind of cell as "?<type>:<value>".
+QStringList CeldasTipadas(const QString& xlsx, const QString& encabezado) {
+  QStringList filas;
+  bool debajo = false;
+  for (const QList<CeldaXlsx>& fila : LeerCeldas(xlsx)) {
+    if (!debajo) {
+      debajo = !fila.isEmpty() && fila[0].tipo != u"n" && fila[0].valor == encabezado;
+      continue;
+    }
+    QStringList celdas;
+    for (const CeldaXlsx& c : fila) {
+      if (c.Vacia()) celdas << QString();
+      else if (c.tipo == u"n" && c.formato.contains(u'$')) celdas << QStringLiteral("n:") + c.valor;
+      else if (c.tipo == u"n" && c.formato.contains(QLatin1String("yy")))
+        celdas << QStringLiteral("f:") + MostrarNumero(c.valor.toDouble(), c.formato);
+      else if (c.tipo == u"inlineStr" || c.tipo == u"s" || c.tipo == u"str") celdas << c.valor;
+      else celdas << u'?' + c.tipo + u':' + c.valor;
+    }
+    filas << celdas.join(u'|');
+  }
+  EXPECT_TRUE(debajo) << "no row " << encabezado.toStdString() << " in " << xlsx.toStdString();
+  return filas;
+}
+
 class VentanasDeCuentasTest : public EntornoPrueba {
 protected:
   void SetUp() override {
@@ -59,6 +85,10 @@ protected:
   // in the windows' currency format.
   QString PorCobrarSql(const QString& moneda, const QString& condicion = QStringLiteral("1")) {
     return Regional::FormatoMoneda(Moneda::DesdeDiezmilesimos(ConsultaDirecta(ruta, SqlPorCobrar(moneda, condicion)).toLongLong()), 2);
+  }
+  // The same as a spreadsheet cell of CeldasTipadas: "n:1912.5".
+  QString PorCobrarSqlCelda(const QString& moneda, const QString& condicion = QStringLiteral("1")) {
+    return QStringLiteral("n:") + QString::number(ConsultaDirecta(ruta, SqlPorCobrar(moneda, condicion)).toLongLong() / 10000.0, 'g', 15);
   }
 
   // Chooses the export folder through the window's folder dialog and exports under `nombre`.
@@ -118,10 +148,18 @@ TEST_F(VentanasDeCuentasTest, ControlDeCuentasPorClienteYMoneda) {
     EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
   EXPECT_EQ(texto.count(QRegularExpression(QStringLiteral("ACME +(MN|USD) +\\$"))), 3) << texto.toStdString();
 
-  const QStringList hoja = LeerHoja(Exportar(w, "cmdExportarXls", QStringLiteral("saldos"))).split(u'\n', Qt::SkipEmptyParts);
-  ASSERT_GE(hoja.size(), 4);
-  EXPECT_EQ(hoja.mid(hoja.size() - 4),
-            QStringList({"Cliente\tMoneda\tSaldo", "ACME\tMN\t$1,332.50", "ACME\tUSD\t$100.00", "ACME\tMN\t$580.00"}));
+  const QString xlsx = Exportar(w, "cmdExportarXls", QStringLiteral("saldos"));
+  const QStringList hoja = LeerHoja(xlsx).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GE(hoja.size(), 6);
+  EXPECT_EQ(hoja.mid(hoja.size() - 6),
+            QStringList({"Cliente\tMoneda\tSaldo", "ACME\tMN\t$1,332.50", "ACME\tUSD\t$100.00", "ACME\tMN\t$580.00",
+                         "Total por cobrar\tMN\t$1,912.50", "Total por cobrar\tUSD\t$100.00"}));
+  // Balances and totals are numbers (in the currency format), never texts; each total per
+  // currency as the database sums it.
+  EXPECT_EQ(CeldasTipadas(xlsx, QStringLiteral("Cliente")),
+            QStringList({"ACME|MN|n:1332.5", "ACME|USD|n:100", "ACME|MN|n:580",
+                         "Total por cobrar|MN|" + PorCobrarSqlCelda(QStringLiteral("MN")),
+                         "Total por cobrar|USD|" + PorCobrarSqlCelda(QStringLiteral("USD"))}));
 
   Control<QPushButton>(w, QStringLiteral("cmdImprimir"))->click();
   ASSERT_NE(w.UltimaVistaPrevia(), nullptr);
@@ -186,10 +224,22 @@ TEST_F(VentanasDeCuentasTest, EstadoDeCuentaPorMonedaConNotasDeCredito) {
   for (const char* e : {"Detalle de saldos pendientes", "Cliente: ACME", "RFC: AAA010101AAA", "NOTA DE VENTA 00000045",
                         "Por Cobrar: $1,332.50 MN / $100.00 USD"})
     EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
-  const QStringList hoja = LeerHoja(Exportar(p, "cmdExportarXls", QStringLiteral("cuenta"))).split(u'\n', Qt::SkipEmptyParts);
-  ASSERT_GE(hoja.size(), 5);
-  EXPECT_EQ(hoja[hoja.size() - 4], QStringLiteral("05/11/2026\tFACTURA A 00000001\tMN\t$1,000.00\t$0.00\t$1,000.00\t"
+  const QString xlsx = Exportar(p, "cmdExportarXls", QStringLiteral("cuenta"));
+  const QStringList hoja = LeerHoja(xlsx).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GE(hoja.size(), 7);
+  EXPECT_EQ(hoja[hoja.size() - 6], QStringLiteral("05/11/2026\tFACTURA A 00000001\tMN\t$1,000.00\t$0.00\t$1,000.00\t"
                                                   "$160.00\t$1,160.00\t$0.00\t$160.00\t$1,000.00"));
+  // Dates are dates and amounts numbers; the four sums of each currency close the sheet under
+  // their columns (Total, Pagado, Notas de Crédito, Saldo).
+  EXPECT_EQ(CeldasTipadas(xlsx, QStringLiteral("Fecha")),
+            QStringList({"f:05/11/2026|FACTURA A 00000001|MN|n:1000|n:0|n:1000|n:160|n:1160|n:0|n:160|n:1000",
+                         "f:06/11/2026|NOTA DE VENTA 00000045|MN|n:500|n:50|n:450|n:72|n:522|n:200|n:0|n:322",
+                         "f:07/11/2026|FACTURA A 00000002|USD|n:100|n:0|n:100|n:16|n:116|n:16|n:0|n:100",
+                         "f:13/11/2026|NOTA DE VENTA 00000046|MN|n:10.5|n:0|n:10.5|n:0|n:10.5|n:0|n:0|n:10.5",
+                         "|Totales|MN|||||n:1692.5|n:200|n:160|" +
+                             PorCobrarSqlCelda(QStringLiteral("MN"), QStringLiteral("v.Id_Cliente = 1")),
+                         "|Totales|USD|||||n:116|n:16|n:0|" +
+                             PorCobrarSqlCelda(QStringLiteral("USD"), QStringLiteral("v.Id_Cliente = 1"))}));
 }
 
 TEST_F(VentanasDeCuentasTest, SinDeudasLaListaQuedaVaciaYElTotalEnCero) {
