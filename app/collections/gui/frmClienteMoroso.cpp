@@ -215,6 +215,8 @@ void frmClienteMoroso::ArmarEncabezado(Reportes::Reporte& r, Camino) const {
   r.PonerTexto(QStringLiteral("lblDomicilioEmpresa"), DomicilioEmpresa());
   r.PonerTexto(QStringLiteral("lblInformacionDeContacto"), DatosDeContactoEmpresa());
   if (!e.Logo().isEmpty() && ExisteArchivo(e.Logo())) r.PonerImagen(QStringLiteral("imgLogo"), e.Logo());
+  // Without a picture its ruled frame would print as an empty box.
+  else if (Reportes::Control* logo = r.Buscar(QStringLiteral("imgLogo"))) logo->visible = false;
   r.PonerTexto(QStringLiteral("lblCliente"), QStringLiteral("Cliente: ") + txtCliente_->text());
   r.PonerTexto(QStringLiteral("lblRFC"), QStringLiteral("RFC: ") + txtRFC_->text());
   r.PonerTexto(QStringLiteral("lblMensaje"), txtMailCobranza_->toPlainText());
