@@ -86,6 +86,15 @@ protected:
   QString PorCobrarSql(const QString& moneda, const QString& condicion = QStringLiteral("1")) {
     return Regional::FormatoMoneda(Moneda::DesdeDiezmilesimos(ConsultaDirecta(ruta, SqlPorCobrar(moneda, condicion)).toLongLong()), 2);
   }
+  // `sql` (a sum in ten-thousandths, with %1 for the currency) for pesos and dollars, as the
+  // windows' per-currency boxes show it: "$200.00 MN / $16.00 USD".
+  QString PorMonedaSql(const QString& sql) {
+    QStringList partes;
+    for (const char* m : {"MN", "USD"})
+      partes << Regional::FormatoMoneda(Moneda::DesdeDiezmilesimos(ConsultaDirecta(ruta, sql.arg(QString::fromLatin1(m))).toLongLong()), 2) +
+                    u' ' + QString::fromLatin1(m);
+    return partes.join(QStringLiteral(" / "));
+  }
   // The same as a spreadsheet cell of CeldasTipadas: "n:1912.5".
   QString PorCobrarSqlCelda(const QString& moneda, const QString& condicion = QStringLiteral("1")) {
     return QStringLiteral("n:") + QString::number(ConsultaDirecta(ruta, SqlPorCobrar(moneda, condicion)).toLongLong() / 10000.0, 'g', 15);
@@ -144,7 +153,7 @@ TEST_F(VentanasDeCuentasTest, ControlDeCuentasPorClienteYMoneda) {
   EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtArchivo"))->text(), QStringLiteral("SaldosMarzo"));
   const QString texto = TextoDelPdf(pdf);
   for (const char* e : {"Reporte de Saldos de Clientes", "Al 10/12/2026", "EMPRESA DE PRUEBA SA", "EKU9003173C9",
-                        "Total por cobrar: $1,912.50 MN / $100.00 USD"})
+                        "AV. JUAREZ Nº Ext. 100, CENTRO", "Total por cobrar: $1,912.50 MN / $100.00 USD"})
     EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
   EXPECT_EQ(texto.count(QRegularExpression(QStringLiteral("ACME +(MN|USD) +\\$"))), 3) << texto.toStdString();
 
@@ -215,6 +224,16 @@ TEST_F(VentanasDeCuentasTest, EstadoDeCuentaPorMonedaConNotasDeCredito) {
   EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtTotal"))->text(), QStringLiteral("$1,692.50 MN / $116.00 USD"));
   EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtCobrado"))->text(), QStringLiteral("$200.00 MN / $16.00 USD"));
   EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtTotalNotasCreditos"))->text(), QStringLiteral("$160.00 MN / $0.00 USD"));
+  // The same sums from the documents, the active receipts and the active credit notes themselves.
+  const QString activas = QStringLiteral("v.Id_Cliente = 1 AND v.Status = 'ACTIVO' AND ifnull(nullif(trim(v.Moneda), ''), 'MN') = '%1'");
+  EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtTotal"))->text(),
+            PorMonedaSql(QStringLiteral("SELECT ifnull(sum(v.Total), 0) FROM Ventas v WHERE ") + activas));
+  EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtCobrado"))->text(),
+            PorMonedaSql(QStringLiteral("SELECT ifnull(sum(r.ImpPagado), 0) FROM Recibos r JOIN Ventas v ON v.Id = r.Id_Factura "
+                                        "WHERE r.status = 'ACTIVO' AND ") + activas));
+  EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtTotalNotasCreditos"))->text(),
+            PorMonedaSql(QStringLiteral("SELECT ifnull(sum(n.Total), 0) FROM Notas_de_Creditos n JOIN Ventas v ON v.Id = n.Id_Venta "
+                                        "WHERE n.Status = 'ACTIVO' AND ") + activas));
   const QString saldo = PorCobrarSql(QStringLiteral("MN"), QStringLiteral("v.Id_Cliente = 1")) + QStringLiteral(" MN / ") +
                         PorCobrarSql(QStringLiteral("USD"), QStringLiteral("v.Id_Cliente = 1")) + QStringLiteral(" USD");
   EXPECT_EQ(saldo, QStringLiteral("$1,332.50 MN / $100.00 USD"));
@@ -222,7 +241,7 @@ TEST_F(VentanasDeCuentasTest, EstadoDeCuentaPorMonedaConNotasDeCredito) {
 
   const QString texto = TextoDelPdf(Exportar(p, "cmdExportarPdf", QStringLiteral("cuenta")));
   for (const char* e : {"Detalle de saldos pendientes", "Cliente: ACME", "RFC: AAA010101AAA", "NOTA DE VENTA 00000045",
-                        "Por Cobrar: $1,332.50 MN / $100.00 USD"})
+                        "AV. JUAREZ Nº Ext. 100, CENTRO", "Por Cobrar: $1,332.50 MN / $100.00 USD"})
     EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
   const QString xlsx = Exportar(p, "cmdExportarXls", QStringLiteral("cuenta"));
   const QStringList hoja = LeerHoja(xlsx).split(u'\n', Qt::SkipEmptyParts);
@@ -295,6 +314,16 @@ TEST_F(VentanasDeCuentasTest, ClienteMorosoListaLoAbiertoYEnviaElResumenSoloSiEl
   const QString saldo = PorCobrarSql(QStringLiteral("MN"), QStringLiteral("v.Id_Cliente = 1")) + QStringLiteral(" MN / ") +
                         PorCobrarSql(QStringLiteral("USD"), QStringLiteral("v.Id_Cliente = 1")) + QStringLiteral(" USD");
   EXPECT_EQ(Control<QLineEdit>(m, QStringLiteral("txtTotalSaldo"))->text(), saldo);
+  // Every active document of customer 1 is open, so the other two sums are those of its active
+  // documents and of their active receipts.
+  EXPECT_EQ(Control<QLineEdit>(m, QStringLiteral("txtTotal"))->text(), QStringLiteral("$1,692.50 MN / $116.00 USD"));
+  EXPECT_EQ(Control<QLineEdit>(m, QStringLiteral("txtTotalCobrado"))->text(), QStringLiteral("$200.00 MN / $16.00 USD"));
+  const QString activas = QStringLiteral("v.Id_Cliente = 1 AND v.Status = 'ACTIVO' AND ifnull(nullif(trim(v.Moneda), ''), 'MN') = '%1'");
+  EXPECT_EQ(Control<QLineEdit>(m, QStringLiteral("txtTotal"))->text(),
+            PorMonedaSql(QStringLiteral("SELECT ifnull(sum(v.Total), 0) FROM Ventas v WHERE ") + activas));
+  EXPECT_EQ(Control<QLineEdit>(m, QStringLiteral("txtTotalCobrado"))->text(),
+            PorMonedaSql(QStringLiteral("SELECT ifnull(sum(r.ImpPagado), 0) FROM Recibos r JOIN Ventas v ON v.Id = r.Id_Factura "
+                                        "WHERE r.status = 'ACTIVO' AND ") + activas));
 
   // The address decides the mail button.
   auto* email = Control<QLineEdit>(m, QStringLiteral("txtEmail"));
@@ -339,6 +368,7 @@ TEST_F(VentanasDeCuentasTest, ClienteMorosoListaLoAbiertoYEnviaElResumenSoloSiEl
   Guardar(copia.fileName());
   const QString texto = TextoDelPdf(copia.fileName());
   for (const char* e : {"Resumen de Cuentas por Pagar al 10/12/2026", "Cliente: ACME", "RFC: AAA010101AAA",
+                        "AV. JUAREZ Nº Ext. 100, CENTRO",
                         "Le recordamos su saldo.", "NOTA DE VENTA 00000045", "Saldo Pendiente: $1,332.50 MN / $100.00 USD"})
     EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
   // The attachment lives only while the mail is sent.
