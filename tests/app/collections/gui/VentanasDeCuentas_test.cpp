@@ -273,6 +273,27 @@ TEST_F(VentanasDeCuentasTest, SinDeudasLaListaQuedaVaciaYElTotalEnCero) {
   EXPECT_TRUE(TextoDelPdf(Exportar(w, "cmdExportarPdf", QStringLiteral("vacio"))).contains(QStringLiteral("Total por cobrar: $0.00 MN")));
 }
 
+TEST_F(VentanasDeCuentasTest, UnaExportacionFallidaSeInformaYNuncaComoFinalizada) {
+  // The chosen folder is gone by the time of the export.
+  const QString carpeta = salida.filePath(QStringLiteral("borrada"));
+  frmCtrlCxC w;
+  frmPlanillaDeCobros p(1);
+  frmClienteMoroso m(1);
+  const std::pair<QWidget*, const char*> casos[] = {{&w, "cmdExportarPdf"}, {&w, "cmdExportarXls"}, {&p, "cmdExportarPdf"},
+                                                    {&p, "cmdExportarXls"}, {&m, "cmdExportarPdf"}};
+  for (const auto& [ventana, boton] : casos) {
+    dialogos->ResponderTexto(carpeta);
+    Control<QPushButton>(*ventana, QStringLiteral("cmdSelCarpeta"))->click();
+    Control<QLineEdit>(*ventana, QStringLiteral("txtArchivo"))->setText(QStringLiteral("saldos"));
+    dialogos->Limpiar();
+    Control<QPushButton>(*ventana, QString::fromLatin1(boton))->click();
+    ASSERT_EQ(dialogos->Mostrados().size(), 1u) << boton;
+    EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Critico) << boton;
+    EXPECT_TRUE(dialogos->Mostrados()[0].texto.startsWith(QStringLiteral("No se pudo exportar el reporte."))) << boton;
+    EXPECT_FALSE(QDir(carpeta).exists()) << boton;
+  }
+}
+
 TEST_F(VentanasDeCuentasTest, ClienteMorosoListaLoAbiertoYEnviaElResumenSoloSiElPdfExiste) {
   const QString clave = QStringLiteral("Cl4ve de prueba!");
   ServidorSmtpPrueba smtp(clave);
