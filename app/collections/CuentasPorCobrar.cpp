@@ -15,6 +15,19 @@ Recordset Datos(const QString& sentencia, const Parametros& parametros = {}) {
 // The currency as the lists show it, in SQL (blank or missing is pesos).
 const char* const kMoneda = "ifnull(nullif(trim(Ventas.Moneda), ''), 'MN')";
 
+// One row per customer and currency that still owes: Id_Cliente, Cliente, MonedaDoc, PorCobrar.
+QString SqlSaldos() {
+  return QStringLiteral("SELECT Ventas.Id_Cliente, Clientes.Cliente, %1 AS MonedaDoc, "
+                        "sum(ifnull(Ventas.Saldo, 0) - ifnull(Ventas.Total_NC, 0)) AS PorCobrar "
+                        "FROM Clientes INNER JOIN Ventas ON Clientes.Id = Ventas.Id_Cliente "
+                        "WHERE Ventas.Status = 'ACTIVO' GROUP BY Ventas.Id_Cliente, MonedaDoc HAVING PorCobrar > 0")
+      .arg(QString::fromLatin1(kMoneda));
+}
+
+// The documents a statement lists: the customer's, less those with an impossible balance.
+const char* const kListados = "FROM Ventas WHERE Ventas.Id_Cliente = ? "
+                              "AND ifnull(Total, 0) - ifnull(Pagado, 0) >= ifnull(Saldo, 0) - ifnull(Total_NC, 0)";
+
 } // namespace
 
 QString MonedaDe(const QString& guardada) {
@@ -23,13 +36,7 @@ QString MonedaDe(const QString& guardada) {
 }
 
 std::vector<SaldoCliente> SaldosDeClientes() {
-  const Recordset r = Datos(
-      QStringLiteral("SELECT Ventas.Id_Cliente, Clientes.Cliente, %1 AS MonedaDoc, "
-                     "sum(ifnull(Ventas.Saldo, 0) - ifnull(Ventas.Total_NC, 0)) AS PorCobrar "
-                     "FROM Clientes INNER JOIN Ventas ON Clientes.Id = Ventas.Id_Cliente "
-                     "WHERE Ventas.Status = 'ACTIVO' GROUP BY Ventas.Id_Cliente, MonedaDoc HAVING PorCobrar > 0 "
-                     "ORDER BY Clientes.Cliente, Ventas.Id_Cliente, MonedaDoc")
-          .arg(QString::fromLatin1(kMoneda)));
+  const Recordset r = Datos(QStringLiteral("%1 ORDER BY Clientes.Cliente, Ventas.Id_Cliente, MonedaDoc").arg(SqlSaldos()));
   std::vector<SaldoCliente> saldos;
   saldos.reserve(static_cast<size_t>(r.Filas()));
   for (int f = 0; f < r.Filas(); ++f)
@@ -38,55 +45,61 @@ std::vector<SaldoCliente> SaldosDeClientes() {
   return saldos;
 }
 
-PorMoneda TotalPorMoneda(const std::vector<SaldoCliente>& saldos) {
+PorMoneda TotalDeSaldos() {
+  const Recordset r =
+      Datos(QStringLiteral("SELECT MonedaDoc, sum(PorCobrar) FROM (%1) GROUP BY MonedaDoc ORDER BY MonedaDoc").arg(SqlSaldos()));
   PorMoneda t;
-  for (const auto& s : saldos) t[s.moneda] += s.saldo;
+  for (int f = 0; f < r.Filas(); ++f) t[r.Campo(f, 0).Texto()] = r.Campo(f, 1).Importe();
   return t;
 }
 
+DatosDeReportes::ConsultaDeReporte ConsultaDocumentosDelCliente(qint32 idCliente) {
+  return {QStringLiteral("Id, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total, Pagado, "
+                         "Total_NC, Saldo, Status, %1 AS MonedaDoc")
+              .arg(QString::fromLatin1(kMoneda)),
+          QString::fromLatin1(kListados), QStringLiteral("ORDER BY Fecha, Comprobante, Serie, Folio"),
+          {static_cast<qint64>(idCliente)}};
+}
+
+Documento DocumentoDeFila(const Recordset& r, int f) {
+  auto v = [&](int c) -> const Valor& { return r.Campo(f, c); };
+  Documento d;
+  d.id = v(0).Entero();
+  d.fecha = v(1).Texto();
+  d.comprobante = v(2).Texto();
+  d.serie = v(3).Texto();
+  d.folio = v(4).Entero();
+  d.subTotal1 = v(5).Importe();
+  d.descuento = v(6).Importe();
+  d.subTotalFinal = v(7).Importe();
+  d.iva = v(8).Importe();
+  d.total = v(9).Importe();
+  d.pagado = v(10).Importe();
+  d.totalNC = v(11).Importe();
+  d.saldo = v(12).Importe();
+  d.status = v(13).Texto();
+  d.moneda = v(14).Texto();
+  return d;
+}
+
 std::vector<Documento> DocumentosDelCliente(qint32 idCliente) {
-  const Recordset r = Datos(
-      QStringLiteral("SELECT Id, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total, Pagado, "
-                     "Total_NC, Saldo, Status, %1 AS MonedaDoc FROM Ventas WHERE Id_Cliente = ? "
-                     "AND ifnull(Total, 0) - ifnull(Pagado, 0) >= ifnull(Saldo, 0) - ifnull(Total_NC, 0) "
-                     "ORDER BY Fecha, Comprobante, Serie, Folio")
-          .arg(QString::fromLatin1(kMoneda)),
-      {static_cast<qint64>(idCliente)});
+  const Recordset r = ConsultaDocumentosDelCliente(idCliente).Todo();
   std::vector<Documento> docs;
   docs.reserve(static_cast<size_t>(r.Filas()));
-  for (int f = 0; f < r.Filas(); ++f) {
-    auto v = [&](int c) -> const Valor& { return r.Campo(f, c); };
-    Documento d;
-    d.id = v(0).Entero();
-    d.fecha = v(1).Texto();
-    d.comprobante = v(2).Texto();
-    d.serie = v(3).Texto();
-    d.folio = v(4).Entero();
-    d.subTotal1 = v(5).Importe();
-    d.descuento = v(6).Importe();
-    d.subTotalFinal = v(7).Importe();
-    d.iva = v(8).Importe();
-    d.total = v(9).Importe();
-    d.pagado = v(10).Importe();
-    d.totalNC = v(11).Importe();
-    d.saldo = v(12).Importe();
-    d.status = v(13).Texto();
-    d.moneda = v(14).Texto();
-    docs.push_back(std::move(d));
-  }
+  for (int f = 0; f < r.Filas(); ++f) docs.push_back(DocumentoDeFila(r, f));
   return docs;
 }
 
-std::map<QString, TotalesCuenta> TotalesDeCuenta(const std::vector<Documento>& documentos) {
+std::map<QString, TotalesCuenta> TotalesDeCuenta(qint32 idCliente) {
+  const Recordset r = Datos(QStringLiteral("SELECT %1 AS MonedaDoc, sum(ifnull(Total, 0)), sum(ifnull(Pagado, 0)), "
+                                           "sum(ifnull(Total_NC, 0)), sum(ifnull(Saldo, 0) - ifnull(Total_NC, 0)) %2 "
+                                           "AND Ventas.Status = 'ACTIVO' GROUP BY MonedaDoc ORDER BY MonedaDoc")
+                                .arg(QString::fromLatin1(kMoneda), QString::fromLatin1(kListados)),
+                            {static_cast<qint64>(idCliente)});
   std::map<QString, TotalesCuenta> t;
-  for (const auto& d : documentos) {
-    if (!d.Activo()) continue;
-    auto& m = t[d.moneda];
-    m.total += d.total;
-    m.cobrado += d.pagado;
-    m.notasDeCredito += d.totalNC;
-    m.porCobrar += d.PorCobrar();
-  }
+  for (int f = 0; f < r.Filas(); ++f)
+    t[r.Campo(f, 0).Texto()] = {r.Campo(f, 1).Importe(), r.Campo(f, 2).Importe(), r.Campo(f, 3).Importe(),
+                                r.Campo(f, 4).Importe()};
   return t;
 }
 

@@ -3,6 +3,8 @@
 // amount is Saldo minus the credit notes applied (Total_NC); only active documents owe anything,
 // and amounts of different currencies are never added together: every sum is kept per currency.
 #include "core/Moneda.h"
+#include "core/Recordset.h"
+#include "reports/DatosDeReportes.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,8 +30,9 @@ struct SaldoCliente {
 // One row per customer and currency whose active documents still owe more than zero, by customer
 // name, then customer Id (two customers may share a name), then currency.
 std::vector<SaldoCliente> SaldosDeClientes();
-// The sums of `saldos` per currency.
-PorMoneda TotalPorMoneda(const std::vector<SaldoCliente>& saldos);
+// What every customer owes, summed per currency by the database (the sums of the rows of
+// SaldosDeClientes).
+PorMoneda TotalDeSaldos();
 
 // One sales document of a customer's statement.
 struct Documento {
@@ -50,13 +53,18 @@ struct Documento {
 // The documents of a customer by date, kind, series and folio; those whose stored Saldo is more
 // than Total − Pagado + Total_NC (an impossible balance) are left out. Cancelled ones are listed.
 std::vector<Documento> DocumentosDelCliente(qint32 idCliente);
+// The same documents as a query read a run of rows at a time (a customer of years of sales is
+// shown without reading them all); DocumentoDeFila reads row `f` of a run.
+DatosDeReportes::ConsultaDeReporte ConsultaDocumentosDelCliente(qint32 idCliente);
+Documento DocumentoDeFila(const Recordset& tramo, int f);
 
 // The four sums of a statement in one currency.
 struct TotalesCuenta {
   Moneda total, cobrado, notasDeCredito, porCobrar;
 };
-// The sums of the active documents per currency; cancelled documents count nowhere.
-std::map<QString, TotalesCuenta> TotalesDeCuenta(const std::vector<Documento>& documentos);
+// The sums of the customer's listed active documents per currency, by the database; cancelled
+// documents count nowhere.
+std::map<QString, TotalesCuenta> TotalesDeCuenta(qint32 idCliente);
 
 // "FACTURA A 00000123", "NOTA DE VENTA 00000045" (no series).
 QString TextoComprobante(const QString& comprobante, const QString& serie, qint64 folio);

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <memory>
 
 using namespace CuentasPorCobrar;
 
@@ -129,26 +130,33 @@ void frmClienteMoroso::MostrarCliente() {
 }
 
 void frmClienteMoroso::CargarSaldosPendientes() {
-  std::vector<Documento> abiertos;
+  auto abiertos = std::make_shared<std::vector<Documento>>();
   for (auto& d : DocumentosDelCliente(idCliente_))
-    if (d.Activo() && d.PorCobrar() > Moneda()) abiertos.push_back(std::move(d));
+    if (d.Activo() && d.PorCobrar() > Moneda()) abiertos->push_back(std::move(d));
   // In the order they were recorded.
-  std::sort(abiertos.begin(), abiertos.end(), [](const Documento& a, const Documento& b) { return a.id < b.id; });
-  QList<QStringList> filas;
+  std::sort(abiertos->begin(), abiertos->end(), [](const Documento& a, const Documento& b) { return a.id < b.id; });
   PorMoneda total, pagado, saldo;
-  for (const auto& d : abiertos) {
-    const auto f = Regional::LeerFechaBD(d.fecha);
-    filas << QStringList{f ? Regional::FormatoFecha(f->date()) : d.fecha, TextoComprobante(d.comprobante, d.serie, d.folio),
-                         d.moneda, Importe(d.total), Importe(d.pagado), Importe(d.PorCobrar())};
+  for (const auto& d : *abiertos) {
     total[d.moneda] += d.total;
     pagado[d.moneda] += d.pagado;
     saldo[d.moneda] += d.PorCobrar();
   }
-  LlenarFilas(filas);
+  // The grid's texts are made a page at a time as they are shown.
+  LlenarFilas(static_cast<int>(abiertos->size()), [abiertos](int desde, int cuantas) {
+    QList<QStringList> filas;
+    const int hasta = qMin(static_cast<int>(abiertos->size()), desde + qMax(0, cuantas));
+    for (int i = qMax(0, desde); i < hasta; ++i) {
+      const Documento& d = (*abiertos)[static_cast<size_t>(i)];
+      const auto f = Regional::LeerFechaBD(d.fecha);
+      filas << QStringList{f ? Regional::FormatoFecha(f->date()) : d.fecha, TextoComprobante(d.comprobante, d.serie, d.folio),
+                           d.moneda, Importe(d.total), Importe(d.pagado), Importe(d.PorCobrar())};
+    }
+    return filas;
+  });
   txtTotal_->setText(TextoPorMoneda(total, CantidadDecimales));
   txtTotalCobrado_->setText(TextoPorMoneda(pagado, CantidadDecimales));
   txtTotalSaldo_->setText(TextoPorMoneda(saldo, CantidadDecimales));
-  const bool hay = !abiertos.empty();
+  const bool hay = !abiertos->empty();
   if (!hay) MsgInformacion(QStringLiteral("El cliente no tiene cuentas por cobrar"), TituloSistema);
   cmdExportarPdf_->setEnabled(hay);
   cmdImprimir_->setEnabled(hay);
@@ -205,6 +213,8 @@ Reportes::Reporte frmClienteMoroso::Layout() const { return rptClienteMoroso(); 
 
 QList<QStringList> frmClienteMoroso::GrabarDetalleParaReporte() const { return FilasDeGrilla(1, 6); }
 
+std::optional<std::pair<int, int>> frmClienteMoroso::ColumnasDelDetalle() const { return std::pair{1, 6}; }
+
 void frmClienteMoroso::ArmarEncabezado(Reportes::Reporte& r, Camino) const {
   Empresa e;
   e.Cargar(1);
@@ -215,6 +225,8 @@ void frmClienteMoroso::ArmarEncabezado(Reportes::Reporte& r, Camino) const {
   r.PonerTexto(QStringLiteral("lblDomicilioEmpresa"), DomicilioEmpresa());
   r.PonerTexto(QStringLiteral("lblInformacionDeContacto"), DatosDeContactoEmpresa());
   if (!e.Logo().isEmpty() && ExisteArchivo(e.Logo())) r.PonerImagen(QStringLiteral("imgLogo"), e.Logo());
+  // Without a picture its ruled frame would print as an empty box.
+  else if (Reportes::Control* logo = r.Buscar(QStringLiteral("imgLogo"))) logo->visible = false;
   r.PonerTexto(QStringLiteral("lblCliente"), QStringLiteral("Cliente: ") + txtCliente_->text());
   r.PonerTexto(QStringLiteral("lblRFC"), QStringLiteral("RFC: ") + txtRFC_->text());
   r.PonerTexto(QStringLiteral("lblMensaje"), txtMailCobranza_->toPlainText());

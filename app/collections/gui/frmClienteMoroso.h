@@ -19,6 +19,7 @@ public:
 protected:
   Reportes::Reporte Layout() const override;
   QList<QStringList> GrabarDetalleParaReporte() const override;
+  std::optional<std::pair<int, int>> ColumnasDelDetalle() const override;
   bool AntesDeImprimir() override { return true; }
   void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
 

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
 
 using namespace CuentasPorCobrar;
 
@@ -57,14 +58,19 @@ frmCtrlCxC::frmCtrlCxC() : PantallaDeReporte("frmCtrlCxC", QStringLiteral("Cuent
 }
 
 void frmCtrlCxC::CargarSaldosClientes() {
-  const auto saldos = SaldosDeClientes();
-  QList<QStringList> filas;
-  filas.reserve(static_cast<qsizetype>(saldos.size()));
-  for (const auto& s : saldos)
-    filas << QStringList{QString::number(s.idCliente), s.cliente, s.moneda,
-                         Regional::FormatoMoneda(s.saldo, CantidadDecimales)};
-  LlenarFilas(filas);
-  txtTotalCliente_->setText(TextoPorMoneda(TotalPorMoneda(saldos), CantidadDecimales));
+  // One row per customer and currency: held once, its texts made a page at a time as shown.
+  auto saldos = std::make_shared<const std::vector<SaldoCliente>>(SaldosDeClientes());
+  LlenarFilas(static_cast<int>(saldos->size()), [saldos](int desde, int cuantas) {
+    QList<QStringList> filas;
+    const int hasta = qMin(static_cast<int>(saldos->size()), desde + qMax(0, cuantas));
+    for (int i = qMax(0, desde); i < hasta; ++i) {
+      const SaldoCliente& s = (*saldos)[static_cast<size_t>(i)];
+      filas << QStringList{QString::number(s.idCliente), s.cliente, s.moneda, Regional::FormatoMoneda(s.saldo, CantidadDecimales)};
+    }
+    return filas;
+  });
+  total_ = TotalDeSaldos();
+  txtTotalCliente_->setText(TextoPorMoneda(total_, CantidadDecimales));
 }
 
 template <class Ventana>
@@ -85,9 +91,20 @@ Reportes::Reporte frmCtrlCxC::Layout() const { return rptCuentaPorCobrar(); }
 
 QList<QStringList> frmCtrlCxC::GrabarDetalleParaReporte() const { return FilasDeGrilla(2, 4); }
 
+std::optional<std::pair<int, int>> frmCtrlCxC::ColumnasDelDetalle() const { return std::pair{2, 4}; }
+
 void frmCtrlCxC::ArmarEncabezado(Reportes::Reporte& r, Camino) const {
   PonerDatosDelEmisor(r);
   r.PonerTexto(QStringLiteral("lblTotal"), QStringLiteral("Total por cobrar: ") + txtTotalCliente_->text());
+}
+
+QList<QStringList> frmCtrlCxC::Totales() const {
+  QList<QStringList> filas;
+  for (const auto& [moneda, importe] : total_)
+    filas << QStringList{QStringLiteral("Total por cobrar"), moneda, Regional::FormatoMoneda(importe, CantidadDecimales)};
+  if (filas.isEmpty())
+    filas << QStringList{QStringLiteral("Total por cobrar"), QStringLiteral("MN"), Regional::FormatoMoneda(Moneda(), CantidadDecimales)};
+  return filas;
 }
 
 QWidget* Fabricas::frmCtrlCxC() { return new ::frmCtrlCxC; }

@@ -1,4 +1,5 @@
 #pragma once
+#include "collections/CuentasPorCobrar.h"
 #include "reports/gui/PantallaDeReporte.h"
 
 class QLineEdit;
@@ -20,9 +21,14 @@ public:
 protected:
   Reportes::Reporte Layout() const override;
   QList<QStringList> GrabarDetalleParaReporte() const override;
+  std::optional<std::pair<int, int>> ColumnasDelDetalle() const override;
   bool AntesDeImprimir() override { return true; }
   void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
+  // One row per currency under the balances of the spreadsheet; the layout prints lblTotal.
+  QList<QStringList> Totales() const override;
+  bool TotalesAlPie() const override { return false; }
 
 private:
   QLineEdit* txtTotalCliente_;
+  CuentasPorCobrar::PorMoneda total_;
 };

@@ -90,20 +90,19 @@ void frmPlanillaDeCobros::MostrarCliente() {
 }
 
 void frmPlanillaDeCobros::CargarComprobantes() {
-  const auto docs = DocumentosDelCliente(idCliente_);
-  QList<QStringList> filas;
-  filas.reserve(static_cast<qsizetype>(docs.size()));
-  for (const auto& d : docs) {
+  // Rows are read a page at a time as they are shown; the sums come from the database.
+  LlenarFilas(ConsultaDocumentosDelCliente(idCliente_), [](const Recordset& r, int f) {
+    const Documento d = DocumentoDeFila(r, f);
     QString comprobante = TextoComprobante(d.comprobante, d.serie, d.folio);
     // Listed so the customer sees it, but it owes nothing and counts in no total.
     if (!d.Activo()) comprobante += QStringLiteral(" (") + d.status + u')';
-    filas << QStringList{QString::number(d.id), FechaCorta(d.fecha), comprobante, d.moneda,
-                         Importe(d.subTotal1), Importe(d.descuento), Importe(d.subTotalFinal), Importe(d.iva),
-                         Importe(d.total), Importe(d.pagado), Importe(d.totalNC), Importe(d.PorCobrar())};
-  }
-  LlenarFilas(filas);
+    return QStringList{QString::number(d.id), FechaCorta(d.fecha), comprobante, d.moneda,
+                       Importe(d.subTotal1), Importe(d.descuento), Importe(d.subTotalFinal), Importe(d.iva),
+                       Importe(d.total), Importe(d.pagado), Importe(d.totalNC), Importe(d.PorCobrar())};
+  });
   PorMoneda total, cobrado, notas, saldo;
-  for (const auto& [moneda, t] : TotalesDeCuenta(docs)) {
+  totales_ = TotalesDeCuenta(idCliente_);
+  for (const auto& [moneda, t] : totales_) {
     total[moneda] = t.total;
     cobrado[moneda] = t.cobrado;
     notas[moneda] = t.notasDeCredito;
@@ -118,6 +117,19 @@ void frmPlanillaDeCobros::CargarComprobantes() {
 Reportes::Reporte frmPlanillaDeCobros::Layout() const { return rptCuentaCliente(); }
 
 QList<QStringList> frmPlanillaDeCobros::GrabarDetalleParaReporte() const { return FilasDeGrilla(2, 12); }
+
+std::optional<std::pair<int, int>> frmPlanillaDeCobros::ColumnasDelDetalle() const { return std::pair{2, 12}; }
+
+QList<QStringList> frmPlanillaDeCobros::Totales() const {
+  auto fila = [](const QString& moneda, const TotalesCuenta& t) {
+    return QStringList{QString(), QStringLiteral("Totales"), moneda, QString(), QString(), QString(), QString(),
+                       Importe(t.total), Importe(t.cobrado), Importe(t.notasDeCredito), Importe(t.porCobrar)};
+  };
+  QList<QStringList> filas;
+  for (const auto& [moneda, t] : totales_) filas << fila(moneda, t);
+  if (filas.isEmpty()) filas << fila(QStringLiteral("MN"), {});
+  return filas;
+}
 
 void frmPlanillaDeCobros::ArmarEncabezado(Reportes::Reporte& r, Camino) const {
   PonerDatosDelEmisor(r);

@@ -1,4 +1,5 @@
 #pragma once
+#include "collections/CuentasPorCobrar.h"
 #include "reports/gui/PantallaDeReporte.h"
 
 class QLineEdit;
@@ -15,8 +16,13 @@ public:
 protected:
   Reportes::Reporte Layout() const override;
   QList<QStringList> GrabarDetalleParaReporte() const override;
+  std::optional<std::pair<int, int>> ColumnasDelDetalle() const override;
   bool AntesDeImprimir() override { return true; }
   void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
+  // The four sums of each currency under their columns of the spreadsheet; the layout prints
+  // lblTotales.
+  QList<QStringList> Totales() const override;
+  bool TotalesAlPie() const override { return false; }
 
 private:
   void MostrarCliente();
@@ -24,6 +30,7 @@ private:
   QLineEdit* Caja(const char* nombre);
 
   qint32 idCliente_;
+  std::map<QString, CuentasPorCobrar::TotalesCuenta> totales_;
   QLineEdit *txtCliente_, *txtRFC_, *txtContacto_, *txtTelefono_, *txtcelular_, *txtEmail_;
   QLineEdit *txtTotal_, *txtCobrado_, *txtTotalNotasCreditos_, *txtSaldo_;
 };

@@ -7,6 +7,23 @@ using namespace Reportes;
 namespace {
 
 const QColor kGris(0x404040), kGrisClaro(0xE0E0E0);
+// How far a text in a ruled box sits from its side lines (twips).
+constexpr int kSangria = 45;
+
+// Ruled boxes keep their texts clear of the lines: the box (lines and shade) becomes a frame of
+// its own, drawn first, and the text sits inside it, set in from both sides.
+void ConSangria(QList<Control>& controles, const QStringList& nombres = {}) {
+  QList<Control> marcos;
+  for (Control& c : controles) {
+    if (!nombres.isEmpty() && !nombres.contains(c.nombre)) continue;
+    Control marco = Etiqueta(c.nombre + QStringLiteral("Marco"), c.rect, QString());
+    marco.borde = c.borde, marco.colorFondo = c.colorFondo;
+    c.borde = {}, c.colorFondo = QColor();
+    c.rect.adjust(kSangria, 0, -kSangria, 0);
+    marcos << marco;
+  }
+  controles = marcos + controles;
+}
 
 Control Texto(const char* nombre, QRect rect, double puntos, Alineacion alineacion = Alineacion::Izquierda) {
   Control c = Etiqueta(QString::fromLatin1(nombre), rect, QString());
@@ -89,6 +106,7 @@ Reporte rptCuentaCliente() {
                                 << cliente("lblCliente", {142, 1559, 12900, 250}, true)
                                 << cliente("lblRFC", {142, 1809, 12900, 250}, false)
                                 << Imagen(QStringLiteral("imgLogo"), {13000, 142, 1984, 1984});
+  ConSangria(r.encabezadoReporte.controles, {QStringLiteral("lblCliente"), QStringLiteral("lblRFC")});
   AgregarColumnas(r, kCuenta, {.puntosTitulo = 10, .puntosCampo = 9, .alto = 250});
   for (Control& c : r.encabezadoPagina.controles) c.rect.moveTop(142);
   Control totales = Etiqueta(QStringLiteral("lblTotales"), {142, 60, 14500, 283}, QString());
@@ -142,6 +160,7 @@ Reporte rptClienteMoroso() {
   }
   r.encabezadoPagina.controles.last().borde.derecho = Trazo::Simple;
   r.detalle.controles.last().borde.derecho = Trazo::Simple;
+  ConSangria(r.detalle.controles);
   auto caja = [](const char* nombre, int arriba) {
     Control c = Etiqueta(QString::fromLatin1(nombre), {4500, arriba, 7272, 250}, QString());
     c.negrita = true, c.alineacion = Alineacion::Derecha, c.colorFondo = kGrisClaro;
@@ -152,5 +171,6 @@ Reporte rptClienteMoroso() {
   total.borde.superior = Trazo::Simple;
   saldo.borde.inferior = Trazo::Simple;
   r.pieReporte.controles << total << pagado << saldo;
+  ConSangria(r.pieReporte.controles);
   return r;
 }

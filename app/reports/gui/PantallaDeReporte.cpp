@@ -154,6 +154,7 @@ Reporte PantallaDeReporte::Armar(Camino camino) {
   ArmarEncabezado(reporte, camino);
   reporte.totales = Totales();
   // Below the last row, right-aligned: "caption value" per total.
+  if (!TotalesAlPie()) return reporte;
   int y = 60;
   for (const QStringList& t : std::as_const(reporte.totales)) {
     Control c = Etiqueta(QStringLiteral("lblTotal%1").arg(y), {0, y, reporte.anchoImpresion, 250}, t.join(u' '));
@@ -191,14 +192,18 @@ void PantallaDeReporte::LlenarFilas(const QList<QStringList>& filas) {
 }
 
 void PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, TextosDeFila fila) {
-  lector_ = [consulta, fila = std::move(fila)](int desde, int cuantas) {
+  LlenarFilas(consulta.Filas(), [consulta, fila = std::move(fila)](int desde, int cuantas) {
     const Recordset r = consulta.Tramo(desde, cuantas);
     QList<QStringList> filas;
     filas.reserve(r.Filas());
     for (int f = 0; f < r.Filas(); ++f) filas << fila(r, f);
     return filas;
-  };
-  vsGrilla_->CargarPaginas(consulta.Filas(), lector_);
+  });
+}
+
+void PantallaDeReporte::LlenarFilas(int filas, LectorDeFilas lector) {
+  lector_ = std::move(lector);
+  vsGrilla_->CargarPaginas(filas, lector_);
   AlinearFilas(vsGrilla_, columnas_);
 }
 

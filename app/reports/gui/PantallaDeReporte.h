@@ -57,6 +57,9 @@ protected:
   // The totals the screen shows below its grid, each a caption and its text; they close the
   // printed report and the spreadsheet too.
   virtual QList<QStringList> Totales() const { return {}; }
+  // Whether those totals are printed as lines below the last row; a layout that prints them with
+  // controls of its own says no, and they close only the spreadsheet.
+  virtual bool TotalesAlPie() const { return true; }
 
   // The grid's header row alone, with captions, widths and alignments.
   void FormatearGrilla(const std::vector<ColumnaGrilla>& columnas);
@@ -66,6 +69,10 @@ protected:
   // `fila` gives the grid texts of row `f` of a run of rows.
   using TextosDeFila = std::function<QStringList(const Recordset& tramo, int f)>;
   void LlenarFilas(const DatosDeReportes::ConsultaDeReporte& consulta, TextosDeFila fila);
+  // `filas` rows below the header row whose texts `lector` gives a run at a time (from row 0), as
+  // they are shown and again as the outputs write them.
+  using LectorDeFilas = std::function<QList<QStringList>(int desde, int cuantas)>;
+  void LlenarFilas(int filas, LectorDeFilas lector);
   // The texts of grid columns `desde`..`hasta` of every data row.
   QList<QStringList> FilasDeGrilla(int desde, int hasta) const;
 
@@ -92,6 +99,6 @@ private:
   Reportes::Reporte Armar(Camino camino);
 
   std::vector<ColumnaGrilla> columnas_;
-  std::function<QList<QStringList>(int, int)> lector_;  // the rows of the last query filled
+  LectorDeFilas lector_;  // the rows of the last query filled
   QPointer<QPrintPreviewDialog> vista_;
 };

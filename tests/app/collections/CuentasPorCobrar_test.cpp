@@ -36,7 +36,7 @@ TEST_F(CuentasPorCobrarTest, SaldosPorClienteYMonedaSinCanceladosNiNotasDeCredit
     EXPECT_EQ(saldos[i].moneda, QString::fromLatin1(esperados[i].moneda)) << i;
     EXPECT_EQ(saldos[i].saldo, Pesos(esperados[i].saldo)) << i;
   }
-  const PorMoneda total = TotalPorMoneda(saldos);
+  const PorMoneda total = TotalDeSaldos();
   ASSERT_EQ(total.size(), 2u);
   EXPECT_EQ(total.at(QStringLiteral("MN")), Pesos("1912.50"));
   EXPECT_EQ(total.at(QStringLiteral("USD")), Pesos("100"));
@@ -63,7 +63,7 @@ TEST_F(CuentasPorCobrarTest, EstadoDeCuentaListaTodoYSumaSoloLoActivoPorMoneda) 
     std::vector<qint64> ids;
     for (const auto& d : docs) ids.push_back(d.id);
     EXPECT_EQ(ids, c.ids) << c.cliente;
-    const auto totales = TotalesDeCuenta(docs);
+    const auto totales = TotalesDeCuenta(c.cliente);
     ASSERT_EQ(totales.size(), c.totales.size()) << c.cliente;
     for (const auto& [moneda, t] : c.totales) {
       const auto& r = totales.at(moneda);

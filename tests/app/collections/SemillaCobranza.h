@@ -6,7 +6,8 @@
 // balances can be checked against sums over the receipts and credit notes themselves.
 // Amounts in ten-thousandths.
 inline const char* kSemillaCobranza = R"(
-UPDATE Empresa SET Nombre = 'EMPRESA DE PRUEBA SA', RFC = 'EKU9003173C9' WHERE Id = 1;
+UPDATE Empresa SET Nombre = 'EMPRESA DE PRUEBA SA', RFC = 'EKU9003173C9', Calle = 'AV. JUAREZ', NumExterior = '100',
+  Colonia = 'CENTRO', Municipio = 'CUAUHTEMOC', Estado = 'CIUDAD DE MEXICO', CP = '06000' WHERE Id = 1;
 INSERT INTO Clientes (Id, Codigo, Cliente, RFC, Contacto, Telefono, celular, Email) VALUES
   (1, 'C001', 'ACME', 'AAA010101AAA', 'Ana Uno', '5550001', '5510001', 'uno@acme.mx'),
   (2, 'C002', 'ACME', 'BBB010101BBB', 'Beto Dos', '5550002', '5510002', 'dos@acme.mx'),

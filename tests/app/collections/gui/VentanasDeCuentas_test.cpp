@@ -45,6 +45,32 @@ QStringList Columna(const Grilla& g, int columna) {
   return r;
 }
 
+// The rows of the first sheet below the one whose first cell reads `encabezado`, cells joined by
+// "|": a number in a currency format as "n:<value>", a date as "f:<dd/MM/yyyy>", text as itself,
+// a blank cell as nothing; any other kind of cell as "?<type>:<value>".
+QStringList CeldasTipadas(const QString& xlsx, const QString& encabezado) {
+  QStringList filas;
+  bool debajo = false;
+  for (const QList<CeldaXlsx>& fila : LeerCeldas(xlsx)) {
+    if (!debajo) {
+      debajo = !fila.isEmpty() && fila[0].tipo != u"n" && fila[0].valor == encabezado;
+      continue;
+    }
+    QStringList celdas;
+    for (const CeldaXlsx& c : fila) {
+      if (c.Vacia()) celdas << QString();
+      else if (c.tipo == u"n" && c.formato.contains(u'$')) celdas << QStringLiteral("n:") + c.valor;
+      else if (c.tipo == u"n" && c.formato.contains(QLatin1String("yy")))
+        celdas << QStringLiteral("f:") + MostrarNumero(c.valor.toDouble(), c.formato);
+      else if (c.tipo == u"inlineStr" || c.tipo == u"s" || c.tipo == u"str") celdas << c.valor;
+      else celdas << u'?' + c.tipo + u':' + c.valor;
+    }
+    filas << celdas.join(u'|');
+  }
+  EXPECT_TRUE(debajo) << "no row " << encabezado.toStdString() << " in " << xlsx.toStdString();
+  return filas;
+}
+
 class VentanasDeCuentasTest : public EntornoPrueba {
 protected:
   void SetUp() override {
@@ -59,6 +85,19 @@ protected:
   // in the windows' currency format.
   QString PorCobrarSql(const QString& moneda, const QString& condicion = QStringLiteral("1")) {
     return Regional::FormatoMoneda(Moneda::DesdeDiezmilesimos(ConsultaDirecta(ruta, SqlPorCobrar(moneda, condicion)).toLongLong()), 2);
+  }
+  // `sql` (a sum in ten-thousandths, with %1 for the currency) for pesos and dollars, as the
+  // windows' per-currency boxes show it: "$200.00 MN / $16.00 USD".
+  QString PorMonedaSql(const QString& sql) {
+    QStringList partes;
+    for (const char* m : {"MN", "USD"})
+      partes << Regional::FormatoMoneda(Moneda::DesdeDiezmilesimos(ConsultaDirecta(ruta, sql.arg(QString::fromLatin1(m))).toLongLong()), 2) +
+                    u' ' + QString::fromLatin1(m);
+    return partes.join(QStringLiteral(" / "));
+  }
+  // The same as a spreadsheet cell of CeldasTipadas: "n:1912.5".
+  QString PorCobrarSqlCelda(const QString& moneda, const QString& condicion = QStringLiteral("1")) {
+    return QStringLiteral("n:") + QString::number(ConsultaDirecta(ruta, SqlPorCobrar(moneda, condicion)).toLongLong() / 10000.0, 'g', 15);
   }
 
   // Chooses the export folder through the window's folder dialog and exports under `nombre`.
@@ -114,14 +153,22 @@ TEST_F(VentanasDeCuentasTest, ControlDeCuentasPorClienteYMoneda) {
   EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtArchivo"))->text(), QStringLiteral("SaldosMarzo"));
   const QString texto = TextoDelPdf(pdf);
   for (const char* e : {"Reporte de Saldos de Clientes", "Al 10/12/2026", "EMPRESA DE PRUEBA SA", "EKU9003173C9",
-                        "Total por cobrar: $1,912.50 MN / $100.00 USD"})
+                        "AV. JUAREZ Nº Ext. 100, CENTRO", "Total por cobrar: $1,912.50 MN / $100.00 USD"})
     EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
   EXPECT_EQ(texto.count(QRegularExpression(QStringLiteral("ACME +(MN|USD) +\\$"))), 3) << texto.toStdString();
 
-  const QStringList hoja = LeerHoja(Exportar(w, "cmdExportarXls", QStringLiteral("saldos"))).split(u'\n', Qt::SkipEmptyParts);
-  ASSERT_GE(hoja.size(), 4);
-  EXPECT_EQ(hoja.mid(hoja.size() - 4),
-            QStringList({"Cliente\tMoneda\tSaldo", "ACME\tMN\t$1,332.50", "ACME\tUSD\t$100.00", "ACME\tMN\t$580.00"}));
+  const QString xlsx = Exportar(w, "cmdExportarXls", QStringLiteral("saldos"));
+  const QStringList hoja = LeerHoja(xlsx).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GE(hoja.size(), 6);
+  EXPECT_EQ(hoja.mid(hoja.size() - 6),
+            QStringList({"Cliente\tMoneda\tSaldo", "ACME\tMN\t$1,332.50", "ACME\tUSD\t$100.00", "ACME\tMN\t$580.00",
+                         "Total por cobrar\tMN\t$1,912.50", "Total por cobrar\tUSD\t$100.00"}));
+  // Balances and totals are numbers (in the currency format), never texts; each total per
+  // currency as the database sums it.
+  EXPECT_EQ(CeldasTipadas(xlsx, QStringLiteral("Cliente")),
+            QStringList({"ACME|MN|n:1332.5", "ACME|USD|n:100", "ACME|MN|n:580",
+                         "Total por cobrar|MN|" + PorCobrarSqlCelda(QStringLiteral("MN")),
+                         "Total por cobrar|USD|" + PorCobrarSqlCelda(QStringLiteral("USD"))}));
 
   Control<QPushButton>(w, QStringLiteral("cmdImprimir"))->click();
   ASSERT_NE(w.UltimaVistaPrevia(), nullptr);
@@ -177,6 +224,16 @@ TEST_F(VentanasDeCuentasTest, EstadoDeCuentaPorMonedaConNotasDeCredito) {
   EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtTotal"))->text(), QStringLiteral("$1,692.50 MN / $116.00 USD"));
   EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtCobrado"))->text(), QStringLiteral("$200.00 MN / $16.00 USD"));
   EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtTotalNotasCreditos"))->text(), QStringLiteral("$160.00 MN / $0.00 USD"));
+  // The same sums from the documents, the active receipts and the active credit notes themselves.
+  const QString activas = QStringLiteral("v.Id_Cliente = 1 AND v.Status = 'ACTIVO' AND ifnull(nullif(trim(v.Moneda), ''), 'MN') = '%1'");
+  EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtTotal"))->text(),
+            PorMonedaSql(QStringLiteral("SELECT ifnull(sum(v.Total), 0) FROM Ventas v WHERE ") + activas));
+  EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtCobrado"))->text(),
+            PorMonedaSql(QStringLiteral("SELECT ifnull(sum(r.ImpPagado), 0) FROM Recibos r JOIN Ventas v ON v.Id = r.Id_Factura "
+                                        "WHERE r.status = 'ACTIVO' AND ") + activas));
+  EXPECT_EQ(Control<QLineEdit>(p, QStringLiteral("txtTotalNotasCreditos"))->text(),
+            PorMonedaSql(QStringLiteral("SELECT ifnull(sum(n.Total), 0) FROM Notas_de_Creditos n JOIN Ventas v ON v.Id = n.Id_Venta "
+                                        "WHERE n.Status = 'ACTIVO' AND ") + activas));
   const QString saldo = PorCobrarSql(QStringLiteral("MN"), QStringLiteral("v.Id_Cliente = 1")) + QStringLiteral(" MN / ") +
                         PorCobrarSql(QStringLiteral("USD"), QStringLiteral("v.Id_Cliente = 1")) + QStringLiteral(" USD");
   EXPECT_EQ(saldo, QStringLiteral("$1,332.50 MN / $100.00 USD"));
@@ -184,12 +241,24 @@ TEST_F(VentanasDeCuentasTest, EstadoDeCuentaPorMonedaConNotasDeCredito) {
 
   const QString texto = TextoDelPdf(Exportar(p, "cmdExportarPdf", QStringLiteral("cuenta")));
   for (const char* e : {"Detalle de saldos pendientes", "Cliente: ACME", "RFC: AAA010101AAA", "NOTA DE VENTA 00000045",
-                        "Por Cobrar: $1,332.50 MN / $100.00 USD"})
+                        "AV. JUAREZ Nº Ext. 100, CENTRO", "Por Cobrar: $1,332.50 MN / $100.00 USD"})
     EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
-  const QStringList hoja = LeerHoja(Exportar(p, "cmdExportarXls", QStringLiteral("cuenta"))).split(u'\n', Qt::SkipEmptyParts);
-  ASSERT_GE(hoja.size(), 5);
-  EXPECT_EQ(hoja[hoja.size() - 4], QStringLiteral("05/11/2026\tFACTURA A 00000001\tMN\t$1,000.00\t$0.00\t$1,000.00\t"
+  const QString xlsx = Exportar(p, "cmdExportarXls", QStringLiteral("cuenta"));
+  const QStringList hoja = LeerHoja(xlsx).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GE(hoja.size(), 7);
+  EXPECT_EQ(hoja[hoja.size() - 6], QStringLiteral("05/11/2026\tFACTURA A 00000001\tMN\t$1,000.00\t$0.00\t$1,000.00\t"
                                                   "$160.00\t$1,160.00\t$0.00\t$160.00\t$1,000.00"));
+  // Dates are dates and amounts numbers; the four sums of each currency close the sheet under
+  // their columns (Total, Pagado, Notas de Crédito, Saldo).
+  EXPECT_EQ(CeldasTipadas(xlsx, QStringLiteral("Fecha")),
+            QStringList({"f:05/11/2026|FACTURA A 00000001|MN|n:1000|n:0|n:1000|n:160|n:1160|n:0|n:160|n:1000",
+                         "f:06/11/2026|NOTA DE VENTA 00000045|MN|n:500|n:50|n:450|n:72|n:522|n:200|n:0|n:322",
+                         "f:07/11/2026|FACTURA A 00000002|USD|n:100|n:0|n:100|n:16|n:116|n:16|n:0|n:100",
+                         "f:13/11/2026|NOTA DE VENTA 00000046|MN|n:10.5|n:0|n:10.5|n:0|n:10.5|n:0|n:0|n:10.5",
+                         "|Totales|MN|||||n:1692.5|n:200|n:160|" +
+                             PorCobrarSqlCelda(QStringLiteral("MN"), QStringLiteral("v.Id_Cliente = 1")),
+                         "|Totales|USD|||||n:116|n:16|n:0|" +
+                             PorCobrarSqlCelda(QStringLiteral("USD"), QStringLiteral("v.Id_Cliente = 1"))}));
 }
 
 TEST_F(VentanasDeCuentasTest, SinDeudasLaListaQuedaVaciaYElTotalEnCero) {
@@ -202,6 +271,27 @@ TEST_F(VentanasDeCuentasTest, SinDeudasLaListaQuedaVaciaYElTotalEnCero) {
   ASSERT_EQ(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados()[0].texto, QStringLiteral("Debe seleccionar un cliente de la grilla."));
   EXPECT_TRUE(TextoDelPdf(Exportar(w, "cmdExportarPdf", QStringLiteral("vacio"))).contains(QStringLiteral("Total por cobrar: $0.00 MN")));
+}
+
+TEST_F(VentanasDeCuentasTest, UnaExportacionFallidaSeInformaYNuncaComoFinalizada) {
+  // The chosen folder is gone by the time of the export.
+  const QString carpeta = salida.filePath(QStringLiteral("borrada"));
+  frmCtrlCxC w;
+  frmPlanillaDeCobros p(1);
+  frmClienteMoroso m(1);
+  const std::pair<QWidget*, const char*> casos[] = {{&w, "cmdExportarPdf"}, {&w, "cmdExportarXls"}, {&p, "cmdExportarPdf"},
+                                                    {&p, "cmdExportarXls"}, {&m, "cmdExportarPdf"}};
+  for (const auto& [ventana, boton] : casos) {
+    dialogos->ResponderTexto(carpeta);
+    Control<QPushButton>(*ventana, QStringLiteral("cmdSelCarpeta"))->click();
+    Control<QLineEdit>(*ventana, QStringLiteral("txtArchivo"))->setText(QStringLiteral("saldos"));
+    dialogos->Limpiar();
+    Control<QPushButton>(*ventana, QString::fromLatin1(boton))->click();
+    ASSERT_EQ(dialogos->Mostrados().size(), 1u) << boton;
+    EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Critico) << boton;
+    EXPECT_TRUE(dialogos->Mostrados()[0].texto.startsWith(QStringLiteral("No se pudo exportar el reporte."))) << boton;
+    EXPECT_FALSE(QDir(carpeta).exists()) << boton;
+  }
 }
 
 TEST_F(VentanasDeCuentasTest, ClienteMorosoListaLoAbiertoYEnviaElResumenSoloSiElPdfExiste) {
@@ -245,6 +335,16 @@ TEST_F(VentanasDeCuentasTest, ClienteMorosoListaLoAbiertoYEnviaElResumenSoloSiEl
   const QString saldo = PorCobrarSql(QStringLiteral("MN"), QStringLiteral("v.Id_Cliente = 1")) + QStringLiteral(" MN / ") +
                         PorCobrarSql(QStringLiteral("USD"), QStringLiteral("v.Id_Cliente = 1")) + QStringLiteral(" USD");
   EXPECT_EQ(Control<QLineEdit>(m, QStringLiteral("txtTotalSaldo"))->text(), saldo);
+  // Every active document of customer 1 is open, so the other two sums are those of its active
+  // documents and of their active receipts.
+  EXPECT_EQ(Control<QLineEdit>(m, QStringLiteral("txtTotal"))->text(), QStringLiteral("$1,692.50 MN / $116.00 USD"));
+  EXPECT_EQ(Control<QLineEdit>(m, QStringLiteral("txtTotalCobrado"))->text(), QStringLiteral("$200.00 MN / $16.00 USD"));
+  const QString activas = QStringLiteral("v.Id_Cliente = 1 AND v.Status = 'ACTIVO' AND ifnull(nullif(trim(v.Moneda), ''), 'MN') = '%1'");
+  EXPECT_EQ(Control<QLineEdit>(m, QStringLiteral("txtTotal"))->text(),
+            PorMonedaSql(QStringLiteral("SELECT ifnull(sum(v.Total), 0) FROM Ventas v WHERE ") + activas));
+  EXPECT_EQ(Control<QLineEdit>(m, QStringLiteral("txtTotalCobrado"))->text(),
+            PorMonedaSql(QStringLiteral("SELECT ifnull(sum(r.ImpPagado), 0) FROM Recibos r JOIN Ventas v ON v.Id = r.Id_Factura "
+                                        "WHERE r.status = 'ACTIVO' AND ") + activas));
 
   // The address decides the mail button.
   auto* email = Control<QLineEdit>(m, QStringLiteral("txtEmail"));
@@ -289,6 +389,7 @@ TEST_F(VentanasDeCuentasTest, ClienteMorosoListaLoAbiertoYEnviaElResumenSoloSiEl
   Guardar(copia.fileName());
   const QString texto = TextoDelPdf(copia.fileName());
   for (const char* e : {"Resumen de Cuentas por Pagar al 10/12/2026", "Cliente: ACME", "RFC: AAA010101AAA",
+                        "AV. JUAREZ Nº Ext. 100, CENTRO",
                         "Le recordamos su saldo.", "NOTA DE VENTA 00000045", "Saldo Pendiente: $1,332.50 MN / $100.00 USD"})
     EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
   // The attachment lives only while the mail is sent.
