@@ -34,7 +34,7 @@ constexpr int kRolCargado = Qt::UserRole + 4;
 constexpr int kRolComprobante = Qt::UserRole + 5;
 
 // The pictures of the image list, 16 by 16: a person for the customer, a sheet in the colour of
-// the document's kind, greyed and crossed in red when the document is not active.
+// the document's kind, paler and marked with a red cross when the document is not active.
 QIcon Persona() {
   QPixmap p(16, 16);
   p.fill(Qt::transparent);
@@ -56,24 +56,28 @@ QIcon Hoja(const QColor& color, bool cancelada) {
   p.fill(Qt::transparent);
   QPainter g(&p);
   g.setRenderHint(QPainter::Antialiasing);
-  const QColor borde = cancelada ? QColor(0x80, 0x80, 0x80) : color.darker(150);
+  const QColor tinta = cancelada ? color.lighter(150) : color;
   QPainterPath hoja;
-  hoja.moveTo(2.5, 0.5);
-  hoja.lineTo(10.5, 0.5);
-  hoja.lineTo(13.5, 3.5);
-  hoja.lineTo(13.5, 15.5);
-  hoja.lineTo(2.5, 15.5);
+  hoja.moveTo(1.5, 0.5);
+  hoja.lineTo(9.5, 0.5);
+  hoja.lineTo(12.5, 3.5);
+  hoja.lineTo(12.5, 15.5);
+  hoja.lineTo(1.5, 15.5);
   hoja.closeSubpath();
-  g.setPen(QPen(borde, 1));
+  g.setPen(QPen(tinta.darker(150), 1));
   g.setBrush(Qt::white);
   g.drawPath(hoja);
-  g.fillRect(QRectF(4, 5, 8, 2), cancelada ? QColor(0xb0, 0xb0, 0xb0) : color);
-  g.fillRect(QRectF(4, 8.5, 8, 1.5), cancelada ? QColor(0xc8, 0xc8, 0xc8) : color.lighter(140));
-  g.fillRect(QRectF(4, 11.5, 6, 1.5), cancelada ? QColor(0xc8, 0xc8, 0xc8) : color.lighter(140));
+  g.fillRect(QRectF(3, 4, 8, 2), tinta);
+  g.fillRect(QRectF(3, 7.5, 8, 1.5), tinta.lighter(130));
+  g.fillRect(QRectF(3, 10.5, 6, 1.5), tinta.lighter(130));
   if (cancelada) {
-    g.setPen(QPen(QColor(0xd0, 0x10, 0x10), 2.2, Qt::SolidLine, Qt::RoundCap));
-    g.drawLine(QPointF(3, 4), QPointF(13, 14));
-    g.drawLine(QPointF(13, 4), QPointF(3, 14));
+    // A red mark in the corner: the kind stays readable.
+    g.setPen(QPen(Qt::white, 1));
+    g.setBrush(QColor(0xd0, 0x10, 0x10));
+    g.drawEllipse(QRectF(6, 6, 10, 10));
+    g.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+    g.drawLine(QPointF(8.8, 8.8), QPointF(13.2, 13.2));
+    g.drawLine(QPointF(13.2, 8.8), QPointF(8.8, 13.2));
   }
   return QIcon(p);
 }

@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -83,6 +84,21 @@ const char* const kTodo =
     "CLIENTE4[ZETA]cliente\n"
     "  FACTURA8[FACTURA 7]factura_cancel\n"
     "  FACTURA10[FACTURA 102]factura_cancel";
+
+// Runs `accion` on the modal window named `nombre` once it is the active one (the window that
+// opens it is left alone); closes it if left open.
+void AlMostrarVentana(const QString& nombre, std::function<void(QDialog&)> accion, int intentos = 2000) {
+  QTimer::singleShot(intentos == 2000 ? 0 : 5, [nombre, accion, intentos] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible() || d->objectName() != nombre) {
+      if (intentos > 0) AlMostrarVentana(nombre, accion, intentos - 1);
+      else ADD_FAILURE() << "no window " << nombre.toStdString() << " was shown";
+      return;
+    }
+    accion(*d);
+    if (d->isVisible()) d->reject();
+  });
+}
 
 class frmClientesFacturasRecibosTest : public EntornoPrueba {
 protected:
@@ -154,6 +170,14 @@ protected:
            tipo + "\" Serie=\"" + serie + "\" Folio=\"" + folio + "\"/>\r\n";
   }
 
+  // With QUENTA_CAPTURAS set, the main window's picture is kept there to be looked at.
+  static void Capturar(const QString& nombre) {
+    const QString carpeta = qEnvironmentVariable("QUENTA_CAPTURAS");
+    if (carpeta.isEmpty()) return;
+    QApplication::processEvents();
+    Principal().grab().save(carpeta + u'/' + nombre + QStringLiteral(".png"));
+  }
+
   QString ruta;
 };
 
@@ -182,6 +206,8 @@ TEST_F(frmClientesFacturasRecibosTest, ElMenuMuestraATodosLosClientesYCadaClient
 
   Btn(f, "cmdExpandAll")->click();
   EXPECT_EQ(Arbol(*t), QString::fromUtf8(kTodo));
+  Elegir(f, QStringLiteral("RECIBO_6"));
+  Capturar(QStringLiteral("frmClientesFacturasRecibos"));
   int expandidos = 0, nodos = 0;
   std::function<void(QTreeWidgetItem*)> contar = [&](QTreeWidgetItem* i) {
     ++nodos;
@@ -379,6 +405,33 @@ TEST_F(frmClientesFacturasRecibosTest, UnaVentaSeAbreEnLaVentanaDeVentasQueCierr
     ASSERT_NE(ventas, nullptr);
     EXPECT_EQ(ventas->IdVentaActual(), QString::fromLatin1(clave).mid(7).toInt());
   }
+}
+
+// The receipt viewer opened from the tree closes the tree before it starts a cancellation.
+TEST_F(frmClientesFacturasRecibosTest, LaCancelacionDeUnReciboCierraElArbol) {
+  Principal().Elegir(M::Cuentas);
+  F* f = Bitacora();
+  ASSERT_NE(f, nullptr);
+  Btn(f, "cmdExpandAll")->click();
+  Elegir(f, QStringLiteral("RECIBO_2"));
+  bool arbolDuranteLaCancelacion = true, cancelacion = false;
+  AlMostrarVentana(QStringLiteral("frmVerReciboDePago"), [&](QDialog& visor) {
+    // No: nothing happens, the tree stays.
+    Control<QPushButton>(visor, QStringLiteral("cmdCancelarComprobante"))->click();
+    EXPECT_NE(Bitacora(), nullptr);
+    AlMostrarVentana(QStringLiteral("frmCancelarReciboPago"), [&](QDialog&) {
+      cancelacion = true;
+      arbolDuranteLaCancelacion = Bitacora() != nullptr;
+    });
+    dialogos->Responder(Mensajes::Respuesta::Si);
+    Control<QPushButton>(visor, QStringLiteral("cmdCancelarComprobante"))->click();
+  });
+  Btn(f, "cmdVerComprobante")->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(cancelacion);
+  EXPECT_FALSE(arbolDuranteLaCancelacion);
+  EXPECT_TRUE(Abiertas().isEmpty());
+  EXPECT_EQ(dialogos->Textos().first(), QStringLiteral("¿Confirma cancelar el comprobante actual?"));
 }
 
 } // namespace
