@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <algorithm>
@@ -76,20 +77,22 @@ int main(int argc, char** argv) {
                                                    "JOIN Ventas v ON v.Id = n.Id_Venta WHERE v.Id_Cliente = 1"))
                 .Filas();
   });
-  auto Arbol = [](qint32 cliente, bool abrir, int* nodos) {
+  // `abrir`: 1 opens the first customer's node, 2 presses "Expandir Nodos".
+  auto Arbol = [](qint32 cliente, int abrir, int* nodos) {
     frmClientesFacturasRecibos w;
     w.setId_Cliente(cliente);
     w.show();
     auto* t = w.findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
-    if (abrir && t->topLevelItemCount()) t->topLevelItem(0)->setExpanded(true);
+    if (abrir == 1 && t->topLevelItemCount()) t->topLevelItem(0)->setExpanded(true);
+    if (abrir == 2) w.findChild<QPushButton*>(QStringLiteral("cmdExpandAll"))->click();
     w.repaint();
     QApplication::processEvents();
     *nodos = 0;
     for (int k = 0; k < t->topLevelItemCount(); ++k) *nodos += Nodos(t->topLevelItem(k));
   };
   int nodosCerrado = 0, nodosAbierto = 0, raices = 0;
-  const double cerrado = MedianaMs([&] { Arbol(1, false, &nodosCerrado); });
-  const double abierto = MedianaMs([&] { Arbol(1, true, &nodosAbierto); });
+  const double cerrado = MedianaMs([&] { Arbol(1, 0, &nodosCerrado); });
+  const double abierto = MedianaMs([&] { Arbol(1, 1, &nodosAbierto); });
 
   int clientes = 0;
   const double refTodos = MedianaMs([&] {
@@ -99,10 +102,21 @@ int main(int argc, char** argv) {
                                                       "Ventas.Id_Cliente, Clientes.Cliente"))
                    .Filas();
   });
-  const double todos = MedianaMs([&] { Arbol(0, false, &raices); });
+  const double todos = MedianaMs([&] { Arbol(0, 0, &raices); });
+
+  // Every document of every customer: the bare reads, then the tree with every node open.
+  int total = 0;
+  const double refTodo = MedianaMs([&] {
+    Conexion c(*GestorBD);
+    total = GestorBD->RetornarDatos(QStringLiteral("SELECT Id, Id_Cliente, Comprobante, Folio, Status FROM Ventas")).Filas();
+    total += GestorBD->RetornarDatos(QStringLiteral("SELECT Id, Id_Factura, Folio, status FROM Recibos")).Filas();
+    total += GestorBD->RetornarDatos(QStringLiteral("SELECT Id, Id_Venta, Folio, Status FROM Notas_de_Creditos")).Filas();
+  });
+  int nodosTodo = 0;
+  const double todo = MedianaMs([&] { Arbol(0, 2, &nodosTodo); });
 
   if (!dialogos.Mostrados().empty() || nodosCerrado != 1 || nodosAbierto != docs + 1 || raices != clientes ||
-      clientes != 2000) {
+      clientes != 2000 || nodosTodo != total + clientes) {
     std::fprintf(stderr, "failed: %d/%d nodes for %d documents, %d/%d customers %s\n", nodosCerrado, nodosAbierto, docs,
                  raices, clientes, qPrintable(dialogos.Textos().join(u'\n')));
     return 1;
@@ -111,10 +125,13 @@ int main(int argc, char** argv) {
   std::printf("reference: bare query of one customer's %d documents     %8.2f ms\n", docs, refCliente);
   std::printf("tree of that customer shown                             %8.2f ms  (%.2f x reference; target < 500 ms)\n",
               cerrado, cerrado / refCliente);
-  std::printf("the same with the customer open (%d nodes)            %8.2f ms  (%.2f x reference; target < 500 ms)\n",
+  std::printf("the same with the customer open (%d nodes)             %8.2f ms  (%.2f x reference; target < 500 ms)\n",
               nodosAbierto, abierto, abierto / refCliente);
   std::printf("reference: bare query of the customers with sales (%d)  %8.2f ms\n", clientes, refTodos);
   std::printf("tree of every customer shown                            %8.2f ms  (%.2f x reference)\n", todos,
               todos / refTodos);
+  std::printf("reference: bare query of every document (%d)       %8.2f ms\n", total, refTodo);
+  std::printf("tree of every customer, every node open (Expandir)  %8.2f ms  (%.2f x reference)\n", todo,
+              todo / refTodo);
   return 0;
 }
