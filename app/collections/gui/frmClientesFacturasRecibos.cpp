@@ -121,7 +121,7 @@ frmClientesFacturasRecibos::frmClientesFacturasRecibos(QWidget* padre)
   txtNodoActual->setObjectName(QStringLiteral("txtNodoActual"));
   SoloLectura(txtNodoActual);
 
-  // In the list's order.
+  // The pictures by key.
   ImageList1 = {{QStringLiteral("cliente"), Persona()},
                 {QStringLiteral("nc_cancel"), Hoja(kNota, true)},
                 {QStringLiteral("nc"), Hoja(kNota, false)},
@@ -318,6 +318,11 @@ void frmClientesFacturasRecibos::VerComprobante() {
   // The modal viewers belong to the main window: this window may be closed while they are open
   // (a receipt's cancellation closes it), so nothing here runs after they return.
   QWidget* principal = window();
+  if (tipo_ != Tipo::Venta) {
+    // A sale window still open (it refused to close when the tree loaded) goes first.
+    frmMain::CerrarAbierta(frmMain::Menu::GenerarVentas);
+    QApplication::processEvents();
+  }
   switch (tipo_) {
   case Tipo::Venta:
     // An open sale window is closed first (its own rules apply); the new one closes this tree.
