@@ -12,6 +12,7 @@
 #include "core/Mensajes.h"
 #include "core/Regional.h"
 #include "core/gui/GeneralVentanas.h"
+#include "core/gui/frmMain.h"
 #include "issuing/CFDI.h"
 #include "issuing/FormasNumericas.h"
 #include "issuing/Mail.h"
@@ -441,6 +442,9 @@ void frmVerReciboDePago::EnviarMail() {
 
 void frmVerReciboDePago::CancelarComprobante() {
   if (!MsgPregunta(QStringLiteral("¿Confirma cancelar el comprobante actual?"), TituloAplicacion())) return;
+  // The documents tree would show the receipt as it was: it closes before the cancellation.
+  frmMain::CerrarAbierta(frmMain::Menu::Cuentas);
+  QApplication::processEvents();
   Sustituir();
 }
 

@@ -51,6 +51,11 @@ QWidget* frmImportaBD();
 
 // Collections: receivables
 QWidget* frmCtrlCxC();
+QWidget* frmClientesFacturasRecibos();
+
+// Collections: the documents tree shown in the main window on the customer `idCliente` (the
+// customer window); an open tree is closed first.
+void MostrarBitacora(int idCliente);
 
 // Sales and invoicing screens
 QWidget* frmABM_Ventas();

@@ -115,7 +115,8 @@ const std::vector<En>& frmMain::TablaDeMenus() {
       Ventana(M::FacturaMostrador, "FacturaMostrador", M::Ventas, "Factura de Mostrador", &Fabricas::frmFacturaMostrador),
       Submenu(M::Tresval, "Tresval", M::Ninguno, "Cuentas && Clientes"),
       // Rebuilt for all customers on every choice.
-      {M::Cuentas, "Cuentas", M::Tresval, "Bitácora de Comprobantes", T::Ventana, nullptr, nullptr, true},
+      {M::Cuentas, "Cuentas", M::Tresval, "Bitácora de Comprobantes", T::Ventana, &Fabricas::frmClientesFacturasRecibos,
+       nullptr, true},
       Ventana(M::CuentasPorCobrar, "CuentasPorCobrar", M::Tresval, "Cuentas por Cobrar", &Fabricas::frmCtrlCxC),
       Submenu(M::Reportes, "Reportes", M::Ninguno, "Reportes"),
       Ventana(M::ResumenDeVentas, "ResumenDeVentas", M::Reportes, "Resumen de Ventas", &Fabricas::frmRptResumenDeVentas),
@@ -348,6 +349,15 @@ bool frmMain::CerrarVentana(Menu entrada) {
   delete w.data();
   delete sub.data();
   return true;
+}
+
+void frmMain::CerrarAbierta(Menu entrada) {
+  if (!instancia) return;
+  const auto it = instancia->ventanas_.find(entrada);
+  if (it == instancia->ventanas_.end() || !it->second) return;
+  QWidget* w = it->second;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->close();
+  else w->close();
 }
 
 void frmMain::MostrarVentana(const Entrada& e, const std::function<void(QWidget*)>& alCrear) {

@@ -61,6 +61,9 @@ public:
   static void Refrescar();
   // Closes the open window of a menu entry through its own closing rules; false when it refused.
   bool CerrarVentana(Menu entrada);
+  // The same when the main window exists, without waiting: the window hides now and goes at the
+  // next turn of the event loop, so a caller still inside one of its buttons returns safely.
+  static void CerrarAbierta(Menu entrada);
   // The toolbar's click handler: dispatches on the button's key (letter case counts).
   void Toolbar1_ButtonClick(const QString& clave);
 

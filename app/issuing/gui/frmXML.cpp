@@ -3,6 +3,7 @@
 #include "core/General.h"
 #include "core/Mensajes.h"
 #include "core/gui/GeneralVentanas.h"
+#include "records/Notas_de_Creditos.h"
 #include "records/Recibos.h"
 #include "records/Ventas.h"
 
@@ -128,6 +129,11 @@ void frmXML::CargarXML() {
     r.Cargar(idVenta_);
     setWindowTitle(QStringLiteral("Recibo de pago ") + r.Serie() + r.Folio());
     ruta = r.RecuperarXML();
+  } else if (comprobante_ == QStringLiteral("NOTA DE CRÉDITO")) {
+    Notas_de_Creditos n;
+    n.Cargar(idVenta_);
+    setWindowTitle(QStringLiteral("Nota de crédito ") + n.Serie() + QString::number(n.Folio()));
+    ruta = n.RecuperarXML();
   } else if (comprobante_ == QLatin1String("FACTURA")) {
     Ventas v;
     v.Cargar(idVenta_);

@@ -9,9 +9,9 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The stored XML of an invoice (Ventas) or a payment receipt (Recibos) as a tree: elements, their
-// attributes and values, texts, comments and the XML declaration. The caller sets Comprobante and
-// Id_Venta and shows the window modally; the first showing loads the document. A level is added
+// The stored XML of an invoice (Ventas), a payment receipt (Recibos) or a credit note
+// (Notas_de_Creditos) as a tree: elements, their attributes and values, texts, comments and the
+// XML declaration. The caller sets Comprobante and Id_Venta and shows the window modally; the first showing loads the document. A level is added
 // when its parent is first expanded. A document that does not parse is reported with the
 // parser's code, line, position and reason, and the tree keeps its placeholder line.
 class frmXML : public QDialog {
@@ -26,7 +26,7 @@ public:
   explicit frmXML(QWidget* parent = nullptr);
   ~frmXML() override;
 
-  // "FACTURA" or "RECIBO".
+  // "FACTURA", "RECIBO" or "NOTA DE CRÉDITO"; Id_Venta is then the row's Id in that table.
   void setComprobante(const QString& comprobante) { comprobante_ = comprobante; }
   void setId_Venta(qint32 id) { idVenta_ = id; }
 

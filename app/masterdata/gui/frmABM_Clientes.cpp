@@ -194,8 +194,6 @@ frmABM_Clientes::frmABM_Clientes(QWidget* padre)
   });
   connect(cmdVerComprobante_, &QPushButton::clicked, this, [this] { VerComprobante(); });
   connect(vsComprobantes_, &Grilla::DobleClick, this, [this] { VerComprobante(); });
-  // The documents tree comes with its subsystem.
-  MantenerDeshabilitado(cmdboton(Boton::Propio1), [] { return static_cast<bool>(AbrirBitacora); });
 }
 
 void frmABM_Clientes::Preparar() {
@@ -247,9 +245,9 @@ void frmABM_Clientes::VerComprobante() {
 }
 
 void frmABM_Clientes::BotonPropio(Boton boton) {
-  if (boton != Boton::Propio1 || !AbrirBitacora) return;
-  QApplication::processEvents();
-  AbrirBitacora(R().Id());
+  if (boton != Boton::Propio1) return;
+  // The documents tree of the customer shown (by its Id: two customers may share a name).
+  Fabricas::MostrarBitacora(R().Id());
 }
 
 void frmABM_Clientes::Proponer() {

@@ -2,8 +2,6 @@
 #include "core/gui/FormularioABM.h"
 #include "masterdata/Clientes.h"
 
-#include <functional>
-
 class Grilla;
 class QDateEdit;
 class QPlainTextEdit;
@@ -15,10 +13,6 @@ class QTabWidget;
 class frmABM_Clientes : public FormularioABMDe<Clientes> {
 public:
   explicit frmABM_Clientes(QWidget* padre = nullptr);
-
-  // How the customer documents tree is opened on one customer; its subsystem sets it. Until then
-  // "Bitácora" stays disabled.
-  static inline std::function<void(qint32 idCliente)> AbrirBitacora;
 
 protected:
   void Preparar() override;

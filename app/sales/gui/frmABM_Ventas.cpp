@@ -565,6 +565,9 @@ void frmABM_Ventas::PrimeraCarga() {
 }
 
 void frmABM_Ventas::AlActivar() {
+  // A sale shown here and the customer documents tree never stay open together (the tree goes at
+  // the next turn of the event loop, so a tree button that opened this window returns safely).
+  frmMain::CerrarAbierta(frmMain::Menu::Cuentas);
   if (!accionLarga_) BorrarArchivosTemporales();
   AplicarPermisos();
   CargarArticulos();

@@ -122,9 +122,9 @@ TEST_F(MainTest, MenusAndToolbarComeFromOneTable) {
     ASSERT_TRUE(a) << nombre;
     EXPECT_EQ(a->text(), QString::fromUtf8(texto)) << nombre;
   }
-  // Entries whose windows do not exist yet are switched off, and so are their toolbar buttons.
-  EXPECT_FALSE(Accion(w, "Cuentas")->isEnabled());
-  EXPECT_FALSE(Accion(w, "Toolbar1_treeview")->isEnabled());
+  // Every entry's window exists: the documents tree's entry and its toolbar button are on too.
+  EXPECT_TRUE(Accion(w, "Cuentas")->isEnabled());
+  EXPECT_TRUE(Accion(w, "Toolbar1_treeview")->isEnabled());
   EXPECT_TRUE(Accion(w, "CuentasPorCobrar")->isEnabled());
   EXPECT_TRUE(Accion(w, "Toolbar1_CxC")->isEnabled());
   EXPECT_TRUE(Accion(w, "Cobros")->isEnabled());

@@ -5,10 +5,14 @@
 #include "core/Config.h"
 #include "core/Usuarios.h"
 #include "core/gui/Grilla.h"
+#include "core/gui/frmMain.h"
 #include "masterdata/Clientes.h"
 #include "masterdata/gui/frmABM_Clientes.h"
 
 #include <QDateEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -30,7 +34,7 @@ protected:
   }
   void TearDown() override {
     delete v;
-    frmABM_Clientes::AbrirBitacora = nullptr;
+    frmMain::Descargar();
     EntornoPrueba::TearDown();
   }
   void Abrir() {
@@ -85,7 +89,7 @@ TEST_F(frmABM_ClientesTest, BrowsingShowsTheCustomerAndTheGridsWorkInBrowseMode)
   EXPECT_EQ(Caja("txtCliente")->text(), QStringLiteral("ÑANDÚ O´HIGGINS"));
   EXPECT_EQ(Control<QDateEdit>(*v, QStringLiteral("dtFecha"))->date(), QDate(2024, 5, 6));
   EXPECT_EQ(Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->currentIndex(), 0);
-  EXPECT_EQ(Habilitados(*v), QStringLiteral("0 1 2 3 4 5 6 7 10")) << "no documents tree yet: Bitácora stays off";
+  EXPECT_EQ(Habilitados(*v), QStringLiteral("0 1 2 3 4 5 6 7 10 11"));
 
   auto* g = Control<Grilla>(*v, QStringLiteral("vsComprobantes"));
   EXPECT_TRUE(g->isEnabled());
@@ -111,21 +115,39 @@ TEST_F(frmABM_ClientesTest, BrowsingShowsTheCustomerAndTheGridsWorkInBrowseMode)
   EXPECT_EQ(a, 1);
 }
 
-TEST_F(frmABM_ClientesTest, TheTreeOpensOnceItIsRegistered) {
+// "Bitácora" opens the customer documents tree in the main window, as the program does, on the
+// customer shown (by its Id).
+TEST_F(frmABM_ClientesTest, TheTreeOpensOnTheCustomerShown) {
   Ventas();
-  const qint32 a = Nuevo(QStringLiteral("00001"), QStringLiteral("UNO"));
+  Nuevo(QStringLiteral("00001"), QStringLiteral("UNO"));
+  const qint32 b = Nuevo(QStringLiteral("00002"), QStringLiteral("UNO"));
   SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Status) VALUES "
-                                  "(7, %1, '2024-06-02 10:00:00', 'FACTURA', 'A', 12, 'ACTIVO')")
-                       .arg(a));
-  qint32 cliente = -1;
-  frmABM_Clientes::AbrirBitacora = [&](qint32 id) { cliente = id; };
-  Abrir();
-  EXPECT_EQ(Habilitados(*v), QStringLiteral("0 1 2 3 4 5 6 7 10 11"));
-  Pulsar(*v, 11);
-  EXPECT_EQ(cliente, a);
-  Pulsar(*v, 6);
-  EXPECT_FALSE(::Boton(*v, 11)->isEnabled()) << "a browse button";
-  EXPECT_TRUE(Control<QPushButton>(*v, QStringLiteral("cmdVerComprobante"))->isEnabled());
+                                  "(7, 1, '2024-06-02 10:00:00', 'FACTURA', 'A', 12, 'ACTIVO'),"
+                                  "(8, %1, '2024-06-02 10:00:00', 'FACTURA', 'A', 13, 'ACTIVO')")
+                       .arg(b));
+  frmMain& principal = frmMain::Instancia();
+  principal.show();
+  principal.Elegir(frmMain::Menu::Clientes);
+  QApplication::processEvents();
+  auto* clientes = principal.Area()->activeSubWindow()->widget();
+  ASSERT_EQ(clientes->objectName(), QStringLiteral("frmABM_Clientes"));
+  EXPECT_EQ(Habilitados(*clientes), QStringLiteral("0 1 2 3 4 5 6 7 10 11"));
+  Pulsar(*clientes, 2);
+  Pulsar(*clientes, 11);
+  QApplication::processEvents();
+  QWidget* arbol = principal.Area()->activeSubWindow()->widget();
+  ASSERT_EQ(arbol->objectName(), QStringLiteral("frmClientesFacturasRecibos"));
+  auto* t = Control<QTreeWidget>(*arbol, QStringLiteral("TreeView1"));
+  ASSERT_EQ(t->topLevelItemCount(), 1);
+  EXPECT_EQ(t->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("CLIENTE%1").arg(b));
+  t->topLevelItem(0)->setExpanded(true);
+  ASSERT_EQ(t->topLevelItem(0)->childCount(), 1);
+  EXPECT_EQ(t->topLevelItem(0)->child(0)->text(0), QStringLiteral("FACTURA 13"));
+
+  principal.Area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(clientes->parentWidget()));
+  Pulsar(*clientes, 6);
+  EXPECT_FALSE(::Boton(*clientes, 11)->isEnabled()) << "a browse button";
+  EXPECT_TRUE(Control<QPushButton>(*clientes, QStringLiteral("cmdVerComprobante"))->isEnabled());
 }
 
 TEST_F(frmABM_ClientesTest, NewProposesTheNextCodeAndTheCountryAndChecksInOrder) {

@@ -1,0 +1,43 @@
+#pragma once
+// The documents issued to customers as a tree: each customer with sales notes or invoices, under
+// it its sales, under each sale its payment receipts and then its credit notes. Every node is
+// told by its kind and the row's Id (its key), never by its text; customers by their Id, never by
+// their name (two customers may share one).
+#include <QString>
+#include <vector>
+
+namespace BitacoraDeComprobantes {
+
+enum class Tipo { Cliente, Venta, Recibo, NotaDeCredito };
+
+struct Nodo {
+  Tipo tipo = Tipo::Cliente;
+  qint32 id = 0;
+  // The customer of a sale, the sale of a receipt or a credit note; 0 for a customer.
+  qint32 padre = 0;
+  // The customer's name, or the sale's kind ("FACTURA", "NOTA DE VENTA").
+  QString nombre;
+  QString folio; // as stored
+  QString status;
+};
+
+// The customers that have at least one sales note or invoice, by Id; `idCliente` below 1 means
+// every customer, otherwise only that one (none when it has no sales).
+std::vector<Nodo> Clientes(qint32 idCliente);
+
+// Every sale of the customer (below 1: of every customer), then every receipt and every credit
+// note of those sales, each group by Id: three queries whatever the number of documents.
+std::vector<Nodo> Documentos(qint32 idCliente);
+
+// "CLIENTE", "FACTURA", "RECIBO_" or "N_CRED_" followed by the Id.
+QString Clave(const Nodo& n);
+// The text the tree shows: the customer's name, "FACTURA 102", " RECIBO DE PAGO 7",
+// " NOTA DE CRÉDITO 3".
+QString Texto(const Nodo& n);
+// The picture's key: "cliente", "factura", "recibo", "nc", with "_cancel" for any status other
+// than "ACTIVO" (an empty one too).
+QString Imagen(const Nodo& n);
+// Only "ACTIVO", exactly, is active.
+bool Activo(const Nodo& n);
+
+} // namespace BitacoraDeComprobantes

@@ -1,0 +1,437 @@
+// The customer documents tree opened as the program opens it (the main window's menu entry and
+// toolbar button, the customers window's "Bitácora" button) on a seeded database of invoices and
+// sales notes, receipts and credit notes, active and cancelled: its nodes, keys, texts and
+// pictures, the documents read when a customer is expanded, the buttons each node switches, and
+// the window each button opens for each kind and status.
+#include "../SemillaCobranza.h"
+#include "collections/gui/frmClientesFacturasRecibos.h"
+#include "collections/gui/frmVerReciboDePago.h"
+#include "core/Mensajes.h"
+#include "core/Usuarios.h"
+#include "core/gui/frmMain.h"
+#include "issuing/gui/frmXML.h"
+#include "records/Notas_de_Creditos.h"
+#include "records/Recibos.h"
+#include "records/Ventas.h"
+#include "sales/gui/frmABM_Ventas.h"
+#include "support/EntornoPrueba.h"
+#include "support/Ventanas.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+using F = frmClientesFacturasRecibos;
+using M = frmMain::Menu;
+
+// Beside the shared fixture: a cancelled invoice (sale 5) with an active and a cancelled receipt
+// and a cancelled credit note, an invoice with an empty status, and a customer without sales.
+const char* kMas = R"(
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (5, 'C005', 'SIN VENTAS', 'EEE010101EEE');
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda) VALUES
+  (10, 4, '2026-11-14 00:00:00', 'FACTURA', 'A', 102, 10000, '', 'MN');
+INSERT INTO Recibos (Id, Id_Factura, Fecha, Comprobante, Serie, Folio, status, Moneda, ImpPagado) VALUES
+  (5, 5, '2026-11-24 00:00:00', 'RECIBO', 'P', '7', 'ACTIVO', 'MN', 10000),
+  (6, 5, '2026-11-24 00:00:00', 'RECIBO', 'P', '8', 'CANCELADO', 'MN', 10000);
+INSERT INTO Notas_de_Creditos (Id, Id_Venta, Fecha, Serie, Folio, Total, Status) VALUES
+  (4, 5, '2026-11-28 00:00:00', 'NC', 9, 10000, 'CANCELADO');
+)";
+
+// Every node of the tree, one line each: indentation by level, key, text between brackets, picture.
+QString Arbol(const QTreeWidget& t) {
+  QStringList lineas;
+  std::function<void(const QTreeWidgetItem*, int)> ver = [&](const QTreeWidgetItem* i, int nivel) {
+    lineas << QString(nivel * 2, u' ') + i->data(0, F::kRolClave).toString() + u'[' + i->text(0) + u']' +
+                  i->data(0, F::kRolImagen).toString();
+    for (int k = 0; k < i->childCount(); ++k) ver(i->child(k), nivel + 1);
+  };
+  for (int k = 0; k < t.topLevelItemCount(); ++k) ver(t.topLevelItem(k), 0);
+  return lineas.join(u'\n');
+}
+
+// Worked from the fixture: customers by Id (the two "ACME" apart), sales by Id, under each sale its
+// receipts, then its credit notes; customer 5 has no sales and is not there.
+const char* const kTodo =
+    "CLIENTE1[ACME]cliente\n"
+    "  FACTURA1[FACTURA 1]factura\n"
+    "    N_CRED_1[ NOTA DE CRÉDITO 1]nc\n"
+    "  FACTURA2[NOTA DE VENTA 45]factura\n"
+    "    RECIBO_1[ RECIBO DE PAGO 1]recibo_cancel\n"
+    "    RECIBO_2[ RECIBO DE PAGO 2]recibo\n"
+    "  FACTURA3[FACTURA 2]factura\n"
+    "    RECIBO_3[ RECIBO DE PAGO 3]recibo\n"
+    "  FACTURA9[NOTA DE VENTA 46]factura\n"
+    "CLIENTE2[ACME]cliente\n"
+    "  FACTURA4[FACTURA 3]factura\n"
+    "    N_CRED_2[ NOTA DE CRÉDITO 2]nc_cancel\n"
+    "  FACTURA5[FACTURA 4]factura_cancel\n"
+    "    RECIBO_5[ RECIBO DE PAGO 7]recibo\n"
+    "    RECIBO_6[ RECIBO DE PAGO 8]recibo_cancel\n"
+    "    N_CRED_4[ NOTA DE CRÉDITO 9]nc_cancel\n"
+    "CLIENTE3[BETA]cliente\n"
+    "  FACTURA6[FACTURA 5]factura\n"
+    "    RECIBO_4[ RECIBO DE PAGO 4]recibo\n"
+    "  FACTURA7[FACTURA 6]factura\n"
+    "    N_CRED_3[ NOTA DE CRÉDITO 3]nc\n"
+    "CLIENTE4[ZETA]cliente\n"
+    "  FACTURA8[FACTURA 7]factura_cancel\n"
+    "  FACTURA10[FACTURA 102]factura_cancel";
+
+// Runs `accion` on the modal window named `nombre` once it is the active one (the window that
+// opens it is left alone); closes it if left open.
+void AlMostrarVentana(const QString& nombre, std::function<void(QDialog&)> accion, int intentos = 2000) {
+  QTimer::singleShot(intentos == 2000 ? 0 : 5, [nombre, accion, intentos] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible() || d->objectName() != nombre) {
+      if (intentos > 0) AlMostrarVentana(nombre, accion, intentos - 1);
+      else ADD_FAILURE() << "no window " << nombre.toStdString() << " was shown";
+      return;
+    }
+    accion(*d);
+    if (d->isVisible()) d->reject();
+  });
+}
+
+class frmClientesFacturasRecibosTest : public EntornoPrueba {
+protected:
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    AsegurarAplicacion();
+    ruta = AbrirBaseDePrueba();
+    SqlDirecto(ruta, QString::fromUtf8(kSemillaCobranza));
+    SqlDirecto(ruta, QString::fromUtf8(kMas));
+    UsuarioActual = std::make_unique<Usuarios>();
+    ASSERT_TRUE(UsuarioActual->Cargar(1));
+    frmMain::Instancia().show();
+  }
+  void TearDown() override {
+    frmMain::Descargar();
+    EntornoPrueba::TearDown();
+  }
+
+  static frmMain& Principal() { return frmMain::Instancia(); }
+  // The open windows of the main window's area, by object name.
+  static QStringList Abiertas() {
+    QStringList r;
+    for (QMdiSubWindow* s : Principal().Area()->subWindowList())
+      if (s->widget() && s->isVisible()) r << s->widget()->objectName();
+    return r;
+  }
+  static F* Bitacora() {
+    for (QMdiSubWindow* s : Principal().Area()->subWindowList())
+      if (auto* f = qobject_cast<F*>(s->widget()); f && s->isVisible()) return f;
+    return nullptr;
+  }
+  static QTreeWidget* Arbol1(F* f) { return Control<QTreeWidget>(*f, QStringLiteral("TreeView1")); }
+  static QTreeWidgetItem* Nodo(F* f, const QString& clave) {
+    QTreeWidgetItem* r = nullptr;
+    std::function<void(QTreeWidgetItem*)> buscar = [&](QTreeWidgetItem* i) {
+      if (i->data(0, F::kRolClave).toString() == clave) r = i;
+      for (int k = 0; k < i->childCount() && !r; ++k) buscar(i->child(k));
+    };
+    QTreeWidget* t = Arbol1(f);
+    for (int k = 0; k < t->topLevelItemCount() && !r; ++k) buscar(t->topLevelItem(k));
+    EXPECT_NE(r, nullptr) << "no node " << clave.toStdString();
+    return r;
+  }
+  // Clicks the node as a user does (it becomes the current one).
+  static void Elegir(F* f, const QString& clave) {
+    QTreeWidgetItem* n = Nodo(f, clave);
+    ASSERT_NE(n, nullptr);
+    Arbol1(f)->setCurrentItem(n);
+    emit Arbol1(f)->itemClicked(n, 0);
+  }
+  static QPushButton* Btn(F* f, const char* nombre) { return Control<QPushButton>(*f, QString::fromLatin1(nombre)); }
+  static QString Habilitados(F* f) {
+    QStringList r;
+    for (const char* n : {"cmdVerComprobante", "cmdVerXML", "cmdClienteConceptosVendidos", "cmdClienteIngresos",
+                          "cmdClienteCxC"})
+      if (Btn(f, n)->isEnabled()) r << QString::fromLatin1(n);
+    return r.join(u' ');
+  }
+  QString Guardar(const QByteArray& xml) {
+    const QString archivo = Datos() + QStringLiteral("/origen.xml");
+    QFile f(archivo);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(xml);
+    return archivo;
+  }
+  static QByteArray Xml(const char* tipo, const char* serie, const char* folio) {
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
+                      "TipoDeComprobante=\"") +
+           tipo + "\" Serie=\"" + serie + "\" Folio=\"" + folio + "\"/>\r\n";
+  }
+
+  // With QUENTA_CAPTURAS set, the main window's picture is kept there to be looked at.
+  static void Capturar(const QString& nombre) {
+    const QString carpeta = qEnvironmentVariable("QUENTA_CAPTURAS");
+    if (carpeta.isEmpty()) return;
+    QApplication::processEvents();
+    Principal().grab().save(carpeta + u'/' + nombre + QStringLiteral(".png"));
+  }
+
+  QString ruta;
+};
+
+TEST_F(frmClientesFacturasRecibosTest, ElMenuMuestraATodosLosClientesYCadaClienteLeeSusComprobantesAlExpandirse) {
+  auto* entrada = Principal().findChild<QAction*>(QStringLiteral("Cuentas"));
+  ASSERT_NE(entrada, nullptr);
+  EXPECT_EQ(entrada->text(), QStringLiteral("Bitácora de Comprobantes"));
+  ASSERT_TRUE(entrada->isEnabled());
+  entrada->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(Abiertas(), QStringList{QStringLiteral("frmClientesFacturasRecibos")});
+  F* f = Bitacora();
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("Bitácora de comprobantes emitidos"));
+  QTreeWidget* t = Arbol1(f);
+  // Only the customers before anything is expanded: each shows it can be opened.
+  EXPECT_EQ(Arbol(*t), QStringLiteral("CLIENTE1[ACME]cliente\nCLIENTE2[ACME]cliente\nCLIENTE3[BETA]cliente\n"
+                                      "CLIENTE4[ZETA]cliente"));
+  for (int k = 0; k < t->topLevelItemCount(); ++k)
+    EXPECT_EQ(t->topLevelItem(k)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+  // Expanding one customer reads that customer's documents alone.
+  t->topLevelItem(1)->setExpanded(true);
+  EXPECT_EQ(t->topLevelItem(1)->childCount(), 2);
+  EXPECT_EQ(t->topLevelItem(0)->childCount(), 0);
+  EXPECT_EQ(Nodo(f, QStringLiteral("FACTURA5"))->childCount(), 3);
+
+  Btn(f, "cmdExpandAll")->click();
+  EXPECT_EQ(Arbol(*t), QString::fromUtf8(kTodo));
+  Elegir(f, QStringLiteral("RECIBO_6"));
+  Capturar(QStringLiteral("frmClientesFacturasRecibos"));
+  int expandidos = 0, nodos = 0;
+  std::function<void(QTreeWidgetItem*)> contar = [&](QTreeWidgetItem* i) {
+    ++nodos;
+    if (i->childCount() && i->isExpanded()) ++expandidos;
+    for (int k = 0; k < i->childCount(); ++k) contar(i->child(k));
+  };
+  for (int k = 0; k < t->topLevelItemCount(); ++k) contar(t->topLevelItem(k));
+  EXPECT_EQ(nodos, 24);
+  EXPECT_EQ(expandidos, 11) << "every node with children is open";
+  Btn(f, "cmdCollapseAll")->click();
+  for (int k = 0; k < t->topLevelItemCount(); ++k) EXPECT_FALSE(t->topLevelItem(k)->isExpanded());
+  EXPECT_FALSE(Nodo(f, QStringLiteral("FACTURA5"))->isExpanded());
+
+  // A document changed while the tree is open shows only in a new tree: the toolbar button builds
+  // one, for every customer again.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Recibos SET status = 'CANCELADO' WHERE Id = 5"));
+  auto* boton = Principal().findChild<QAction*>(QStringLiteral("Toolbar1_treeview"));
+  ASSERT_NE(boton, nullptr);
+  EXPECT_TRUE(boton->isEnabled());
+  boton->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(Abiertas(), QStringList{QStringLiteral("frmClientesFacturasRecibos")});
+  f = Bitacora();
+  Btn(f, "cmdExpandAll")->click();
+  EXPECT_EQ(Nodo(f, QStringLiteral("RECIBO_5"))->data(0, F::kRolImagen).toString(), QStringLiteral("recibo_cancel"));
+  EXPECT_EQ(Arbol1(f)->topLevelItemCount(), 4);
+}
+
+TEST_F(frmClientesFacturasRecibosTest, ElBotonBitacoraDelClienteAbreElArbolDeEseClientePorSuId) {
+  Principal().Elegir(M::Clientes);
+  QApplication::processEvents();
+  auto* clientes = qobject_cast<QWidget*>(Principal().Area()->activeSubWindow()->widget());
+  ASSERT_EQ(clientes->objectName(), QStringLiteral("frmABM_Clientes"));
+  // The second customer: the same name as the first.
+  Pulsar(*clientes, 2);
+  ASSERT_EQ(Control<QLineEdit>(*clientes, QStringLiteral("txtRFC"))->text(), QStringLiteral("BBB010101BBB"));
+  auto* bitacora = ::Boton(*clientes, 11);
+  EXPECT_EQ(bitacora->text(), QStringLiteral("Bitácora"));
+  ASSERT_TRUE(bitacora->isEnabled());
+  bitacora->click();
+  QApplication::processEvents();
+  F* f = Bitacora();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(Principal().Area()->activeSubWindow()->widget(), f);
+  Btn(f, "cmdExpandAll")->click();
+  EXPECT_EQ(Arbol(*Arbol1(f)), QStringLiteral("CLIENTE2[ACME]cliente\n"
+                                              "  FACTURA4[FACTURA 3]factura\n"
+                                              "    N_CRED_2[ NOTA DE CRÉDITO 2]nc_cancel\n"
+                                              "  FACTURA5[FACTURA 4]factura_cancel\n"
+                                              "    RECIBO_5[ RECIBO DE PAGO 7]recibo\n"
+                                              "    RECIBO_6[ RECIBO DE PAGO 8]recibo_cancel\n"
+                                              "    N_CRED_4[ NOTA DE CRÉDITO 9]nc_cancel"));
+
+  // The customer without sales: the open tree closes and the new one is empty.
+  Principal().Area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(clientes->parentWidget()));
+  Pulsar(*clientes, 3);
+  ASSERT_EQ(Control<QLineEdit>(*clientes, QStringLiteral("txtRFC"))->text(), QStringLiteral("EEE010101EEE"));
+  ::Boton(*clientes, 11)->click();
+  QApplication::processEvents();
+  EXPECT_EQ(Abiertas(), (QStringList{QStringLiteral("frmABM_Clientes"), QStringLiteral("frmClientesFacturasRecibos")}));
+  ASSERT_NE(Bitacora(), nullptr);
+  EXPECT_EQ(Arbol1(Bitacora())->topLevelItemCount(), 0);
+}
+
+TEST_F(frmClientesFacturasRecibosTest, CadaNodoEnciendeSusBotonesYSinDocumentoElegidoNadaSeAbre) {
+  Principal().Elegir(M::Cuentas);
+  F* f = Bitacora();
+  ASSERT_NE(f, nullptr);
+  dialogos->Limpiar();
+  // Nothing chosen yet: the document buttons carry no Id and do nothing.
+  Btn(f, "cmdVerComprobante")->click();
+  Btn(f, "cmdVerXML")->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+  EXPECT_EQ(Abiertas(), QStringList{QStringLiteral("frmClientesFacturasRecibos")});
+
+  Elegir(f, QStringLiteral("CLIENTE2"));
+  EXPECT_EQ(Control<QLineEdit>(*f, QStringLiteral("txtNodoActual"))->text(), QStringLiteral("ACME"));
+  EXPECT_EQ(Habilitados(f), QStringLiteral("cmdClienteConceptosVendidos cmdClienteIngresos cmdClienteCxC"));
+  EXPECT_EQ(Btn(f, "cmdClienteCxC")->property("tag").toString(), QStringLiteral("2"));
+  EXPECT_EQ(Btn(f, "cmdClienteCxC")->toolTip(), QStringLiteral("Saldos pendientes segun comprobantes CFDI registrados"));
+  for (const char* b : {"cmdClienteConceptosVendidos", "cmdClienteIngresos", "cmdClienteCxC"}) Btn(f, b)->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+  EXPECT_EQ(Abiertas(), QStringList{QStringLiteral("frmClientesFacturasRecibos")});
+
+  Btn(f, "cmdExpandAll")->click();
+  Elegir(f, QStringLiteral("N_CRED_4"));
+  EXPECT_EQ(Control<QLineEdit>(*f, QStringLiteral("txtNodoActual"))->text(), QStringLiteral(" NOTA DE CRÉDITO 9"));
+  EXPECT_EQ(Habilitados(f), QStringLiteral("cmdVerComprobante cmdVerXML"));
+  for (const char* b : {"cmdVerComprobante", "cmdVerXML", "cmdClienteIngresos"})
+    EXPECT_EQ(Btn(f, b)->property("tag").toString(), QStringLiteral("4"));
+
+  // A sales note has no stamped XML.
+  Elegir(f, QStringLiteral("FACTURA9"));
+  Btn(f, "cmdVerXML")->click();
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos->Mostrados()[0].texto, QStringLiteral("El comprobante no está timbrado."));
+  EXPECT_EQ(dialogos->Mostrados()[0].titulo, TituloSistema);
+  EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Informacion);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The modal window a document button opens, by its kind and its Id, for active and cancelled
+// documents; the key decides, whatever the node's text says.
+TEST_F(frmClientesFacturasRecibosTest, CadaDocumentoAbreSuVentanaYSuXML) {
+  {
+    Ventas v;
+    ASSERT_TRUE(v.Cargar(1));
+    ASSERT_TRUE(v.GrabarArchivoXML(Guardar(Xml("I", "A", "1"))));
+    Recibos r;
+    ASSERT_TRUE(r.Cargar(2));
+    ASSERT_TRUE(r.GrabarArchivoXML(Guardar(Xml("P", "P", "2"))));
+    Notas_de_Creditos n;
+    ASSERT_TRUE(n.Cargar(3));
+    ASSERT_TRUE(n.GrabarArchivoXML(Guardar(Xml("E", "NC", "3"))));
+  }
+  Principal().Elegir(M::Cuentas);
+  F* f = Bitacora();
+  ASSERT_NE(f, nullptr);
+  Btn(f, "cmdExpandAll")->click();
+
+  struct Caso {
+    const char* clave;
+    const char* ventana;  // the modal window "Comprobante" opens
+    const char* xmlTitulo; // the XML viewer's caption
+    const char* tipo;      // TipoDeComprobante in the stored XML shown
+  };
+  const Caso casos[] = {
+      {"RECIBO_2", "frmVerReciboDePago", "Recibo de pago P2", "P"},
+      {"RECIBO_1", "frmVerReciboDePago", "Recibo de pago P1", nullptr},
+      {"N_CRED_3", "frmVerNotaDeCredito", "Nota de crédito NC3", "E"},
+      {"N_CRED_2", "frmVerNotaDeCredito", "Nota de crédito NC2", nullptr},
+      {"FACTURA1", nullptr, "Factura A1", "I"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.clave);
+    const QString clave = QString::fromLatin1(c.clave);
+    const qint32 id = clave.mid(7).toInt();
+    Elegir(f, clave);
+    if (c.ventana) {
+      QString visto, folio;
+      qint32 idVisto = -1;
+      AlMostrarModal([&](QDialog& d) {
+        visto = d.objectName();
+        if (auto* r = dynamic_cast<frmVerReciboDePago*>(&d)) idVisto = r->Id_Recibo();
+        if (auto* n = d.findChild<QLineEdit*>(QStringLiteral("txtNC_Folio"))) folio = n->text();
+      });
+      Btn(f, "cmdVerComprobante")->click();
+      EXPECT_EQ(visto, QString::fromLatin1(c.ventana));
+      if (visto == QLatin1String("frmVerReciboDePago")) {
+        EXPECT_EQ(idVisto, id);
+      }
+      // Notes 3 and 2 carry folios 3 and 2.
+      if (visto == QLatin1String("frmVerNotaDeCredito")) {
+        EXPECT_EQ(folio, QStringLiteral("%1").arg(id, 8, 10, QChar(u'0')));
+      }
+    }
+    QString titulo, primero, tipo;
+    AlMostrarModal([&](QDialog& d) {
+      titulo = d.windowTitle();
+      auto* t = d.findChild<QTreeWidget*>(QStringLiteral("tvwXMLDoc"));
+      if (!t || !t->topLevelItemCount()) return;
+      primero = t->topLevelItem(t->topLevelItemCount() - 1)->text(0);
+      const auto atributo = t->findItems(QStringLiteral("TipoDeComprobante"), Qt::MatchExactly | Qt::MatchRecursive);
+      if (!atributo.isEmpty() && atributo[0]->childCount()) tipo = atributo[0]->child(0)->text(0);
+    });
+    Btn(f, "cmdVerXML")->click();
+    EXPECT_EQ(titulo, QString::fromUtf8(c.xmlTitulo));
+    if (c.tipo) {
+      EXPECT_EQ(primero, QStringLiteral("cfdi:Comprobante"));
+      EXPECT_EQ(tipo, QString::fromLatin1(c.tipo));
+    } else {
+      EXPECT_EQ(primero, QStringLiteral("<NO SE ENCONTRÓ EL COMPROBANTE XML")) << "nothing stored for it";
+    }
+    ASSERT_NE(Bitacora(), nullptr);
+  }
+}
+
+// Sales open in the sale window, which then closes the tree; loading a tree closes the sale window.
+TEST_F(frmClientesFacturasRecibosTest, UnaVentaSeAbreEnLaVentanaDeVentasQueCierraElArbol) {
+  for (const char* clave : {"FACTURA5", "FACTURA2"}) {
+    SCOPED_TRACE(clave);
+    Principal().Elegir(M::Cuentas);
+    QApplication::processEvents();
+    EXPECT_EQ(Abiertas(), QStringList{QStringLiteral("frmClientesFacturasRecibos")}) << "the sale window closed";
+    F* f = Bitacora();
+    ASSERT_NE(f, nullptr);
+    Btn(f, "cmdExpandAll")->click();
+    Elegir(f, QString::fromLatin1(clave));
+    Btn(f, "cmdVerComprobante")->click();
+    QApplication::processEvents();
+    ASSERT_EQ(Abiertas(), QStringList{QStringLiteral("frmABM_Ventas")});
+    auto* ventas = dynamic_cast<frmABM_Ventas*>(Principal().Area()->subWindowList().back()->widget());
+    ASSERT_NE(ventas, nullptr);
+    EXPECT_EQ(ventas->IdVentaActual(), QString::fromLatin1(clave).mid(7).toInt());
+  }
+}
+
+// The receipt viewer opened from the tree closes the tree before it starts a cancellation.
+TEST_F(frmClientesFacturasRecibosTest, LaCancelacionDeUnReciboCierraElArbol) {
+  Principal().Elegir(M::Cuentas);
+  F* f = Bitacora();
+  ASSERT_NE(f, nullptr);
+  Btn(f, "cmdExpandAll")->click();
+  Elegir(f, QStringLiteral("RECIBO_2"));
+  bool arbolDuranteLaCancelacion = true, cancelacion = false;
+  AlMostrarVentana(QStringLiteral("frmVerReciboDePago"), [&](QDialog& visor) {
+    // No: nothing happens, the tree stays.
+    Control<QPushButton>(visor, QStringLiteral("cmdCancelarComprobante"))->click();
+    EXPECT_NE(Bitacora(), nullptr);
+    AlMostrarVentana(QStringLiteral("frmCancelarReciboPago"), [&](QDialog&) {
+      cancelacion = true;
+      arbolDuranteLaCancelacion = Bitacora() != nullptr;
+    });
+    dialogos->Responder(Mensajes::Respuesta::Si);
+    Control<QPushButton>(visor, QStringLiteral("cmdCancelarComprobante"))->click();
+  });
+  Btn(f, "cmdVerComprobante")->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(cancelacion);
+  EXPECT_FALSE(arbolDuranteLaCancelacion);
+  EXPECT_TRUE(Abiertas().isEmpty());
+  EXPECT_EQ(dialogos->Textos().first(), QStringLiteral("¿Confirma cancelar el comprobante actual?"));
+}
+
+} // namespace
