@@ -14,7 +14,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
-#include <vector>
 
 namespace selvar {
 namespace {
@@ -48,27 +47,22 @@ void Cerrar(const Cierre& c) noexcept {
 
 class Cerrador {
  public:
-  explicit Cerrador(Cerrador* anterior) : anterior(anterior) { hilos_.reserve(kMaxHilos); }
+  explicit Cerrador(Cerrador* anterior) : anterior(anterior) {}
 
   const pid_t pid = ::getpid();
   Cerrador* const anterior;  // in a forked child: the parent's, left as it was
 
-  // False when the helpers can take no more (stopped, too far behind, no thread).
+  // False when the helper can take no more (stopped, too far behind, no thread).
   bool Agregar(const Cierre& c) {
     {
       std::unique_lock<std::mutex> l(m_);
       // Each waiting pair holds two descriptors: past this many the caller closes its own.
       if (detenido_ || cola_.size() >= 32) return false;
-      // Freeing a file that reached the disk may wait on the disk itself (a file system that
-      // discards freed blocks at once waits milliseconds per file): while every helper is busy
-      // another one starts, up to a few, so that back-to-back replacements do not queue behind
-      // one wait after another.
-      if (ociosos_ == 0 && hilos_.size() < kMaxHilos) {
-        const std::size_t esperados = hilos_.size() + 1;
-        hilos_.emplace_back([this] { Ciclo(); });
+      if (!hilo_.joinable()) {
+        hilo_ = std::thread([this] { Ciclo(); });
         // Until the thread runs our code it may hold locks of the C library or of a sanitizer
         // that a fork would leave locked in the child: a fork waits for it below.
-        arranque_.wait(l, [&] { return arrancados_ == esperados; });
+        arranque_.wait(l, [this] { return listo_; });
       }
       cola_.push_back(c);
     }
@@ -81,25 +75,21 @@ class Cerrador {
       std::lock_guard<std::mutex> l(m_);
       detenido_ = true;
     }
-    cv_.notify_all();
-    for (std::thread& h : hilos_) h.join();
+    cv_.notify_one();
+    if (hilo_.joinable()) hilo_.join();
   }
 
-  // Held across fork(): the helpers then do nothing but wait or close, and allocate nothing.
+  // Held across fork(): the helper then does nothing but wait, and allocates nothing.
   void Bloquear() { m_.lock(); }
   void Desbloquear() { m_.unlock(); }
 
  private:
-  static constexpr std::size_t kMaxHilos = 4;
-
   void Ciclo() {
     std::unique_lock<std::mutex> l(m_);
-    ++arrancados_;
+    listo_ = true;
     arranque_.notify_all();
     for (;;) {
-      ++ociosos_;
       cv_.wait(l, [this] { return detenido_ || !cola_.empty(); });
-      --ociosos_;
       while (!cola_.empty()) {
         const Cierre c = cola_.front();
         cola_.pop_front();
@@ -115,10 +105,9 @@ class Cerrador {
   std::condition_variable cv_;
   std::condition_variable arranque_;
   std::deque<Cierre> cola_;
-  std::vector<std::thread> hilos_;
-  std::size_t arrancados_ = 0;
-  std::size_t ociosos_ = 0;
+  std::thread hilo_;
   bool detenido_ = false;
+  bool listo_ = false;
 };
 
 // A forked child must not touch its parent's lock or thread: it leaves them and makes its own.
