@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -16,19 +18,27 @@ using oraculo::Ejecutar;
 
 namespace {
 
+// The file's status as the kernel keeps it, read and set by plain system calls: the suite also
+// runs under a library that shifts the clock, and with it the times that stat and utimensat see.
+struct statx Crudo(const std::string& ruta) {
+  struct statx sx {};
+  EXPECT_EQ(::syscall(SYS_statx, AT_FDCWD, ruta.c_str(), 0, STATX_BASIC_STATS, &sx), 0);
+  return sx;
+}
+
 // Writes `contenido` over the file's own bytes (same inode) and sets its modification time back to
 // what it was, as a copy that keeps times would: only the change time tells it was written.
 void EscribirConservandoFecha(const std::string& ruta, const std::string& contenido) {
-  struct stat antes {}, despues {};
-  ASSERT_EQ(::stat(ruta.c_str(), &antes), 0);
+  const struct statx antes = Crudo(ruta);
   oraculo::Escribir(ruta, contenido);
-  const timespec tiempos[2] = {antes.st_atim, antes.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, ruta.c_str(), tiempos, 0), 0);
-  ASSERT_EQ(::stat(ruta.c_str(), &despues), 0);
-  ASSERT_EQ(despues.st_ino, antes.st_ino);
-  ASSERT_EQ(despues.st_size, antes.st_size);
-  ASSERT_EQ(despues.st_mtim.tv_sec, antes.st_mtim.tv_sec);
-  ASSERT_EQ(despues.st_mtim.tv_nsec, antes.st_mtim.tv_nsec);
+  const timespec tiempos[2] = {{antes.stx_atime.tv_sec, antes.stx_atime.tv_nsec},
+                               {antes.stx_mtime.tv_sec, antes.stx_mtime.tv_nsec}};
+  ASSERT_EQ(::syscall(SYS_utimensat, AT_FDCWD, ruta.c_str(), tiempos, 0), 0);
+  const struct statx despues = Crudo(ruta);
+  ASSERT_EQ(despues.stx_ino, antes.stx_ino);
+  ASSERT_EQ(despues.stx_size, antes.stx_size);
+  ASSERT_EQ(despues.stx_mtime.tv_sec, antes.stx_mtime.tv_sec);
+  ASSERT_EQ(despues.stx_mtime.tv_nsec, antes.stx_mtime.tv_nsec);
 }
 
 std::chrono::sys_seconds Utc(int y, unsigned mo, unsigned d, int h, int mi, int s) {

@@ -316,6 +316,8 @@ TEST(IniFile, AJobFileThatWouldGetItsOwnBytesIsLeftAsItIs) {
   const std::string ruta = dir / "fact_temp.ini";
   const std::string inicial = "[Parametros]\r\nPAC=ECODEX\r\nBitacora=b\r\nErrorCad=\r\nErrorExt=\r\n";
   CarpetaDePrueba::Escribir(ruta, inicial);
+  // An old modification time, which any write would move (compared as stat reports it, also
+  // under a library that shifts the clock).
   const timespec antiguo[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, ruta.c_str(), antiguo, 0), 0);
   auto modificado = [&] {
@@ -323,13 +325,14 @@ TEST(IniFile, AJobFileThatWouldGetItsOwnBytesIsLeftAsItIs) {
     EXPECT_EQ(::stat(ruta.c_str(), &st), 0);
     return st.st_mtim.tv_sec;
   };
+  const auto inicio = modificado();
 
   IniFile job(ruta, true, true);
   job.WriteString("Parametros", "Bitacora", "b");
   IniFile(ruta, false, true).WriteStrings("Parametros", {{"ErrorCad", ""}, {"ErrorExt", ""}});
   job.ComoLectorQueRevisa().WriteStrings("parametros", {{"errorcad", ""}});
   EXPECT_EQ(CarpetaDePrueba::Leer(ruta), inicial);
-  EXPECT_EQ(modificado(), 1000000000) << "nothing was written";
+  EXPECT_EQ(modificado(), inicio) << "nothing was written";
 
   // Another writer changes it: the snapshot's next write saves what the snapshot holds, the
   // checking reader starts from the other writer's bytes.
