@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <exception>
+#include <optional>
+#include <utility>
 
 #include "engine/ErrTrap.h"
 #include "engine/OpenSSLUtils.h"
@@ -12,6 +14,13 @@ namespace selvar {
 namespace {
 
 const std::string kCRLF = "\r\n";
+
+// The job file as the running job last knew it: the write-back of the result then needs no new
+// reading of the file, only a look that it is unchanged.
+std::optional<IniFile>& JobEnCurso() {
+  static std::optional<IniFile> ini;
+  return ini;
+}
 
 }  // namespace
 
@@ -35,10 +44,13 @@ void WriteLogPathToJobFile(const std::string& rutaJob) {
   WriteLogPathToJobFile(ini);
 }
 
+void JobSinMasEscrituras(const IniFile& ini) { JobEnCurso() = ini; }
+
 void WriteErrorToJobFile(const std::string& rutaJob) {
   const EstadoSelvar& estado = Estado();
-  IniFile(rutaJob, false, true).WriteStrings("Parametros", {{"ErrorCad", StripCRLF(estado.ErrorMsg)},
-                                               {"ErrorExt", StripCRLF(estado.ErrorMsgExt)}});
+  std::optional<IniFile> enCurso = std::exchange(JobEnCurso(), std::nullopt);
+  IniFile ini = enCurso && enCurso->Ruta() == rutaJob ? enCurso->ComoLectorQueRevisa() : IniFile(rutaJob, false, true);
+  ini.WriteStrings("Parametros", {{"ErrorCad", StripCRLF(estado.ErrorMsg)}, {"ErrorExt", StripCRLF(estado.ErrorMsgExt)}});
 }
 
 std::string LeerValorIni(const IniFile& ini, const std::string& seccion, const std::string& clave,
@@ -61,6 +73,7 @@ std::string LeerValorDocumento(const IniFile& ini, const std::string& seccion, c
 
 IniFile IniciarJob(const std::string& rutaJob, const std::string& inicio, bool limpiarUltimos) {
   EstadoSelvar& estado = Estado();
+  JobEnCurso().reset();
   // The job's reader reads the file once: no change but the job's own is expected meanwhile.
   IniFile ini(rutaJob, true, true);
   try {

@@ -20,6 +20,9 @@ void WriteLogPathToJobFile(const std::string& rutaJob);
 void WriteLogPathToJobFile(IniFile& ini);
 // Parametros/ErrorCad := ErrorMsg and Parametros/ErrorExt := ErrorMsgExt, without CR and LF.
 void WriteErrorToJobFile(const std::string& rutaJob);
+// Said by a job that writes nothing more to its job file: the write-back above then starts from
+// what `ini` knows of the file, and reads it again only when the file changed meanwhile.
+void JobSinMasEscrituras(const IniFile& ini);
 
 // The key's value (at most 2047 bytes; empty when absent). An empty value of a mandatory key
 // ends the job: RaiseError(2, CR LF "[" seccion "]" CR LF clave "= ?"), with the names as

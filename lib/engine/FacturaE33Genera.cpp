@@ -209,6 +209,7 @@ void InsertarPago(const IniFile& ini, const std::string& s, TCFD33& cfd) {
 
 void ProcesoGeneraCFD(const std::string& rutaJob, const std::string& claveLlave) {
   const IniFile ini = IniciarJob(rutaJob, "---Iniciando creacion de CFDI---", true);
+  JobSinMasEscrituras(ini);
 
   TX509Certificate certificado;
   TPKCS8 llave;

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <algorithm>
 #include <memory>
+#include <optional>
+
+#include <sys/stat.h>
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -176,12 +179,16 @@ X509* LeerPKCS12(BIO* bio) {
 
 // The last certificate file and the last key file read, kept for the next job of the same issuer:
 // opening an encrypted key derives its password (thousands of digests), which costs more than the
-// seal itself. An entry serves only while the file holds the very same bytes and, for the key,
-// only for the password that opened it, known by a salted digest.
+// seal itself. An entry serves only while the file is the very same one, unchanged, and, for the
+// key, only for the password that opened it, known by a salted digest.
+//
+// One stat tells "unchanged" without reading the file: any write changes its size or its change
+// time (which, unlike the modification time, no program can set back), a replacement its inode.
 struct FirmaArchivo {
-  bool valida = false;
+  bool valida = false;  // a regular file of a certificate's or a key's size
   bool grande = false;  // there, but larger than any certificate or key
-  std::string bytes;
+  unsigned long long dispositivo = 0, inodo = 0, tamano = 0;
+  long long modificado = 0, modificadoNs = 0, cambiado = 0, cambiadoNs = 0;
   bool operator==(const FirmaArchivo&) const = default;
 };
 
@@ -190,17 +197,42 @@ constexpr std::size_t kTamMaximoCertificado = std::size_t{1} << 20;
 
 FirmaArchivo FirmaDe(const std::string& ruta) {
   FirmaArchivo f;
+  struct stat st {};
+  if (::stat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return f;
+  if (static_cast<unsigned long long>(st.st_size) > kTamMaximoCertificado) {
+    f.grande = true;
+    return f;
+  }
+  f.valida = true;
+  f.dispositivo = st.st_dev;
+  f.inodo = st.st_ino;
+  f.tamano = static_cast<unsigned long long>(st.st_size);
+  f.modificado = st.st_mtim.tv_sec;
+  f.modificadoNs = st.st_mtim.tv_nsec;
+  f.cambiado = st.st_ctim.tv_sec;
+  f.cambiadoNs = st.st_ctim.tv_nsec;
+  return f;
+}
+
+// The bytes of a file not served from memory, or nothing when it cannot be read (`grande`: it grew
+// past any certificate's size meanwhile).
+std::optional<std::string> LeerFirmado(const std::string& ruta, bool& grande) {
+  grande = false;
   try {
     bool existe = false;
-    f.bytes = LeerArchivoCompleto(ruta, &existe, kTamMaximoCertificado);
-    f.valida = existe;
+    std::string bytes = LeerArchivoCompleto(ruta, &existe, kTamMaximoCertificado);
+    if (existe) return bytes;
   } catch (const std::exception&) {
-    f.valida = false;
     std::error_code ec;
     const auto tam = std::filesystem::file_size(ruta, ec);
-    f.grande = !ec && tam > kTamMaximoCertificado;
+    grande = !ec && tam > kTamMaximoCertificado;
   }
-  return f;
+  return std::nullopt;
+}
+
+// A read-only memory BIO over `bytes`, which must outlive it.
+BIO* BioDeBytes(const std::string& bytes) {
+  return BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 using Huella = std::array<unsigned char, 32>;
@@ -310,15 +342,21 @@ void TX509Certificate::Reemplazar(X509* cert) {
 
 void TX509Certificate::LoadFromCertificateFile(const std::string& path) {
   const FirmaArchivo firma = FirmaDe(path);
-  if (firma.grande)
-    throw EOpenSSL("El archivo del certificado es demasiado grande para ser un certificado (" + path + ")");
+  auto demasiadoGrande = [&] {
+    return EOpenSSL("El archivo del certificado es demasiado grande para ser un certificado (" + path + ")");
+  };
+  if (firma.grande) throw demasiadoGrande();
   if (!firma.valida) throw EOpenSSL("Certificate file not found (" + path + ")");
   CertificadoRecordado& recordado = UltimoCertificado();
   if (recordado.cert && recordado.ruta == path && recordado.firma == firma && X509_up_ref(recordado.cert) == 1) {
     Reemplazar(recordado.cert);
     return;
   }
-  BIOPtr bio(BIO_new_file(path.c_str(), "rb"));
+  bool grande = false;
+  const std::optional<std::string> bytes = LeerFirmado(path, grande);
+  if (grande) throw demasiadoGrande();
+  if (!bytes) throw EOpenSSL("Certificate file not found (" + path + ")");
+  BIOPtr bio(BioDeBytes(*bytes));
   if (!bio) throw EOpenSSL("Error creating BIO.");
   X509Ptr cert(d2i_X509_bio(bio.get(), nullptr));
   if (!cert) {
@@ -431,7 +469,10 @@ bool TPKCS8::LoadFromKeyFile(const std::string& path, std::string_view password)
     Reemplazar(recordada.key);
     return true;
   }
-  BIOPtr bio(BIO_new_file(path.c_str(), "rb"));
+  bool grande = false;
+  std::optional<std::string> bytes = LeerFirmado(path, grande);
+  if (!bytes) return false;
+  BIOPtr bio(BioDeBytes(*bytes));
   if (!bio) {
     ERR_clear_error();
     return false;

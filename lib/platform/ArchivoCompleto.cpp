@@ -182,7 +182,7 @@ bool Intercambiar(const std::string& temporal, const std::string& ruta, int nuev
 
 }  // namespace
 
-std::string LeerArchivoCompleto(const std::string& ruta, bool* existe, std::size_t maximo) {
+std::string LeerArchivoCompleto(const std::string& ruta, bool* existe, std::size_t maximo, struct stat* estado) {
   if (existe) *existe = false;
   // Non-blocking, so a FIFO planted at the path cannot hold the open; it is refused below.
   const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -207,6 +207,7 @@ std::string LeerArchivoCompleto(const std::string& ruta, bool* existe, std::size
   };
   if (static_cast<unsigned long long>(st.st_size) > maximo) demasiado();
   if (existe) *existe = true;
+  if (estado) *estado = st;
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   char bloque[65536];
@@ -269,13 +270,22 @@ void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, un
   if (const int error = EscribirYCerrar(directo, bytes); error != 0) Fallar("escribir", ruta, error);
 }
 
-void SobrescribirArchivo(const std::string& ruta, std::string_view bytes, unsigned modo) {
+bool SobrescribirArchivo(const std::string& ruta, std::string_view bytes, unsigned modo,
+                         const std::function<bool(const struct stat&)>& yaLosTiene) {
   const int fd = ::open(ruta.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return EscribirArchivoCompleto(ruta, bytes, modo);
+  if (fd < 0) {
+    EscribirArchivoCompleto(ruta, bytes, modo);
+    return true;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
     ::close(fd);
-    return EscribirArchivoCompleto(ruta, bytes, modo);
+    EscribirArchivoCompleto(ruta, bytes, modo);
+    return true;
+  }
+  if (yaLosTiene && yaLosTiene(st)) {
+    ::close(fd);
+    return false;
   }
   const auto largo = static_cast<off_t>(bytes.size());
   // Writes bytes [desde, hasta) at their place; the errno of a failure, else 0.
@@ -304,6 +314,7 @@ void SobrescribirArchivo(const std::string& ruta, std::string_view bytes, unsign
   if (error == 0 && largo < st.st_size && ::ftruncate(fd, largo) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) Fallar("escribir", ruta, error);
+  return true;
 }
 
 }  // namespace selvar

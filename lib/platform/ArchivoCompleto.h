@@ -3,7 +3,10 @@
 // a signal and writes what a short write left.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +17,10 @@ inline constexpr std::size_t kTamMaximoArchivo = std::size_t{64} << 20;
 
 // A whole file's bytes; empty when there is no file (then `existe`, when given, is false).
 // Throws std::runtime_error naming the file when it cannot be read, when it is not a regular
-// file (a FIFO, a device) or when it holds more than `maximo` bytes.
+// file (a FIFO, a device) or when it holds more than `maximo` bytes. `estado`, when given,
+// receives the file's status as it was opened.
 std::string LeerArchivoCompleto(const std::string& ruta, bool* existe = nullptr,
-                                std::size_t maximo = kTamMaximoArchivo);
+                                std::size_t maximo = kTamMaximoArchivo, struct stat* estado = nullptr);
 
 // Writes all of `bytes` to the open descriptor `fd`. False (errno says why) when it failed.
 bool EscribirTodo(int fd, std::string_view bytes);
@@ -37,6 +41,10 @@ void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, un
 // The bytes past the old end are written first, so a full disk leaves the old bytes as they
 // were. A missing file, a symbolic link, a file with other hard links or anything but a regular
 // file goes through EscribirArchivoCompleto instead. Throws std::runtime_error naming the file.
-void SobrescribirArchivo(const std::string& ruta, std::string_view bytes, unsigned modo = 0600);
+// `yaLosTiene`, when given, sees the status of the open file before anything is written; when it
+// answers that the file already holds `bytes`, nothing is written and the result is false (the
+// file was opened for writing all the same, so a file that cannot be written still fails).
+bool SobrescribirArchivo(const std::string& ruta, std::string_view bytes, unsigned modo = 0600,
+                         const std::function<bool(const struct stat&)>& yaLosTiene = {});
 
 }  // namespace selvar

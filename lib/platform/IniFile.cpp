@@ -161,19 +161,31 @@ void IniFile::Contenido::Indexar() {
 IniFile::IniFile(std::string ruta, bool instantanea, bool sobrescribir)
     : ruta_(std::move(ruta)), instantanea_(instantanea), sobrescribir_(sobrescribir) {}
 
+IniFile IniFile::ComoLectorQueRevisa() const {
+  IniFile copia = *this;
+  copia.instantanea_ = false;
+  return copia;
+}
+
 IniFile::Firma IniFile::FirmaActual() const {
-  Firma firma;
   struct stat st {};
   if (::stat(ruta_.c_str(), &st) != 0) {
     if (errno != ENOENT && errno != ENOTDIR) FallarArchivo("leer", ruta_, errno);
-    return firma;
+    return Firma{};
   }
+  return FirmaDe(st);
+}
+
+IniFile::Firma IniFile::FirmaDe(const struct stat& st) {
+  Firma firma;
   firma.existe = true;
   firma.dispositivo = st.st_dev;
   firma.inodo = st.st_ino;
   firma.tamano = static_cast<unsigned long long>(st.st_size);
   firma.segundos = st.st_mtim.tv_sec;
   firma.nanosegundos = st.st_mtim.tv_nsec;
+  firma.cambioSegundos = st.st_ctim.tv_sec;
+  firma.cambioNanosegundos = st.st_ctim.tv_nsec;
   return firma;
 }
 
@@ -261,16 +273,30 @@ void IniFile::Guardar(const Contenido& contenido) {
   EscribirArchivo(std::move(bytes));
 }
 
-void IniFile::EscribirArchivo(std::string bytes) {
+void IniFile::EscribirArchivo(std::string bytes, const std::optional<Firma>& yaEscritos) {
+  std::optional<Firma> sinEscribir;
   try {
-    if (sobrescribir_)
-      SobrescribirArchivo(ruta_, bytes, 0600);
-    else
+    if (sobrescribir_) {
+      const bool escrito = SobrescribirArchivo(ruta_, bytes, 0600, [&](const struct stat& st) {
+        if (!yaEscritos || FirmaDe(st) != *yaEscritos) return false;
+        sinEscribir = *yaEscritos;
+        return true;
+      });
+      if (escrito) sinEscribir.reset();
+    } else {
       EscribirArchivoCompleto(ruta_, bytes, 0600);
+    }
   } catch (...) {
     cache_.reset();
     pendiente_.reset();
     throw;
+  }
+  if (sinEscribir) {
+    // The file was left as it was: it is what this object already knew.
+    cache_.reset();
+    pendiente_ = std::move(bytes);
+    firma_ = *sinEscribir;
+    return;
   }
   Recordar(std::move(bytes));
 }
@@ -283,11 +309,19 @@ void IniFile::Recordar(std::string bytes) {
   firma_ = FirmaActual();
 }
 
-// The file's bytes as this object knows them, or as they are now.
-std::string IniFile::BytesActuales() const {
-  if (pendiente_ && (instantanea_ || FirmaActual() == firma_)) return *pendiente_;
-  if (cache_ && (instantanea_ || FirmaActual() == firma_)) return cache_->original;
-  return LeerArchivoCompleto(ruta_);
+std::string IniFile::BytesActuales(Firma& firma) const {
+  if (pendiente_ || cache_) {
+    // A snapshot reader does not look at the file; for a write it still compares the identity.
+    if (instantanea_ || FirmaActual() == firma_) {
+      firma = firma_;
+      return pendiente_ ? *pendiente_ : cache_->original;
+    }
+  }
+  struct stat st {};
+  bool existe = false;
+  std::string bytes = LeerArchivoCompleto(ruta_, &existe, kTamMaximoArchivo, &st);
+  firma = existe ? FirmaDe(st) : Firma{};
+  return bytes;
 }
 
 std::string IniFile::ReadString(const std::string& seccion, const std::string& clave,
@@ -345,7 +379,8 @@ void IniFile::WriteStrings(const std::string& seccion,
   }
   // Spliced into the bytes as they stand: a job's write-back costs one pass over the file, with
   // the same result as rewriting its parsed lines.
-  const std::string actual = BytesActuales();
+  Firma firmaActual;
+  const std::string actual = BytesActuales(firmaActual);
   const std::size_t largoBom = actual.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
   const std::string_view cuerpo = std::string_view(actual).substr(largoBom);
   std::string eol = "\r\n";
@@ -442,7 +477,8 @@ void IniFile::WriteStrings(const std::string& seccion,
     poner("[" + s + "]");
     for (const auto& nueva : nuevas) poner(nueva.second);
   }
-  EscribirArchivo(std::move(bytes));
+  const bool iguales = firmaActual.existe && bytes == actual;
+  EscribirArchivo(std::move(bytes), iguales ? std::optional<Firma>(firmaActual) : std::nullopt);
 }
 
 void IniFile::EraseSection(const std::string& seccion) {

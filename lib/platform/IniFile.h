@@ -24,7 +24,8 @@
 // reads the file once and then keeps what it read, and what it wrote itself.
 // Only regular files are read, up to kTamMaximoArchivo bytes (far above any real job).
 // Files are replaced whole by write-and-rename; a job file (`sobrescribir`), which its caller
-// waits on while the library writes it, is written over in place (SobrescribirArchivo).
+// waits on while the library writes it, is written over in place (SobrescribirArchivo), and not
+// at all when what would be written is what the file, unchanged since it was read, holds.
 #pragma once
 
 #include <cstddef>
@@ -66,21 +67,31 @@ class IniFile {
   // Removes the first matching key of the first matching section.
   void DeleteKey(const std::string& seccion, const std::string& clave);
 
+  // This file as a reader that checks the file again before it trusts what it knows (for a
+  // snapshot reader that is done, so that a later writer needs no new reading of the file).
+  IniFile ComoLectorQueRevisa() const;
+
  private:
   struct Contenido;
   struct Firma {
     bool existe = false;
     unsigned long long dispositivo = 0, inodo = 0, tamano = 0;
     long long segundos = 0, nanosegundos = 0;
+    long long cambioSegundos = 0, cambioNanosegundos = 0;  // change time: no program sets it back
     bool operator==(const Firma&) const = default;
   };
   Firma FirmaActual() const;
+  static Firma FirmaDe(const struct stat& st);
   // The parsed file; never changed in place (copies of this object may share it).
   const Contenido& Leer() const;
   void Guardar(const Contenido& contenido);
   void Recordar(std::string bytes);
-  void EscribirArchivo(std::string bytes);
-  std::string BytesActuales() const;
+  // `yaEscritos`: the file held exactly these bytes when it had that identity (a job file
+  // written back unchanged is then left as it is).
+  void EscribirArchivo(std::string bytes, const std::optional<Firma>& yaEscritos = std::nullopt);
+  // The file's bytes as this object knows them, or as they are now; `firma` receives the
+  // identity the file had with those bytes.
+  std::string BytesActuales(Firma& firma) const;
 
   std::string ruta_;
   bool instantanea_ = false;

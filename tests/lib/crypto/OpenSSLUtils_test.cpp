@@ -1,5 +1,10 @@
 #include "engine/OpenSSLUtils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
 
 #include <gtest/gtest.h>
@@ -12,6 +17,29 @@ using oraculo::Csd;
 using oraculo::Ejecutar;
 
 namespace {
+
+// The file's status as the kernel keeps it, read and set by plain system calls: the suite also
+// runs under a library that shifts the clock, and with it the times that stat and utimensat see.
+struct statx Crudo(const std::string& ruta) {
+  struct statx sx {};
+  EXPECT_EQ(::syscall(SYS_statx, AT_FDCWD, ruta.c_str(), 0, STATX_BASIC_STATS, &sx), 0);
+  return sx;
+}
+
+// Writes `contenido` over the file's own bytes (same inode) and sets its modification time back to
+// what it was, as a copy that keeps times would: only the change time tells it was written.
+void EscribirConservandoFecha(const std::string& ruta, const std::string& contenido) {
+  const struct statx antes = Crudo(ruta);
+  oraculo::Escribir(ruta, contenido);
+  const timespec tiempos[2] = {{antes.stx_atime.tv_sec, antes.stx_atime.tv_nsec},
+                               {antes.stx_mtime.tv_sec, antes.stx_mtime.tv_nsec}};
+  ASSERT_EQ(::syscall(SYS_utimensat, AT_FDCWD, ruta.c_str(), tiempos, 0), 0);
+  const struct statx despues = Crudo(ruta);
+  ASSERT_EQ(despues.stx_ino, antes.stx_ino);
+  ASSERT_EQ(despues.stx_size, antes.stx_size);
+  ASSERT_EQ(despues.stx_mtime.tv_sec, antes.stx_mtime.tv_sec);
+  ASSERT_EQ(despues.stx_mtime.tv_nsec, antes.stx_mtime.tv_nsec);
+}
 
 std::chrono::sys_seconds Utc(int y, unsigned mo, unsigned d, int h, int mi, int s) {
   using namespace std::chrono;
@@ -275,4 +303,44 @@ TEST(CertificadoYLlave, LoRecordadoSoloSirveAlMismoArchivoYContrasena) {
   c.LoadFromCertificateFile(cer);
   EXPECT_EQ(c.CertificateText(), otro.CertificateText());
   EXPECT_TRUE(k.Corresponde(vigente)) << "an object loaded earlier keeps its key";
+}
+
+// A file rewritten in place with other bytes of the same size, its modification time set back,
+// is still read again: what is kept in memory never outlives a change of the file.
+TEST(CertificadoYLlave, LoRecordadoNotaUnArchivoReescritoConLaMismaFechaYTamano) {
+  oraculo::Carpeta dir;
+  const std::string key = dir / "emisor.key", cer = dir / "emisor.cer";
+  const std::string derVigente = oraculo::Leer(Csd(oraculo::kVigente, "cer"));
+  const std::string derVencido = oraculo::Leer(Csd(oraculo::kVencido, "cer"));
+  ASSERT_LT(derVigente.size(), derVencido.size());
+  // A DER certificate followed by bytes of no meaning reads as that certificate: both files of
+  // one size.
+  oraculo::Escribir(cer, derVigente + std::string(derVencido.size() - derVigente.size(), '\0'));
+  oraculo::Escribir(key, oraculo::Leer(Csd(oraculo::kVigente, "key")));
+  TX509Certificate vigente, vencido;
+  vigente.LoadFromCertificateFile(Csd(oraculo::kVigente, "cer"));
+  vencido.LoadFromCertificateFile(Csd(oraculo::kVencido, "cer"));
+
+  TX509Certificate c1;
+  c1.LoadFromCertificateFile(cer);
+  EXPECT_EQ(c1.CertificateText(), vigente.CertificateText());
+  TPKCS8 k1;
+  ASSERT_TRUE(k1.LoadFromKeyFile(key, oraculo::kPassword));
+  EXPECT_TRUE(k1.Corresponde(vigente));
+
+  EscribirConservandoFecha(cer, derVencido);
+  EscribirConservandoFecha(key, oraculo::Leer(Csd(oraculo::kVencido, "key")));
+  TX509Certificate c2;
+  c2.LoadFromCertificateFile(cer);
+  EXPECT_EQ(c2.CertificateText(), vencido.CertificateText());
+  TPKCS8 k2;
+  ASSERT_TRUE(k2.LoadFromKeyFile(key, oraculo::kPassword));
+  EXPECT_TRUE(k2.Corresponde(vencido));
+  EXPECT_FALSE(k2.Corresponde(vigente));
+
+  // A key file damaged the same way no longer opens.
+  std::string danada = oraculo::Leer(Csd(oraculo::kVencido, "key"));
+  danada[danada.size() / 2] = static_cast<char>(danada[danada.size() / 2] ^ 0x55);
+  EscribirConservandoFecha(key, danada);
+  EXPECT_FALSE(TPKCS8().LoadFromKeyFile(key, oraculo::kPassword));
 }

@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -306,4 +307,50 @@ TEST(IniFile, AJobFileIsWrittenOverInPlace) {
   IniFile(nuevo, false, true).WriteString("Parametros", "Bitacora", "d");
   EXPECT_EQ(CarpetaDePrueba::Leer(nuevo), "[Parametros]\r\nBitacora=d\r\n");
   EXPECT_EQ(Modo(nuevo), 0600u);
+}
+
+// A job file whose write-back would give the bytes it holds is left as it is; whatever changed
+// the file since it was read is written over or built on exactly as a fresh reader would.
+TEST(IniFile, AJobFileThatWouldGetItsOwnBytesIsLeftAsItIs) {
+  CarpetaDePrueba dir;
+  const std::string ruta = dir / "fact_temp.ini";
+  const std::string inicial = "[Parametros]\r\nPAC=ECODEX\r\nBitacora=b\r\nErrorCad=\r\nErrorExt=\r\n";
+  CarpetaDePrueba::Escribir(ruta, inicial);
+  // An old modification time, which any write would move (compared as stat reports it, also
+  // under a library that shifts the clock).
+  const timespec antiguo[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, ruta.c_str(), antiguo, 0), 0);
+  auto modificado = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(ruta.c_str(), &st), 0);
+    return st.st_mtim.tv_sec;
+  };
+  const auto inicio = modificado();
+
+  IniFile job(ruta, true, true);
+  job.WriteString("Parametros", "Bitacora", "b");
+  IniFile(ruta, false, true).WriteStrings("Parametros", {{"ErrorCad", ""}, {"ErrorExt", ""}});
+  job.ComoLectorQueRevisa().WriteStrings("parametros", {{"errorcad", ""}});
+  EXPECT_EQ(CarpetaDePrueba::Leer(ruta), inicial);
+  EXPECT_EQ(modificado(), inicio) << "nothing was written";
+
+  // Another writer changes it: the snapshot's next write saves what the snapshot holds, the
+  // checking reader starts from the other writer's bytes.
+  CarpetaDePrueba::Escribir(ruta, "[Parametros]\r\nPAC=OTRO\r\n");
+  const IniFile revisa = job.ComoLectorQueRevisa();
+  job.WriteString("Parametros", "Bitacora", "b");
+  EXPECT_EQ(CarpetaDePrueba::Leer(ruta), inicial);
+  CarpetaDePrueba::Escribir(ruta, "[Parametros]\r\nPAC=OTRO\r\n");
+  IniFile(revisa).WriteStrings("Parametros", {{"ErrorCad", ""}});
+  EXPECT_EQ(CarpetaDePrueba::Leer(ruta), "[Parametros]\r\nPAC=OTRO\r\nErrorCad=\r\n");
+  EXPECT_EQ(IniFile(ruta).ReadString("Parametros", "PAC"), "OTRO");
+
+  // A file replaced meanwhile by one of the same size is read again: the write-back builds on
+  // the replacement.
+  IniFile tercero(ruta, false, true);
+  EXPECT_EQ(tercero.ReadString("Parametros", "PAC"), "OTRO");
+  CarpetaDePrueba::Escribir(dir / "otro.ini", "[Parametros]\r\nPAC=OTRA\r\nErrorCad=\r\n");
+  ASSERT_EQ(::rename((dir / "otro.ini").c_str(), ruta.c_str()), 0);
+  tercero.WriteStrings("Parametros", {{"ErrorCad", ""}});
+  EXPECT_EQ(CarpetaDePrueba::Leer(ruta), "[Parametros]\r\nPAC=OTRA\r\nErrorCad=\r\n");
 }
