@@ -159,11 +159,15 @@ public:
   // Paints page `indice` in twips on a painter already scaled to twips.
   static void PintarPagina(QPainter& p, const Documento& doc, int indice);
 
-  // Generates and writes the PDF.
+  // Generates and writes the PDF, each page as soon as it is laid out: the memory it takes does
+  // not grow with the report.
   bool ExportarPdf(const QString& ruta, QString* error = nullptr);
 
 private:
   QList<Banda*> Bandas();
+  // Lays the pages out into `doc`; with `paginaHecha`, each page is handed over (with its index)
+  // when it is complete and dropped from `doc`.
+  void Paginar(Documento& doc, const std::function<void(const Pagina&, int)>& paginaHecha);
 };
 
 } // namespace Reportes
