@@ -309,44 +309,38 @@ void EscritorPdf::Glifos(int fuente, qreal tamano, const QColor& color, QPointF 
     Numero(p.y());
     contenido_ += "Tm\n";
   };
+  // Readers place each glyph by the whole widths of the widths array; where the layout's exact
+  // advance (or its own position) puts a glyph elsewhere, the difference goes before it in the
+  // array (thousandths of the text size, positive to the left).
   colocar(posiciones ? origen + posiciones[0] : origen);
-  if (!posiciones) {
-    contenido_ += '(';
-    for (int i = 0; i < n; ++i) {
-      const quint32 g = glifos[i];
-      if (g < f.usado.size()) f.usado[g] = 1;
-      avance(g);
-      Glifo(contenido_, g);
-    }
-    contenido_ += ") Tj\n";
-    return;
-  }
-  // Where the layout moved a glyph away from the previous one's advance, the difference goes
-  // between them in the array (thousandths of the text size, positive to the left).
   contenido_ += "[(";
-  qreal x = posiciones[0].x();
-  const qreal y = posiciones[0].y();
+  qreal base = posiciones ? posiciones[0].x() : 0;
+  const qreal y = posiciones ? posiciones[0].y() : 0;
+  qreal exacto = 0, lector = 0;  // from the run's start: the layout's x, a reader's x
   for (int i = 0; i < n; ++i) {
     const quint32 g = glifos[i];
-    if (i > 0) {
+    if (posiciones && i > 0) {
       if (posiciones[i].y() != y) {
         contenido_ += ")] TJ\n";
         colocar(origen + posiciones[i]);
         contenido_ += "[(";
-        x = posiciones[i].x();
-      } else {
-        const qreal ajuste = (x - posiciones[i].x()) * 1000 / tamano;
-        if (std::abs(ajuste) >= 0.05) {
-          contenido_ += ") ";
-          Numero(ajuste);
-          contenido_ += '(';
-        }
-        x = posiciones[i].x();
+        base = posiciones[i].x();
+        lector = 0;
       }
+      exacto = posiciones[i].x() - base;
+    }
+    const qreal ajuste = std::round((lector - exacto) * 100000 / tamano) / 100;
+    if (ajuste != 0) {
+      contenido_ += ") ";
+      Numero(ajuste);
+      contenido_ += '(';
+      lector -= ajuste * tamano / 1000;
     }
     if (g < f.usado.size()) f.usado[g] = 1;
-    x += avance(g) * tamano / 1000;
     Glifo(contenido_, g);
+    const qreal a = avance(g);
+    lector += std::round(a) * tamano / 1000;
+    if (!posiciones) exacto += a * tamano / 1000;
   }
   contenido_ += ")] TJ\n";
 }
@@ -529,6 +523,12 @@ bool EscritorPdf::EscribirFuente(FuentePdf& f) {
   auto mil = [&](double v) { return Cifra(v * 1000 / upem); };
   const double px = f.raw.pixelSize();
 
+  // The font's horizontal header ascent and descent (what extraction tools take as a line's box),
+  // else the engine's.
+  const QByteArray hhea = f.raw.fontTable("hhea");
+  const QByteArray ascenso = hhea.size() >= 8 ? mil(I16(hhea, 4)) : Cifra(f.raw.ascent() / px * 1000);
+  const QByteArray descenso = hhea.size() >= 8 ? mil(I16(hhea, 6)) : Cifra(-f.raw.descent() / px * 1000);
+
   const int idArchivo = NuevoObjeto();
   EscribirFlujo(idArchivo, Comprimir(archivo), " /Length1 " + QByteArray::number(archivo.size()) + " /Filter /FlateDecode",
                 false);
@@ -537,15 +537,15 @@ bool EscritorPdf::EscribirFuente(FuentePdf& f) {
   const bool cursiva = f.raw.style() != QFont::StyleNormal;
   Escribir("<< /Type /FontDescriptor /FontName /" + base + " /Flags " + QByteArray::number(cursiva ? 32 + 64 : 32) +
            " /FontBBox [" + mil(I16(head, 36)) + ' ' + mil(I16(head, 38)) + ' ' + mil(I16(head, 40)) + ' ' +
-           mil(I16(head, 42)) + "] /ItalicAngle " + (cursiva ? "-12" : "0") + " /Ascent " +
-           Cifra(f.raw.ascent() / px * 1000) + " /Descent " + Cifra(-f.raw.descent() / px * 1000) + " /CapHeight " +
+           mil(I16(head, 42)) + "] /ItalicAngle " + (cursiva ? "-12" : "0") + " /Ascent " + ascenso +
+           " /Descent " + descenso + " /CapHeight " +
            Cifra(f.raw.capHeight() / px * 1000) + " /StemV 80 /FontFile2 " + QByteArray::number(idArchivo) +
            " 0 R >>\nendobj\n");
 
   QByteArray anchos = "[";
   for (quint32 g : usados) {
     anchos += QByteArray::number(g) + " [";
-    AgregarNumero(anchos, f.avance[g] < 0 ? 0 : f.avance[g]);
+    AgregarNumero(anchos, f.avance[g] < 0 ? 0 : std::round(f.avance[g]));
     anchos += "] ";
   }
   anchos += ']';

@@ -1,6 +1,7 @@
 #pragma once
 // The report layer: a layout declared in code in twips (1/1440 inch), filled with detail rows,
-// cut into pages and painted into a PDF (or any paint device, such as a preview's printer).
+// cut into pages, written as PDF by the layer's own writer (EscritorPdf) or painted on any paint
+// device, such as a preview's printer.
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -107,7 +108,7 @@ struct Documento {
 // measured for the row's text; the hook may change heights (a row takes its tallest cell).
 using AntesDeImprimir = std::function<void(Banda& detalle)>;
 
-// The paper of a generated document, for the PDF writer and the printer.
+// The paper of a generated document, for the preview's printer.
 QPageSize TamanoDePagina(const Documento& doc);
 
 // Maps the families the layouts name to the metric-compatible ones installed with the program.
