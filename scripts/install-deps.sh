@@ -13,6 +13,8 @@ PACKAGES=(
   libssl-dev openssl
   libcurl4-openssl-dev
   libqrencode-dev libxlsxwriter-dev
+  # font subsets of the report PDFs
+  libharfbuzz-dev
   mdbtools-dev
   # mdb-export: the oracle of the Access reader's tests
   mdbtools
@@ -23,6 +25,8 @@ PACKAGES=(
   unzip
   # the peer PDF library the report benchmark measures against
   python3-reportlab
+  # structure check of the PDFs the report road writes
+  qpdf
   # fuzzing (tests/fuzz): clang with libFuzzer and its sanitizers
   clang-14 libclang-rt-14-dev
   # fonts metric-compatible with the printed layouts

@@ -1,9 +1,12 @@
 #include "reports/Reporte.h"
 
+#include "reports/EscritorPdf.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
-#include <QPdfWriter>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
@@ -21,11 +24,13 @@ namespace {
 // asked for, so a line's width is the sum of its characters').
 struct Medidas {
   QString familia;
-  double puntos;
-  bool negrita, cursiva;
+  double puntos = 0;
+  bool negrita = false, cursiva = false;
   QFont fuente;
   qreal alto = 0, ascenso = 0;
   std::array<qreal, 256> avances{};
+  QRawFont raw;                       // the font the text is drawn with
+  std::array<quint32, 256> glifos{};  // its glyph of each Latin-1 character; 0: not in the font
 };
 
 const Medidas& MedidasDe(const Control& c) {
@@ -42,7 +47,8 @@ const Medidas& MedidasDe(const Control& c) {
   // layouts were measured without either.
   f.setStyleStrategy(QFont::PreferNoShaping);
   f.setKerning(false);
-  Medidas m{c.fuente, c.puntos, c.negrita, c.cursiva, f};
+  Medidas m;
+  m.familia = c.fuente, m.puntos = c.puntos, m.negrita = c.negrita, m.cursiva = c.cursiva, m.fuente = f;
   QTextLayout linea(QStringLiteral("X"), f);
   linea.beginLayout();
   QTextLine l = linea.createLine();
@@ -52,6 +58,13 @@ const Medidas& MedidasDe(const Control& c) {
   m.ascenso = l.ascent();
   const QFontMetricsF medidas(f);
   for (int i = 32; i < 256; ++i) m.avances[size_t(i)] = medidas.horizontalAdvance(QChar(i));
+  m.raw = QRawFont::fromFont(f);
+  for (int i = 32; i < 256; ++i) {
+    const QChar ch(i);
+    quint32 g = 0;
+    int n = 1;
+    if (m.raw.supportsCharacter(ch) && m.raw.glyphIndexesForChars(&ch, 1, &g, &n) && n == 1) m.glifos[size_t(i)] = g;
+  }
   return guardadas.emplace_back(std::move(m));
 }
 
@@ -336,9 +349,15 @@ QPageSize TamanoDePagina(const Documento& doc) {
 
 Documento Reporte::Generar() {
   Documento doc;
+  Paginar(doc, nullptr);
+  return doc;
+}
+
+void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, int)>& paginaHecha) {
   doc.orientacion = orientacion;
   doc.papel = papel;
   doc.marca = marcaDeAgua;
+  int numero = 0;  // pages laid out
   QHash<QString, int> indice;
   for (int i = 0; i < campos.size(); ++i) indice.insert(campos[i].toLower(), i);
 
@@ -356,12 +375,20 @@ Documento Reporte::Generar() {
     }
     return arriba + alto;
   };
+  auto terminarPagina = [&] {
+    poner(pie, altoPie, yPie);
+    if (!paginaHecha) return;
+    paginaHecha(*pagina, numero - 1);
+    doc.paginas.clear();
+    pagina = nullptr;
+  };
   auto nuevaPagina = [&] {
-    if (pagina) poner(pie, altoPie, yPie);
+    if (pagina) terminarPagina();
     doc.paginas.append(Pagina());
     pagina = &doc.paginas.last();
+    ++numero;
     y = margenSuperior;
-    if (doc.paginas.size() == 1) {
+    if (numero == 1) {
       const Banda b = Instanciar(encabezadoReporte, nullptr, indice);
       y = poner(b, AltoDeBanda(b), y);
     }
@@ -394,9 +421,8 @@ Documento Reporte::Generar() {
   } else {
     imprimir(fin);
   }
-  poner(pie, altoPie, yPie);
+  terminarPagina();
   if (alTerminar) alTerminar();
-  return doc;
 }
 
 void Reporte::PintarPagina(QPainter& p, const Documento& doc, int indice) {
@@ -457,29 +483,173 @@ void Reporte::PintarPagina(QPainter& p, const Documento& doc, int indice) {
   }
 }
 
+namespace {
+
+// Paints pages with the report road's own PDF writer, as PintarPagina paints them on a painter.
+class PintorPdf {
+public:
+  explicit PintorPdf(EscritorPdf& w) : w_(w) {}
+
+  void Pagina(const Documento& doc, const Pagina& pagina, int indice) {
+    const bool apaisada = doc.orientacion == QPageLayout::Landscape;
+    const QSize tam(apaisada ? doc.papel.height() : doc.papel.width(), apaisada ? doc.papel.width() : doc.papel.height());
+    w_.NuevaPagina(tam);
+    Marca(doc, tam, indice);
+    for (const Colocado& e : pagina.elementos) Elemento(e, indice);
+    w_.TerminarPagina();
+  }
+
+private:
+  void Marca(const Documento& doc, QSize pagina, int indice) {
+    const QImage& img = doc.marca.imagen;
+    if (img.isNull() || !EnLaLista(doc.marca.paginas, indice + 1)) return;
+    const double dpmX = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() : 96 / 0.0254;
+    const double dpmY = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() : 96 / 0.0254;
+    const QSize tam(qRound(img.width() / dpmX / 0.0254 * 1440), qRound(img.height() / dpmY / 0.0254 * 1440));
+    QRect r(QPoint(0, 0), tam);
+    r.moveCenter(QRect(QPoint(0, 0), pagina).center());
+    w_.Recortar(QRect(QPoint(0, 0), pagina));
+    w_.Imagen(r, img);
+    w_.Restaurar();
+  }
+
+  void Linea(QPoint a, QPoint b, Trazo t, const QColor& color) {
+    if (t == Trazo::Ninguno) return;
+    if (t == Trazo::Simple) {
+      w_.Linea(a, b, 15, color);
+      return;
+    }
+    const QPoint d = a.x() == b.x() ? QPoint(15, 0) : QPoint(0, 15);
+    w_.Linea(a - d, b - d, 15, color);
+    w_.Linea(a + d, b + d, 15, color);
+  }
+
+  void Elemento(const Colocado& e, int indice) {
+    const Control& c = e.control;
+    const QRect& r = e.rect;
+    if (c.tipo == Tipo::Linea) {
+      Linea(r.topLeft(), QPoint(r.x() + r.width(), r.y() + r.height()), c.trazo, c.colorLinea);
+      return;
+    }
+    if (c.colorFondo.isValid()) w_.Rellenar(r, c.colorFondo);
+    if (c.tipo == Tipo::Imagen) {
+      if (!c.imagen.isNull()) w_.Imagen(QRect(r.topLeft(), c.imagen.size().scaled(r.size(), Qt::KeepAspectRatio)), c.imagen);
+    } else if (c.tipo == Tipo::TotalDePaginas) {
+      // Known when the last page is done: a form every page draws, written at the end.
+      const QString clave = QStringLiteral("%1|%2|%3|%4|%5|%6|%7x%8")
+                                .arg(c.fuente).arg(c.puntos).arg(int(c.negrita) * 2 + int(c.cursiva))
+                                .arg(c.colorTexto.rgb()).arg(int(c.alineacion)).arg(r.width()).arg(r.height());
+      w_.Diferido(clave, r.topLeft(), r.size(), [this, c, tam = r.size()](EscritorPdf& w) {
+        Texto(c, QRect(QPoint(0, 0), tam), QString::number(w.Paginas()));
+      });
+    } else {
+      Texto(c, r, c.tipo == Tipo::NumeroDePagina ? QString::number(indice + 1) : c.texto);
+    }
+    Linea(r.topLeft(), QPoint(r.x(), r.y() + r.height()), c.borde.izquierdo, c.borde.color);
+    Linea(r.topLeft(), QPoint(r.x() + r.width(), r.y()), c.borde.superior, c.borde.color);
+    Linea(QPoint(r.x() + r.width(), r.y()), QPoint(r.x() + r.width(), r.y() + r.height()), c.borde.derecho, c.borde.color);
+    Linea(QPoint(r.x(), r.y() + r.height()), QPoint(r.x() + r.width(), r.y() + r.height()), c.borde.inferior, c.borde.color);
+  }
+
+  int FuenteDe(const QRawFont& raw) {
+    for (const auto& [f, i] : fuentes_)
+      if (f == raw) return i;
+    const int i = w_.Fuente(raw);
+    fuentes_.push_back({raw, i});
+    return i;
+  }
+
+  // A run of glyphs; a font that cannot be embedded is drawn as outlines.
+  void Glifos(const QRawFont& raw, const QColor& color, QPointF origen, const quint32* g, int n, const QPointF* pos,
+              const QChar* caracteres) {
+    const int f = FuenteDe(raw);
+    if (f >= 0) {
+      w_.Glifos(f, raw.pixelSize(), color, origen, g, n, pos, caracteres);
+      return;
+    }
+    QPointF p(0, 0);
+    for (int i = 0; i < n; ++i) {
+      if (pos) p = pos[i];
+      w_.RellenarTrazado(raw.pathForGlyph(g[i]).translated(origen + p), color);
+      if (!pos) {
+        QPointF a;
+        raw.advancesForGlyphIndexes(&g[i], &a, 1, QRawFont::UseDesignMetrics);
+        p += a;
+      }
+    }
+  }
+
+  void Texto(const Control& c, const QRect& r, const QString& texto) {
+    if (texto.isEmpty()) return;
+    const Medidas& m = MedidasDe(c);
+    const qreal ancho = AnchoDeUnaLinea(m, texto);
+    if (ancho >= 0 && ancho <= r.width() && m.alto <= r.height()) {
+      glifos_.resize(size_t(texto.size()));
+      bool todos = true;
+      for (qsizetype i = 0; i < texto.size() && todos; ++i) todos = (glifos_[size_t(i)] = m.glifos[texto[i].unicode()]) != 0;
+      if (todos) {
+        // One line that fits its box, placed as PintarPagina places it.
+        const qreal x = c.alineacion == Alineacion::Centro    ? (r.width() - ancho) / 2
+                        : c.alineacion == Alineacion::Derecha ? r.width() - ancho
+                                                              : 0;
+        Glifos(m.raw, c.colorTexto, QPointF(r.x() + x, r.y() + m.ascenso), glifos_.data(), int(texto.size()), nullptr,
+               texto.constData());
+        return;
+      }
+    }
+    QTextLayout tl(Normalizar(texto));
+    const qreal alto = Maquetar(tl, c, r.width());
+    bool cabe = alto <= r.height();
+    for (int i = 0; cabe && i < tl.lineCount(); ++i) cabe = tl.lineAt(i).naturalTextWidth() <= r.width();
+    if (!cabe) w_.Recortar(r);
+    const QString& todo = tl.text();
+    for (int i = 0; i < tl.lineCount(); ++i) {
+      const QTextLine l = tl.lineAt(i);
+      QString linea = todo.mid(l.textStart(), l.textLength());
+      linea.remove(QChar::LineSeparator);
+      for (const QGlyphRun& run : l.glyphRuns()) {
+        const QList<quint32> g = run.glyphIndexes();
+        if (g.isEmpty()) continue;
+        const QRawFont raw = run.rawFont();
+        const int f = FuenteDe(raw);
+        // The characters each glyph stands for, from the font's own map of the line.
+        if (f >= 0) {
+          const QList<quint32> mapa = raw.glyphIndexesForString(linea);
+          if (mapa.size() == linea.toUcs4().size()) w_.Caracteres(f, mapa.constData(), linea);
+        }
+        Glifos(raw, c.colorTexto, r.topLeft(), g.constData(), int(g.size()), run.positions().constData(), nullptr);
+      }
+    }
+    if (!cabe) w_.Restaurar();
+  }
+
+  EscritorPdf& w_;
+  std::vector<std::pair<QRawFont, int>> fuentes_;
+  std::vector<quint32> glifos_;
+};
+
+bool NoSePudo(const QString& ruta, QString* error) {
+  if (error) *error = QStringLiteral("No se pudo escribir el archivo %1").arg(ruta);
+  return false;
+}
+
+} // namespace
+
 bool Reporte::EscribirPdf(const Documento& doc, const QString& ruta, QString* error) {
-  QPdfWriter w(ruta);
-  w.setResolution(1440);
-  w.setCreator(QStringLiteral("Quenta"));
-  w.setPageLayout(QPageLayout(TamanoDePagina(doc), doc.orientacion, QMarginsF(0, 0, 0, 0)));
-  QPainter p;
-  if (!p.begin(&w)) {
-    if (error) *error = QStringLiteral("No se pudo escribir el archivo %1").arg(ruta);
-    return false;
-  }
-  for (int i = 0; i < doc.paginas.size(); ++i) {
-    if (i > 0) w.newPage();
-    PintarPagina(p, doc, i);
-  }
-  if (!p.end()) {
-    if (error) *error = QStringLiteral("No se pudo escribir el archivo %1").arg(ruta);
-    return false;
-  }
-  return true;
+  EscritorPdf w;
+  if (!w.Abrir(ruta, QStringLiteral("Quenta"))) return NoSePudo(ruta, error);
+  PintorPdf pintor(w);
+  for (int i = 0; i < doc.paginas.size(); ++i) pintor.Pagina(doc, doc.paginas.at(i), i);
+  return w.Cerrar(error);
 }
 
 bool Reporte::ExportarPdf(const QString& ruta, QString* error) {
-  return EscribirPdf(Generar(), ruta, error);
+  EscritorPdf w;
+  if (!w.Abrir(ruta, QStringLiteral("Quenta"))) return NoSePudo(ruta, error);
+  PintorPdf pintor(w);
+  Documento doc;
+  Paginar(doc, [&](const Pagina& p, int indice) { pintor.Pagina(doc, p, indice); });
+  return w.Cerrar(error);
 }
 
 } // namespace Reportes

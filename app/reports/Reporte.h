@@ -1,6 +1,7 @@
 #pragma once
 // The report layer: a layout declared in code in twips (1/1440 inch), filled with detail rows,
-// cut into pages and painted into a PDF (or any paint device, such as a preview's printer).
+// cut into pages, written as PDF by the layer's own writer (EscritorPdf) or painted on any paint
+// device, such as a preview's printer.
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -107,7 +108,7 @@ struct Documento {
 // measured for the row's text; the hook may change heights (a row takes its tallest cell).
 using AntesDeImprimir = std::function<void(Banda& detalle)>;
 
-// The paper of a generated document, for the PDF writer and the printer.
+// The paper of a generated document, for the preview's printer.
 QPageSize TamanoDePagina(const Documento& doc);
 
 // Maps the families the layouts name to the metric-compatible ones installed with the program.
@@ -159,11 +160,15 @@ public:
   // Paints page `indice` in twips on a painter already scaled to twips.
   static void PintarPagina(QPainter& p, const Documento& doc, int indice);
 
-  // Generates and writes the PDF.
+  // Generates and writes the PDF, each page as soon as it is laid out: the memory it takes does
+  // not grow with the report.
   bool ExportarPdf(const QString& ruta, QString* error = nullptr);
 
 private:
   QList<Banda*> Bandas();
+  // Lays the pages out into `doc`; with `paginaHecha`, each page is handed over (with its index)
+  // when it is complete and dropped from `doc`.
+  void Paginar(Documento& doc, const std::function<void(const Pagina&, int)>& paginaHecha);
 };
 
 } // namespace Reportes

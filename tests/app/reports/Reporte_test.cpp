@@ -309,4 +309,70 @@ TEST_F(ReporteTest, DiezMilFilas) {
   EXPECT_TRUE(QRegularExpression(QStringLiteral("Página\\s+%1\\s+de\\s+%1").arg(paginas)).match(ultima).hasMatch());
 }
 
+// A page's text, lines, fill, picture and page count written as the rows are laid out: the file
+// passes qpdf's structure check, its font is an embedded subset with a Unicode map, and the text
+// reads back, characters beyond Latin-1 included.
+TEST_F(ReporteTest, PdfEscritoAlPaginarValidoConFuenteIncrustadaYTextoLegible) {
+  QImage logo(40, 40, QImage::Format_ARGB32);
+  logo.fill(QColor(0, 0, 255, 128));
+  const QString png = Ruta(QStringLiteral("logo.png"));
+  ASSERT_TRUE(logo.save(png));
+  auto armar = [&] {
+    Reporte r = Listado();
+    r.encabezadoReporte.controles << Imagen(QStringLiteral("imgLogo"), {0, 0, 700, 700});
+    EXPECT_TRUE(r.PonerImagen(QStringLiteral("imgLogo"), png));
+    r.encabezadoReporte.controles << Linea(QStringLiteral("linTitulo"), {50, 700}, {11339, 700}, Trazo::Doble);
+    r.encabezadoPagina.controles[0].colorFondo = QColor(0xC0C0C0);
+    QList<QStringList> filas = Filas(150);
+    filas[0][1] = QStringLiteral("Precio en € — neto");
+    filas[1][1] = QStringLiteral("una descripción larga que no cabe en un renglón de la columna y envuelve");
+    r.PonerFilas(filas);
+    return r;
+  };
+  // The pages the same rows take when laid out whole, as the preview does.
+  const int paginas = static_cast<int>(armar().Generar().paginas.size());
+  ASSERT_GE(paginas, 3);
+  Reporte r = armar();
+  const QString pdf = Ruta(QStringLiteral("escrito.pdf"));
+  QString error;
+  ASSERT_TRUE(r.ExportarPdf(pdf, &error)) << error.toStdString();
+
+  QProcess qpdf;
+  qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+  ASSERT_TRUE(qpdf.waitForFinished(60000));
+  const QString revision = QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
+  EXPECT_EQ(qpdf.exitCode(), 0) << revision.toStdString();
+  EXPECT_TRUE(revision.contains(QStringLiteral("No syntax or stream encoding errors found"))) << revision.toStdString();
+
+  QProcess fuentes;
+  fuentes.start(QStringLiteral("pdffonts"), {pdf});
+  ASSERT_TRUE(fuentes.waitForFinished(60000));
+  const QString lista = QString::fromUtf8(fuentes.readAllStandardOutput());
+  // name, type "CID TrueType", encoding Identity-H, embedded, subset, Unicode map.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+Carlito\\S*\\s+CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes"),
+                                 QRegularExpression::MultilineOption)
+                  .match(lista)
+                  .hasMatch())
+      << lista.toStdString();
+
+  ASSERT_EQ(PaginasDelPdf(pdf), paginas);
+  const QString primera = TextoDePagina(pdf, 1);
+  EXPECT_TRUE(primera.contains(QStringLiteral("Precio en € — neto"))) << primera.toStdString();
+  EXPECT_TRUE(primera.contains(QStringLiteral("una descripción larga"))) << primera.toStdString();
+  EXPECT_TRUE(primera.contains(QStringLiteral("Artículo número 3"))) << primera.toStdString();
+  for (int i = 1; i <= paginas; ++i) {
+    const QRegularExpression pie(QStringLiteral("Página\\s+%1\\s+de\\s+%2\\s*$").arg(i).arg(paginas),
+                                 QRegularExpression::MultilineOption);
+    EXPECT_TRUE(pie.match(TextoDePagina(pdf, i)).hasMatch()) << "page " << i;
+  }
+  // The picture, half-transparent blue over white, and the grey caption fill.
+  const QImage pagina = PngDePagina(pdf, 1, 72);
+  ASSERT_FALSE(pagina.isNull());
+  const QColor azul = pagina.pixelColor((150 + 350) / 20, (300 + 350) / 20);
+  EXPECT_NEAR(azul.red(), 127, 3);
+  EXPECT_EQ(azul.blue(), 255);
+  const QColor gris = pagina.pixelColor((150 + 142 + 800) / 20, (300 + 765 + 20) / 20);
+  EXPECT_NEAR(gris.red(), 0xC0, 3);
+}
+
 } // namespace

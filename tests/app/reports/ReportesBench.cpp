@@ -2,7 +2,8 @@
 // the same run, the same number of times:
 // - PDF: a 10,000-row listing of ten columns (257 landscape pages, an embedded TrueType font),
 //   against reportlab drawing the same table with the same font (tests/app/reports/
-//   listado_reportlab.py, python3-reportlab); ours split into pagination and painting.
+//   listado_reportlab.py, python3-reportlab); ours as the export runs it (each page written as
+//   it is laid out), then pagination alone; the peak memory after the first export.
 // - .xlsx: 100,000 rows of the same columns as the report road writes them (dates and amounts
 //   typed), against libxlsxwriter fed the same values directly, already typed.
 //   quenta_reportes_bench [repeats] [pdf|xlsx]   (one road alone, to profile it)
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+#include <ctime>
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 using namespace Reportes;
@@ -28,6 +31,20 @@ QStringList Fila(int i) {
   f << QStringLiteral("%1/01/2026").arg(i % 28 + 1, 2, 10, QChar(u'0')) << QStringLiteral("FACTURA A-%1").arg(i);
   for (int c = 2; c < 10; ++c) f << QStringLiteral("$%1.%2").arg(i * c).arg(i % 100, 2, 10, QChar(u'0'));
   return f;
+}
+
+// Peak resident memory of this process so far, MB.
+double MemoriaPico() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss / 1024.0;
+}
+
+// Processor time of this process so far, ms.
+double Cpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 double Mediana(std::vector<double> v) {
@@ -95,8 +112,9 @@ int main(int argc, char** argv) {
   const QString guion = QStringLiteral(QUENTA_SOURCE_DIR "/tests/app/reports/listado_reportlab.py");
   const QString fuente = QStringLiteral("/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf");
 
-  std::vector<double> paginar, pdf, reportlab, xlsx, directo;
+  std::vector<double> paginar, pdf, reportlab, xlsx, directo, pdfCpu, reportlabCpu;
   int paginas = 0;
+  double memoria = 0;
   for (int r = 0; r < veces; ++r) {
     QElapsedTimer t;
     QString error;
@@ -108,14 +126,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "reportlab: %s\n", p.readAllStandardError().constData());
         return 1;
       }
-      reportlab.push_back(QString::fromLatin1(p.readAllStandardOutput()).section(u' ', 0, 0).toDouble());
+      const QString salida = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+      reportlab.push_back(salida.section(u' ', 0, 0).toDouble());
+      reportlabCpu.push_back(salida.section(u' ', 2, 2).toDouble());
 
+      // The road a user triggers: rows laid out and each page written as it is done.
       t.start();
+      const double cpu0 = Cpu();
       Reporte listado = Listado(campos, 10000);
-      const Documento doc = listado.Generar();
-      paginar.push_back(t.nsecsElapsed() / 1e6);
-      if (!Reporte::EscribirPdf(doc, dir.filePath(QStringLiteral("listado.pdf")), &error)) return 1;
+      if (!listado.ExportarPdf(dir.filePath(QStringLiteral("listado.pdf")), &error)) return 1;
       pdf.push_back(t.nsecsElapsed() / 1e6);
+      pdfCpu.push_back(Cpu() - cpu0);
+      if (r == 0) memoria = MemoriaPico();
+      // Pagination alone, as the preview does it (every page kept).
+      t.restart();
+      Reporte otro = Listado(campos, 10000);
+      const Documento doc = otro.Generar();
+      paginar.push_back(t.nsecsElapsed() / 1e6);
       paginas = static_cast<int>(doc.paginas.size());
     }
     if (solo == "pdf") continue;
@@ -138,12 +165,18 @@ int main(int argc, char** argv) {
     xlsx.push_back(t.nsecsElapsed() / 1e6);
   }
 
-  if (pdf.empty()) pdf = paginar = reportlab = {0};
+  if (pdf.empty()) pdf = paginar = reportlab = pdfCpu = reportlabCpu = {0};
   if (xlsx.empty()) xlsx = directo = {0};
   std::printf("%d runs each side, medians\n", veces);
   std::printf("PDF, 10,000 rows (%d pages):   %8.1f ms   reportlab %8.1f ms   ratio %5.2f\n", paginas, Mediana(pdf),
               Mediana(reportlab), Mediana(pdf) / Mediana(reportlab));
-  std::printf("  of which pagination:          %8.1f ms\n", Mediana(paginar));
+  std::printf("  processor time:               %8.1f ms   reportlab %8.1f ms   ratio %5.2f\n", Mediana(pdfCpu),
+              Mediana(reportlabCpu), Mediana(pdfCpu) / Mediana(reportlabCpu));
+  for (size_t i = 0; i < pdf.size(); ++i)
+    std::printf("  run %zu: %.1f ms (cpu %.1f)   reportlab %.1f ms (cpu %.1f)\n", i + 1, pdf[i], pdfCpu[i], reportlab[i],
+                reportlabCpu[i]);
+  std::printf("  pagination alone:             %8.1f ms\n", Mediana(paginar));
+  std::printf("  peak memory after the first export: %.1f MB\n", memoria);
   std::printf(".xlsx, 100,000 rows:           %8.1f ms   libxlsxwriter %8.1f ms   ratio %5.2f\n", Mediana(xlsx),
               Mediana(directo), Mediana(xlsx) / Mediana(directo));
   return 0;

@@ -6,8 +6,9 @@ of captions, the page number in the foot, text in an embedded TrueType font (Car
 
     listado_reportlab.py OUT.pdf ROWS FONT.ttf
 
-Prints the milliseconds taken to draw and write the document (the interpreter's start and the
-import of reportlab are left out, as the program's own start is).
+Prints the milliseconds taken to draw and write the document, the pages, and the processor
+milliseconds of the same span (the interpreter's start and the import of reportlab are left out,
+as the program's own start is).
 """
 import sys
 import time
@@ -21,6 +22,7 @@ from reportlab.pdfgen import canvas
 def main():
     out, rows, ttf = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     start = time.perf_counter()
+    cpu = time.process_time()
     pdfmetrics.registerFont(TTFont("Carlito", ttf))
     width, height = landscape(letter)
     c = canvas.Canvas(out, pagesize=(width, height))
@@ -50,7 +52,7 @@ def main():
         c.drawString((left + 12000) * tw, (bottom + 100) * tw, str(page))
         c.showPage()
     c.save()
-    print("%.1f %d" % ((time.perf_counter() - start) * 1000, page))
+    print("%.1f %d %.1f" % ((time.perf_counter() - start) * 1000, page, (time.process_time() - cpu) * 1000))
 
 
 if __name__ == "__main__":
