@@ -66,6 +66,10 @@ protected:
   // `fila` gives the grid texts of row `f` of a run of rows.
   using TextosDeFila = std::function<QStringList(const Recordset& tramo, int f)>;
   void LlenarFilas(const DatosDeReportes::ConsultaDeReporte& consulta, TextosDeFila fila);
+  // The same from the row's typed values (the grid shows their texts): the spreadsheet then
+  // takes dates and amounts as they are.
+  using CeldasDeFila = std::function<QList<Reportes::Celda>(const Recordset& tramo, int f)>;
+  void LlenarFilas(const DatosDeReportes::ConsultaDeReporte& consulta, CeldasDeFila fila);
   // The texts of grid columns `desde`..`hasta` of every data row.
   QList<QStringList> FilasDeGrilla(int desde, int hasta) const;
 
@@ -92,6 +96,12 @@ private:
   Reportes::Reporte Armar(Camino camino);
 
   std::vector<ColumnaGrilla> columnas_;
+  // The typed rows the grid shows, read again from the query in long runs; false at the end.
+  std::function<bool(QList<Reportes::Celda>&)> LectorDeCeldas() const;
+
   std::function<QList<QStringList>(int, int)> lector_;  // the rows of the last query filled
+  // The last query filled and its typed rows, when the screen gives them.
+  std::optional<DatosDeReportes::ConsultaDeReporte> consulta_;
+  CeldasDeFila celdas_;
   QPointer<QPrintPreviewDialog> vista_;
 };
