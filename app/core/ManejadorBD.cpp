@@ -86,13 +86,27 @@ QString TextoDeValor(sqlite3_value* v) {
   }
 }
 
+// The text looked for, converted once per statement (it is the same bound value on every row).
+const QString& Buscado(sqlite3_context* c, sqlite3_value* v) {
+  if (auto* guardado = static_cast<QString*>(sqlite3_get_auxdata(c, 1))) return *guardado;
+  auto* nuevo = new QString(TextoDeValor(v));
+  sqlite3_set_auxdata(c, 1, nuevo, [](void* p) { delete static_cast<QString*>(p); });
+  // SQLite may drop it at once (then it is deleted): the text is made again.
+  if (auto* guardado = static_cast<QString*>(sqlite3_get_auxdata(c, 1))) return *guardado;
+  static thread_local QString suelto;
+  suelto = TextoDeValor(v);
+  return suelto;
+}
+
 // contiene_texto(valor, texto) and empieza_texto(valor, texto): whether the value's shown text
 // holds `texto` anywhere / at its beginning, letter case ignored as the search window ignores it.
 void ContieneTexto(sqlite3_context* c, int, sqlite3_value** v) {
-  sqlite3_result_int(c, TextoDeValor(v[0]).contains(TextoDeValor(v[1]), Qt::CaseInsensitive) ? 1 : 0);
+  const QString& buscado = Buscado(c, v[1]);
+  sqlite3_result_int(c, TextoDeValor(v[0]).contains(buscado, Qt::CaseInsensitive) ? 1 : 0);
 }
 void EmpiezaTexto(sqlite3_context* c, int, sqlite3_value** v) {
-  sqlite3_result_int(c, TextoDeValor(v[0]).startsWith(TextoDeValor(v[1]), Qt::CaseInsensitive) ? 1 : 0);
+  const QString& buscado = Buscado(c, v[1]);
+  sqlite3_result_int(c, TextoDeValor(v[0]).startsWith(buscado, Qt::CaseInsensitive) ? 1 : 0);
 }
 
 } // namespace
