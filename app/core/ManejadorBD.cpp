@@ -71,6 +71,44 @@ bool EsNombre(const QString& n) {
   return re.match(n).hasMatch();
 }
 
+// A value as the windows show it: the text Valor gives for what the column holds.
+QString TextoDeValor(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+  case SQLITE_INTEGER: return Valor(static_cast<qint64>(sqlite3_value_int64(v))).Texto();
+  case SQLITE_FLOAT: return Valor(sqlite3_value_double(v)).Texto();
+  case SQLITE_TEXT:
+    return Valor(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v))).Texto();
+  case SQLITE_BLOB: {
+    const void* p = sqlite3_value_blob(v);
+    return Valor(QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v))).Texto();
+  }
+  default: return {};
+  }
+}
+
+// The text looked for, converted once per statement (it is the same bound value on every row).
+const QString& Buscado(sqlite3_context* c, sqlite3_value* v) {
+  if (auto* guardado = static_cast<QString*>(sqlite3_get_auxdata(c, 1))) return *guardado;
+  auto* nuevo = new QString(TextoDeValor(v));
+  sqlite3_set_auxdata(c, 1, nuevo, [](void* p) { delete static_cast<QString*>(p); });
+  // SQLite may drop it at once (then it is deleted): the text is made again.
+  if (auto* guardado = static_cast<QString*>(sqlite3_get_auxdata(c, 1))) return *guardado;
+  static thread_local QString suelto;
+  suelto = TextoDeValor(v);
+  return suelto;
+}
+
+// contiene_texto(valor, texto) and empieza_texto(valor, texto): whether the value's shown text
+// holds `texto` anywhere / at its beginning, letter case ignored as the search window ignores it.
+void ContieneTexto(sqlite3_context* c, int, sqlite3_value** v) {
+  const QString& buscado = Buscado(c, v[1]);
+  sqlite3_result_int(c, TextoDeValor(v[0]).contains(buscado, Qt::CaseInsensitive) ? 1 : 0);
+}
+void EmpiezaTexto(sqlite3_context* c, int, sqlite3_value** v) {
+  const QString& buscado = Buscado(c, v[1]);
+  sqlite3_result_int(c, TextoDeValor(v[0]).startsWith(buscado, Qt::CaseInsensitive) ? 1 : 0);
+}
+
 } // namespace
 
 // A prepared statement in use. One from the connection's cache is reset for its next use
@@ -165,6 +203,9 @@ bool ManejadorBD::AbrirConexion() {
   int rc = ruta.isEmpty() ? SQLITE_CANTOPEN : sqlite3_open_v2(ruta.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_handler(db, EsperarBaseOcupada, &esperaMaxima_);
+    const int marcas = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(db, "contiene_texto", 2, marcas, nullptr, ContieneTexto, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "empieza_texto", 2, marcas, nullptr, EmpiezaTexto, nullptr, nullptr, nullptr);
     // Receipts and credit notes must point at an existing sale; a deleted sale takes its lines.
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     // Opening is lazy: reading the schema is what finds a file that is not a database.
@@ -288,6 +329,14 @@ bool ManejadorBD::validarSentencia(const QString& sentencia, const Parametros& p
   sqlite3_exec(db_, "ROLLBACK TO validar", nullptr, nullptr, nullptr);
   sqlite3_exec(db_, "RELEASE validar", nullptr, nullptr, nullptr);
   return ok;
+}
+
+std::optional<QStringList> ManejadorBD::NombresDeColumnas(const QString& sentencia, const Parametros& parametros) {
+  Sentencia s;
+  if (!Preparar(sentencia, parametros, s, true)) return std::nullopt;
+  QStringList nombres;
+  for (int c = 0; c < sqlite3_column_count(s.st); ++c) nombres << QString::fromUtf8(sqlite3_column_name(s.st, c));
+  return nombres;
 }
 
 Recordset ManejadorBD::RetornarDatos(const QString& sentencia, const Parametros& parametros) {

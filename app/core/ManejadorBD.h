@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,10 @@ struct sqlite3_stmt;
 //
 // Every value goes into a statement as a bound parameter ("?" or ":nombre"), never as text.
 //
+// Each connection has two functions of the search window's rule for finding a typed text:
+// contiene_texto(valor, texto) and empieza_texto(valor, texto) are 1 when the value's text (as
+// Valor gives it) holds the text anywhere / at its beginning, letter case ignored, else 0.
+//
 // Outside a transaction every AbrirConexion starts a fresh connection and every CerrarConexion
 // ends it: close your own pair before calling a routine that opens and closes for itself, or
 // run both inside a transaction (Transaccion), where the nested pairs do nothing.
@@ -42,6 +47,9 @@ public:
   bool validarSentencia(const QString& sentencia, const Parametros& parametros = {});
   // The rows of a query; not open (after the error box) when it failed.
   Recordset RetornarDatos(const QString& sentencia, const Parametros& parametros = {});
+  // The names of a query's columns, without running it; nothing (after the error box) when it
+  // does not prepare.
+  std::optional<QStringList> NombresDeColumnas(const QString& sentencia, const Parametros& parametros = {});
 
   // Blob columns of one row by its Id. `tabla` and `columna` are names from the code.
   // LeerBlob gives nothing when the row does not exist or the read failed; an empty blob is "".

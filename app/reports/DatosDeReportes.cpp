@@ -5,6 +5,7 @@
 #include "core/Regional.h"
 #include "masterdata/Empresa.h"
 
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 
@@ -182,6 +183,64 @@ QString Fecha(const Valor& v) {
   const auto f = Regional::LeerFechaBD(v.Texto());
   if (!f) return v.Texto();
   return f->time() == QTime(0, 0) ? Regional::FormatoFecha(f->date()) : Regional::FormatoFechaHora(*f);
+}
+
+Reportes::Celda CeldaDeImporte(const Valor& v) { return Reportes::Celda::DeImporte(v.Importe(), CantidadDecimales); }
+
+namespace {
+
+// Whether every time of day of `dia` exists once on this machine's clock (no change of offset
+// that day): then a stored time reads back as itself. The last days asked are remembered, as a
+// report lists its sales a day after another.
+bool DiaSinCambioDeHora(const QDate& dia) {
+  static QHash<qint64, bool> dias;
+  if (auto i = dias.constFind(dia.toJulianDay()); i != dias.cend()) return *i;
+  if (dias.size() > 4096) dias.clear();
+  const int inicio = dia.startOfDay().offsetFromUtc();
+  const bool igual = inicio == QDateTime(dia, QTime(12, 0)).offsetFromUtc() && inicio == dia.endOfDay().offsetFromUtc() &&
+                     dia.startOfDay().time() == QTime(0, 0);
+  dias.insert(dia.toJulianDay(), igual);
+  return igual;
+}
+
+// "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" exactly, digits where digits go.
+bool LeerFechaCanonica(const QString& t, QDate& d, QTime& h) {
+  if (t.size() != 10 && t.size() != 19) return false;
+  auto n = [&](int desde, int cifras) {
+    int v = 0;
+    for (int i = desde; i < desde + cifras; ++i) {
+      const char16_t u = t[i].unicode();
+      if (u < u'0' || u > u'9') return -1;
+      v = v * 10 + (u - u'0');
+    }
+    return v;
+  };
+  if (t[4] != u'-' || t[7] != u'-') return false;
+  const int anio = n(0, 4), mes = n(5, 2), dia = n(8, 2);
+  if (anio < 1000 || mes < 0 || dia < 0) return false;
+  d = QDate(anio, mes, dia);
+  h = QTime(0, 0);
+  if (t.size() == 19) {
+    if (t[10] != u' ' || t[13] != u':' || t[16] != u':') return false;
+    const int hh = n(11, 2), mm = n(14, 2), ss = n(17, 2);
+    if (hh < 0 || mm < 0 || ss < 0) return false;
+    h = QTime(hh, mm, ss);
+  }
+  return d.isValid() && h.isValid();
+}
+
+} // namespace
+
+Reportes::Celda CeldaDeFecha(const Valor& v) {
+  const QString t = v.Texto();
+  QDate d;
+  QTime h;
+  // A stored date in its usual form, on a day without a change of clock, is read as it is
+  // written; anything else is read as Fecha reads it.
+  if (LeerFechaCanonica(t, d, h) && DiaSinCambioDeHora(d)) return Reportes::Celda::DeFecha(d, h);
+  const auto f = Regional::LeerFechaBD(t);
+  if (!f) return Reportes::Celda(t);
+  return Reportes::Celda::DeFecha(f->date(), f->time());
 }
 
 QString Numero(const Valor& v) {

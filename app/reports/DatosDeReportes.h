@@ -4,6 +4,7 @@
 #include "core/Moneda.h"
 #include "core/Recordset.h"
 #include "core/Valor.h"
+#include "reports/TablaXlsx.h"
 
 #include <QDate>
 #include <QString>
@@ -69,6 +70,9 @@ Recordset ArticulosParaLista();
 QString Importe(const Valor& v);
 QString Fecha(const Valor& v);
 QString Numero(const Valor& v);
+// The same as typed cells, whose texts are those above: what the spreadsheet takes as it is.
+Reportes::Celda CeldaDeImporte(const Valor& v);
+Reportes::Celda CeldaDeFecha(const Valor& v);
 // "MN+USD" for the currencies of a monthly row ("MN" when none is stored).
 QString Monedas(const Valor& v);
 // "diciembre 2026".

@@ -11,13 +11,15 @@ QString LimpiarNombreDeArchivo(const QString& nombre) {
   return n;
 }
 
-TablaXlsx TablaDelReporte(Reporte& reporte) {
+namespace {
+
+// The table's titles, columns and totals; `posiciones` gets each column's field in the row.
+TablaXlsx TablaSinFilas(const Reporte& reporte, QList<int>& posiciones) {
   TablaXlsx t;
   for (const Control& c : reporte.encabezadoReporte.controles)
     if (c.visible && (c.tipo == Tipo::Etiqueta || c.tipo == Tipo::Campo) && !c.texto.isEmpty()) t.titulos << c.texto;
 
   // A column is the page-header label standing over a detail field (same left edge within 10 twips).
-  QList<int> posiciones;
   for (const Control& c : reporte.detalle.controles) {
     if (c.tipo != Tipo::Campo || c.campo.isEmpty() || !c.visible) continue;
     int pos = -1;
@@ -33,12 +35,25 @@ TablaXlsx TablaDelReporte(Reporte& reporte) {
     // Right-aligned fields hold amounts and quantities.
     t.numericas << (c.alineacion == Alineacion::Derecha);
   }
+  t.totales = reporte.totales;
+  return t;
+}
 
+// Once, after the last row.
+void Terminar(Reporte& reporte) {
+  if (reporte.alTerminar) reporte.alTerminar();
+  reporte.alTerminar = nullptr;
+}
+
+} // namespace
+
+TablaXlsx TablaDelReporte(Reporte& reporte) {
+  QList<int> posiciones;
+  TablaXlsx t = TablaSinFilas(reporte, posiciones);
   // Rows are read as the workbook is written, each once.
   t.siguiente = [&reporte, posiciones, fila = QStringList()](QStringList& valores) mutable {
     if (!reporte.siguienteFila || !reporte.siguienteFila(fila)) {
-      if (reporte.alTerminar) reporte.alTerminar();
-      reporte.alTerminar = nullptr;
+      Terminar(reporte);
       return false;
     }
     if (reporte.transformarFila) reporte.transformarFila(fila);
@@ -46,7 +61,29 @@ TablaXlsx TablaDelReporte(Reporte& reporte) {
     for (int pos : posiciones) valores << fila.value(pos);
     return true;
   };
-  t.totales = reporte.totales;
+  return t;
+}
+
+TablaXlsx TablaDelReporte(Reporte& reporte, std::function<bool(QList<Celda>&)> siguiente) {
+  QList<int> posiciones;
+  TablaXlsx t = TablaSinFilas(reporte, posiciones);
+  t.siguientesCeldas = [&reporte, posiciones, siguiente = std::move(siguiente), fila = QList<Celda>()](QList<Celda>& valores) mutable {
+    if (!siguiente || !siguiente(fila)) {
+      Terminar(reporte);
+      return false;
+    }
+    valores.clear();
+    if (reporte.transformarFila) {
+      // A layout that rewrites its rows' texts gets them as texts.
+      QStringList textos;
+      for (const Celda& c : std::as_const(fila)) textos << c.Texto();
+      reporte.transformarFila(textos);
+      for (int pos : posiciones) valores << Celda(textos.value(pos));
+    } else {
+      for (int pos : posiciones) valores << fila.value(pos);
+    }
+    return true;
+  };
   return t;
 }
 

@@ -20,6 +20,9 @@ QString LimpiarNombreDeArchivo(const QString& nombre);
 // the report prints it, and the report's totals. The table reads the report's rows as it is
 // written: the report must outlive it.
 TablaXlsx TablaDelReporte(Reporte& reporte);
+// The same table with its rows from `siguiente`, each row's typed values in the report's field
+// order (the report's own rows are not read).
+TablaXlsx TablaDelReporte(Reporte& reporte, std::function<bool(QList<Celda>&)> siguiente);
 
 // Runs the report and writes it at `ruta` (an existing file is replaced); false with `error`
 // set when the file could not be written.

@@ -1,13 +1,42 @@
 #include "reports/TablaXlsx.h"
 
+#include "core/Regional.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <limits>
 #include <optional>
 #include <xlsxwriter.h>
 
 namespace Reportes {
+
+Celda Celda::DeFecha(const QDate& fecha, const QTime& hora) {
+  Celda c;
+  c.tipo_ = Tipo::Fecha;
+  c.fecha_ = fecha;
+  c.hora_ = hora;
+  return c;
+}
+
+Celda Celda::DeImporte(Moneda importe, int decimales) {
+  Celda c;
+  c.tipo_ = Tipo::Importe;
+  c.importe_ = importe;
+  c.decimales_ = static_cast<qint8>(qBound(0, decimales, 6));
+  return c;
+}
+
+QString Celda::Texto() const {
+  switch (tipo_) {
+  case Tipo::Fecha:
+    if (hora_ == QTime(0, 0)) return Regional::FormatoFecha(fecha_);
+    return Regional::FormatoFecha(fecha_) + u' ' + hora_.toString(QStringLiteral("HH:mm:ss"));
+  case Tipo::Importe: return Regional::FormatoMoneda(importe_, decimales_);
+  case Tipo::Texto: break;
+  }
+  return texto_;
+}
 
 namespace {
 
@@ -27,25 +56,80 @@ public:
     for (int c = 0; c < valores.size() && e == LXW_NO_ERROR; ++c) {
       const QString& v = valores[c];
       if (v.isEmpty()) continue;
-      e = Celda(f, static_cast<lxw_col_t>(c), v, !negrita && numericas.value(c), negrita);
+      e = DeTexto(f, static_cast<lxw_col_t>(c), v, !negrita && numericas.value(c), negrita);
+    }
+    return e;
+  }
+
+  // The cells the texts of `valores` would give, from their typed values where that is sure.
+  lxw_error Fila(lxw_row_t f, const QList<Celda>& valores, const QList<bool>& numericas) {
+    lxw_error e = LXW_NO_ERROR;
+    for (int c = 0; c < valores.size() && e == LXW_NO_ERROR; ++c) {
+      const Celda& v = valores[c];
+      const auto col = static_cast<lxw_col_t>(c);
+      if (v.tipo() == Celda::Tipo::Fecha) {
+        const QDate& d = v.fecha();
+        const QTime& h = v.hora();
+        // A four-digit year prints as "dd/mm/yyyy", which the text road reads back as this date.
+        if (d.isValid() && h.isValid() && d.year() >= 1000 && d.year() <= 9999) {
+          lxw_datetime dt{d.year(), d.month(), d.day(), h.hour(), h.minute(), static_cast<double>(h.second())};
+          e = worksheet_write_datetime(hoja_, f, col, &dt, FormatoFecha(h != QTime(0, 0)));
+          continue;
+        }
+      } else if (v.tipo() == Celda::Tipo::Importe) {
+        int decimales = 0;
+        if (const auto valor = ValorDeImporte(v.importe(), v.decimales(), decimales)) {
+          e = worksheet_write_number(hoja_, f, col, *valor, FormatoImporte(decimales));
+          continue;
+        }
+      }
+      const QString texto = v.Texto();
+      if (!texto.isEmpty()) e = DeTexto(f, col, texto, numericas.value(c), nullptr);
     }
     return e;
   }
 
 private:
-  lxw_error Celda(lxw_row_t f, lxw_col_t c, const QString& texto, bool numerica, lxw_format* negrita) {
+  // The number the text road reads from the amount's printed text ("$1,160.00", "($5.00)"):
+  // rounded as printed, its whole part and fraction added as that reading adds them. Nothing
+  // where the printed text would stay text (more than fifteen whole digits).
+  static std::optional<double> ValorDeImporte(Moneda importe, int decimalesPedidos, int& decimales) {
+    const qint64 t = importe.Diezmilesimos();
+    if (t == std::numeric_limits<qint64>::min()) return std::nullopt;
+    decimales = qBound(0, decimalesPedidos, 6);
+    const quint64 a = static_cast<quint64>(t < 0 ? -t : t);
+    quint64 entero, fraccion;
+    double escala = 1;
+    for (int i = 0; i < decimales; ++i) escala *= 10;
+    if (decimales < 4) {
+      quint64 k = 1, p = 1;
+      for (int i = decimales; i < 4; ++i) k *= 10;
+      for (int i = 0; i < decimales; ++i) p *= 10;
+      const quint64 unidades = a / k + (2 * (a % k) >= k ? 1 : 0);
+      entero = unidades / p, fraccion = unidades % p;
+    } else {
+      entero = a / 10000, fraccion = a % 10000;
+      for (int i = 4; i < decimales; ++i) fraccion *= 10;
+    }
+    if (entero >= 1000000000000000ULL) return std::nullopt;
+    const double v = static_cast<double>(entero) + static_cast<double>(fraccion) / escala;
+    // A sign that rounds away prints no parentheses.
+    return t < 0 && (entero != 0 || fraccion != 0) ? -v : v;
+  }
+
+  lxw_error DeTexto(lxw_row_t f, lxw_col_t c, const QString& texto, bool numerica, lxw_format* negrita) {
     if (!negrita) {
       QDate d;
       QTime h;
       if (LeerFecha(texto, d, h)) {
         lxw_datetime dt{d.year(), d.month(), d.day(), h.hour(), h.minute(), static_cast<double>(h.second())};
-        return worksheet_write_datetime(hoja_, f, c, &dt, Formato(texto.size() > 10 ? "dd/mm/yyyy hh:mm:ss" : "dd/mm/yyyy"));
+        return worksheet_write_datetime(hoja_, f, c, &dt, FormatoFecha(texto.size() > 10));
       }
       const bool importe = texto.startsWith(u'$') || texto.startsWith(QLatin1String("($"));
       if (importe || numerica) {
         int decimales = 0;
         if (const auto valor = LeerCifra(texto, importe, decimales))
-          return worksheet_write_number(hoja_, f, c, *valor, importe ? Formato(FormatoDeImporte(decimales)) : nullptr);
+          return worksheet_write_number(hoja_, f, c, *valor, importe ? FormatoImporte(decimales) : nullptr);
       }
     }
     return worksheet_write_string(hoja_, f, c, texto.toUtf8().constData(), negrita);
@@ -119,6 +203,18 @@ private:
     return negativo ? -v : v;
   }
 
+  // The formats of typed cells, found once.
+  lxw_format* FormatoFecha(bool conHora) {
+    lxw_format*& f = fechas_[conHora ? 1 : 0];
+    if (!f) f = Formato(conHora ? "dd/mm/yyyy hh:mm:ss" : "dd/mm/yyyy");
+    return f;
+  }
+  lxw_format* FormatoImporte(int decimales) {
+    lxw_format*& f = importes_[decimales];
+    if (!f) f = Formato(FormatoDeImporte(decimales));
+    return f;
+  }
+
   lxw_format* Formato(const QByteArray& codigo) {
     if (auto i = formatos_.constFind(codigo); i != formatos_.cend()) return *i;
     lxw_format* nuevo = workbook_add_format(libro_);
@@ -129,6 +225,8 @@ private:
   lxw_workbook* libro_;
   lxw_worksheet* hoja_;
   QHash<QByteArray, lxw_format*> formatos_;
+  lxw_format* fechas_[2] = {};
+  lxw_format* importes_[7] = {};
 };
 
 } // namespace
@@ -158,8 +256,13 @@ bool EscribirXlsx(const TablaXlsx& tabla, const QString& ruta, QString* error) {
   if (e == LXW_NO_ERROR) e = escritor.Fila(fila++, tabla.columnas, {}, negrita);
   for (const QStringList& f : tabla.filas)
     if (e == LXW_NO_ERROR) e = escritor.Fila(fila++, f, tabla.numericas);
-  QStringList siguiente;
-  while (e == LXW_NO_ERROR && tabla.siguiente && tabla.siguiente(siguiente)) e = escritor.Fila(fila++, siguiente, tabla.numericas);
+  if (tabla.siguiente) {
+    QStringList siguiente;
+    while (e == LXW_NO_ERROR && tabla.siguiente(siguiente)) e = escritor.Fila(fila++, siguiente, tabla.numericas);
+  } else if (tabla.siguientesCeldas) {
+    QList<Celda> siguiente;
+    while (e == LXW_NO_ERROR && tabla.siguientesCeldas(siguiente)) e = escritor.Fila(fila++, siguiente, tabla.numericas);
+  }
   if (!tabla.totales.isEmpty()) ++fila;
   for (const QStringList& f : tabla.totales)
     if (e == LXW_NO_ERROR) e = escritor.Fila(fila++, f, tabla.numericas);

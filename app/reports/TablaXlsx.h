@@ -1,10 +1,45 @@
 #pragma once
+#include "core/Moneda.h"
+
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <functional>
 
 namespace Reportes {
+
+// A value of a report row as the report prints it, kept typed where the row knows its type: a
+// date, an amount in the currency format. Its text is what the grid and the printout show; the
+// spreadsheet takes the value as it is, without printing and reading back that text.
+class Celda {
+public:
+  enum class Tipo : quint8 { Texto, Fecha, Importe };
+
+  Celda() = default;  // an empty text
+  Celda(const QString& texto) : texto_(texto) {}
+  // A date: "31/12/2026", or "31/12/2026 23:30:00" when its time of day is not midnight.
+  static Celda DeFecha(const QDate& fecha, const QTime& hora);
+  // "$1,160.00", "($5.00)": rounded to `decimales` places (0..6), halves away from zero.
+  static Celda DeImporte(Moneda importe, int decimales);
+
+  Tipo tipo() const { return tipo_; }
+  // The printed text (formatted now for a date or an amount).
+  QString Texto() const;
+  const QDate& fecha() const { return fecha_; }
+  const QTime& hora() const { return hora_; }
+  Moneda importe() const { return importe_; }
+  int decimales() const { return decimales_; }
+
+private:
+  Tipo tipo_ = Tipo::Texto;
+  qint8 decimales_ = 0;
+  QString texto_;
+  QDate fecha_;
+  QTime hora_;
+  Moneda importe_;
+};
 
 // A report as an Excel table: title rows, then the column captions (bold), then one row per
 // detail row, then the totals rows. Values are written as the report prints them, typed where
@@ -20,6 +55,9 @@ struct TablaXlsx {
   // Further rows, read one at a time after `filas` (false at the end): a long report is written
   // as it is read, never held whole.
   std::function<bool(QStringList& fila)> siguiente;
+  // Or read as typed values (when `siguiente` is not set): the same cells, formats and texts as
+  // the rows of their texts would give.
+  std::function<bool(QList<Celda>& fila)> siguientesCeldas;
   QList<QStringList> totales;  // below the rows, after a blank row
 };
 

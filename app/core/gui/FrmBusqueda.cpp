@@ -109,21 +109,35 @@ void FrmBusqueda::Armar() {
   CentrarFormulario(this);
 }
 
+namespace {
+
+// Rows of a listing taken from the grid's pages rather than read again in one query.
+constexpr int kFilasDeListadoCorto = 1000;
+
+// The texts of a page of the query's rows, by its fixed order.
+Grilla::LectorDeFilas LectorDe(const Consulta& consulta) {
+  return [consulta](int desde, int cuantas) {
+    const Recordset r = TramoDeConsulta(consulta, desde, cuantas);
+    QList<QStringList> filas;
+    filas.reserve(r.Filas());
+    for (int f = 0; f < r.Filas(); ++f) {
+      QStringList fila;
+      for (int c = 0; c < r.Columnas(); ++c) fila << r.Campo(f, c).Texto();
+      filas << fila;
+    }
+    return filas;
+  };
+}
+
+} // namespace
+
 void FrmBusqueda::CargarGrilla(const QStringList& titulos, const std::vector<int>& anchos) {
   if (consulta_) {
-    // The query's columns after the Id; the texts of a page of rows, by its fixed order.
+    // The query's columns after the Id, read a page at a time.
+    nombres_ = ColumnasDeConsulta(*consulta_).value_or(QStringList());
+    mostrada_ = consulta_;
     VSBuscar_->setColumnas(static_cast<int>(titulos.size()) + 2);
-    VSBuscar_->CargarPaginas(filas_, [consulta = *consulta_](int desde, int cuantas) {
-      const Recordset r = TramoDeConsulta(consulta, desde, cuantas);
-      QList<QStringList> filas;
-      filas.reserve(r.Filas());
-      for (int f = 0; f < r.Filas(); ++f) {
-        QStringList fila;
-        for (int c = 0; c < r.Columnas(); ++c) fila << r.Campo(f, c).Texto();
-        filas << fila;
-      }
-      return filas;
-    });
+    VSBuscar_->CargarPaginas(filas_, LectorDe(*consulta_));
   } else {
     VSBuscar_->CargarRecordset(datos_);
   }
@@ -142,20 +156,6 @@ void FrmBusqueda::CargarGrilla(const QStringList& titulos, const std::vector<int
   VSBuscar_->setColumnas(static_cast<int>(titulos.size()) + 2);
   VSBuscar_->setFilaActual(1);
   lblCantRegistros_->setText(QStringLiteral(" %1 Registros").arg(filas_));
-}
-
-void FrmBusqueda::CargarTodo() {
-  if (!consulta_) return;
-  {
-    Conexion c(*GestorBD);
-    datos_ = GestorBD->RetornarDatos(consulta_->sentencia, consulta_->parametros);
-  }
-  consulta_.reset();
-  filas_ = datos_.Filas();
-  const int campo = cmbCampo_->currentIndex(), fila = VSBuscar_->FilaActual();
-  CargarGrilla(titulos_, anchos_);
-  cmbCampo_->setCurrentIndex(campo);
-  VSBuscar_->setFilaActual(fila);
 }
 
 void FrmBusqueda::Aceptar() {
@@ -183,16 +183,30 @@ ImpresionDeListado& Impresion() {
 void EstablecerImpresionDeListado(ImpresionDeListado impresion) { Impresion() = std::move(impresion); }
 
 void FrmBusqueda::Imprimir() {
-  CargarTodo();
   // The rows the grid shows (all of them unless the find box narrows them), captioned columns only.
   QList<QStringList> filas;
-  for (int f = 1; f < VSBuscar_->Filas(); ++f) {
-    QStringList fila;
-    for (int k = 0; k < titulos_.size(); ++k) fila << VSBuscar_->Texto(f, k + 2);
-    filas << fila;
+  QStringList columnas;
+  // A short listing is the grid's rows (most often read already); a long one is read at once.
+  if (consulta_ && VSBuscar_->Filas() - 1 > kFilasDeListadoCorto) {
+    Recordset r;
+    if (mostrada_) {
+      Conexion c(*GestorBD);
+      r = GestorBD->RetornarDatos(mostrada_->sentencia, mostrada_->parametros);
+    }
+    for (int f = 0; f < r.Filas(); ++f) {
+      QStringList fila;
+      for (int k = 0; k < titulos_.size(); ++k) fila << (k + 1 < r.Columnas() ? r.Campo(f, k + 1).Texto() : QString());
+      filas << fila;
+    }
+  } else {
+    for (int f = 1; f < VSBuscar_->Filas(); ++f) {
+      QStringList fila;
+      for (int k = 0; k < titulos_.size(); ++k) fila << VSBuscar_->Texto(f, k + 2);
+      filas << fila;
+    }
   }
-  if (Impresion())
-    Impresion()(titulo_, titulos_, anchos_, datos_.NombresColumnas().mid(1, titulos_.size()), std::move(filas), this);
+  columnas = (consulta_ ? nombres_ : datos_.NombresColumnas()).mid(1, titulos_.size());
+  if (Impresion()) Impresion()(titulo_, titulos_, anchos_, columnas, std::move(filas), this);
 }
 
 void FrmBusqueda::Buscar() {
@@ -202,9 +216,15 @@ void FrmBusqueda::Buscar() {
     MsgInformacion(QStringLiteral("Ingrese un texto para la búsqueda por el criterio seleccionado."), TituloSistema);
     return;
   }
-  CargarTodo();
-  // The beginning of the cell, as users type a name.
-  const int fila = VSBuscar_->BuscarFila(texto, 1, cmbCampo_->currentIndex() + 2);
+  // The beginning of the cell, as users type a name; from the first row shown.
+  const int campo = cmbCampo_->currentIndex() + 1;
+  int fila = -1;
+  if (!consulta_) {
+    fila = VSBuscar_->BuscarFila(texto, 1, campo + 1);
+  } else if (mostrada_ && campo < nombres_.size()) {
+    const int posicion = PrimeraFilaQueEmpieza(*mostrada_, static_cast<int>(nombres_.size()), campo, texto);
+    if (posicion >= 0) fila = posicion + 1;
+  }
   if (fila < 0) {
     MsgInformacion(QStringLiteral("No existen registros que cumplan este criterio."), TituloSistema);
     return;
@@ -215,9 +235,26 @@ void FrmBusqueda::Buscar() {
 
 void FrmBusqueda::Filtrar() {
   if (titulos_.isEmpty()) return;
-  CargarTodo();
+  const QString texto = txtBuscar_->text().trimmed();
+  const int campo = cmbCampo_->currentIndex() + 1;
+  int mostradas;
+  if (!consulta_) {
+    mostradas = VSBuscar_->Filtrar(texto, campo + 1);
+  } else {
+    // The database keeps the rows whose field contains the text; the grid reads them by page.
+    if (texto.isEmpty()) {
+      mostrada_ = consulta_;
+      mostradas = filas_;
+    } else if (campo < nombres_.size()) {
+      mostrada_ = FiltrarConsulta(*consulta_, static_cast<int>(nombres_.size()), campo, texto);
+      mostradas = qMax(0, ContarFilas(*mostrada_));
+    } else {
+      mostrada_.reset();  // a caption over no column of the query: no cell holds the text
+      mostradas = 0;
+    }
+    VSBuscar_->FiltrarPaginas(mostradas, mostrada_ ? LectorDe(*mostrada_) : Grilla::LectorDeFilas());
+  }
   // The count follows what the grid shows.
-  const int mostradas = VSBuscar_->Filtrar(txtBuscar_->text().trimmed(), cmbCampo_->currentIndex() + 2);
   lblCantRegistros_->setText(QStringLiteral(" %1 Registros").arg(mostradas));
 }
 

@@ -42,7 +42,8 @@ class FrmBusqueda : public QDialog {
 public:
   FrmBusqueda(const QString& titulo, Recordset datos, QWidget* padre = nullptr);
   // Over `consulta`, which gives `filas` rows: the grid reads them a page at a time as they are
-  // shown; finding, filtering and printing read them all first, so they still see every row.
+  // shown; filtering and finding run as queries over every row, and the grid then reads the
+  // rows left by page too.
   FrmBusqueda(const QString& titulo, const Consulta& consulta, int filas, QWidget* padre = nullptr);
 
   // Shows the rows under the captions and widths; query columns beyond the captions are not shown.
@@ -58,13 +59,13 @@ private:
   void Imprimir();
   void Buscar();
   void Filtrar();
-  // Every row of the query into datos_, and the grid over them (once).
-  void CargarTodo();
   void Armar();
 
   QString titulo_;
   Recordset datos_;
-  std::optional<Consulta> consulta_;  // until every row has been read
+  std::optional<Consulta> consulta_;  // the window's query, when it has one
+  std::optional<Consulta> mostrada_;  // the query of the rows the grid shows (filtered or not)
+  QStringList nombres_;               // the query's column names
   int filas_ = 0;
   QStringList titulos_;
   std::vector<int> anchos_;

@@ -62,6 +62,29 @@ public:
     if (filas_ > 0) Pagina(0);
   }
 
+  // Other rows read by page in place of these, by removing and inserting rows (the view keeps
+  // its column widths and hidden columns).
+  void CambiarPaginas(int filas, Grilla::LectorDeFilas lector) {
+    QuitarFiltro();
+    if (filas_ > 0) {
+      beginRemoveRows({}, 0, filas_ - 1);
+      filas_ = filasDatos_ = 0;
+      textos_.clear();
+      marcas_.clear();
+      endRemoveRows();
+    }
+    datos_.reset();
+    SinPaginas();
+    lector_ = std::move(lector);
+    filas = qMax(0, filas);
+    if (filas > 0) {
+      beginInsertRows({}, 0, filas - 1);
+      filas_ = filasDatos_ = filas;
+      endInsertRows();
+      Pagina(0);
+    }
+  }
+
   // Keeps only the rows whose cell in `columna` contains `texto` (letter case ignored); an empty
   // text shows every row again. Rows are removed and inserted, so column widths stay.
   int Filtrar(const QString& texto, int columna) {
@@ -385,7 +408,15 @@ int Grilla::BuscarFila(const QString& texto, int desde, int columna) const {
 }
 
 int Grilla::Filtrar(const QString& texto, int columna) {
-  const int mostradas = columna >= 1 ? modelo_->Filtrar(texto, columna - 1) : Filas() - 1;
+  return MostrarFiltradas(columna >= 1 ? modelo_->Filtrar(texto, columna - 1) : Filas() - 1);
+}
+
+void Grilla::FiltrarPaginas(int filas, LectorDeFilas lector) {
+  modelo_->CambiarPaginas(filas, std::move(lector));
+  MostrarFiltradas(Filas() - 1);
+}
+
+int Grilla::MostrarFiltradas(int mostradas) {
   if (mostradas > 0) {
     setFilaActual(1);
     setFilaSuperior(1);

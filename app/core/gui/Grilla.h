@@ -61,6 +61,9 @@ public:
   // Shows only the rows whose cell in `columna` contains `texto` (letter case ignored; an empty
   // text shows every row) and makes the first shown row current. Gives the number shown.
   int Filtrar(const QString& texto, int columna);
+  // The same for rows a query already filtered: `filas` rows read a page at a time in place of
+  // the grid's rows (headers, widths, hidden columns and alignments stay).
+  void FiltrarPaginas(int filas, LectorDeFilas lector);
 
   // The current row (0 when no data row is current) and the first visible row.
   int FilaActual() const;
@@ -83,6 +86,9 @@ protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+  // After a filter: the first of the `mostradas` rows current and on top, or none current.
+  int MostrarFiltradas(int mostradas);
+
   QTableView* vista_;
   ModeloGrilla* modelo_;
 };

@@ -103,7 +103,10 @@ void PantallaDeReporte::ExportarReporte(Formato formato) {
   Reporte reporte = Armar(Camino::Exportar);
   QString error;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool hecho = ExportarAArchivo(reporte, formato, ruta, &error);
+  // A spreadsheet of a query's typed rows takes them as they are, not through their texts.
+  const bool tipada = formato == Formato::Xlsx && celdas_ && ColumnasDelDetalle();
+  const bool hecho = tipada ? EscribirXlsx(TablaDelReporte(reporte, LectorDeCeldas()), ruta, &error)
+                            : ExportarAArchivo(reporte, formato, ruta, &error);
   QApplication::restoreOverrideCursor();
   // A file that was not written is never announced as done.
   if (!hecho) {
@@ -184,11 +187,49 @@ void PantallaDeReporte::FormatearGrilla(const std::vector<ColumnaGrilla>& column
 
 void PantallaDeReporte::LlenarFilas(const QList<QStringList>& filas) {
   lector_ = nullptr;
+  consulta_.reset();
+  celdas_ = nullptr;
   vsGrilla_->setFilas(1);
   vsGrilla_->setFilas(static_cast<int>(filas.size()) + 1);
   for (int f = 0; f < filas.size(); ++f)
     for (int c = 0; c < filas[f].size(); ++c) vsGrilla_->setTexto(f + 1, c + 1, filas[f][c]);
   AlinearFilas(vsGrilla_, columnas_);
+}
+
+void PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, CeldasDeFila fila) {
+  LlenarFilas(consulta, TextosDeFila([fila](const Recordset& r, int f) {
+    QStringList textos;
+    for (const Celda& c : fila(r, f)) textos << c.Texto();
+    return textos;
+  }));
+  consulta_ = consulta;
+  celdas_ = std::move(fila);
+}
+
+std::function<bool(QList<Celda>&)> PantallaDeReporte::LectorDeCeldas() const {
+  const auto columnas = ColumnasDelDetalle();
+  struct Lectura {
+    ConsultaDeReporte consulta;
+    CeldasDeFila celdas;
+    int total, desde, cuantas;
+    int siguiente = 0;
+    Recordset tramo;
+    int enTramo = 0;
+  };
+  // The grid's rows (as captured at the last fill), its columns `desde`..`hasta` (from 1).
+  auto l = std::make_shared<Lectura>(Lectura{*consulta_, celdas_, vsGrilla_->Filas() - 1, columnas->first - 1,
+                                             columnas->second - columnas->first + 1});
+  return [l](QList<Celda>& fila) {
+    if (l->enTramo >= l->tramo.Filas()) {
+      if (l->siguiente >= l->total) return false;
+      l->tramo = l->consulta.Tramo(l->siguiente, qMin(kFilasPorTramo, l->total - l->siguiente));
+      l->enTramo = 0;
+      if (l->tramo.Filas() == 0) return false;
+      l->siguiente += l->tramo.Filas();
+    }
+    fila = l->celdas(l->tramo, l->enTramo++).mid(l->desde, l->cuantas);
+    return true;
+  };
 }
 
 void PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, TextosDeFila fila) {
@@ -203,6 +244,8 @@ void PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, TextosDeF
 
 void PantallaDeReporte::LlenarFilas(int filas, LectorDeFilas lector) {
   lector_ = std::move(lector);
+  consulta_.reset();
+  celdas_ = nullptr;
   vsGrilla_->CargarPaginas(filas, lector_);
   AlinearFilas(vsGrilla_, columnas_);
 }

@@ -73,6 +73,10 @@ protected:
   // they are shown and again as the outputs write them.
   using LectorDeFilas = std::function<QList<QStringList>(int desde, int cuantas)>;
   void LlenarFilas(int filas, LectorDeFilas lector);
+  // The same from the row's typed values (the grid shows their texts): the spreadsheet then
+  // takes dates and amounts as they are.
+  using CeldasDeFila = std::function<QList<Reportes::Celda>(const Recordset& tramo, int f)>;
+  void LlenarFilas(const DatosDeReportes::ConsultaDeReporte& consulta, CeldasDeFila fila);
   // The texts of grid columns `desde`..`hasta` of every data row.
   QList<QStringList> FilasDeGrilla(int desde, int hasta) const;
 
@@ -99,6 +103,12 @@ private:
   Reportes::Reporte Armar(Camino camino);
 
   std::vector<ColumnaGrilla> columnas_;
+  // The typed rows the grid shows, read again from the query in long runs; false at the end.
+  std::function<bool(QList<Reportes::Celda>&)> LectorDeCeldas() const;
+
   LectorDeFilas lector_;  // the rows of the last query filled
+  // The last query filled and its typed rows, when the screen gives them.
+  std::optional<DatosDeReportes::ConsultaDeReporte> consulta_;
+  CeldasDeFila celdas_;
   QPointer<QPrintPreviewDialog> vista_;
 };

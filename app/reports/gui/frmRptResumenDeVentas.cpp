@@ -85,14 +85,16 @@ void frmRptResumenDeVentas::DeterminarAnioFiscal() {
 void frmRptResumenDeVentas::LlenarGrilla() {
   const QDate desde = dtFechaDesde_->date(), hasta = dtFechaHasta_->date();
   const QString comprobante = cmbComprobantes_->currentText(), status = cmbStatus_->currentText();
-  LlenarFilas(ConsultaResumenDeVentas(desde, hasta, comprobante, status), [](const Recordset& r, int f) {
+  LlenarFilas(ConsultaResumenDeVentas(desde, hasta, comprobante, status), CeldasDeFila([](const Recordset& r, int f) {
     auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
-    return QStringList{v("Id").Texto(),       Fecha(v("Fecha")),       v("Comprobante").Texto(), Importe(v("SubTotal1")),
-                       Importe(v("Descuento")), Importe(v("SubTotalFinal")), Importe(v("Iva")),  Importe(v("Total")),
-                       v("Status").Texto(),   v("Moneda").Texto(),
-                       // A rate that was never stored is not shown as a rate of 0.
-                       v("Cotizacion").EsNulo() ? QString() : Importe(v("Cotizacion"))};
-  });
+    using Reportes::Celda;
+    return QList<Celda>{Celda(v("Id").Texto()), CeldaDeFecha(v("Fecha")), Celda(v("Comprobante").Texto()),
+                        CeldaDeImporte(v("SubTotal1")), CeldaDeImporte(v("Descuento")), CeldaDeImporte(v("SubTotalFinal")),
+                        CeldaDeImporte(v("Iva")), CeldaDeImporte(v("Total")), Celda(v("Status").Texto()),
+                        Celda(v("Moneda").Texto()),
+                        // A rate that was never stored is not shown as a rate of 0.
+                        v("Cotizacion").EsNulo() ? Celda() : CeldaDeImporte(v("Cotizacion"))};
+  }));
   // Cancelled documents are listed but not added; dollar documents count in pesos.
   const auto [total, iva] = TotalesActivosEnPesos(desde, hasta, comprobante, status);
   txtTotal_->setText(Regional::FormatoMoneda(total, CantidadDecimales));

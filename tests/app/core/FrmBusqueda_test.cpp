@@ -2,6 +2,8 @@
 #include "../support/Ventanas.h"
 
 #include "core/gui/FrmBusqueda.h"
+#include "core/ConsultaPaginada.h"
+#include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/gui/Grilla.h"
 
@@ -220,6 +222,84 @@ TEST_F(FrmBusquedaTest, ManyRowsAreReadAsShownYetFindingAndFilteringSeeEveryRowA
   EXPECT_EQ(MostrarBusqueda(QStringLiteral("Búsqueda de Muchos"), QStringLiteral("SELECT Id, Nombre FROM Muchos ORDER BY Id"),
                             {QStringLiteral("Nombre")}, {3000}),
             std::optional<qint32>(1000));
+}
+
+TEST_F(FrmBusquedaTest, TheDatabaseFiltersAndFindsByTheSameRuleAsTheRowsInMemory) {
+  // Letter case, accents, the wildcards and quotes of SQL, numbers shown as text, blanks and
+  // nulls; ties of the order (equal texts).
+  SqlDirecto(ruta, QStringLiteral(
+      "CREATE TABLE Raros (Id INTEGER PRIMARY KEY, Texto TEXT, Numero, Otro TEXT);"
+      "INSERT INTO Raros VALUES (1, 'José Pérez', 42, 'a'), (2, 'JOSÉ PÉREZ', -7, 'b'), (3, 'jose perez', 1.5, NULL),"
+      "(4, 'Ñandú', 2.0, ''), (5, 'ñandu', 1e20, 'x'), (6, '100% algodón', NULL, '%'), (7, '100 por ciento', 0.1, '_'),"
+      "(8, 'a_b', 100, 'a_b'), (9, 'aXb', 'texto', 'aXb'), (10, 'O''Hara', -0.5, ''''), (11, 'dice \"hola\"', 7, '\"'),"
+      "(12, 'straße', 3, 'ß'), (13, 'STRASSE', 30, 'SS'), (14, 'İstanbul', 300, 'i'), (15, NULL, NULL, NULL),"
+      "(16, '', 0, ''), (17, 'José Pérez', 42, 'a'), (18, 'jose perez', 15, 'c'), (19, 'ǅemal', 4, 'ǆ'), (20, 'ﬁn', 5, 'fi')"));
+  const QString sentencia = QStringLiteral("SELECT Id, Texto, Numero, Otro FROM Raros ORDER BY Texto DESC");
+  Recordset enMemoria;
+  {
+    Conexion c(*GestorBD);
+    enMemoria = GestorBD->RetornarDatos(sentencia);
+  }
+  ASSERT_EQ(enMemoria.Filas(), 20);
+  const QStringList titulos{QStringLiteral("Texto"), QStringLiteral("Número"), QStringLiteral("Otro")};
+  // The window over rows in memory, as it filtered and found before, beside the one over the query.
+  FrmBusqueda antes(QStringLiteral("Raros"), enMemoria);
+  FrmBusqueda ahora(QStringLiteral("Raros"), Consulta(sentencia), ContarFilas(Consulta(sentencia)));
+  for (FrmBusqueda* w : {&antes, &ahora}) {
+    w->CargarGrilla(titulos, {2000, 1000, 1000});
+    w->show();
+  }
+  // What a window shows: the Ids of its rows in order, the count and the current row.
+  auto estado = [](FrmBusqueda& w) {
+    auto* g = Control<Grilla>(w, QStringLiteral("VSBuscar"));
+    QStringList ids;
+    for (int f = 1; f < g->Filas(); ++f) ids << g->Texto(f, 1);
+    return ids.join(u',') + QStringLiteral(" |") + Control<QLabel>(w, QStringLiteral("lblCantRegistros"))->text() +
+           QStringLiteral(" | current ") + QString::number(g->FilaActual());
+  };
+  auto escribir = [](FrmBusqueda& w, int campo, const QString& texto) {
+    Control<QComboBox>(w, QStringLiteral("cmbCampo"))->setCurrentIndex(campo);
+    auto* caja = Control<QLineEdit>(w, QStringLiteral("txtBuscar"));
+    caja->setText(texto);
+    emit caja->textEdited(texto);
+  };
+  const char* const tecleados[] = {"é",    "É",  "e",   "%",     "_",  "'",  "\"", "a_b", "100%", "%a", "ñ",  "Ñ",
+                                   "n",    "ss", "ß",   "i",     "İ",  "ǆ",  "fi", "2",   "1.5",  "e+", "-",  " jo ",
+                                   "josé", "0",  "0.1", "texto", "ǅ", "ﬁ",  "x",  "  "};
+  for (int campo = 0; campo < titulos.size(); ++campo) {
+    for (const char* t : tecleados) {
+      const QString texto = QString::fromUtf8(t);
+      for (FrmBusqueda* w : {&antes, &ahora}) escribir(*w, campo, texto);
+      EXPECT_EQ(estado(ahora), estado(antes)) << "filtering " << t << " in field " << campo;
+      // Finding among the rows shown: the text at the beginning of the field.
+      for (FrmBusqueda* w : {&antes, &ahora}) Pulsar(*w, 3);
+      EXPECT_EQ(estado(ahora), estado(antes)) << "finding " << t << " in field " << campo;
+      // And among every row.
+      for (FrmBusqueda* w : {&antes, &ahora}) {
+        escribir(*w, campo, QString());
+        Control<QLineEdit>(*w, QStringLiteral("txtBuscar"))->setText(texto);
+        Pulsar(*w, 3);
+      }
+      EXPECT_EQ(estado(ahora), estado(antes)) << "finding " << t << " in field " << campo << " unfiltered";
+    }
+  }
+  // Every message said the same on both sides.
+  const QStringList textos = dialogos->Textos();
+  ASSERT_EQ(textos.size() % 2, 0);
+  for (qsizetype i = 0; i < textos.size(); i += 2) EXPECT_EQ(textos[i + 1], textos[i]);
+  // The rule itself on a few: anywhere in the field, any letter case, accents apart, % and _ as
+  // themselves, numbers as they show.
+  auto filtrar = [&](int campo, const char* t) {
+    escribir(ahora, campo, QString::fromUtf8(t));
+    return estado(ahora);
+  };
+  EXPECT_EQ(filtrar(0, "ñ"), QStringLiteral("5,4 | 2 Registros | current 1"));
+  EXPECT_EQ(filtrar(0, "dú"), QStringLiteral("4 | 1 Registros | current 1"));
+  EXPECT_EQ(filtrar(0, "%"), QStringLiteral("6 | 1 Registros | current 1"));
+  EXPECT_EQ(filtrar(0, "_"), QStringLiteral("8 | 1 Registros | current 1"));
+  EXPECT_EQ(filtrar(1, "0"), QStringLiteral("14,5,8,13,10,7,16 | 7 Registros | current 1")) << "2.0 shows as 2, 1e20 as 1e+20, -0.5 as itself";
+  EXPECT_EQ(filtrar(2, "'"), QStringLiteral("10 | 1 Registros | current 1"));
+  EXPECT_EQ(filtrar(0, "zz"), QStringLiteral(" | 0 Registros | current 0"));
 }
 
 TEST_F(FrmBusquedaTest, KeysApostropheSwallowedAndEnterMovesOn) {
