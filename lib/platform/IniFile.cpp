@@ -54,23 +54,6 @@ std::string Minusculas(std::string texto) {
   return texto;
 }
 
-// Names looked up as the caller wrote them, in any case: no lower-case copy per lookup (a job
-// looks up hundreds of keys).
-struct HashSinMayusculas {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view texto) const noexcept {
-    std::size_t h = 14695981039346656037ull;
-    for (const char c : texto) h = (h ^ static_cast<unsigned char>(Minuscula(c))) * 1099511628211ull;
-    return h;
-  }
-};
-struct IgualSinMayusculas {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const noexcept { return MismoNombre(a, b); }
-};
-template <class Valor>
-using MapaSinMayusculas = std::unordered_map<std::string, Valor, HashSinMayusculas, IgualSinMayusculas>;
-
 // At most kMaxValor bytes, never ending inside a UTF-8 sequence.
 std::string Acotar(std::string_view valor) {
   if (valor.size() <= IniFile::kMaxValor) return std::string(valor);
@@ -129,13 +112,13 @@ struct IniFile::Contenido {
     std::size_t cabecera = 0;
     std::size_t fin = 0;  // one past the section's last line
     std::size_t numClaves = 0;
-    MapaSinMayusculas<std::size_t> claves;  // first line of each key name
+    std::unordered_map<std::string, std::size_t> claves;  // first line of each key name
   };
   // Only the first section of each name: the later ones are never read.
-  MapaSinMayusculas<Indice> secciones;
+  std::unordered_map<std::string, Indice> secciones;
 
   const Indice* Buscar(const std::string& nombre) const {
-    const auto it = secciones.find(std::string_view(nombre));
+    const auto it = secciones.find(Minusculas(nombre));
     return it == secciones.end() ? nullptr : &it->second;
   }
   // Index of the first section header named so, or npos.
@@ -152,7 +135,7 @@ struct IniFile::Contenido {
   std::size_t Clave(const std::string& seccion, const std::string& clave) const {
     const Indice* i = Buscar(seccion);
     if (!i) return std::string::npos;
-    const auto it = i->claves.find(std::string_view(clave));
+    const auto it = i->claves.find(Minusculas(clave));
     return it == i->claves.end() ? std::string::npos : it->second;
   }
 };
