@@ -56,7 +56,7 @@ std::string CalcularHostFolder() {
   return datos + "/";
 }
 
-std::string SelloDeTiempo() {
+const std::string& SelloDeTiempo() {
   const std::time_t ahora = std::time(nullptr);
   // A job writes several lines within one second.
   static std::time_t anterior = -1;
@@ -73,22 +73,19 @@ std::string SelloDeTiempo() {
 }
 
 // Lines as the log's reader would count them: split at CR LF, CR or LF, up to a zero byte.
+// Counted without branches (a CR LF pair counts once), so that a log of 10,000 lines left by
+// another writer is counted at the speed of memory.
 std::size_t ContarLineas(const std::string& bytes, bool& terminaEnSalto) {
-  std::size_t lineas = 0;
-  bool pendiente = false;
-  const std::size_t fin = std::min(bytes.find('\0'), bytes.size());
-  for (std::size_t i = 0; i < fin; ++i) {
-    const char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      ++lineas;
-      pendiente = false;
-      if (c == '\r' && i + 1 < fin && bytes[i + 1] == '\n') ++i;
-    } else {
-      pendiente = true;
-    }
-  }
+  const void* cero = std::memchr(bytes.data(), '\0', bytes.size());
+  const std::size_t fin = cero ? static_cast<std::size_t>(static_cast<const char*>(cero) - bytes.data()) : bytes.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t saltos = 0;
+  for (std::size_t i = 0; i < fin; ++i) saltos += static_cast<std::size_t>(p[i] == '\n') + (p[i] == '\r');
+  std::size_t pares = 0;
+  for (std::size_t i = 0; i + 1 < fin; ++i) pares += static_cast<std::size_t>((p[i] == '\r') & (p[i + 1] == '\n'));
+  const bool pendiente = fin > 0 && p[fin - 1] != '\r' && p[fin - 1] != '\n';
   terminaEnSalto = !pendiente;
-  return lineas + (pendiente ? 1 : 0);
+  return saltos - pares + (pendiente ? 1 : 0);
 }
 
 // What the log held after our last line: its line count, so the next line needs no reading of
@@ -266,15 +263,20 @@ void WriteLog(const std::string& mensaje) {
   std::string linea = prefijo;
   if (!vaciar && !terminaEnSalto) linea = "\r\n";
   // A message with line breaks spreads over several CR LF lines, as the list would save it.
-  const std::string texto = SelloDeTiempo() + "  " + mensaje;
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    const char c = texto[i];
-    if (c == '\r' || c == '\n') {
-      linea += "\r\n";
-      if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
-    } else {
-      linea += c;
+  const std::string& sello = SelloDeTiempo();
+  linea.reserve(linea.size() + sello.size() + 2 + mensaje.size() + 2);
+  linea += sello;
+  linea += "  ";
+  const std::string_view texto = mensaje;
+  for (std::size_t i = 0; i < texto.size();) {
+    const std::size_t salto = texto.find_first_of("\r\n", i);
+    if (salto == std::string_view::npos) {
+      linea.append(texto, i);
+      break;
     }
+    linea.append(texto, i, salto - i);
+    linea += "\r\n";
+    i = salto + (texto[salto] == '\r' && salto + 1 < texto.size() && texto[salto + 1] == '\n' ? 2 : 1);
   }
   linea += "\r\n";
   struct stat despues {};
