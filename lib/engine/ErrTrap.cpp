@@ -73,19 +73,21 @@ const std::string& SelloDeTiempo() {
 }
 
 // Lines as the log's reader would count them: split at CR LF, CR or LF, up to a zero byte.
-// Counted without branches (a CR LF pair counts once), so that a log of 10,000 lines left by
-// another writer is counted at the speed of memory.
+// Breaks are found by memchr, a line at a time, so that a log of 10,000 lines left by another
+// writer costs little more than reading it.
 std::size_t ContarLineas(const std::string& bytes, bool& terminaEnSalto) {
-  const void* cero = std::memchr(bytes.data(), '\0', bytes.size());
-  const std::size_t fin = cero ? static_cast<std::size_t>(static_cast<const char*>(cero) - bytes.data()) : bytes.size();
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const char* inicio = bytes.data();
+  const void* cero = std::memchr(inicio, '\0', bytes.size());
+  const char* fin = cero ? static_cast<const char*>(cero) : inicio + bytes.size();
   std::size_t saltos = 0;
-  for (std::size_t i = 0; i < fin; ++i) saltos += static_cast<std::size_t>(p[i] == '\n') + (p[i] == '\r');
-  std::size_t pares = 0;
-  for (std::size_t i = 0; i + 1 < fin; ++i) pares += static_cast<std::size_t>((p[i] == '\r') & (p[i + 1] == '\n'));
-  const bool pendiente = fin > 0 && p[fin - 1] != '\r' && p[fin - 1] != '\n';
+  for (const char* p = inicio; (p = static_cast<const char*>(std::memchr(p, '\n', fin - p))) != nullptr; ++p) ++saltos;
+  // A CR is a break of its own unless an LF follows it (then the pair is the LF's one break).
+  for (const char* p = inicio; (p = static_cast<const char*>(std::memchr(p, '\r', fin - p))) != nullptr; ++p) {
+    if (p + 1 == fin || p[1] != '\n') ++saltos;
+  }
+  const bool pendiente = fin > inicio && fin[-1] != '\r' && fin[-1] != '\n';
   terminaEnSalto = !pendiente;
-  return saltos - pares + (pendiente ? 1 : 0);
+  return saltos + (pendiente ? 1 : 0);
 }
 
 // What the log held after our last line: its line count, so the next line needs no reading of
