@@ -56,7 +56,7 @@ std::string CalcularHostFolder() {
   return datos + "/";
 }
 
-std::string SelloDeTiempo() {
+const std::string& SelloDeTiempo() {
   const std::time_t ahora = std::time(nullptr);
   // A job writes several lines within one second.
   static std::time_t anterior = -1;
@@ -73,22 +73,21 @@ std::string SelloDeTiempo() {
 }
 
 // Lines as the log's reader would count them: split at CR LF, CR or LF, up to a zero byte.
+// Breaks are found by memchr, a line at a time, so that a log of 10,000 lines left by another
+// writer costs little more than reading it.
 std::size_t ContarLineas(const std::string& bytes, bool& terminaEnSalto) {
-  std::size_t lineas = 0;
-  bool pendiente = false;
-  const std::size_t fin = std::min(bytes.find('\0'), bytes.size());
-  for (std::size_t i = 0; i < fin; ++i) {
-    const char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      ++lineas;
-      pendiente = false;
-      if (c == '\r' && i + 1 < fin && bytes[i + 1] == '\n') ++i;
-    } else {
-      pendiente = true;
-    }
+  const char* inicio = bytes.data();
+  const void* cero = std::memchr(inicio, '\0', bytes.size());
+  const char* fin = cero ? static_cast<const char*>(cero) : inicio + bytes.size();
+  std::size_t saltos = 0;
+  for (const char* p = inicio; (p = static_cast<const char*>(std::memchr(p, '\n', fin - p))) != nullptr; ++p) ++saltos;
+  // A CR is a break of its own unless an LF follows it (then the pair is the LF's one break).
+  for (const char* p = inicio; (p = static_cast<const char*>(std::memchr(p, '\r', fin - p))) != nullptr; ++p) {
+    if (p + 1 == fin || p[1] != '\n') ++saltos;
   }
+  const bool pendiente = fin > inicio && fin[-1] != '\r' && fin[-1] != '\n';
   terminaEnSalto = !pendiente;
-  return lineas + (pendiente ? 1 : 0);
+  return saltos + (pendiente ? 1 : 0);
 }
 
 // What the log held after our last line: its line count, so the next line needs no reading of
@@ -266,15 +265,20 @@ void WriteLog(const std::string& mensaje) {
   std::string linea = prefijo;
   if (!vaciar && !terminaEnSalto) linea = "\r\n";
   // A message with line breaks spreads over several CR LF lines, as the list would save it.
-  const std::string texto = SelloDeTiempo() + "  " + mensaje;
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    const char c = texto[i];
-    if (c == '\r' || c == '\n') {
-      linea += "\r\n";
-      if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
-    } else {
-      linea += c;
+  const std::string& sello = SelloDeTiempo();
+  linea.reserve(linea.size() + sello.size() + 2 + mensaje.size() + 2);
+  linea += sello;
+  linea += "  ";
+  const std::string_view texto = mensaje;
+  for (std::size_t i = 0; i < texto.size();) {
+    const std::size_t salto = texto.find_first_of("\r\n", i);
+    if (salto == std::string_view::npos) {
+      linea.append(texto, i);
+      break;
     }
+    linea.append(texto, i, salto - i);
+    linea += "\r\n";
+    i = salto + (texto[salto] == '\r' && salto + 1 < texto.size() && texto[salto + 1] == '\n' ? 2 : 1);
   }
   linea += "\r\n";
   struct stat despues {};

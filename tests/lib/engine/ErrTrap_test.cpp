@@ -99,6 +99,34 @@ TEST_F(ErrTrapTest, LogLineAfterAnUnterminatedLastLineStartsOnItsOwn) {
   EXPECT_EQ(Lineas(texto), 2u);
 }
 
+// Another writer's lines end in LF, CR or CR LF: each break is one line (CR LF once), so a log of
+// exactly 10,000 such lines is kept and one of 10,001 is emptied. A message's own breaks of any
+// kind become CR LF lines.
+TEST_F(ErrTrapTest, LinesOfAnyBreakCountTowardsTheLimit) {
+  ::mkdir(temporal_.c_str(), 0700);
+  std::string diezMil;
+  for (int i = 0; i < 9996; ++i) diezMil += "x\r\n";
+  diezMil += "a\nb\rc\r\r\n";  // a, b, c and an empty line: 10,000
+  const struct {
+    std::string antes;
+    bool vaciada;
+  } casos[] = {{diezMil, false}, {diezMil + "\r", true}, {diezMil + "d\n\r\n", true}, {diezMil + "sin salto", true}};
+  for (const auto& caso : casos) {
+    CarpetaDePrueba::Escribir(Bitacora(), caso.antes);
+    WriteLog("uno\ndos\rtres\r\ncuatro\n\rcinco");
+    const std::string texto = CarpetaDePrueba::Leer(Bitacora());
+    const std::string cola = "  uno\r\ndos\r\ntres\r\ncuatro\r\n\r\ncinco\r\n";
+    ASSERT_GE(texto.size(), cola.size());
+    EXPECT_EQ(texto.substr(texto.size() - cola.size()), cola);
+    if (caso.vaciada) {
+      EXPECT_EQ(texto.size(), 15 + cola.size()) << caso.antes.substr(caso.antes.size() - 12);
+    } else {
+      EXPECT_EQ(texto.rfind(caso.antes, 0), 0u);
+      EXPECT_EQ(texto.size(), caso.antes.size() + 15 + cola.size());
+    }
+  }
+}
+
 TEST_F(ErrTrapTest, UnsafeTemporaryFoldersAreRefused) {
   ::mkdir((dir_ / "real").c_str(), 0755);
   ::symlink((dir_ / "real").c_str(), temporal_.c_str());
