@@ -75,18 +75,9 @@ int main(int argc, char** argv) {
   qputenv("QUENTA_HOME", QFile::encodeName(datos.path()));
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
   MensajesGuion dialogos;
-  const QString ruta = datos.filePath(QStringLiteral("bench.db"));
-  QFile::copy(QStringLiteral(QUENTA_BIN_DIR "/Template_BD.db"), ruta);
-  QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
-  GestorBD = std::make_unique<ManejadorBD>(ruta);
-  {
-    Transaccion t(*GestorBD);
-    for (const QString& s : QString::fromLatin1(kSemilla).split(u';', Qt::SkipEmptyParts))
-      if (!s.trimmed().isEmpty() && !t.Ejecutar(s)) {
-        std::fprintf(stderr, "seed failed\n");
-        return 1;
-      }
-    t.Confirmar();
+  if (!AbrirBaseDeCuentas(datos.filePath(QStringLiteral("bench.db")))) {
+    std::fprintf(stderr, "seed failed\n");
+    return 1;
   }
 
   // The windows' own queries, read whole.

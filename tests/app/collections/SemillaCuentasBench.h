@@ -1,4 +1,11 @@
 #pragma once
+#include "core/ManejadorBD.h"
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
 // The receivables benchmarks' data: 100,000 sales of 2,000 customers with receipts and credit notes.
 // Customer 1 holds 5,000 documents; the other 95,000 are spread over customers 2..2000. One sale in
 // three is in dollars, one in fifty cancelled; every fourth has a receipt, every tenth a credit note.
@@ -18,3 +25,15 @@ SELECT Id, Fecha, 'RECIBO', 'P', Id, 'ACTIVO', Moneda, 1160000, 500000, 660000 F
 INSERT INTO Notas_de_Creditos (Id_Venta, Fecha, Serie, Folio, SubTotal, IVA, Total, Status)
 SELECT Id, Fecha, 'NC', Id, 86207, 13793, 100000, 'ACTIVO' FROM Ventas WHERE Id % 10 = 0;
 )";
+
+// A copy of the template at `ruta` with that data, opened as the program's database.
+inline bool AbrirBaseDeCuentas(const QString& ruta) {
+  QFile::copy(QStringLiteral(QUENTA_BIN_DIR "/Template_BD.db"), ruta);
+  QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+  GestorBD = std::make_unique<ManejadorBD>(ruta);
+  Transaccion t(*GestorBD);
+  for (const QString& s : QString::fromLatin1(kSemilla).split(u';', Qt::SkipEmptyParts))
+    if (!s.trimmed().isEmpty() && !t.Ejecutar(s)) return false;
+  t.Confirmar();
+  return true;
+}
