@@ -1,6 +1,7 @@
 #include "collections/gui/frmClienteMoroso.h"
 
 #include "collections/CuentasPorCobrar.h"
+#include "collections/gui/EncabezadoCuentas.h"
 #include "collections/gui/rptCuentas.h"
 #include "core/Config.h"
 #include "core/Erp.h"
@@ -49,22 +50,10 @@ frmClienteMoroso::frmClienteMoroso(qint32 idCliente)
   cmdImprimir_ = findChild<QPushButton*>(QStringLiteral("cmdImprimir"));
   cmdExportarPdf_ = findChild<QPushButton*>(QStringLiteral("cmdExportarPdf"));
 
-  auto* datos = new QGroupBox(QStringLiteral("Datos del Cliente"), this);
-  auto* rejilla = new QGridLayout(datos);
-  auto par = [&](const char* etiqueta, QLineEdit* caja, int fila, int columna) {
-    caja->setParent(datos);
-    rejilla->addWidget(new QLabel(QString::fromUtf8(etiqueta), datos), fila, columna);
-    rejilla->addWidget(caja, fila, columna + 1);
-  };
-  par("Cliente", txtCliente_ = Caja("txtCliente"), 0, 0);
-  par("RFC", txtRFC_ = Caja("txtRFC"), 0, 2);
-  par("Contacto", txtContacto_ = Caja("txtContacto"), 1, 0);
-  par("Teléfono", txtTelefono_ = Caja("txtTelefono"), 1, 2);
-  par("Email", txtEmail_ = Caja("txtEmail", false), 2, 0);
-  par("Celular", txtcelular_ = Caja("txtcelular"), 2, 2);
-  rejilla->setColumnStretch(1, 3);
-  rejilla->setColumnStretch(3, 1);
-  filtros_->addWidget(datos);
+  CajasDelCliente cajas;
+  filtros_->addWidget(DatosDelCliente(this, idCliente_, cajas, true));
+  txtCliente_ = cajas.txtCliente, txtRFC_ = cajas.txtRFC, txtContacto_ = cajas.txtContacto;
+  txtTelefono_ = cajas.txtTelefono, txtEmail_ = cajas.txtEmail, txtcelular_ = cajas.txtcelular;
   filtros_->addWidget(new QLabel(QStringLiteral("Cuenta por Cobrar"), this));
 
   auto* pie = new QGridLayout;
@@ -104,29 +93,17 @@ frmClienteMoroso::frmClienteMoroso(qint32 idCliente)
           &frmClienteMoroso::ProponerNombre);
 
   FormatearGrilla(kColumnas);
-  MostrarCliente();
   txtMailCobranza_->setPlainText(LeerMailCobranza());
   CargarSaldosPendientes();
   cmdSendMail_->setEnabled(ValidarEmail(txtEmail_->text()));
   CentrarFormulario(this);
 }
 
-QLineEdit* frmClienteMoroso::Caja(const char* nombre, bool soloLectura) {
+QLineEdit* frmClienteMoroso::Caja(const char* nombre) {
   auto* c = new QLineEdit(this);
   c->setObjectName(QString::fromLatin1(nombre));
-  if (soloLectura) SoloLectura(c);
+  SoloLectura(c);
   return c;
-}
-
-void frmClienteMoroso::MostrarCliente() {
-  Clientes c;
-  if (!c.Cargar(idCliente_)) return;
-  txtcelular_->setText(c.celular());
-  txtCliente_->setText(c.Cliente());
-  txtContacto_->setText(c.Contacto());
-  txtEmail_->setText(c.Email());
-  txtRFC_->setText(c.RFC());
-  txtTelefono_->setText(c.Telefono());
 }
 
 void frmClienteMoroso::CargarSaldosPendientes() {

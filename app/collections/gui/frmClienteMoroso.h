@@ -24,10 +24,9 @@ protected:
   void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
 
 private:
-  void MostrarCliente();
   void CargarSaldosPendientes();
   void ProponerNombre();
-  QLineEdit* Caja(const char* nombre, bool soloLectura = true);
+  QLineEdit* Caja(const char* nombre);
 
   qint32 idCliente_;
   QLineEdit *txtCliente_, *txtRFC_, *txtContacto_, *txtTelefono_, *txtcelular_, *txtEmail_;

@@ -35,22 +35,10 @@ QString FechaCorta(const QString& guardada) {
 
 frmPlanillaDeCobros::frmPlanillaDeCobros(qint32 idCliente)
     : PantallaDeReporte("frmPlanillaDeCobros", QStringLiteral("Cuenta de Cliente"), 12495, 8175), idCliente_(idCliente) {
-  auto* datos = new QGroupBox(QStringLiteral("Datos del Cliente"), this);
-  auto* rejilla = new QGridLayout(datos);
-  auto par = [&](const char* etiqueta, QLineEdit* caja, int fila, int columna) {
-    caja->setParent(datos);
-    rejilla->addWidget(new QLabel(QString::fromUtf8(etiqueta), datos), fila, columna);
-    rejilla->addWidget(caja, fila, columna + 1);
-  };
-  par("Cliente", txtCliente_ = Caja("txtCliente"), 0, 0);
-  par("RFC", txtRFC_ = Caja("txtRFC"), 0, 2);
-  par("Contacto", txtContacto_ = Caja("txtContacto"), 1, 0);
-  par("Teléfono", txtTelefono_ = Caja("txtTelefono"), 1, 2);
-  par("Email", txtEmail_ = Caja("txtEmail"), 2, 0);
-  par("Celular", txtcelular_ = Caja("txtcelular"), 2, 2);
-  rejilla->setColumnStretch(1, 3);
-  rejilla->setColumnStretch(3, 1);
-  filtros_->addWidget(datos);
+  CajasDelCliente cajas;
+  filtros_->addWidget(DatosDelCliente(this, idCliente_, cajas));
+  txtCliente_ = cajas.txtCliente, txtRFC_ = cajas.txtRFC, txtContacto_ = cajas.txtContacto;
+  txtTelefono_ = cajas.txtTelefono, txtEmail_ = cajas.txtEmail, txtcelular_ = cajas.txtcelular;
 
   auto* totales = new QGridLayout;
   int columna = 0;
@@ -65,7 +53,6 @@ frmPlanillaDeCobros::frmPlanillaDeCobros(qint32 idCliente)
   total("Por Cobrar", txtSaldo_ = Caja("txtSaldo"));
   pie_->addLayout(totales, 1);
 
-  MostrarCliente();
   FormatearGrilla(kColumnas);
   CargarComprobantes();
   CentrarFormulario(this);
@@ -76,17 +63,6 @@ QLineEdit* frmPlanillaDeCobros::Caja(const char* nombre) {
   c->setObjectName(QString::fromLatin1(nombre));
   SoloLectura(c);
   return c;
-}
-
-void frmPlanillaDeCobros::MostrarCliente() {
-  Clientes c;
-  if (!c.Cargar(idCliente_)) return;
-  txtCliente_->setText(c.Cliente());
-  txtRFC_->setText(c.RFC());
-  txtcelular_->setText(c.celular());
-  txtEmail_->setText(c.Email());
-  txtTelefono_->setText(c.Telefono());
-  txtContacto_->setText(c.Contacto());
 }
 
 void frmPlanillaDeCobros::CargarComprobantes() {

@@ -25,7 +25,6 @@ protected:
   bool TotalesAlPie() const override { return false; }
 
 private:
-  void MostrarCliente();
   void CargarComprobantes();
   QLineEdit* Caja(const char* nombre);
 
