@@ -91,14 +91,15 @@ std::size_t ContarLineas(const std::string& bytes, bool& terminaEnSalto) {
 }
 
 // What the log held after our last line: its line count, so the next line needs no reading of
-// the file. Valid while the file is the one we wrote (same inode, size and modification time).
+// the file. Valid while the file is the one we wrote (same inode, and the size our line left):
+// another writer appends (the size moves) or empties it by putting a new file in its place (the
+// inode changes, and ours cannot be reused while a job holds it open).
 struct EstadoBitacora {
   bool valido = false;
   std::string ruta;
   dev_t dispositivo = 0;
   ino_t inodo = 0;
   off_t tamano = 0;
-  timespec modificado{};
   std::size_t lineas = 0;
   // Inside a job: the log's path, and the file opened for appending by the job's last line.
   int alcances = 0;
@@ -112,9 +113,7 @@ EstadoBitacora& Recordado() {
 }
 
 bool MismoArchivo(const EstadoBitacora& e, const std::string& ruta, const struct stat& st) {
-  return e.valido && e.ruta == ruta && e.dispositivo == st.st_dev && e.inodo == st.st_ino &&
-         e.tamano == st.st_size && e.modificado.tv_sec == st.st_mtim.tv_sec &&
-         e.modificado.tv_nsec == st.st_mtim.tv_nsec;
+  return e.valido && e.ruta == ruta && e.dispositivo == st.st_dev && e.inodo == st.st_ino && e.tamano == st.st_size;
 }
 
 void CerrarAbierto(EstadoBitacora& e) {
@@ -122,11 +121,15 @@ void CerrarAbierto(EstadoBitacora& e) {
   e.fd = -1;
 }
 
-// Writes `texto` (appended, or over an emptied file) and returns the file's state afterwards.
+// Writes `texto` (appended, or over an emptied file) and returns the file's identity and the
+// size our line left (`antes`: the file as the caller found it at `ruta`). No stat after the
+// write: had another writer slipped in between, the size we remember is not the file's, and the
+// next line counts the file again.
 // An emptied log starts as a new file renamed over the old one: truncating a file of 10,000
 // freshly written lines makes the file system write them all out first. `mismo`: the file is
 // the one the last line left, so the descriptor kept open since then (inside a job) serves.
-struct stat Escribir(EstadoBitacora& e, const std::string& ruta, const std::string& texto, bool vaciar, bool mismo) {
+struct stat Escribir(EstadoBitacora& e, const std::string& ruta, const std::string& texto, bool vaciar, bool mismo,
+                     const struct stat& antes) {
   std::string nuevo;
   int fd;
   const bool abierto = !vaciar && mismo && e.fd >= 0;
@@ -150,13 +153,13 @@ struct stat Escribir(EstadoBitacora& e, const std::string& ruta, const std::stri
     if (!nuevo.empty()) ::unlink(nuevo.c_str());
     throw std::runtime_error("No se pudo escribir la bitacora " + ruta + ": " + motivo);
   };
-  struct stat st {};
+  struct stat st = antes;
   if (!abierto) {
     if (::fstat(fd, &st) != 0) fallar(std::strerror(errno));
     if (!S_ISREG(st.st_mode)) fallar("no es un archivo regular");
   }
   if (!EscribirTodo(fd, texto)) fallar(std::strerror(errno));
-  if (::fstat(fd, &st) != 0) fallar(std::strerror(errno));
+  st.st_size += static_cast<off_t>(texto.size());
   if (!vaciar && e.alcances > 0) {
     e.fd = fd;  // the job's next line appends through it
   } else {
@@ -283,7 +286,7 @@ void WriteLog(const std::string& mensaje) {
   linea += "\r\n";
   struct stat despues {};
   try {
-    despues = Escribir(recordado, ruta, linea, vaciar, mismo);
+    despues = Escribir(recordado, ruta, linea, vaciar, mismo, st);
   } catch (const std::runtime_error&) {
     // The private folder may have gone since the job's first line: found (and made) again.
     if (!rutaDelJob) throw;
@@ -295,7 +298,6 @@ void WriteLog(const std::string& mensaje) {
   recordado.dispositivo = despues.st_dev;
   recordado.inodo = despues.st_ino;
   recordado.tamano = despues.st_size;
-  recordado.modificado = despues.st_mtim;
   // A line without its break before ours was completed by our first CR LF.
   recordado.lineas = (vaciar ? 0 : lineas - (terminaEnSalto ? 0 : 1)) + SaltosCRLF(linea);
 }

@@ -268,6 +268,22 @@ struct LlaveRecordada {
   ~LlaveRecordada() { EVP_PKEY_free(key); }
 };
 
+// The last key and certificate whose signature was verified, both held so that neither pointer
+// can come back as another key or certificate.
+struct ParVerificado {
+  EVP_PKEY* key = nullptr;
+  X509* cert = nullptr;
+  ~ParVerificado() {
+    EVP_PKEY_free(key);
+    X509_free(cert);
+  }
+};
+
+ParVerificado& UltimoParVerificado() {
+  static ParVerificado r;
+  return r;
+}
+
 CertificadoRecordado& UltimoCertificado() {
   static CertificadoRecordado r;
   return r;
@@ -551,6 +567,25 @@ std::vector<unsigned char> TPKCS8::Firmar(std::string_view data, TipoDigest tipo
   if (EVP_DigestSign(ctx.get(), firma.data(), &len, bytes, data.size()) != 1 || len == 0)
     throw EOpenSSL("Unable to sign with the private key.");
   firma.resize(len);
+  return firma;
+}
+
+std::vector<unsigned char> TPKCS8::FirmarVerificado(std::string_view data, TipoDigest tipo,
+                                                    const TX509Certificate& certificado) const {
+  std::vector<unsigned char> firma = Firmar(data, tipo);
+  ParVerificado& par = UltimoParVerificado();
+  if (par.key == key_ && par.cert == certificado.cert_) return firma;
+  if (!certificado.VerificarFirma(data, firma, tipo)) throw EOpenSSL("Unable to sign with the private key.");
+  if (EVP_PKEY_up_ref(key_) == 1) {
+    if (X509_up_ref(certificado.cert_) == 1) {
+      EVP_PKEY_free(par.key);
+      X509_free(par.cert);
+      par.key = key_;
+      par.cert = certificado.cert_;
+    } else {
+      EVP_PKEY_free(key_);
+    }
+  }
   return firma;
 }
 

@@ -95,6 +95,12 @@ public:
   bool Corresponde(const TX509Certificate& certificado) const;
   // RSA PKCS#1 v1.5 signature of data over its digest; raises EOpenSSL when no signature results.
   std::vector<unsigned char> Firmar(std::string_view data, TipoDigest tipo) const;
+  // Firmar, and the signature checked with the certificate's public key the first time this key
+  // signs for that certificate (the pair stays known while both stay loaded): a key that gives
+  // wrong signatures is found there, and every later RSA result is checked by OpenSSL itself.
+  // EOpenSSL "Unable to sign with the private key." when the check fails.
+  std::vector<unsigned char> FirmarVerificado(std::string_view data, TipoDigest tipo,
+                                              const TX509Certificate& certificado) const;
 
 private:
   void Reemplazar(EVP_PKEY* key);

@@ -314,9 +314,8 @@ std::string TCFD33::Sellar(const TX509Certificate& cert, const TPKCS8& key, Fech
     Root.Set_NoCertificado(serie);
     Root.Set_Certificado(cert.CertificateText());
     const std::string cadena = CadenaOriginal();
-    const std::vector<unsigned char> firma = key.Firmar(cadena, kSHA256);
     // Only a signature the certificate verifies becomes the seal.
-    if (!cert.VerificarFirma(cadena, firma, kSHA256)) throw EOpenSSL("Unable to sign with the private key.");
+    const std::vector<unsigned char> firma = key.FirmarVerificado(cadena, kSHA256, cert);
     Root.Set_Sello(BytesToBase64(firma));
     cadenaSellada_ = cadena;
     return "OK";

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +66,9 @@ class Cerrador {
         arranque_.wait(l, [this] { return listo_; });
       }
       cola_.push_back(c);
+      // Woken only from its long sleep, or when files pile up: a wake-up costs the writer more
+      // than the write, and while it works or naps the helper comes back by itself.
+      if (!dormido_ && cola_.size() < kDespertarCon) return true;
     }
     cv_.notify_one();
     return true;
@@ -88,8 +92,19 @@ class Cerrador {
     std::unique_lock<std::mutex> l(m_);
     listo_ = true;
     arranque_.notify_all();
+    bool trabajo = false;
     for (;;) {
-      cv_.wait(l, [this] { return detenido_ || !cola_.empty(); });
+      const auto hay = [this] { return detenido_ || !cola_.empty(); };
+      if (trabajo) {
+        // Files come in runs (one per document written): a short nap takes the next ones
+        // without their writer waking us; an idle nap ends in the long sleep.
+        trabajo = cv_.wait_for(l, kSiesta, hay);
+      } else {
+        dormido_ = true;
+        cv_.wait(l, hay);
+        dormido_ = false;
+        trabajo = true;
+      }
       while (!cola_.empty()) {
         const Cierre c = cola_.front();
         cola_.pop_front();
@@ -101,6 +116,9 @@ class Cerrador {
     }
   }
 
+  static constexpr std::size_t kDespertarCon = 16;
+  static constexpr std::chrono::milliseconds kSiesta{5};
+
   std::mutex m_;
   std::condition_variable cv_;
   std::condition_variable arranque_;
@@ -108,6 +126,7 @@ class Cerrador {
   std::thread hilo_;
   bool detenido_ = false;
   bool listo_ = false;
+  bool dormido_ = false;  // in the long sleep, which only a writer ends
 };
 
 // A forked child must not touch its parent's lock or thread: it leaves them and makes its own.
@@ -272,6 +291,11 @@ void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, un
 
 bool SobrescribirArchivo(const std::string& ruta, std::string_view bytes, unsigned modo,
                          const std::function<bool(const struct stat&)>& yaLosTiene) {
+  if (yaLosTiene) {
+    // What it holds is what we would write: nothing to open.
+    struct stat st {};
+    if (::lstat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && yaLosTiene(st)) return false;
+  }
   const int fd = ::open(ruta.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
     EscribirArchivoCompleto(ruta, bytes, modo);
@@ -282,10 +306,6 @@ bool SobrescribirArchivo(const std::string& ruta, std::string_view bytes, unsign
     ::close(fd);
     EscribirArchivoCompleto(ruta, bytes, modo);
     return true;
-  }
-  if (yaLosTiene && yaLosTiene(st)) {
-    ::close(fd);
-    return false;
   }
   const auto largo = static_cast<off_t>(bytes.size());
   // Writes bytes [desde, hasta) at their place; the errno of a failure, else 0.

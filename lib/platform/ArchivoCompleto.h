@@ -41,9 +41,9 @@ void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, un
 // The bytes past the old end are written first, so a full disk leaves the old bytes as they
 // were. A missing file, a symbolic link, a file with other hard links or anything but a regular
 // file goes through EscribirArchivoCompleto instead. Throws std::runtime_error naming the file.
-// `yaLosTiene`, when given, sees the status of the open file before anything is written; when it
-// answers that the file already holds `bytes`, nothing is written and the result is false (the
-// file was opened for writing all the same, so a file that cannot be written still fails).
+// `yaLosTiene`, when given, sees the status of the regular file at `ruta` before anything is
+// opened; when it answers that the file already holds `bytes`, the file is left untouched and the
+// result is false.
 bool SobrescribirArchivo(const std::string& ruta, std::string_view bytes, unsigned modo = 0600,
                          const std::function<bool(const struct stat&)>& yaLosTiene = {});
 

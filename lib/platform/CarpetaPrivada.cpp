@@ -37,13 +37,17 @@ void AsegurarCarpetaPrivada(const std::string& carpeta) {
 
 static std::string CarpetaNombrada(const std::string& carpeta) {
   if (carpeta.empty()) Fallar(carpeta, "ruta vacia");
-  if (::mkdir(carpeta.c_str(), 0700) == 0) {
-    AsegurarCarpetaPrivada(carpeta);  // made just now: ours
-    return carpeta;
-  }
-  if (errno != EEXIST) Fallar(carpeta, std::strerror(errno));
   struct stat st {};
-  if (::lstat(carpeta.c_str(), &st) != 0) Fallar(carpeta, std::strerror(errno));
+  // Looked at first: every job asks, and the folder is nearly always there already.
+  if (::lstat(carpeta.c_str(), &st) != 0) {
+    if (errno != ENOENT) Fallar(carpeta, std::strerror(errno));
+    if (::mkdir(carpeta.c_str(), 0700) == 0) {
+      AsegurarCarpetaPrivada(carpeta);  // made just now: ours
+      return carpeta;
+    }
+    if (errno != EEXIST) Fallar(carpeta, std::strerror(errno));
+    if (::lstat(carpeta.c_str(), &st) != 0) Fallar(carpeta, std::strerror(errno));
+  }
   if (S_ISLNK(st.st_mode)) Fallar(carpeta, "es un enlace simbolico");
   if (!S_ISDIR(st.st_mode)) Fallar(carpeta, "no es una carpeta");
   if (st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) return carpeta;

@@ -126,6 +126,22 @@ TEST(EscribirArchivoCompleto, ManyReplacementsLeaveNoDescriptorOpen) {
   EXPECT_EQ(Nombres(dir.Ruta()), std::set<std::string>{"f.txt"});
 }
 
+// Between runs of writes the helper goes back to sleep: a write after the pause still gets its
+// old file closed.
+TEST(EscribirArchivoCompleto, AReplacementAfterAPauseIsClosedToo) {
+  CarpetaDePrueba dir;
+  const std::string ruta = dir / "f.txt";
+  EscribirArchivoCompleto(ruta, "0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const int base = DescriptoresAbiertos();
+  for (int i = 1; i <= 3; ++i) {
+    EscribirArchivoCompleto(ruta, std::to_string(i));
+    EXPECT_LE(DescriptoresAlVolverA(base), base) << "write " << i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(CarpetaDePrueba::Leer(ruta), "3");
+}
+
 TEST(EscribirArchivoCompleto, AForkedChildReplacesFilesAndExits) {
   CarpetaDePrueba dir;
   const std::string ruta = dir / "f.txt";
