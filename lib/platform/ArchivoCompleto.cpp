@@ -66,9 +66,9 @@ class Cerrador {
         arranque_.wait(l, [this] { return listo_; });
       }
       cola_.push_back(c);
-      // Woken only from its long sleep, or when files pile up: a wake-up costs the writer more
-      // than the write, and while it works or naps the helper comes back by itself.
-      if (!dormido_ && cola_.size() < kDespertarCon) return true;
+      // Woken only from its long sleep: a wake-up costs the writer more than the write, and
+      // while it works or naps the helper comes back by itself.
+      if (!dormido_) return true;
     }
     cv_.notify_one();
     return true;
@@ -92,31 +92,32 @@ class Cerrador {
     std::unique_lock<std::mutex> l(m_);
     listo_ = true;
     arranque_.notify_all();
-    bool trabajo = false;
     for (;;) {
-      const auto hay = [this] { return detenido_ || !cola_.empty(); };
-      if (trabajo) {
-        // Files come in runs (one per document written): a short nap takes the next ones
-        // without their writer waking us; an idle nap ends in the long sleep.
-        trabajo = cv_.wait_for(l, kSiesta, hay);
-      } else {
+      if (cola_.empty() && !detenido_) {
         dormido_ = true;
-        cv_.wait(l, hay);
+        cv_.wait(l, [this] { return detenido_ || !cola_.empty(); });
         dormido_ = false;
-        trabajo = true;
       }
+      // Files come in runs (one per document written): after each file a short nap takes the
+      // next ones without their writer waking us. A relative sleep, not a timed wait: no shift
+      // of the process's clocks can stretch it.
       while (!cola_.empty()) {
-        const Cierre c = cola_.front();
-        cola_.pop_front();
+        while (!cola_.empty()) {
+          const Cierre c = cola_.front();
+          cola_.pop_front();
+          l.unlock();
+          Cerrar(c);
+          l.lock();
+        }
+        if (detenido_) break;
         l.unlock();
-        Cerrar(c);
+        std::this_thread::sleep_for(kSiesta);
         l.lock();
       }
-      if (detenido_) return;
+      if (detenido_ && cola_.empty()) return;
     }
   }
 
-  static constexpr std::size_t kDespertarCon = 16;
   static constexpr std::chrono::milliseconds kSiesta{5};
 
   std::mutex m_;

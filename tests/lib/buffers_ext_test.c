@@ -149,7 +149,13 @@ static int Probar(const char* caso, Export exp, const char* job, size_t largos[4
 
 /* ---- Files */
 
-static void Ruta(char* destino, const char* nombre) { snprintf(destino, 4096, "%s/%s", g_carpeta, nombre); }
+static void Ruta(char* destino, const char* nombre) {
+  const int n = snprintf(destino, 4096, "%s/%s", g_carpeta, nombre);
+  if (n < 0 || n >= 4096) {
+    fprintf(stderr, "ruta demasiado larga: %s/%s\n", g_carpeta, nombre);
+    exit(1);
+  }
+}
 
 static void Escribir(const char* ruta, const char* texto) {
   FILE* f = fopen(ruta, "wb");

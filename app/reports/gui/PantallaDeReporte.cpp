@@ -218,7 +218,7 @@ std::function<bool(QList<Celda>&)> PantallaDeReporte::LectorDeCeldas() const {
   };
   // The grid's rows (as captured at the last fill), its columns `desde`..`hasta` (from 1).
   auto l = std::make_shared<Lectura>(Lectura{*consulta_, celdas_, vsGrilla_->Filas() - 1, columnas->first - 1,
-                                             columnas->second - columnas->first + 1});
+                                             columnas->second - columnas->first + 1, 0, {}, 0});
   return [l](QList<Celda>& fila) {
     if (l->enTramo >= l->tramo.Filas()) {
       if (l->siguiente >= l->total) return false;

@@ -184,8 +184,9 @@ TEST_F(VersionDeBase, AnOlderDatabaseGetsThePaymentFormsAndUnitsOnlyWhereItHasNo
     ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
     EXPECT_EQ(Filas(ruta, formas), c.formas);
     EXPECT_EQ(Filas(ruta, medidas), c.medidas);
-    if (c.formas == formasPropias && c.medidas == medidasPropias)
+    if (c.formas == formasPropias && c.medidas == medidasPropias) {
       EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Id FROM FormasDePago UNION ALL SELECT Id FROM Medidas")), idsAntes);
+    }
     EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Valor FROM Config WHERE Clave = 'TIMBRADO_DE_PRUEBA'")),
               QStringList{QStringLiteral("0")});
   }

@@ -876,7 +876,9 @@ TEST_F(TrabajosPAC, ElRespaldoSoloCuandoElPrincipalNoPudoTimbrar) {
     } else {
       EXPECT_EQ(s.errorExt, c.errorExt);
     }
-    if (c.timbraElPrincipal) EXPECT_EQ(principal.Timbres() - timbresPrincipal, 1);
+    if (c.timbraElPrincipal) {
+      EXPECT_EQ(principal.Timbres() - timbresPrincipal, 1);
+    }
     EXPECT_EQ(respaldo.Timbres() - timbresRespaldo, 0);
     EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was sent";
     EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
