@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QXmlStreamReader>
 
 namespace EnvioDeNotaDeCredito {
 
@@ -26,16 +25,6 @@ bool CargarNota(qint32 idNota, Notas_de_Creditos& n) {
   if (idNota > 0 && n.Cargar(idNota)) return true;
   MsgInformacion(QStringLiteral("No existe la nota de crédito %1").arg(idNota), TituloSistema);
   return false;
-}
-
-QString UUIDDelTimbre(const QByteArray& xml) {
-  QXmlStreamReader r(xml);
-  QString uuid;
-  while (!r.atEnd()) {
-    if (r.readNext() == QXmlStreamReader::StartElement && uuid.isEmpty() && r.name() == u"TimbreFiscalDigital")
-      uuid = r.attributes().value(QLatin1String("UUID")).toString();
-  }
-  return r.hasError() ? QString() : uuid;
 }
 
 // The note's stored XML without its stored end, read through the working copy, which is removed
@@ -55,7 +44,7 @@ bool XMLGuardado(const Notas_de_Creditos& n, QByteArray& documento) {
                TituloSistema);
     return false;
   }
-  const QString uuid = UUIDDelTimbre(documento);
+  const QString uuid = EnvioDeVenta::UUIDDelTimbre(documento);
   if (uuid.isEmpty() || uuid.trimmed().compare(n.UUID().trimmed(), Qt::CaseInsensitive) != 0) {
     MsgCritico(QStringLiteral("El XML guardado de la nota de crédito ") + nombre +
                    QStringLiteral(" no es un comprobante timbrado válido. No se usó."),
@@ -63,16 +52,6 @@ bool XMLGuardado(const Notas_de_Creditos& n, QByteArray& documento) {
     return false;
   }
   return true;
-}
-
-bool LeerArchivo(const QString& ruta, QByteArray& bytes) {
-  QFile f(ruta);
-  if (f.open(QIODevice::ReadOnly)) {
-    bytes = f.readAll();
-    if (f.error() == QFileDevice::NoError) return true;
-  }
-  MsgCritico(QStringLiteral("No se pudo leer el archivo %1").arg(ruta), TituloSistema);
-  return false;
 }
 
 QString ImprimirPdf(const EscritorPdf& pdf, qint32 idNota) {
@@ -150,7 +129,8 @@ bool CopiarNota(qint32 idNota, const QString& carpeta, const EscritorPdf& pdf) {
   const QString copiaPdf = ImpresionNotaDeCredito::NombreArchivo(carpeta, n.Serie(), n.Folio(), QStringLiteral(".pdf"));
   QByteArray bytesPdf;
   const bool hecho =
-      (ExisteArchivo(copiaPdf) || (LeerArchivo(origen, bytesPdf) && EnvioDeVenta::ReemplazarArchivo(copiaPdf, bytesPdf))) &&
+      (ExisteArchivo(copiaPdf) ||
+       (EnvioDeVenta::LeerArchivo(origen, bytesPdf) && EnvioDeVenta::ReemplazarArchivo(copiaPdf, bytesPdf))) &&
       EnvioDeVenta::ReemplazarArchivo(
           ImpresionNotaDeCredito::NombreArchivo(carpeta, n.Serie(), n.Folio(), QStringLiteral(".xml")), documento);
   Eventos();

@@ -39,18 +39,6 @@ bool CargarVenta(qint32 idVenta, Ventas& v) {
   return false;
 }
 
-// The UUID of the stamp of a CFDI; empty when the text is not a whole XML document or has no stamp.
-QString UUIDDelTimbre(const QByteArray& xml) {
-  QXmlStreamReader r(xml);
-  QString uuid;
-  while (!r.atEnd()) {
-    if (r.readNext() == QXmlStreamReader::StartElement && uuid.isEmpty() && r.name() == u"TimbreFiscalDigital" &&
-        r.namespaceUri() == kTimbre)
-      uuid = r.attributes().value(QLatin1String("UUID")).toString();
-  }
-  return r.hasError() ? QString() : uuid;
-}
-
 // The sale's stored XML, written to temp_fact.xml in the temporary folder without the stored
 // end (the two zero bytes; the document's own last bytes are kept). False, the user told, when
 // there is none or it is not this sale's stamped document: nothing may be replaced by it then.
@@ -89,6 +77,26 @@ bool GuardaOtroTimbre(const QString& ruta, const QString& uuid) {
   return true;
 }
 
+QString ImprimirPdf(const EscritorPdf& pdf, qint32 idVenta) {
+  const QString ruta = pdf ? pdf(idVenta) : QString();
+  if (!pdf) MsgCritico(QStringLiteral("No se pudo generar el PDF de la factura"), TituloSistema);
+  Eventos();
+  return ruta;
+}
+
+} // namespace
+
+QString UUIDDelTimbre(const QByteArray& xml) {
+  QXmlStreamReader r(xml);
+  QString uuid;
+  while (!r.atEnd()) {
+    if (r.readNext() == QXmlStreamReader::StartElement && uuid.isEmpty() && r.name() == u"TimbreFiscalDigital" &&
+        r.namespaceUri() == kTimbre)
+      uuid = r.attributes().value(QLatin1String("UUID")).toString();
+  }
+  return r.hasError() ? QString() : uuid;
+}
+
 bool LeerArchivo(const QString& ruta, QByteArray& bytes) {
   QFile f(ruta);
   if (f.open(QIODevice::ReadOnly)) {
@@ -98,15 +106,6 @@ bool LeerArchivo(const QString& ruta, QByteArray& bytes) {
   MsgCritico(QStringLiteral("No se pudo leer el archivo %1").arg(ruta), TituloSistema);
   return false;
 }
-
-QString ImprimirPdf(const EscritorPdf& pdf, qint32 idVenta) {
-  const QString ruta = pdf ? pdf(idVenta) : QString();
-  if (!pdf) MsgCritico(QStringLiteral("No se pudo generar el PDF de la factura"), TituloSistema);
-  Eventos();
-  return ruta;
-}
-
-} // namespace
 
 bool ReemplazarArchivo(const QString& destino, const QByteArray& bytes) {
   const QFileInfo info(destino);

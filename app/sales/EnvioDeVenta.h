@@ -44,6 +44,12 @@ bool CopiarFactura(qint32 idVenta, const QString& carpeta, const EscritorPdf& pd
 // folder that takes no new file leaves the old file untouched. False, the user told, on failure.
 bool ReemplazarArchivo(const QString& destino, const QByteArray& bytes);
 
+// The UUID of the stamp of a CFDI; empty when the text is not a whole XML document or has no stamp.
+QString UUIDDelTimbre(const QByteArray& xml);
+
+// The whole file into `bytes`; false, the user told "No se pudo leer el archivo", when it cannot.
+bool LeerArchivo(const QString& ruta, QByteArray& bytes);
+
 // "cmdCopiarXML": the folder dialog of the copy's destination; the empty text when cancelled.
 QString ElegirCarpetaDeCopia();
 

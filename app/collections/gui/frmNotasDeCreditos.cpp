@@ -39,13 +39,6 @@ QLineEdit* Caja(QWidget* padre, const char* nombre, bool soloLectura = true) {
   return t;
 }
 
-QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda = {}) {
-  auto* b = new QPushButton(texto, padre);
-  b->setObjectName(QString::fromLatin1(nombre));
-  b->setAutoDefault(false);
-  if (!ayuda.isEmpty()) b->setToolTip(ayuda);
-  return b;
-}
 
 QString Tag(const QLineEdit* t) { return t->property("tag").toString().trimmed(); }
 void PonerTag(QLineEdit* t, const QString& v) { t->setProperty("tag", v); }

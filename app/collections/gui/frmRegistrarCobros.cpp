@@ -52,13 +52,6 @@ QLineEdit* Caja(QWidget* padre, const char* nombre, bool bloqueada = true, Qt::A
   return t;
 }
 
-QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda = {}) {
-  auto* b = new QPushButton(texto, padre);
-  b->setObjectName(QString::fromLatin1(nombre));
-  b->setAutoDefault(false);
-  if (!ayuda.isEmpty()) b->setToolTip(ayuda);
-  return b;
-}
 
 void Fila(QGridLayout* g, int fila, int col, const QString& etiqueta, QWidget* w, int span = 1) {
   g->addWidget(new QLabel(etiqueta), fila, col);
@@ -147,16 +140,16 @@ void frmRegistrarCobros::Construir() {
   auto* todo = new QVBoxLayout(this);
   auto* arriba = new QHBoxLayout;
   txtId_Cliente_ = Caja(this, "txtId_Cliente");
-  cmdSelCliente_ = Boton(this, "cmdSelCliente", QStringLiteral("..."), QStringLiteral("Seleccionar Cliente"));
+  cmdSelCliente_ = NuevoBoton(this, "cmdSelCliente", QStringLiteral("..."), QStringLiteral("Seleccionar Cliente"));
   arriba->addWidget(new QLabel(QStringLiteral("Cliente"), this));
   arriba->addWidget(txtId_Cliente_, 1);
   arriba->addWidget(cmdSelCliente_);
   auto* Picture1 = new QWidget(this);
   Picture1->setObjectName(QStringLiteral("Picture1"));
   auto* botones = new QHBoxLayout(Picture1);
-  cmdGenerarRecibo_ = Boton(Picture1, "cmdGenerarRecibo", QStringLiteral("Generar Recibo de Pago"),
+  cmdGenerarRecibo_ = NuevoBoton(Picture1, "cmdGenerarRecibo", QStringLiteral("Generar Recibo de Pago"),
                             QStringLiteral("Generar Recibo de Pago y timbrarlo"));
-  cmdSalir_ = Boton(Picture1, "cmdSalir", QStringLiteral("&Salir"));
+  cmdSalir_ = NuevoBoton(Picture1, "cmdSalir", QStringLiteral("&Salir"));
   botones->addWidget(cmdGenerarRecibo_);
   botones->addWidget(cmdSalir_);
   arriba->addWidget(Picture1);
@@ -173,9 +166,9 @@ void frmRegistrarCobros::Construir() {
   fraFactura->setObjectName(QStringLiteral("fraFactura"));
   auto* gf = new QGridLayout(fraFactura);
   txtId_Venta_Madre_ = Caja(fraFactura, "txtId_Venta_Madre");
-  cmdSelComprobante_ = Boton(fraFactura, "cmdSelComprobante", QStringLiteral("..."),
+  cmdSelComprobante_ = NuevoBoton(fraFactura, "cmdSelComprobante", QStringLiteral("..."),
                              QStringLiteral("Seleccionar comprobante original"));
-  cmdAbrirComprobanteOriginal_ = Boton(fraFactura, "cmdAbrirComprobanteOriginal", QStringLiteral("Abrir"),
+  cmdAbrirComprobanteOriginal_ = NuevoBoton(fraFactura, "cmdAbrirComprobanteOriginal", QStringLiteral("Abrir"),
                                        QStringLiteral("Abrir el Comprobante Original"));
   cmdAbrirComprobanteOriginal_->setEnabled(false);
   dtFecha_ = Caja(fraFactura, "dtFecha");
@@ -217,7 +210,7 @@ void frmRegistrarCobros::Construir() {
   txtFecha_->setCalendarPopup(true);
   txtFecha_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   txtFormaDePagoDelRecibo_ = Caja(fraPago, "txtFormaDePagoDelRecibo");
-  cmdSelFormaDePago_ = Boton(fraPago, "cmdSelFormaDePago", QStringLiteral("..."),
+  cmdSelFormaDePago_ = NuevoBoton(fraPago, "cmdSelFormaDePago", QStringLiteral("..."),
                              QStringLiteral("Seleccionar forma de pago del recibo"));
   txtNumParcialidad_ = Caja(fraPago, "txtNumParcialidad");
   txtConceptoRecibo_ = new QPlainTextEdit(fraPago);
@@ -269,7 +262,7 @@ void frmRegistrarCobros::Construir() {
   for (int i = 0; i < 6; ++i) {
     gb->addWidget(new QLabel(QString::fromUtf8(bancos[i])), i, 0);
     gb->addWidget(cajasBanco[i], i, 1);
-    auto* b = Boton(fraBanco, "", QStringLiteral("?"), QStringLiteral("Explicación"));
+    auto* b = NuevoBoton(fraBanco, "", QStringLiteral("?"), QStringLiteral("Explicación"));
     b->setObjectName(QStringLiteral("Command%1").arg(i + 1));
     gb->addWidget(b, i, 2);
     connect(b, &QPushButton::clicked, this, [this, i] { Explicar(i + 1); });

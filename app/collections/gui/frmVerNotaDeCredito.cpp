@@ -28,12 +28,6 @@
 
 namespace {
 
-QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QString& texto) {
-  auto* b = new QPushButton(texto, padre);
-  b->setObjectName(QString::fromLatin1(nombre));
-  b->setAutoDefault(false);
-  return b;
-}
 
 QPlainTextEdit* Texto(QWidget* padre, const char* nombre) {
   auto* t = new QPlainTextEdit(padre);

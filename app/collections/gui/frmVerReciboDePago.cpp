@@ -47,13 +47,6 @@ QPointer<frmVerReciboDePago> g_abierto;
 
 QString Importe(Moneda m) { return Regional::FormatoMoneda(m, CantidadDecimales); }
 
-QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda = {}) {
-  auto* b = new QPushButton(texto, padre);
-  b->setObjectName(QString::fromLatin1(nombre));
-  b->setAutoDefault(false);
-  if (!ayuda.isEmpty()) b->setToolTip(ayuda);
-  return b;
-}
 
 // A group of captioned read-only boxes, two pairs to a row.
 QGroupBox* Grupo(QWidget* padre, const QString& titulo, const std::vector<std::pair<const char*, const char*>>& cajas) {
@@ -137,7 +130,7 @@ void frmVerReciboDePago::Construir() {
   txtReciboConcepto_ = new QPlainTextEdit(recibo);
   txtReciboConcepto_->setObjectName(QStringLiteral("txtReciboConcepto"));
   txtReciboConcepto_->setMaximumHeight(Twips(800));
-  auto* cmdActualizarConcepto = Boton(recibo, "cmdActualizarConcepto", QStringLiteral("Grabar Concepto"));
+  auto* cmdActualizarConcepto = NuevoBoton(recibo, "cmdActualizarConcepto", QStringLiteral("Grabar Concepto"));
   concepto->addWidget(new QLabel(QStringLiteral("Concepto"), recibo));
   concepto->addWidget(txtReciboConcepto_, 1);
   concepto->addWidget(cmdActualizarConcepto);
@@ -191,8 +184,8 @@ void frmVerReciboDePago::Construir() {
   auto* lc = new QHBoxLayout(copiar);
   txtPathDestinoXML_ = new QLineEdit(copiar);
   txtPathDestinoXML_->setObjectName(QStringLiteral("txtPathDestinoXML"));
-  auto* cmdSelCarpeta = Boton(copiar, "cmdSelCarpeta", QStringLiteral("..."));
-  auto* cmdHacerCopia = Boton(copiar, "cmdHacerCopia", QStringLiteral("Hacer Copia"),
+  auto* cmdSelCarpeta = NuevoBoton(copiar, "cmdSelCarpeta", QStringLiteral("..."));
+  auto* cmdHacerCopia = NuevoBoton(copiar, "cmdHacerCopia", QStringLiteral("Hacer Copia"),
                               QStringLiteral("Copiar XML/PDF a carpeta seleccionada"));
   lc->addWidget(new QLabel(QStringLiteral("Copiar a"), copiar));
   lc->addWidget(txtPathDestinoXML_, 1);
@@ -205,7 +198,7 @@ void frmVerReciboDePago::Construir() {
   txtMailTo_->setObjectName(QStringLiteral("txtMailTo"));
   txtMailAsunto_ = new QLineEdit(mail);
   txtMailAsunto_->setObjectName(QStringLiteral("txtMailAsunto"));
-  cmdEnviarMail_ = Boton(mail, "cmdEnviarMail", QStringLiteral("Enviar por mail"), QStringLiteral("Enviar XML/PDF por mail"));
+  cmdEnviarMail_ = NuevoBoton(mail, "cmdEnviarMail", QStringLiteral("Enviar por mail"), QStringLiteral("Enviar XML/PDF por mail"));
   lm->addWidget(new QLabel(QStringLiteral("Mail"), mail), 0, 0);
   lm->addWidget(txtMailTo_, 0, 1);
   lm->addWidget(new QLabel(QStringLiteral("Asunto"), mail), 1, 0);
@@ -220,14 +213,14 @@ void frmVerReciboDePago::Construir() {
   lblCancelado_ = new QLabel(QStringLiteral("COMPROBANTE CANCELADO"), this);
   lblCancelado_->setObjectName(QStringLiteral("lblCancelado"));
   lblCancelado_->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold;"));
-  cmdCancelarComprobante_ = Boton(this, "cmdCancelarComprobante", QStringLiteral("cancelar"),
+  cmdCancelarComprobante_ = NuevoBoton(this, "cmdCancelarComprobante", QStringLiteral("cancelar"),
                                   QStringLiteral("Cancelar Recibo y SUSTITUIR"));
-  cmdSustituir_ = Boton(this, "cmdSustituir", QStringLiteral("sustituir"),
+  cmdSustituir_ = NuevoBoton(this, "cmdSustituir", QStringLiteral("sustituir"),
                         QStringLiteral("Emitir el recibo SUSTITUTO del recibo cancelado"));
-  auto* cmdHacerPDF = Boton(this, "cmdHacerPDF", QStringLiteral("Pdf"), QStringLiteral("Crear archivo PDF"));
-  auto* cmdPathPDF = Boton(this, "cmdPathPDF", QStringLiteral("Pdf - Xml"), QStringLiteral("Abrir Carpeta de Archivos Pdfs - Xmls"));
-  auto* cmdImprimir = Boton(this, "cmdImprimir", QStringLiteral("Imprimir"));
-  auto* cmdSalir = Boton(this, "cmdSalir", QStringLiteral("&Salir"));
+  auto* cmdHacerPDF = NuevoBoton(this, "cmdHacerPDF", QStringLiteral("Pdf"), QStringLiteral("Crear archivo PDF"));
+  auto* cmdPathPDF = NuevoBoton(this, "cmdPathPDF", QStringLiteral("Pdf - Xml"), QStringLiteral("Abrir Carpeta de Archivos Pdfs - Xmls"));
+  auto* cmdImprimir = NuevoBoton(this, "cmdImprimir", QStringLiteral("Imprimir"));
+  auto* cmdSalir = NuevoBoton(this, "cmdSalir", QStringLiteral("&Salir"));
   pie->addWidget(lblCancelado_);
   pie->addStretch(1);
   for (QPushButton* b : {cmdCancelarComprobante_, cmdSustituir_, cmdHacerPDF, cmdPathPDF, cmdImprimir, cmdSalir})

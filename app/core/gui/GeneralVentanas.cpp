@@ -213,3 +213,11 @@ bool AbrirDireccionWeb(const QString& direccion) {
   AbrirConShell(url);
   return true;
 }
+
+QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda) {
+  auto* b = new QPushButton(texto, padre);
+  b->setObjectName(QString::fromUtf8(nombre));
+  b->setAutoDefault(false);
+  if (!ayuda.isEmpty()) b->setToolTip(ayuda);
+  return b;
+}

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 // Window helpers shared by every window.
@@ -23,6 +24,10 @@ void CentrarFormulario(QWidget* ventana);
 void SeleccionarTexto(QLineEdit* control);
 // Makes every text box of the window select its whole text when it gets the focus.
 void SeleccionarTextoAlEntrar(QWidget* ventana);
+
+// A button of `padre` named `nombre` (UTF-8, its object name), never the window's default button;
+// `ayuda`, when given, is its tooltip.
+QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda = {});
 
 // Resets one control by its kind (text emptied, box unchecked, list cleared, ...). A label whose
 // "tag" property is "NoBorrar" keeps its text; a picture label loads `imagen` (empty: none).

@@ -41,13 +41,6 @@ QLineEdit* Caja(QWidget* padre, const QString& nombre, int largo) {
   return t;
 }
 
-QPushButton* NuevoBoton(QWidget* padre, const QString& nombre, const QString& texto, const QString& ayuda = {}) {
-  auto* b = new QPushButton(texto, padre);
-  b->setObjectName(nombre);
-  b->setAutoDefault(false);
-  if (!ayuda.isEmpty()) b->setToolTip(ayuda);
-  return b;
-}
 
 QDateEdit* Fecha(QWidget* padre, const QString& nombre) {
   auto* d = new QDateEdit(padre);
@@ -127,7 +120,7 @@ frmABM_Empresa::frmABM_Empresa(QWidget* padre)
   txtFax_ = agregar("txtFax", "Fax", 50);
   if (columna != 0) ++fila;
   g->addWidget(Etiqueta(fiscal, QStringLiteral("lblRegimen"), QStringLiteral("Régimen Fiscal")), fila, 0);
-  cmdSelRegimenFiscal_ = NuevoBoton(fiscal, QStringLiteral("cmdSelRegimenFiscal"), QString());
+  cmdSelRegimenFiscal_ = NuevoBoton(fiscal, "cmdSelRegimenFiscal", QString());
   cmdSelRegimenFiscal_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
   txtId_Regimen_Fiscal_ = Caja(fiscal, QStringLiteral("txtId_Regimen_Fiscal"), 0);
   SoloLectura(txtId_Regimen_Fiscal_);
@@ -149,10 +142,10 @@ frmABM_Empresa::frmABM_Empresa(QWidget* padre)
   txtLeyenda_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   l1->addWidget(txtLeyenda_, 1);
   auto* botonesLeyenda = new QHBoxLayout;
-  auto* c1 = NuevoBoton(leyenda, QStringLiteral("Command1"), QStringLiteral("Agregar \"Efectos Fiscales al Pago\""));
-  auto* c3 = NuevoBoton(leyenda, QStringLiteral("Command3"),
+  auto* c1 = NuevoBoton(leyenda, "Command1", QStringLiteral("Agregar \"Efectos Fiscales al Pago\""));
+  auto* c3 = NuevoBoton(leyenda, "Command3",
                    QStringLiteral("Agregar \"impuesto retenido de conformidad con la ley del impuesto al valor agregado\""));
-  auto* c4 = NuevoBoton(leyenda, QStringLiteral("Command4"), QStringLiteral("Limpiar"));
+  auto* c4 = NuevoBoton(leyenda, "Command4", QStringLiteral("Limpiar"));
   botonesLeyenda->addWidget(c1);
   botonesLeyenda->addWidget(c3);
   botonesLeyenda->addWidget(c4);
@@ -170,9 +163,9 @@ frmABM_Empresa::frmABM_Empresa(QWidget* padre)
                 0, 0, 1, 3);
   txtPath_Logo_ = Caja(logo, QStringLiteral("txtPath_Logo"), 0);
   SoloLectura(txtPath_Logo_);
-  auto* cmdSelCarpeta = NuevoBoton(logo, QStringLiteral("cmdSelCarpeta"), QString());
+  auto* cmdSelCarpeta = NuevoBoton(logo, "cmdSelCarpeta", QString());
   cmdSelCarpeta->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-  auto* command2 = NuevoBoton(logo, QStringLiteral("Command2"), QString(), QStringLiteral("Quitar logo elegido"));
+  auto* command2 = NuevoBoton(logo, "Command2", QString(), QStringLiteral("Quitar logo elegido"));
   command2->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
   g2->addWidget(cmdSelCarpeta, 1, 0);
   g2->addWidget(txtPath_Logo_, 1, 1, 1, 3);
@@ -189,7 +182,7 @@ frmABM_Empresa::frmABM_Empresa(QWidget* padre)
                 8, 0, 1, 5);
   dtInicio_ = Fecha(logo, QStringLiteral("dtInicioAñoFiscal"));
   dtFin_ = Fecha(logo, QStringLiteral("dtFinAñoFiscal"));
-  auto* cmdCalcularUnAno = NuevoBoton(logo, QStringLiteral("cmdCalcularUnAño"), QStringLiteral("Calcular un año"));
+  auto* cmdCalcularUnAno = NuevoBoton(logo, "cmdCalcularUnAño", QStringLiteral("Calcular un año"));
   g2->addWidget(Etiqueta(logo, QStringLiteral("lblInicioAnoFiscal"), QStringLiteral("Inicio de Año Fiscal")), 2, 2);
   g2->addWidget(dtInicio_, 2, 3);
   g2->addWidget(Etiqueta(logo, QStringLiteral("lblFinAnoFiscal"), QStringLiteral("Fin de Año Fiscal")), 3, 2);

@@ -47,13 +47,6 @@ QLineEdit* Caja(QWidget* padre, const char* nombre, int (*filtro)(int)) {
   return t;
 }
 
-QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda = {}) {
-  auto* b = new QPushButton(texto, padre);
-  b->setObjectName(QString::fromLatin1(nombre));
-  b->setAutoDefault(false);
-  if (!ayuda.isEmpty()) b->setToolTip(ayuda);
-  return b;
-}
 
 QString Importe(const Valor& v) { return v.EsNulo() ? QString() : Regional::FormatoMoneda(v.Importe(), CantidadDecimales); }
 

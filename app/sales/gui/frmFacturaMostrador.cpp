@@ -45,13 +45,6 @@ QLineEdit* CajaElegida(QWidget* padre, const char* nombre) {
   return t;
 }
 
-QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda = {}) {
-  auto* b = new QPushButton(texto, padre);
-  b->setObjectName(QString::fromLatin1(nombre));
-  b->setAutoDefault(false);
-  if (!ayuda.isEmpty()) b->setToolTip(ayuda);
-  return b;
-}
 
 void Aviso(const QString& texto) { MsgInformacion(texto, TituloSistema); }
 

@@ -253,7 +253,9 @@ TEST_F(ReporteTest, PieDeReporteAlFinalDeLaUltimaPagina) {
     const int yPie = r.AltoPapel() - r.margenInferior - 400;
     EXPECT_EQ(total[0].rect.top(), yPie - 1000) << filas;
     const auto ultimas = De(d.paginas.last(), QStringLiteral("codigo"));
-    if (!ultimas.isEmpty()) EXPECT_LE(ultimas.last().rect.bottom(), total[0].rect.top());
+    if (!ultimas.isEmpty()) {
+      EXPECT_LE(ultimas.last().rect.bottom(), total[0].rect.top());
+    }
 
     r.pieReporte.imprimirAlFinal = false;
     r.PonerFilas(Filas(filas));

@@ -582,7 +582,9 @@ TEST_P(ConductaDelPAC, LosTimbresEmitidosSonLosGuardados) {
   ecodex_->Esperar();
   if (cd_) cd_->Esperar();
   // After an answer that may follow a stamp at the main provider the backup is never asked.
-  if (!c.respaldo) EXPECT_EQ(cd_->Cuenta("timbrar"), c.alRespaldo ? 1 : 0);
+  if (!c.respaldo) {
+    EXPECT_EQ(cd_->Cuenta("timbrar"), c.alRespaldo ? 1 : 0);
+  }
 
   if (c.rechazo) {
     EXPECT_EQ(primero, ResultadoTimbrado::NoTimbrada) << dialogos->Textos().join(u'\n').toStdString();
@@ -601,11 +603,14 @@ TEST_P(ConductaDelPAC, LosTimbresEmitidosSonLosGuardados) {
     EXPECT_EQ(Contador(), N(F));
     // The next start settles what a download finds; the user's retry sends the same document again.
     RecuperarTimbradosPendientes(false);
-    if (Pendientes() == QStringLiteral("1"))
+    if (Pendientes() == QStringLiteral("1")) {
       ASSERT_EQ(Timbrar(venta_, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+    }
   }
   // The library could not write what the provider answered: the stamp came by the download.
-  if (c.disco) EXPECT_GE(ecodex_->Cuenta("ObtenerComprobante"), 1);
+  if (c.disco) {
+    EXPECT_GE(ecodex_->Cuenta("ObtenerComprobante"), 1);
+  }
   EXPECT_EQ(emitidos(), 1);
   EsFactura(venta_, F + 1);
   EXPECT_EQ(Contador(), N(F + 1));
