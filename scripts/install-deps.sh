@@ -29,6 +29,8 @@ PACKAGES=(
   qpdf
   # fuzzing (tests/fuzz): clang with libFuzzer and its sanitizers
   clang-14 libclang-rt-14-dev
+  # developers' compiler cache (optional: -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  ccache
   # fonts metric-compatible with the printed layouts
   fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation
 )
