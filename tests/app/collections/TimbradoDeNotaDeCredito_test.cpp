@@ -539,10 +539,11 @@ TEST_F(EntregaDeNotas, ElCorreoLlevaElXmlYUnPdfNuevo) {
   EXPECT_EQ(sobre[u"encabezados"].toObject()[u"Subject"].toString(),
             QStringLiteral("NOTA DE CRÉDITO CFDI NC00000042 de ESCUELA KEMPER URGATE"));
   EXPECT_EQ(servidor->Archivo(n, QStringLiteral("cuerpo.bin")),
-            QByteArray("Adjunto archivos PDF y XML correspondiente a la NOTA DE CREDITO NC00000042  -  NOTA DE CREDITO "
-                       "emitida por ESCUELA KEMPER URGATE TEL: 55 1234 5678 ventas@emisor.mx\r\nNO RESPONDER A ESTE "
-                       "CORREO. NO SERA LEIDO. Esta cuenta de correo solo se utiliza para la entrega de comprobantes "
-                       "digitales de Korvex CFDI."));
+            QStringLiteral("Adjunto archivos PDF y XML correspondiente a la NOTA DE CRÉDITO NC00000042  -  NOTA DE CRÉDITO "
+                           "emitida por ESCUELA KEMPER URGATE TEL: 55 1234 5678 ventas@emisor.mx\r\nNO RESPONDER A ESTE "
+                           "CORREO. NO SERA LEIDO. Esta cuenta de correo solo se utiliza para la entrega de comprobantes "
+                           "digitales de Korvex CFDI.")
+                .toUtf8());
   const QJsonArray partes = sobre[u"partes"].toArray();
   ASSERT_EQ(partes.size(), 3);
   EXPECT_EQ(partes[1][u"nombre"].toString(), QStringLiteral("NOTA_DE_CREDITO_NC00000042.xml"));
