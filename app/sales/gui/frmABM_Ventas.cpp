@@ -332,7 +332,6 @@ QWidget* frmABM_Ventas::ConstruirNotas() {
 
   auto* opciones = new QGroupBox(QStringLiteral("Opciones: "), w);
   opciones->setObjectName(QStringLiteral("fraOpciones"));
-  // Two columns: seven options one under another do not fit the tab's height.
   auto* vo = new QGridLayout(opciones);
   const char* captions[] = {"Entrega de mercadería", "Cumplimiento de Servicio", "Agregar firma", "Limpiar",
                             "Factura por cobrar", "Descuento cliente especial", "Descuento cortesía"};
@@ -341,7 +340,9 @@ QWidget* frmABM_Ventas::ConstruirNotas() {
     Option_[i]->setObjectName(QStringLiteral("Option%1").arg(i));
     vo->addWidget(Option_[i], (i - 1) % 4, (i - 1) / 4);
   }
-  g->addWidget(opciones, 1, 1);
+  // The options in two columns and the currency beside them: seven options one under another,
+  // or stacked over the currency, do not fit the tab's height.
+  g->addWidget(opciones, 1, 1, 2, 1);
 
   auto* moneda = new QGroupBox(QStringLiteral("Moneda: "), w);
   moneda->setObjectName(QStringLiteral("fraMoneda"));
@@ -358,7 +359,8 @@ QWidget* frmABM_Ventas::ConstruirNotas() {
   gm->addWidget(optDolar_, 0, 1);
   gm->addWidget(SkinLabel16_, 1, 0);
   gm->addWidget(txtCotizacion_, 1, 1);
-  g->addWidget(moneda, 2, 1);
+  g->addWidget(moneda, 1, 2);
+  g->setRowStretch(2, 1);
   return w;
 }
 

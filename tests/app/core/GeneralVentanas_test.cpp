@@ -3,6 +3,7 @@
 #include "core/General.h"
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/MensajesQt.h"
+#include "support/Pantalla.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -137,6 +138,7 @@ TEST_F(VentanasTest, QtsOwnDialogsAndButtonsAreInSpanish) {
     verEn = archivos->labelText(QFileDialog::LookIn);
     elegir = archivos->labelText(QFileDialog::Accept);
     cancelar = archivos->labelText(QFileDialog::Reject);
+    CapturarVentana(*archivos, QStringLiteral("dialogo_de_carpeta"));
     archivos->reject();
   });
   reloj.start(5);

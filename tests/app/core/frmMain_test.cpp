@@ -101,9 +101,9 @@ TEST_F(MainTest, TestModeShowsInTheCaptionAndTheStatusLine) {
     EXPECT_TRUE(aviso->isVisible());
     EXPECT_EQ(w.statusBar()->currentMessage(), mensaje);
     EXPECT_GE(aviso->geometry().left(), w.statusBar()->fontMetrics().horizontalAdvance(mensaje) + 6);
+    if (const QByteArray carpeta = qgetenv("QUENTA_CAPTURAS"); !carpeta.isEmpty())
+      w.grab().save(QString::fromLocal8Bit(carpeta) + QStringLiteral("/principal_modo_de_prueba.png"));
   }
-  if (const QByteArray carpeta = qgetenv("QUENTA_CAPTURAS"); !carpeta.isEmpty())
-    w.grab().save(QString::fromLocal8Bit(carpeta) + QStringLiteral("/principal_modo_de_prueba.png"));
 
   Modo("0");
   EXPECT_EQ(w.windowTitle(), titulo);
