@@ -17,6 +17,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quenta"));
   QApplication::setWindowIcon(IconoDelPrograma());
+  CargarTraduccionesDeQt();
   MensajesQt dialogos;
   EstablecerDialogos(&dialogos);
 

@@ -13,6 +13,8 @@ PACKAGES=(
   libssl-dev openssl
   libcurl4-openssl-dev
   libqrencode-dev libxlsxwriter-dev
+  # Qt's own dialogs and buttons in Spanish (qtbase_es)
+  qt6-translations-l10n
   # font subsets of the report PDFs
   libharfbuzz-dev
   mdbtools-dev

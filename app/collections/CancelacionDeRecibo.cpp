@@ -124,8 +124,5 @@ ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& 
     if (nuevo.Archivo_txt().isEmpty() || !nuevo.Grabar() || !t.Confirmar()) return ResultadoRecibo::NoTimbrado;
   }
   if (idNuevo) *idNuevo = nuevo.Id();
-  const ResultadoRecibo r = recibos_detalle::Timbrar(nuevo.Id(), true);
-  if (r == ResultadoRecibo::Timbrado)
-    MsgInformacion(QStringLiteral("Recibo de pago de sustitución, timbrado con éxito."), TituloSistema);
-  return r;
+  return recibos_detalle::Timbrar(nuevo.Id(), true);
 }

@@ -46,6 +46,12 @@ public:
   }
   QString TextoDeError() const override { return QStringLiteral("Error al timbrar el recibo de pago."); }
   QString NombreDeJob() const override { return QStringLiteral("recibo.ini"); }
+  // The receipt's own success text is the one message a stamped receipt gets, wherever it was
+  // stamped (issue, substitute, settling at start).
+  QString MensajeDeExito() const override {
+    return sustituto_ ? QStringLiteral("Recibo de pago de sustitución, timbrado con éxito.")
+                      : QStringLiteral("Recibo de pago timbrado con éxito.");
+  }
 
   bool Timbrable(qint32 id) const override {
     Recibos r;
@@ -311,7 +317,5 @@ ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo) {
     if (!recibo.Grabar() || !t.Confirmar()) return ResultadoRecibo::NoTimbrado;
   }
   if (idRecibo) *idRecibo = recibo.Id();
-  const ResultadoRecibo r = recibos_detalle::Timbrar(recibo.Id(), false);
-  if (r == ResultadoRecibo::Timbrado) MsgInformacion(QStringLiteral("Recibo de pago timbrado con éxito."), TituloSistema);
-  return r;
+  return recibos_detalle::Timbrar(recibo.Id(), false);
 }

@@ -120,7 +120,9 @@ int SoloDecimales(int codigo) {
 
 int SinComillas(int codigo) { return codigo == '\'' ? 0 : codigo; }
 
-QString TituloAplicacion() { return QStringLiteral("Quenta"); }
+// The program's one name in every dialog title: boxes that do not read TituloSistema show the
+// same name, and do so before a database is open too.
+QString TituloAplicacion() { return QStringLiteral("Korvex CBB ® - Valdura"); }
 
 void MostrarMensaje(int codigo, Mensajes::Icono icono, const QString& texto, Mensajes::Botones botones) {
   QString t;

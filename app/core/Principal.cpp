@@ -11,7 +11,7 @@
 
 QString RutaBD;
 
-QString TituloDelSistema() { return QStringLiteral("Korvex CBB ® - Valdura"); }
+QString TituloDelSistema() { return TituloAplicacion(); }
 
 std::unique_ptr<QLockFile> ObtenerInstanciaUnica() {
   auto lock = std::make_unique<QLockFile>(Carpetas::Datos() + QStringLiteral("/quenta.lock"));

@@ -143,9 +143,10 @@ void MostrarResultadoDeCorreo(int codigo, const QString& cuenta, const QString& 
 
 int EnviarCorreo(const QString& destinatarios, const QString& asunto, const QString& cuerpo, const QString& adjuntos) {
   Smtp::Correo correo;
-  // The subject travels encoded as the mail standards say for any text, accents included.
+  // Subject and body travel encoded as the mail standards say for any text (UTF-8), accents
+  // included: the reader gets the very text the window shows.
   correo.asunto = asunto;
-  correo.cuerpo = QuitarAcentos(cuerpo);
+  correo.cuerpo = cuerpo;
   correo.destinatarios = Separar(destinatarios);
   correo.adjuntos = Separar(adjuntos);
 

@@ -132,7 +132,11 @@ private:
           return worksheet_write_number(hoja_, f, c, *valor, importe ? FormatoImporte(decimales) : nullptr);
       }
     }
-    return worksheet_write_string(hoja_, f, c, texto.toUtf8().constData(), negrita);
+    // A stored line break (CR LF, or a lone CR) is the sheet's line break, LF: a CR would be
+    // written as the escape "_x000D_", which shows as such in the cell.
+    QString celda = texto;
+    celda.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return worksheet_write_string(hoja_, f, c, celda.toUtf8().constData(), negrita);
   }
 
   // "31/12/2026" or "31/12/2026 23:59:59", exactly.

@@ -109,8 +109,8 @@ frmSetUp::frmSetUp(QWidget* padre) : VentanaDeConfiguracion(padre) {
       QStringLiteral("Modo de prueba: timbrar con los servicios de prueba de los proveedores (sin validez fiscal)"),
       general);
   chkTimbradoDePrueba->setObjectName(QStringLiteral("chkTimbradoDePrueba"));
+  // Typed or chosen: a folder that does not exist yet is offered to be created on saving.
   txtPath_PDFs = Caja(general, "txtPath_PDFs");
-  SoloLectura(txtPath_PDFs);
   cmdSelCarpeta = BotonDe(general, "cmdSelCarpeta", QStringLiteral("..."));
   cmdSelCarpeta->setToolTip(QStringLiteral("Seleccionar carpeta"));
   txtIvaDefault = Caja(general, "txtIvaDefault");

@@ -2,6 +2,7 @@
 
 #include "collections/CancelacionDeRecibo.h"
 #include "collections/ConsultasRecibo.h"
+#include "collections/gui/GrupoDeCajas.h"
 #include "core/Config.h"
 #include "core/General.h"
 #include "core/Mensajes.h"
@@ -34,27 +35,12 @@ const char* const kGuia = "http://omawww.sat.gob.mx/tramitesyservicios/Paginas/d
 
 QString ImporteTexto(Moneda m) { return Regional::FormatoMoneda(m, CantidadDecimales); }
 
-QGroupBox* Grupo(QWidget* padre, const QString& titulo, const std::vector<std::pair<const char*, const char*>>& cajas) {
-  auto* g = new QGroupBox(titulo, padre);
-  auto* l = new QGridLayout(g);
-  int i = 0;
-  for (const auto& [caption, nombre] : cajas) {
-    auto* t = new QLineEdit(g);
-    t->setObjectName(QString::fromLatin1(nombre));
-    SoloLectura(t);
-    l->addWidget(new QLabel(QString::fromUtf8(caption), g), i / 2, (i % 2) * 2);
-    l->addWidget(t, i / 2, (i % 2) * 2 + 1);
-    ++i;
-  }
-  return g;
-}
-
 } // namespace
 
 frmCancelarReciboPago::frmCancelarReciboPago(QWidget* padre) : QDialog(padre) {
   setObjectName(QStringLiteral("frmCancelarReciboPago"));
   setWindowTitle(QStringLiteral("Cancelar Recibo de Pago"));
-  resize(Twips(11850), Twips(7545));
+  resize(Twips(14700), Twips(7545));
   Construir();
   CentrarFormulario(this);
   AplicarSkin(this);
@@ -69,23 +55,28 @@ qint32 frmCancelarReciboPago::Mostrar(qint32 idRecibo, QWidget* padre) {
 
 void frmCancelarReciboPago::Construir() {
   auto* todo = new QVBoxLayout(this);
-  todo->addWidget(Grupo(this, QStringLiteral("Factura Original"),
-                        {{"Serie", "txtFactura_Serie"}, {"Folio", "txtFactura_Folio"}, {"UUID", "txtFactura_UUID"},
-                         {"Fecha", "txtFactura_Fecha"}, {"Receptor", "txtReceptor_Nombre"}, {"RFC", "txtReceptor_RFC"},
-                         {"Uso del CFDI", "txtUsoDelCFDI"}, {"Forma de pago", "txtFactura_FormaDePago"},
-                         {"Método de Pago", "txtFactura_MetodoPago"}, {"Sub Total", "txtFactura_SubTotal"},
-                         {"Descuento", "txtFactura_Descuento"}, {"Sub Total Final", "txtFactura_SubTotalFinal"},
-                         {"IVA", "txtFactura_IVA"}, {"Total", "txtFactura_Total"}, {"Pagado", "txtFactura_Pagado"},
-                         {"Saldo", "txtFactura_Saldo"}}));
-  todo->addWidget(Grupo(this, QStringLiteral("Recibo de Pago a CANCELAR"),
-                        {{"Serie", "txtRecibo_Serie"}, {"Folio", "txtRecibo_Folio"}, {"UUID", "txtRecibo_UUID"},
-                         {"Fecha de Pago", "txtRecibo_Fecha"}, {"CP Expedición", "txtRecibo_LugarExpedicion"},
-                         {"Comprobante Tipo", "txtRecibo_ComprobanteTipo"}, {"Parcialidad Nº", "txtParcialidadNumero"},
-                         {"Monto", "txtRecibo_Monto"}, {"Método de pago", "txtRecibo_MetodoDePago"},
-                         {"Moneda", "txtRecibo_Moneda"}, {"Status", "txtStatusRecibo_a_Cancelar"}}));
-  todo->addWidget(Grupo(this, QStringLiteral("Nuevo Recibo de Pago SUSTITUYENTE"),
-                        {{"Serie", "txtRebSusSerie"}, {"Folio", "txtRebSusFolio"}, {"Fecha", "txtRebSusFecha"},
-                         {"Parcialidad Nº", "txtRebSusParcialidad"}}));
+  // Three pairs to a row, the long texts over two: the whole window fits a 1024x768 screen.
+  todo->addWidget(GrupoDeCajas(this, QStringLiteral("Factura Original"),
+                               {{"Serie", "txtFactura_Serie"}, {"Folio", "txtFactura_Folio"}, {"Fecha", "txtFactura_Fecha"},
+                                {"UUID", "txtFactura_UUID", 2}, {"RFC", "txtReceptor_RFC"},
+                                {"Receptor", "txtReceptor_Nombre", 2}, {"Sub Total", "txtFactura_SubTotal"},
+                                {"Uso del CFDI", "txtUsoDelCFDI", 2}, {"Descuento", "txtFactura_Descuento"},
+                                {"Forma de pago", "txtFactura_FormaDePago", 2}, {"Sub Total Final", "txtFactura_SubTotalFinal"},
+                                {"Método de Pago", "txtFactura_MetodoPago", 2}, {"IVA", "txtFactura_IVA"},
+                                {"Total", "txtFactura_Total"}, {"Pagado", "txtFactura_Pagado"}, {"Saldo", "txtFactura_Saldo"}},
+                               3));
+  todo->addWidget(GrupoDeCajas(this, QStringLiteral("Recibo de Pago a CANCELAR"),
+                               {{"Serie", "txtRecibo_Serie"}, {"Folio", "txtRecibo_Folio"}, {"Fecha de Pago", "txtRecibo_Fecha"},
+                                {"UUID", "txtRecibo_UUID", 2}, {"Status", "txtStatusRecibo_a_Cancelar"},
+                                {"CP Expedición", "txtRecibo_LugarExpedicion"}, {"Comprobante Tipo", "txtRecibo_ComprobanteTipo"},
+                                {"Parcialidad Nº", "txtParcialidadNumero"},
+                                {"Método de pago", "txtRecibo_MetodoDePago", 2}, {"Monto", "txtRecibo_Monto"},
+                                {"Moneda", "txtRecibo_Moneda"}},
+                               3));
+  todo->addWidget(GrupoDeCajas(this, QStringLiteral("Nuevo Recibo de Pago SUSTITUYENTE"),
+                               {{"Serie", "txtRebSusSerie"}, {"Folio", "txtRebSusFolio"}, {"Fecha", "txtRebSusFecha"},
+                                {"Parcialidad Nº", "txtRebSusParcialidad"}},
+                               4));
   auto* saldos = new QGroupBox(QStringLiteral("Saldos actualizados (no considera el recibo de pago a cancelar) "), this);
   auto* ls = new QGridLayout(saldos);
   txtFactura_SaldoAnterior_ = new QLineEdit(saldos);

@@ -41,13 +41,14 @@ using ImpresionNotaDeCredito::ComoMoneda;
 } // namespace
 
 QLineEdit* frmVerNotaDeCredito::Caja(const char* nombre, const QString& etiqueta, QWidget* padre, QGridLayout* rejilla,
-                                     int fila, int columna) {
+                                     int fila, int columna, int ancho) {
   auto* t = new QLineEdit(padre);
   t->setObjectName(QString::fromLatin1(nombre));
   t->setProperty("tag", QString());
   SoloLectura(t);
   rejilla->addWidget(new QLabel(etiqueta, padre), fila, columna);
-  rejilla->addWidget(t, fila, columna + 1);
+  // A long text (UUID, catalogue entry, name) takes the room of `ancho` caption-box pairs.
+  rejilla->addWidget(t, fila, columna + 1, 1, ancho * 2 - 1);
   return t;
 }
 
@@ -55,7 +56,7 @@ frmVerNotaDeCredito::frmVerNotaDeCredito(QWidget* padre) : QDialog(padre) {
   setObjectName(QStringLiteral("frmVerNotaDeCredito"));
   setWindowTitle(QStringLiteral("Notas de Créditos"));
   setModal(true);
-  resize(Twips(11940), Twips(7185));
+  resize(Twips(14700), Twips(7185));
 
   auto* todo = new QVBoxLayout(this);
   auto* arriba = new QHBoxLayout;
@@ -94,21 +95,22 @@ frmVerNotaDeCredito::frmVerNotaDeCredito(QWidget* padre) : QDialog(padre) {
   txtNC_Serie_ = Caja("txtNC_Serie", QStringLiteral("Serie"), nota, gn, 0, 0);
   txtNC_Folio_ = Caja("txtNC_Folio", QStringLiteral("Folio"), nota, gn, 0, 2);
   txtNC_Fecha_ = Caja("txtNC_Fecha", QStringLiteral("Fecha"), nota, gn, 0, 4);
-  txtNC_UUID_ = Caja("txtNC_UUID", QStringLiteral("UUID"), nota, gn, 1, 0);
-  txtNC_Status_ = Caja("txtNC_Status", QStringLiteral("Status"), nota, gn, 1, 2);
-  txtNC_Moneda_ = Caja("txtNC_Moneda", QStringLiteral("Moneda"), nota, gn, 1, 4);
+  txtNC_UUID_ = Caja("txtNC_UUID", QStringLiteral("UUID"), nota, gn, 1, 0, 2);
+  txtNC_Status_ = Caja("txtNC_Status", QStringLiteral("Status"), nota, gn, 1, 4);
   txtNC_LugarExpedicion_ = Caja("txtNC_LugarExpedicion", QStringLiteral("Lugar de Expedición"), nota, gn, 2, 0);
   txtNC_ComprobanteTipo_ = Caja("txtNC_ComprobanteTipo", QStringLiteral("Comprobante Tipo"), nota, gn, 2, 2);
-  txtNC_Monto_ = Caja("txtNC_Monto", QStringLiteral("Monto"), nota, gn, 2, 4);
-  txtNC_MetodoDePago_ = Caja("txtNC_MetodoDePago", QStringLiteral("Método de pago"), nota, gn, 3, 0);
-  txtNC_FormaPago_ = Caja("txtNC_FormaPago", QStringLiteral("Forma de Pago"), nota, gn, 3, 2);
-  txtNC_TipoRelacion_ = Caja("txtNC_TipoRelacion", QStringLiteral("Tipo de Relación"), nota, gn, 3, 4);
-  txtNC_NumSerieCSD_Emisor_ =
-      Caja("txtNC_NumSerieCSD_Emisor", QStringLiteral("No. de serie del CSD Emisor"), nota, gn, 4, 0);
-  txtNC_NumCertSAT_ = Caja("txtNC_NumCertSAT", QStringLiteral("Nº de Certificado SAT"), nota, gn, 4, 2);
+  txtNC_Moneda_ = Caja("txtNC_Moneda", QStringLiteral("Moneda"), nota, gn, 2, 4);
+  txtNC_MetodoDePago_ = Caja("txtNC_MetodoDePago", QStringLiteral("Método de pago"), nota, gn, 3, 0, 2);
+  txtNC_Monto_ = Caja("txtNC_Monto", QStringLiteral("Monto"), nota, gn, 3, 4);
+  txtNC_FormaPago_ = Caja("txtNC_FormaPago", QStringLiteral("Forma de Pago"), nota, gn, 4, 0, 2);
   txtNC_FechaHoraExpedicion_ =
       Caja("txtNC_FechaHoraExpedicion", QStringLiteral("Fecha y Hora de Expedición"), nota, gn, 4, 4);
-  txtId_Empresa_ = Caja("txtId_Empresa", QStringLiteral("Empresa"), nota, gn, 5, 0);
+  txtNC_TipoRelacion_ = Caja("txtNC_TipoRelacion", QStringLiteral("Tipo de Relación"), nota, gn, 5, 0, 2);
+  txtNC_NumCertSAT_ = Caja("txtNC_NumCertSAT", QStringLiteral("Nº de Certificado SAT"), nota, gn, 5, 4);
+  txtId_Empresa_ = Caja("txtId_Empresa", QStringLiteral("Empresa"), nota, gn, 6, 0, 2);
+  txtNC_NumSerieCSD_Emisor_ =
+      Caja("txtNC_NumSerieCSD_Emisor", QStringLiteral("No. de serie del CSD Emisor"), nota, gn, 6, 4);
+  for (int c : {1, 3, 5}) gn->setColumnStretch(c, 1);
   vn->addWidget(nota);
 
   auto* factura = new QGroupBox(QStringLiteral("Factura Original"), tabNota);
@@ -116,15 +118,16 @@ frmVerNotaDeCredito::frmVerNotaDeCredito(QWidget* padre) : QDialog(padre) {
   txtFactura_Serie_ = Caja("txtFactura_Serie", QStringLiteral("Serie"), factura, gf, 0, 0);
   txtFactura_Folio_ = Caja("txtFactura_Folio", QStringLiteral("Folio"), factura, gf, 0, 2);
   txtFactura_Fecha_ = Caja("txtFactura_Fecha", QStringLiteral("Fecha"), factura, gf, 0, 4);
-  txtFactura_UUID_ = Caja("txtFactura_UUID", QStringLiteral("UUID"), factura, gf, 1, 0);
-  txtFactura_FormaDePago_ = Caja("txtFactura_FormaDePago", QStringLiteral("Forma de pago"), factura, gf, 1, 2);
-  txtFactura_MetodoPago_ = Caja("txtFactura_MetodoPago", QStringLiteral("Método de Pago"), factura, gf, 1, 4);
-  txtFactura_UsoDelCFDI_ = Caja("txtFactura_UsoDelCFDI", QStringLiteral("Uso del CFDI"), factura, gf, 2, 0);
-  txtFactura_SubTotal_ = Caja("txtFactura_SubTotal", QStringLiteral("Sub Total"), factura, gf, 2, 2);
+  txtFactura_UUID_ = Caja("txtFactura_UUID", QStringLiteral("UUID"), factura, gf, 1, 0, 2);
+  txtFactura_SubTotal_ = Caja("txtFactura_SubTotal", QStringLiteral("Sub Total"), factura, gf, 1, 4);
+  txtFactura_FormaDePago_ = Caja("txtFactura_FormaDePago", QStringLiteral("Forma de pago"), factura, gf, 2, 0, 2);
   txtFactura_Descuento_ = Caja("txtFactura_Descuento", QStringLiteral("Descuento"), factura, gf, 2, 4);
-  txtFactura_SubTotalFinal_ = Caja("txtFactura_SubTotalFinal", QStringLiteral("Sub Total Final"), factura, gf, 3, 0);
-  txtFactura_IVA_ = Caja("txtFactura_IVA", QStringLiteral("IVA"), factura, gf, 3, 2);
-  txtFactura_Total_ = Caja("txtFactura_Total", QStringLiteral("Total"), factura, gf, 3, 4);
+  txtFactura_MetodoPago_ = Caja("txtFactura_MetodoPago", QStringLiteral("Método de Pago"), factura, gf, 3, 0, 2);
+  txtFactura_SubTotalFinal_ = Caja("txtFactura_SubTotalFinal", QStringLiteral("Sub Total Final"), factura, gf, 3, 4);
+  txtFactura_UsoDelCFDI_ = Caja("txtFactura_UsoDelCFDI", QStringLiteral("Uso del CFDI"), factura, gf, 4, 0, 2);
+  txtFactura_IVA_ = Caja("txtFactura_IVA", QStringLiteral("IVA"), factura, gf, 4, 4);
+  txtFactura_Total_ = Caja("txtFactura_Total", QStringLiteral("Total"), factura, gf, 5, 4);
+  for (int c : {1, 3, 5}) gf->setColumnStretch(c, 1);
   vn->addWidget(factura);
   SSTab1_->addTab(tabNota, QStringLiteral("Nota de Crédito"));
 

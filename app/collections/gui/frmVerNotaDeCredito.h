@@ -24,7 +24,7 @@ protected:
 
 private:
   QLineEdit* Caja(const char* nombre, const QString& etiqueta, QWidget* padre, class QGridLayout* rejilla, int fila,
-                  int columna);
+                  int columna, int ancho = 1);
   void Imprimir();
   void HacerPdf();
   void Cancelar();

@@ -3,6 +3,7 @@
 #include "collections/CancelacionDeRecibo.h"
 #include "collections/ConsultasRecibo.h"
 #include "collections/ImpresionRecibo.h"
+#include "collections/gui/GrupoDeCajas.h"
 #include "collections/gui/ImprimirRecibo.h"
 #include "collections/gui/frmCancelarReciboPago.h"
 #include "core/Config.h"
@@ -47,23 +48,6 @@ QPointer<frmVerReciboDePago> g_abierto;
 
 QString Importe(Moneda m) { return Regional::FormatoMoneda(m, CantidadDecimales); }
 
-
-// A group of captioned read-only boxes, two pairs to a row.
-QGroupBox* Grupo(QWidget* padre, const QString& titulo, const std::vector<std::pair<const char*, const char*>>& cajas) {
-  auto* g = new QGroupBox(titulo, padre);
-  auto* l = new QGridLayout(g);
-  int i = 0;
-  for (const auto& [caption, nombre] : cajas) {
-    auto* t = new QLineEdit(g);
-    t->setObjectName(QString::fromLatin1(nombre));
-    SoloLectura(t);
-    l->addWidget(new QLabel(QString::fromUtf8(caption), g), i / 2, (i % 2) * 2);
-    l->addWidget(t, i / 2, (i % 2) * 2 + 1);
-    ++i;
-  }
-  return g;
-}
-
 QPlainTextEdit* Cuadro(QWidget* padre, const char* nombre) {
   auto* t = new QPlainTextEdit(padre);
   t->setObjectName(QString::fromLatin1(nombre));
@@ -96,7 +80,7 @@ bool Copiar(const QString& origen, const QString& destino, QString* error) {
 frmVerReciboDePago::frmVerReciboDePago(QWidget* padre) : QDialog(padre) {
   setObjectName(QStringLiteral("frmVerReciboDePago"));
   setWindowTitle(QStringLiteral("Recibo de Pago"));
-  resize(Twips(11250), Twips(6600));
+  resize(Twips(14700), Twips(6600));
   Construir();
   AplicarSkin(this);
   CentrarFormulario(this);
@@ -120,12 +104,18 @@ void frmVerReciboDePago::Construir() {
 
   auto* recibo = new QWidget;
   auto* vr = new QVBoxLayout(recibo);
-  vr->addWidget(Grupo(recibo, QStringLiteral("Recibo de Pago"),
-                      {{"Serie", "txtRecibo_Serie"}, {"Folio", "txtRecibo_Folio"}, {"UUID", "txtRecibo_UUID"},
-                       {"Fecha Timbrado", "txtRecibo_Fecha"}, {"Expedido en ", "txtRecibo_LugarExpedicion"},
-                       {"Comprobante Tipo", "txtRecibo_ComprobanteTipo"}, {"Parcialidad Nº", "txtParcialidadNumero"},
-                       {"Monto", "txtRecibo_Monto"}, {"Método de pago", "txtRecibo_MetodoDePago"},
-                       {"Moneda", "txtRecibo_Moneda"}, {"Fecha de Pago", "txtRecibo_FechaPago"}}));
+  // Three pairs to a row, the long texts over two, so that each shows whole.
+  vr->addWidget(GrupoDeCajas(recibo, QStringLiteral("Recibo de Pago"),
+                             {{"Serie", "txtRecibo_Serie"}, {"Folio", "txtRecibo_Folio"},
+                              {"Fecha Timbrado", "txtRecibo_Fecha"}, {"UUID", "txtRecibo_UUID", 2},
+                              {"Expedido en ", "txtRecibo_LugarExpedicion"}, {"Comprobante Tipo", "txtRecibo_ComprobanteTipo"},
+                              {"Parcialidad Nº", "txtParcialidadNumero"}, {"Monto", "txtRecibo_Monto"},
+                              {"Método de pago", "txtRecibo_MetodoDePago", 2}, {"Moneda", "txtRecibo_Moneda"},
+                              {"Fecha de Pago", "txtRecibo_FechaPago"}},
+                             3));
+  // The caption is the one the receipt has always shown; the box holds the payment form.
+  if (auto* forma = recibo->findChild<QLineEdit*>(QStringLiteral("txtRecibo_MetodoDePago")))
+    forma->setToolTip(QStringLiteral("Forma de pago del recibo"));
   auto* concepto = new QHBoxLayout;
   txtReciboConcepto_ = new QPlainTextEdit(recibo);
   txtReciboConcepto_->setObjectName(QStringLiteral("txtReciboConcepto"));
@@ -135,34 +125,37 @@ void frmVerReciboDePago::Construir() {
   concepto->addWidget(txtReciboConcepto_, 1);
   concepto->addWidget(cmdActualizarConcepto);
   vr->addLayout(concepto);
-  vr->addWidget(Grupo(recibo, QStringLiteral("Receptor (Cliente)"),
-                      {{"Nombre", "txtReceptor_Nombre"}, {"RFC", "txtReceptor_RFC"},
-                       {"Resid. Fiscal", "txtReceptor_ResidenciaFiscal"},
-                       {"Domicilio Fiscal", "txtReceptor_DomicilioFiscal"}}));
+  vr->addWidget(GrupoDeCajas(recibo, QStringLiteral("Receptor (Cliente)"),
+                             {{"Nombre", "txtReceptor_Nombre", 2}, {"RFC", "txtReceptor_RFC"},
+                              {"Domicilio Fiscal", "txtReceptor_DomicilioFiscal", 2},
+                              {"Resid. Fiscal", "txtReceptor_ResidenciaFiscal"}},
+                             3));
   SSTab1_->addTab(recibo, QStringLiteral("Recibo de Pago"));
 
   auto* factura = new QWidget;
   auto* vf = new QVBoxLayout(factura);
-  vf->addWidget(Grupo(factura, QStringLiteral("Factura Original"),
-                      {{"Serie", "txtFactura_Serie"}, {"Folio", "txtFactura_Folio"}, {"Fecha", "txtFactura_Fecha"},
-                       {"UUID", "txtFactura_UUID"}, {"Forma de pago", "txtFactura_FormaDePago"},
-                       {"Método de Pago", "txtFactura_MetodoPago"}, {"Uso del CFDI", "txtUsoDelCFDI"},
-                       {"Sub Total", "txtFactura_SubTotal"}, {"Descuento", "txtFactura_Descuento"},
-                       {"Sub Total Final", "txtFactura_SubTotalFinal"}, {"IVA", "txtFactura_IVA"},
-                       {"Total", "txtFactura_Total"}}));
-  vf->addWidget(Grupo(factura, QStringLiteral("Saldos"),
-                      {{"Saldo Anterior", "txtFactura_SaldoAnterior"}, {"Importe Pagado", "txtFactura_ImportePagado"},
-                       {"Saldo Insoluto", "txtFactura_SaldoInsoluto"}}));
+  vf->addWidget(GrupoDeCajas(factura, QStringLiteral("Factura Original"),
+                             {{"Serie", "txtFactura_Serie"}, {"Folio", "txtFactura_Folio"}, {"Fecha", "txtFactura_Fecha"},
+                              {"UUID", "txtFactura_UUID", 2}, {"Sub Total", "txtFactura_SubTotal"},
+                              {"Forma de pago", "txtFactura_FormaDePago", 2}, {"Descuento", "txtFactura_Descuento"},
+                              {"Método de Pago", "txtFactura_MetodoPago", 2}, {"Sub Total Final", "txtFactura_SubTotalFinal"},
+                              {"Uso del CFDI", "txtUsoDelCFDI", 2}, {"IVA", "txtFactura_IVA"}, {"Total", "txtFactura_Total"}},
+                             3));
+  vf->addWidget(GrupoDeCajas(factura, QStringLiteral("Saldos"),
+                             {{"Saldo Anterior", "txtFactura_SaldoAnterior"}, {"Importe Pagado", "txtFactura_ImportePagado"},
+                              {"Saldo Insoluto", "txtFactura_SaldoInsoluto"}},
+                             3));
   SSTab1_->addTab(factura, QStringLiteral("Factura Original"));
 
   auto* banco = new QWidget;
   auto* vb = new QVBoxLayout(banco);
-  vb->addWidget(Grupo(banco, QStringLiteral("Información Bancarizada"),
-                      {{"RFC Emisor Cta Ordenante", "txtRecibo_RFC_Emisor_Cta_Ordenante"},
-                       {"Banco Ordenante Extranjero", "txtRecibo_Banco"},
-                       {"RFC Emisor Cta Beneficiario", "txtRecibo_RFC_Emisor_Cta_Beneficiario"},
-                       {"Cta. Beneficiario", "txtRecibo_Cta_Beneficiario"},
-                       {"Tipo de cambio", "txtRecibo_TipoCambio"}, {"Nº de Operación", "txtRecibo_NumOperacion"}}));
+  vb->addWidget(GrupoDeCajas(banco, QStringLiteral("Información Bancarizada"),
+                             {{"RFC Emisor Cta Ordenante", "txtRecibo_RFC_Emisor_Cta_Ordenante"},
+                              {"Banco Ordenante Extranjero", "txtRecibo_Banco"},
+                              {"RFC Emisor Cta Beneficiario", "txtRecibo_RFC_Emisor_Cta_Beneficiario"},
+                              {"Cta. Beneficiario", "txtRecibo_Cta_Beneficiario"},
+                              {"Tipo de cambio", "txtRecibo_TipoCambio"}, {"Nº de Operación", "txtRecibo_NumOperacion"}},
+                             2));
   vb->addStretch(1);
   SSTab1_->addTab(banco, QStringLiteral("Info. Bancarizada"));
 

@@ -14,10 +14,13 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +32,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 
@@ -89,6 +93,21 @@ void AplicarSkin(QWidget* ventana) {
   if (!f.open(QIODevice::ReadOnly)) return;
   const QString hoja = QString::fromUtf8(f.readAll());
   if (ventana->styleSheet() != hoja) ventana->setStyleSheet(hoja);
+}
+
+bool CargarTraduccionesDeQt() {
+  static QPointer<QTranslator> traductor;
+  if (traductor) return true;
+  auto* t = new QTranslator(QCoreApplication::instance());
+  // The program speaks Spanish whatever the machine's language: qtbase_es_MX, else qtbase_es.
+  if (!t->load(QLocale(QLocale::Spanish, QLocale::Mexico), QStringLiteral("qtbase"), QStringLiteral("_"),
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete t;
+    return false;
+  }
+  QCoreApplication::installTranslator(t);
+  traductor = t;
+  return true;
 }
 
 QIcon IconoDelPrograma() {

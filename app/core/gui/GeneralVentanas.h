@@ -18,6 +18,9 @@ constexpr int Twips(int twips) { return twips / 15; }
 void AplicarSkin(QWidget* ventana);
 // The program's icon (main window, its child windows, dialogs).
 QIcon IconoDelPrograma();
+// Qt's own texts (file and folder dialogs, standard buttons, context menus) in Spanish, from the
+// translations installed with Qt. False when they are not there: those texts then stay in English.
+bool CargarTraduccionesDeQt();
 // Centred across the screen and 300 twips above its vertical centre.
 void CentrarFormulario(QWidget* ventana);
 // Selects the whole text (what every text box does when it gets the focus).

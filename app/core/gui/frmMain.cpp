@@ -270,9 +270,10 @@ void frmMain::ConstruirBarra() {
   info_->setPopupMode(QToolButton::InstantPopup);
   Toolbar1->addWidget(info_)->setObjectName(QStringLiteral("Toolbar1_info"));
 
-  modoDePrueba_ = new QLabel(QStringLiteral("MODO DE PRUEBA: se timbra con los servicios de prueba de los proveedores; "
-                                            "los comprobantes no tienen validez fiscal"),
-                             this);
+  // Short: the progress messages of the status line share its width with it.
+  modoDePrueba_ = new QLabel(QStringLiteral("MODO DE PRUEBA (sin validez fiscal)"), this);
+  modoDePrueba_->setToolTip(QStringLiteral("MODO DE PRUEBA: se timbra con los servicios de prueba de los proveedores; "
+                                           "los comprobantes no tienen validez fiscal"));
   modoDePrueba_->setObjectName(QStringLiteral("lblModoDePrueba"));
   modoDePrueba_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
   statusBar()->setObjectName(QStringLiteral("StatusBar1"));

@@ -40,13 +40,16 @@ frmRptResumenDeVentas::frmRptResumenDeVentas()
   auto* cmdActualizar = NuevoBoton("cmdActualizarGrilla", QStringLiteral("Actualizar Selección"), QStringLiteral("Volver a cargar datos"));
   auto* cmdAnio = NuevoBoton("cmdDeterminarAñoFiscal", QStringLiteral("Año Fiscal"), QStringLiteral("Determinar fechas de su año fiscal"));
   fila->addWidget(cmdAnio);
-  fila->addSpacing(Twips(300));
-  fila->addWidget(new QLabel(QStringLiteral("Comprobante"), this));
-  fila->addWidget(cmbComprobantes_);
-  fila->addWidget(new QLabel(QStringLiteral("Status"), this));
-  fila->addWidget(cmbStatus_);
   fila->addStretch(1);
-  fila->addWidget(cmdActualizar);
+  // The choices on a second row: on one the window is wider than a 1024-pixel screen.
+  auto* eleccion = new QHBoxLayout;
+  eleccion->addWidget(new QLabel(QStringLiteral("Comprobante"), this));
+  eleccion->addWidget(cmbComprobantes_);
+  eleccion->addWidget(new QLabel(QStringLiteral("Status"), this));
+  eleccion->addWidget(cmbStatus_);
+  eleccion->addStretch(1);
+  eleccion->addWidget(cmdActualizar);
+  filtros_->addLayout(eleccion);
 
   txtTotal_ = new QLineEdit(this);
   txtTotal_->setObjectName(QStringLiteral("txtTotal"));

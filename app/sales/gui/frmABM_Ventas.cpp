@@ -302,8 +302,11 @@ QWidget* frmABM_Ventas::ConstruirConceptos() {
   lblCancelado_ = new QLabel(w);
   lblCancelado_->setObjectName(QStringLiteral("lblCancelado"));
   lblCancelado_->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold; font-size: 14pt;"));
+  // The longer pending notice wraps within the room between the check box and the buttons.
+  lblCancelado_->setWordWrap(true);
+  lblCancelado_->setAlignment(Qt::AlignCenter);
   lblCancelado_->hide();
-  botones->addWidget(lblCancelado_);
+  botones->addWidget(lblCancelado_, 8);
   botones->addStretch(1);
   cmdNuevoDetalle_ = BotonDe(w, "cmdNuevoDetalle", QStringLiteral("A&gregar "), QStringLiteral("Agregar concepto a la factura"));
   cmdEditarDetalle_ = BotonDe(w, "cmdEditarDetalle", QStringLiteral("Editar"), QStringLiteral("Editar concepto"));
@@ -329,15 +332,17 @@ QWidget* frmABM_Ventas::ConstruirNotas() {
 
   auto* opciones = new QGroupBox(QStringLiteral("Opciones: "), w);
   opciones->setObjectName(QStringLiteral("fraOpciones"));
-  auto* vo = new QVBoxLayout(opciones);
+  auto* vo = new QGridLayout(opciones);
   const char* captions[] = {"Entrega de mercadería", "Cumplimiento de Servicio", "Agregar firma", "Limpiar",
                             "Factura por cobrar", "Descuento cliente especial", "Descuento cortesía"};
   for (int i = 1; i <= 7; ++i) {
     Option_[i] = new QRadioButton(QString::fromUtf8(captions[i - 1]), opciones);
     Option_[i]->setObjectName(QStringLiteral("Option%1").arg(i));
-    vo->addWidget(Option_[i]);
+    vo->addWidget(Option_[i], (i - 1) % 4, (i - 1) / 4);
   }
-  g->addWidget(opciones, 1, 1);
+  // The options in two columns and the currency beside them: seven options one under another,
+  // or stacked over the currency, do not fit the tab's height.
+  g->addWidget(opciones, 1, 1, 2, 1);
 
   auto* moneda = new QGroupBox(QStringLiteral("Moneda: "), w);
   moneda->setObjectName(QStringLiteral("fraMoneda"));
@@ -354,7 +359,8 @@ QWidget* frmABM_Ventas::ConstruirNotas() {
   gm->addWidget(optDolar_, 0, 1);
   gm->addWidget(SkinLabel16_, 1, 0);
   gm->addWidget(txtCotizacion_, 1, 1);
-  g->addWidget(moneda, 2, 1);
+  g->addWidget(moneda, 1, 2);
+  g->setRowStretch(2, 1);
   return w;
 }
 
@@ -613,6 +619,8 @@ void frmABM_Ventas::MostrarVenta() {
   const EstadoPendiente pendiente =
       factura || v.Id() == 0 ? EstadoPendiente{} : PendienteDeDocumento(QString::fromLatin1(kTipoFacturaDeVenta), v.Id());
   const bool enEspera = pendiente.intento != 0;
+  lblCancelado_->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold; font-size: %1pt;")
+                                   .arg(enEspera && !cancelado ? 10 : 14));
   if (cancelado)
     lblCancelado_->setText(QStringLiteral("COMPROBANTE CANCELADO"));
   else if (enEspera)

@@ -217,6 +217,25 @@ TEST_F(SetUpTest, AMissingDocumentsFolderIsCreatedOnlyWhenTheUserSaysSo) {
   EXPECT_EQ(Clave("PATH_COMPROBANTES_PDF"), carpeta);
 }
 
+// The folder is typed as a user types it (the folder dialog only picks folders that exist), so a
+// new folder reaches the question that creates it.
+TEST_F(SetUpTest, ATypedFolderThatDoesNotExistIsOfferedToBeCreated) {
+  Abrir();
+  QLineEdit* caja = Caja("txtPath_PDFs");
+  caja->setFocus();
+  caja->selectAll();
+  const QString carpeta = Datos() + QStringLiteral("/Comprobantes Año 2027");
+  Teclear(caja, carpeta);
+  EXPECT_EQ(caja->text(), carpeta);
+  dialogos->Responder(Rsp::Si);
+  dialogos->Responder(Rsp::Si);
+  Clic("cmdAceptar");
+  ASSERT_FALSE(dialogos->Textos().isEmpty());
+  EXPECT_EQ(dialogos->Textos()[0], QStringLiteral("La carpeta ") + carpeta + QStringLiteral(" no existe. ¿Desea crearla?"));
+  EXPECT_TRUE(QFileInfo(carpeta).isDir());
+  EXPECT_EQ(Clave("PATH_COMPROBANTES_PDF"), carpeta);
+}
+
 TEST_F(SetUpTest, AFailedStatementWritesNoneOfTheKeys) {
   // The last key's statement fails: the twelve before it must not stay written.
   SqlDirecto(RutaBD, QStringLiteral("CREATE TRIGGER falla BEFORE UPDATE ON Config WHEN NEW.Clave = 'FORMATO_FACTURA' "

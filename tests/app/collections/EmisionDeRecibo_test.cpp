@@ -84,8 +84,10 @@ TEST_F(EmisionDeRecibos, PagoEnParcialidadesHastaSaldarLaFactura) {
 
   // First instalment: 400.00 of 1,060.00.
   qint32 id1 = 0;
+  dialogos->Limpiar();
   ASSERT_EQ(EmitirRecibo(Pago(f, "400"), &id1), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
-  EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("Recibo de pago timbrado con éxito."));
+  // One stamped receipt, one message.
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Recibo de pago timbrado con éxito.")});
   EXPECT_EQ(Recibo(id1, "Folio"), QString::number(F + 1));
   EXPECT_EQ(Recibo(id1, "Serie"), QStringLiteral("P"));
   EXPECT_EQ(Recibo(id1, "NumParcialidad"), QStringLiteral("1"));
@@ -347,10 +349,11 @@ TEST_F(EmisionDeRecibos, CancelarYSustituir) {
 
   qint32 sus = 0;
   ecodex_->Reiniciar();
+  dialogos->Limpiar();
   ASSERT_EQ(EmitirReciboSustituto(id1, {Moneda::DesdeEntero(350), QStringLiteral("03 - Transferencia")}, &sus),
             ResultadoRecibo::Timbrado)
       << dialogos->Textos().join(u'\n').toStdString();
-  EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("Recibo de pago de sustitución, timbrado con éxito."));
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Recibo de pago de sustitución, timbrado con éxito.")});
   EXPECT_TRUE(TieneSustituto(id1));
   EXPECT_EQ(Recibo(sus, "Serie") + u'|' + Recibo(sus, "Folio") + u'|' + Recibo(sus, "NumParcialidad") + u'|' +
                 Recibo(sus, "TipoRelacion") + u'|' + Recibo(sus, "Fecha"),

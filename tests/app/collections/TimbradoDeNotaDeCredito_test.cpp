@@ -11,6 +11,7 @@
 #include "collections/gui/ImprimirNotaDeCredito.h"
 #include "collections/gui/frmNotasDeCreditos.h"
 #include "collections/gui/frmVerNotaDeCredito.h"
+#include "support/Pantalla.h"
 #include "core/gui/Grilla.h"
 #include "collections/ImpresionNotaDeCredito.h"
 #include "reports/gui/rptNC.h"
@@ -539,10 +540,11 @@ TEST_F(EntregaDeNotas, ElCorreoLlevaElXmlYUnPdfNuevo) {
   EXPECT_EQ(sobre[u"encabezados"].toObject()[u"Subject"].toString(),
             QStringLiteral("NOTA DE CRÉDITO CFDI NC00000042 de ESCUELA KEMPER URGATE"));
   EXPECT_EQ(servidor->Archivo(n, QStringLiteral("cuerpo.bin")),
-            QByteArray("Adjunto archivos PDF y XML correspondiente a la NOTA DE CREDITO NC00000042  -  NOTA DE CREDITO "
-                       "emitida por ESCUELA KEMPER URGATE TEL: 55 1234 5678 ventas@emisor.mx\r\nNO RESPONDER A ESTE "
-                       "CORREO. NO SERA LEIDO. Esta cuenta de correo solo se utiliza para la entrega de comprobantes "
-                       "digitales de Korvex CFDI."));
+            QStringLiteral("Adjunto archivos PDF y XML correspondiente a la NOTA DE CRÉDITO NC00000042  -  NOTA DE CRÉDITO "
+                           "emitida por ESCUELA KEMPER URGATE TEL: 55 1234 5678 ventas@emisor.mx\r\nNO RESPONDER A ESTE "
+                           "CORREO. NO SERA LEIDO. Esta cuenta de correo solo se utiliza para la entrega de comprobantes "
+                           "digitales de Korvex CFDI.")
+                .toUtf8());
   const QJsonArray partes = sobre[u"partes"].toArray();
   ASSERT_EQ(partes.size(), 3);
   EXPECT_EQ(partes[1][u"nombre"].toString(), QStringLiteral("NOTA_DE_CREDITO_NC00000042.xml"));
@@ -616,6 +618,23 @@ TEST_F(EntregaDeNotas, LaCopiaNoPisaElPdfYReemplazaElXml) {
   dialogos->Limpiar();
   EXPECT_FALSE(EnvioDeNotaDeCredito::CopiarNota(nota_, QStringLiteral(" "), &EscritorPdf));
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Debe seleccionar la unidad de destino")});
+}
+
+// On a 1024x768 screen the view fits and its boxes of long texts (UUIDs, payment forms and
+// methods, the relation, the CFDI use, the issuer and the customer) show them whole.
+TEST_F(EntregaDeNotas, LaVistaCabeYMuestraLosTextosLargosEnteros) {
+  AsegurarAplicacion();
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Clientes SET Cliente = 'COMERCIALIZADORA DE ARTÍCULOS ESCOLARES DEL NORTE SA DE CV'"));
+  frmVerNotaDeCredito vista;
+  vista.setId_NotaCredito(nota_);
+  vista.show();
+  QApplication::processEvents();
+  ComprobarQueCabe(vista);
+  for (const char* c : {"txtReceptor_Nombre", "txtNC_UUID", "txtNC_MetodoDePago", "txtNC_FormaPago", "txtNC_TipoRelacion",
+                        "txtId_Empresa", "txtFactura_UUID", "txtFactura_FormaDePago", "txtFactura_MetodoPago",
+                        "txtFactura_UsoDelCFDI"})
+    ComprobarTextoEntero(Control<QLineEdit>(vista, QString::fromLatin1(c)));
+  CapturarVentana(vista, QStringLiteral("frmVerNotaDeCredito"));
 }
 
 TEST_F(EntregaDeNotas, LaVistaMuestraLaNotaYLaCancela) {

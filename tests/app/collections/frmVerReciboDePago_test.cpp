@@ -5,6 +5,8 @@
 
 #include "../support/Ventanas.h"
 #include "PruebaRecibos.h"
+#include "collections/gui/frmCancelarReciboPago.h"
+#include "support/Pantalla.h"
 #include "collections/CancelacionDeRecibo.h"
 #include "collections/EmisionDeRecibo.h"
 #include "collections/ImpresionRecibo.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 
 namespace {
 
@@ -160,6 +163,35 @@ TEST_F(frmVerReciboDePagoTest, CamposConceptoYReciboImpresoEnPesosYDolares) {
   Control<QLineEdit>(*v, QStringLiteral("txtPathDestinoXML"))->setText(CarpetaComprobantes);
   Btn("cmdHacerCopia")->click();
   EXPECT_TRUE(BytesDe(pdfUsd).startsWith("%PDF"));
+}
+
+// On a 1024x768 screen the viewer and the cancellation window fit, and the boxes of long texts
+// (UUIDs, payment forms and methods, the CFDI use, a long customer name) show them whole.
+TEST_F(frmVerReciboDePagoTest, VisorYCancelacionCabenYMuestranLosTextosLargosEnteros) {
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Clientes SET Cliente = 'COMERCIALIZADORA DE ARTÍCULOS ESCOLARES DEL NORTE SA DE CV'"));
+  const qint32 id = Emitir(Factura(821, 11600000), "400");
+  Abrir(id);
+  ComprobarQueCabe(*v);
+  auto* pestanas = Control<QTabWidget>(*v, QStringLiteral("SSTab1"));
+  const std::vector<std::pair<int, std::vector<const char*>>> porPestana = {
+      {0, {"txtRecibo_UUID", "txtRecibo_MetodoDePago", "txtReceptor_Nombre"}},
+      {1, {"txtFactura_UUID", "txtFactura_FormaDePago", "txtFactura_MetodoPago", "txtUsoDelCFDI"}}};
+  for (const auto& [pestana, cajas] : porPestana) {
+    pestanas->setCurrentIndex(pestana);
+    QApplication::processEvents();
+    for (const char* c : cajas) ComprobarTextoEntero(Control<QLineEdit>(*v, QString::fromLatin1(c)));
+    CapturarVentana(*v, QStringLiteral("frmVerReciboDePago_%1").arg(pestana));
+  }
+
+  frmCancelarReciboPago cancelar;
+  cancelar.setId_Recibo(id);
+  cancelar.show();
+  QApplication::processEvents();
+  ComprobarQueCabe(cancelar);
+  for (const char* c : {"txtFactura_UUID", "txtReceptor_Nombre", "txtUsoDelCFDI", "txtFactura_FormaDePago",
+                        "txtFactura_MetodoPago", "txtRecibo_UUID", "txtRecibo_MetodoDePago"})
+    ComprobarTextoEntero(Control<QLineEdit>(cancelar, QString::fromLatin1(c)));
+  CapturarVentana(cancelar, QStringLiteral("frmCancelarReciboPago"));
 }
 
 TEST_F(frmVerReciboDePagoTest, SustitutoPendienteSeEmiteDesdeElVisor) {

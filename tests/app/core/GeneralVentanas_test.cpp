@@ -2,10 +2,16 @@
 
 #include "core/General.h"
 #include "core/gui/GeneralVentanas.h"
+#include "core/gui/MensajesQt.h"
+#include "support/Pantalla.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -113,6 +119,43 @@ TEST_F(VentanasTest, TextIsSelectedOnFocus) {
   b->setFocus();
   QTest::qWait(20);
   EXPECT_EQ(b->selectedText(), QStringLiteral("dos"));
+}
+
+// Qt's own dialogs speak Spanish once the program has loaded Qt's translations: the folder dialog
+// that the real dialog layer opens, and the standard buttons. The Spanish texts are those of
+// Qt's qtbase_es catalogue (qt6-translations-l10n).
+TEST_F(VentanasTest, QtsOwnDialogsAndButtonsAreInSpanish) {
+  ASSERT_TRUE(CargarTraduccionesDeQt()) << "Qt's Spanish translations (qt6-translations-l10n) are not installed";
+  MensajesQt reales;
+  QString verEn, elegir, cancelar, titulo;
+  // Read and closed as soon as it is shown.
+  QTimer reloj;
+  QObject::connect(&reloj, &QTimer::timeout, [&] {
+    auto* archivos = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!archivos || !archivos->isVisible()) return;
+    reloj.stop();
+    titulo = archivos->windowTitle();
+    verEn = archivos->labelText(QFileDialog::LookIn);
+    elegir = archivos->labelText(QFileDialog::Accept);
+    cancelar = archivos->labelText(QFileDialog::Reject);
+    CapturarVentana(*archivos, QStringLiteral("dialogo_de_carpeta"));
+    archivos->reject();
+  });
+  reloj.start(5);
+  EXPECT_EQ(reales.SeleccionarCarpeta(QStringLiteral("Carpeta de comprobantes"), Datos()), QString());
+  EXPECT_EQ(titulo, QStringLiteral("Carpeta de comprobantes"));
+  EXPECT_EQ(verEn, QStringLiteral("Ver en:"));
+  EXPECT_EQ(elegir, QStringLiteral("&Seleccionar"));
+  EXPECT_EQ(cancelar, QStringLiteral("Cancelar"));
+
+  QDialogButtonBox botones(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+  const std::pair<QDialogButtonBox::StandardButton, const char*> casos[] = {
+      {QDialogButtonBox::Ok, "Aceptar"}, {QDialogButtonBox::Cancel, "Cancelar"}, {QDialogButtonBox::Open, "Abrir"}};
+  for (const auto& [boton, texto] : casos) EXPECT_EQ(botones.button(boton)->text(), QString::fromUtf8(texto)) << texto;
+  // The file dialog's refusal of a folder that is not there.
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog",
+                                        "%1\nDirectory not found.\nPlease verify the correct directory name was given."),
+            QStringLiteral("%1\nDirectorio no encontrado.\nVerifique que el nombre del directorio es correcto."));
 }
 
 } // namespace

@@ -61,7 +61,8 @@ TEST_F(GeneralTest, CodedMessagesCarryTheProgramTitle) {
   MostrarMensaje(-1, Mensajes::Icono::Exclamacion);
   EXPECT_EQ(dialogos->Textos(), esperados);
   ASSERT_GE(dialogos->Mostrados().size(), 10u);
-  EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("Quenta"));
+  // The program has one name in every dialog title, the one TituloSistema holds.
+  EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("Korvex CBB ® - Valdura"));
   EXPECT_EQ(dialogos->Mostrados()[9].icono, Mensajes::Icono::Exclamacion);
 }
 

@@ -9,6 +9,7 @@
 #include "core/gui/GeneralVentanas.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -88,15 +89,21 @@ TEST_F(MainTest, TestModeShowsInTheCaptionAndTheStatusLine) {
   Modo("-1");
   EXPECT_EQ(w.windowTitle(), titulo + QStringLiteral(" - MODO DE PRUEBA (sin validez fiscal)"));
   EXPECT_TRUE(aviso->isVisible());
-  EXPECT_EQ(aviso->text(), QStringLiteral("MODO DE PRUEBA: se timbra con los servicios de prueba de los proveedores; "
-                                          "los comprobantes no tienen validez fiscal"));
+  EXPECT_EQ(aviso->text(), QStringLiteral("MODO DE PRUEBA (sin validez fiscal)"));
+  EXPECT_EQ(aviso->toolTip(), QStringLiteral("MODO DE PRUEBA: se timbra con los servicios de prueba de los proveedores; "
+                                             "los comprobantes no tienen validez fiscal"));
   {
-    EsperaConAviso espera(QStringLiteral("Timbrando..."));
+    // The longest progress message (the sale's stamping) is drawn left of the notice, not under it.
+    const QString mensaje =
+        QStringLiteral("Timbrando el comprobante con el proveedor de certificación, espere por favor...");
+    EsperaConAviso espera(mensaje);
+    QApplication::processEvents();
     EXPECT_TRUE(aviso->isVisible());
-    EXPECT_EQ(w.statusBar()->currentMessage(), QStringLiteral("Timbrando..."));
+    EXPECT_EQ(w.statusBar()->currentMessage(), mensaje);
+    EXPECT_GE(aviso->geometry().left(), w.statusBar()->fontMetrics().horizontalAdvance(mensaje) + 6);
+    if (const QByteArray carpeta = qgetenv("QUENTA_CAPTURAS"); !carpeta.isEmpty())
+      w.grab().save(QString::fromLocal8Bit(carpeta) + QStringLiteral("/principal_modo_de_prueba.png"));
   }
-  if (const QByteArray carpeta = qgetenv("QUENTA_CAPTURAS"); !carpeta.isEmpty())
-    w.grab().save(QString::fromLocal8Bit(carpeta) + QStringLiteral("/principal_modo_de_prueba.png"));
 
   Modo("0");
   EXPECT_EQ(w.windowTitle(), titulo);

@@ -87,7 +87,7 @@ TEST_F(Correo, MessageAndAttachmentsArriveByteExactOverVerifiedStartTls) {
   const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<cfdi Nombre=\"Peña\"/>\n";
   const QString pdf = ArchivoDePrueba(QStringLiteral("FACTURAA00000001.pdf"), binario);
   const QString archivoXml = ArchivoDePrueba(QStringLiteral("Factura_A00000001.xml"), xml);
-  // Long lines, "=" signs, a final blank, a lone LF and characters the accent map keeps.
+  // Long lines, "=" signs, a final blank, a lone LF and accented letters.
   const QString cuerpo = QStringLiteral("Canción ÚNICA, pingüino ¿sí? ñandú\r\nlínea = 1 ") + QString(100, u'x') +
                          QStringLiteral(" \r\n\r\nfin\nsin CR al final ");
   const QString asunto = QStringLiteral("Factura A00000001 de Peña ¿Ñandú? ") + QString(40, u'ü');
@@ -116,10 +116,8 @@ TEST_F(Correo, MessageAndAttachmentsArriveByteExactOverVerifiedStartTls) {
   EXPECT_EQ(encabezados[u"To"].toString(), QStringLiteral("uno@cliente.mx, DOS@Cliente.MX, tres@x.com"));
   EXPECT_EQ(QDateTime::fromString(encabezados[u"Date"].toString(), Qt::RFC2822Date), kAhoraDePrueba);
 
-  EXPECT_EQ(servidor->Archivo(n, QStringLiteral("cuerpo.bin")),
-            (QStringLiteral("Cancion UNICA, pingüino ¿si? nandu\r\nlinea = 1 ") + QString(100, u'x') +
-             QStringLiteral(" \r\n\r\nfin\nsin CR al final "))
-                .toUtf8());
+  // The body arrives as typed, accents included.
+  EXPECT_EQ(servidor->Archivo(n, QStringLiteral("cuerpo.bin")), cuerpo.toUtf8());
   EXPECT_EQ(servidor->Archivo(n, QStringLiteral("adjunto-1.bin")), binario);
   EXPECT_EQ(servidor->Archivo(n, QStringLiteral("adjunto-2.bin")), xml);
   const QJsonArray partes = sobre[u"partes"].toArray();

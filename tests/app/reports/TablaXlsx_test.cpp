@@ -98,3 +98,20 @@ TEST(TablaXlsx, NumerosImportesYFechasComoCeldasTipadasSoloSiElTextoEsExactament
   // Read through the formats, the sheet shows what the screens show.
   EXPECT_TRUE(LeerHoja(ruta).contains(QStringLiteral("\t$1,160.00\n\t($5.00)\n$0.00\n$1,234,567.5\n$12\n"))) << LeerHoja(ruta).toStdString();
 }
+
+// An address stored with CR LF (or a lone CR) between its lines reads in the cell as its lines,
+// never with the "_x000D_" escape that a CR in a cell's text is written as.
+TEST(TablaXlsx, UnSaltoDeLineaGuardadoSeVeComoSaltoEnLaCelda) {
+  QTemporaryDir dir;
+  TablaXlsx t;
+  t.columnas = {QStringLiteral("Cliente"), QStringLiteral("Domicilio")};
+  t.filas = {{QStringLiteral("ACME"), QStringLiteral("Av. Juárez 10\r\nCol. Centro\rCP 06000")},
+             {QStringLiteral("Peña"), QStringLiteral("Calle 5\nSin número")}};
+  const QString ruta = dir.filePath(QStringLiteral("clientes.xlsx"));
+  ASSERT_TRUE(EscribirXlsx(t, ruta));
+  const auto celdas = LeerCeldas(ruta);
+  ASSERT_EQ(celdas.size(), 3);
+  EXPECT_EQ(celdas[1][1].valor, QStringLiteral("Av. Juárez 10\nCol. Centro\nCP 06000"));
+  EXPECT_EQ(celdas[2][1].valor, QStringLiteral("Calle 5\nSin número"));
+  EXPECT_FALSE(ParteDelXlsx(ruta, QStringLiteral("xl/sharedStrings.xml")).contains("_x000D_"));
+}

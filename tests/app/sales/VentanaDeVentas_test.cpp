@@ -7,6 +7,7 @@
 #include "ReglasCFDI.h"
 #include "SelvarPrueba.h"
 #include "support/EntornoPrueba.h"
+#include "support/Pantalla.h"
 #include "support/ServidorSmtpPrueba.h"
 #include "support/Ventanas.h"
 
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <QXmlStreamReader>
@@ -184,6 +186,16 @@ protected:
     EXPECT_EQ(Txt("txtTotal"), QStringLiteral("$232.00"));
     EXPECT_EQ(Botones(), QStringLiteral("0 1 2 3 4 5 6 7 10 11 12 13 15"));
     Captura("ventas_nota.png");
+    // The window fits a 1024x768 screen; on "Notas & Monedas" every option shows its whole caption.
+    ComprobarQueCabe(*v);
+    Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->setCurrentIndex(1);
+    QApplication::processEvents();
+    for (const char* o : {"Option1", "Option2", "Option3", "Option4", "Option5", "Option6", "Option7", "optMN", "optDolar"}) {
+      const QRadioButton* opcion = Control<QRadioButton>(*v, QString::fromLatin1(o));
+      EXPECT_LE(opcion->sizeHint().width(), opcion->width()) << o;
+      EXPECT_LE(opcion->sizeHint().height(), opcion->height()) << o;
+    }
+    Captura("ventas_notas_y_monedas.png", 1);
 
     dialogos->Limpiar();
     dialogos->Responder(Rsp::Si);
@@ -441,6 +453,12 @@ TEST_F(VentanaDeVentas, APendingStampingShowsSoAndTheStampButtonSettlesIt) {
   EXPECT_TRUE(marca->isVisibleTo(v));
   EXPECT_EQ(marca->text(), QStringLiteral("TIMBRADO PENDIENTE: FACTURA A") + Folio8() +
                                QStringLiteral(" SIN CONFIRMAR CON EL PAC (use Timbrar para verificarla)"));
+  // The whole notice shows in its room, wrapped where it has to be.
+  const QRect necesario = marca->fontMetrics().boundingRect(QRect(0, 0, marca->width(), 10000),
+                                                            int(marca->alignment()) | (marca->wordWrap() ? Qt::TextWordWrap : 0),
+                                                            marca->text());
+  EXPECT_LE(necesario.width(), marca->width());
+  EXPECT_LE(necesario.height(), marca->height());
   EXPECT_EQ(Botones(), QStringLiteral("0 1 2 3 4 5 10 11 12 13 15"));
   Recordset lista;
   {

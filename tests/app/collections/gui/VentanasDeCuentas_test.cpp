@@ -357,7 +357,9 @@ TEST_F(VentanasDeCuentasTest, ClienteMorosoListaLoAbiertoYEnviaElResumenSoloSiEl
 
   Control<QPushButton>(m, QStringLiteral("Command4"))->click();
   EXPECT_EQ(Control<QPlainTextEdit>(m, QStringLiteral("txtMailCobranza"))->toPlainText(), CartaBreve().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  Control<QPlainTextEdit>(m, QStringLiteral("txtMailCobranza"))->setPlainText(QStringLiteral("Le recordamos su saldo."));
+  // The letter as the window shows it, accents included, is what the customer reads.
+  const QString carta = QStringLiteral("Le recordamos su saldo.\nAtención: Cobranza, Peña y Compañía");
+  Control<QPlainTextEdit>(m, QStringLiteral("txtMailCobranza"))->setPlainText(carta);
 
   // The attachment cannot be written (a folder holds its name): reported, nothing sent.
   const QString adjunto = ObtenerCarpetaTemporal() + QStringLiteral("/CxCAAA010101AAA.pdf");
@@ -379,7 +381,7 @@ TEST_F(VentanasDeCuentasTest, ClienteMorosoListaLoAbiertoYEnviaElResumenSoloSiEl
   EXPECT_EQ(sobre[QStringLiteral("destinatarios")].toArray().at(0).toString(), QStringLiteral("uno@acme.mx"));
   EXPECT_EQ(sobre[QStringLiteral("encabezados")].toObject()[QStringLiteral("Subject")].toString(),
             QStringLiteral("Resumen de saldos pendientes"));
-  EXPECT_TRUE(QString::fromUtf8(smtp.Archivo(1, QStringLiteral("cuerpo.bin"))).contains(QStringLiteral("Le recordamos su saldo.")));
+  EXPECT_EQ(QString::fromUtf8(smtp.Archivo(1, QStringLiteral("cuerpo.bin"))), carta);
   const QByteArray pdf = smtp.Archivo(1, QStringLiteral("adjunto-1.bin"));
   ASSERT_TRUE(pdf.startsWith("%PDF-"));
   QFile copia(salida.filePath(QStringLiteral("CxCAAA010101AAA.pdf")));

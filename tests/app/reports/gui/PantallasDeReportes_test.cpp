@@ -15,6 +15,7 @@
 #include "reports/gui/frmRptVentasPorClientes.h"
 #include "reports/gui/rptGeneral.h"
 #include "support/EntornoPrueba.h"
+#include "support/Pantalla.h"
 #include "support/Ventanas.h"
 
 #include <QCheckBox>
@@ -392,6 +393,21 @@ TEST_F(PantallasDeReportesTest, VentasPorClientesConYSinCliente) {
   EXPECT_EQ(g->Filas() - 1, 5);
   const QString todos = TextoDelPdf(Exportar(w, "cmdExportarPdf", salida.path(), QStringLiteral("clientes")));
   EXPECT_TRUE(todos.contains(QStringLiteral("Todos los clientes, del 05/11/2026 Al 10/12/2026"))) << todos.toStdString();
+}
+
+// Every report screen, a child of the main window, shrinks to fit a 1024x768 screen.
+TEST_F(PantallasDeReportesTest, CadaPantallaCabeEnUnaPantallaDe1024x768) {
+  const std::vector<std::function<QWidget*()>> pantallas = {
+      [] { return new frmRptResumenDeVentas; }, [] { return new frmRptArticulosVendidos; },
+      [] { return new frmRptListasDePrecios; }, [] { return new frmRptVentasMensuales; },
+      [] { return new frmRptVentasPorClientes; }};
+  for (const auto& crear : pantallas) {
+    std::unique_ptr<QWidget> w(crear());
+    w->show();
+    QApplication::processEvents();
+    ComprobarQueCabe(*w, true);
+    CapturarVentana(*w, w->objectName());
+  }
 }
 
 TEST_F(PantallasDeReportesTest, SinVentasLasFechasCaenEnSuValorPorDefecto) {
