@@ -46,11 +46,7 @@ bool CancelarReciboEnPAC(qint32 idRecibo) {
     const bool ok =
         t.Activa() &&
         t.Ejecutar(QStringLiteral("UPDATE Recibos SET status = 'CANCELADO' WHERE Id = ?"), {static_cast<qint64>(idRecibo)}) &&
-        t.Ejecutar(QStringLiteral("UPDATE Ventas SET Pagado = (SELECT COALESCE(SUM(ImpPagado), 0) FROM Recibos WHERE "
-                                  "Id_Factura = ?1 AND status = 'ACTIVO' AND COALESCE(UUID, '') <> '') WHERE Id = ?1"),
-                   {idVenta}) &&
-        t.Ejecutar(QStringLiteral("UPDATE Ventas SET Saldo = MAX(Total - Pagado, 0) WHERE Id = ?1"), {idVenta}) &&
-        t.Confirmar();
+        ConsultasRecibo::RecalcularPagosFactura(idVenta) && t.Confirmar();
     if (!ok) {
       // Cancelled at the provider but not recorded: the user is told, so it is not cancelled twice in vain.
       MsgCritico(QStringLiteral("El recibo se canceló en el PAC, pero no se pudo registrar la cancelación en la base de "

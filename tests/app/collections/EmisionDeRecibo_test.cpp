@@ -156,8 +156,13 @@ TEST_F(FallasSinPAC, FallaDeGeneracionNoDejaNada) {
   ASSERT_TRUE(fo.Grabar());
   EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado);
   const auto& m = dialogos->Mostrados().back();
-  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Hubo un error al generar el XML. Error "))) << m.texto.toStdString();
+  // "Error al crear archivo XML ", a blank line, the library's error, a blank line, its detail.
+  const QStringList partes = m.texto.split(QStringLiteral("\r\n\r\n"));
+  ASSERT_EQ(partes.size(), 3) << m.texto.toStdString();
+  EXPECT_EQ(partes[0], QStringLiteral("Error al crear archivo XML "));
+  EXPECT_FALSE(partes[1].isEmpty());
   EXPECT_EQ(m.icono, Mensajes::Icono::Critico);
+  EXPECT_EQ(m.titulo, TituloSistema);
   EXPECT_EQ(Recibos_(), QStringLiteral("0"));
   EXPECT_EQ(Contador(), QString::number(F));
   EXPECT_FALSE(QFile::exists(Xml(F + 1)));
@@ -172,7 +177,11 @@ TEST_F(EmisionDeRecibos, RechazoClaroDelPACNoDejaNada) {
   ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", 1);
   EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado) << dialogos->Textos().join(u'\n').toStdString();
   const auto& m = dialogos->Mostrados().back();
-  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Error al timbrar el recibo de pago."))) << m.texto.toStdString();
+  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Error al timbrar\r\n\r\n"))) << m.texto.toStdString();
+  EXPECT_GE(m.texto.count(QStringLiteral("\r\n\r\n")), 2) << m.texto.toStdString();
+  EXPECT_TRUE(m.texto.contains(QStringLiteral("Sello mal formado"))) << m.texto.toStdString();
+  EXPECT_EQ(m.icono, Mensajes::Icono::Critico);
+  EXPECT_EQ(m.titulo, TituloSistema);
   EXPECT_EQ(Recibos_(), QStringLiteral("0"));
   EXPECT_EQ(Contador(), QString::number(F));
   EXPECT_FALSE(QFile::exists(Xml(F + 1)));
@@ -339,8 +348,32 @@ TEST_F(EmisionDeRecibos, CancelarYSustituir) {
   ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", 1);
   EXPECT_EQ(EmitirReciboSustituto(id1, {Moneda::DesdeEntero(350), QStringLiteral("03 - Transferencia")}),
             ResultadoRecibo::NoTimbrado);
+  {
+    const auto& falla = dialogos->Mostrados().back();
+    EXPECT_TRUE(falla.texto.startsWith(QStringLiteral("Error al timbrar\r\n\r\n"))) << falla.texto.toStdString();
+    EXPECT_TRUE(falla.texto.contains(QStringLiteral("Sello mal formado"))) << falla.texto.toStdString();
+    EXPECT_EQ(falla.icono, Mensajes::Icono::Critico);
+    EXPECT_EQ(falla.titulo, TituloSistema);
+  }
   EXPECT_EQ(Recibos_(), QStringLiteral("2"));
   EXPECT_FALSE(TieneSustituto(id1));
+  // Nor can it be sealed with a wrong key password: the generation's own message, nothing kept.
+  {
+    Folios fo;
+    ASSERT_TRUE(fo.Cargar(1));
+    const QString clave = fo.Clave();
+    ASSERT_TRUE(fo.setClave(QStringLiteral("otra")) && fo.Grabar());
+    EXPECT_EQ(EmitirReciboSustituto(id1, {Moneda::DesdeEntero(350), QStringLiteral("03 - Transferencia")}),
+              ResultadoRecibo::NoTimbrado);
+    const auto& falla = dialogos->Mostrados().back();
+    const QStringList partes = falla.texto.split(QStringLiteral("\r\n\r\n"));
+    ASSERT_EQ(partes.size(), 3) << falla.texto.toStdString();
+    EXPECT_EQ(partes[0], QStringLiteral("Error al crear archivo XML "));
+    EXPECT_EQ(falla.icono, Mensajes::Icono::Critico);
+    EXPECT_EQ(falla.titulo, TituloSistema);
+    EXPECT_EQ(Recibos_(), QStringLiteral("2"));
+    ASSERT_TRUE(fo.Cargar(1) && fo.setClave(clave) && fo.Grabar());
+  }
   // Above the balance without the cancelled receipt (960.00) it is refused.
   EXPECT_EQ(EmitirReciboSustituto(id1, {Moneda::DesdeEntero(961), QStringLiteral("03 - Transferencia")}),
             ResultadoRecibo::NoTimbrado);
