@@ -316,6 +316,43 @@ TEST_F(EmisionDeRecibos, DosRecibosALaVezNuncaSobrepaganLaFactura) {
   EXPECT_EQ(Recibos_(), QStringLiteral("1"));
 }
 
+TEST_F(EmisionDeRecibos, LosRechazosSeDicenSinTransaccionAbierta) {
+  const qint32 f = Factura(509, 11600000);
+  // Whether a write transaction (a lock on the database) is open while each message is up.
+  std::vector<bool> conTransaccion;
+  dialogos->alMostrar = [&conTransaccion](const MensajesGuion::Dialogo&) {
+    conTransaccion.push_back(GestorBD->EnTransaccion());
+  };
+  struct Caso { const char* importe; const char* mensaje; };
+  const Caso recibos[] = {{"1160.01", "El importe del recibo no puede ser mayor al saldo del comprobante original."},
+                          {"10.005", "El importe del recibo no es un número válido."}};
+  for (const Caso& c : recibos) {
+    SCOPED_TRACE(c.importe);
+    dialogos->Limpiar();
+    conTransaccion.clear();
+    EXPECT_EQ(EmitirRecibo(Pago(f, c.importe)), ResultadoRecibo::NoTimbrado);
+    EXPECT_EQ(dialogos->Textos(), QStringList{QString::fromUtf8(c.mensaje)});
+    EXPECT_EQ(conTransaccion, std::vector<bool>{false});
+  }
+  qint32 id = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "100"), &id), ResultadoRecibo::Timbrado);
+  const auto sustituto = [&](const char* importe, const char* mensaje) {
+    SCOPED_TRACE(importe);
+    dialogos->Limpiar();
+    conTransaccion.clear();
+    EXPECT_EQ(EmitirReciboSustituto(id, {*Moneda::DesdeTexto(QString::fromLatin1(importe)), QStringLiteral("03 - Transferencia")}),
+              ResultadoRecibo::NoTimbrado);
+    EXPECT_EQ(dialogos->Textos(), QStringList{QString::fromUtf8(mensaje)});
+    EXPECT_EQ(conTransaccion, std::vector<bool>{false});
+  };
+  sustituto("50", "El recibo no está cancelado o ya tiene un recibo sustituto.");
+  ASSERT_TRUE(CancelarReciboEnPAC(id));
+  sustituto("0", "Debe ingresar el importe del recibo.");
+  sustituto("1160.01", "El importe ingresado no puede ser mayor al saldo insoluto.");
+  dialogos->alMostrar = nullptr;
+  EXPECT_EQ(Recibos_(), QStringLiteral("1"));
+}
+
 TEST_F(EmisionDeRecibos, CancelarYSustituir) {
   const qint32 f = Factura(508, 11600000);
   qint32 id1 = 0, id2 = 0;
