@@ -46,11 +46,7 @@ bool CancelarReciboEnPAC(qint32 idRecibo) {
     const bool ok =
         t.Activa() &&
         t.Ejecutar(QStringLiteral("UPDATE Recibos SET status = 'CANCELADO' WHERE Id = ?"), {static_cast<qint64>(idRecibo)}) &&
-        t.Ejecutar(QStringLiteral("UPDATE Ventas SET Pagado = (SELECT COALESCE(SUM(ImpPagado), 0) FROM Recibos WHERE "
-                                  "Id_Factura = ?1 AND status = 'ACTIVO' AND COALESCE(UUID, '') <> '') WHERE Id = ?1"),
-                   {idVenta}) &&
-        t.Ejecutar(QStringLiteral("UPDATE Ventas SET Saldo = MAX(Total - Pagado, 0) WHERE Id = ?1"), {idVenta}) &&
-        t.Confirmar();
+        ConsultasRecibo::RecalcularPagosFactura(idVenta) && t.Confirmar();
     if (!ok) {
       // Cancelled at the provider but not recorded: the user is told, so it is not cancelled twice in vain.
       MsgCritico(QStringLiteral("El recibo se canceló en el PAC, pero no se pudo registrar la cancelación en la base de "
@@ -79,23 +75,24 @@ ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& 
   if (EmisionDeReciboEnCurso()) return ResultadoRecibo::NoAplicable;
   recibos_detalle::EnCurso enCurso;
   Recibos nuevo;
-  {
+  QString aviso;
+  const bool creado = [&] {
     Transaccion t(*GestorBD);
-    if (!t.Activa()) return ResultadoRecibo::NoTimbrado;
+    if (!t.Activa()) return false;
     Recibos cancelado;
     if (!cancelado.Cargar(idCancelado) || cancelado.Status() != QStringLiteral("CANCELADO") ||
         TieneSustituto(idCancelado)) {
-      MsgInformacion(QStringLiteral("El recibo no está cancelado o ya tiene un recibo sustituto."), TituloSistema);
-      return ResultadoRecibo::NoTimbrado;
+      aviso = QStringLiteral("El recibo no está cancelado o ya tiene un recibo sustituto.");
+      return false;
     }
     const Moneda saldo = ConsultasRecibo::SaldoNeto(cancelado.Id_Factura(), true);
     if (datos.importe <= Moneda()) {
-      MsgInformacion(QStringLiteral("Debe ingresar el importe del recibo."), TituloSistema);
-      return ResultadoRecibo::NoTimbrado;
+      aviso = QStringLiteral("Debe ingresar el importe del recibo.");
+      return false;
     }
     if (datos.importe > saldo) {
-      MsgInformacion(QStringLiteral("El importe ingresado no puede ser mayor al saldo insoluto."), TituloSistema);
-      return ResultadoRecibo::NoTimbrado;
+      aviso = QStringLiteral("El importe ingresado no puede ser mayor al saldo insoluto.");
+      return false;
     }
     nuevo.setId_Factura(cancelado.Id_Factura());
     nuevo.setComprobante(QStringLiteral("RECIBO DE PAGO"));
@@ -119,10 +116,13 @@ ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& 
     nuevo.setCtaBeneficiario(cancelado.CtaBeneficiario());
     nuevo.setNumOperacion(cancelado.NumOperacion());
     nuevo.setNumParcialidad(cancelado.NumParcialidad());
-    if (!nuevo.Grabar()) return ResultadoRecibo::NoTimbrado;
+    if (!nuevo.Grabar()) return false;
     nuevo.setArchivo_txt(ArmarIniReciboSustituto(nuevo.Id(), idCancelado));
-    if (nuevo.Archivo_txt().isEmpty() || !nuevo.Grabar() || !t.Confirmar()) return ResultadoRecibo::NoTimbrado;
-  }
+    return !nuevo.Archivo_txt().isEmpty() && nuevo.Grabar() && t.Confirmar();
+  }();
+  // Told once the transaction is closed: nothing stays locked while the message is open.
+  if (!aviso.isEmpty()) MsgInformacion(aviso, TituloSistema);
+  if (!creado) return ResultadoRecibo::NoTimbrado;
   if (idNuevo) *idNuevo = nuevo.Id();
   return recibos_detalle::Timbrar(nuevo.Id(), true);
 }

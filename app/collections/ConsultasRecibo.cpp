@@ -88,4 +88,12 @@ QString ConceptoPropuesto(qint32 idVenta) {
          QStringLiteral("', con forma de pago '") + v.FormaDePago().toUpper() + QStringLiteral("'");
 }
 
+bool RecalcularPagosFactura(qint64 idVenta) {
+  return GestorBD->EjecutarSQL(
+             QStringLiteral("UPDATE Ventas SET Pagado = (SELECT COALESCE(SUM(ImpPagado), 0) FROM Recibos WHERE "
+                            "Id_Factura = ?1 AND status = 'ACTIVO' AND COALESCE(UUID, '') <> '') WHERE Id = ?1"),
+             {idVenta}) &&
+         GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Saldo = MAX(Total - Pagado, 0) WHERE Id = ?1"), {idVenta});
+}
+
 } // namespace ConsultasRecibo

@@ -43,4 +43,8 @@ bool GrabarConcepto(qint32 idRecibo, const QString& concepto);
 // The concept proposed for a receipt of invoice `idVenta`.
 QString ConceptoPropuesto(qint32 idVenta);
 
+// Sets the invoice's Pagado to the sum of its active stamped receipts and Saldo to Total minus
+// that (never below 0); credit notes stay in Total_NC. Runs in the caller's transaction.
+bool RecalcularPagosFactura(qint64 idVenta);
+
 } // namespace ConsultasRecibo

@@ -103,10 +103,24 @@ std::map<QString, TotalesCuenta> TotalesDeCuenta(qint32 idCliente) {
   return t;
 }
 
-QString TextoComprobante(const QString& comprobante, const QString& serie, qint64 folio) {
+QString TextoComprobante(const QString& comprobante, const QString& serie, qint64 folio, bool blancoAntesDelFolio) {
   QString t = comprobante;
+  if (!blancoAntesDelFolio) return t + u' ' + serie + QStringLiteral("%1").arg(folio, 8, 10, QChar(u'0'));
   if (!serie.isEmpty()) t += u' ' + serie;
   return t + u' ' + QStringLiteral("%1").arg(folio, 8, 10, QChar(u'0'));
+}
+
+std::vector<Documento> DocumentosPorCobrar(qint32 idCliente) {
+  const Recordset r = Datos(QStringLiteral("SELECT Id, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, "
+                                           "Iva, Total, Pagado, Total_NC, Saldo, Status, %1 AS MonedaDoc FROM Ventas "
+                                           "WHERE Id_Cliente = ? AND Status = 'ACTIVO' AND "
+                                           "ifnull(Saldo, 0) - ifnull(Total_NC, 0) > 0 ORDER BY Id, Fecha")
+                                .arg(QString::fromLatin1(kMoneda)),
+                            {static_cast<qint64>(idCliente)});
+  std::vector<Documento> docs;
+  docs.reserve(static_cast<size_t>(r.Filas()));
+  for (int f = 0; f < r.Filas(); ++f) docs.push_back(DocumentoDeFila(r, f));
+  return docs;
 }
 
 QString TextoPorMoneda(const PorMoneda& sumas, int decimales) {

@@ -66,8 +66,14 @@ struct TotalesCuenta {
 // documents count nowhere.
 std::map<QString, TotalesCuenta> TotalesDeCuenta(qint32 idCliente);
 
-// "FACTURA A 00000123", "NOTA DE VENTA 00000045" (no series).
-QString TextoComprobante(const QString& comprobante, const QString& serie, qint64 folio);
+// "FACTURA A 00000123", "NOTA DE VENTA 00000045" (no series); without the blank before the folio
+// "FACTURA A00000123" (the overdue customer's list and summary).
+QString TextoComprobante(const QString& comprobante, const QString& serie, qint64 folio, bool blancoAntesDelFolio = true);
+
+// What a customer still owes, for the collection summary: the active documents whose balance less
+// their credit notes is above 0, in the order they were recorded. Unlike the statement, a
+// document whose stored balance exceeds Total - Pagado + Total_NC is listed too: it is owed.
+std::vector<Documento> DocumentosPorCobrar(qint32 idCliente);
 
 // Sums per currency as one text: "$1,000.00 MN / $50.00 USD"; the zero of pesos when there is none.
 QString TextoPorMoneda(const PorMoneda& sumas, int decimales);

@@ -29,6 +29,7 @@ namespace {
 const char* const kTipoPago = "PAGO";
 const char* const kTipoSustituto = "PAGO_SUSTITUTO";
 bool g_enCurso = false;
+const QString kDosLineas = QStringLiteral("\r\n\r\n");
 
 // A payment receipt as the journal stamps it: the row is a Recibos row stored beforehand with
 // its payment; the counter Folios.UltimoFolioComplementoPago; a clear failure deletes the row.
@@ -44,7 +45,14 @@ public:
     return (sustituto_ ? QStringLiteral("el recibo de pago de sustitución ") : QStringLiteral("el recibo de pago ")) +
            i.Serie().trimmed() + FormasNumericas::FolioOchoDigitos(i.Folio());
   }
-  QString TextoDeError() const override { return QStringLiteral("Error al timbrar el recibo de pago."); }
+  QString TextoDeError() const override { return QStringLiteral("Error al timbrar"); }
+  Aviso FallaDeGeneracion(const QString& error, const QString& errorExt) const override {
+    return {Mensajes::Icono::Critico, TituloSistema,
+            QStringLiteral("Error al crear archivo XML ") + kDosLineas + error + kDosLineas + errorExt};
+  }
+  Aviso FallaDeTimbrado(const QString& error, const QString& errorExt) const override {
+    return {Mensajes::Icono::Critico, TituloSistema, TextoDeError() + kDosLineas + error + kDosLineas + errorExt};
+  }
   QString NombreDeJob() const override { return QStringLiteral("recibo.ini"); }
   // The receipt's own success text is the one message a stamped receipt gets, wherever it was
   // stamped (issue, substitute, settling at start).
@@ -129,14 +137,7 @@ public:
                               ArchivosGuardados::ConFinDeArchivo(p.xml)))
       return false;
     const qint64 idVenta = r.Id_Factura();
-    if (sustituto_) {
-      return GestorBD->EjecutarSQL(
-                 QStringLiteral("UPDATE Ventas SET Pagado = (SELECT COALESCE(SUM(ImpPagado), 0) FROM Recibos WHERE "
-                                "Id_Factura = ?1 AND status = 'ACTIVO' AND COALESCE(UUID, '') <> '') WHERE Id = ?1"),
-                 {idVenta}) &&
-             GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Saldo = MAX(Total - Pagado, 0) WHERE Id = ?1"),
-                                   {idVenta});
-    }
+    if (sustituto_) return ConsultasRecibo::RecalcularPagosFactura(idVenta);
     return GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Pagado = COALESCE(Pagado, 0) + ?1, Saldo = "
                                                 "MAX(COALESCE(Saldo, 0) - ?1, 0) WHERE Id = ?2"),
                                  {r.ImpPagado().Diezmilesimos(), idVenta}) &&
@@ -241,6 +242,57 @@ EnCurso::~EnCurso() {
   g_enCurso = false;
 }
 
+// The receipt row from the payment, checked against the invoice as it stands now; its Id, 0 when
+// it was not stored (the reason was told).
+qint32 CrearRecibo(const PagoDeRecibo& pago) {
+  QString aviso;
+  const qint32 id = [&]() -> qint32 {
+    Transaccion t(*GestorBD);
+    if (!t.Activa()) return 0;
+    Ventas v;
+    if (!v.Cargar(pago.idFactura) || v.Status() != QStringLiteral("ACTIVO") || v.UUID().trimmed().isEmpty()) {
+      aviso = QStringLiteral("Debe seleccionar el comprobante original.");
+      return 0;
+    }
+    // The CFDI writes cents: an amount in fractions of a cent would not add up there.
+    if (pago.importe.Redondear(2, Moneda::Redondeo::MitadLejosDeCero) != pago.importe) {
+      aviso = QStringLiteral("El importe del recibo no es un número válido.");
+      return 0;
+    }
+    // The amount against the balance as it stands now, other receipts under way included.
+    const Moneda saldo = ConsultasRecibo::SaldoNeto(pago.idFactura, true);
+    if (pago.importe <= Moneda() || pago.importe > saldo) {
+      aviso = QStringLiteral("El importe del recibo no puede ser mayor al saldo del comprobante original.");
+      return 0;
+    }
+    const bool dolar = v.moneda() == QStringLiteral("DOLAR");
+    Recibos recibo;
+    recibo.setId_Factura(pago.idFactura);
+    recibo.setComprobante(QStringLiteral("RECIBO DE PAGO"));
+    recibo.setConcepto(pago.concepto);
+    recibo.setFecha(QDateTime(pago.fecha, QTime(0, 0)));
+    recibo.setStatus(QStringLiteral("ACTIVO"));
+    recibo.setcotizacion(dolar ? v.cotizacion() : Moneda::DesdeEntero(1));
+    recibo.setmoneda(dolar ? QStringLiteral("USD") : QStringLiteral("MXN"));
+    recibo.setFormaDePago(pago.formaDePago);
+    recibo.setImpPagado(pago.importe);
+    recibo.setImpSaldoAnt(saldo);
+    recibo.setImpSaldoInsoluto(saldo - pago.importe);
+    recibo.setNomBancoOrdExt(pago.nomBancoOrdExt);
+    recibo.setRfcEmisorCtaOrd(pago.rfcEmisorCtaOrd);
+    recibo.setCtaOrdenante(pago.ctaOrdenante);
+    recibo.setRfcEmisorCtaBen(pago.rfcEmisorCtaBen);
+    recibo.setCtaBeneficiario(pago.ctaBeneficiario);
+    recibo.setNumOperacion(pago.numOperacion);
+    recibo.setNumParcialidad(ConsultasRecibo::SiguienteParcialidad(pago.idFactura));
+    if (!recibo.Grabar() || !t.Confirmar()) return 0;
+    return recibo.Id();
+  }();
+  // Told once the transaction is closed: nothing stays locked while the message is open.
+  if (!aviso.isEmpty()) MsgInformacion(aviso, TituloSistema);
+  return id;
+}
+
 ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto) {
   const ResultadoRecibo r = DesdeJournal(TimbrarDocumento(Clase(sustituto), idRecibo));
   // The job goes whatever the outcome; a resend writes it again from the stored job text.
@@ -274,48 +326,8 @@ ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo) {
   // Receipts left by a crash or a lost answer are settled first: their amounts count.
   Recuperar(true);
 
-  Recibos recibo;
-  {
-    Transaccion t(*GestorBD);
-    if (!t.Activa()) return ResultadoRecibo::NoTimbrado;
-    Ventas v;
-    if (!v.Cargar(pago.idFactura) || v.Status() != QStringLiteral("ACTIVO") || v.UUID().trimmed().isEmpty()) {
-      MsgInformacion(QStringLiteral("Debe seleccionar el comprobante original."), TituloSistema);
-      return ResultadoRecibo::NoTimbrado;
-    }
-    // The CFDI writes cents: an amount in fractions of a cent would not add up there.
-    if (pago.importe.Redondear(2, Moneda::Redondeo::MitadLejosDeCero) != pago.importe) {
-      MsgInformacion(QStringLiteral("El importe del recibo no es un número válido."), TituloSistema);
-      return ResultadoRecibo::NoTimbrado;
-    }
-    // The amount against the balance as it stands now, other receipts under way included.
-    const Moneda saldo = ConsultasRecibo::SaldoNeto(pago.idFactura, true);
-    if (pago.importe <= Moneda() || pago.importe > saldo) {
-      MsgInformacion(QStringLiteral("El importe del recibo no puede ser mayor al saldo del comprobante original."),
-                     TituloSistema);
-      return ResultadoRecibo::NoTimbrado;
-    }
-    const bool dolar = v.moneda() == QStringLiteral("DOLAR");
-    recibo.setId_Factura(pago.idFactura);
-    recibo.setComprobante(QStringLiteral("RECIBO DE PAGO"));
-    recibo.setConcepto(pago.concepto);
-    recibo.setFecha(QDateTime(pago.fecha, QTime(0, 0)));
-    recibo.setStatus(QStringLiteral("ACTIVO"));
-    recibo.setcotizacion(dolar ? v.cotizacion() : Moneda::DesdeEntero(1));
-    recibo.setmoneda(dolar ? QStringLiteral("USD") : QStringLiteral("MXN"));
-    recibo.setFormaDePago(pago.formaDePago);
-    recibo.setImpPagado(pago.importe);
-    recibo.setImpSaldoAnt(saldo);
-    recibo.setImpSaldoInsoluto(saldo - pago.importe);
-    recibo.setNomBancoOrdExt(pago.nomBancoOrdExt);
-    recibo.setRfcEmisorCtaOrd(pago.rfcEmisorCtaOrd);
-    recibo.setCtaOrdenante(pago.ctaOrdenante);
-    recibo.setRfcEmisorCtaBen(pago.rfcEmisorCtaBen);
-    recibo.setCtaBeneficiario(pago.ctaBeneficiario);
-    recibo.setNumOperacion(pago.numOperacion);
-    recibo.setNumParcialidad(ConsultasRecibo::SiguienteParcialidad(pago.idFactura));
-    if (!recibo.Grabar() || !t.Confirmar()) return ResultadoRecibo::NoTimbrado;
-  }
-  if (idRecibo) *idRecibo = recibo.Id();
-  return recibos_detalle::Timbrar(recibo.Id(), false);
+  const qint32 id = recibos_detalle::CrearRecibo(pago);
+  if (id <= 0) return ResultadoRecibo::NoTimbrado;
+  if (idRecibo) *idRecibo = id;
+  return recibos_detalle::Timbrar(id, false);
 }

@@ -49,6 +49,10 @@ int RecuperarRecibosPendientes(bool avisar = true);
 qint32 SiguienteFolioRecibo(const QString& serie);
 
 namespace recibos_detalle {
+// Stores the receipt row of `pago` ("ACTIVO", without folio nor stamp) after checking it against
+// the invoice as it stands; its Id, 0 when it was not stored (the reason was told). Runs under
+// EnCurso.
+qint32 CrearRecibo(const PagoDeRecibo& pago);
 // Stamps the stored receipt `idRecibo` through the journal as a first receipt or a substitute.
 ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto);
 // Marks an issue under way in this process and, across processes on the same database, holds

@@ -76,6 +76,7 @@ QMap<QString, QString> Valores(qint32 idRecibo, const QString& concepto) {
   m[QStringLiteral("lblLugarExpedicionRecibo")] = LugarExpedicionRecibo(idRecibo);
   m[QStringLiteral("lblImporteAbonado")] = Importe(r.ImpPagado());
   m[QStringLiteral("lblParcialidadNumero")] = QString::number(r.NumParcialidad());
+  m[QStringLiteral("lblFormaDePagoRecibo")] = r.FormaDePago();
   m[QStringLiteral("lblFechaPagoRecibo")] = fechaPago + QStringLiteral(" - (") + FechaLarga(r.Fecha().date()) + u')';
   m[QStringLiteral("lblConcepto")] = concepto;
   m[QStringLiteral("lblEmisor")] = e.Nombre().toUpper();

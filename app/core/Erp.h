@@ -7,6 +7,11 @@
 // document checks. The issuer's and customers' texts, read through their record classes, are in
 // masterdata/DatosDelEmisor.h.
 
+// Nothing in the program calls LeerUltimoFolioFactura, LeerMaximoFacturacionAnual,
+// FacturadoEnAnioFiscal nor ExcedeMaximoPorFactura any more: the stamping journal reads the
+// invoice counter itself, and no sale window checks the billing limits (they are only kept with
+// the issuer). They stay, tested, for a window that wants them.
+
 // Series and last folios of the numbering row; the empty series and -1 when there is no row.
 QString LeerSerieNotaDeVenta();
 QString LeerSerieFactura();

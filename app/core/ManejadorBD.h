@@ -56,6 +56,19 @@ public:
   std::optional<QByteArray> LeerBlob(const QString& tabla, const QString& columna, qint64 id);
   bool GrabarBlob(const QString& tabla, const QString& columna, qint64 id, const QByteArray& datos);
 
+  // The file column of one row (a document's stored XML or QR picture), to read whole or to
+  // replace, on the open connection.
+  struct ArchivoDeFila {
+    ManejadorBD& bd;
+    QString tabla, columna;
+    qint64 id;
+    std::optional<QByteArray> Leer() const { return bd.LeerBlob(tabla, columna, id); }
+    bool Grabar(const QByteArray& datos) const { return bd.GrabarBlob(tabla, columna, id, datos); }
+  };
+  ArchivoDeFila RetornarDatosParaArchivos(const QString& tabla, const QString& columna, qint64 id) {
+    return {*this, tabla, columna, id};
+  }
+
   // Opens a new connection (busy pointer on). A missing or unreadable database file shows a
   // message naming it and the database list file, and ends the program.
   bool AbrirConexion();

@@ -23,6 +23,11 @@ QString DatosDeContactoEmpresa();
 // A customer's address in one line; the empty text without street and neighbourhood.
 QString DomicilioCliente(qint32 idCliente);
 
+// Nothing in the program calls IncrementarFolioFactura and SqlIncrementarFolio any more: an
+// invoice's folio is taken and the counter raised by the stamping journal
+// (issuing/DiarioDeTimbrado.h), a sales note's when its row is stored (Ventas::Grabar, through
+// Folios::Incrementar). They stay for the numbering tests and as the counters' one statement.
+
 // Raises the invoice counter by one in the database (after a successful stamp).
 void IncrementarFolioFactura();
 

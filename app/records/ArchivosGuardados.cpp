@@ -34,14 +34,14 @@ bool Guardar(const QString& tabla, const QString& columna, qint32 id, const QStr
     return false;
   }
   Conexion c(*GestorBD);
-  return c.Abierta() && GestorBD->GrabarBlob(tabla, columna, id, ConFinDeArchivo(bytes));
+  return c.Abierta() && GestorBD->RetornarDatosParaArchivos(tabla, columna, id).Grabar(ConFinDeArchivo(bytes));
 }
 
 QString Recuperar(const QString& tabla, const QString& columna, qint32 id, const QString& destino) {
   std::optional<QByteArray> blob;
   {
     Conexion c(*GestorBD);
-    if (c.Abierta()) blob = GestorBD->LeerBlob(tabla, columna, id);
+    if (c.Abierta()) blob = GestorBD->RetornarDatosParaArchivos(tabla, columna, id).Leer();
   }
   // A Null column reads as empty: no file was stored.
   if (!blob || blob->isEmpty()) return {};

@@ -300,12 +300,19 @@ void frmConfiguracionFolios::ElegirLlave() {
 }
 
 void frmConfiguracionFolios::ProbarLlave() {
+  using V = Certificados::Veredicto;
   Certificados::Verificacion v;
+  bool abre = false;
+  QString falla;
   {
     Cursor c;
     v = Certificados::Verificar(txtArchivo_Cer->text(), txtArchivo_Key->text(), txtClave->text(), RfcEmpresa());
+    // The password is the library's to judge: it is the one that seals with the key.
+    if (v.veredicto != V::SinArchivoKey && v.veredicto != V::SinArchivoCer) {
+      abre = Selvar::PruebaClaveDeLlavePrivada(txtArchivo_Key->text(), txtClave->text());
+      falla = Selvar::FallaDeCarga();
+    }
   }
-  using V = Certificados::Veredicto;
   switch (v.veredicto) {
   case V::SinArchivoKey:
     MsgInformacion(QStringLiteral("El archivo ") + txtArchivo_Key->text() + QStringLiteral(" no se encuentra"),
@@ -315,6 +322,20 @@ void frmConfiguracionFolios::ProbarLlave() {
     MsgInformacion(QStringLiteral("El archivo ") + txtArchivo_Cer->text() + QStringLiteral(" no se encuentra"),
                    QStringLiteral("Error en carpeta de archivo CER"));
     return;
+  default: break;
+  }
+  if (!falla.isEmpty()) {
+    MsgCritico(falla, TituloSistema);
+    return;
+  }
+  if (!abre) {
+    MsgInformacion(QStringLiteral("clave privada incorrecta. Vuelva a intentarlo."), TituloSistema);
+    return;
+  }
+  // Beyond the password: the certificate itself and whether the key is its own.
+  switch (v.veredicto) {
+  case V::SinArchivoKey:
+  case V::SinArchivoCer: return;
   case V::CertificadoInvalido:
     MsgInformacion(QStringLiteral("El archivo ") + txtArchivo_Cer->text() + QStringLiteral(" no es un certificado válido"),
                    TituloSistema);

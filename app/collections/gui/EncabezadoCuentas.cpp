@@ -45,14 +45,17 @@ QGroupBox* DatosDelCliente(QWidget* padre, qint32 idCliente, CajasDelCliente& ca
   rejilla->setColumnStretch(1, 3);
   rejilla->setColumnStretch(3, 1);
 
-  Clientes c;
-  if (c.Cargar(idCliente)) {
-    cajas.txtCliente->setText(c.Cliente());
-    cajas.txtRFC->setText(c.RFC());
-    cajas.txtContacto->setText(c.Contacto());
-    cajas.txtTelefono->setText(c.Telefono());
-    cajas.txtEmail->setText(c.Email());
-    cajas.txtcelular->setText(c.celular());
-  }
+  MostrarCliente(idCliente, cajas);
   return datos;
+}
+
+void MostrarCliente(qint32 idCliente, const CajasDelCliente& cajas) {
+  Clientes c;
+  if (!c.Cargar(idCliente)) return;
+  cajas.txtCliente->setText(c.Cliente());
+  cajas.txtRFC->setText(c.RFC());
+  cajas.txtContacto->setText(c.Contacto());
+  cajas.txtTelefono->setText(c.Telefono());
+  cajas.txtEmail->setText(c.Email());
+  cajas.txtcelular->setText(c.celular());
 }

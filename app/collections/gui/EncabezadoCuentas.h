@@ -16,3 +16,5 @@ struct CajasDelCliente {
 // The "Datos del Cliente" frame with the boxes of customer `idCliente` filled in; all read-only
 // save the e-mail when `emailEditable`.
 QGroupBox* DatosDelCliente(QWidget* padre, qint32 idCliente, CajasDelCliente& cajas, bool emailEditable = false);
+// Fills the boxes with customer `idCliente` (name, RFC, contact, telephone, e-mail, mobile).
+void MostrarCliente(qint32 idCliente, const CajasDelCliente& cajas);

@@ -14,7 +14,7 @@
 
 namespace ImprimirRecibo {
 
-bool Generar(qint32 idRecibo, const QString& concepto, Reportes::Documento& doc, QString* error) {
+bool GenerarReporteRecibo(qint32 idRecibo, const QString& concepto, Reportes::Documento& doc, QString* error) {
   Recibos r;
   if (!r.Cargar(idRecibo)) {
     if (error) *error = QStringLiteral("No se encontró el recibo de pago.");
@@ -41,7 +41,7 @@ bool Generar(qint32 idRecibo, const QString& concepto, Reportes::Documento& doc,
 
 bool EscribirPdf(qint32 idRecibo, const QString& concepto, const QString& ruta, QString* error) {
   Reportes::Documento doc;
-  if (!Generar(idRecibo, concepto, doc, error)) return false;
+  if (!GenerarReporteRecibo(idRecibo, concepto, doc, error)) return false;
   return Reportes::Reporte::EscribirPdf(doc, ruta, error);
 }
 

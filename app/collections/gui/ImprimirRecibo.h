@@ -8,7 +8,7 @@ namespace ImprimirRecibo {
 
 // The receipt layout filled for receipt `idRecibo` with the concept `concepto`, generated; false
 // with `error` when the receipt does not exist.
-bool Generar(qint32 idRecibo, const QString& concepto, Reportes::Documento& doc, QString* error = nullptr);
+bool GenerarReporteRecibo(qint32 idRecibo, const QString& concepto, Reportes::Documento& doc, QString* error = nullptr);
 // Writes the PDF at `ruta` (an older file replaced); false with `error`.
 bool EscribirPdf(qint32 idRecibo, const QString& concepto, const QString& ruta, QString* error = nullptr);
 

@@ -7,7 +7,6 @@
 #include "core/General.h"
 #include "core/Mensajes.h"
 #include "core/Regional.h"
-#include "core/Reloj.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/GeneralVentanas.h"
 #include "issuing/FormasNumericas.h"
@@ -73,6 +72,10 @@ void frmCancelarReciboPago::Construir() {
                                 {"Método de pago", "txtRecibo_MetodoDePago", 2}, {"Monto", "txtRecibo_Monto"},
                                 {"Moneda", "txtRecibo_Moneda"}},
                                3));
+  // What the cancellation changes stands out: the invoice's paid amount and balance, the status.
+  for (const char* nombre : {"txtFactura_Pagado", "txtFactura_Saldo", "txtStatusRecibo_a_Cancelar"})
+    if (auto* t = findChild<QLineEdit*>(QString::fromLatin1(nombre)))
+      t->setStyleSheet(t->styleSheet() + QStringLiteral(" color: #800000;"));
   todo->addWidget(GrupoDeCajas(this, QStringLiteral("Nuevo Recibo de Pago SUSTITUYENTE"),
                                {{"Serie", "txtRebSusSerie"}, {"Folio", "txtRebSusFolio"}, {"Fecha", "txtRebSusFecha"},
                                 {"Parcialidad Nº", "txtRebSusParcialidad"}},
@@ -176,7 +179,8 @@ void frmCancelarReciboPago::CargarDatos() {
       {"txtRecibo_MetodoDePago", r.FormaDePago()},
       {"txtRecibo_Moneda", r.moneda()},
       {"txtStatusRecibo_a_Cancelar", r.Status()},
-      {"txtRebSusFecha", Regional::FormatoFecha(Hoy().date())},
+      // The substitute keeps the payment's date (the payment was made then, not today).
+      {"txtRebSusFecha", Regional::FormatoFecha(r.Fecha().date())},
       {"txtRebSusFolio", r.Folio()},
       {"txtRebSusSerie", r.Serie()},
       {"txtRebSusParcialidad", QString::number(r.NumParcialidad())},
@@ -211,13 +215,14 @@ void frmCancelarReciboPago::ElegirFormaDePago() {
   const std::optional<qint32> id = MostrarBusqueda(
       QStringLiteral("Búsqueda de Formas De Pago"), ConsultasRecibo::BusquedaDeFormasDePagoSustituto(),
       {QStringLiteral("Codigo"), QStringLiteral("Forma de Pago"), QStringLiteral("Bancarizado")}, {900, 4500, 100});
-  if (id && *id > 0) {
-    FormasDePago f;
-    f.Cargar(*id);
-    txtRebSusFormaPago_->setText(f.codigo() + QStringLiteral(" - ") + f.FormaDePago());
-  } else {
-    txtRebSusFormaPago_->clear();
-  }
+  if (id && *id > 0) CargarFormaDePago(*id);
+  else txtRebSusFormaPago_->clear();
+}
+
+void frmCancelarReciboPago::CargarFormaDePago(qint32 id) {
+  FormasDePago f;
+  f.Cargar(id);
+  txtRebSusFormaPago_->setText(f.codigo() + QStringLiteral(" - ") + f.FormaDePago());
 }
 
 void frmCancelarReciboPago::CancelarYSustituir() {
@@ -230,6 +235,7 @@ void frmCancelarReciboPago::CancelarYSustituir() {
   }
   if (txtRebSusFormaPago_->text().trimmed().isEmpty()) {
     MsgInformacion(QStringLiteral("Debe seleccionar la forma de pago"), TituloSistema);
+    if (auto* b = findChild<QPushButton*>(QStringLiteral("cmdSelFormaDePago"))) b->setFocus();
     return;
   }
   if (!cancelado_ && !MsgPregunta(QStringLiteral("¿Confirma cancelar el comprobante actual?"), TituloSistema)) return;

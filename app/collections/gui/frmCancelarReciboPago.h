@@ -28,6 +28,8 @@ private:
   void CargarDatos();
   void ActualizarSaldos();
   void ElegirFormaDePago();
+  // Shows the payment form `id` ("code - name") as the substitute's.
+  void CargarFormaDePago(qint32 id);
   void CancelarYSustituir();
   std::optional<Moneda> Importe() const;
 

@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <algorithm>
 #include <memory>
 
 using namespace CuentasPorCobrar;
@@ -86,18 +85,22 @@ frmClienteMoroso::frmClienteMoroso(qint32 idCliente)
   pie->addLayout(cartas, 3, 3);
   pie_->addLayout(pie, 1);
 
-  connect(txtEmail_, &QLineEdit::textChanged, this, [this](const QString& t) { cmdSendMail_->setEnabled(ValidarEmail(t)); });
+  connect(txtEmail_, &QLineEdit::textChanged, this, [this] { cmdSendMail_->setEnabled(EmailValido()); });
   connect(cmdSendMail_, &QPushButton::clicked, this, &frmClienteMoroso::EnviarMail);
   // The folder dialog also proposes the file name, chosen or not.
   connect(findChild<QPushButton*>(QStringLiteral("cmdSelCarpeta")), &QPushButton::clicked, this,
           &frmClienteMoroso::ProponerNombre);
 
   FormatearGrilla(kColumnas);
-  txtMailCobranza_->setPlainText(LeerMailCobranza());
+  CargarMensajeCobranza();
   CargarSaldosPendientes();
-  cmdSendMail_->setEnabled(ValidarEmail(txtEmail_->text()));
+  cmdSendMail_->setEnabled(EmailValido());
   CentrarFormulario(this);
 }
+
+void frmClienteMoroso::CargarMensajeCobranza() { txtMailCobranza_->setPlainText(LeerMailCobranza()); }
+
+bool frmClienteMoroso::EmailValido() const { return ValidarEmail(txtEmail_->text()); }
 
 QLineEdit* frmClienteMoroso::Caja(const char* nombre) {
   auto* c = new QLineEdit(this);
@@ -108,10 +111,7 @@ QLineEdit* frmClienteMoroso::Caja(const char* nombre) {
 
 void frmClienteMoroso::CargarSaldosPendientes() {
   auto abiertos = std::make_shared<std::vector<Documento>>();
-  for (auto& d : DocumentosDelCliente(idCliente_))
-    if (d.Activo() && d.PorCobrar() > Moneda()) abiertos->push_back(std::move(d));
-  // In the order they were recorded.
-  std::sort(abiertos->begin(), abiertos->end(), [](const Documento& a, const Documento& b) { return a.id < b.id; });
+  *abiertos = DocumentosPorCobrar(idCliente_);
   PorMoneda total, pagado, saldo;
   for (const auto& d : *abiertos) {
     total[d.moneda] += d.total;
@@ -125,7 +125,7 @@ void frmClienteMoroso::CargarSaldosPendientes() {
     for (int i = qMax(0, desde); i < hasta; ++i) {
       const Documento& d = (*abiertos)[static_cast<size_t>(i)];
       const auto f = Regional::LeerFechaBD(d.fecha);
-      filas << QStringList{f ? Regional::FormatoFecha(f->date()) : d.fecha, TextoComprobante(d.comprobante, d.serie, d.folio),
+      filas << QStringList{f ? Regional::FormatoFecha(f->date()) : d.fecha, TextoComprobante(d.comprobante, d.serie, d.folio, false),
                            d.moneda, Importe(d.total), Importe(d.pagado), Importe(d.PorCobrar())};
     }
     return filas;

@@ -25,6 +25,10 @@ protected:
 
 private:
   void CargarSaldosPendientes();
+  // The configured collection text (MAIL_COBRANZA) into the message box.
+  void CargarMensajeCobranza();
+  // Whether the e-mail box holds an address the mail can go to.
+  bool EmailValido() const;
   void ProponerNombre();
   QLineEdit* Caja(const char* nombre);
 

@@ -317,7 +317,7 @@ void frmVerReciboDePago::ActualizarConcepto() {
 void frmVerReciboDePago::Imprimir() {
   Reportes::Documento doc;
   QString error;
-  if (!ImprimirRecibo::Generar(idRecibo_, txtReciboConcepto_->toPlainText(), doc, &error)) {
+  if (!ImprimirRecibo::GenerarReporteRecibo(idRecibo_, txtReciboConcepto_->toPlainText(), doc, &error)) {
     MsgCritico(error, TituloSistema);
     return;
   }

@@ -47,9 +47,15 @@ frmRptArticulosVendidos::frmRptArticulosVendidos()
   CentrarFormulario(this);
   FormatearGrilla(kColumnas);
   DeterminarFechasIniciales();
+  CargarComboArticulos();
+  LlenarGrilla();
+}
+
+void frmRptArticulosVendidos::CargarComboArticulos() {
+  cmbArticulos_->clear();
   cmbArticulos_->addItem(QStringLiteral("TODOS"));
   cmbArticulos_->addItems(CodigosVendidos());
-  LlenarGrilla();
+  cmbArticulos_->setCurrentIndex(0);
 }
 
 void frmRptArticulosVendidos::DeterminarFechasIniciales() { PeriodoDeVentas(Hoy().date()); }

@@ -20,5 +20,8 @@ protected:
   void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
 
 private:
+  // "TODOS" and every article code sold, on "TODOS".
+  void CargarComboArticulos();
+
   QComboBox* cmbArticulos_;
 };

@@ -71,10 +71,18 @@ frmRptResumenDeVentas::frmRptResumenDeVentas()
 
   CentrarFormulario(this);
   FormatearGrilla(kColumnas);
-  cmbComprobantes_->addItems({QStringLiteral("TODOS"), QStringLiteral("FACTURA"), QStringLiteral("NOTA DE VENTA")});
-  cmbStatus_->addItems({QStringLiteral("TODOS"), QStringLiteral("ACTIVO"), QStringLiteral("CANCELADO")});
+  CargarCombos();
   DeterminarFechasIniciales();
   LlenarGrilla();
+}
+
+void frmRptResumenDeVentas::CargarCombos() {
+  cmbComprobantes_->clear();
+  cmbComprobantes_->addItems({QStringLiteral("TODOS"), QStringLiteral("FACTURA"), QStringLiteral("NOTA DE VENTA")});
+  cmbStatus_->clear();
+  cmbStatus_->addItems({QStringLiteral("TODOS"), QStringLiteral("ACTIVO"), QStringLiteral("CANCELADO")});
+  cmbComprobantes_->setCurrentIndex(0);
+  cmbStatus_->setCurrentIndex(0);
 }
 
 void frmRptResumenDeVentas::DeterminarFechasIniciales() { PeriodoDeVentas(QDate(1900, 1, 1)); }

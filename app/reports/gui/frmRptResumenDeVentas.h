@@ -23,6 +23,9 @@ protected:
   QList<QStringList> Totales() const override;
 
 private:
+  // The kind and status filters, each on "TODOS".
+  void CargarCombos();
+
   QComboBox *cmbComprobantes_, *cmbStatus_;
   QLineEdit *txtTotal_, *txtIva_;
 };

@@ -1,119 +1,168 @@
-// The payment receipt: issuer and receipt data, receiver, the payment, the paid invoice and its
-// balances, then the seals, the stamp's original string and the verification QR.
+// The payment receipt: the receipt's series and folio, the issuer and the receiver, the paid
+// invoice with its balances, the payment itself, the concept; the seals and the stamp's original
+// string close the report.
 #include "reports/gui/rptRecibos.h"
 
 using namespace Reportes;
 
 namespace {
 
-constexpr int kAncho = 11500;
-const QColor kGris(0xD9D9D9);
+constexpr int kAncho = 11205;
+constexpr int kFila = 220;
+const QColor kGris(0x404040);
+const QColor kFondo(0xD9D9D9);
+const QColor kRojoOscuro(0x800000);
 
-Control Texto(const char* nombre, QRect rect, const QString& texto, double puntos = 8, bool negrita = false,
-              Alineacion al = Alineacion::Izquierda) {
-  Control c = Etiqueta(QString::fromLatin1(nombre), rect, texto);
-  c.puntos = puntos;
-  c.negrita = negrita;
+// A fixed caption: 9 pt bold grey.
+Control Titulo(const QString& nombre, QRect rect, const QString& texto, Alineacion al = Alineacion::Izquierda) {
+  Control c = Etiqueta(nombre, rect, texto);
+  c.puntos = 9;
+  c.negrita = true;
+  c.colorTexto = kGris;
   c.alineacion = al;
   return c;
 }
 
-Control Dato(const char* nombre, QRect rect, double puntos = 8, Alineacion al = Alineacion::Izquierda) {
+// A value set by the caller: 9 pt; the receipt's own in dark red.
+Control Valor(const char* nombre, QRect rect, bool propio = false, Alineacion al = Alineacion::Izquierda) {
   Control c = Campo(QString::fromLatin1(nombre), rect, QString());
-  c.puntos = puntos;
+  c.puntos = 9;
   c.alineacion = al;
+  if (propio) c.colorTexto = kRojoOscuro;
   return c;
 }
 
-Control Titulo(const char* nombre, QRect rect, const QString& texto) {
-  Control c = Texto(nombre, rect, texto, 8, true);
-  c.colorFondo = kGris;
+// A block's heading across `ancho`, on grey.
+Control Bloque(const char* nombre, int x, int y, int ancho, const QString& texto) {
+  Control c = Titulo(QString::fromLatin1(nombre), {x, y, ancho, kFila + 20}, texto);
+  c.colorFondo = kFondo;
   return c;
 }
 
 // A caption and its value on one line.
-void Par(QList<Control>& cs, const char* titulo, const char* nombre, int x, int y, int anchoTitulo, int anchoValor,
-         Alineacion al = Alineacion::Izquierda) {
-  Control t = Texto("", {x, y, anchoTitulo, 220}, QString::fromUtf8(titulo), 8, true);
-  t.nombre = QStringLiteral("tit_") + QString::fromLatin1(nombre);
-  cs << t << Dato(nombre, {x + anchoTitulo, y, anchoValor, 220}, 8, al);
+void Par(QList<Control>& cs, const QString& titulo, const char* nombre, int x, int y, int anchoTitulo, int anchoValor,
+         bool propio = false, Alineacion al = Alineacion::Izquierda) {
+  cs << Titulo(QStringLiteral("tit_") + QString::fromLatin1(nombre), {x, y, anchoTitulo, kFila}, titulo)
+     << Valor(nombre, {x + anchoTitulo, y, anchoValor, kFila}, propio, al);
 }
 
 } // namespace
 
 Reporte rptRecibo1_Calibri() {
   Reporte r;
-  r.margenIzquierdo = 360, r.margenDerecho = 360, r.margenSuperior = 360, r.margenInferior = 360;
+  r.margenIzquierdo = 300, r.margenDerecho = 300, r.margenSuperior = 300, r.margenInferior = 600;
   r.anchoImpresion = kAncho;
+  r.encabezadoPagina.alto = 15;
+  r.detalle.alto = 0;
+  r.piePagina.alto = 0;
+
   Banda& e = r.encabezadoReporte;
+  e.alto = 7155;
+  e.empujarAlCrecer = true;
   QList<Control>& cs = e.controles;
 
-  // The issuer's trade name and the receipt's box.
-  cs << Imagen(QStringLiteral("imgLogo"), {0, 0, 1700, 1100})
-     << Texto("lblNombreComercial", {1800, 0, 5600, 380}, QStringLiteral("NOMBRE COMERCIAL"), 14, true, Alineacion::Centro)
-     << Texto("lblLeyendaComercial", {1800, 380, 5600, 300}, QStringLiteral("Leyenda comercial"), 10, false,
-              Alineacion::Centro);
-  Control caja = Texto("lblTituloRecibo", {7600, 0, 3900, 260}, QStringLiteral("RECIBO DE PAGO (CFDI TIPO P)"), 9, true,
-                       Alineacion::Centro);
-  caja.colorFondo = kGris;
-  cs << caja;
-  Par(cs, "Serie:", "lblSerieRecibo", 7600, 280, 1300, 2600);
-  Par(cs, "Folio:", "lblFolioRecibo", 7600, 500, 1300, 2600);
-  Par(cs, "Fecha timbrado:", "lblFechaRecibo", 7600, 720, 1300, 2600);
-  Par(cs, "Expedido en:", "lblLugarExpedicionRecibo", 7600, 940, 1300, 2600);
-  Par(cs, "UUID:", "lblUUIDrecibo", 4300, 1180, 700, 3300);
-  Par(cs, "Moneda:", "lblMonedaRecibo", 8400, 1180, 800, 3100);
+  // The document's name with its series and folio, the trade name and legend, the logo.
+  Control caption = Titulo(QStringLiteral("lblTituloRecibo"), {0, 0, 2700, 300}, QStringLiteral("COMPLEMENTO PAGO"),
+                           Alineacion::Centro);
+  caption.puntos = 12;
+  caption.colorFondo = kFondo;
+  cs << caption;
+  Par(cs, QStringLiteral("SERIE"), "lblSerieRecibo", 0, 340, 900, 1800, true);
+  Par(cs, QStringLiteral("FOLIO"), "lblFolioRecibo", 0, 560, 900, 1800, true);
+  Control nombre = Etiqueta(QStringLiteral("lblNombreComercial"), {2800, 60, 6200, 380}, QStringLiteral("NOMBRE COMERCIAL"));
+  nombre.puntos = 14, nombre.negrita = true, nombre.alineacion = Alineacion::Centro;
+  Control leyenda = Etiqueta(QStringLiteral("lblLeyendaComercial"), {2800, 460, 6200, 320}, QStringLiteral("Leyenda comercial"));
+  leyenda.puntos = 12, leyenda.negrita = true, leyenda.alineacion = Alineacion::Centro;
+  cs << nombre << leyenda << Imagen(QStringLiteral("imgLogo"), {9205, 0, 2000, 1050});
 
   // Issuer and receiver.
-  cs << Titulo("lblTitEmisor", {0, 1460, 5650, 220}, QStringLiteral("EMISOR"))
-     << Titulo("lblTitReceptor", {5850, 1460, 5650, 220}, QStringLiteral("RECEPTOR"))
-     << Dato("lblEmisor", {0, 1700, 5650, 220}) << Dato("lblRFCEmisor", {0, 1920, 5650, 220})
-     << Dato("lblRegimenFiscalEmisor", {0, 2140, 5650, 220}) << Dato("lblDomicilioEmisor", {0, 2360, 5650, 440})
-     << Dato("lblReceptor", {5850, 1700, 5650, 220}) << Dato("lblRFCReceptor", {5850, 1920, 5650, 220})
-     << Dato("lblDomicilioReceptor", {5850, 2140, 5650, 440});
+  const int mitad = 5500, derecha = kAncho - mitad;
+  cs << Bloque("lblTitEmisor", 0, 1150, mitad, QStringLiteral("EMISOR"))
+     << Bloque("lblTitReceptor", derecha, 1150, mitad, QStringLiteral("RECEPTOR"));
+  Par(cs, QStringLiteral("NOMBRE"), "lblEmisor", 0, 1420, 1700, mitad - 1700);
+  Par(cs, QStringLiteral("RFC"), "lblRFCEmisor", 0, 1640, 1700, mitad - 1700);
+  Par(cs, QStringLiteral("RÉGIMEN FISCAL"), "lblRegimenFiscalEmisor", 0, 1860, 1700, mitad - 1700);
+  cs << Valor("lblDomicilioEmisor", {0, 2080, mitad, 2 * kFila});
+  Par(cs, QStringLiteral("NOMBRE"), "lblReceptor", derecha, 1420, 900, mitad - 900);
+  Par(cs, QStringLiteral("RFC"), "lblRFCReceptor", derecha, 1640, 900, mitad - 900);
+  cs << Valor("lblDomicilioReceptor", {derecha, 1860, mitad, 2 * kFila});
 
-  // The payment.
-  cs << Titulo("lblTitPago", {0, 2880, kAncho, 220}, QStringLiteral("INFORMACIÓN DEL PAGO"));
-  Par(cs, "Fecha de pago:", "lblFechaPagoRecibo", 0, 3120, 1300, 4400);
-  Par(cs, "Parcialidad Nº:", "lblParcialidadNumero", 6000, 3120, 1400, 700);
-  Par(cs, "Importe abonado:", "lblImporteAbonado", 8300, 3120, 1500, 1700, Alineacion::Derecha);
-  cs << Texto("lblTitLetras", {0, 3360, 1300, 220}, QStringLiteral("Importe con letra:"), 8, true)
-     << Dato("lblEnLetras", {1300, 3360, kAncho - 1300, 220})
-     << Texto("lblTitConcepto", {0, 3600, 1300, 220}, QStringLiteral("Concepto:"), 8, true)
-     << Dato("lblConcepto", {1300, 3600, kAncho - 1300, 220});
+  // The paid invoice: its identity and payment terms at the left, its amounts at the right.
+  cs << Bloque("lblTitComprobanteOriginal", 0, 2600, kAncho, QStringLiteral("COMPROBANTE ORIGINAL"));
+  const std::pair<const char*, const char*> original[] = {{"SERIE", "lblSerieComprobanteOriginal"},
+                                                          {"FOLIO", "lblFolioComprobanteOriginal"},
+                                                          {"UUID", "lblUUIDComprobanteOriginal"},
+                                                          {"FORMA DE PAGO", "lblFormaDePagoComprobanteOriginal"},
+                                                          {"MÉTODO DE PAGO", "lblMetodoDePagoComprobanteOriginal"},
+                                                          {"USO DEL CFDI", "lblUsoDelCFDI"}};
+  for (int i = 0; i < 6; ++i)
+    Par(cs, QString::fromUtf8(original[i].first), original[i].second, 0, 2870 + i * kFila, 1700, 5300);
+  const std::pair<const char*, const char*> importes[] = {{"SUB TOTAL: ", "lblSubTotalComprobanteOriginal"},
+                                                          {"DESCUENTO: ", "lblDescuentoComprobanteOriginal"},
+                                                          {"SUB TOTAL FINAL: ", "lblSubTotalFinalComprobanteOriginal"},
+                                                          {"IVA: ", "lblIVAComprobanteOriginal"},
+                                                          {"TOTAL: ", "lblTotalComprobanteOriginal"}};
+  for (int i = 0; i < 5; ++i) {
+    cs << Titulo(QStringLiteral("tit_") + QString::fromLatin1(importes[i].second), {7200, 2870 + i * kFila, 2000, kFila},
+                 QString::fromLatin1(importes[i].first), Alineacion::Derecha)
+       << Valor(importes[i].second, {9200, 2870 + i * kFila, 2005, kFila}, false, Alineacion::Derecha);
+  }
 
-  // The paid invoice and the balances.
-  cs << Titulo("lblTitDocumento", {0, 3900, kAncho, 220}, QStringLiteral("DOCUMENTO RELACIONADO (COMPROBANTE ORIGINAL)"));
-  Par(cs, "Serie:", "lblSerieComprobanteOriginal", 0, 4140, 600, 1000);
-  Par(cs, "Folio:", "lblFolioComprobanteOriginal", 1700, 4140, 600, 1200);
-  Par(cs, "UUID:", "lblUUIDComprobanteOriginal", 3600, 4140, 600, 3500);
-  Par(cs, "Uso del CFDI:", "lblUsoDelCFDI", 7800, 4140, 1100, 2600);
-  Par(cs, "Forma de pago:", "lblFormaDePagoComprobanteOriginal", 0, 4360, 1300, 4300);
-  Par(cs, "Método de pago:", "lblMetodoDePagoComprobanteOriginal", 5800, 4360, 1300, 4400);
-  const char* totales[][2] = {{"Sub Total:", "lblSubTotalComprobanteOriginal"},
-                              {"Descuento:", "lblDescuentoComprobanteOriginal"},
-                              {"Sub Total Final:", "lblSubTotalFinalComprobanteOriginal"},
-                              {"IVA:", "lblIVAComprobanteOriginal"},
-                              {"Total:", "lblTotalComprobanteOriginal"}};
-  for (int i = 0; i < 5; ++i) Par(cs, totales[i][0], totales[i][1], 0, 4620 + i * 220, 1400, 1600, Alineacion::Derecha);
-  const char* saldos[][2] = {{"Saldo anterior:", "lbSaldoAnterior"},
-                             {"Importe pagado:", "lblsaldoPagado"},
-                             {"Saldo insoluto:", "lblSaldoInsoluto"}};
-  for (int i = 0; i < 3; ++i) Par(cs, saldos[i][0], saldos[i][1], 4200, 4620 + i * 220, 1400, 1600, Alineacion::Derecha);
-  cs << Imagen(QStringLiteral("imgCBB"), {9700, 4600, 1800, 1800});
+  // The balances the payment moves, on one grey row.
+  const std::pair<const char*, const char*> saldos[] = {
+      {"SALDO ANTERIOR", "lbSaldoAnterior"}, {"IMPORTE PAGADO", "lblsaldoPagado"}, {"SALDO INSOLUTO", "lblSaldoInsoluto"}};
+  const int tercio = kAncho / 3;
+  Control fondo = Etiqueta(QStringLiteral("lblFondoSaldos"), {0, 4240, kAncho, 260}, QString());
+  fondo.colorFondo = kFondo;
+  cs << fondo;
+  for (int i = 0; i < 3; ++i)
+    cs << Titulo(QStringLiteral("tit_") + QString::fromLatin1(saldos[i].second), {i * tercio + 60, 4240, 1800, 260},
+                 QString::fromLatin1(saldos[i].first))
+       << Valor(saldos[i].second, {i * tercio + 1860, 4240, tercio - 2160, 260}, true, Alineacion::Derecha);
 
-  // Seals and the stamp's original string.
-  cs << Titulo("lblTitSelloCFDI", {0, 6500, kAncho, 220}, QStringLiteral("Sello digital del CFDI"))
-     << Dato("lblSelloDigitalDelCFDI", {0, 6720, kAncho, 220}, 7)
-     << Titulo("lblTitSelloSAT", {0, 7000, kAncho, 220}, QStringLiteral("Sello digital del SAT"))
-     << Dato("lblSelloDigitalDelSAT", {0, 7220, kAncho, 220}, 7)
-     << Titulo("lblTitCadena", {0, 7500, kAncho, 220},
-               QStringLiteral("Cadena original del complemento de certificación digital del SAT"))
-     << Dato("lblCadenaOrigial", {0, 7720, kAncho, 220}, 7)
-     << Texto("lblLeyendaCFDI", {0, 8000, kAncho, 220},
-              QStringLiteral("Este documento es una representación impresa de un CFDI"), 8, false, Alineacion::Centro);
-  e.alto = 8250;
-  e.empujarAlCrecer = true;
-  r.piePagina.alto = 0;
+  // The payments complement: the receipt itself.
+  cs << Bloque("lblTitComplemento", 0, 4620, kAncho, QStringLiteral("COMPLEMENTO DE PAGO"));
+  Par(cs, QStringLiteral("UUID"), "lblUUIDrecibo", 0, 4890, 2400, 3500, true);
+  cs << Titulo(QStringLiteral("lblTitTipoDeComprobante"), {0, 4890 + kFila, 2400, kFila}, QStringLiteral("TIPO DE COMPROBANTE"));
+  Control tipo = Valor("lblTipoDeComprobante", {2400, 4890 + kFila, 3500, kFila}, true);
+  tipo.tipo = Tipo::Etiqueta;
+  tipo.texto = QStringLiteral("P - PAGO");
+  cs << tipo;
+  Par(cs, QStringLiteral("FECHA Y HORA DE EMISIÓN"), "lblFechaRecibo", 0, 4890 + 2 * kFila, 2400, 3500, true);
+  Par(cs, QStringLiteral("MONEDA"), "lblMonedaRecibo", 0, 4890 + 3 * kFila, 2400, 3500, true);
+  Par(cs, QStringLiteral("FECHA DE PAGO"), "lblFechaPagoRecibo", 0, 4890 + 4 * kFila, 2400, 4600, true);
+  Par(cs, QStringLiteral("FORMA DE PAGO"), "lblFormaDePagoRecibo", 0, 4890 + 5 * kFila, 2400, 4600, true);
+  Par(cs, QStringLiteral("IMPORTE ABONADO"), "lblImporteAbonado", 5950, 4890, 1900, 1600, true, Alineacion::Derecha);
+  Par(cs, QStringLiteral("PARCIALIDAD Nº"), "lblParcialidadNumero", 5950, 4890 + kFila, 1900, 1600, true,
+      Alineacion::Derecha);
+  Par(cs, QStringLiteral("LUGAR DE EXPEDICIÓN"), "lblLugarExpedicionRecibo", 5950, 4890 + 2 * kFila, 1900, 1600, true,
+      Alineacion::Derecha);
+  cs << Imagen(QStringLiteral("imgCBB"), {9605, 4890, 1600, 1600});
+  Par(cs, QStringLiteral("IMPORTE CON LETRA"), "lblEnLetras", 0, 4890 + 6 * kFila + 60, 2400, 7100, true);
+
+  // The concept, framed.
+  Control concepto = Valor("lblConcepto", {0, 6620, kAncho, 2 * kFila});
+  concepto.negrita = true;
+  concepto.borde.izquierdo = concepto.borde.superior = concepto.borde.derecho = concepto.borde.inferior = Trazo::Simple;
+  cs << concepto;
+
+  // The seals and the stamp's original string, then the legend.
+  Banda& pie = r.pieReporte;
+  pie.alto = 3855;
+  pie.empujarAlCrecer = true;
+  QList<Control>& ps = pie.controles;
+  auto sello = [&](const char* titulo, const char* nombre, const QString& texto, int y, int alto) {
+    ps << Titulo(QString::fromLatin1(titulo), {0, y, kAncho, kFila}, texto) << Valor(nombre, {0, y + kFila + 20, kAncho, alto});
+  };
+  sello("lblTitSelloCFDI", "lblSelloDigitalDelCFDI", QStringLiteral("Sello Digital del CFDI"), 100, 700);
+  sello("lblTitSelloSAT", "lblSelloDigitalDelSAT", QStringLiteral("Sello del SAT"), 1100, 700);
+  sello("lblTitCadena", "lblCadenaOrigial",
+        QStringLiteral("Cadena Original del complemento de certificación digital del SAT:"), 2100, 900);
+  Control leyendaCfdi = Etiqueta(QStringLiteral("lblLeyendaCFDI"), {0, 3400, kAncho, 340},
+                                 QStringLiteral("Este documento es una representación impresa de un CFDI"));
+  leyendaCfdi.puntos = 11, leyendaCfdi.negrita = true, leyendaCfdi.alineacion = Alineacion::Centro;
+  leyendaCfdi.borde.izquierdo = leyendaCfdi.borde.superior = leyendaCfdi.borde.derecho = leyendaCfdi.borde.inferior =
+      Trazo::Simple;
+  ps << leyendaCfdi;
   return r;
 }

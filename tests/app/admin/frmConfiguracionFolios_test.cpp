@@ -40,6 +40,8 @@ protected:
     SqlDirecto(RutaBD, QStringLiteral("UPDATE Empresa SET RFC = 'EKU9003173C9' WHERE Id = 1"));
     UsuarioActual = std::make_unique<Usuarios>();
     ASSERT_TRUE(UsuarioActual->Cargar(1));
+    // The key test asks the library, as the program does.
+    Selvar::EstablecerBiblioteca(QStringLiteral(QUENTA_SELVAR_PRUEBA));
     // The user's own copies of the pairs, somewhere the user keeps them.
     originales_ = Datos() + QStringLiteral("/descargas/");
     ASSERT_TRUE(QDir().mkpath(originales_));
@@ -262,6 +264,41 @@ TEST_F(FoliosVentanaTest, ASavedPairIsCopiedPrivatelyAndThePasswordIsNotStoredIn
   dialogos->Limpiar();
   Clic("cmdProbarLlave");
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("La clave privada es correcta")});
+}
+
+TEST_F(FoliosVentanaTest, TheKeyTestIsTheLibrarysAnswer) {
+  FijarReloj([] { return kAhoraDePrueba; });
+  Abrir();
+  const QString key = originales_ + kActual + ".key";
+  Elegir(originales_ + kActual + ".cer", key, QStringLiteral("12345678a"));
+  // A stand-in that opens no key: the right password is refused all the same, since the library
+  // is the one that must open the key to seal with it.
+  const QString registro = Datos() + QStringLiteral("/registro.txt");
+  qputenv("SELVAR_FALSA_REGISTRO", QFile::encodeName(registro));
+  qputenv("SELVAR_FALSA_CODIGO", "0");
+  Selvar::EstablecerBiblioteca(QStringLiteral(SELVAR_FALSA));
+  dialogos->Limpiar();
+  Clic("cmdProbarLlave");
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("clave privada incorrecta. Vuelva a intentarlo.")});
+  QFile f(registro);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(f.readAll()).split(u'\n').contains(QStringLiteral("PruebaClaveDeLlavePrivada|") + key +
+                                                                   QStringLiteral("|12345678a")));
+  // One that opens it: correct.
+  qputenv("SELVAR_FALSA_CODIGO", "1");
+  dialogos->Limpiar();
+  Clic("cmdProbarLlave");
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("La clave privada es correcta")});
+  qunsetenv("SELVAR_FALSA_REGISTRO");
+  qunsetenv("SELVAR_FALSA_CODIGO");
+  // No library: the reason, never a verdict on the password.
+  const QString falta = Datos() + QStringLiteral("/no-existe.so");
+  Selvar::EstablecerBiblioteca(falta);
+  dialogos->Limpiar();
+  Clic("cmdProbarLlave");
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Critico);
+  EXPECT_TRUE(dialogos->Mostrados()[0].texto.contains(falta)) << dialogos->Mostrados()[0].texto.toStdString();
 }
 
 TEST_F(FoliosVentanaTest, TheVersionIsTheOneTheLoadedLibraryReports) {

@@ -84,9 +84,34 @@ TEST_F(CuentasPorCobrarTest, EstadoDeCuentaListaTodoYSumaSoloLoActivoPorMoneda) 
   EXPECT_EQ(DocumentosDelCliente(1).size(), 3u);
 }
 
+TEST_F(CuentasPorCobrarTest, LoQueSeCobraEsLoActivoConSaldoNetoAunqueSuSaldoSeaImposible) {
+  const std::pair<qint32, std::vector<qint64>> casos[] = {
+      {1, {1, 2, 3, 9}},
+      {2, {4}},   // the cancelled invoice owes nothing
+      {4, {}},    // its balance is covered by the credit note
+      {99, {}}};
+  auto ids = [](qint32 cliente) {
+    std::vector<qint64> r;
+    for (const auto& d : DocumentosPorCobrar(cliente)) r.push_back(d.id);
+    return r;
+  };
+  for (const auto& [cliente, esperados] : casos) EXPECT_EQ(ids(cliente), esperados) << cliente;
+  // A stored balance above Total - Pagado + Total_NC is still owed: the statement leaves it out,
+  // the collection summary does not.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Saldo = Total + 10000 WHERE Id = 3"));
+  EXPECT_EQ(ids(1), (std::vector<qint64>{1, 2, 3, 9}));
+  EXPECT_EQ(DocumentosDelCliente(1).size(), 3u);
+}
+
 TEST(TextoComprobante, SerieYFolioDeOchoCifras) {
-  EXPECT_EQ(TextoComprobante(QStringLiteral("FACTURA"), QStringLiteral("A"), 123), QStringLiteral("FACTURA A 00000123"));
-  EXPECT_EQ(TextoComprobante(QStringLiteral("NOTA DE VENTA"), QString(), 45), QStringLiteral("NOTA DE VENTA 00000045"));
+  struct Caso { const char* comprobante; const char* serie; qint64 folio; bool blanco; const char* texto; };
+  const Caso casos[] = {{"FACTURA", "A", 123, true, "FACTURA A 00000123"},
+                        {"NOTA DE VENTA", "", 45, true, "NOTA DE VENTA 00000045"},
+                        {"FACTURA", "A", 123, false, "FACTURA A00000123"},
+                        {"NOTA DE VENTA", "", 45, false, "NOTA DE VENTA 00000045"}};
+  for (const auto& c : casos)
+    EXPECT_EQ(TextoComprobante(QString::fromLatin1(c.comprobante), QString::fromLatin1(c.serie), c.folio, c.blanco),
+              QString::fromLatin1(c.texto));
 }
 
 } // namespace

@@ -158,8 +158,13 @@ TEST_F(FallasSinPAC, FallaDeGeneracionNoDejaNada) {
   ASSERT_TRUE(fo.Grabar());
   EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado);
   const auto& m = dialogos->Mostrados().back();
-  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Hubo un error al generar el XML. Error "))) << m.texto.toStdString();
+  // "Error al crear archivo XML ", a blank line, the library's error, a blank line, its detail.
+  const QStringList partes = m.texto.split(QStringLiteral("\r\n\r\n"));
+  ASSERT_EQ(partes.size(), 3) << m.texto.toStdString();
+  EXPECT_EQ(partes[0], QStringLiteral("Error al crear archivo XML "));
+  EXPECT_FALSE(partes[1].isEmpty());
   EXPECT_EQ(m.icono, Mensajes::Icono::Critico);
+  EXPECT_EQ(m.titulo, TituloSistema);
   EXPECT_EQ(Recibos_(), QStringLiteral("0"));
   EXPECT_EQ(Contador(), QString::number(F));
   EXPECT_FALSE(QFile::exists(Xml(F + 1)));
@@ -174,7 +179,11 @@ TEST_F(EmisionDeRecibos, RechazoClaroDelPACNoDejaNada) {
   ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", 1);
   EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado) << dialogos->Textos().join(u'\n').toStdString();
   const auto& m = dialogos->Mostrados().back();
-  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Error al timbrar el recibo de pago."))) << m.texto.toStdString();
+  EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Error al timbrar\r\n\r\n"))) << m.texto.toStdString();
+  EXPECT_GE(m.texto.count(QStringLiteral("\r\n\r\n")), 2) << m.texto.toStdString();
+  EXPECT_TRUE(m.texto.contains(QStringLiteral("Sello mal formado"))) << m.texto.toStdString();
+  EXPECT_EQ(m.icono, Mensajes::Icono::Critico);
+  EXPECT_EQ(m.titulo, TituloSistema);
   EXPECT_EQ(Recibos_(), QStringLiteral("0"));
   EXPECT_EQ(Contador(), QString::number(F));
   EXPECT_FALSE(QFile::exists(Xml(F + 1)));
@@ -309,6 +318,43 @@ TEST_F(EmisionDeRecibos, DosRecibosALaVezNuncaSobrepaganLaFactura) {
   EXPECT_EQ(Recibos_(), QStringLiteral("1"));
 }
 
+TEST_F(EmisionDeRecibos, LosRechazosSeDicenSinTransaccionAbierta) {
+  const qint32 f = Factura(509, 11600000);
+  // Whether a write transaction (a lock on the database) is open while each message is up.
+  std::vector<bool> conTransaccion;
+  dialogos->alMostrar = [&conTransaccion](const MensajesGuion::Dialogo&) {
+    conTransaccion.push_back(GestorBD->EnTransaccion());
+  };
+  struct Caso { const char* importe; const char* mensaje; };
+  const Caso recibos[] = {{"1160.01", "El importe del recibo no puede ser mayor al saldo del comprobante original."},
+                          {"10.005", "El importe del recibo no es un número válido."}};
+  for (const Caso& c : recibos) {
+    SCOPED_TRACE(c.importe);
+    dialogos->Limpiar();
+    conTransaccion.clear();
+    EXPECT_EQ(EmitirRecibo(Pago(f, c.importe)), ResultadoRecibo::NoTimbrado);
+    EXPECT_EQ(dialogos->Textos(), QStringList{QString::fromUtf8(c.mensaje)});
+    EXPECT_EQ(conTransaccion, std::vector<bool>{false});
+  }
+  qint32 id = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "100"), &id), ResultadoRecibo::Timbrado);
+  const auto sustituto = [&](const char* importe, const char* mensaje) {
+    SCOPED_TRACE(importe);
+    dialogos->Limpiar();
+    conTransaccion.clear();
+    EXPECT_EQ(EmitirReciboSustituto(id, {*Moneda::DesdeTexto(QString::fromLatin1(importe)), QStringLiteral("03 - Transferencia")}),
+              ResultadoRecibo::NoTimbrado);
+    EXPECT_EQ(dialogos->Textos(), QStringList{QString::fromUtf8(mensaje)});
+    EXPECT_EQ(conTransaccion, std::vector<bool>{false});
+  };
+  sustituto("50", "El recibo no está cancelado o ya tiene un recibo sustituto.");
+  ASSERT_TRUE(CancelarReciboEnPAC(id));
+  sustituto("0", "Debe ingresar el importe del recibo.");
+  sustituto("1160.01", "El importe ingresado no puede ser mayor al saldo insoluto.");
+  dialogos->alMostrar = nullptr;
+  EXPECT_EQ(Recibos_(), QStringLiteral("1"));
+}
+
 TEST_F(EmisionDeRecibos, CancelarYSustituir) {
   const qint32 f = Factura(508, 11600000);
   qint32 id1 = 0, id2 = 0;
@@ -341,8 +387,32 @@ TEST_F(EmisionDeRecibos, CancelarYSustituir) {
   ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", 1);
   EXPECT_EQ(EmitirReciboSustituto(id1, {Moneda::DesdeEntero(350), QStringLiteral("03 - Transferencia")}),
             ResultadoRecibo::NoTimbrado);
+  {
+    const auto& falla = dialogos->Mostrados().back();
+    EXPECT_TRUE(falla.texto.startsWith(QStringLiteral("Error al timbrar\r\n\r\n"))) << falla.texto.toStdString();
+    EXPECT_TRUE(falla.texto.contains(QStringLiteral("Sello mal formado"))) << falla.texto.toStdString();
+    EXPECT_EQ(falla.icono, Mensajes::Icono::Critico);
+    EXPECT_EQ(falla.titulo, TituloSistema);
+  }
   EXPECT_EQ(Recibos_(), QStringLiteral("2"));
   EXPECT_FALSE(TieneSustituto(id1));
+  // Nor can it be sealed with a wrong key password: the generation's own message, nothing kept.
+  {
+    Folios fo;
+    ASSERT_TRUE(fo.Cargar(1));
+    const QString clave = fo.Clave();
+    ASSERT_TRUE(fo.setClave(QStringLiteral("otra")) && fo.Grabar());
+    EXPECT_EQ(EmitirReciboSustituto(id1, {Moneda::DesdeEntero(350), QStringLiteral("03 - Transferencia")}),
+              ResultadoRecibo::NoTimbrado);
+    const auto& falla = dialogos->Mostrados().back();
+    const QStringList partes = falla.texto.split(QStringLiteral("\r\n\r\n"));
+    ASSERT_EQ(partes.size(), 3) << falla.texto.toStdString();
+    EXPECT_EQ(partes[0], QStringLiteral("Error al crear archivo XML "));
+    EXPECT_EQ(falla.icono, Mensajes::Icono::Critico);
+    EXPECT_EQ(falla.titulo, TituloSistema);
+    EXPECT_EQ(Recibos_(), QStringLiteral("2"));
+    ASSERT_TRUE(fo.Cargar(1) && fo.setClave(clave) && fo.Grabar());
+  }
   // Above the balance without the cancelled receipt (960.00) it is refused.
   EXPECT_EQ(EmitirReciboSustituto(id1, {Moneda::DesdeEntero(961), QStringLiteral("03 - Transferencia")}),
             ResultadoRecibo::NoTimbrado);

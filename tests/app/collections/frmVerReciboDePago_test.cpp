@@ -10,12 +10,18 @@
 #include "collections/CancelacionDeRecibo.h"
 #include "collections/EmisionDeRecibo.h"
 #include "collections/ImpresionRecibo.h"
+#include "collections/gui/frmCancelarReciboPago.h"
+#include "core/Ajustes.h"
 #include "core/gui/Grilla.h"
+#include "support/ServidorSmtpPrueba.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QSettings>
 
 namespace {
 
@@ -124,11 +130,24 @@ TEST_F(frmVerReciboDePagoTest, CamposConceptoYReciboImpresoEnPesosYDolares) {
   const QString pdf = CarpetaComprobantes + QStringLiteral("/RECIBO_DE_PAGO_P%1.pdf").arg(F + 1, 8, 10, QChar(u'0'));
   EXPECT_EQ(dialogos->Mostrados().back().texto, pdf + QStringLiteral(" generado"));
   const std::string texto = TextoPdf(pdf);
+  if (const QString carpeta = qEnvironmentVariable("QUENTA_CAPTURAS"); !carpeta.isEmpty())
+    QFile::copy(pdf, carpeta + QStringLiteral("/RECIBO_DE_PAGO.pdf"));
   for (const std::string& t : {Recibo(id, "UUID").toStdString(), std::string("7C1F0E2A-9B3D-4E5F-8A6B-000000000801"),
                                std::string("$400.00"), std::string("$1,160.00"), std::string("$760.00"),
-                               std::string("CUATROCIENTOS PESOS 00/100. M.N."), std::string("Parcialidad Nº: 1"),
-                               std::string("Pago de diciembre"), std::string("MXN"), std::string("ESCUELA KEMPER URGATE")})
+                               std::string("CUATROCIENTOS PESOS 00/100. M.N."), std::string("PARCIALIDAD Nº 1"),
+                               std::string("Pago de diciembre"), std::string("MXN"), std::string("ESCUELA KEMPER URGATE"),
+                               std::string("COMPLEMENTO PAGO"), std::string("COMPLEMENTO DE PAGO"),
+                               std::string("TIPO DE COMPROBANTE P - PAGO"), std::string("COMPROBANTE ORIGINAL"),
+                               std::string("SALDO ANTERIOR"), std::string("IMPORTE PAGADO"), std::string("SALDO INSOLUTO"),
+                               std::string("RÉGIMEN FISCAL"), std::string("IMPORTE ABONADO"),
+                               // The payment's own form, not only the invoice's.
+                               std::string("FORMA DE PAGO 03 - Transferencia electrónica de fondos"),
+                               std::string("Sello Digital del CFDI"), std::string("Sello del SAT"),
+                               std::string("Cadena Original del complemento de certificación digital del SAT:"),
+                               std::string("Este documento es una representación impresa de un CFDI")})
     EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+  // The seals close the report: after the receipt's concept.
+  EXPECT_LT(texto.find("Pago de diciembre"), texto.find("Sello Digital del CFDI")) << texto;
   const std::string qr = QR(pdf);
   EXPECT_EQ(qr, ImpresionRecibo::TextoQRRecibo(id).toStdString());
   const QString sello = Recibo(id, "SellorEmisor");
@@ -192,6 +211,129 @@ TEST_F(frmVerReciboDePagoTest, VisorYCancelacionCabenYMuestranLosTextosLargosEnt
                         "txtFactura_MetodoPago", "txtRecibo_UUID", "txtRecibo_MetodoDePago"})
     ComprobarTextoEntero(Control<QLineEdit>(cancelar, QString::fromLatin1(c)));
   CapturarVentana(cancelar, QStringLiteral("frmCancelarReciboPago"));
+}
+
+TEST_F(frmVerReciboDePagoTest, ElMailLlevaElXmlYElPdfDelRecibo) {
+  const QString clave = QStringLiteral("Cl4ve de prueba!");
+  ServidorSmtpPrueba smtp(clave);
+  ASSERT_TRUE(smtp.Activo());
+  Ajustes::Leer(QStringLiteral("Correo/Servidor"));
+  {
+    QSettings ini(Ajustes::Archivo(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Correo/Servidor"), QStringLiteral("127.0.0.1"));
+    ini.setValue(QStringLiteral("Correo/Puerto"), smtp.puertoTls);
+    ini.setValue(QStringLiteral("Correo/Cuenta"), QStringLiteral("cobranza@emisor.mx"));
+    ini.setValue(QStringLiteral("Correo/Clave"), clave);
+    ini.setValue(QStringLiteral("Correo/CABundle"), smtp.Certificado());
+    ini.setValue(QStringLiteral("Correo/SegundosConexion"), 2);
+    ini.setValue(QStringLiteral("Correo/SegundosTotal"), 5);
+  }
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Empresa SET email = 'ventas@emisor.mx' WHERE Id = 1"));
+  const qint32 id = Emitir(Factura(821, 11600000), "150");
+  Abrir(id);
+  auto* para = Control<QLineEdit>(*v, QStringLiteral("txtMailTo"));
+  auto* asunto = Control<QLineEdit>(*v, QStringLiteral("txtMailAsunto"));
+
+  // No address: said, the focus on the box, nothing sent.
+  para->clear();
+  dialogos->Limpiar();
+  Btn("cmdEnviarMail")->click();
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos->Mostrados()[0].texto, QStringLiteral("Debe ingresar una dirección de mail"));
+  EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("El cliente no tiene mail registrado"));
+  EXPECT_EQ(v->focusWidget(), para);
+  EXPECT_EQ(smtp.Recibidos(), 0);
+
+  // To the address typed, with the subject typed: the stored XML and the receipt's PDF.
+  para->setText(QStringLiteral("pagos@cliente.mx"));
+  asunto->setText(QStringLiteral("Su recibo"));
+  dialogos->Limpiar();
+  Btn("cmdEnviarMail")->click();
+  ASSERT_EQ(smtp.Recibidos(), 1) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(dialogos->Textos().last(), QStringLiteral("Mail enviado"));
+  const QJsonObject sobre = smtp.Sobre(1);
+  EXPECT_EQ(sobre[QStringLiteral("destinatarios")].toArray().at(0).toString(), QStringLiteral("pagos@cliente.mx"));
+  EXPECT_EQ(sobre[QStringLiteral("encabezados")].toObject()[QStringLiteral("Subject")].toString(), QStringLiteral("Su recibo"));
+  const QString folio = QStringLiteral("%1").arg(F + 1, 8, 10, QChar(u'0'));
+  EXPECT_TRUE(QString::fromUtf8(smtp.Archivo(1, QStringLiteral("cuerpo.bin")))
+                  .contains(QStringLiteral("Adjunto archivos PDF y XML correspondiente al recibo de pago ") + folio));
+  EXPECT_EQ(smtp.Archivo(1, QStringLiteral("adjunto-1.bin")), BytesDe(Xml(F + 1)).trimmed());
+  EXPECT_TRUE(smtp.Archivo(1, QStringLiteral("adjunto-2.bin")).startsWith("%PDF-"));
+  const QJsonArray partes = sobre[QStringLiteral("partes")].toArray();
+  QStringList nombres;
+  for (const auto& p : partes) nombres << p.toObject()[QStringLiteral("nombre")].toString();
+  EXPECT_TRUE(nombres.contains(QStringLiteral("RECIBO_DE_PAGO_P") + folio + QStringLiteral(".xml"))) << nombres.join(u',').toStdString();
+  EXPECT_TRUE(nombres.contains(QStringLiteral("RECIBO_DE_PAGO_P") + folio + QStringLiteral(".pdf"))) << nombres.join(u',').toStdString();
+}
+
+TEST_F(frmVerReciboDePagoTest, LaVentanaDeCancelacionValidaAntesDeCancelar) {
+  const qint32 id = Emitir(Factura(831, 11600000), "200");
+  frmCancelarReciboPago w;
+  w.setId_Recibo(id);
+  w.show();
+  QApplication::processEvents();
+  auto* importe = Control<QLineEdit>(w, QStringLiteral("txtRebSusImporte"));
+  auto* cmdSel = Control<QPushButton>(w, QStringLiteral("cmdSelFormaDePago"));
+  auto* cmdCancelar = Control<QPushButton>(w, QStringLiteral("cmdCancelarComprobante"));
+
+  // The substitute carries the payment's date, and that is the date shown.
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtRebSusFecha"))->text(), QStringLiteral("09/12/2026"));
+  // What the cancellation changes is in dark red; the rest is not.
+  const std::pair<const char*, bool> colores[] = {{"txtFactura_Pagado", true}, {"txtFactura_Saldo", true},
+                                                  {"txtStatusRecibo_a_Cancelar", true}, {"txtFactura_Total", false},
+                                                  {"txtRecibo_Monto", false}};
+  for (const auto& [caja, rojo] : colores)
+    EXPECT_EQ(Control<QLineEdit>(w, QString::fromLatin1(caja))->palette().color(QPalette::Text) == QColor(0x800000), rojo)
+        << caja;
+
+  // The checks in their order, each leaving the focus where the fault is and the receipt as it was.
+  struct Caso { const char* importe; bool conForma; const char* mensaje; QWidget* foco; };
+  const Caso casos[] = {{"", false, "El monto ingresado no es un número válido.", importe},
+                        {".", true, "El monto ingresado no es un número válido.", importe},
+                        {"100", false, "Debe seleccionar la forma de pago", cmdSel}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.importe);
+    importe->setText(QString::fromLatin1(c.importe));
+    if (c.conForma) {
+      AlMostrarVentana(QStringLiteral("FrmBusqueda"), [](QDialog& b) {
+        auto* g = Control<Grilla>(b, QStringLiteral("VSBuscar"));
+        for (int r = 1; r < g->Filas(); ++r)
+          if (g->Texto(r, 2) == QStringLiteral("03")) g->setFilaActual(r);
+        Pulsar(b, 0);
+      });
+      cmdSel->click();
+    } else {
+      AlMostrarVentana(QStringLiteral("FrmBusqueda"), [](QDialog& b) { b.reject(); });
+      cmdSel->click();
+    }
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtRebSusFormaPago"))->text().isEmpty(), !c.conForma);
+    dialogos->Limpiar();
+    cmdCancelar->click();
+    EXPECT_EQ(dialogos->Textos(), QStringList{QString::fromUtf8(c.mensaje)});
+    EXPECT_EQ(dialogos->Mostrados().back().icono, Mensajes::Icono::Informacion);
+    EXPECT_EQ(w.focusWidget(), c.foco);
+    EXPECT_EQ(Recibo(id, "status"), QStringLiteral("ACTIVO"));
+  }
+  // Both given: the question, and No leaves everything as it was.
+  importe->setText(QStringLiteral("100"));
+  AlMostrarVentana(QStringLiteral("FrmBusqueda"), [](QDialog& b) {
+    auto* g = Control<Grilla>(b, QStringLiteral("VSBuscar"));
+    for (int r = 1; r < g->Filas(); ++r)
+      if (g->Texto(r, 2) == QStringLiteral("03")) g->setFilaActual(r);
+    Pulsar(b, 0);
+  });
+  cmdSel->click();
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtRebSusFormaPago"))->text(),
+            QStringLiteral("03 - Transferencia electrónica de fondos"));
+  dialogos->Limpiar();
+  dialogos->Responder(Mensajes::Respuesta::No);
+  cmdCancelar->click();
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("¿Confirma cancelar el comprobante actual?")});
+  EXPECT_EQ(dialogos->Mostrados().back().icono, Mensajes::Icono::Pregunta);
+  EXPECT_EQ(Recibo(id, "status"), QStringLiteral("ACTIVO"));
+  EXPECT_EQ(ecodex_->Cuenta("CancelaMultiple"), 0);
+  if (const QString carpeta = qEnvironmentVariable("QUENTA_CAPTURAS"); !carpeta.isEmpty())
+    w.grab().save(carpeta + QStringLiteral("/frmCancelarReciboPago.png"));
 }
 
 TEST_F(frmVerReciboDePagoTest, SustitutoPendienteSeEmiteDesdeElVisor) {

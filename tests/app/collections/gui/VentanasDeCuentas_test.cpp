@@ -314,7 +314,7 @@ TEST_F(VentanasDeCuentasTest, ClienteMorosoListaLoAbiertoYEnviaElResumenSoloSiEl
   // Customer 2: the open invoice only (the cancelled one is left out).
   {
     frmClienteMoroso m(2);
-    EXPECT_EQ(Columna(*Control<Grilla>(m, QStringLiteral("vsGrilla")), 2), QStringList({"FACTURA A 00000003"}));
+    EXPECT_EQ(Columna(*Control<Grilla>(m, QStringLiteral("vsGrilla")), 2), QStringList({"FACTURA A00000003"}));
   }
   // Customer 4 owes nothing: the message, and print and export disabled.
   dialogos->Limpiar();
@@ -328,7 +328,7 @@ TEST_F(VentanasDeCuentasTest, ClienteMorosoListaLoAbiertoYEnviaElResumenSoloSiEl
   frmClienteMoroso m(1);
   Capturar(m);
   auto* g = Control<Grilla>(m, QStringLiteral("vsGrilla"));
-  EXPECT_EQ(Columna(*g, 2), QStringList({"FACTURA A 00000001", "NOTA DE VENTA 00000045", "FACTURA A 00000002",
+  EXPECT_EQ(Columna(*g, 2), QStringList({"FACTURA A00000001", "NOTA DE VENTA 00000045", "FACTURA A00000002",
                                          "NOTA DE VENTA 00000046"}));
   // The open amount is net of the credit note: 1,160.00 less 160.00.
   EXPECT_EQ(Columna(*g, 6), QStringList({"$1,000.00", "$322.00", "$100.00", "$10.50"}));

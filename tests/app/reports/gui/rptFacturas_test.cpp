@@ -4,6 +4,7 @@
 #include "reports/ArchivoDeDatos.h"
 #include "reports/gui/VistaPrevia.h"
 #include "reports/gui/rptFacturas.h"
+#include "reports/gui/rptRecibos.h"
 #include "reports/gui/rptRecibosArialTimes.h"
 #include "reports/gui/rptTicket.h"
 #include "support/EntornoPrueba.h"
@@ -302,6 +303,31 @@ TEST_F(Layouts, TheTicketAndTheReceiptLayoutsPreview) {
     EXPECT_EQ(recibo.paginas.size(), 1);
     EXPECT_EQ(previa(recibo), QPageSize(QPageSize::Letter).sizePoints());
   }
+
+  // The receipt's second arrangement: one report header of 20 controls, no data file; what its
+  // caller sets is printed beside the captions, on one Letter page.
+  Reporte r2 = rptRecibo2_Calibri();
+  EXPECT_EQ(r2.encabezadoReporte.controles.size(), 20);
+  for (const Banda* b : {&r2.encabezadoPagina, &r2.detalle, &r2.piePagina, &r2.pieReporte})
+    EXPECT_TRUE(b->controles.isEmpty());
+  EXPECT_TRUE(r2.campos.isEmpty()) << "no data file";
+  const std::pair<const char*, const char*> valores[] = {
+      {"lblNombreComercial", "FERRETERIA EL CLAVO"}, {"lblSerieRecibo", "P"},       {"lblFolioRecibo", "00000007"},
+      {"lblUUIDrecibo", "7C1F0E2A-9B3D-4E5F-8A6B-000000000007"}, {"lblFechaPagoRecibo", "09/12/2026"},
+      {"lblReceptor", "ESCUELA KEMPER URGATE"}, {"lblRFCReceptor", "EKU9003173C9"}, {"lblImporteAbonado", "$400.00"},
+      {"lblConcepto", "Abono"}};
+  for (const auto& [nombre, texto] : valores) EXPECT_TRUE(r2.PonerTexto(QString::fromLatin1(nombre), QString::fromLatin1(texto))) << nombre;
+  const Documento d2 = r2.Generar();
+  ASSERT_EQ(d2.paginas.size(), 1);
+  EXPECT_EQ(previa(d2), QPageSize(QPageSize::Letter).sizePoints());
+  QStringList impresos;
+  for (const Colocado& e : d2.paginas[0].elementos) impresos << e.control.texto;
+  for (const char* t : {"COMPLEMENTO PAGO", "SERIE", "FOLIO", "UUID", "FECHA DE PAGO", "RECEPTOR", "RFC", "IMPORTE PAGADO",
+                        "CONCEPTO"})
+    EXPECT_TRUE(impresos.contains(QString::fromUtf8(t))) << t;
+  for (const auto& [nombre, texto] : valores) EXPECT_TRUE(impresos.contains(QString::fromLatin1(texto))) << nombre;
+  if (const QString carpeta = qEnvironmentVariable("QUENTA_CAPTURAS"); !carpeta.isEmpty())
+    Reporte::EscribirPdf(d2, carpeta + QStringLiteral("/rptRecibo2_Calibri.pdf"));
 }
 
 } // namespace
