@@ -133,7 +133,9 @@ std::string BaseUrl(const AjustesEcodex& a, ModoServicio modo, int conjunto) {
 int Clasificar(const RespuestaHttp& r, std::string& respuesta) {
   const std::string cruda = respuesta;
   const int clase = TEcodexEngine::ClasificarRespuesta(respuesta);
-  if (clase == 0 && !cruda.empty() && respuesta == cruda && (r.estado < 200 || r.estado > 299))
+  // Nor is an envelope that no rule read: its markup is no message for a person.
+  if (clase == 0 && !cruda.empty() && respuesta == cruda &&
+      (r.estado < 200 || r.estado > 299 || cruda.find('<') != std::string::npos))
     respuesta = pac::RespuestaSinMensaje(r.estado, cruda);
   return clase;
 }
@@ -159,6 +161,12 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
     texto = "Error de Conexion: " + r.error;
     return -1;
   }
+  // Nothing of an answer in another encoding, or beyond the shape that keeps reading it linear,
+  // is read.
+  if (const std::string ilegible = pac::MotivoRespuestaIlegible(r.cuerpo); !ilegible.empty()) {
+    texto = ilegible;
+    return -1;
+  }
   std::string respuesta = LineasCRLF(r.cuerpo);
   const int claseToken = Clasificar(r, respuesta);
   // An empty refusal teaches nothing: the text stays "Error Local: Error Desconocido".
@@ -171,6 +179,11 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
   if (!r.completa) {
     texto = "Error de Conexion: " + r.error;
     fallo = r.enviada ? pac::FalloTimbrado::Incierto : pac::FalloTimbrado::NoEnviado;
+    return -1;
+  }
+  if (const std::string ilegible = pac::MotivoRespuestaIlegible(r.cuerpo); !ilegible.empty()) {
+    texto = ilegible;
+    fallo = pac::FalloTimbrado::Incierto;
     return -1;
   }
   respuesta = LineasCRLF(r.cuerpo);
@@ -297,7 +310,11 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   }
   std::string motivo;
   if (sello.empty()) {
-    motivo = "el CFDI devuelto no trae timbre";
+    // What is wrong with the stamp, when there is one.
+    motivo = timbrado && timbrado->Active() ? pac::MotivoTimbreEnComprobante(timbrado->dom()->doc())
+                                            : pac::MotivoTimbreEnComprobante(texto);
+    if (motivo.empty() || motivo == "el CFDI devuelto no trae exactamente un timbre")
+      motivo = "el CFDI devuelto no trae timbre";
   } else if (sello != datos.sello) {
     motivo = "el timbre no es del sello del CFDI enviado";
   } else {

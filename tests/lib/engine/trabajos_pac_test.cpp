@@ -964,3 +964,123 @@ TEST_F(TrabajosPAC, UnCFDIConDTDSeRechazaSinExpandirNada) {
   EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
   EXPECT_EQ(CarpetaDePrueba::Leer(xml_), cfdi);
 }
+
+namespace {
+
+// The stamp inside a stamped CFDI as the provider wrote it.
+std::string TextoDelTimbre(const std::string& timbrado) {
+  const auto ini = timbrado.find("<tfd:TimbreFiscalDigital");
+  return timbrado.substr(ini, timbrado.find("/>", ini) + 2 - ini);
+}
+
+// The value of `nombre` in a stamp's text, with its quotes.
+std::string ValorCitado(const std::string& timbre, const std::string& nombre) {
+  const auto p = timbre.find(" " + nombre + "=") + nombre.size() + 2;
+  return timbre.substr(p, timbre.find(timbre[p], p + 1) + 1 - p);
+}
+
+}  // namespace
+
+// The stamp is taken only as the tax authority's schema defines it: a change inside it is refused
+// on every road a stamp comes by, and the file stays as it was; the same stamp written another
+// way is the same stamp.
+TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
+  JobTimbrado("ECODEX");
+  const std::string sellado = CarpetaDePrueba::Leer(xml_);
+  std::string genuino = sellado, texto;
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, genuino,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "881", texto))
+      << texto;
+  const std::string tfd = TextoDelTimbre(genuino);
+  const std::string uuid = ValorCitado(tfd, "UUID").substr(1, 36);
+  auto sinAtributo = [&](const std::string& nombre) {
+    return selvar::pac::Reemplazar(tfd, " " + nombre + "=" + ValorCitado(tfd, nombre), "");
+  };
+  auto cerrado = [&](const std::string& contenido) {
+    return tfd.substr(0, tfd.size() - 2) + ">" + contenido + "</tfd:TimbreFiscalDigital>";
+  };
+  // The same stamp written otherwise: attributes reordered, apostrophes, line breaks and tabs
+  // between attributes, characters given by reference.
+  const std::string selloSAT = ValorCitado(tfd, "SelloSAT");
+  std::string reordenado = selvar::pac::Reemplazar(sinAtributo("SelloSAT"), "<tfd:TimbreFiscalDigital ",
+                                                   "<tfd:TimbreFiscalDigital SelloSAT=" + selloSAT + " ");
+  reordenado = selvar::pac::Reemplazar(reordenado, "Version=\"1.1\"", "\r\n\tVersion='1.1'\n ");
+  reordenado = selvar::pac::Reemplazar(reordenado, "RfcProvCertif=\"SPR190613I52\"",
+                                       "RfcProvCertif=\"&#83;PR190613I&#x35;2\"");
+  ASSERT_NE(reordenado, tfd);
+
+  struct Caso {
+    const char* nombre;
+    std::string timbre;
+    std::string motivo;  // empty: taken
+  };
+  const Caso casos[] = {
+      {"un atributo de mas", selvar::pac::Reemplazar(tfd, " Version=", " Extra=\"1\" Version="),
+       "el timbre trae el atributo Extra, que no es del TimbreFiscalDigital 1.1"},
+      {"un atributo de otro espacio de nombres", selvar::pac::Reemplazar(tfd, " Version=", " xsi:type=\"x\" Version="),
+       "el timbre trae el atributo xsi:type, que no es del TimbreFiscalDigital 1.1"},
+      {"un elemento con texto dentro", cerrado("<tfd:Nota>Pagado</tfd:Nota>"), "el timbre trae elementos dentro"},
+      {"texto dentro", cerrado("Pagado"), "el timbre trae texto dentro"},
+      {"sin NoCertificadoSAT", sinAtributo("NoCertificadoSAT"), "al timbre le falta el atributo NoCertificadoSAT"},
+      {"sin FechaTimbrado", sinAtributo("FechaTimbrado"), "al timbre le falta el atributo FechaTimbrado"},
+      {"version 1.0", selvar::pac::Reemplazar(tfd, "Version=\"1.1\"", "version=\"1.0\""),
+       "el timbre no es de la version 1.1"},
+      {"escrito de otra forma", reordenado, ""},
+      {"tal cual", tfd, ""},
+  };
+  AjustesPrueba sinRespaldo = ajustes_;
+  for (const Caso& c : casos) {
+    const std::string cfdi = selvar::pac::Reemplazar(genuino, tfd, c.timbre);
+    const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
+    for (const std::string proveedor : {"ECODEX", "COMERCIODIGITAL"}) {
+      SCOPED_TRACE(std::string(c.nombre) + " con " + proveedor);
+      const bool ecodex = proveedor == "ECODEX";
+      // The other provider cannot be asked: its stamp would be a second invoice.
+      sinRespaldo.ecodex = ecodex ? ecodex_->Url() : "";
+      sinRespaldo.comercioDigital = ecodex ? "" : cd_->Url();
+      EscribirAjustesPrueba(dir_ / "Selvar.ini", sinRespaldo);
+      const std::string job = JobTimbrado(proveedor, "Mensajes=Off\r\n");
+      if (ecodex) {
+        ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", cfdi), 1);
+      } else {
+        cd_->Programar("timbrar",
+                       R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(c.timbre) + "}",
+                       1);
+      }
+      const Salida s = Timbrar(job);
+      if (c.motivo.empty()) {
+        ASSERT_EQ(s.codigo, 0) << s.errorExt;
+        VerificarTimbrado(s);
+        EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "UUID"), uuid);
+        EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "RFCProvCertif"), "SPR190613I52");
+        continue;
+      }
+      EXPECT_EQ(s.codigo, 7);
+      EXPECT_EQ(s.errorExt, (ecodex ? "Ecodex: " : "Comercio Digital: ") + prefijo + c.motivo);
+      EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was";
+      EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
+      EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), s.errorExt);
+    }
+
+    SCOPED_TRACE(std::string(c.nombre) + " en la descarga");
+    EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
+    const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
+    std::filesystem::remove(destino);
+    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n"
+                                                "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid + "\r\n");
+    ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", cfdi), 1);
+    const int codigo = RecuperarCFD(job.c_str());
+    if (c.motivo.empty()) {
+      ASSERT_EQ(codigo, 0) << GetErrorExt();
+      std::string salida, detalle;
+      EXPECT_EQ(Ejecutar("xmllint --noout --schema '" + kDatosSAT + "/xsd/cfdi33_all.xsd' '" + destino + "' 2>&1", &salida),
+                0)
+          << salida;
+      EXPECT_TRUE(TimbreVerifica(CarpetaDePrueba::Leer(destino), dir_.Ruta(), detalle)) << detalle;
+      continue;
+    }
+    EXPECT_EQ(codigo, 7);
+    EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.motivo);
+    EXPECT_FALSE(std::filesystem::exists(destino));
+  }
+}
