@@ -1084,3 +1084,81 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
     EXPECT_FALSE(std::filesystem::exists(destino));
   }
 }
+
+// An answer the library does not read (another encoding, NUL bytes, a shape no CFDI has) fails
+// with a reason a person can read; no byte of it reaches the job file, and as the provider may
+// hold a stamp, the other one is not asked.
+TEST_F(TrabajosPAC, UnaRespuestaIlegibleDiceQueEsYNoLlegaAlJob) {
+  std::string atributos;
+  for (int i = 0; i < 100000; ++i) atributos += " a" + std::to_string(i) + "=\"1\"";
+  std::string anidado;
+  for (int i = 0; i < 100; ++i) anidado += "<a>";
+  const std::string sobre = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>";
+  const std::string falla = "<s:Fault><faultcode>s:Client</faultcode><faultstring xml:lang=\"es-MX\">(301) XML mal "
+                            "formado</faultstring></s:Fault></s:Body></s:Envelope>";
+  // A genuine answer whose stamp carries a hundred thousand attributes.
+  JobTimbrado("ECODEX");
+  std::string timbrado = CarpetaDePrueba::Leer(xml_), texto;
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, timbrado,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "882", texto))
+      << texto;
+  const std::string inflado = selvar::pac::Reemplazar(timbrado, " Version=\"1.1\"", atributos + " Version=\"1.1\"");
+
+  const std::string ilegible = "El PAC respondio en una codificacion que no se acepta (";
+  const std::string forma = "La respuesta del PAC no se puede leer: ";
+  struct Caso {
+    const char* nombre;
+    bool ecodex;
+    std::string accion, errorExt;
+  };
+  const Caso casos[] = {
+      {"Ecodex en UTF-16", true,
+       R"({"tipo": "hacer_y_cuerpo", "codificacion": "utf-16", "cuerpo": )" +
+           JsonTexto("<?xml version=\"1.0\" encoding=\"utf-16\"?>" + sobre + falla) + "}",
+       "Ecodex: " + ilegible + "UTF-16LE); se espera UTF-8"},
+      {"Ecodex en UTF-16 sin marca", true,
+       R"({"tipo": "hacer_y_cuerpo", "codificacion": "utf-16-be", "cuerpo": )" + JsonTexto(sobre + falla) + "}",
+       "Ecodex: " + ilegible + "UTF-16BE); se espera UTF-8"},
+      {"Ecodex declara ISO-8859-1", true,
+       R"({"tipo": "hacer_y_cuerpo", "cuerpo": )" +
+           JsonTexto("<?xml version='1.0' encoding='ISO-8859-1'?>" + sobre + falla) + "}",
+       "Ecodex: " + ilegible + "ISO-8859-1); se espera UTF-8"},
+      {"Ecodex con un byte nulo", true,
+       R"({"tipo": "hacer_y_cuerpo", "cuerpo": )" + JsonTexto(sobre + std::string(1, '\0') + falla) + "}",
+       "Ecodex: El PAC respondio con bytes nulos; no es un texto UTF-8"},
+      {"Ecodex con cien mil atributos en el sobre", true,
+       R"({"tipo": "hacer_y_cuerpo", "cuerpo": )" +
+           JsonTexto("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"" + atributos + "/>") + "}",
+       "Ecodex: " + forma + "un elemento trae mas de 64 atributos"},
+      {"Ecodex anidado de mas", true, R"({"tipo": "hacer_y_cuerpo", "cuerpo": )" + JsonTexto(sobre + anidado) + "}",
+       "Ecodex: " + forma + "los elementos se anidan en mas de 32 niveles"},
+      {"Ecodex con cien mil atributos en el timbre", true, RespuestaEcodex("RespuestaTimbraXML", inflado),
+       "Ecodex: El PAC no devolvio un timbre valido para este CFDI: el CFDI devuelto no se puede leer: un elemento "
+       "trae mas de 64 atributos"},
+      {"Comercio Digital en UTF-16", false,
+       R"({"tipo": "hacer_y_cuerpo", "codificacion": "utf-16", "encabezados": {"codigo": "301", "errmsg": "XML mal formado"}, "cuerpo": )" +
+           JsonTexto(TextoDelTimbre(timbrado)) + "}",
+       "Comercio Digital: " + ilegible + "UTF-16LE); se espera UTF-8"},
+      {"Comercio Digital con cien mil atributos en el timbre", false,
+       R"({"tipo": "hacer_y_cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" +
+           JsonTexto(TextoDelTimbre(inflado)) + "}",
+       "Comercio Digital: " + forma + "un elemento trae mas de 64 atributos"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ecodex_->Reiniciar();
+    cd_->Reiniciar();
+    const std::string job = JobTimbrado(c.ecodex ? "ECODEX" : "COMERCIODIGITAL", "Mensajes=Off\r\n");
+    const std::string sellado = CarpetaDePrueba::Leer(xml_);
+    (c.ecodex ? *ecodex_ : *cd_).Programar(c.ecodex ? "TimbraXML" : "timbrar", c.accion, 1);
+    const Salida s = Timbrar(job);
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.errorExt, c.errorExt);
+    const std::string escrito = CarpetaDePrueba::Leer(job);
+    EXPECT_EQ(escrito.find('\0'), std::string::npos);
+    EXPECT_EQ(escrito.find("Envelope"), std::string::npos) << escrito;
+    EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), c.errorExt);
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado);
+    EXPECT_EQ((c.ecodex ? *cd_ : *ecodex_).Cuenta(c.ecodex ? "timbrar" : "TimbraXML"), 0);
+  }
+}
