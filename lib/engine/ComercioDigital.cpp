@@ -178,7 +178,12 @@ bool TimbrarComercioDigital(ModoServicio modo, const std::string& comprobante, c
       if (!r.enviada) f = pac::FalloTimbrado::NoEnviado;
       return false;
     }
-    if (RespuestaTimbradoCD(r.encabezados, r.cuerpo, datos.sello, texto, r.estado)) return true;
+    if (RespuestaTimbradoCD(r.encabezados, r.cuerpo, datos.sello, texto, r.estado)) {
+      // The call's time-out covers reading and checking the answer, not only receiving it.
+      if (!cliente.Vencido()) return true;
+      texto = "Error de Conexion: se agoto el tiempo de espera al revisar la respuesta del PAC";
+      return false;
+    }
     // A refusal is the protocol's result code with its message, without a stamp in the body;
     // 307 ("already stamped") means a stamp exists.
     const std::string codigo = Encabezado(r.encabezados, "codigo");

@@ -1,6 +1,7 @@
 #include "engine/Ecodex.h"
 
 #include <cctype>
+#include <chrono>
 #include <map>
 
 #include "engine/RevisionTimbrado.h"
@@ -133,9 +134,9 @@ std::string BaseUrl(const AjustesEcodex& a, ModoServicio modo, int conjunto) {
 int Clasificar(const RespuestaHttp& r, std::string& respuesta) {
   const std::string cruda = respuesta;
   const int clase = TEcodexEngine::ClasificarRespuesta(respuesta);
-  // Nor is an envelope that no rule read: its markup is no message for a person.
+  // Nor is a SOAP envelope that no rule read: its markup is no message for a person.
   if (clase == 0 && !cruda.empty() && respuesta == cruda &&
-      (r.estado < 200 || r.estado > 299 || cruda.find('<') != std::string::npos))
+      (r.estado < 200 || r.estado > 299 || cruda.find("Envelope") != std::string::npos))
     respuesta = pac::RespuestaSinMensaje(r.estado, cruda);
   return clase;
 }
@@ -145,13 +146,15 @@ int Clasificar(const RespuestaHttp& r, std::string& respuesta) {
 // `fallo` tells how far the operation's own request got when it brought no answer of its class.
 int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
                 const std::string& transaccionToken, std::map<std::string, std::string> valores,
-                const std::string& integrador, std::string& texto, pac::FalloTimbrado& fallo) {
+                const std::string& integrador, std::string& texto, pac::FalloTimbrado& fallo,
+                std::chrono::steady_clock::time_point* limite) {
   texto = kDesconocido;
   // Until the operation's request is sent (the token's exchange is a request of its own).
   fallo = pac::FalloTimbrado::NoEnviado;
   const AjustesSelvar ajustes = CargarAjustesSelvar();
   const std::string base = BaseUrl(ajustes.ecodex, modo, op.conjunto);
   HttpCliente cliente(ajustes.http);
+  if (limite) *limite = cliente.Limite();
 
   const std::string cuerpoToken =
       Cuerpo(kSolicitudToken, {{"RFC", XMLEscape(rfc)}, {"TransaccionID", XMLEscape(transaccionToken)}});
@@ -200,10 +203,11 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
 // reference the classifier cannot read) is a failure like any other, never an escape.
 bool Operar(ModoServicio modo, const Operacion& op, const std::string& rfc, const std::string& transaccionToken,
             const std::map<std::string, std::string>& valores, const std::string& integrador, std::string& texto,
-            int* clase = nullptr, pac::FalloTimbrado* fallo = nullptr) {
+            int* clase = nullptr, pac::FalloTimbrado* fallo = nullptr,
+            std::chrono::steady_clock::time_point* limite = nullptr) {
   pac::FalloTimbrado f = pac::FalloTimbrado::Incierto;
   try {
-    const int c = Intercambio(modo, op, rfc, transaccionToken, valores, integrador, texto, f);
+    const int c = Intercambio(modo, op, rfc, transaccionToken, valores, integrador, texto, f, limite);
     if (clase) *clase = c;
     if (fallo) *fallo = f;
     return c == op.claseEsperada;
@@ -291,7 +295,9 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   const std::map<std::string, std::string> valores{{"DatosXML", XMLEscape(envio)},
                                                    {"RFC", XMLEscape(datos.rfcEmisor)},
                                                    {"TransaccionID", XMLEscape(transaccionID)}};
-  if (!Operar(modo, kTimbrado, datos.rfcEmisor, transaccionID, valores, integrador, texto, nullptr, &f)) return false;
+  std::chrono::steady_clock::time_point limite{};
+  if (!Operar(modo, kTimbrado, datos.rfcEmisor, transaccionID, valores, integrador, texto, nullptr, &f, &limite))
+    return false;
   // From here a stamp exists at the provider, whether or not it is taken.
   f = pac::FalloTimbrado::Incierto;
 
@@ -326,6 +332,12 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   if (!motivo.empty()) {
     if (timbrado) timbrado->Close();
     texto = std::string(pac::kTimbreNoValido) + ": " + motivo;
+    return false;
+  }
+  // The call's time-out covers reading and checking the answer, not only receiving it.
+  if (std::chrono::steady_clock::now() > limite) {
+    if (timbrado) timbrado->Close();
+    texto = "Error de Conexion: se agoto el tiempo de espera al revisar la respuesta del PAC";
     return false;
   }
   comprobante = datos.tieneAddenda ? pac::ReinsertarAddenda(texto, comprobante) : texto;

@@ -1132,6 +1132,9 @@ TEST_F(TrabajosPAC, UnaRespuestaIlegibleDiceQueEsYNoLlegaAlJob) {
        "Ecodex: " + forma + "un elemento trae mas de 64 atributos"},
       {"Ecodex anidado de mas", true, R"({"tipo": "hacer_y_cuerpo", "cuerpo": )" + JsonTexto(sobre + anidado) + "}",
        "Ecodex: " + forma + "los elementos se anidan en mas de 32 niveles"},
+      {"Ecodex con un sobre que nada dice", true,
+       R"({"tipo": "hacer_y_cuerpo", "cuerpo": )" + JsonTexto(sobre + "<Otra/></s:Body></s:Envelope>") + "}",
+       "Ecodex: El PAC respondio sin timbre ni mensaje de error (HTTP 200)"},
       {"Ecodex con cien mil atributos en el timbre", true, RespuestaEcodex("RespuestaTimbraXML", inflado),
        "Ecodex: El PAC no devolvio un timbre valido para este CFDI: el CFDI devuelto no se puede leer: un elemento "
        "trae mas de 64 atributos"},
@@ -1161,4 +1164,23 @@ TEST_F(TrabajosPAC, UnaRespuestaIlegibleDiceQueEsYNoLlegaAlJob) {
     EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado);
     EXPECT_EQ((c.ecodex ? *cd_ : *ecodex_).Cuenta(c.ecodex ? "timbrar" : "TimbraXML"), 0);
   }
+}
+
+// The total time-out bounds the whole call: the token's exchange and the stamping request share it,
+// instead of each getting it whole.
+TEST_F(TrabajosPAC, LosIntercambiosDeUnaLlamadaCompartenSuTiempoLimite) {
+  ajustes_.segundosTotal = 3;
+  ajustes_.comercioDigital.clear();
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
+  ecodex_->Programar("ObtenerToken", R"({"tipo": "lento", "segundos": 2})", 1);
+  ecodex_->Programar("TimbraXML", R"({"tipo": "lento", "segundos": 2})", 1);
+  const std::string job = JobTimbrado("ECODEX", "Mensajes=Off\r\n");
+  const std::string sellado = CarpetaDePrueba::Leer(xml_);
+  const auto inicio = std::chrono::steady_clock::now();
+  const Salida s = Timbrar(job);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 3.0 + 1.5);
+  EXPECT_EQ(s.codigo, 7);
+  EXPECT_EQ(s.errorExt.rfind("Ecodex: Error de Conexion: ", 0), 0u) << s.errorExt;
+  EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado);
+  ecodex_->Esperar();
 }
