@@ -53,8 +53,10 @@ std::string MotivoFormaExcesiva(std::string_view t) {
           break;  // not well formed: the parser says so
         }
       }
-      if (!vacio && ++profundidad > kMaxProfundidad)
+      // An empty element stands one level down too, without staying there.
+      if (profundidad + 1 > kMaxProfundidad)
         return "los elementos se anidan en mas de " + std::to_string(kMaxProfundidad) + " niveles";
+      if (!vacio) ++profundidad;
       i = k < t.size() && t[k] == '>' ? k + 1 : k;
     }
   }

@@ -1184,3 +1184,27 @@ TEST_F(TrabajosPAC, LosIntercambiosDeUnaLlamadaCompartenSuTiempoLimite) {
   EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado);
   ecodex_->Esperar();
 }
+
+// The job's own XML file is outside input too: one beyond a CFDI's shape is refused before the
+// parser could spend a quadratic time on it, and nothing is sent.
+TEST_F(TrabajosPAC, UnCFDIFueraDeLaFormaDeUnCFDINoSeCarga) {
+  std::string atributos;
+  for (int i = 0; i < 100000; ++i) atributos += " a" + std::to_string(i) + "=\"1\"";
+  std::string anidado;
+  for (int i = 0; i < 100; ++i) anidado += "<x:e xmlns:x=\"urn:x\">";
+  for (int i = 0; i < 100; ++i) anidado += "</x:e>";
+  const std::string job = JobTimbrado("ECODEX", "Mensajes=Off\r\n");
+  const std::string sellado = CarpetaDePrueba::Leer(xml_);
+  for (const std::string& cfdi :
+       {selvar::pac::Reemplazar(sellado, "<cfdi:Emisor ", "<cfdi:Emisor" + atributos + " "),
+        selvar::pac::Reemplazar(sellado, "</cfdi:Comprobante>", "<cfdi:Addenda>" + anidado + "</cfdi:Addenda></cfdi:Comprobante>")}) {
+    ASSERT_NE(cfdi, sellado);
+    CarpetaDePrueba::Escribir(xml_, cfdi);
+    const Salida s = Timbrar(job);
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.errorExt, "No fue posible cargar el CFDI para timbrar");
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), cfdi);
+  }
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML") + ecodex_->Cuenta("ObtenerToken"), 0);
+  EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
+}
