@@ -186,7 +186,7 @@ std::string MotivoRespuestaIlegible(const std::string& cuerpo) {
     return "El PAC respondio en una codificacion que no se acepta (" + codificacion + "); se espera UTF-8";
   if (cuerpo.find('\0') != std::string::npos) return "El PAC respondio con bytes nulos; no es un texto UTF-8";
   const std::string forma = xml::MotivoFormaExcesiva(cuerpo);
-  if (!forma.empty()) return "La respuesta del PAC no se puede leer: " + forma;
+  if (!forma.empty()) return "El PAC respondio con una forma que ningun CFDI tiene: " + forma;
   return "";
 }
 

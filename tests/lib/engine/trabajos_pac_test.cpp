@@ -1105,7 +1105,7 @@ TEST_F(TrabajosPAC, UnaRespuestaIlegibleDiceQueEsYNoLlegaAlJob) {
   const std::string inflado = selvar::pac::Reemplazar(timbrado, " Version=\"1.1\"", atributos + " Version=\"1.1\"");
 
   const std::string ilegible = "El PAC respondio en una codificacion que no se acepta (";
-  const std::string forma = "La respuesta del PAC no se puede leer: ";
+  const std::string forma = "El PAC respondio con una forma que ningun CFDI tiene: ";
   struct Caso {
     const char* nombre;
     bool ecodex;
