@@ -378,13 +378,14 @@ bool TEcodexEngine::EstatusCuenta(ModoServicio modo, const std::string& rfc, con
 
 bool TEcodexEngine::ObtenerComprobante(ModoServicio modo, const std::string& rfc, const std::string& transaccionID,
                                        const std::string& transaccionOriginal, const std::string& integrador,
-                                       const std::string& uuid, std::string& texto) {
+                                       const std::string& uuid, std::string& texto,
+                                       std::chrono::steady_clock::time_point* limite) {
   return Operar(modo, kDescarga, rfc, kTransaccionFija,
                 {{"RFC", XMLEscape(rfc)},
                  {"TransaccionID", XMLEscape(transaccionID)},
                  {"TransaccionOriginal", XMLEscape(transaccionOriginal)},
                  {"UUID", XMLEscape(uuid)}},
-                integrador, texto);
+                integrador, texto, nullptr, nullptr, limite);
 }
 
 TEcodexEngine& EcodexEngine() {
