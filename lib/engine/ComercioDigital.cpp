@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "engine/CancelaSAT.h"
+#include "engine/RevisionTimbrado.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdUtils.h"
 #include "platform/AjustesSelvar.h"
@@ -101,6 +102,11 @@ std::string InterpretarRespuestaCD(const std::string& r) {
 
 bool RespuestaTimbradoCD(const std::vector<std::string>& encabezados, const std::string& cuerpo,
                          const std::string& sello, std::string& texto, long estado) {
+  // Nothing of a body in another encoding, or beyond the shape that keeps reading it linear, is read.
+  if (const std::string ilegible = pac::MotivoRespuestaIlegible(cuerpo); !ilegible.empty()) {
+    texto = ilegible;
+    return false;
+  }
   const std::string respuesta = LineasCRLF(cuerpo);
   const bool aceptado = Contiene(respuesta, "TimbreFiscalDigital") || Encabezado(encabezados, "codigo") == "000";
   const std::string errmsg = Encabezado(encabezados, "errmsg");
@@ -109,10 +115,21 @@ bool RespuestaTimbradoCD(const std::vector<std::string>& encabezados, const std:
     texto = errmsg.empty() ? pac::RespuestaSinMensaje(estado, respuesta) : errmsg;
     return false;
   }
-  // A success without a stamp for this very seal is a refusal, reported with what the
-  // provider said.
-  if (sello.empty() || pac::SelloCFDDeTimbre(respuesta) != sello) {
-    texto = errmsg.empty() ? "El PAC de Respaldo no devolvio un timbre valido para este CFDI" : errmsg;
+  // A success is the stamp of this very seal, in the tax authority's form and nothing else.
+  // Whether this provider is the main one or the backup, the job's prefix says.
+  std::string motivo;
+  const std::string selloTimbre = pac::SelloCFDDeTimbre(respuesta);
+  if (selloTimbre.empty()) {
+    if (Contiene(respuesta, "TimbreFiscalDigital")) motivo = pac::MotivoTimbreSolo(respuesta);
+    if (motivo.empty()) motivo = "la respuesta no trae timbre";
+  } else if (sello.empty() || selloTimbre != sello) {
+    motivo = "el timbre no es del sello del CFDI enviado";
+  } else {
+    motivo = pac::MotivoTimbreSolo(respuesta);
+  }
+  if (!motivo.empty()) {
+    texto = std::string(pac::kTimbreNoValido) + ": " + motivo;
+    if (!errmsg.empty() && errmsg.find('<') == std::string::npos) texto += " (" + errmsg + ")";
     return false;
   }
   texto = respuesta;
@@ -120,6 +137,10 @@ bool RespuestaTimbradoCD(const std::vector<std::string>& encabezados, const std:
 }
 
 bool RespuestaCancelacionCD(const std::string& cuerpo, std::string& texto) {
+  if (const std::string ilegible = pac::MotivoRespuestaIlegible(cuerpo); !ilegible.empty()) {
+    texto = ilegible;
+    return false;
+  }
   const std::string respuesta = LineasCRLF(cuerpo);
   texto = InterpretarRespuestaCD(respuesta);
   return Contiene(respuesta, "<EstatusUUID>201") || Contiene(respuesta, "<EstatusUUID>202");
@@ -157,13 +178,20 @@ bool TimbrarComercioDigital(ModoServicio modo, const std::string& comprobante, c
       if (!r.enviada) f = pac::FalloTimbrado::NoEnviado;
       return false;
     }
-    if (RespuestaTimbradoCD(r.encabezados, r.cuerpo, datos.sello, texto, r.estado)) return true;
+    if (RespuestaTimbradoCD(r.encabezados, r.cuerpo, datos.sello, texto, r.estado)) {
+      // The call's time-out covers reading and checking the answer, not only receiving it.
+      if (!cliente.Vencido()) return true;
+      texto = "Error de Conexion: se agoto el tiempo de espera al revisar la respuesta del PAC";
+      return false;
+    }
     // A refusal is the protocol's result code with its message, without a stamp in the body;
     // 307 ("already stamped") means a stamp exists.
     const std::string codigo = Encabezado(r.encabezados, "codigo");
     const std::string errmsg = Encabezado(r.encabezados, "errmsg");
+    // A body that could not be read could hide a stamp.
     if (!codigo.empty() && codigo != "000" && codigo != "307" && !errmsg.empty() && !pac::TextoYaTimbrado(errmsg) &&
-        errmsg.find('<') == std::string::npos && !Contiene(r.cuerpo, "TimbreFiscalDigital"))
+        errmsg.find('<') == std::string::npos && !Contiene(r.cuerpo, "TimbreFiscalDigital") &&
+        pac::MotivoRespuestaIlegible(r.cuerpo).empty())
       f = pac::FalloTimbrado::Rechazo;
     return false;
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "engine/Ecodex.h"
 
 #include <cctype>
+#include <chrono>
 #include <map>
 
 #include "engine/RevisionTimbrado.h"
@@ -133,7 +134,9 @@ std::string BaseUrl(const AjustesEcodex& a, ModoServicio modo, int conjunto) {
 int Clasificar(const RespuestaHttp& r, std::string& respuesta) {
   const std::string cruda = respuesta;
   const int clase = TEcodexEngine::ClasificarRespuesta(respuesta);
-  if (clase == 0 && !cruda.empty() && respuesta == cruda && (r.estado < 200 || r.estado > 299))
+  // Nor is a SOAP envelope that no rule read: its markup is no message for a person.
+  if (clase == 0 && !cruda.empty() && respuesta == cruda &&
+      (r.estado < 200 || r.estado > 299 || cruda.find("Envelope") != std::string::npos))
     respuesta = pac::RespuestaSinMensaje(r.estado, cruda);
   return clase;
 }
@@ -143,13 +146,15 @@ int Clasificar(const RespuestaHttp& r, std::string& respuesta) {
 // `fallo` tells how far the operation's own request got when it brought no answer of its class.
 int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
                 const std::string& transaccionToken, std::map<std::string, std::string> valores,
-                const std::string& integrador, std::string& texto, pac::FalloTimbrado& fallo) {
+                const std::string& integrador, std::string& texto, pac::FalloTimbrado& fallo,
+                std::chrono::steady_clock::time_point* limite) {
   texto = kDesconocido;
   // Until the operation's request is sent (the token's exchange is a request of its own).
   fallo = pac::FalloTimbrado::NoEnviado;
   const AjustesSelvar ajustes = CargarAjustesSelvar();
   const std::string base = BaseUrl(ajustes.ecodex, modo, op.conjunto);
   HttpCliente cliente(ajustes.http);
+  if (limite) *limite = cliente.Limite();
 
   const std::string cuerpoToken =
       Cuerpo(kSolicitudToken, {{"RFC", XMLEscape(rfc)}, {"TransaccionID", XMLEscape(transaccionToken)}});
@@ -157,6 +162,12 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
                                  {std::string("SOAPAction: \"") + kNs + "/Seguridad/ObtenerToken\""});
   if (!r.completa) {
     texto = "Error de Conexion: " + r.error;
+    return -1;
+  }
+  // Nothing of an answer in another encoding, or beyond the shape that keeps reading it linear,
+  // is read.
+  if (const std::string ilegible = pac::MotivoRespuestaIlegible(r.cuerpo); !ilegible.empty()) {
+    texto = ilegible;
     return -1;
   }
   std::string respuesta = LineasCRLF(r.cuerpo);
@@ -173,6 +184,11 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
     fallo = r.enviada ? pac::FalloTimbrado::Incierto : pac::FalloTimbrado::NoEnviado;
     return -1;
   }
+  if (const std::string ilegible = pac::MotivoRespuestaIlegible(r.cuerpo); !ilegible.empty()) {
+    texto = ilegible;
+    fallo = pac::FalloTimbrado::Incierto;
+    return -1;
+  }
   respuesta = LineasCRLF(r.cuerpo);
   const bool esFalla = Contiene(respuesta, "<faultstring");
   const int clase = Clasificar(r, respuesta);
@@ -187,10 +203,11 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
 // reference the classifier cannot read) is a failure like any other, never an escape.
 bool Operar(ModoServicio modo, const Operacion& op, const std::string& rfc, const std::string& transaccionToken,
             const std::map<std::string, std::string>& valores, const std::string& integrador, std::string& texto,
-            int* clase = nullptr, pac::FalloTimbrado* fallo = nullptr) {
+            int* clase = nullptr, pac::FalloTimbrado* fallo = nullptr,
+            std::chrono::steady_clock::time_point* limite = nullptr) {
   pac::FalloTimbrado f = pac::FalloTimbrado::Incierto;
   try {
-    const int c = Intercambio(modo, op, rfc, transaccionToken, valores, integrador, texto, f);
+    const int c = Intercambio(modo, op, rfc, transaccionToken, valores, integrador, texto, f, limite);
     if (clase) *clase = c;
     if (fallo) *fallo = f;
     return c == op.claseEsperada;
@@ -278,7 +295,9 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   const std::map<std::string, std::string> valores{{"DatosXML", XMLEscape(envio)},
                                                    {"RFC", XMLEscape(datos.rfcEmisor)},
                                                    {"TransaccionID", XMLEscape(transaccionID)}};
-  if (!Operar(modo, kTimbrado, datos.rfcEmisor, transaccionID, valores, integrador, texto, nullptr, &f)) return false;
+  std::chrono::steady_clock::time_point limite{};
+  if (!Operar(modo, kTimbrado, datos.rfcEmisor, transaccionID, valores, integrador, texto, nullptr, &f, &limite))
+    return false;
   // From here a stamp exists at the provider, whether or not it is taken.
   f = pac::FalloTimbrado::Incierto;
 
@@ -297,7 +316,11 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   }
   std::string motivo;
   if (sello.empty()) {
-    motivo = "el CFDI devuelto no trae timbre";
+    // What is wrong with the stamp, when there is one.
+    motivo = timbrado && timbrado->Active() ? pac::MotivoTimbreEnComprobante(timbrado->dom()->doc())
+                                            : pac::MotivoTimbreEnComprobante(texto);
+    if (motivo.empty() || motivo == "el CFDI devuelto no trae exactamente un timbre")
+      motivo = "el CFDI devuelto no trae timbre";
   } else if (sello != datos.sello) {
     motivo = "el timbre no es del sello del CFDI enviado";
   } else {
@@ -309,6 +332,12 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   if (!motivo.empty()) {
     if (timbrado) timbrado->Close();
     texto = std::string(pac::kTimbreNoValido) + ": " + motivo;
+    return false;
+  }
+  // The call's time-out covers reading and checking the answer, not only receiving it.
+  if (std::chrono::steady_clock::now() > limite) {
+    if (timbrado) timbrado->Close();
+    texto = "Error de Conexion: se agoto el tiempo de espera al revisar la respuesta del PAC";
     return false;
   }
   comprobante = datos.tieneAddenda ? pac::ReinsertarAddenda(texto, comprobante) : texto;
@@ -349,13 +378,14 @@ bool TEcodexEngine::EstatusCuenta(ModoServicio modo, const std::string& rfc, con
 
 bool TEcodexEngine::ObtenerComprobante(ModoServicio modo, const std::string& rfc, const std::string& transaccionID,
                                        const std::string& transaccionOriginal, const std::string& integrador,
-                                       const std::string& uuid, std::string& texto) {
+                                       const std::string& uuid, std::string& texto,
+                                       std::chrono::steady_clock::time_point* limite) {
   return Operar(modo, kDescarga, rfc, kTransaccionFija,
                 {{"RFC", XMLEscape(rfc)},
                  {"TransaccionID", XMLEscape(transaccionID)},
                  {"TransaccionOriginal", XMLEscape(transaccionOriginal)},
                  {"UUID", XMLEscape(uuid)}},
-                integrador, texto);
+                integrador, texto, nullptr, nullptr, limite);
 }
 
 TEcodexEngine& EcodexEngine() {

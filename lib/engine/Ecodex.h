@@ -3,6 +3,7 @@
 // security token first and proves itself with the SHA-1 of the integrator identifier and that
 // token. No operation throws: each returns true or false and leaves its text in `texto`.
 
+#include <chrono>
 #include <string>
 
 #include "engine/ModoServicio.h"
@@ -44,9 +45,12 @@ class TEcodexEngine {
                        const std::string& uuid, std::string& texto);
   bool EstatusCuenta(ModoServicio modo, const std::string& rfc, const std::string& transaccionID,
                      const std::string& integrador, std::string& texto);
+  // With `limite`, the moment by which the caller's checks of the document are due: the call's
+  // total time-out covers them too.
   bool ObtenerComprobante(ModoServicio modo, const std::string& rfc, const std::string& transaccionID,
                           const std::string& transaccionOriginal, const std::string& integrador,
-                          const std::string& uuid, std::string& texto);
+                          const std::string& uuid, std::string& texto,
+                          std::chrono::steady_clock::time_point* limite = nullptr);
 };
 
 // The one client object of the library.

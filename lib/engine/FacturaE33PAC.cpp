@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <chrono>
 #include <stdexcept>
 
 #include "engine/ComercioDigital.h"
@@ -327,11 +328,15 @@ void ProcesoRecuperarCFD(const std::string& rutaJob) {
   const std::string uuid = LeerValorIni(ini, "Ecodex", "UUID", false);
   const std::string rfc = LeerValorIni(ini, "Ecodex", "RFC", true);
   std::string t;
-  if (!EcodexEngine().ObtenerComprobante(modo, rfc, kTransaccionFija, transaccion, IntegradorEcodex(modo), uuid, t))
+  std::chrono::steady_clock::time_point limite{};
+  if (!EcodexEngine().ObtenerComprobante(modo, rfc, kTransaccionFija, transaccion, IntegradorEcodex(modo), uuid, t,
+                                         &limite))
     RaiseError(kErrorGeneral, t);
   // Nothing was sent to compare with: the document must at least be sealed and stamped as itself.
   const std::string motivo = pac::MotivoDescargaInvalida(t);
   if (!motivo.empty()) RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": " + motivo);
+  if (std::chrono::steady_clock::now() > limite)
+    RaiseError(kErrorGeneral, "Error de Conexion: se agoto el tiempo de espera al revisar la respuesta del PAC");
   WriteLog("CFDI recibido, se va a grabar a disco");
   const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
   GuardarEnDestino(ini, destino, [&] { SaveTextFile(destino, t); });

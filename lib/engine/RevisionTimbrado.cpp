@@ -14,6 +14,7 @@
 #include "engine/TransformacionSAT.h"
 #include "engine/cfdCryptoUtils.h"
 #include "engine/cfdUtils.h"
+#include "model/FormaXml.h"
 
 namespace selvar::pac {
 
@@ -147,27 +148,76 @@ bool Iguales(xmlNode* a, xmlNode* b, bool enviadoConComplemento, int& timbres) {
   return true;
 }
 
-int TimbresEnComplemento(xmlNode* raiz) {
-  int n = 0;
-  for (xmlNode* c = raiz->children; c; c = c->next)
-    if (Es(c, kNsCFDI, "Complemento"))
-      for (xmlNode* t = c->children; t; t = t->next) n += Es(t, kNsTFD, "TimbreFiscalDigital") ? 1 : 0;
-  return n;
+// Every stamp anywhere in the document, counted, and the first one met.
+void BuscarTimbres(xmlNode* n, int& cuantos, xmlNode*& primero) {
+  for (xmlNode* c = n->children; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    if (Es(c, kNsTFD, "TimbreFiscalDigital")) {
+      if (++cuantos == 1) primero = c;
+    }
+    BuscarTimbres(c, cuantos, primero);
+  }
 }
 
-xmlNode* Timbre(xmlNode* raiz) {
-  for (xmlNode* c = raiz->children; c; c = c->next)
-    if (Es(c, kNsCFDI, "Complemento"))
-      for (xmlNode* t = c->children; t; t = t->next)
-        if (Es(t, kNsTFD, "TimbreFiscalDigital")) return t;
-  return nullptr;
+// An attribute's name as a reason may show it: short, and only plain characters.
+std::string NombreLegible(const xmlAttr* a) {
+  std::string nombre;
+  if (a->ns && a->ns->prefix) nombre = Texto(a->ns->prefix) + ":";
+  nombre += Texto(a->name);
+  std::string s;
+  for (char c : nombre.substr(0, 40)) s += (c >= 0x21 && c <= 0x7e) ? c : '?';
+  return nombre.size() > 40 ? s + "..." : s;
+}
+
+const char* const kAtributosTimbre[] = {"Version",  "UUID",     "FechaTimbrado",    "RfcProvCertif",
+                                        "Leyenda",  "SelloCFD", "NoCertificadoSAT", "SelloSAT"};
+
+// The stamp document: the tax authority's TimbreFiscalDigital 1.1 element as its schema defines it.
+std::string MotivoFormaTimbre(const xmlNode* t) {
+  if (!Es(t, kNsTFD, "TimbreFiscalDigital")) return "no es un TimbreFiscalDigital";
+  const bool conVersion = xmlHasNsProp(t, BAD_CAST "Version", nullptr) != nullptr;
+  if ((!conVersion && xmlHasNsProp(t, BAD_CAST "version", nullptr)) || (conVersion && Atributo(t, "Version") != "1.1"))
+    return "el timbre no es de la version 1.1";
+  for (const xmlAttr* a = t->properties; a; a = a->next) {
+    bool conocido = false;
+    if (!a->ns) {
+      for (const char* nombre : kAtributosTimbre) conocido |= xmlStrEqual(a->name, BAD_CAST nombre) != 0;
+    } else {
+      conocido = xmlStrEqual(a->ns->href, BAD_CAST kNsXSI) && xmlStrEqual(a->name, BAD_CAST "schemaLocation");
+    }
+    if (!conocido) return "el timbre trae el atributo " + NombreLegible(a) + ", que no es del TimbreFiscalDigital 1.1";
+  }
+  for (const char* nombre : kAtributosTimbre) {
+    if (std::string(nombre) == "Leyenda") continue;
+    if (!xmlHasNsProp(t, BAD_CAST nombre, nullptr)) return std::string("al timbre le falta el atributo ") + nombre;
+  }
+  for (const xmlNode* c = t->children; c; c = c->next) {
+    if (c->type == XML_ELEMENT_NODE) return "el timbre trae elementos dentro";
+    if (c->type != XML_COMMENT_NODE) return "el timbre trae texto dentro";
+  }
+  return "";
+}
+
+// Exactly one stamp in the whole document, in the root's one Complemento, in its schema's form.
+std::string MotivoUbicacionTimbre(xmlNode* raiz, xmlNode*& timbre) {
+  int cuantos = 0;
+  timbre = nullptr;
+  BuscarTimbres(raiz, cuantos, timbre);
+  if (cuantos != 1) return "el CFDI devuelto no trae exactamente un timbre";
+  int complementos = 0;
+  for (xmlNode* c = raiz->children; c; c = c->next) complementos += Es(c, kNsCFDI, "Complemento") ? 1 : 0;
+  if (complementos != 1) return "el CFDI devuelto trae " + std::to_string(complementos) + " nodos Complemento";
+  if (!EsComplementoDeRaiz(timbre->parent)) return "el timbre no esta en el Complemento del CFDI";
+  return MotivoFormaTimbre(timbre);
 }
 
 // The stamp is of this document's seal, and the seal verifies with the document's certificate.
 std::string RevisarSelloYTimbre(xmlDoc* documento, xmlNode* raiz) {
-  if (TimbresEnComplemento(raiz) != 1) return "el CFDI devuelto no trae exactamente un timbre";
+  xmlNode* timbre = nullptr;
+  const std::string forma = MotivoUbicacionTimbre(raiz, timbre);
+  if (!forma.empty()) return forma;
   const std::string sello = Atributo(raiz, "Sello");
-  if (sello.empty() || Atributo(Timbre(raiz), "SelloCFD") != sello) return "el timbre no es del sello de este CFDI";
+  if (sello.empty() || Atributo(timbre, "SelloCFD") != sello) return "el timbre no es del sello de este CFDI";
   std::vector<unsigned char> firma;
   if (!Base64ToBytes(sello, firma) || firma.empty()) return "el sello del CFDI devuelto no es legible";
   try {
@@ -188,7 +238,7 @@ using Doc = std::unique_ptr<xmlDoc, LiberarDoc>;
 
 // Outside input: no network, no document type (its entities could multiply the text).
 Doc Analizar(const std::string& xml) {
-  if (xml.empty() || xml.size() > 0x7fffffff || TieneDTD(xml)) return nullptr;
+  if (xml.empty() || xml.size() > 0x7fffffff || TieneDTD(xml) || !xml::MotivoFormaExcesiva(xml).empty()) return nullptr;
   Doc d(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (d && (d->intSubset || d->extSubset)) return nullptr;
@@ -209,6 +259,8 @@ std::string MotivoTimbradoAjeno(const std::string& enviado, const std::string& t
 }
 
 std::string MotivoDescargaInvalida(const std::string& timbrado) {
+  const std::string forma = xml::MotivoFormaExcesiva(timbrado);
+  if (!forma.empty()) return "lo descargado no se puede leer: " + forma;
   const Doc d = Analizar(timbrado);
   return MotivoDescargaInvalida(d.get());
 }
@@ -223,6 +275,30 @@ std::string MotivoTimbradoAjeno(xmlDoc* enviado, xmlDoc* timbrado) {
   if (!Iguales(a, b, conComplemento, timbres)) return "el CFDI devuelto no es el que se envio";
   if (timbres != 1) return "el CFDI devuelto no trae exactamente un timbre";
   return RevisarSelloYTimbre(timbrado, b);
+}
+
+std::string MotivoTimbreEnComprobante(xmlDoc* timbrado) {
+  xmlNode* raiz = RaizCFDI33(timbrado);
+  if (!raiz) return "el PAC no devolvio un CFDI 3.3";
+  xmlNode* timbre = nullptr;
+  return MotivoUbicacionTimbre(raiz, timbre);
+}
+
+std::string MotivoTimbreEnComprobante(const std::string& timbrado) {
+  const std::string forma = xml::MotivoFormaExcesiva(timbrado);
+  if (!forma.empty()) return "el CFDI devuelto no se puede leer: " + forma;
+  const Doc d = Analizar(timbrado);
+  return MotivoTimbreEnComprobante(d.get());
+}
+
+std::string MotivoTimbreSolo(const std::string& xmlTimbre) {
+  const std::string forma = xml::MotivoFormaExcesiva(xmlTimbre);
+  if (!forma.empty()) return "el timbre no se puede leer: " + forma;
+  const Doc d = Analizar(xmlTimbre);
+  xmlNode* raiz = d ? xmlDocGetRootElement(d.get()) : nullptr;
+  if (!raiz) return "el timbre devuelto no es XML";
+  const std::string motivo = MotivoFormaTimbre(raiz);
+  return motivo == "no es un TimbreFiscalDigital" ? "lo devuelto no es un TimbreFiscalDigital" : motivo;
 }
 
 std::string MotivoDescargaInvalida(xmlDoc* timbrado) {

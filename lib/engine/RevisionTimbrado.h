@@ -23,6 +23,14 @@ std::string MotivoTimbradoAjeno(_xmlDoc* enviado, _xmlDoc* timbrado);
 // document's own certificate.
 std::string MotivoDescargaInvalida(_xmlDoc* timbrado);
 
+// Why the stamp in a stamped CFDI is not taken: not exactly one TimbreFiscalDigital in the whole
+// document, not in the root's single Complemento, or not in the form of its 1.1 schema (exactly
+// its attributes, the required ones present, no content). Empty when it is taken.
+std::string MotivoTimbreEnComprobante(_xmlDoc* timbrado);
+std::string MotivoTimbreEnComprobante(const std::string& timbrado);
+// The same form for a stamp given alone (its root the TimbreFiscalDigital).
+std::string MotivoTimbreSolo(const std::string& xmlTimbre);
+
 // The same two checks on texts; a text that does not parse, or declares a document type, is
 // refused.
 std::string MotivoTimbradoAjeno(const std::string& enviado, _xmlDoc* timbrado);

@@ -18,6 +18,10 @@ std::string LlenarPlantilla(const std::string& plantilla, const std::map<std::st
 // is named as such (never the page's markup), an empty answer as empty, anything else by its status.
 std::string RespuestaSinMensaje(long estado, const std::string& cuerpo);
 
+// Why an answer's body is not read at all, as the failure's text: an encoding other than UTF-8
+// (named), NUL bytes, or a shape beyond the bounds that keep its parse linear. Empty when it may be read.
+std::string MotivoRespuestaIlegible(const std::string& cuerpo);
+
 // How a stamping request that brought no stamp ended. Only after NoEnviado or Rechazo can no
 // stamp exist at that provider, so only then may another provider be asked for one.
 enum class FalloTimbrado {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "model/FormaXml.h"
 #include "model/XmlDomInternal.h"
 
 namespace selvar::xml {
@@ -82,6 +83,10 @@ void XmlDocument::Activate() {
     declaration_ = false;
     return;
   }
+  // The parser's cost is quadratic in one element's attributes: an outside text beyond a CFDI's
+  // shape is refused before it.
+  const std::string forma = MotivoFormaExcesiva(text_);
+  if (!forma.empty()) throw XmlError("El XML no se puede leer: " + forma);
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) throw XmlError("Out of memory creating the XML parser");
   // No network, no DTD loading, no entity substitution; blank-only text between elements is

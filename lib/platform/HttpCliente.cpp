@@ -4,7 +4,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 
@@ -77,7 +79,9 @@ bool SinEnvio(CURLcode rc) {
 
 }  // namespace
 
-HttpCliente::HttpCliente(const OpcionesHttp& opciones) : opciones_(opciones) {
+HttpCliente::HttpCliente(const OpcionesHttp& opciones)
+    : opciones_(opciones),
+      limite_(std::chrono::steady_clock::now() + std::chrono::seconds(std::max(opciones.segundosTotal, 1L))) {
   IniciarCurlUnaVez();
   curl_ = curl_easy_init();
 }
@@ -114,7 +118,14 @@ RespuestaHttp HttpCliente::Ejecutar(const std::string& url, const std::string* c
   curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, opciones_.segundosConexion);
-  curl_easy_setopt(curl_, CURLOPT_TIMEOUT, opciones_.segundosTotal);
+  const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite_ - std::chrono::steady_clock::now());
+  if (resta.count() <= 0) {
+    r.error = "se agoto el tiempo de espera de " + std::to_string(opciones_.segundosTotal) + " s";
+    r.enviada = false;
+    curl_slist_free_all(lista);
+    return r;
+  }
+  curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(resta.count()));
   curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);

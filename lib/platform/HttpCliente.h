@@ -43,12 +43,18 @@ class HttpCliente {
                      const std::vector<std::string>& encabezados = {});
   RespuestaHttp Get(const std::string& url);
 
+  // One call's requests share its total time-out, counted from this client's creation: a request
+  // gets what is left of it, and the caller's reading of the answer is due by the same moment.
+  std::chrono::steady_clock::time_point Limite() const { return limite_; }
+  bool Vencido() const { return std::chrono::steady_clock::now() > limite_; }
+
  private:
   RespuestaHttp Ejecutar(const std::string& url, const std::string* cuerpo, const std::string& tipoContenido,
                          const std::vector<std::string>& encabezados);
 
   OpcionesHttp opciones_;
   CURL* curl_ = nullptr;
+  std::chrono::steady_clock::time_point limite_;
 };
 
 // Time spent inside transfers (connecting, sending, waiting for and receiving answers) since the

@@ -416,8 +416,11 @@ void IniFile::WriteStrings(const std::string& seccion,
   }
   std::unordered_map<std::size_t, std::string> cambiadas;
   std::vector<std::pair<std::string, std::string>> nuevas;  // name, line
-  for (const auto& [clave, valor] : valores) {
+  for (const auto& [clave, valorDado] : valores) {
     const std::string k = Recortar(clave);
+    // A NUL byte would end the value for every reader of the file: it is never written.
+    std::string valor = valorDado;
+    std::erase(valor, '\0');
     if (const auto it = claves.find(Minusculas(k)); it != claves.end()) {
       const std::string_view t = RecortarVista(lineas[it->second]);
       cambiadas[it->second] = std::string(RecortarVista(t.substr(0, t.find('=')))) + "=" + valor;

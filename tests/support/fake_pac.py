@@ -20,7 +20,8 @@ Prints "PUERTO <n>" once it listens. Control (same port):
 Actions: {"tipo": "fault", "texto": t, "lang": "es-MX"|"en-US"} (Ecodex),
          {"tipo": "error", "codigo": c, "errmsg": t} (Comercio Digital stamping),
          {"tipo": "estatus", "texto": t} (Ecodex cancellation status),
-         {"tipo": "cuerpo", "cuerpo": b, "estado": 200, "encabezados": {...}} (any raw answer),
+         {"tipo": "cuerpo", "cuerpo": b, "estado": 200, "encabezados": {...}, "codificacion": "utf-8"}
+             (any raw answer, its text written in that Python codec: "utf-16" puts its byte order mark),
          {"tipo": "lento", "segundos": s} (answer normally after s seconds),
          {"tipo": "nada"} (close the connection without answering),
          {"tipo": "cortar"} (do the operation, e.g. stamp, then close without answering),
@@ -578,7 +579,7 @@ class Manejador(http.server.BaseHTTPRequestHandler):
             time.sleep(float(accion.get("segundos", 5)))
         if tipo == "cuerpo":
             return self.enviar(int(accion.get("estado", 200)), accion.get("encabezados", {}),
-                               accion.get("cuerpo", "").encode("utf-8"))
+                               accion.get("cuerpo", "").encode(accion.get("codificacion", "utf-8")))
         if ARGS.proveedor == "ecodex":
             if operacion is None:
                 estado, enc, datos = falla("The message with Action '%s' cannot be processed at the receiver"

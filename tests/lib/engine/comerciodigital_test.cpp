@@ -152,7 +152,8 @@ TEST_F(ComercioDigitalTest, RechazosDelTimbrado) {
   // "000" without a stamp of this seal is no success.
   fake_->Programar("timbrar", R"({"tipo": "cuerpo", "cuerpo": "OK", "encabezados": {"codigo": "000"}})", 1);
   EXPECT_FALSE(selvar::TimbrarComercioDigital(ModoServicio::Pruebas, Muestra(kMuestra), kRfc, "", texto));
-  EXPECT_EQ(texto, "El PAC de Respaldo no devolvio un timbre valido para este CFDI");
+  // Not "of the backup": this client serves as the main provider too.
+  EXPECT_EQ(texto, "El PAC no devolvio un timbre valido para este CFDI: la respuesta no trae timbre");
   const std::string ajeno = selvar::TextBetween("<cfdi:Complemento>", "</cfdi:Complemento>",
                                                      Muestra("cfdi33_ingreso_eku_signed.xml"));
   ASSERT_NE(ajeno.find("TimbreFiscalDigital"), std::string::npos);

@@ -964,3 +964,247 @@ TEST_F(TrabajosPAC, UnCFDIConDTDSeRechazaSinExpandirNada) {
   EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
   EXPECT_EQ(CarpetaDePrueba::Leer(xml_), cfdi);
 }
+
+namespace {
+
+// The stamp inside a stamped CFDI as the provider wrote it.
+std::string TextoDelTimbre(const std::string& timbrado) {
+  const auto ini = timbrado.find("<tfd:TimbreFiscalDigital");
+  return timbrado.substr(ini, timbrado.find("/>", ini) + 2 - ini);
+}
+
+// The value of `nombre` in a stamp's text, with its quotes.
+std::string ValorCitado(const std::string& timbre, const std::string& nombre) {
+  const auto p = timbre.find(" " + nombre + "=") + nombre.size() + 2;
+  return timbre.substr(p, timbre.find(timbre[p], p + 1) + 1 - p);
+}
+
+}  // namespace
+
+// The stamp is taken only as the tax authority's schema defines it: a change inside it is refused
+// on every road a stamp comes by, and the file stays as it was; the same stamp written another
+// way is the same stamp.
+TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
+  JobTimbrado("ECODEX");
+  const std::string sellado = CarpetaDePrueba::Leer(xml_);
+  std::string genuino = sellado, texto;
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, genuino,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "881", texto))
+      << texto;
+  const std::string tfd = TextoDelTimbre(genuino);
+  const std::string uuid = ValorCitado(tfd, "UUID").substr(1, 36);
+  auto sinAtributo = [&](const std::string& nombre) {
+    return selvar::pac::Reemplazar(tfd, " " + nombre + "=" + ValorCitado(tfd, nombre), "");
+  };
+  auto cerrado = [&](const std::string& contenido) {
+    return tfd.substr(0, tfd.size() - 2) + ">" + contenido + "</tfd:TimbreFiscalDigital>";
+  };
+  // The same stamp written otherwise: attributes reordered, apostrophes, line breaks and tabs
+  // between attributes, characters given by reference.
+  const std::string selloSAT = ValorCitado(tfd, "SelloSAT");
+  std::string reordenado = selvar::pac::Reemplazar(sinAtributo("SelloSAT"), "<tfd:TimbreFiscalDigital ",
+                                                   "<tfd:TimbreFiscalDigital SelloSAT=" + selloSAT + " ");
+  reordenado = selvar::pac::Reemplazar(reordenado, "Version=\"1.1\"", "\r\n\tVersion='1.1'\n ");
+  reordenado = selvar::pac::Reemplazar(reordenado, "RfcProvCertif=\"SPR190613I52\"",
+                                       "RfcProvCertif=\"&#83;PR190613I&#x35;2\"");
+  ASSERT_NE(reordenado, tfd);
+
+  struct Caso {
+    const char* nombre;
+    std::string timbre;
+    std::string motivo;  // empty: taken
+  };
+  const Caso casos[] = {
+      {"un atributo de mas", selvar::pac::Reemplazar(tfd, " Version=", " Extra=\"1\" Version="),
+       "el timbre trae el atributo Extra, que no es del TimbreFiscalDigital 1.1"},
+      {"un atributo de otro espacio de nombres", selvar::pac::Reemplazar(tfd, " Version=", " xsi:type=\"x\" Version="),
+       "el timbre trae el atributo xsi:type, que no es del TimbreFiscalDigital 1.1"},
+      {"un elemento con texto dentro", cerrado("<tfd:Nota>Pagado</tfd:Nota>"), "el timbre trae elementos dentro"},
+      {"texto dentro", cerrado("Pagado"), "el timbre trae texto dentro"},
+      {"sin NoCertificadoSAT", sinAtributo("NoCertificadoSAT"), "al timbre le falta el atributo NoCertificadoSAT"},
+      {"sin FechaTimbrado", sinAtributo("FechaTimbrado"), "al timbre le falta el atributo FechaTimbrado"},
+      {"version 1.0", selvar::pac::Reemplazar(tfd, "Version=\"1.1\"", "version=\"1.0\""),
+       "el timbre no es de la version 1.1"},
+      {"escrito de otra forma", reordenado, ""},
+      {"tal cual", tfd, ""},
+  };
+  AjustesPrueba sinRespaldo = ajustes_;
+  for (const Caso& c : casos) {
+    const std::string cfdi = selvar::pac::Reemplazar(genuino, tfd, c.timbre);
+    const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
+    for (const std::string proveedor : {"ECODEX", "COMERCIODIGITAL"}) {
+      SCOPED_TRACE(std::string(c.nombre) + " con " + proveedor);
+      const bool ecodex = proveedor == "ECODEX";
+      // The other provider cannot be asked: its stamp would be a second invoice.
+      sinRespaldo.ecodex = ecodex ? ecodex_->Url() : "";
+      sinRespaldo.comercioDigital = ecodex ? "" : cd_->Url();
+      EscribirAjustesPrueba(dir_ / "Selvar.ini", sinRespaldo);
+      const std::string job = JobTimbrado(proveedor, "Mensajes=Off\r\n");
+      if (ecodex) {
+        ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", cfdi), 1);
+      } else {
+        cd_->Programar("timbrar",
+                       R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(c.timbre) + "}",
+                       1);
+      }
+      const Salida s = Timbrar(job);
+      if (c.motivo.empty()) {
+        ASSERT_EQ(s.codigo, 0) << s.errorExt;
+        VerificarTimbrado(s);
+        EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "UUID"), uuid);
+        EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "RFCProvCertif"), "SPR190613I52");
+        continue;
+      }
+      EXPECT_EQ(s.codigo, 7);
+      EXPECT_EQ(s.errorExt, (ecodex ? "Ecodex: " : "Comercio Digital: ") + prefijo + c.motivo);
+      EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was";
+      EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
+      EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), s.errorExt);
+    }
+
+    SCOPED_TRACE(std::string(c.nombre) + " en la descarga");
+    EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
+    const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
+    std::filesystem::remove(destino);
+    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n"
+                                                "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid + "\r\n");
+    ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", cfdi), 1);
+    const int codigo = RecuperarCFD(job.c_str());
+    if (c.motivo.empty()) {
+      ASSERT_EQ(codigo, 0) << GetErrorExt();
+      std::string salida, detalle;
+      EXPECT_EQ(Ejecutar("xmllint --noout --schema '" + kDatosSAT + "/xsd/cfdi33_all.xsd' '" + destino + "' 2>&1", &salida),
+                0)
+          << salida;
+      EXPECT_TRUE(TimbreVerifica(CarpetaDePrueba::Leer(destino), dir_.Ruta(), detalle)) << detalle;
+      continue;
+    }
+    EXPECT_EQ(codigo, 7);
+    EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.motivo);
+    EXPECT_FALSE(std::filesystem::exists(destino));
+  }
+}
+
+// An answer the library does not read (another encoding, NUL bytes, a shape no CFDI has) fails
+// with a reason a person can read; no byte of it reaches the job file, and as the provider may
+// hold a stamp, the other one is not asked.
+TEST_F(TrabajosPAC, UnaRespuestaIlegibleDiceQueEsYNoLlegaAlJob) {
+  std::string atributos;
+  for (int i = 0; i < 100000; ++i) atributos += " a" + std::to_string(i) + "=\"1\"";
+  std::string anidado;
+  for (int i = 0; i < 100; ++i) anidado += "<a>";
+  const std::string sobre = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>";
+  const std::string falla = "<s:Fault><faultcode>s:Client</faultcode><faultstring xml:lang=\"es-MX\">(301) XML mal "
+                            "formado</faultstring></s:Fault></s:Body></s:Envelope>";
+  // A genuine answer whose stamp carries a hundred thousand attributes.
+  JobTimbrado("ECODEX");
+  std::string timbrado = CarpetaDePrueba::Leer(xml_), texto;
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, timbrado,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "882", texto))
+      << texto;
+  const std::string inflado = selvar::pac::Reemplazar(timbrado, " Version=\"1.1\"", atributos + " Version=\"1.1\"");
+
+  const std::string ilegible = "El PAC respondio en una codificacion que no se acepta (";
+  const std::string forma = "El PAC respondio con una forma que ningun CFDI tiene: ";
+  struct Caso {
+    const char* nombre;
+    bool ecodex;
+    std::string accion, errorExt;
+  };
+  const Caso casos[] = {
+      {"Ecodex en UTF-16", true,
+       R"({"tipo": "hacer_y_cuerpo", "codificacion": "utf-16", "cuerpo": )" +
+           JsonTexto("<?xml version=\"1.0\" encoding=\"utf-16\"?>" + sobre + falla) + "}",
+       "Ecodex: " + ilegible + "UTF-16LE); se espera UTF-8"},
+      {"Ecodex en UTF-16 sin marca", true,
+       R"({"tipo": "hacer_y_cuerpo", "codificacion": "utf-16-be", "cuerpo": )" + JsonTexto(sobre + falla) + "}",
+       "Ecodex: " + ilegible + "UTF-16BE); se espera UTF-8"},
+      {"Ecodex declara ISO-8859-1", true,
+       R"({"tipo": "hacer_y_cuerpo", "cuerpo": )" +
+           JsonTexto("<?xml version='1.0' encoding='ISO-8859-1'?>" + sobre + falla) + "}",
+       "Ecodex: " + ilegible + "ISO-8859-1); se espera UTF-8"},
+      {"Ecodex con un byte nulo", true,
+       R"({"tipo": "hacer_y_cuerpo", "cuerpo": )" + JsonTexto(sobre + std::string(1, '\0') + falla) + "}",
+       "Ecodex: El PAC respondio con bytes nulos; no es un texto UTF-8"},
+      {"Ecodex con cien mil atributos en el sobre", true,
+       R"({"tipo": "hacer_y_cuerpo", "cuerpo": )" +
+           JsonTexto("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"" + atributos + "/>") + "}",
+       "Ecodex: " + forma + "un elemento trae mas de 64 atributos"},
+      {"Ecodex anidado de mas", true, R"({"tipo": "hacer_y_cuerpo", "cuerpo": )" + JsonTexto(sobre + anidado) + "}",
+       "Ecodex: " + forma + "los elementos se anidan en mas de 32 niveles"},
+      {"Ecodex con un sobre que nada dice", true,
+       R"({"tipo": "hacer_y_cuerpo", "cuerpo": )" + JsonTexto(sobre + "<Otra/></s:Body></s:Envelope>") + "}",
+       "Ecodex: El PAC respondio sin timbre ni mensaje de error (HTTP 200)"},
+      {"Ecodex con cien mil atributos en el timbre", true, RespuestaEcodex("RespuestaTimbraXML", inflado),
+       "Ecodex: El PAC no devolvio un timbre valido para este CFDI: el CFDI devuelto no se puede leer: un elemento "
+       "trae mas de 64 atributos"},
+      {"Comercio Digital en UTF-16", false,
+       R"({"tipo": "hacer_y_cuerpo", "codificacion": "utf-16", "encabezados": {"codigo": "301", "errmsg": "XML mal formado"}, "cuerpo": )" +
+           JsonTexto(TextoDelTimbre(timbrado)) + "}",
+       "Comercio Digital: " + ilegible + "UTF-16LE); se espera UTF-8"},
+      {"Comercio Digital con cien mil atributos en el timbre", false,
+       R"({"tipo": "hacer_y_cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" +
+           JsonTexto(TextoDelTimbre(inflado)) + "}",
+       "Comercio Digital: " + forma + "un elemento trae mas de 64 atributos"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ecodex_->Reiniciar();
+    cd_->Reiniciar();
+    const std::string job = JobTimbrado(c.ecodex ? "ECODEX" : "COMERCIODIGITAL", "Mensajes=Off\r\n");
+    const std::string sellado = CarpetaDePrueba::Leer(xml_);
+    (c.ecodex ? *ecodex_ : *cd_).Programar(c.ecodex ? "TimbraXML" : "timbrar", c.accion, 1);
+    const Salida s = Timbrar(job);
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.errorExt, c.errorExt);
+    const std::string escrito = CarpetaDePrueba::Leer(job);
+    EXPECT_EQ(escrito.find('\0'), std::string::npos);
+    EXPECT_EQ(escrito.find("Envelope"), std::string::npos) << escrito;
+    EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), c.errorExt);
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado);
+    EXPECT_EQ((c.ecodex ? *cd_ : *ecodex_).Cuenta(c.ecodex ? "timbrar" : "TimbraXML"), 0);
+  }
+}
+
+// The total time-out bounds the whole call: the token's exchange and the stamping request share it,
+// instead of each getting it whole.
+TEST_F(TrabajosPAC, LosIntercambiosDeUnaLlamadaCompartenSuTiempoLimite) {
+  ajustes_.segundosTotal = 3;
+  ajustes_.comercioDigital.clear();
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
+  ecodex_->Programar("ObtenerToken", R"({"tipo": "lento", "segundos": 2})", 1);
+  ecodex_->Programar("TimbraXML", R"({"tipo": "lento", "segundos": 2})", 1);
+  const std::string job = JobTimbrado("ECODEX", "Mensajes=Off\r\n");
+  const std::string sellado = CarpetaDePrueba::Leer(xml_);
+  const auto inicio = std::chrono::steady_clock::now();
+  const Salida s = Timbrar(job);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 3.0 + 1.5);
+  EXPECT_EQ(s.codigo, 7);
+  EXPECT_EQ(s.errorExt.rfind("Ecodex: Error de Conexion: ", 0), 0u) << s.errorExt;
+  EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado);
+  ecodex_->Esperar();
+}
+
+// The job's own XML file is outside input too: one beyond a CFDI's shape is refused before the
+// parser could spend a quadratic time on it, and nothing is sent.
+TEST_F(TrabajosPAC, UnCFDIFueraDeLaFormaDeUnCFDINoSeCarga) {
+  std::string atributos;
+  for (int i = 0; i < 100000; ++i) atributos += " a" + std::to_string(i) + "=\"1\"";
+  std::string anidado;
+  for (int i = 0; i < 100; ++i) anidado += "<x:e xmlns:x=\"urn:x\">";
+  for (int i = 0; i < 100; ++i) anidado += "</x:e>";
+  const std::string job = JobTimbrado("ECODEX", "Mensajes=Off\r\n");
+  const std::string sellado = CarpetaDePrueba::Leer(xml_);
+  for (const std::string& cfdi :
+       {selvar::pac::Reemplazar(sellado, "<cfdi:Emisor ", "<cfdi:Emisor" + atributos + " "),
+        selvar::pac::Reemplazar(sellado, "</cfdi:Comprobante>", "<cfdi:Addenda>" + anidado + "</cfdi:Addenda></cfdi:Comprobante>")}) {
+    ASSERT_NE(cfdi, sellado);
+    CarpetaDePrueba::Escribir(xml_, cfdi);
+    const Salida s = Timbrar(job);
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.errorExt, "No fue posible cargar el CFDI para timbrar");
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), cfdi);
+  }
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML") + ecodex_->Cuenta("ObtenerToken"), 0);
+  EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
+}
