@@ -1,3 +1,4 @@
+#include "admin/gui/frmConfiguracionFolios.h"
 #include "collections/EmisionDeRecibo.h"
 #include "core/Mensajes.h"
 #include "core/Principal.h"
@@ -6,6 +7,7 @@
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/MensajesQt.h"
+#include "issuing/DiarioDeTimbrado.h"
 #include "records/Folios.h"
 #include "reports/gui/rptGeneral.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
@@ -33,6 +35,7 @@ int main(int argc, char* argv[]) {
   RegistrarTimbradoDeVentas();
   RegistrarTimbradoDeRecibos();
   RegistrarTimbradoDeNotasDeCredito();
+  EstablecerAperturaDeCertificados(AbrirCertificadosYFolios);
   // A key password left in clear in the database (the demo's, a tool's) is encrypted at once.
   AlAbrirLaBase([] { Folios::ProtegerClaveGuardada(); });
   AlAbrirLaBase([] { RecuperarTimbradosPendientes(true); });

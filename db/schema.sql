@@ -198,6 +198,13 @@ INSERT INTO Folios (Id, UltimoFolioFactura, UltimoFolioNotaDeVenta, SerieFactura
   SerieComplementoPago, SerieNotaCredito)
 VALUES (1, 0, 0, '', '', '', '', '', 0, 0, '', '');
 
+-- More copies of the key password (Folios.clave), one per account or computer that entered it:
+-- each encrypted under that account's own key file, so every clerk who opens the database reads one.
+CREATE TABLE CopiasClaveLlave (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Clave TEXT NOT NULL
+);
+
 CREATE TABLE Recibos (
   Id INTEGER PRIMARY KEY AUTOINCREMENT,
   Id_Factura INTEGER NOT NULL REFERENCES Ventas (Id),

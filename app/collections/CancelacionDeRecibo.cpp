@@ -74,6 +74,10 @@ bool TieneSustituto(qint32 idRecibo) {
 ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& datos, qint32* idNuevo) {
   if (EmisionDeReciboEnCurso()) return ResultadoRecibo::NoAplicable;
   recibos_detalle::EnCurso enCurso;
+  if (!enCurso.Tomado()) {
+    MsgExclamacion(recibos_detalle::TextoOtroUsuarioEmitiendo(), TituloSistema);
+    return ResultadoRecibo::NoAplicable;
+  }
   Recibos nuevo;
   QString aviso;
   const bool creado = [&] {

@@ -53,7 +53,9 @@ Moneda SaldoNeto(qint32 idVenta, bool sinPendientes) {
   QString sql = QStringLiteral("SELECT ") + kSaldoNeto;
   if (sinPendientes)
     sql += QStringLiteral(" - COALESCE((SELECT SUM(ImpPagado) FROM Recibos WHERE Recibos.Id_Factura = Ventas.Id AND "
-                          "Recibos.status = 'ACTIVO' AND COALESCE(Recibos.UUID, '') = ''), 0)");
+                          "Recibos.status = 'ACTIVO' AND COALESCE(Recibos.UUID, '') = ''), 0) - "
+                          "COALESCE((SELECT SUM(Notas_de_Creditos.Total) FROM Notas_de_Creditos WHERE "
+                          "Notas_de_Creditos.Id_Venta = Ventas.Id AND Notas_de_Creditos.Status = 'PENDIENTE'), 0)");
   sql += QStringLiteral(" FROM Ventas WHERE Id = ?");
   return PrimerValor(sql, {static_cast<qint64>(idVenta)}).Importe();
 }

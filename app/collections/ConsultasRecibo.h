@@ -25,7 +25,8 @@ Consulta BusquedaDeFormasDePagoSustituto();
 
 // The open balance of invoice `idVenta`: Saldo minus its active credit notes. With
 // `sinPendientes`, also minus the amounts of its receipts whose stamping is still unsettled
-// (active receipts without UUID), which may be stamped already.
+// (active receipts without UUID), which may be stamped already, and of its credit notes being
+// issued.
 Moneda SaldoNeto(qint32 idVenta, bool sinPendientes = false);
 
 // The instalment number of the next receipt of the invoice: the highest instalment of its active

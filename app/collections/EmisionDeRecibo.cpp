@@ -18,7 +18,11 @@
 #include "records/Recibos.h"
 #include "records/Ventas.h"
 
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QThread>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -227,19 +231,55 @@ int Recuperar(bool avisar) {
 
 namespace recibos_detalle {
 
+namespace {
+bool TomarSinEsperar(int fd) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+} // namespace
+
 EnCurso::EnCurso() {
   g_enCurso = true;
-  if (RutaBD.isEmpty()) return;
+  if (RutaBD.isEmpty()) {
+    tomado_ = true;
+    return;
+  }
   fd_ = ::open(QFile::encodeName(RutaBD + QStringLiteral("-recibos.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd_ >= 0) {
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
+  if (fd_ < 0) {
+    tomado_ = true;  // without a lock file the database's own transactions still keep the amounts right
+    return;
+  }
+  if (TomarSinEsperar(fd_)) {
+    tomado_ = true;
+    return;
+  }
+  // Another clerk is issuing: wait a bounded time with the busy pointer, the windows repainting.
+  const bool conVentanas = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+  if (conVentanas) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  QElapsedTimer reloj;
+  reloj.start();
+  while (!tomado_ && reloj.elapsed() < kEsperaMaxima) {
+    if (conVentanas) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    QThread::msleep(50);
+    tomado_ = TomarSinEsperar(fd_);
+  }
+  if (conVentanas) QGuiApplication::restoreOverrideCursor();
+  if (!tomado_) {
+    ::close(fd_);
+    fd_ = -1;
   }
 }
 
 EnCurso::~EnCurso() {
   if (fd_ >= 0) ::close(fd_);  // closing frees the lock
   g_enCurso = false;
+}
+
+QString TextoOtroUsuarioEmitiendo() {
+  return QStringLiteral("Otro usuario está emitiendo un recibo de pago de esta base de datos. Intente de nuevo "
+                        "cuando termine.");
 }
 
 // The receipt row from the payment, checked against the invoice as it stands now; its Id, 0 when
@@ -315,6 +355,7 @@ bool EmisionDeReciboEnCurso() { return g_enCurso || TimbradoEnCurso(); }
 int RecuperarRecibosPendientes(bool avisar) {
   if (EmisionDeReciboEnCurso() || SinTimbre().empty()) return static_cast<int>(SinTimbre().size());
   recibos_detalle::EnCurso enCurso;
+  if (!enCurso.Tomado()) return static_cast<int>(SinTimbre().size());
   return Recuperar(avisar);
 }
 
@@ -323,6 +364,10 @@ qint32 SiguienteFolioRecibo(const QString& serie) { return SiguienteFolio(Clase(
 ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo) {
   if (EmisionDeReciboEnCurso()) return ResultadoRecibo::NoAplicable;
   recibos_detalle::EnCurso enCurso;
+  if (!enCurso.Tomado()) {
+    MsgExclamacion(recibos_detalle::TextoOtroUsuarioEmitiendo(), TituloSistema);
+    return ResultadoRecibo::NoAplicable;
+  }
   // Receipts left by a crash or a lost answer are settled first: their amounts count.
   Recuperar(true);
 

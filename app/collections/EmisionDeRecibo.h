@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Mensajes.h"
 #include "core/Moneda.h"
 
 #include <QDate>
@@ -58,13 +59,22 @@ ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto);
 // Marks an issue under way in this process and, across processes on the same database, holds
 // its lock file (beside the database), so a row is never taken for a crash's leftover while
 // another program is about to stamp it. The kernel frees the lock when a process dies.
+// While another program holds it, the busy pointer shows and the windows repaint for at most
+// kEsperaMaxima milliseconds; then Tomado() is false. Plain boxes raised while it is held are
+// shown once it is released.
 struct EnCurso {
+  static constexpr int kEsperaMaxima = 10000;
   EnCurso();
   ~EnCurso();
   EnCurso(const EnCurso&) = delete;
   EnCurso& operator=(const EnCurso&) = delete;
+  bool Tomado() const { return tomado_; }
 
 private:
+  RetenerMensajes retener_;  // first: ends after the lock is freed
   int fd_ = -1;
+  bool tomado_ = false;
 };
+// The sentence for a clerk who waited in vain for another one's issue.
+QString TextoOtroUsuarioEmitiendo();
 } // namespace recibos_detalle

@@ -67,7 +67,16 @@ Moneda TotalNotasActivas(qint32 idVenta) {
 Moneda SaldoParaNotas(qint32 idVenta) {
   Ventas v;
   if (!v.Cargar(idVenta)) return Moneda();
-  return v.Saldo() - Suma(kSumaPorEstado, idVenta, QString::fromLatin1(kActivo), QString::fromLatin1(kPendiente));
+  // Receipts still being stamped hold their amounts too: a payment and a note at once never
+  // take more than the balance.
+  Conexion c(*GestorBD);
+  const Recordset r = GestorBD->RetornarDatos(
+      QStringLiteral("SELECT COALESCE(SUM(ImpPagado), 0) FROM Recibos WHERE Id_Factura = ? AND status = 'ACTIVO' AND "
+                     "COALESCE(UUID, '') = ''"),
+      {static_cast<qint64>(idVenta)});
+  const Moneda recibosEnCurso = r.Filas() > 0 ? r.Campo(0, 0).Importe() : Moneda();
+  return v.Saldo() - recibosEnCurso -
+         Suma(kSumaPorEstado, idVenta, QString::fromLatin1(kActivo), QString::fromLatin1(kPendiente));
 }
 
 MonedaCFDI MonedaDeFactura(qint32 idVenta) {

@@ -21,8 +21,8 @@ struct Importes {
 // total with more than two decimals.
 std::optional<Importes> DividirTotal(Moneda total, Moneda alicuota);
 
-// The invoice's balance less its credit notes that count against it (active, or being issued):
-// the most a new note may credit. 0 when the sale does not exist.
+// The invoice's balance less its credit notes that count against it (active, or being issued)
+// and its receipts being issued: the most a new note may credit. 0 when the sale does not exist.
 Moneda SaldoParaNotas(qint32 idVenta);
 
 // The sum of the invoice's active notes (what its Total_NC holds).

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Mensajes.h"
 #include "core/Recordset.h"
 #include "core/Valor.h"
 
@@ -166,6 +167,9 @@ public:
   bool Confirmar();
 
 private:
+  // First member, so it ends last: plain boxes raised in the transaction are shown once it is
+  // committed or rolled back, never while it holds the database.
+  RetenerMensajes retener_;
   ManejadorBD& bd_;
   bool propia_ = false;
   bool activa_ = false;

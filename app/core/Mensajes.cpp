@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 QString TituloSistema;
 
@@ -29,13 +30,68 @@ MensajesConsola consola;
 Mensajes* actual = nullptr;
 std::function<void(int)> terminacion;
 
+Mensajes& Actual() { return actual ? *actual : consola; }
+
+struct Retenido {
+  Mensajes::Icono icono;
+  QString titulo, texto;
+};
+int retenciones = 0;
+std::vector<Retenido> retenidos;
+
+void MostrarRetenidos() {
+  while (!retenidos.empty()) {
+    const Retenido r = retenidos.front();
+    retenidos.erase(retenidos.begin());
+    Actual().Mostrar(r.icono, r.titulo, r.texto, Mensajes::Botones::Aceptar);
+  }
+}
+
+// The layer the program talks to: the current one, with plain boxes held back while asked.
+class Retenedor final : public Mensajes {
+public:
+  Respuesta Mostrar(Icono icono, const QString& titulo, const QString& texto, Botones botones) override {
+    if (retenciones > 0 && botones == Botones::Aceptar) {
+      retenidos.push_back({icono, titulo, texto});
+      return Respuesta::Aceptar;
+    }
+    return Actual().Mostrar(icono, titulo, texto, botones);
+  }
+  std::optional<QString> Entrada(const QString& titulo, const QString& texto, const QString& inicial) override {
+    return Actual().Entrada(titulo, texto, inicial);
+  }
+  QString AbrirArchivo(const QString& titulo, const QString& carpeta, const QString& filtro) override {
+    return Actual().AbrirArchivo(titulo, carpeta, filtro);
+  }
+  QString GuardarArchivo(const QString& titulo, const QString& archivo, const QString& filtro) override {
+    return Actual().GuardarArchivo(titulo, archivo, filtro);
+  }
+  QString SeleccionarCarpeta(const QString& titulo, const QString& inicial) override {
+    return Actual().SeleccionarCarpeta(titulo, inicial);
+  }
+};
+
+Retenedor retenedor;
+
 } // namespace
 
-Mensajes& Dialogos() { return actual ? *actual : consola; }
+Mensajes& Dialogos() { return retenedor; }
+
+RetenerMensajes::RetenerMensajes() { ++retenciones; }
+
+RetenerMensajes::~RetenerMensajes() {
+  if (--retenciones == 0) MostrarRetenidos();
+}
+
+bool MensajesRetenidos() { return retenciones > 0; }
 
 void EstablecerDialogos(Mensajes* m) { actual = m; }
 
+Mensajes* DialogosInstalados() { return actual; }
+
 void TerminarPrograma(int codigo) {
+  // What was held back is told before the end.
+  MostrarRetenidos();
   if (terminacion) terminacion(codigo);
   std::fflush(nullptr);
   std::_Exit(codigo);

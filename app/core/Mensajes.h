@@ -32,6 +32,22 @@ public:
 Mensajes& Dialogos();
 // Installs `m` (not owned; nullptr restores the standard-error fallback).
 void EstablecerDialogos(Mensajes* m);
+// The layer installed, nullptr when none (Dialogos() passes through it).
+Mensajes* DialogosInstalados();
+
+// While one lives, plain boxes (a single Aceptar button: they only inform) wait, in order, until
+// the last one ends. A write transaction or a lock between processes holds one, so that no other
+// clerk waits for a box a person leaves open. Questions and file dialogs need their answer and
+// are shown at once.
+class RetenerMensajes {
+public:
+  RetenerMensajes();
+  ~RetenerMensajes();
+  RetenerMensajes(const RetenerMensajes&) = delete;
+  RetenerMensajes& operator=(const RetenerMensajes&) = delete;
+};
+// Whether plain boxes are being held back now.
+bool MensajesRetenidos();
 
 // The title of the program's boxes; empty until start-up sets it (boxes shown before carry no title).
 extern QString TituloSistema;

@@ -9,6 +9,7 @@
 #include "platform/ArchivoCompleto.h"
 #include "platform/IniFile.h"
 #include "platform/SelvarLib.h"
+#include "records/Folios.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -27,6 +28,7 @@ const QString kCRLF = QStringLiteral("\r\n");
 
 bool g_enCurso = false;
 std::function<void(PasoTimbrado)> g_observador;
+std::function<void()> g_abrirCertificados;
 
 std::map<QString, std::unique_ptr<ClaseDeTimbrado>>& Clases() {
   static std::map<QString, std::unique_ptr<ClaseDeTimbrado>> clases;
@@ -362,7 +364,8 @@ bool Terminar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const R
 // The stamp of an attempt, read from a document: present, for this series and folio, and for the
 // seal stored at generation when there is one.
 bool TimbreDelIntento(const DatosTimbre& d, const IntentosDeTimbrado& intento, const QString& selloEmisor) {
-  if (!d.presente || d.uuid.isEmpty()) return false;
+  // Two stamps in one document are refused, downloaded or found in the file, as a stamping's are.
+  if (!d.presente || d.uuid.isEmpty() || d.cantidad != 1) return false;
   if (d.serie.trimmed() != intento.Serie().trimmed() || d.folio.trimmed() != QString::number(intento.Folio()))
     return false;
   if (!selloEmisor.isEmpty() && d.selloComprobante != selloEmisor) return false;
@@ -512,8 +515,9 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
   const QString mensaje = falla.texto;
   const Juicio j = Juzgar(r, tt.errorExt, cargada);
   if (j.claro) {
-    Dialogos().Mostrar(falla.icono, falla.titulo, mensaje);
+    // The attempt is let go before the box: another clerk never waits for a person.
     if (!Deshacer(clase, intento, tt.errorExt)) Soltar(intento);
+    Dialogos().Mostrar(falla.icono, falla.titulo, mensaje);
     return ResultadoTimbrado::NoTimbrada;
   }
   // A provider may hold a stamp: ask before anything is given back; nothing is given back
@@ -624,6 +628,7 @@ DatosTimbre LeerTimbre(const QByteArray& xml) {
       d.folio = a.value(QLatin1String("Folio")).toString();
       d.selloComprobante = a.value(QLatin1String("Sello")).toString();
     } else if (r.name() == QLatin1String("TimbreFiscalDigital")) {
+      if (++d.cantidad > 1) continue;
       d.presente = true;
       d.version = a.value(QLatin1String("Version")).toString();
       d.uuid = a.value(QLatin1String("UUID")).toString();
@@ -633,7 +638,6 @@ DatosTimbre LeerTimbre(const QByteArray& xml) {
       d.selloCFD = a.value(QLatin1String("SelloCFD")).toString();
       d.noCertificadoSAT = a.value(QLatin1String("NoCertificadoSAT")).toString();
       d.selloSAT = a.value(QLatin1String("SelloSAT")).toString();
-      break;
     }
   }
   if (r.hasError() && !d.presente) return DatosTimbre{};
@@ -647,6 +651,14 @@ bool ArchivoConTimbre(const QString& ruta) {
 }
 
 bool TimbradoEnCurso() { return g_enCurso; }
+
+void EstablecerAperturaDeCertificados(std::function<void()> abrir) { g_abrirCertificados = std::move(abrir); }
+
+QString TextoClaveDeOtraCuenta() {
+  return QStringLiteral("La contraseña de la llave privada se guardó en otra cuenta de usuario o en otra computadora "
+                        "y no se puede leer en esta. Escríbala una vez en \"Certificados y Folios\": quedará guardada "
+                        "también para esta cuenta, sin cambiar la de los demás usuarios.");
+}
 
 void EstablecerObservadorDePasos(std::function<void(PasoTimbrado)> observador) { g_observador = std::move(observador); }
 
@@ -708,6 +720,16 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
   // Attempts left by a crash or a lost answer are settled first, so their folios are known.
   Recuperar(true);
   if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;
+  {
+    // A password no copy of which opens here is entered once on this account, before anything
+    // takes a folio.
+    Folios f;
+    if (f.Cargar(1) && f.ClaveDeOtraCuenta()) {
+      MsgExclamacion(TextoClaveDeOtraCuenta(), TituloSistema);
+      if (g_abrirCertificados) g_abrirCertificados();
+      return ResultadoTimbrado::NoTimbrada;
+    }
+  }
   if (confirmar && !confirmar()) return ResultadoTimbrado::NoTimbrada;
   BorrarArchivosTemporales();
 
@@ -780,16 +802,16 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
 
   QString errorIni;
   if (!GrabarArchivoIni(JobDelIntento(texto, intento, false), clase.NombreDeJob(), &errorIni)) {
-    MsgCritico(errorIni, TituloSistema);
     Deshacer(clase, intento, errorIni);
+    MsgCritico(errorIni, TituloSistema);
     return ResultadoTimbrado::NoTimbrada;
   }
   // The generation writes the sealed file: never over a stamp.
   if (ArchivoConTimbre(intento.ArchivoXML())) {
+    Deshacer(clase, intento, QString());
     MsgCritico(QStringLiteral("El archivo ") + intento.ArchivoXML() +
                    QStringLiteral(" ya contiene un comprobante timbrado; no se puede generar otro sobre él."),
                TituloSistema);
-    Deshacer(clase, intento, QString());
     return ResultadoTimbrado::NoTimbrada;
   }
   Selvar::TextosExt tg;
@@ -797,8 +819,8 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
   Paso(PasoTimbrado::Generado);
   if (rg != 0) {
     const ClaseDeTimbrado::Aviso a = clase.FallaDeGeneracion(tg.error, tg.errorExt);
-    Dialogos().Mostrar(a.icono, a.titulo, a.texto);
     Deshacer(clase, intento, tg.errorExt);
+    Dialogos().Mostrar(a.icono, a.titulo, a.texto);
     return ResultadoTimbrado::NoTimbrada;
   }
   {

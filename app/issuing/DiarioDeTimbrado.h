@@ -151,6 +151,7 @@ EstadoPendiente PendienteDeDocumento(const QString& tipo, qint32 id);
 // The stamp of a CFDI text, read from its TimbreFiscalDigital.
 struct DatosTimbre {
   bool presente = false;
+  int cantidad = 0;  // stamps in the document: a document with more than one is nobody's stamp
   QString serie, folio, selloComprobante;  // of the Comprobante
   QString version, uuid, fecha, rfcProvCertif, leyenda, selloCFD, noCertificadoSAT, selloSAT;
   // The stamp's original string as the tax authority's transform builds it.
@@ -164,6 +165,12 @@ bool ArchivoConTimbre(const QString& ruta);
 // else (the provider may have stamped).
 enum class RespuestaDelPAC { Rechazo, NoEnviado, Incierta };
 RespuestaDelPAC ClasificarRespuesta(const QString& texto);
+
+// What opens "Certificados y Folios" when the key's password was saved on another account or
+// computer and must be entered here (set at start-up; nothing opens without it).
+void EstablecerAperturaDeCertificados(std::function<void()> abrir);
+// The message that says so.
+QString TextoClaveDeOtraCuenta();
 
 // Points of the road where tests stop the process, to check recovery at each step.
 enum class PasoTimbrado { Preparado, Generado, Enviado, Timbrado, Guardado };

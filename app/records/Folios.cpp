@@ -16,24 +16,63 @@ QString Folios::LimpiarTexto(int columna, const QString& texto) const {
   return EntidadBD::LimpiarTexto(columna, texto);
 }
 
-QString Folios::Clave() const {
-  const std::string guardada = ClaveGuardada().toStdString();
-  if (guardada.empty()) return {};
-  // A value stored before encryption reads as it is; the next Grabar encrypts it.
-  if (!selvar::EsSecretoCifrado(guardada)) return QString::fromStdString(guardada);
+namespace {
+
+std::optional<QString> Descifrar(const QString& guardada) {
   const std::optional<std::string> claro =
-      selvar::DescifrarSecreto(guardada, QFile::encodeName(RutaLlaveDeSecretos()).toStdString());
-  return claro ? QString::fromUtf8(claro->data(), static_cast<qsizetype>(claro->size())) : QString();
+      selvar::DescifrarSecreto(guardada.toStdString(), QFile::encodeName(RutaLlaveDeSecretos()).toStdString());
+  if (!claro) return std::nullopt;
+  return QString::fromUtf8(claro->data(), static_cast<qsizetype>(claro->size()));
+}
+
+QStringList OtrasCopias() {
+  QStringList copias;
+  if (!GestorBD) return copias;
+  Conexion c(*GestorBD);
+  const Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT Clave FROM CopiasClaveLlave ORDER BY Id"));
+  for (int i = 0; i < r.Filas(); ++i) copias << r.Campo(i, 0).Texto();
+  return copias;
+}
+
+} // namespace
+
+QString Folios::Clave() const {
+  const QString guardada = ClaveGuardada();
+  if (guardada.isEmpty()) return {};
+  // A value stored before encryption reads as it is; the next Grabar encrypts it.
+  if (!selvar::EsSecretoCifrado(guardada.toStdString())) return guardada;
+  if (const auto claro = Descifrar(guardada)) return *claro;
+  for (const QString& copia : OtrasCopias())
+    if (const auto claro = Descifrar(copia)) return *claro;
+  return {};
+}
+
+bool Folios::ClaveDeOtraCuenta() const {
+  const QString guardada = ClaveGuardada();
+  return !guardada.isEmpty() && selvar::EsSecretoCifrado(guardada.toStdString()) && Clave().isEmpty();
 }
 
 bool Folios::setClave(const QString& clave) {
+  const bool deOtraCuenta = ClaveDeOtraCuenta();
+  const bool enClaro = !ClaveGuardada().isEmpty() && !selvar::EsSecretoCifrado(ClaveGuardada().toStdString());
+  // The same password: every copy stays as it is.
+  if (!deOtraCuenta && !enClaro && clave == Clave()) return true;
   if (clave.isEmpty()) {
     setClaveGuardada(QString());
+    copias_ = Copias::Reemplazar;
     return true;
   }
   try {
-    setClaveGuardada(QString::fromStdString(
-        selvar::CifrarSecreto(clave.toStdString(), QFile::encodeName(RutaLlaveDeSecretos()).toStdString())));
+    const QString cifrada = QString::fromStdString(
+        selvar::CifrarSecreto(clave.toStdString(), QFile::encodeName(RutaLlaveDeSecretos()).toStdString()));
+    if (deOtraCuenta) {
+      // Entered again on this account: the copies of the other accounts keep working.
+      copiaNueva_ = cifrada;
+      copias_ = Copias::Agregar;
+    } else {
+      setClaveGuardada(cifrada);
+      if (!enClaro) copias_ = Copias::Reemplazar;
+    }
     return true;
   } catch (const std::exception&) {
     MsgCritico(QStringLiteral("No se pudo proteger la contraseña de la llave privada: no se guardó."), TituloSistema);
@@ -130,6 +169,8 @@ qint64 Folios::UltimoEmitido(Contador contador, const QString& serie, ManejadorB
 }
 
 bool Folios::Cargar(qint32 id) {
+  copias_ = Copias::SinCambio;
+  copiaNueva_.clear();
   if (!EntidadBD::Cargar(id)) return false;
   for (size_t i = 0; i < kContadores.size(); ++i) cargados_[i] = Entero(kContadores[i]);
   return true;
@@ -171,6 +212,16 @@ bool Folios::Grabar() {
         {static_cast<qint64>(Entero(col)), static_cast<qint64>(Id()), static_cast<qint64>(cargados_[i])});
     if (!r.Abierto()) return false;
     if (r.Vacio()) movidos << nombre;
+  }
+  switch (copias_) {
+  case Copias::SinCambio: break;
+  case Copias::Agregar:
+    if (!t.Ejecutar(QStringLiteral("INSERT INTO CopiasClaveLlave (Clave) VALUES (?)"), {copiaNueva_})) return false;
+    break;
+  case Copias::Reemplazar:
+    // Another account's copy holds the old password: it is entered there again.
+    if (!t.Ejecutar(QStringLiteral("DELETE FROM CopiasClaveLlave"))) return false;
+    break;
   }
   if (!movidos.isEmpty()) {
     MsgExclamacion(QStringLiteral("Los folios cambiaron mientras se editaban (%1): no se guardó ningún cambio. "

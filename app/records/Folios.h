@@ -35,9 +35,17 @@ class Folios : public EntidadBD {
   Folios();
 
   // The key password in clear; the empty text when none is stored or it cannot be decrypted
-  // (key file missing or changed).
+  // (key file missing or changed). The row's copy is tried first, then the other copies
+  // (CopiasClaveLlave): each account or computer that entered the password keeps one under its
+  // own key file.
   QString Clave() const;
-  // Encrypts and keeps the password (apostrophes included). False, nothing changed, when it
+  // A password is stored, encrypted, but no copy opens with this account's key file: it was
+  // saved on another account or computer and must be entered here once.
+  bool ClaveDeOtraCuenta() const;
+  // Encrypts and keeps the password (apostrophes included); Grabar stores it. Entered where no
+  // copy could be read, it is added as this account's copy and the others stay; a changed
+  // password replaces the row's copy and drops the others (they hold the old one); the same
+  // password changes nothing; the empty text removes every copy. False, nothing changed, when it
   // cannot be encrypted.
   bool setClave(const QString& clave);
   // A password that row 1 keeps in clear (written by a tool, or before encryption) encrypted and
@@ -76,6 +84,10 @@ private:
                                                    cUltimoFolioComplementoPago, cUltimoFolioNotaCredito};
   // The counters as loaded, to tell what this object changed.
   std::array<qint32, 4> cargados_{};
+  // What setClave left for Grabar to do with the other copies.
+  enum class Copias { SinCambio, Agregar, Reemplazar };
+  Copias copias_ = Copias::SinCambio;
+  QString copiaNueva_;
 };
 
 // The per-user key file that encrypts stored secrets (shared with the library's settings).

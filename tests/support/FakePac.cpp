@@ -70,6 +70,7 @@ void FakePac::Arrancar(const Opciones& opciones) {
                                 "12345678a"};
   if (proveedor_ == Proveedor::ComercioDigital) args.push_back("--tls");
   if (opciones.timbradoUnico) args.push_back("--timbrado-unico");
+  if (opciones.noEncontradoConCodigo) args.push_back("--no-encontrado-con-codigo");
   if (opciones.verificarSello) {
     args.push_back("--xslt");
     args.push_back(kDatosSAT + "/xslt");

@@ -24,6 +24,10 @@ class FakePac {
     // A sealed document is stamped once only, as the real services do: asked again, Ecodex
     // refuses it as stamped before and Comercio Digital answers 307 with the earlier stamp.
     bool timbradoUnico = false;
+    // Ecodex's repository answers a download of a document it does not hold with its coded
+    // fault ("(803) No se encontro el comprobante solicitado"), the provider's confirmed "not
+    // found"; without it, with the uncoded text, which rules nothing out.
+    bool noEncontradoConCodigo = false;
   };
 
   FakePac(Proveedor proveedor, const Opciones& opciones);

@@ -27,10 +27,13 @@ Actions: {"tipo": "fault", "texto": t, "lang": "es-MX"|"en-US"} (Ecodex),
          {"tipo": "cortar"} (do the operation, e.g. stamp, then close without answering),
          {"tipo": "hacer_y_cuerpo", "cuerpo": b, "estado": n, "encabezados": {...}} (do the operation,
              then give that raw answer instead of its own),
-         {"tipo": "ya_timbrado"} (stamp it, then answer "already stamped" without the stamp).
+         {"tipo": "ya_timbrado"} (stamp it, then answer "already stamped" without the stamp),
+         {"tipo": "doble_timbre"} (Ecodex download: the document held, its stamp written twice).
 With --timbrado-unico a document whose seal was stamped before is not stamped again: Ecodex answers the fault
 "El comprobante ya fue timbrado previamente"; Comercio Digital answers code 307 with the stamp
 it issued before, as the real services do.
+With --no-encontrado-con-codigo Ecodex answers a download of a document it does not hold with its coded
+fault, the provider's confirmed "not found"; otherwise with an uncoded text.
 """
 
 import argparse
@@ -228,6 +231,11 @@ def estampar(cfdi_texto, previo=None):
 
 # ---------------------------------------------------------------- Ecodex
 
+# The repository's coded answer for a document it does not hold (--no-encontrado-con-codigo): the
+# provider's word that nothing was stamped under that transaction or UUID.
+NO_ENCONTRADO_CON_CODIGO = "(803) No se encontro el comprobante solicitado"
+
+
 def sobre(cuerpo):
     return ('<s:Envelope xmlns:s="%s"><s:Body>%s</s:Body></s:Envelope>' % (NS_SOAP, cuerpo)).encode("utf-8")
 
@@ -349,7 +357,13 @@ def atender_ecodex(operacion, cuerpo, accion_programada):
             if not uuid and original:
                 uuid = ESTADO["por_transaccion"].get(original, "")
             timbrado = ESTADO["timbrados"].get(uuid.upper())
+        if timbrado is not None and accion_programada.get("tipo") == "doble_timbre":
+            inicio = timbrado.index("<tfd:TimbreFiscalDigital")
+            fin = timbrado.index("/>", inicio) + 2
+            timbrado = timbrado[:fin] + timbrado[inicio:fin] + timbrado[fin:]
         if timbrado is None:
+            if ARGS.no_encontrado_con_codigo:
+                return falla(NO_ENCONTRADO_CON_CODIGO)
             return falla("No se encontro el comprobante solicitado")
         return respuesta("RespuestaObtenerComprobante", "<ComprobanteXML><DatosXML>%s</DatosXML></ComprobanteXML>"
                          % escape(timbrado))
@@ -616,6 +630,7 @@ def main():
     p.add_argument("--xslt", default="", help="folder of cadenaoriginal_3_3.xslt; empty: seals are not checked")
     p.add_argument("--rechazar-addenda", action="store_true")
     p.add_argument("--timbrado-unico", action="store_true")
+    p.add_argument("--no-encontrado-con-codigo", action="store_true")
     ARGS = p.parse_args()
     os.makedirs(ARGS.trabajo, exist_ok=True)
     preparar_sat(ARGS.trabajo)

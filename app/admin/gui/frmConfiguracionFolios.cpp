@@ -7,6 +7,7 @@
 #include "core/Mensajes.h"
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/GeneralVentanas.h"
+#include "core/gui/frmMain.h"
 #include "issuing/SaldoTimbres.h"
 #include "masterdata/gui/Controles.h"
 #include "platform/SelvarLib.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -229,7 +231,8 @@ void frmConfiguracionFolios::Aceptar() {
   QString cer = txtArchivo_Cer->text();
   QString key = txtArchivo_Key->text();
   const QString clave = txtClave->text();
-  const bool cambiaron = cer != folios_.Archivo_Cer() || key != folios_.Archivo_Key() || clave != claveCargada_;
+  const bool archivosCambiaron = cer != folios_.Archivo_Cer() || key != folios_.Archivo_Key();
+  const bool cambiaron = archivosCambiaron || clave != claveCargada_;
   if (cambiaron && !(cer.isEmpty() && key.isEmpty())) {
     const Certificados::Verificacion v = Certificados::Verificar(cer, key, clave, RfcEmpresa());
     if (v.veredicto != Certificados::Veredicto::Correcta) {
@@ -237,7 +240,12 @@ void frmConfiguracionFolios::Aceptar() {
       return;
     }
     QString copiaCer, copiaKey, error;
-    if (!Certificados::CopiarAlAlmacen(cer, key, v.certificado.numero, copiaCer, copiaKey, &error)) {
+    // The password entered again on this account: the stored files stay where every clerk finds them.
+    const bool soloReingreso = !archivosCambiaron && folios_.ClaveDeOtraCuenta();
+    if (soloReingreso) {
+      copiaCer = cer;
+      copiaKey = key;
+    } else if (!Certificados::CopiarAlAlmacen(cer, key, v.certificado.numero, copiaCer, copiaKey, &error)) {
       MsgCritico(error, TituloSistema);
       return;
     }
@@ -248,8 +256,9 @@ void frmConfiguracionFolios::Aceptar() {
   Folios f = folios_;
   f.setArchivo_Cer(cer);
   f.setArchivo_Key(key);
-  // Encrypted anew each time, so a password stored before encryption existed is encrypted now.
-  if (!f.setClave(clave)) return;
+  // A password stored before encryption existed is encrypted now. An empty box where the password
+  // could not be read here (saved on another account) leaves it to the clerks who can.
+  if (!(clave.isEmpty() && folios_.ClaveDeOtraCuenta()) && !f.setClave(clave)) return;
   for (size_t i = 0; i < contadores_.size(); ++i) {
     const Contador& c = contadores_[i];
     switch (c.tipo) {
@@ -372,3 +381,7 @@ void frmConfiguracionFolios::VersionDeLaInterfaz() {
 }
 
 QWidget* Fabricas::frmConfiguracionFolios() { return new ::frmConfiguracionFolios; }
+
+void AbrirCertificadosYFolios() {
+  QTimer::singleShot(0, qApp, [] { frmMain::Instancia().Elegir(frmMain::Menu::Acuses); });
+}

@@ -61,3 +61,7 @@ private:
   QString claveCargada_;
   bool mostrada_ = false;
 };
+
+// Opens "Certificados y Folios" as its menu entry does (the user's rights apply), at the next
+// turn of the event loop: the caller ends first and lets go whatever it holds.
+void AbrirCertificadosYFolios();

@@ -9,6 +9,8 @@
 #include "records/Folios.h"
 
 #include <QRegularExpression>
+#include <memory>
+#include <vector>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -443,5 +445,149 @@ TEST_F(EmisionDeRecibos, CancelarYSustituir) {
   // The next receipt counts the active ones: instalments 1 (substitute) and 2, so 3.
   EXPECT_EQ(ConsultasRecibo::SiguienteParcialidad(f), 3);
 }
+
+// The instalment number is the next after the highest of the invoice's active receipts: a
+// receipt cancelled without a substitute gives its number back only when it was the last one,
+// and a substitute takes the number of the receipt it replaces.
+struct Parcialidades {
+  const char* nombre;
+  std::vector<std::pair<int, const char*>> recibos;  // (NumParcialidad, status), in order
+  int siguiente;
+};
+
+class NumeroDeParcialidad : public FallasSinPAC, public ::testing::WithParamInterface<Parcialidades> {};
+
+TEST_P(NumeroDeParcialidad, SiguienteDeLosActivos) {
+  const qint32 f = Factura(520, 11600000);
+  int folio = 1;
+  for (const auto& [numero, status] : GetParam().recibos)
+    SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Recibos (Id_Factura, Serie, Folio, status, NumParcialidad, ImpPagado, "
+                                      "UUID) VALUES (%1, 'P', '%2', '%3', %4, 1000000, 'UUID-%2')")
+                           .arg(f)
+                           .arg(folio++)
+                           .arg(QString::fromLatin1(status))
+                           .arg(numero));
+  EXPECT_EQ(ConsultasRecibo::SiguienteParcialidad(f), GetParam().siguiente);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, NumeroDeParcialidad,
+    ::testing::Values(Parcialidades{"Ninguno", {}, 1},
+                      Parcialidades{"ElUltimoCanceladoSinSustituto", {{1, "ACTIVO"}, {2, "CANCELADO"}}, 2},
+                      Parcialidades{"ElPrimeroCanceladoSinSustituto", {{1, "CANCELADO"}, {2, "ACTIVO"}}, 3},
+                      Parcialidades{"CanceladoYSustituido", {{1, "ACTIVO"}, {2, "CANCELADO"}, {2, "ACTIVO"}}, 3}),
+    [](const ::testing::TestParamInfo<Parcialidades>& i) { return std::string(i.param.nombre); });
+
+// Only a cancelled receipt without a substitute gets one: an active receipt, or one substituted
+// already, is refused before anything is stored or sent.
+TEST_F(EmisionDeRecibos, ElSustitutoSoloDeUnCanceladoSinSustituto) {
+  const qint32 f = Factura(521, 11600000);
+  qint32 activo = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "300"), &activo), ResultadoRecibo::Timbrado);
+  SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Recibos (Id_Factura, Serie, Folio, status, NumParcialidad, ImpPagado, UUID) "
+                                    "VALUES (%1, 'P', '900', 'CANCELADO', 2, 1000000, 'UUID-900'), (%1, 'P', '900', "
+                                    "'ACTIVO', 2, 1000000, 'UUID-901')")
+                         .arg(f));
+  const qint32 sustituido =
+      ConsultaDirecta(RutaBD, QStringLiteral("SELECT Id FROM Recibos WHERE status = 'CANCELADO'")).toInt();
+  const int timbres = ecodex_->Cuenta("TimbraXML");
+  for (const qint32 id : {activo, sustituido}) {
+    dialogos->Limpiar();
+    EXPECT_EQ(EmitirReciboSustituto(id, {Moneda::DesdeEntero(100), QStringLiteral("03 - Transferencia")}),
+              ResultadoRecibo::NoTimbrado);
+    EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("El recibo no está cancelado o ya tiene un recibo sustituto.")});
+  }
+  EXPECT_EQ(Recibos_(), QStringLiteral("3"));
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), timbres);
+  EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("3000000"));
+}
+
+// The provider hands back the document with its stamp written twice: the download is refused as
+// the stamping would be, and the receipt stays pending until a download gives it as stamped once.
+TEST_F(EmisionDeRecibos, UnaDescargaConDosTimbresNoSeAcepta) {
+  const qint32 f = Factura(522, 11600000);
+  const int antes = ecodex_->Timbres();
+  ecodex_->Programar("TimbraXML", R"({"tipo": "cortar"})", 1);
+  ecodex_->Programar("ObtenerComprobante", R"({"tipo": "doble_timbre"})", 1);
+  qint32 id = 0;
+  EXPECT_EQ(EmitirRecibo(Pago(f, "250"), &id), ResultadoRecibo::Pendiente);
+  EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 1);
+  EXPECT_EQ(Recibo(id, "UUID"), QString());
+  EXPECT_FALSE(ArchivoConTimbre(Xml(F + 1)));
+  EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("0"));
+
+  EXPECT_EQ(RecuperarTimbradosPendientes(false), 0);
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  ASSERT_FALSE(Recibo(id, "UUID").isEmpty());
+  EXPECT_EQ(LeerTimbre(BytesDe(Xml(F + 1))).cantidad, 1);
+  Oraculos(id, Xml(F + 1));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("2500000|9100000"));
+}
+
+// A start after a crash, with the provider's stored word on the stamping: only when both providers
+// clearly refused it and the main one then confirms with its coded "not found" is the receipt
+// undone and its folio given back; a backup that may hold a stamp, or an uncoded "not found",
+// keeps the folio reserved.
+struct NoEncontrado {
+  const char* nombre;
+  const char* detalle;  // what the stamping left in the attempt
+  bool conCodigo;       // the provider's coded "not found"
+  bool deshecho;
+};
+
+class AlIniciarSinComprobante : public EmisionDeRecibos, public ::testing::WithParamInterface<NoEncontrado> {};
+
+TEST_P(AlIniciarSinComprobante, SoloElNoEncontradoSeguroDevuelveElFolio) {
+  const NoEncontrado c = GetParam();
+  std::unique_ptr<quenta::prueba::FakePac> propio;
+  if (c.conCodigo) {
+    quenta::prueba::FakePac::Opciones o;
+    o.credenciales = {"EKU9003173C9:Tabla1234"};
+    o.verificarSello = false;
+    o.noEncontradoConCodigo = true;
+    propio = std::make_unique<quenta::prueba::FakePac>(quenta::prueba::FakePac::Proveedor::Ecodex, o);
+    ASSERT_TRUE(propio->Activo());
+    ajustes_.ecodex = propio->Url();
+    quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), ajustes_);
+  }
+  quenta::prueba::FakePac& pac = propio ? *propio : *ecodex_;
+  const qint32 f = Factura(523, 11600000);
+  // The program dies right before the stamping request: nothing was stamped anywhere.
+  const pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    EstablecerObservadorDePasos([](PasoTimbrado p) {
+      if (p == PasoTimbrado::Enviado) ::raise(SIGKILL);
+    });
+    EmitirRecibo(Pago(f, "300"));
+    ::_exit(3);
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  ASSERT_TRUE(WIFSIGNALED(estado)) << estado;
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE IntentosDeTimbrado SET Detalle = '%1' WHERE Tipo = 'PAGO'")
+                         .arg(QString::fromLatin1(c.detalle).replace(QStringLiteral("|"), QStringLiteral("' || char(13, 10) || '"))));
+
+  EXPECT_EQ(RecuperarTimbradosPendientes(false), c.deshecho ? 0 : 1);
+  EXPECT_EQ(pac.Cuenta("ObtenerComprobante"), 1);
+  EXPECT_EQ(pac.Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo = 'PAGO'")),
+            QString::fromLatin1(c.deshecho ? "DESHECHO" : "ENVIADO"));
+  EXPECT_EQ(Recibos_(), QString::fromLatin1(c.deshecho ? "0" : "1"));
+  EXPECT_EQ(SiguienteFolioRecibo(QStringLiteral("P")), c.deshecho ? F + 1 : F + 2);
+  EXPECT_EQ(ConsultasRecibo::SaldoNeto(f, true), Moneda::DesdeEntero(c.deshecho ? 1160 : 860));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, AlIniciarSinComprobante,
+    ::testing::Values(
+        NoEncontrado{"AmbosRechazaronYNoLoTiene", "Ecodex: (301) Estructura invalida|PAC de Respaldo: Estructura invalida",
+                     true, true},
+        NoEncontrado{"ElRespaldoPudoTimbrar",
+                     "Ecodex: (301) Estructura invalida|PAC de Respaldo: Error de Conexion: Operation timed out", true,
+                     false},
+        NoEncontrado{"NoEncontradoSinCodigo", "Ecodex: (301) Estructura invalida|PAC de Respaldo: Estructura invalida",
+                     false, false}),
+    [](const ::testing::TestParamInfo<NoEncontrado>& i) { return std::string(i.param.nombre); });
 
 } // namespace

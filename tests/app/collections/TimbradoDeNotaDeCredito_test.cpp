@@ -400,8 +400,10 @@ TEST_F(NotasConPAC, CancelacionDeExtremoAExtremo) {
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Solo se puede cancelar una nota de crédito activa.")});
   EXPECT_EQ(ecodex_->Cuenta("CancelaMultiple"), 2);
   EXPECT_EQ(Venta(factura_, QStringLiteral("Total_NC")), QStringLiteral("3000000"));
-  // Its amount is free again for a new note.
+  // Its amount is free again for a new note; the invoice's Total_NC then counts the active
+  // notes only: 300.00 + 860.00.
   EXPECT_EQ(Emitir("860").resultado, ResultadoTimbrado::Timbrada);
+  EXPECT_EQ(Venta(factura_, QStringLiteral("Total_NC")), QStringLiteral("11600000"));
 }
 
 QString TextoDelPdf(const QString& pdf) {

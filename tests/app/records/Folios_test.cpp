@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -209,6 +210,50 @@ TEST_F(FoliosTest, APasswordIsKeptAsTypedAndUnreadableWithoutItsKeyFile) {
 
   ASSERT_TRUE(r.setClave(QString()));
   EXPECT_EQ(r.ClaveGuardada(), QString());
+}
+
+// Every account (or computer) that opens the database reads the password after entering it once:
+// the re-entry adds that account's copy and leaves the others alone; the same password saved again
+// changes nothing; a changed password drops the other accounts' copies, which hold the old one.
+TEST_F(FoliosTest, EachAccountReadsThePasswordAfterEnteringItOnce) {
+  const QByteArray primera = qgetenv("QUENTA_HOME");
+  QTemporaryDir otra;
+  ASSERT_TRUE(otra.isValid());
+  auto En = [](const QByteArray& carpeta) { qputenv("QUENTA_HOME", carpeta); };
+  auto Leer = [] {
+    Folios f;
+    f.Cargar(1);
+    return f.Clave() + (f.ClaveDeOtraCuenta() ? QStringLiteral("|otra cuenta") : QString());
+  };
+  auto Guardar = [](const QString& c) {
+    Folios f;
+    return f.Cargar(1) && f.setClave(c) && f.Grabar();
+  };
+  auto Copias = [this] { return Directo(QStringLiteral("SELECT COUNT(*) FROM CopiasClaveLlave")); };
+
+  ASSERT_TRUE(Guardar(QStringLiteral("uno")));
+  const QString fila = Directo(QStringLiteral("SELECT clave FROM Folios"));
+  En(otra.path().toUtf8());
+  EXPECT_EQ(Leer(), QStringLiteral("|otra cuenta"));
+  ASSERT_TRUE(Guardar(QStringLiteral("uno")));
+  EXPECT_EQ(Leer(), QStringLiteral("uno"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT clave FROM Folios")), fila) << "the first account's copy stays";
+  EXPECT_EQ(Copias(), QStringLiteral("1"));
+  EXPECT_FALSE(Directo(QStringLiteral("SELECT Clave FROM CopiasClaveLlave")).contains(QStringLiteral("uno")));
+
+  En(primera);
+  EXPECT_EQ(Leer(), QStringLiteral("uno"));
+  ASSERT_TRUE(Guardar(QStringLiteral("uno")));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT clave FROM Folios")), fila);
+  EXPECT_EQ(Copias(), QStringLiteral("1"));
+
+  ASSERT_TRUE(Guardar(QStringLiteral("dos")));
+  EXPECT_EQ(Leer(), QStringLiteral("dos"));
+  EXPECT_EQ(Copias(), QStringLiteral("0"));
+  En(otra.path().toUtf8());
+  EXPECT_EQ(Leer(), QStringLiteral("|otra cuenta"));
+  En(primera);
+  EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 MensajesGuion::MensajesGuion() { EstablecerDialogos(this); }
 
 MensajesGuion::~MensajesGuion() {
-  if (&Dialogos() == this) EstablecerDialogos(nullptr);
+  if (DialogosInstalados() == this) EstablecerDialogos(nullptr);
 }
 
 QStringList MensajesGuion::Textos() const {

@@ -1,0 +1,363 @@
+// Two clerks on one issuer database, as two real processes (forked children, each with its own
+// connection) against the fake provider on loopback: whoever leaves a message box open holds
+// nothing another clerk needs, and a clerk who is refused or must wait is told promptly.
+#include "PruebaRecibos.h"
+#include "admin/gui/frmConfiguracionFolios.h"
+#include "collections/TimbradoDeNotaDeCredito.h"
+#include "core/Usuarios.h"
+#include "core/gui/frmMain.h"
+#include "records/Folios.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <csignal>
+#include <optional>
+#include <vector>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A clerk in a process of its own. Every message box it shows stays open (the process waits)
+// until the test lets it go, and so does the step of the stamping road it is told to stop at;
+// what it shows reaches the test as lines ("PASO" for the step).
+class Empleado {
+public:
+  Empleado() = default;
+  Empleado(const Empleado&) = delete;
+  Empleado& operator=(const Empleado&) = delete;
+  ~Empleado() {
+    SoltarTodo();
+    if (pid_ > 0 && Esperar(30) < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    Cerrar(aviso_[0]);
+  }
+
+  // Starts the clerk on `trabajo` (its exit status is what trabajo returns), stopping at `alto`.
+  void Iniciar(MensajesGuion& dialogos, std::optional<PasoTimbrado> alto, const std::function<int()>& trabajo) {
+    ASSERT_EQ(::pipe(aviso_), 0);
+    ASSERT_EQ(::pipe(seguir_), 0);
+    pid_ = ::fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ != 0) {
+      ::close(aviso_[1]);
+      ::close(seguir_[0]);
+      Abiertos().push_back(aviso_[0]);
+      Abiertos().push_back(seguir_[1]);
+      return;
+    }
+    // The other clerks' ends stay with the test: each one sees the end of its own pipe.
+    for (int fd : Abiertos()) ::close(fd);
+    ::close(aviso_[0]);
+    ::close(seguir_[1]);
+    // Its own connection, as another program has.
+    (void)GestorBD.release();
+    GestorBD = std::make_unique<ManejadorBD>(RutaBD);
+    const int avisar = aviso_[1], esperar = seguir_[0];
+    auto detenerse = [avisar, esperar](const QString& linea) {
+      const QByteArray l = linea.simplified().toUtf8() + '\n';
+      if (::write(avisar, l.constData(), static_cast<size_t>(l.size())) != l.size()) ::_exit(90);
+      char c;
+      (void)::read(esperar, &c, 1);  // a byte, or the end: the test let it go
+    };
+    dialogos.alMostrar = [detenerse](const MensajesGuion::Dialogo& d) { detenerse(d.texto); };
+    if (alto)
+      EstablecerObservadorDePasos([detenerse, paso = *alto](PasoTimbrado p) {
+        if (p == paso) detenerse(QStringLiteral("PASO"));
+      });
+    ::_exit(trabajo());
+  }
+
+  // The next line, waiting at most `segundos`; nothing when none came.
+  std::optional<QString> Linea(int segundos) {
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+      const qsizetype fin = leido_.indexOf('\n');
+      if (fin >= 0) {
+        const QString l = QString::fromUtf8(leido_.left(fin));
+        leido_.remove(0, fin + 1);
+        return l;
+      }
+      const qint64 resta = segundos * 1000LL - t.elapsed();
+      if (resta <= 0) return std::nullopt;
+      pollfd p{aviso_[0], POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(resta)) <= 0) continue;
+      char buf[512];
+      const ssize_t n = ::read(aviso_[0], buf, sizeof buf);
+      if (n <= 0) return std::nullopt;
+      leido_.append(buf, n);
+    }
+  }
+  // Lets the step or the box it waits at go.
+  void Seguir() {
+    const char c = 1;
+    if (seguir_[1] >= 0) (void)::write(seguir_[1], &c, 1);
+  }
+  // From now on nothing it shows waits.
+  void SoltarTodo() { Cerrar(seguir_[1]); }
+  // Its exit status, waiting at most `segundos`; -1 when it is still running.
+  int Esperar(int segundos) {
+    for (int i = 0; i < segundos * 10; ++i) {
+      int estado = 0;
+      if (::waitpid(pid_, &estado, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(estado) ? WEXITSTATUS(estado) : 100 + WTERMSIG(estado);
+      }
+      ::usleep(100000);
+    }
+    return -1;
+  }
+
+private:
+  static std::vector<int>& Abiertos() {
+    static std::vector<int> fds;
+    return fds;
+  }
+  static void Cerrar(int& fd) {
+    if (fd < 0) return;
+    std::erase(Abiertos(), fd);
+    ::close(fd);
+    fd = -1;
+  }
+
+  pid_t pid_ = -1;
+  int aviso_[2] = {-1, -1}, seguir_[2] = {-1, -1};
+  QByteArray leido_;
+};
+
+enum class Documento { Recibo, Nota };
+
+// The first box after a stamping (the receipt's own follows it).
+const QString kTimbrado = QStringLiteral("El comprobante se ha timbrado correctamente");
+
+class DosEmpleados : public PruebaRecibos {
+protected:
+  void SetUp() override {
+    PruebaRecibos::SetUp();
+    if (HasFatalFailure()) return;
+    RegistrarTimbradoDeNotasDeCredito();
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET SerieNotaCredito = 'NC', UltimoFolioNotaCredito = %1 WHERE Id = 1;")
+                           .arg(F));
+    relacion_ = ConsultaDirecta(RutaBD, QStringLiteral("SELECT Id FROM Tipos_Relacion WHERE Codigo = '01'")).toInt();
+    forma_ = ConsultaDirecta(RutaBD, QStringLiteral("SELECT Id FROM FormasDePago WHERE Codigo = '03'")).toInt();
+    ASSERT_GT(relacion_, 0);
+    ASSERT_GT(forma_, 0);
+  }
+
+  PagoDeRecibo Pago(qint32 factura, const char* importe) {
+    PagoDeRecibo p;
+    p.idFactura = factura;
+    p.fecha = QDate(2026, 12, 9);
+    p.formaDePago = QStringLiteral("03 - Transferencia electrónica de fondos");
+    p.importe = *Moneda::DesdeTexto(QString::fromLatin1(importe));
+    p.concepto = QStringLiteral("Abono");
+    return p;
+  }
+
+  // The work of a clerk: 0 when its document was stamped, 1 otherwise.
+  std::function<int()> Emitir(Documento d, qint32 factura, const char* importe) {
+    if (d == Documento::Recibo)
+      return [=, this] { return EmitirRecibo(Pago(factura, importe)) == ResultadoRecibo::Timbrado ? 0 : 1; };
+    EntradaNotaDeCredito e;
+    e.idVenta = factura;
+    e.idTipoRelacion = relacion_;
+    e.idFormaDePago = forma_;
+    e.alicuota = Moneda::DesdeEntero(16);
+    e.total = *Moneda::DesdeTexto(QString::fromLatin1(importe));
+    return [e] { return TimbrarNotaDeCredito(e).resultado == ResultadoTimbrado::Timbrada ? 0 : 1; };
+  }
+
+  void TearDown() override {
+    EstablecerAperturaDeCertificados({});
+    frmMain::Descargar();
+    PruebaRecibos::TearDown();
+  }
+
+  QString Cuenta(const char* sql) { return ConsultaDirecta(RutaBD, QString::fromLatin1(sql)); }
+
+  qint32 relacion_ = 0, forma_ = 0;
+};
+
+// What the clerk who comes second is told, while the first one's document is under way.
+struct Carrera {
+  const char* nombre;
+  Documento primero, segundo;
+  const char* aviso;
+};
+
+class PagoYNotaALaVez : public DosEmpleados, public ::testing::WithParamInterface<Carrera> {};
+
+// Both clerks ask 700.00 of an invoice of 1,160.00. The first one stops after its document took
+// its folio (its amount counts from then on); the second is refused at once and leaves the box
+// open; the first then finishes while that box is still open, and is told so.
+TEST_P(PagoYNotaALaVez, UnoLoObtieneYElOtroSeEnteraSinDetenerlo) {
+  const Carrera c = GetParam();
+  const qint32 f = Factura(701, 11600000);
+  Empleado primero, segundo;
+  primero.Iniciar(*dialogos, PasoTimbrado::Preparado, Emitir(c.primero, f, "700"));
+  ASSERT_EQ(primero.Linea(120).value_or(QString()), QStringLiteral("PASO"));
+
+  QElapsedTimer reloj;
+  reloj.start();
+  segundo.Iniciar(*dialogos, std::nullopt, Emitir(c.segundo, f, "700"));
+  const std::optional<QString> aviso = segundo.Linea(120);
+  ASSERT_TRUE(aviso.has_value()) << "the second clerk was never told";
+  EXPECT_TRUE(aviso->contains(QString::fromUtf8(c.aviso))) << aviso->toStdString();
+  // Refused at once; a clerk who must wait is told within its bounded wait.
+  EXPECT_LT(reloj.elapsed(), (recibos_detalle::EnCurso::kEsperaMaxima + 30000));
+
+  // The second clerk's box stays open while the first one goes on to the end (a stamped note
+  // announces nothing; a receipt does).
+  primero.Seguir();
+  const std::optional<QString> final =
+      c.primero == Documento::Recibo ? primero.Linea(120) : std::optional<QString>();
+  primero.SoltarTodo();
+  EXPECT_EQ(primero.Esperar(120), 0) << final.value_or(QStringLiteral("(nothing)")).toStdString();
+  segundo.SoltarTodo();
+  EXPECT_EQ(segundo.Esperar(120), 1);
+  if (c.primero == Documento::Recibo) {
+    EXPECT_EQ(final.value_or(QString()), kTimbrado);
+    EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Total_NC"), QStringLiteral("7000000|0"));
+  } else {
+    EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Total_NC"), QStringLiteral("0|7000000"));
+  }
+  EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM Recibos") + u'|' + Cuenta("SELECT COUNT(*) FROM Notas_de_Creditos"),
+            QString::fromLatin1(c.primero == Documento::Recibo ? "1|0" : "0|1"));
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, PagoYNotaALaVez,
+    ::testing::Values(Carrera{"ReciboYNota", Documento::Recibo, Documento::Nota, "no puede superar"},
+                      Carrera{"NotaYNota", Documento::Nota, Documento::Nota, "no puede superar"},
+                      Carrera{"NotaYRecibo", Documento::Nota, Documento::Recibo, "no puede ser mayor al saldo"},
+                      Carrera{"ReciboYRecibo", Documento::Recibo, Documento::Recibo, "Otro usuario está emitiendo"}),
+    [](const ::testing::TestParamInfo<Carrera>& i) { return std::string(i.param.nombre); });
+
+// A clerk who leaves the box after its stamped receipt open holds no lock: another clerk pays
+// the same invoice meanwhile.
+TEST_F(DosEmpleados, UnMensajeAbiertoNoDetieneAlOtroEmpleado) {
+  const qint32 f = Factura(702, 11600000);
+  Empleado primero, segundo;
+  primero.Iniciar(*dialogos, std::nullopt, Emitir(Documento::Recibo, f, "700"));
+  ASSERT_EQ(primero.Linea(120).value_or(QString()), kTimbrado);
+
+  segundo.Iniciar(*dialogos, std::nullopt, Emitir(Documento::Recibo, f, "400"));
+  EXPECT_EQ(segundo.Linea(120).value_or(QString()), kTimbrado);
+  primero.SoltarTodo();
+  segundo.SoltarTodo();
+  EXPECT_EQ(primero.Esperar(120), 0);
+  EXPECT_EQ(segundo.Esperar(120), 0);
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("11000000|600000"));
+}
+
+// A start-up settlement racing a clerk whose provider has just answered: the attempt's state and
+// owner, compared in the settlement's write transaction, say it is that clerk's, so the settlement
+// leaves it alone and the clerk stores its own stamp once.
+TEST_F(DosEmpleados, LaRecuperacionNoTomaElIntentoDeOtroProceso) {
+  const qint32 f = Factura(705, 11600000);
+  const int antes = ecodex_->Timbres();
+  Empleado primero;
+  primero.Iniciar(*dialogos, PasoTimbrado::Timbrado, Emitir(Documento::Recibo, f, "300"));
+  ASSERT_EQ(primero.Linea(120).value_or(QString()), QStringLiteral("PASO"));
+  EXPECT_EQ(RecuperarTimbradosPendientes(false), 1);
+  EXPECT_EQ(Cuenta("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo = 'PAGO'"), QStringLiteral("ENVIADO"));
+  EXPECT_EQ(Cuenta("SELECT COALESCE(UUID, '') FROM Recibos"), QString());
+  EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 0);
+  primero.Seguir();
+  primero.SoltarTodo();
+  EXPECT_EQ(primero.Esperar(120), 0);
+  EXPECT_EQ(Cuenta("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo = 'PAGO'"), QStringLiteral("TIMBRADO"));
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("3000000"));
+}
+
+// A plain box raised while the database is being written is shown once the write is over: the
+// box never holds the database.
+TEST_F(DosEmpleados, NingunMensajeSeMuestraConLaBaseTomada) {
+  const qint32 f = Factura(703, 11600000);
+  std::vector<bool> enTransaccion;
+  dialogos->alMostrar = [&](const MensajesGuion::Dialogo&) { enTransaccion.push_back(GestorBD->EnTransaccion()); };
+  // Refused in the amount's check, in the note's folio transaction, and stamped.
+  EXPECT_EQ(EmitirRecibo(Pago(f, "2000")), ResultadoRecibo::NoTimbrado);
+  EXPECT_EQ(Emitir(Documento::Nota, f, "2000")(), 1);
+  EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::Timbrado);
+  ASSERT_EQ(dialogos->Textos().size(), 4u) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_TRUE(dialogos->Textos()[1].contains(QStringLiteral("no puede superar")));
+  EXPECT_EQ(enTransaccion, std::vector<bool>(4, false));
+  // A question still needs its answer at once, transaction or not.
+  {
+    Transaccion t(*GestorBD);
+    MsgInformacion(QStringLiteral("después"), TituloSistema);
+    EXPECT_FALSE(MsgPregunta(QStringLiteral("¿ahora?"), TituloSistema));
+    EXPECT_EQ(dialogos->Textos().size(), 5u);
+  }
+  EXPECT_EQ(dialogos->Textos().mid(4), (QStringList{QStringLiteral("¿ahora?"), QStringLiteral("después")}));
+}
+
+// A clerk with a data folder of its own (another account, or the database taken to another
+// computer) cannot read the key's password the first clerk saved: it is told why, "Certificados y
+// Folios" opens, and after entering it once there it stamps; the first clerk still stamps, never
+// asked again. A password the first clerk then changes is asked once more on the other account.
+TEST_F(DosEmpleados, OtraCarpetaDeDatosTimbraTrasEscribirLaClaveUnaVez) {
+  AsegurarAplicacion();
+  UsuarioActual = std::make_unique<Usuarios>();
+  ASSERT_TRUE(UsuarioActual->Cargar(1));
+  EstablecerAperturaDeCertificados(AbrirCertificadosYFolios);  // as the program's start does
+  const qint32 f = Factura(704, 11600000);
+  const QByteArray primera = qgetenv("QUENTA_HOME");
+  QTemporaryDir otra;
+  ASSERT_TRUE(otra.isValid());
+  auto Ventana = [] {
+    QCoreApplication::processEvents();  // it opens at the next turn of the event loop
+    for (QMdiSubWindow* s : frmMain::Instancia().Area()->subWindowList())
+      if (s->widget() && s->widget()->objectName() == QStringLiteral("frmConfiguracionFolios")) return s->widget();
+    return static_cast<QWidget*>(nullptr);
+  };
+
+  qputenv("QUENTA_HOME", otra.path().toUtf8());
+  EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado);
+  EXPECT_EQ(dialogos->Textos(), QStringList{TextoClaveDeOtraCuenta()});
+  EXPECT_EQ(Recibos_(), QStringLiteral("0"));
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  QWidget* v = Ventana();
+  ASSERT_NE(v, nullptr);
+  auto* clave = v->findChild<QLineEdit*>(QStringLiteral("txtClave"));
+  ASSERT_NE(clave, nullptr);
+  EXPECT_EQ(clave->text(), QString());
+  clave->setText(QStringLiteral("12345678a"));
+  dialogos->Limpiar();
+  dialogos->Responder(Mensajes::Respuesta::Si);
+  v->findChild<QPushButton*>(QStringLiteral("cmdAceptar"))->click();
+  EXPECT_EQ(dialogos->Textos().size(), 1u) << dialogos->Textos().join(u'|').toStdString();
+  dialogos->Limpiar();
+  EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
+
+  qputenv("QUENTA_HOME", primera);
+  dialogos->Limpiar();
+  EXPECT_EQ(EmitirRecibo(Pago(f, "200")), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_FALSE(dialogos->Textos().contains(TextoClaveDeOtraCuenta()));
+  EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("3000000"));
+
+  // The first clerk changes the password (a new key): the other account's copy is gone with it.
+  Folios fo;
+  ASSERT_TRUE(fo.Cargar(1));
+  ASSERT_TRUE(fo.setClave(QStringLiteral("nueva")));
+  ASSERT_TRUE(fo.Grabar());
+  EXPECT_EQ(fo.Clave(), QStringLiteral("nueva"));
+  qputenv("QUENTA_HOME", otra.path().toUtf8());
+  ASSERT_TRUE(fo.Cargar(1));
+  EXPECT_TRUE(fo.ClaveDeOtraCuenta());
+  qputenv("QUENTA_HOME", primera);
+}
+
+} // namespace
