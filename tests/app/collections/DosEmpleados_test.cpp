@@ -137,7 +137,8 @@ private:
 enum class Documento { Recibo, Nota };
 
 // The first box after a stamping (the receipt's own follows it).
-const QString kTimbrado = QStringLiteral("El comprobante se ha timbrado correctamente");
+// A stamped receipt gets one message, its own.
+const QString kTimbrado = QStringLiteral("Recibo de pago timbrado con éxito.");
 
 class DosEmpleados : public PruebaRecibos {
 protected:
@@ -291,17 +292,18 @@ TEST_F(DosEmpleados, NingunMensajeSeMuestraConLaBaseTomada) {
   EXPECT_EQ(EmitirRecibo(Pago(f, "2000")), ResultadoRecibo::NoTimbrado);
   EXPECT_EQ(Emitir(Documento::Nota, f, "2000")(), 1);
   EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::Timbrado);
-  ASSERT_EQ(dialogos->Textos().size(), 4u) << dialogos->Textos().join(u'\n').toStdString();
+  // One message for the stamped receipt, its own.
+  ASSERT_EQ(dialogos->Textos().size(), 3u) << dialogos->Textos().join(u'\n').toStdString();
   EXPECT_TRUE(dialogos->Textos()[1].contains(QStringLiteral("no puede superar")));
-  EXPECT_EQ(enTransaccion, std::vector<bool>(4, false));
+  EXPECT_EQ(enTransaccion, std::vector<bool>(3, false));
   // A question still needs its answer at once, transaction or not.
   {
     Transaccion t(*GestorBD);
     MsgInformacion(QStringLiteral("después"), TituloSistema);
     EXPECT_FALSE(MsgPregunta(QStringLiteral("¿ahora?"), TituloSistema));
-    EXPECT_EQ(dialogos->Textos().size(), 5u);
+    EXPECT_EQ(dialogos->Textos().size(), 4u);
   }
-  EXPECT_EQ(dialogos->Textos().mid(4), (QStringList{QStringLiteral("¿ahora?"), QStringLiteral("después")}));
+  EXPECT_EQ(dialogos->Textos().mid(3), (QStringList{QStringLiteral("¿ahora?"), QStringLiteral("después")}));
 }
 
 // A clerk with a data folder of its own (another account, or the database taken to another
