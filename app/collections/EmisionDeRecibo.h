@@ -35,7 +35,28 @@ enum class ResultadoRecibo {
 void RegistrarTimbradoDeRecibos();
 
 // The whole road for one payment; `idRecibo` receives the receipt's Id when there is one.
+// While the invoice has a receipt whose stamping is not settled, the press finishes that receipt
+// and issues nothing new: the result and `idRecibo` are that receipt's. A new receipt starts
+// only from a press made when nothing of the invoice is pending.
 ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo = nullptr);
+
+// A receipt of an invoice stored and sent for stamping whose outcome is not known yet.
+struct ReciboPendiente {
+  qint32 id = 0;  // 0: none
+  QString serie;
+  qint32 folio = 0;
+  Moneda importe;
+  bool sustituto = false;
+  bool enCurso = false;  // a running program (another clerk) is stamping it now
+};
+// The first such receipt of invoice `idVenta` (substitutes included).
+ReciboPendiente ReciboPendienteDeFactura(qint32 idVenta);
+
+// Settles the pending receipt `idRecibo`: its sealed document goes again through the journal,
+// which takes the stamp the provider already gave; nothing else is ever issued. Timbrado when the
+// receipt ends stamped, Pendiente while its outcome is still unknown, NoTimbrado when it was
+// given back (nothing stamped).
+ResultadoRecibo TimbrarReciboPendiente(qint32 idRecibo);
 
 // True while a receipt or a substitute is being issued in this process.
 bool EmisionDeReciboEnCurso();

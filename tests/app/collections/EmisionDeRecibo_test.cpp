@@ -207,13 +207,20 @@ TEST_F(EmisionDeRecibos, RespuestaPerdidaReservaFolioEImporte) {
   // The pending amount is reserved: 160.00 is what may still be paid, never more.
   EXPECT_EQ(ConsultasRecibo::SaldoNeto(f, true), Moneda::DesdeEntero(160));
   ecodex_->Reiniciar();
-  EXPECT_EQ(EmitirRecibo(Pago(f, "200")), ResultadoRecibo::NoTimbrado);
-  // The next receipt takes the next folio, and the recovery then settles the pending one by
-  // sending the same sealed document again: each folio once, the balance moved once for each.
+  // The next press for this invoice finishes the pending receipt by sending the same sealed
+  // document again, and issues nothing else, whatever amount the form holds.
+  qint32 terminado = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "200"), &terminado), ResultadoRecibo::Timbrado)
+      << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(terminado, id);
+  EXPECT_EQ(Recibo(id, "UUID").isEmpty(), false);
+  EXPECT_EQ(Recibos_(), QStringLiteral("1"));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("10000000|1600000"));
+  // A new press issues the next receipt under the next folio: each folio once, the balance
+  // moved once for each.
   qint32 otro = 0;
   dialogos->Limpiar();
   ASSERT_EQ(EmitirRecibo(Pago(f, "160"), &otro), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
-  EXPECT_EQ(Recibo(id, "UUID").isEmpty(), false) << "settled before the new receipt";
   EXPECT_EQ(Recibo(id, "Folio") + u'|' + Recibo(otro, "Folio"), QString::number(F + 1) + u'|' + QString::number(F + 2));
   EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("11600000|0"));
   EXPECT_EQ(Pendientes(), QStringLiteral("0"));
