@@ -210,13 +210,7 @@ std::vector<qint32> PendientesDeFactura(qint32 idVenta) {
   return ids;
 }
 
-// Where a receipt stands after its settlement.
-ResultadoRecibo Desenlace(qint32 id) {
-  Recibos r;
-  if (!r.Cargar(id)) return ResultadoRecibo::NoTimbrado;  // given back: nothing was stamped
-  if (!r.UUID().isEmpty()) return ResultadoRecibo::Timbrado;
-  return ConIntentoAbierto(id) ? ResultadoRecibo::Pendiente : ResultadoRecibo::NoTimbrado;
-}
+using recibos_detalle::Desenlace;
 
 const QString kExitoRecibo = QStringLiteral("Recibo de pago timbrado con éxito.");
 const QString kDescartado = QStringLiteral(
@@ -277,6 +271,13 @@ ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto) {
   Recibos despues;
   if (despues.Cargar(idRecibo) && despues.UUID().isEmpty() && !ConIntentoAbierto(idRecibo)) Borrar(idRecibo);
   return r;
+}
+
+ResultadoRecibo Desenlace(qint32 id) {
+  Recibos r;
+  if (!r.Cargar(id)) return ResultadoRecibo::NoTimbrado;  // given back: nothing was stamped
+  if (!r.UUID().isEmpty()) return ResultadoRecibo::Timbrado;
+  return ConIntentoAbierto(id) ? ResultadoRecibo::Pendiente : ResultadoRecibo::NoTimbrado;
 }
 
 } // namespace recibos_detalle

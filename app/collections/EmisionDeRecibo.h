@@ -72,6 +72,8 @@ qint32 SiguienteFolioRecibo(const QString& serie);
 namespace recibos_detalle {
 // Stamps the stored receipt `idRecibo` through the journal as a first receipt or a substitute.
 ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto);
+// Where the receipt `idRecibo` stands after a settlement: stamped, still pending, or given back.
+ResultadoRecibo Desenlace(qint32 idRecibo);
 // Marks an issue under way in this process and, across processes on the same database, holds
 // its lock file (beside the database), so a row is never taken for a crash's leftover while
 // another program is about to stamp it. The kernel frees the lock when a process dies.

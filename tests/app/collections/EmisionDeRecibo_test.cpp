@@ -378,4 +378,35 @@ TEST_F(EmisionDeRecibos, CancelarYSustituir) {
   EXPECT_EQ(ConsultasRecibo::SiguienteParcialidad(f), 3);
 }
 
+TEST_F(EmisionDeRecibos, SustitutoPendienteLoTerminaLaSiguientePresionSinOtro) {
+  const qint32 f = Factura(509, 11600000);
+  qint32 id = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "300"), &id), ResultadoRecibo::Timbrado);
+  ASSERT_TRUE(CancelarReciboEnPAC(id)) << dialogos->Textos().join(u'\n').toStdString();
+  // The provider stamps the substitute and drops the connection; its copy cannot be fetched.
+  ecodex_->Programar("TimbraXML", R"({"tipo": "cortar"})", 1);
+  ecodex_->Programar("ObtenerComprobante", R"({"tipo": "nada"})");
+  const int antes = ecodex_->Timbres();
+  qint32 sus = 0;
+  ASSERT_EQ(EmitirReciboSustituto(id, {Moneda::DesdeEntero(350), QStringLiteral("03 - Transferencia")}, &sus),
+            ResultadoRecibo::Pendiente)
+      << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  // Pressed again, whatever the amount now typed: the same substitute is finished with the stamp
+  // the provider gave, and no other is made.
+  ecodex_->Reiniciar();
+  qint32 otra = 0;
+  ASSERT_EQ(EmitirReciboSustituto(id, {Moneda::DesdeEntero(1), QStringLiteral("03 - Transferencia")}, &otra),
+            ResultadoRecibo::Timbrado)
+      << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(otra, sus);
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(Recibos_(), QStringLiteral("2"));
+  EXPECT_EQ(Recibo(sus, "ImpPagado"), QStringLiteral("3500000"));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("3500000|8100000"));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  Oraculos(sus, CarpetaComprobantes + QStringLiteral("/RECIBO_P%1_S%2.xml").arg(F + 1, 8, 10, QChar(u'0')).arg(sus));
+}
+
 } // namespace

@@ -244,7 +244,9 @@ TEST_P(ReintentoDeNota, LosTimbresEmitidosSonLasNotasGuardadas) {
         enArbol = BitacoraDeComprobantes::Texto(n) == QStringLiteral(" NOTA DE CRÉDITO %1 (TIMBRADO PENDIENTE)").arg(F + 1);
     EXPECT_TRUE(enArbol);
     // The issue button pressed again issues nothing.
-    Btn("btNotaCredito")->click();
+    // (A window it might open is closed, so a fault here fails the test instead of holding it.)
+    QPushButton* emitir = Btn("btNotaCredito");
+    ConModal([emitir] { emitir->click(); }, [](QDialog&) {});
     EXPECT_EQ(CuantasNotas(), QStringLiteral("1"));
     QString visto;
     for (int intento = 0; intento < 2 && visto.isEmpty() && v; ++intento) {

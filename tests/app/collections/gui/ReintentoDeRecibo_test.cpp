@@ -247,7 +247,9 @@ TEST_P(ReintentoDeRecibo, LosTimbresEmitidosSonLosRecibosGuardados) {
     // The issue button pressed again (as the pending message invites) issues nothing; nor does
     // the issue road itself, called for the invoice with a new payment: it finishes the pending
     // receipt instead.
-    Btn("cmdGenerarRecibo")->click();
+    // (A window it might open is closed, so a fault here fails the test instead of holding it.)
+    QPushButton* emitir = Btn("cmdGenerarRecibo");
+    ConModal([emitir] { emitir->click(); }, [](QDialog&) {});
     EXPECT_EQ(Recibos_(), QStringLiteral("1"));
     QString visto;
     for (int intento = 0; intento < 2 && visto.isEmpty() && v; ++intento) {
