@@ -327,14 +327,18 @@ ReciboPendiente ReciboPendienteDeFactura(qint32 idVenta) {
 
 ResultadoRecibo TimbrarReciboPendiente(qint32 idRecibo) {
   if (EmisionDeReciboEnCurso()) return ResultadoRecibo::NoAplicable;
-  recibos_detalle::EnCurso enCurso;
-  Recibos r;
-  if (!r.Cargar(idRecibo)) return ResultadoRecibo::NoTimbrado;
-  if (!r.UUID().isEmpty()) return ResultadoRecibo::Timbrado;
-  // Only a receipt whose stamping began is finished here; this never starts a new one.
-  if (!ConIntentoAbierto(idRecibo)) return Desenlace(idRecibo);
-  recibos_detalle::Timbrar(idRecibo, EsSustituto(r));
-  const ResultadoRecibo res = Desenlace(idRecibo);
+  ResultadoRecibo res = ResultadoRecibo::NoTimbrado;
+  {
+    recibos_detalle::EnCurso enCurso;
+    Recibos r;
+    if (!r.Cargar(idRecibo)) return ResultadoRecibo::NoTimbrado;
+    if (!r.UUID().isEmpty()) return ResultadoRecibo::Timbrado;
+    // Only a receipt whose stamping began is finished here; this never starts a new one.
+    if (!ConIntentoAbierto(idRecibo)) return Desenlace(idRecibo);
+    recibos_detalle::Timbrar(idRecibo, EsSustituto(r));
+    res = Desenlace(idRecibo);
+  }
+  // Told once the lock is free: another clerk never waits on this message.
   if (res == ResultadoRecibo::Timbrado) MsgInformacion(kExitoRecibo, TituloSistema);
   else if (res == ResultadoRecibo::NoTimbrado) MsgInformacion(kDescartado, TituloSistema);
   return res;
