@@ -15,10 +15,18 @@ QString DelCliente(qint32 idCliente, Parametros* p) {
   return QStringLiteral(" AND Ventas.Id_Cliente = ?");
 }
 
+// Whether the document of the row has a stamping attempt still open, for the kinds in `tipos`.
+QString Pendiente(const char* tipos, const char* tabla) {
+  return QStringLiteral("EXISTS (SELECT 1 FROM IntentosDeTimbrado i WHERE i.Tipo IN (%1) AND i.Id_Documento = %2.Id "
+                        "AND i.Estado IN ('PREPARADO', 'ENVIADO'))")
+      .arg(QLatin1String(tipos), QLatin1String(tabla));
+}
+
 void Agregar(std::vector<Nodo>* nodos, Tipo tipo, const Recordset& r) {
   for (int f = 0; f < r.Filas(); ++f)
     nodos->push_back({tipo, static_cast<qint32>(r.Campo(f, 0).Entero()), static_cast<qint32>(r.Campo(f, 1).Entero()),
-                      r.Campo(f, 2).Texto(), r.Campo(f, 3).Texto(), r.Campo(f, 4).Texto()});
+                      r.Campo(f, 2).Texto(), r.Campo(f, 3).Texto(), r.Campo(f, 4).Texto(),
+                      r.Columnas() > 5 && r.Campo(f, 5).Entero() != 0});
 }
 
 } // namespace
@@ -44,20 +52,20 @@ std::vector<Nodo> Documentos(qint32 idCliente) {
   const QString condicion = QLatin1String(kVentas) + DelCliente(idCliente, &p);
   Conexion c(*GestorBD);
   const Recordset ventas = GestorBD->RetornarDatos(
-      QStringLiteral("SELECT Ventas.Id, Ventas.Id_Cliente, Ventas.Comprobante, Ventas.Folio, Ventas.Status FROM Ventas "
-                     "WHERE %1 ORDER BY Ventas.Id")
-          .arg(condicion),
+      QStringLiteral("SELECT Ventas.Id, Ventas.Id_Cliente, Ventas.Comprobante, Ventas.Folio, Ventas.Status, %2 FROM "
+                     "Ventas WHERE %1 ORDER BY Ventas.Id")
+          .arg(condicion, Pendiente("'FACTURA'", "Ventas")),
       p);
   const Recordset recibos = GestorBD->RetornarDatos(
-      QStringLiteral("SELECT Recibos.Id, Recibos.Id_Factura, '', Recibos.Folio, Recibos.status FROM Recibos "
+      QStringLiteral("SELECT Recibos.Id, Recibos.Id_Factura, '', Recibos.Folio, Recibos.status, %2 FROM Recibos "
                      "INNER JOIN Ventas ON Ventas.Id = Recibos.Id_Factura WHERE %1 ORDER BY Recibos.Id")
-          .arg(condicion),
+          .arg(condicion, Pendiente("'PAGO', 'PAGO_SUSTITUTO'", "Recibos")),
       p);
   const Recordset notas = GestorBD->RetornarDatos(
       QStringLiteral("SELECT Notas_de_Creditos.Id, Notas_de_Creditos.Id_Venta, '', Notas_de_Creditos.Folio, "
-                     "Notas_de_Creditos.Status FROM Notas_de_Creditos INNER JOIN Ventas "
+                     "Notas_de_Creditos.Status, %2 FROM Notas_de_Creditos INNER JOIN Ventas "
                      "ON Ventas.Id = Notas_de_Creditos.Id_Venta WHERE %1 ORDER BY Notas_de_Creditos.Id")
-          .arg(condicion),
+          .arg(condicion, Pendiente("'NOTA_CREDITO'", "Notas_de_Creditos")),
       p);
   std::vector<Nodo> nodos;
   nodos.reserve(static_cast<size_t>(ventas.Filas() + recibos.Filas() + notas.Filas()));
@@ -74,11 +82,12 @@ QString Clave(const Nodo& n) {
 }
 
 QString Texto(const Nodo& n) {
+  const QString pendiente = n.pendiente ? QStringLiteral(" (TIMBRADO PENDIENTE)") : QString();
   switch (n.tipo) {
   case Tipo::Cliente: return n.nombre;
-  case Tipo::Venta: return n.nombre + u' ' + n.folio;
-  case Tipo::Recibo: return QStringLiteral(" RECIBO DE PAGO ") + n.folio;
-  case Tipo::NotaDeCredito: return QStringLiteral(" NOTA DE CRÉDITO ") + n.folio;
+  case Tipo::Venta: return n.nombre + u' ' + n.folio + pendiente;
+  case Tipo::Recibo: return QStringLiteral(" RECIBO DE PAGO ") + n.folio + pendiente;
+  case Tipo::NotaDeCredito: return QStringLiteral(" NOTA DE CRÉDITO ") + n.folio + pendiente;
   }
   return QString();
 }

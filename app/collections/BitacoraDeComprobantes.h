@@ -19,6 +19,8 @@ struct Nodo {
   QString nombre;
   QString folio; // as stored
   QString status;
+  // Its stamping was sent and is not settled (its folio is reserved, a stamp may exist).
+  bool pendiente = false;
 };
 
 // The customers that have at least one sales note or invoice, by Id; `idCliente` below 1 means
@@ -32,7 +34,7 @@ std::vector<Nodo> Documentos(qint32 idCliente);
 // "CLIENTE", "FACTURA", "RECIBO_" or "N_CRED_" followed by the Id.
 QString Clave(const Nodo& n);
 // The text the tree shows: the customer's name, "FACTURA 102", " RECIBO DE PAGO 7",
-// " NOTA DE CRÉDITO 3".
+// " NOTA DE CRÉDITO 3"; a document whose stamping is not settled ends in " (TIMBRADO PENDIENTE)".
 QString Texto(const Nodo& n);
 // The picture's key: "cliente", "factura", "recibo", "nc", with "_cancel" for any status other
 // than "ACTIVO" (an empty one too).

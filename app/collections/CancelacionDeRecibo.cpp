@@ -71,12 +71,37 @@ bool TieneSustituto(qint32 idRecibo) {
   return rs.Filas() > 0 && rs.Campo(0, 0).Entero() > 0;
 }
 
+namespace {
+
+// The substitute of the cancelled receipt stored for stamping and not stamped yet (0: none).
+qint32 SustitutoSinTimbre(qint32 idCancelado) {
+  Recibos cancelado;
+  if (!cancelado.Cargar(idCancelado)) return 0;
+  Conexion c(*GestorBD);
+  const Recordset rs = GestorBD->RetornarDatos(
+      QStringLiteral("SELECT Id FROM Recibos WHERE Id <> ?1 AND Id_Factura = ?2 AND status = 'ACTIVO' AND "
+                     "COALESCE(UUID, '') = '' AND TipoRelacion = '04' AND TRIM(COALESCE(Serie, '')) = ?3 AND "
+                     "CAST(Folio AS INTEGER) = ?4 ORDER BY Id LIMIT 1"),
+      {static_cast<qint64>(idCancelado), static_cast<qint64>(cancelado.Id_Factura()), cancelado.Serie().trimmed(),
+       static_cast<qint64>(cancelado.Folio().trimmed().toInt())});
+  return rs.Filas() > 0 ? static_cast<qint32>(rs.Campo(0, 0).Entero()) : 0;
+}
+
+} // namespace
+
 ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& datos, qint32* idNuevo) {
   if (EmisionDeReciboEnCurso()) return ResultadoRecibo::NoAplicable;
   recibos_detalle::EnCurso enCurso;
   if (!enCurso.Tomado()) {
     MsgExclamacion(recibos_detalle::TextoOtroUsuarioEmitiendo(), TituloSistema);
     return ResultadoRecibo::NoAplicable;
+  }
+  // A substitute sent before whose outcome is unknown is finished by this press, never doubled.
+  if (const qint32 pendiente = SustitutoSinTimbre(idCancelado); pendiente != 0) {
+    if (idNuevo) *idNuevo = pendiente;
+    // A stamp is announced by the journal.
+    recibos_detalle::Timbrar(pendiente, true);
+    return recibos_detalle::Desenlace(pendiente);
   }
   Recibos nuevo;
   QString aviso;

@@ -200,6 +200,34 @@ std::vector<qint32> SinTimbre() {
   return ids;
 }
 
+// The invoice's receipts whose stamping is open and that no running program works on.
+std::vector<qint32> PendientesDeFactura(qint32 idVenta) {
+  std::vector<qint32> ids;
+  {
+    Conexion c(*GestorBD);
+    const Recordset r = GestorBD->RetornarDatos(
+        QStringLiteral("SELECT Id FROM Recibos WHERE Id_Factura = ? AND status = 'ACTIVO' AND COALESCE(UUID, '') = '' "
+                       "ORDER BY Id"),
+        {static_cast<qint64>(idVenta)});
+    for (int i = 0; i < r.Filas(); ++i) ids.push_back(static_cast<qint32>(r.Campo(i, 0).Entero()));
+  }
+  std::erase_if(ids, [](qint32 id) {
+    for (const char* tipo : {kTipoPago, kTipoSustituto}) {
+      const EstadoPendiente e = PendienteDeDocumento(QString::fromLatin1(tipo), id);
+      if (e.intento != 0) return e.enCurso;
+    }
+    return true;
+  });
+  return ids;
+}
+
+using recibos_detalle::Desenlace;
+
+const QString kExitoRecibo = QStringLiteral("Recibo de pago timbrado con éxito.");
+const QString kDescartado = QStringLiteral(
+    "El PAC no timbró el recibo de pago que estaba pendiente; se descartó y su folio quedó libre. Revise los datos del "
+    "pago y genere el recibo de nuevo.");
+
 void Borrar(qint32 id) {
   Conexion c(*GestorBD);
   GestorBD->EjecutarSQL(QStringLiteral("DELETE FROM Recibos WHERE Id = ? AND COALESCE(UUID, '') = ''"),
@@ -343,6 +371,13 @@ ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto) {
   return r;
 }
 
+ResultadoRecibo Desenlace(qint32 id) {
+  Recibos r;
+  if (!r.Cargar(id)) return ResultadoRecibo::NoTimbrado;  // given back: nothing was stamped
+  if (!r.UUID().isEmpty()) return ResultadoRecibo::Timbrado;
+  return ConIntentoAbierto(id) ? ResultadoRecibo::Pendiente : ResultadoRecibo::NoTimbrado;
+}
+
 } // namespace recibos_detalle
 
 void RegistrarTimbradoDeRecibos() {
@@ -361,6 +396,56 @@ int RecuperarRecibosPendientes(bool avisar) {
 
 qint32 SiguienteFolioRecibo(const QString& serie) { return SiguienteFolio(Clase(false), serie, 0); }
 
+ReciboPendiente ReciboPendienteDeFactura(qint32 idVenta) {
+  ReciboPendiente p;
+  Recordset r;
+  {
+    Conexion c(*GestorBD);
+    r = GestorBD->RetornarDatos(QStringLiteral("SELECT Id FROM Recibos WHERE Id_Factura = ? AND status = 'ACTIVO' AND "
+                                               "COALESCE(UUID, '') = '' ORDER BY Id"),
+                                {static_cast<qint64>(idVenta)});
+  }
+  for (int i = 0; i < r.Filas(); ++i) {
+    const qint32 id = static_cast<qint32>(r.Campo(i, 0).Entero());
+    for (const bool sustituto : {false, true}) {
+      const EstadoPendiente e = PendienteDeDocumento(QString::fromLatin1(sustituto ? kTipoSustituto : kTipoPago), id);
+      if (e.intento == 0) continue;
+      Recibos recibo;
+      if (!recibo.Cargar(id)) break;
+      p.id = id;
+      p.serie = e.serie.trimmed();
+      p.folio = e.folio;
+      p.importe = recibo.ImpPagado();
+      p.sustituto = sustituto;
+      p.enCurso = e.enCurso;
+      return p;
+    }
+  }
+  return p;
+}
+
+ResultadoRecibo TimbrarReciboPendiente(qint32 idRecibo) {
+  if (EmisionDeReciboEnCurso()) return ResultadoRecibo::NoAplicable;
+  ResultadoRecibo res = ResultadoRecibo::NoTimbrado;
+  {
+    recibos_detalle::EnCurso enCurso;
+    if (!enCurso.Tomado()) {
+      MsgExclamacion(recibos_detalle::TextoOtroUsuarioEmitiendo(), TituloSistema);
+      return ResultadoRecibo::NoAplicable;
+    }
+    Recibos r;
+    if (!r.Cargar(idRecibo)) return ResultadoRecibo::NoTimbrado;
+    if (!r.UUID().isEmpty()) return ResultadoRecibo::Timbrado;
+    // Only a receipt whose stamping began is finished here; this never starts a new one.
+    if (!ConIntentoAbierto(idRecibo)) return Desenlace(idRecibo);
+    recibos_detalle::Timbrar(idRecibo, EsSustituto(r));
+    res = Desenlace(idRecibo);
+  }
+  // A stamp was announced by the journal; a discard is told once the lock is free.
+  if (res == ResultadoRecibo::NoTimbrado) MsgInformacion(kDescartado, TituloSistema);
+  return res;
+}
+
 ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo) {
   if (EmisionDeReciboEnCurso()) return ResultadoRecibo::NoAplicable;
   recibos_detalle::EnCurso enCurso;
@@ -368,8 +453,31 @@ ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo) {
     MsgExclamacion(recibos_detalle::TextoOtroUsuarioEmitiendo(), TituloSistema);
     return ResultadoRecibo::NoAplicable;
   }
+  // This invoice's receipts still pending: a press now finishes them, it never adds another.
+  const std::vector<qint32> previos = PendientesDeFactura(pago.idFactura);
   // Receipts left by a crash or a lost answer are settled first: their amounts count.
   Recuperar(true);
+  if (!previos.empty()) {
+    qint32 timbrado = 0;
+    for (const qint32 id : previos) {
+      switch (Desenlace(id)) {
+      case ResultadoRecibo::Pendiente:
+        if (idRecibo) *idRecibo = id;
+        return ResultadoRecibo::Pendiente;
+      case ResultadoRecibo::Timbrado:
+        if (timbrado == 0) timbrado = id;
+        break;
+      default: break;
+      }
+    }
+    if (timbrado != 0) {
+      if (idRecibo) *idRecibo = timbrado;
+      MsgInformacion(kExitoRecibo, TituloSistema);
+      return ResultadoRecibo::Timbrado;
+    }
+    MsgInformacion(kDescartado, TituloSistema);
+    return ResultadoRecibo::NoTimbrado;
+  }
 
   const qint32 id = recibos_detalle::CrearRecibo(pago);
   if (id <= 0) return ResultadoRecibo::NoTimbrado;

@@ -36,7 +36,28 @@ enum class ResultadoRecibo {
 void RegistrarTimbradoDeRecibos();
 
 // The whole road for one payment; `idRecibo` receives the receipt's Id when there is one.
+// While the invoice has a receipt whose stamping is not settled, the press finishes that receipt
+// and issues nothing new: the result and `idRecibo` are that receipt's. A new receipt starts
+// only from a press made when nothing of the invoice is pending.
 ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo = nullptr);
+
+// A receipt of an invoice stored and sent for stamping whose outcome is not known yet.
+struct ReciboPendiente {
+  qint32 id = 0;  // 0: none
+  QString serie;
+  qint32 folio = 0;
+  Moneda importe;
+  bool sustituto = false;
+  bool enCurso = false;  // a running program (another clerk) is stamping it now
+};
+// The first such receipt of invoice `idVenta` (substitutes included).
+ReciboPendiente ReciboPendienteDeFactura(qint32 idVenta);
+
+// Settles the pending receipt `idRecibo`: its sealed document goes again through the journal,
+// which takes the stamp the provider already gave; nothing else is ever issued. Timbrado when the
+// receipt ends stamped, Pendiente while its outcome is still unknown, NoTimbrado when it was
+// given back (nothing stamped).
+ResultadoRecibo TimbrarReciboPendiente(qint32 idRecibo);
 
 // True while a receipt or a substitute is being issued in this process.
 bool EmisionDeReciboEnCurso();
@@ -56,6 +77,8 @@ namespace recibos_detalle {
 qint32 CrearRecibo(const PagoDeRecibo& pago);
 // Stamps the stored receipt `idRecibo` through the journal as a first receipt or a substitute.
 ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto);
+// Where the receipt `idRecibo` stands after a settlement: stamped, still pending, or given back.
+ResultadoRecibo Desenlace(qint32 idRecibo);
 // Marks an issue under way in this process and, across processes on the same database, holds
 // its lock file (beside the database), so a row is never taken for a crash's leftover while
 // another program is about to stamp it. The kernel frees the lock when a process dies.

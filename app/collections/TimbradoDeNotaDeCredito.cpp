@@ -202,6 +202,19 @@ std::vector<qint32> PendientesDeFactura(qint32 idVenta) {
   return ids;
 }
 
+// Where a note stands after its settlement.
+ResultadoTimbrado Desenlace(qint32 idNota) {
+  Notas_de_Creditos n;
+  if (!n.Cargar(idNota) || n.Status() == kBorrador) return ResultadoTimbrado::NoTimbrada;  // given back
+  if (n.Status() == QLatin1String(kPendiente)) return ResultadoTimbrado::Pendiente;
+  return ResultadoTimbrado::Timbrada;
+}
+
+void AvisarDescartada() {
+  Informar(QStringLiteral("El PAC no timbró la nota de crédito que estaba pendiente; se descartó y su folio quedó "
+                          "libre. Revise los datos y genere la nota de nuevo."));
+}
+
 } // namespace
 
 void RegistrarTimbradoDeNotasDeCredito() { RegistrarClaseDeTimbrado(std::make_unique<NotaDeCredito>()); }
@@ -210,7 +223,32 @@ ResultadoTimbrado ReintentarNotaDeCredito(qint32 idNota) {
   if (TimbradoEnCurso()) return ResultadoTimbrado::NoAplicable;
   Notas_de_Creditos n;
   if (!n.Cargar(idNota) || n.Status() != QLatin1String(kPendiente)) return ResultadoTimbrado::NoAplicable;
-  return TimbrarDocumento(Clase(), idNota, &ValidarCarpeta);
+  const ResultadoTimbrado r = TimbrarDocumento(Clase(), idNota, &ValidarCarpeta);
+  // The journal may have settled the note before its own road (a stamp found by its download).
+  const ResultadoTimbrado d = Desenlace(idNota);
+  if (d == ResultadoTimbrado::NoTimbrada && r != ResultadoTimbrado::NoTimbrada) AvisarDescartada();
+  return d == ResultadoTimbrado::Pendiente && r == ResultadoTimbrado::NoAplicable ? r : d;
+}
+
+NotaPendiente NotaPendienteDeFactura(qint32 idVenta) {
+  NotaPendiente p;
+  Recordset r;
+  {
+    Conexion c(*GestorBD);
+    r = GestorBD->RetornarDatos(
+        QStringLiteral("SELECT Id FROM Notas_de_Creditos WHERE Id_Venta = ? AND Status = ? ORDER BY Id LIMIT 1"),
+        {static_cast<qint64>(idVenta), QString::fromLatin1(kPendiente)});
+  }
+  if (r.Filas() == 0) return p;
+  Notas_de_Creditos n;
+  if (!n.Cargar(static_cast<qint32>(r.Campo(0, 0).Entero()))) return p;
+  const EstadoPendiente e = PendienteDeDocumento(QString::fromLatin1(kTipoNotaDeCredito), n.Id());
+  p.id = n.Id();
+  p.serie = n.Serie().trimmed();
+  p.folio = n.Folio();
+  p.total = n.Total();
+  p.enCurso = e.enCurso;
+  return p;
 }
 
 EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& e) {
@@ -219,8 +257,24 @@ EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& e) {
     res.resultado = ResultadoTimbrado::NoAplicable;
     return res;
   }
-  // The invoice's notes left pending are sent again first: they count against its balance.
-  for (const qint32 id : PendientesDeFactura(e.idVenta)) ReintentarNotaDeCredito(id);
+  // The invoice's notes left pending are finished by this call; it issues nothing new.
+  if (const std::vector<qint32> previas = PendientesDeFactura(e.idVenta); !previas.empty()) {
+    res.resultado = ResultadoTimbrado::NoTimbrada;
+    for (const qint32 id : previas) {
+      ReintentarNotaDeCredito(id);
+      const ResultadoTimbrado r = Desenlace(id);
+      if (r == ResultadoTimbrado::Pendiente) {
+        res.resultado = ResultadoTimbrado::Pendiente;
+        res.idNota = id;
+        return res;
+      }
+      if (r == ResultadoTimbrado::Timbrada && res.idNota == 0) {
+        res.resultado = r;
+        res.idNota = id;
+      }
+    }
+    return res;
+  }
 
   Notas_de_Creditos n;
   n.setId_Venta(e.idVenta);

@@ -35,8 +35,24 @@ struct EmisionNotaDeCredito {
   qint32 idNota = 0;  // the note's row (stamped or pending); 0 when nothing is left
 };
 
-// The whole road for the entry (the window's own checks ran before).
+// The whole road for the entry (the window's own checks ran before). While the invoice has a
+// note whose stamping is not settled, the call finishes that note and issues nothing new: the
+// result and idNota are that note's. A new note starts only from a call made when nothing of the
+// invoice is pending.
 EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& entrada);
 
-// Sends a pending note's sealed document again and settles it.
+// Sends a pending note's sealed document again and settles it; never issues another note.
+// Timbrada when the note ends stamped (also when the journal found its stamp first), Pendiente
+// while its outcome is unknown, NoTimbrada when it was given back.
 ResultadoTimbrado ReintentarNotaDeCredito(qint32 idNota);
+
+// A note of an invoice sent for stamping whose outcome is not known yet.
+struct NotaPendiente {
+  qint32 id = 0;  // 0: none
+  QString serie;
+  qint32 folio = 0;
+  Moneda total;
+  bool enCurso = false;  // a running program (another clerk) is stamping it now
+};
+// The first such note of invoice `idVenta`.
+NotaPendiente NotaPendienteDeFactura(qint32 idVenta);

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -142,9 +143,18 @@ frmNotasDeCreditos::frmNotasDeCreditos(QWidget* padre) : QWidget(padre) {
   auto* pie = new QHBoxLayout;
   btNotaCredito_ = NuevoBoton(this, "btNotaCredito", QStringLiteral("Generar Nota de Crédito"),
                               QStringLiteral("Timbrar nota de crédito"));
+  cmdTimbrarPendiente_ = NuevoBoton(this, "cmdTimbrarPendiente", QStringLiteral("Timbrar"),
+                                    QStringLiteral("Verificar con el PAC y terminar la nota pendiente"));
+  cmdTimbrarPendiente_->setVisible(false);
   cmdSalir_ = NuevoBoton(this, "cmdSalir", QStringLiteral("&Salir"));
-  pie->addStretch(1);
+  lblPendiente_ = new QLabel(this);
+  lblPendiente_->setObjectName(QStringLiteral("lblPendiente"));
+  lblPendiente_->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold;"));
+  lblPendiente_->setWordWrap(true);
+  lblPendiente_->setVisible(false);
+  pie->addWidget(lblPendiente_, 1);
   pie->addWidget(btNotaCredito_);
+  pie->addWidget(cmdTimbrarPendiente_);
   pie->addWidget(cmdSalir_);
   todo->addLayout(pie);
 
@@ -153,6 +163,7 @@ frmNotasDeCreditos::frmNotasDeCreditos(QWidget* padre) : QWidget(padre) {
   connect(btSelTipoRelacion_, &QPushButton::clicked, this, [this] { ElegirTipoRelacion(); });
   connect(btSelFormaDePago_, &QPushButton::clicked, this, [this] { ElegirFormaDePago(); });
   connect(btNotaCredito_, &QPushButton::clicked, this, [this] { GenerarNotaDeCredito(); });
+  connect(cmdTimbrarPendiente_, &QPushButton::clicked, this, [this] { TimbrarPendiente(); });
   connect(cmdSalir_, &QPushButton::clicked, this, [this] { Cerrar(); });
   for (QLineEdit* t : {txtNC_Alicuota_, txtNC_Total_}) {
     connect(t, &QLineEdit::textChanged, this, [this] { CalcularImportes(); });
@@ -250,6 +261,27 @@ void frmNotasDeCreditos::MostrarFactura(qint32 id) {
   const double iva = LeerIvaDefault();
   txtNC_Alicuota_->setText(
       Regional::FormatoNumero(Moneda::DesdeTexto(QString::number(iva, 'f', 4)).value_or(Moneda()), 2));
+  MostrarPendiente();
+}
+
+void frmNotasDeCreditos::MostrarPendiente() {
+  const QString factura = Tag(txtId_Venta_Madre_);
+  const NotaPendiente p = factura.isEmpty() ? NotaPendiente{} : NotaPendienteDeFactura(factura.toInt());
+  pendiente_ = p.id;
+  if (p.id != 0)
+    lblPendiente_->setText(
+        QStringLiteral("TIMBRADO PENDIENTE: NOTA DE CRÉDITO %1%2 POR %3 SIN CONFIRMAR CON EL PAC (%4)")
+            .arg(p.serie)
+            .arg(p.folio, 8, 10, QChar(u'0'))
+            .arg(ComoMoneda(p.total))
+            .arg(p.enCurso ? QStringLiteral("otro usuario la está timbrando")
+                           : QStringLiteral("use Timbrar para verificarla")));
+  else
+    lblPendiente_->clear();
+  lblPendiente_->setVisible(p.id != 0);
+  cmdTimbrarPendiente_->setVisible(p.id != 0);
+  // No new note for this invoice until the pending one is settled.
+  btNotaCredito_->setEnabled(p.id == 0 && !enCurso_);
 }
 
 void frmNotasDeCreditos::LimpiarFactura() {
@@ -257,6 +289,7 @@ void frmNotasDeCreditos::LimpiarFactura() {
   for (QLineEdit* t : {txtId_Venta_Madre_, txtSubTotal1_, txtDescuento_, txtSubTotalFina_, txtIva_, txtTotal_,
                        txtPagado_, txtSaldo_, dtFecha_, txtPagoEn_, txtUUID_, txtFormaDePago_})
     t->clear();
+  MostrarPendiente();
 }
 
 void frmNotasDeCreditos::LimpiarCampos() {
@@ -325,7 +358,8 @@ bool frmNotasDeCreditos::ValidarNotaDeCredito() {
 }
 
 void frmNotasDeCreditos::GenerarNotaDeCredito() {
-  if (enCurso_) return;
+  // A pending note of this invoice is finished by Timbrar, never by a new one.
+  if (enCurso_ || pendiente_ != 0) return;
   if (!ValidarNotaDeCredito()) return;
   EntradaNotaDeCredito e;
   e.idVenta = Tag(txtId_Venta_Madre_).toInt();
@@ -340,10 +374,30 @@ void frmNotasDeCreditos::GenerarNotaDeCredito() {
   QApplication::restoreOverrideCursor();
   btNotaCredito_->setEnabled(true);
   enCurso_ = false;
-  if (r.resultado != ResultadoTimbrado::Timbrada) return;
+  if (r.resultado != ResultadoTimbrado::Timbrada) return MostrarPendiente();
+  AbrirNota(r.idNota);
+}
+
+void frmNotasDeCreditos::TimbrarPendiente() {
+  if (enCurso_ || pendiente_ == 0) return;
+  const qint32 id = pendiente_;
+  enCurso_ = true;
+  cmdTimbrarPendiente_->setEnabled(false);
+  QPointer<frmNotasDeCreditos> yo(this);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const ResultadoTimbrado r = ReintentarNotaDeCredito(id);
+  QApplication::restoreOverrideCursor();
+  if (!yo) return;
+  enCurso_ = false;
+  cmdTimbrarPendiente_->setEnabled(true);
+  if (r == ResultadoTimbrado::Timbrada) return AbrirNota(id);
+  MostrarPendiente();
+}
+
+void frmNotasDeCreditos::AbrirNota(qint32 idNota) {
   {
     Notas_de_Creditos n;
-    n.Cargar(r.idNota);
+    n.Cargar(idNota);
     const QString qr = n.RecuperarArchivoQrCode();
     if (!qr.isEmpty()) {
       picQrCodeCFDI_->setPixmap(QPixmap(qr));
@@ -352,7 +406,7 @@ void frmNotasDeCreditos::GenerarNotaDeCredito() {
   }
   Cerrar();
   frmVerNotaDeCredito vista;
-  vista.setId_NotaCredito(r.idNota);
+  vista.setId_NotaCredito(idNota);
   vista.exec();
 }
 

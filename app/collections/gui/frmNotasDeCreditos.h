@@ -40,16 +40,24 @@ private:
   void LimpiarCampos();
   void CalcularImportes();
   void GenerarNotaDeCredito();
+  // Shows whether the chosen invoice has a note whose stamping is not settled; while it has, the
+  // only action offered is the one that finishes it (cmdTimbrarPendiente).
+  void MostrarPendiente();
+  void TimbrarPendiente();
+  // After a stamped note: the window closes and the note's view opens.
+  void AbrirNota(qint32 idNota);
   void Cerrar();
 
   std::optional<NotasDeCredito::Importes> importes_;
   bool cargada_ = false;
   bool enCurso_ = false;
+  qint32 pendiente_ = 0;  // the invoice's note whose stamping is not settled
 
   QLineEdit *txtId_Cliente_, *txtId_Venta_Madre_, *txtId_TipoRelacion_, *txtId_FormaDePago_;
   QLineEdit *txtSubTotal1_, *txtDescuento_, *txtSubTotalFina_, *txtIva_, *txtTotal_, *txtPagado_, *txtSaldo_, *dtFecha_,
       *txtUUID_, *txtFormaDePago_, *txtPagoEn_;
   QLineEdit *txtNC_Alicuota_, *txtNC_Total_, *txtNC_SubTotal_, *txtNC_IVA_;
-  QPushButton *cmdSelCliente_, *cmdSelComprobante_, *btSelTipoRelacion_, *btSelFormaDePago_, *btNotaCredito_, *cmdSalir_;
-  QLabel* picQrCodeCFDI_;
+  QPushButton *cmdSelCliente_, *cmdSelComprobante_, *btSelTipoRelacion_, *btSelFormaDePago_, *btNotaCredito_, *cmdTimbrarPendiente_,
+      *cmdSalir_;
+  QLabel *picQrCodeCFDI_, *lblPendiente_;
 };

@@ -149,11 +149,21 @@ void frmRegistrarCobros::Construir() {
   auto* botones = new QHBoxLayout(Picture1);
   cmdGenerarRecibo_ = NuevoBoton(Picture1, "cmdGenerarRecibo", QStringLiteral("Generar Recibo de Pago"),
                             QStringLiteral("Generar Recibo de Pago y timbrarlo"));
+  cmdTimbrarPendiente_ = NuevoBoton(Picture1, "cmdTimbrarPendiente", QStringLiteral("Timbrar"),
+                                    QStringLiteral("Verificar con el PAC y terminar el recibo pendiente"));
+  cmdTimbrarPendiente_->setVisible(false);
   cmdSalir_ = NuevoBoton(Picture1, "cmdSalir", QStringLiteral("&Salir"));
   botones->addWidget(cmdGenerarRecibo_);
+  botones->addWidget(cmdTimbrarPendiente_);
   botones->addWidget(cmdSalir_);
   arriba->addWidget(Picture1);
   todo->addLayout(arriba);
+  lblPendiente_ = new QLabel(this);
+  lblPendiente_->setObjectName(QStringLiteral("lblPendiente"));
+  lblPendiente_->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold;"));
+  lblPendiente_->setWordWrap(true);
+  lblPendiente_->setVisible(false);
+  todo->addWidget(lblPendiente_);
 
   SSTab1_ = new QTabWidget(this);
   SSTab1_->setObjectName(QStringLiteral("SSTab1"));
@@ -279,6 +289,7 @@ void frmRegistrarCobros::Construir() {
   connect(cmdAbrirComprobanteOriginal_, &QPushButton::clicked, this, [this] { AbrirComprobanteOriginal(); });
   connect(txtImporteRecibo_, &QLineEdit::textChanged, this, [this] { CalcularSaldoInsoluto(); });
   connect(cmdGenerarRecibo_, &QPushButton::clicked, this, [this] { GenerarRecibo(); });
+  connect(cmdTimbrarPendiente_, &QPushButton::clicked, this, [this] { TimbrarPendiente(); });
   connect(cmdSalir_, &QPushButton::clicked, this, [this] { Cerrar(); });
 }
 
@@ -305,6 +316,7 @@ void frmRegistrarCobros::LimpiarDatos() {
   txtFecha_->setDate(Hoy().date());
   txtImporteRecibo_->clear();
   txtFormaDePagoDelRecibo_->clear();
+  MostrarPendiente();
 }
 
 void frmRegistrarCobros::ElegirCliente() {
@@ -336,6 +348,7 @@ void frmRegistrarCobros::VaciarFactura() {
   for (QLineEdit* c : {txtFolioRecibo_, txtSerieRecibo_, txtSaldoRecibo_, txtImporteRecibo_, txtSaldoInsolutoRecibo_,
                        txtNumParcialidad_})
     c->clear();
+  MostrarPendiente();
 }
 
 void frmRegistrarCobros::ElegirComprobante() {
@@ -398,6 +411,25 @@ void frmRegistrarCobros::CargarFactura(qint32 idVenta) {
   }
   CalcularSaldoInsoluto();
   txtNumParcialidad_->setText(QString::number(ConsultasRecibo::SiguienteParcialidad(idVenta)));
+  MostrarPendiente();
+}
+
+void frmRegistrarCobros::MostrarPendiente() {
+  const ReciboPendiente p = idVenta_ > 0 ? ReciboPendienteDeFactura(idVenta_) : ReciboPendiente{};
+  pendiente_ = p.id;
+  if (p.id != 0)
+    lblPendiente_->setText(QStringLiteral("TIMBRADO PENDIENTE: RECIBO DE PAGO %1%2 POR %3 SIN CONFIRMAR CON EL PAC (%4)")
+                               .arg(p.serie)
+                               .arg(p.folio, 8, 10, QChar(u'0'))
+                               .arg(Texto(p.importe))
+                               .arg(p.enCurso ? QStringLiteral("otro usuario lo está timbrando")
+                                              : QStringLiteral("use Timbrar para verificarlo")));
+  else
+    lblPendiente_->clear();
+  lblPendiente_->setVisible(p.id != 0);
+  cmdTimbrarPendiente_->setVisible(p.id != 0);
+  // No new receipt for this invoice until the pending one is settled.
+  cmdGenerarRecibo_->setEnabled(p.id == 0 && !emitiendo_);
 }
 
 void frmRegistrarCobros::ElegirFormaDePago() {
@@ -511,6 +543,8 @@ void frmRegistrarCobros::Explicar(int boton) {
 void frmRegistrarCobros::GenerarRecibo() {
   // A second press while the first one runs does nothing.
   if (emitiendo_ || EmisionDeReciboEnCurso()) return;
+  // A pending receipt of this invoice is finished by Timbrar, never by a new one.
+  if (pendiente_ != 0) return;
   if (!ValidarRecibo()) return;
   emitiendo_ = true;
   cmdGenerarRecibo_->setEnabled(false);
@@ -539,8 +573,34 @@ void frmRegistrarCobros::GenerarRecibo() {
       txtSaldo_->setText(Texto(saldo_));
       txtSaldoRecibo_->setText(txtSaldo_->text());
     }
+    MostrarPendiente();
     return;
   }
+  AbrirRecibo(idRecibo);
+}
+
+void frmRegistrarCobros::TimbrarPendiente() {
+  if (emitiendo_ || pendiente_ == 0 || EmisionDeReciboEnCurso()) return;
+  emitiendo_ = true;
+  cmdTimbrarPendiente_->setEnabled(false);
+  const qint32 id = pendiente_;
+  QPointer<frmRegistrarCobros> yo(this);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const ResultadoRecibo r = TimbrarReciboPendiente(id);
+  QApplication::restoreOverrideCursor();
+  if (!yo) return;
+  emitiendo_ = false;
+  cmdTimbrarPendiente_->setEnabled(true);
+  if (r == ResultadoRecibo::Timbrado) return AbrirRecibo(id);
+  if (idVenta_ > 0) {
+    saldo_ = ConsultasRecibo::SaldoNeto(idVenta_, true);
+    txtSaldo_->setText(Texto(saldo_));
+    txtSaldoRecibo_->setText(txtSaldo_->text());
+  }
+  MostrarPendiente();
+}
+
+void frmRegistrarCobros::AbrirRecibo(qint32 idRecibo) {
   QWidget* padre = parentWidget() ? parentWidget()->parentWidget() : nullptr;
   Cerrar();
   frmVerReciboDePago::MostrarModal(idRecibo, padre);

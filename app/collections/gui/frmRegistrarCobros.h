@@ -6,6 +6,7 @@
 #include <optional>
 
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -38,6 +39,12 @@ private:
   void CalcularSaldoInsoluto();
   void Explicar(int boton);
   void GenerarRecibo();
+  // Shows whether the chosen invoice has a receipt whose stamping is not settled; while it has,
+  // the only action offered is the one that finishes it (cmdTimbrarPendiente).
+  void MostrarPendiente();
+  void TimbrarPendiente();
+  // After a stamped receipt: the window closes and the viewer opens on it.
+  void AbrirRecibo(qint32 idRecibo);
   void Cerrar();
   // The amount of the payment: the balance itself when the box shows it, else the typed number.
   std::optional<Moneda> Importe() const;
@@ -48,6 +55,7 @@ private:
   QDate fechaFactura_;
   bool montoBloqueado_ = false;
   bool emitiendo_ = false;
+  qint32 pendiente_ = 0;   // the invoice's receipt whose stamping is not settled
 
   QLineEdit *txtId_Cliente_, *txtId_Venta_Madre_, *dtFecha_, *txtUUID_, *txtFormaDePago_, *txtPagoEn_, *txtSubTotal1_,
       *txtDescuento_, *txtSubTotalFina_, *txtIva_, *txtTotal_, *txtPagado_, *txtSaldo_, *txtTotalNotasCredito_;
@@ -58,6 +66,7 @@ private:
   QLineEdit *txtNomBancoOrdExt_, *txtRfcEmisorCtaOrd_, *txtCtaOrdenante_, *txtRfcEmisorCtaBen_, *txtCtaBeneficiario_,
       *txtNumOperacion_;
   QPushButton *cmdSelCliente_, *cmdSelComprobante_, *cmdAbrirComprobanteOriginal_, *cmdSelFormaDePago_,
-      *cmdGenerarRecibo_, *cmdSalir_;
+      *cmdGenerarRecibo_, *cmdTimbrarPendiente_, *cmdSalir_;
+  QLabel* lblPendiente_;
   QTabWidget* SSTab1_;
 };

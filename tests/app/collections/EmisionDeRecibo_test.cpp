@@ -220,13 +220,20 @@ TEST_F(EmisionDeRecibos, RespuestaPerdidaReservaFolioEImporte) {
   // The pending amount is reserved: 160.00 is what may still be paid, never more.
   EXPECT_EQ(ConsultasRecibo::SaldoNeto(f, true), Moneda::DesdeEntero(160));
   ecodex_->Reiniciar();
-  EXPECT_EQ(EmitirRecibo(Pago(f, "200")), ResultadoRecibo::NoTimbrado);
-  // The next receipt takes the next folio, and the recovery then settles the pending one by
-  // sending the same sealed document again: each folio once, the balance moved once for each.
+  // The next press for this invoice finishes the pending receipt by sending the same sealed
+  // document again, and issues nothing else, whatever amount the form holds.
+  qint32 terminado = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "200"), &terminado), ResultadoRecibo::Timbrado)
+      << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(terminado, id);
+  EXPECT_EQ(Recibo(id, "UUID").isEmpty(), false);
+  EXPECT_EQ(Recibos_(), QStringLiteral("1"));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("10000000|1600000"));
+  // A new press issues the next receipt under the next folio: each folio once, the balance
+  // moved once for each.
   qint32 otro = 0;
   dialogos->Limpiar();
   ASSERT_EQ(EmitirRecibo(Pago(f, "160"), &otro), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
-  EXPECT_EQ(Recibo(id, "UUID").isEmpty(), false) << "settled before the new receipt";
   EXPECT_EQ(Recibo(id, "Folio") + u'|' + Recibo(otro, "Folio"), QString::number(F + 1) + u'|' + QString::number(F + 2));
   EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("11600000|0"));
   EXPECT_EQ(Pendientes(), QStringLiteral("0"));
@@ -589,5 +596,36 @@ INSTANTIATE_TEST_SUITE_P(
         NoEncontrado{"NoEncontradoSinCodigo", "Ecodex: (301) Estructura invalida|PAC de Respaldo: Estructura invalida",
                      false, false}),
     [](const ::testing::TestParamInfo<NoEncontrado>& i) { return std::string(i.param.nombre); });
+
+TEST_F(EmisionDeRecibos, SustitutoPendienteLoTerminaLaSiguientePresionSinOtro) {
+  const qint32 f = Factura(509, 11600000);
+  qint32 id = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "300"), &id), ResultadoRecibo::Timbrado);
+  ASSERT_TRUE(CancelarReciboEnPAC(id)) << dialogos->Textos().join(u'\n').toStdString();
+  // The provider stamps the substitute and drops the connection; its copy cannot be fetched.
+  ecodex_->Programar("TimbraXML", R"({"tipo": "cortar"})", 1);
+  ecodex_->Programar("ObtenerComprobante", R"({"tipo": "nada"})");
+  const int antes = ecodex_->Timbres();
+  qint32 sus = 0;
+  ASSERT_EQ(EmitirReciboSustituto(id, {Moneda::DesdeEntero(350), QStringLiteral("03 - Transferencia")}, &sus),
+            ResultadoRecibo::Pendiente)
+      << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  // Pressed again, whatever the amount now typed: the same substitute is finished with the stamp
+  // the provider gave, and no other is made.
+  ecodex_->Reiniciar();
+  qint32 otra = 0;
+  ASSERT_EQ(EmitirReciboSustituto(id, {Moneda::DesdeEntero(1), QStringLiteral("03 - Transferencia")}, &otra),
+            ResultadoRecibo::Timbrado)
+      << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(otra, sus);
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(Recibos_(), QStringLiteral("2"));
+  EXPECT_EQ(Recibo(sus, "ImpPagado"), QStringLiteral("3500000"));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("3500000|8100000"));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  Oraculos(sus, CarpetaComprobantes + QStringLiteral("/RECIBO_P%1_S%2.xml").arg(F + 1, 8, 10, QChar(u'0')).arg(sus));
+}
 
 } // namespace
