@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <cstring>
+#include <iterator>
 
 CambiosDeDocumentos& CambiosDeDocumentos::Instancia() {
   static CambiosDeDocumentos* avisos = [] {
@@ -15,10 +16,19 @@ CambiosDeDocumentos& CambiosDeDocumentos::Instancia() {
   return *avisos;
 }
 
-bool CambiosDeDocumentos::EsDocumento(const char* tabla) {
-  for (const char* t : {"Ventas", "Recibos", "Notas_de_Creditos"})
-    if (std::strcmp(tabla, t) == 0) return true;
-  return false;
+namespace {
+constexpr const char* kDocumentos[] = {"Ventas", "Recibos", "Notas_de_Creditos"};
+}
+
+int CambiosDeDocumentos::Documento(const char* tabla) {
+  for (int i = 0; i < int(std::size(kDocumentos)); ++i)
+    if (std::strcmp(tabla, kDocumentos[i]) == 0) return i;
+  return -1;
+}
+
+QString CambiosDeDocumentos::Tabla(int documento) {
+  return documento >= 0 && documento < int(std::size(kDocumentos)) ? QString::fromLatin1(kDocumentos[documento])
+                                                                  : QString();
 }
 
 void CambiosDeDocumentos::Avisar(const QString& tabla, qint64 id) {

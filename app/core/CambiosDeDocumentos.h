@@ -10,13 +10,16 @@ public:
   static CambiosDeDocumentos& Instancia();
 
   // The tables whose rows are documents: sales (invoices), payment receipts and credit notes.
-  static bool EsDocumento(const char* tabla);
+  // Documento gives the table's number (-1 for any other table); Tabla its name.
+  static int Documento(const char* tabla);
+  static QString Tabla(int documento);
 
   // Sends Cambio at the next turn of the event loop: the writer has finished (its transaction
   // committed, its messages shown or queued) before any window reads the row again.
   void Avisar(const QString& tabla, qint64 id);
 
 signals:
-  // A row of `tabla` (by its Id) was written or deleted and the change is committed.
+  // A row of `tabla` (by its Id) was written or deleted and the change is committed. Id 0: more
+  // rows of the table than are told one by one (an import), any of them may have changed.
   void Cambio(const QString& tabla, qint64 id);
 };

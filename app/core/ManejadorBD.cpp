@@ -246,8 +246,12 @@ bool ManejadorBD::AbrirConexion() {
 }
 
 void ManejadorBD::AlEscribir(void* yo, int, const char*, const char* tabla, long long id) {
-  if (CambiosDeDocumentos::EsDocumento(tabla))
-    static_cast<ManejadorBD*>(yo)->cambiosSinConfirmar_.emplace(QString::fromUtf8(tabla), id);
+  const int documento = CambiosDeDocumentos::Documento(tabla);
+  if (documento < 0) return;
+  // An import writes a million rows: past a few hundred, the table is told as a whole.
+  constexpr size_t kCambiosContados = 256;
+  auto& cambios = static_cast<ManejadorBD*>(yo)->cambiosSinConfirmar_;
+  cambios.emplace(documento, cambios.size() < kCambiosContados ? id : 0);
 }
 
 int ManejadorBD::AlConfirmar(void* yo) {
@@ -260,10 +264,12 @@ int ManejadorBD::AlConfirmar(void* yo) {
 void ManejadorBD::AlDeshacer(void* yo) { static_cast<ManejadorBD*>(yo)->cambiosSinConfirmar_.clear(); }
 
 void ManejadorBD::AvisarCambios() {
-  if (cambiosConfirmados_.empty()) return;
+  // Within a transaction a window would read what may still be undone: the notices wait for its end.
+  if (cambiosConfirmados_.empty() || enTransaccion_) return;
   const auto cambios = std::move(cambiosConfirmados_);
   cambiosConfirmados_.clear();
-  for (const auto& [tabla, id] : cambios) CambiosDeDocumentos::Instancia().Avisar(tabla, id);
+  for (const auto& [documento, id] : cambios)
+    CambiosDeDocumentos::Instancia().Avisar(CambiosDeDocumentos::Tabla(documento), id);
 }
 
 void ManejadorBD::CerrarConexion() {

@@ -109,7 +109,8 @@ private:
   bool falloAlAbrir_ = false;
   bool avisadoEnTransaccion_ = false;
   int esperaMaxima_ = 15000;
-  std::set<std::pair<QString, long long>> cambiosSinConfirmar_, cambiosConfirmados_;
+  // (document table's number, Id); Id 0 stands for more rows than are told one by one.
+  std::set<std::pair<int, long long>> cambiosSinConfirmar_, cambiosConfirmados_;
 };
 
 // The sentence the user reads for a fault of the database file at `ruta` (SQLite result code,

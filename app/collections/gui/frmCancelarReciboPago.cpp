@@ -60,7 +60,8 @@ frmCancelarReciboPago::frmCancelarReciboPago(QWidget* padre) : QDialog(padre) {
   // Another window cancelling this receipt, or paying its invoice, shows here at once.
   connect(&CambiosDeDocumentos::Instancia(), &CambiosDeDocumentos::Cambio, this, [this](const QString& tabla, qint64 id) {
     if (ocupada_ || !isVisible()) return;
-    if ((tabla == QLatin1String("Recibos") && id == idRecibo_) || (tabla == QLatin1String("Ventas") && id == idFactura_))
+    if ((tabla == QLatin1String("Recibos") && (id == idRecibo_ || id == 0)) ||
+        (tabla == QLatin1String("Ventas") && (id == idFactura_ || id == 0)))
       Refrescar();
   });
   CentrarFormulario(this);

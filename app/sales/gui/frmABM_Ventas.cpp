@@ -667,7 +667,7 @@ void frmABM_Ventas::MostrarVenta() {
 
 void frmABM_Ventas::AlCambiarDocumento(const QString& tabla, qint64 id) {
   const qint32 mostrada = R().Id();
-  if (tabla != QLatin1String("Ventas") || mostrada < 1 || id != mostrada) return;
+  if (tabla != QLatin1String("Ventas") || mostrada < 1 || (id != mostrada && id != 0)) return;
   // The window's own work shows its result when it ends.
   if (accionLarga_) return;
   Ventas guardada;
