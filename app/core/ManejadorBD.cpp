@@ -1,5 +1,7 @@
 #include "core/ManejadorBD.h"
 
+#include "core/CambiosDeDocumentos.h"
+
 #include "core/Mensajes.h"
 #include "platform/CarpetaPrivada.h"
 #include "platform/Carpetas.h"
@@ -208,6 +210,9 @@ bool ManejadorBD::AbrirConexion() {
     sqlite3_create_function_v2(db, "empieza_texto", 2, marcas, nullptr, EmpiezaTexto, nullptr, nullptr, nullptr);
     // Receipts and credit notes must point at an existing sale; a deleted sale takes its lines.
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    sqlite3_update_hook(db, AlEscribir, this);
+    sqlite3_commit_hook(db, AlConfirmar, this);
+    sqlite3_rollback_hook(db, AlDeshacer, this);
     // Opening is lazy: reading the schema is what finds a file that is not a database.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   }
@@ -240,8 +245,36 @@ bool ManejadorBD::AbrirConexion() {
   return false;
 }
 
+void ManejadorBD::AlEscribir(void* yo, int, const char*, const char* tabla, long long id) {
+  const int documento = CambiosDeDocumentos::Documento(tabla);
+  if (documento < 0) return;
+  // An import writes a million rows: past a few hundred, the table is told as a whole.
+  constexpr size_t kCambiosContados = 256;
+  auto& cambios = static_cast<ManejadorBD*>(yo)->cambiosSinConfirmar_;
+  cambios.emplace(documento, cambios.size() < kCambiosContados ? id : 0);
+}
+
+int ManejadorBD::AlConfirmar(void* yo) {
+  auto* bd = static_cast<ManejadorBD*>(yo);
+  bd->cambiosConfirmados_.merge(bd->cambiosSinConfirmar_);
+  bd->cambiosSinConfirmar_.clear();
+  return 0;  // the commit goes on
+}
+
+void ManejadorBD::AlDeshacer(void* yo) { static_cast<ManejadorBD*>(yo)->cambiosSinConfirmar_.clear(); }
+
+void ManejadorBD::AvisarCambios() {
+  // Within a transaction a window would read what may still be undone: the notices wait for its end.
+  if (cambiosConfirmados_.empty() || enTransaccion_) return;
+  const auto cambios = std::move(cambiosConfirmados_);
+  cambiosConfirmados_.clear();
+  for (const auto& [documento, id] : cambios)
+    CambiosDeDocumentos::Instancia().Avisar(CambiosDeDocumentos::Tabla(documento), id);
+}
+
 void ManejadorBD::CerrarConexion() {
   if (!enTransaccion_) CerrarReal();
+  AvisarCambios();
   PunteroNormal();
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
@@ -435,6 +468,7 @@ bool ManejadorBD::FinalizarTransaccion(bool confirmar) {
   if (!confirmada && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   enTransaccion_ = false;
   falloEnTransaccion_ = false;
+  AvisarCambios();
   return confirmada;
 }
 

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -105,6 +107,11 @@ private:
   bool Preparar(const QString& sentencia, const Parametros& parametros, Sentencia& s, bool mostrar);
   void Fallo(int numero, const QString& descripcion);
   void CerrarReal();
+  // Documents written (table, Id), told to CambiosDeDocumentos once their change is committed.
+  static void AlEscribir(void* yo, int operacion, const char* base, const char* tabla, long long id);
+  static int AlConfirmar(void* yo);
+  static void AlDeshacer(void* yo);
+  void AvisarCambios();
 
   QString ruta_;
   sqlite3* db_ = nullptr;
@@ -116,6 +123,8 @@ private:
   bool falloAlAbrir_ = false;
   bool avisadoEnTransaccion_ = false;
   int esperaMaxima_ = 15000;
+  // (document table's number, Id); Id 0 stands for more rows than are told one by one.
+  std::set<std::pair<int, long long>> cambiosSinConfirmar_, cambiosConfirmados_;
 };
 
 // The sentence the user reads for a fault of the database file at `ruta` (SQLite result code,

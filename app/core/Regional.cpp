@@ -74,6 +74,16 @@ QString FormatoMoneda(Moneda valor, int decimales) {
   return negativo ? QStringLiteral("($%1)").arg(m) : QStringLiteral("$%1").arg(m);
 }
 
+int DecimalesGuardados(Moneda valor, int decimales) {
+  int d = qBound(0, decimales, 4);
+  while (d < 4 && valor.Redondear(d, Moneda::Redondeo::MitadLejosDeCero) != valor) ++d;
+  return d;
+}
+
+QString FormatoMonedaGuardada(Moneda valor, int decimales) {
+  return FormatoMoneda(valor, DecimalesGuardados(valor, decimales));
+}
+
 QString FormatoNumero(Moneda valor, int decimales) {
   bool negativo = false;
   const QString m = Magnitud(valor, decimales, negativo);

@@ -14,6 +14,13 @@ namespace Regional {
 QString FormatoMoneda(Moneda valor, int decimales);
 // "1,234.50", "-3.00": the same rounding, no currency sign.
 QString FormatoNumero(Moneda valor, int decimales);
+// The places an amount shows so that none of its stored ones is lost: `decimales` (0..4), or
+// more up to the four stored when the value has them (987.6543 with 2 gives 4). For unit prices
+// and exchange rates, which are multiplied: printed rounded, the product on the page would not
+// be theirs.
+int DecimalesGuardados(Moneda valor, int decimales);
+// FormatoMoneda with DecimalesGuardados: "$987.6543", "$17.2345", "$5.00".
+QString FormatoMonedaGuardada(Moneda valor, int decimales);
 
 // A regional number or currency text: blanks, "$", grouping commas, a leading or trailing sign
 // and parentheses for negatives are understood. More than four decimals round half to even.

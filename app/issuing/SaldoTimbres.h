@@ -7,9 +7,11 @@
 QString TextoIniSaldo();
 
 // Writes "saldo.ini" into the temporary folder, runs the library's ConsultaSaldo on it and gives
-// back what the file holds afterwards, with the job text taken out wherever it still stands
-// whole: after a real call, the whole file as the library left it (its keys in [Parametros], the
-// [ECODEX] section and the [Saldo] answer), its CR LF line breaks kept. When the library cannot
-// be loaded, or the job file cannot be written or read, the text that says so. The file stays
-// until the next query replaces it.
+// back what the user reads: the balance the providers gave, or one sentence that says what
+// failed. The file stays as the library left it until the next query replaces it.
 QString ConsultarSaldoTimbres();
+
+// The message for the text of "saldo.ini" as the library left it: the stamps left (with the
+// assigned and used ones and the term, when the main provider gave them, and the backup
+// provider's balance), else why there is none.
+QString MensajeDeSaldo(const QString& archivo);

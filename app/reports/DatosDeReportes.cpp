@@ -179,6 +179,8 @@ Recordset ArticulosParaLista() {
 
 QString Importe(const Valor& v) { return Regional::FormatoMoneda(v.Importe(), CantidadDecimales); }
 
+QString ImporteGuardado(const Valor& v) { return Regional::FormatoMonedaGuardada(v.Importe(), CantidadDecimales); }
+
 QString Fecha(const Valor& v) {
   const auto f = Regional::LeerFechaBD(v.Texto());
   if (!f) return v.Texto();
@@ -186,6 +188,10 @@ QString Fecha(const Valor& v) {
 }
 
 Reportes::Celda CeldaDeImporte(const Valor& v) { return Reportes::Celda::DeImporte(v.Importe(), CantidadDecimales); }
+
+Reportes::Celda CeldaDeImporteGuardado(const Valor& v) {
+  return Reportes::Celda::DeImporte(v.Importe(), Regional::DecimalesGuardados(v.Importe(), CantidadDecimales));
+}
 
 namespace {
 

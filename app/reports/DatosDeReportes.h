@@ -68,10 +68,13 @@ Recordset ArticulosParaLista();
 // gives 0); a stored date in the short form, with its time of day when it has one; a quantity
 // as a plain number.
 QString Importe(const Valor& v);
+// A unit price or an exchange rate: at least CantidadDecimales places and every stored one.
+QString ImporteGuardado(const Valor& v);
 QString Fecha(const Valor& v);
 QString Numero(const Valor& v);
 // The same as typed cells, whose texts are those above: what the spreadsheet takes as it is.
 Reportes::Celda CeldaDeImporte(const Valor& v);
+Reportes::Celda CeldaDeImporteGuardado(const Valor& v);
 Reportes::Celda CeldaDeFecha(const Valor& v);
 // "MN+USD" for the currencies of a monthly row ("MN" when none is stored).
 QString Monedas(const Valor& v);

@@ -61,7 +61,8 @@ void PonerTotales(Reportes::Reporte& r, const Ventas& venta) {
     letras.replace(QStringLiteral("PESOS"), QStringLiteral("DOLARES")).replace(QStringLiteral("M.N."), QStringLiteral("U$D"));
     const Moneda cotizacion = ComoSeMuestra(venta.cotizacion());
     const Moneda pesos = ComoSeMuestra(Producto(total, cotizacion));
-    notas += QStringLiteral("\r\nCotización Dólar: ") + Importe(cotizacion) + QStringLiteral("\r\n");
+    notas += QStringLiteral("\r\nCotización Dólar: ") + Regional::FormatoMonedaGuardada(cotizacion, CantidadDecimales) +
+             QStringLiteral("\r\n");
     notas += QStringLiteral("Total en Moneda Nacional: ") + Importe(pesos) + QStringLiteral("\r\n");
     notas += u'(' + ImporteEnLetras(pesos) + u')';
     for (QString& t : importes) t.replace(u'$', QStringLiteral("U$D "));
@@ -114,7 +115,8 @@ QList<QStringList> FilasDelDetalle(const std::vector<Ventas_Detalles>& lineas) {
                          l.ClaveProdServ(),
                          l.ClaveUnidad(),
                          l.articulo(),
-                         Importe(l.precio()),
+                         // Every stored place of the price: quantity × price gives the amount printed.
+                         Regional::FormatoMonedaGuardada(l.precio(), CantidadDecimales),
                          Importe(l.subtotal1()),
                          Importe(l.Descuento()),
                          Importe(l.SubTotalFinal()),

@@ -75,11 +75,7 @@ QString LeyendaDescuentoCortesia(const QString& descuento) {
 
 QString TextoCotizacion(Moneda cotizacion, int decimales) { return TextoPrecio(cotizacion, decimales); }
 
-QString TextoPrecio(Moneda precio, int decimales) {
-  int d = qBound(0, decimales, 4);
-  while (d < 4 && precio.Redondear(d, Moneda::Redondeo::MitadLejosDeCero) != precio) ++d;
-  return Regional::FormatoMoneda(precio, d);
-}
+QString TextoPrecio(Moneda precio, int decimales) { return Regional::FormatoMonedaGuardada(precio, decimales); }
 
 std::optional<QString> ConceptoSinClaves(const std::vector<LineaVenta>& lineas) {
   int n = 0;

@@ -3,6 +3,7 @@
 #include "collections/CancelacionDeRecibo.h"
 #include "collections/ConsultasRecibo.h"
 #include "collections/gui/GrupoDeCajas.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
 #include "core/General.h"
 #include "core/Mensajes.h"
@@ -41,6 +42,13 @@ frmCancelarReciboPago::frmCancelarReciboPago(QWidget* padre) : QDialog(padre) {
   setWindowTitle(QStringLiteral("Cancelar Recibo de Pago"));
   resize(Twips(14700), Twips(7545));
   Construir();
+  // Another window cancelling this receipt, or paying its invoice, shows here at once.
+  connect(&CambiosDeDocumentos::Instancia(), &CambiosDeDocumentos::Cambio, this, [this](const QString& tabla, qint64 id) {
+    if (ocupada_ || !isVisible()) return;
+    if ((tabla == QLatin1String("Recibos") && (id == idRecibo_ || id == 0)) ||
+        (tabla == QLatin1String("Ventas") && (id == idFactura_ || id == 0)))
+      Refrescar();
+  });
   CentrarFormulario(this);
   AplicarSkin(this);
 }
@@ -149,6 +157,7 @@ void frmCancelarReciboPago::CargarDatos() {
   Clientes c;
   c.Cargar(v.Id_Cliente());
   cancelado_ = r.Status() == QStringLiteral("CANCELADO");
+  idFactura_ = r.Id_Factura();
   // The balance without this receipt: once cancelled the invoice no longer counts it.
   saldoAnterior_ = ConsultasRecibo::SaldoNeto(r.Id_Factura(), true) + (cancelado_ ? Moneda() : r.ImpPagado());
   const std::vector<std::pair<const char*, QString>> valores = {
@@ -257,6 +266,10 @@ void frmCancelarReciboPago::CancelarYSustituir() {
     return;
   }
   // The window shows what now holds (a confirmed cancellation stays, whatever followed it).
+  Refrescar();
+}
+
+void frmCancelarReciboPago::Refrescar() {
   const QString escrito = txtRebSusImporte_->text(), forma = txtRebSusFormaPago_->text();
   CargarDatos();
   txtRebSusImporte_->setText(escrito);

@@ -26,6 +26,8 @@ protected:
 private:
   void Construir();
   void CargarDatos();
+  // The stored receipt and invoice shown again, what the user typed kept.
+  void Refrescar();
   void ActualizarSaldos();
   void ElegirFormaDePago();
   // Shows the payment form `id` ("code - name") as the substitute's.
@@ -34,6 +36,7 @@ private:
   std::optional<Moneda> Importe() const;
 
   qint32 idRecibo_ = 0;
+  qint32 idFactura_ = 0;  // the receipt's invoice, as last shown
   qint32 idNuevo_ = 0;
   Moneda saldoAnterior_;
   bool cancelado_ = false;

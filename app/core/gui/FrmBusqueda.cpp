@@ -163,8 +163,10 @@ void FrmBusqueda::Aceptar() {
   if (fila < 1) return;
   bool numero = false;
   const double id = VSBuscar_->Texto(fila, 1).toDouble(&numero);
-  // Every query's first column is a whole-number Id; anything else chooses nothing.
-  IdSeleccionado = numero ? static_cast<qint32>(id) : -1;
+  // Every query's first column is a whole-number Id. A row whose Id cannot be read (the rows
+  // changed while it was read) chooses nothing and the window stays open.
+  if (!numero) return;
+  IdSeleccionado = static_cast<qint32>(id);
   accept();
 }
 
@@ -210,6 +212,10 @@ void FrmBusqueda::Imprimir() {
 }
 
 void FrmBusqueda::Buscar() {
+  if (filtrando_) {
+    buscarDespues_ = true;
+    return;
+  }
   // Blanks alone would match every row at its beginning: they count as no text.
   const QString texto = txtBuscar_->text().trimmed();
   if (texto.isEmpty()) {
@@ -222,7 +228,10 @@ void FrmBusqueda::Buscar() {
   if (!consulta_) {
     fila = VSBuscar_->BuscarFila(texto, 1, campo + 1);
   } else if (mostrada_ && campo < nombres_.size()) {
+    const quint64 filtros = filtros_;
     const int posicion = PrimeraFilaQueEmpieza(*mostrada_, static_cast<int>(nombres_.size()), campo, texto);
+    // Keys typed during the query filtered the grid again: the position is of rows gone.
+    if (filtros != filtros_) return;
     if (posicion >= 0) fila = posicion + 1;
   }
   if (fila < 0) {
@@ -235,23 +244,42 @@ void FrmBusqueda::Buscar() {
 
 void FrmBusqueda::Filtrar() {
   if (titulos_.isEmpty()) return;
-  const QString texto = txtBuscar_->text().trimmed();
-  const int campo = cmbCampo_->currentIndex() + 1;
+  otroFiltro_ = true;
+  if (filtrando_) return;
+  filtrando_ = true;
+  // One pass per text the box held when the previous pass ended: an answer for a text the user
+  // has typed past is dropped, never shown.
+  while (otroFiltro_) {
+    otroFiltro_ = false;
+    AplicarFiltro(txtBuscar_->text().trimmed(), cmbCampo_->currentIndex() + 1);
+  }
+  filtrando_ = false;
+  if (buscarDespues_) {
+    buscarDespues_ = false;
+    Buscar();
+  }
+}
+
+void FrmBusqueda::AplicarFiltro(const QString& texto, int campo) {
+  ++filtros_;
   int mostradas;
   if (!consulta_) {
     mostradas = VSBuscar_->Filtrar(texto, campo + 1);
   } else {
     // The database keeps the rows whose field contains the text; the grid reads them by page.
+    // The count and the rows come from one query, and the grid takes both or neither.
+    std::optional<Consulta> filtrada;
     if (texto.isEmpty()) {
-      mostrada_ = consulta_;
+      filtrada = consulta_;
       mostradas = filas_;
     } else if (campo < nombres_.size()) {
-      mostrada_ = FiltrarConsulta(*consulta_, static_cast<int>(nombres_.size()), campo, texto);
-      mostradas = qMax(0, ContarFilas(*mostrada_));
+      filtrada = FiltrarConsulta(*consulta_, static_cast<int>(nombres_.size()), campo, texto);
+      mostradas = qMax(0, ContarFilas(*filtrada));
     } else {
-      mostrada_.reset();  // a caption over no column of the query: no cell holds the text
-      mostradas = 0;
+      mostradas = 0;  // a caption over no column of the query: no cell holds the text
     }
+    if (otroFiltro_) return;
+    mostrada_ = filtrada;
     VSBuscar_->FiltrarPaginas(mostradas, mostrada_ ? LectorDe(*mostrada_) : Grilla::LectorDeFilas());
   }
   // The count follows what the grid shows.

@@ -59,6 +59,7 @@ private:
   void Imprimir();
   void Buscar();
   void Filtrar();
+  void AplicarFiltro(const QString& texto, int campo);
   void Armar();
 
   QString titulo_;
@@ -74,4 +75,10 @@ private:
   QLineEdit* txtBuscar_;
   Grilla* VSBuscar_;
   QLabel* lblCantRegistros_;
+  // Reading the database lets events run, so keys typed meanwhile call Filtrar again: those
+  // calls only ask for another pass, which the running one makes with the box's latest text.
+  bool filtrando_ = false;
+  bool otroFiltro_ = false;
+  bool buscarDespues_ = false;  // Buscar pressed while a filter ran: it runs over the new rows
+  quint64 filtros_ = 0;         // filters applied, so a find can tell that the rows changed under it
 };

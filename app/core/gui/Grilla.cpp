@@ -255,16 +255,25 @@ private:
   }
 
   void SinPaginas() {
+    ++cambiosDeFilas_;
     lector_ = nullptr;
     paginas_.clear();
     orden_.clear();
     pedidas_.clear();
   }
   // The texts of a page, read now when they are not kept.
+  // Reading lets events run, and they may give the grid other rows meanwhile: what was read
+  // then belongs to rows no longer shown, and is neither kept nor given (an empty page).
   const QList<QStringList>& Pagina(int pagina) const {
     if (auto p = paginas_.constFind(pagina); p != paginas_.cend()) return *p;
     const int desde = pagina * kFilasPorPagina;
-    QList<QStringList> filas = lector_ ? lector_(desde, qMin(kFilasPorPagina, filasDatos_ - desde)) : QList<QStringList>();
+    const Grilla::LectorDeFilas lector = lector_;  // a copy: the grid may drop its own while reading
+    const quint64 filas0 = cambiosDeFilas_;
+    QList<QStringList> filas = lector ? lector(desde, qMin(kFilasPorPagina, filasDatos_ - desde)) : QList<QStringList>();
+    if (filas0 != cambiosDeFilas_) {
+      static const QList<QStringList> ninguna;
+      return ninguna;
+    }
     if (orden_.size() >= kPaginasGuardadas) {
       paginas_.remove(orden_.front());
       orden_.pop_front();
@@ -282,7 +291,9 @@ private:
     pedidas_.remove(pagina);
     const int desde = pagina * kFilasPorPagina;
     if (!lector_ || filtrado_ || desde >= filasDatos_ || paginas_.contains(pagina)) return;
+    const quint64 filas0 = cambiosDeFilas_;
     Pagina(pagina);
+    if (filas0 != cambiosDeFilas_) return;  // other rows came meanwhile: they ask for their own pages
     const int hasta = qMin(filasDatos_, desde + kFilasPorPagina) - 1;
     if (columnas_ > 0) emit dataChanged(index(desde, 0), index(hasta, columnas_ - 1), {Qt::DisplayRole});
   }
@@ -295,6 +306,7 @@ private:
   mutable QHash<int, QList<QStringList>> paginas_; // pages read, by number
   mutable std::deque<int> orden_;                  // in the order they were read
   mutable QSet<int> pedidas_;                      // pages to read after the paint
+  quint64 cambiosDeFilas_ = 0;                     // times the paged rows were replaced
   int filasDatos_ = 0; // the recordset's rows still in the grid
   int filas_ = 0, columnas_ = 0;
   bool filtrado_ = false;

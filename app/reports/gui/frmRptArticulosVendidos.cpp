@@ -65,7 +65,7 @@ void frmRptArticulosVendidos::LlenarGrilla() {
               [](const Recordset& r, int f) {
                 auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
                 return QStringList{Fecha(v("Fecha")),          v("Codigo").Texto(),     v("ClaveProdServ").Texto(),
-                                   v("Articulo").Texto(),       Importe(v("PrecioUnitario")), Numero(v("Cantidad")),
+                                   v("Articulo").Texto(),       ImporteGuardado(v("PrecioUnitario")), Numero(v("Cantidad")),
                                    Importe(v("SubTotal1")),     Importe(v("Descuento")), Importe(v("SubTotalFinal")),
                                    Importe(v("IVA")),           Importe(v("Total"))};
               });

@@ -104,7 +104,7 @@ void frmRptResumenDeVentas::LlenarGrilla() {
                         CeldaDeImporte(v("Iva")), CeldaDeImporte(v("Total")), Celda(v("Status").Texto()),
                         Celda(v("Moneda").Texto()),
                         // A rate that was never stored is not shown as a rate of 0.
-                        v("Cotizacion").EsNulo() ? Celda() : CeldaDeImporte(v("Cotizacion"))};
+                        v("Cotizacion").EsNulo() ? Celda() : CeldaDeImporteGuardado(v("Cotizacion"))};
   }));
   // Cancelled documents are listed but not added; dollar documents count in pesos.
   const auto [total, iva] = TotalesActivosEnPesos(desde, hasta, comprobante, status);

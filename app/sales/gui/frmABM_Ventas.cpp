@@ -2,6 +2,7 @@
 
 #include "catalogues/Metodos_de_Pago.h"
 #include "catalogues/Uso_CFDI.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
 #include "core/Erp.h"
 #include "core/General.h"
@@ -451,6 +452,7 @@ QWidget* frmABM_Ventas::ConstruirArchivos() {
 }
 
 void frmABM_Ventas::Conectar() {
+  connect(&CambiosDeDocumentos::Instancia(), &CambiosDeDocumentos::Cambio, this, &frmABM_Ventas::AlCambiarDocumento);
   auto trabajo = [this](QPushButton* b, void (frmABM_Ventas::*f)()) {
     connect(b, &QPushButton::clicked, this, [this, f] { Ejecutar([this, f] { (this->*f)(); }); });
   };
@@ -669,6 +671,29 @@ void frmABM_Ventas::MostrarVenta() {
   txtSaldo_->setText(TextoImporte(v.Saldo()));
   pagado_ = v.Pagado();
   saldo_ = v.Saldo();
+}
+
+void frmABM_Ventas::AlCambiarDocumento(const QString& tabla, qint64 id) {
+  const qint32 mostrada = R().Id();
+  if (tabla != QLatin1String("Ventas") || mostrada < 1 || (id != mostrada && id != 0)) return;
+  // The window's own work shows its result when it ends.
+  if (accionLarga_) return;
+  Ventas guardada;
+  if (!guardada.Cargar(mostrada)) return;
+  if (EnEdicion()) {
+    // What is typed stays; the amounts that other documents move are the stored ones, which
+    // saving writes back.
+    pagado_ = guardada.Pagado();
+    saldo_ = guardada.Saldo();
+    txtPagado_->setText(TextoImporte(pagado_));
+    txtSaldo_->setText(TextoImporte(saldo_));
+    return;
+  }
+  const Ventas& v = R();
+  if (guardada.Pagado() == v.Pagado() && guardada.Saldo() == v.Saldo() && guardada.Total_NC() == v.Total_NC() &&
+      guardada.Status() == v.Status() && guardada.UUID() == v.UUID())
+    return;
+  Recargar();
 }
 
 void frmABM_Ventas::HabilitarHerramientasCFDI(bool on) {

@@ -83,6 +83,8 @@ private:
   void Conectar();
 
   void MostrarVenta();
+  // Another window changed a stored sale (a receipt, a credit note, a cancellation).
+  void AlCambiarDocumento(const QString& tabla, qint64 id);
   void HabilitarHerramientasCFDI(bool on);
   void AplicarPermisos();
   void CambiarCotizacion(bool on);

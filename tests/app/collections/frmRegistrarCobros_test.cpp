@@ -4,7 +4,11 @@
 
 #include "../support/Ventanas.h"
 #include "PruebaRecibos.h"
+#include "collections/CancelacionDeRecibo.h"
+#include "collections/gui/frmCancelarReciboPago.h"
+#include "core/Usuarios.h"
 #include "core/gui/Grilla.h"
+#include "sales/gui/frmABM_Ventas.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -217,6 +221,48 @@ TEST_F(frmRegistrarCobrosTest, FacturaPPDPagadaEnTresRecibos) {
   dialogos->Limpiar();
   Btn("cmdSelCliente")->click();
   EXPECT_EQ(dialogos->Textos(), QStringList({"No se han encontrado registros para buscar en el Sistema."}));
+}
+
+
+TEST_F(frmRegistrarCobrosTest, OpenWindowsShowWhatAnotherWindowChanged) {
+  const qint32 f = Factura(731, 11600000);
+  UsuarioActual = std::make_unique<Usuarios>();
+  ASSERT_TRUE(UsuarioActual->Cargar(1));
+  // The invoice open in the sale window while the payment window issues a receipt for it.
+  QPointer<frmABM_Ventas> venta = new frmABM_Ventas;
+  venta->setId_Factura(f);
+  venta->show();
+  QApplication::processEvents();
+  auto enVenta = [&](const char* caja) { return venta ? Control<QLineEdit>(*venta, QString::fromLatin1(caja))->text() : QString(); };
+  ASSERT_EQ(enVenta("txtPagado") + u'|' + enVenta("txtSaldo"), QStringLiteral("$0.00|$1,160.00"));
+
+  Cliente();
+  Elegir("cmdSelComprobante", QStringLiteral("FACTURA A 00000731"));
+  Forma();
+  Caja("txtImporteRecibo")->setText(QStringLiteral("400"));
+  AlMostrarModal([](QDialog&) {});  // the viewer of the new receipt
+  Btn("cmdGenerarRecibo")->click();
+  QApplication::processEvents();
+  ASSERT_EQ(Venta(f, "Pagado"), QStringLiteral("4000000"));
+  EXPECT_EQ(enVenta("txtPagado") + u'|' + enVenta("txtSaldo"), QStringLiteral("$400.00|$760.00"));
+
+  // The cancellation window open on that receipt while it is cancelled elsewhere (the viewer).
+  const qint32 recibo = ConsultaDirecta(RutaBD, QStringLiteral("SELECT MAX(Id) FROM Recibos")).toInt();
+  frmCancelarReciboPago cancelar;
+  cancelar.setId_Recibo(recibo);
+  cancelar.show();
+  QApplication::processEvents();
+  auto enCancelar = [&](const char* caja) { return Control<QLineEdit>(cancelar, QString::fromLatin1(caja))->text(); };
+  ASSERT_EQ(enCancelar("txtStatusRecibo_a_Cancelar"), QStringLiteral("ACTIVO"));
+  Control<QLineEdit>(cancelar, QStringLiteral("txtRebSusImporte"))->setText(QStringLiteral("100"));
+  ASSERT_TRUE(CancelarReciboEnPAC(recibo)) << dialogos->Textos().join(u'\n').toStdString();
+  QApplication::processEvents();
+  EXPECT_EQ(enCancelar("txtStatusRecibo_a_Cancelar"), QStringLiteral("CANCELADO"));
+  EXPECT_EQ(Control<QPushButton>(cancelar, QStringLiteral("cmdCancelarComprobante"))->text(), QStringLiteral("Sustituir"));
+  EXPECT_EQ(enCancelar("txtFactura_Pagado"), QStringLiteral("$0.00"));
+  EXPECT_EQ(enCancelar("txtRebSusImporte"), QStringLiteral("100")) << "what the user typed stays";
+  EXPECT_EQ(enVenta("txtPagado") + u'|' + enVenta("txtSaldo"), QStringLiteral("$0.00|$1,160.00"));
+  delete venta.data();
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/gui/Grilla.h"
+#include "masterdata/CatalogosSAT.h"
+
+#include <QTest>
+#include <algorithm>
 
 #include <QTableView>
 
@@ -327,6 +331,93 @@ TEST_F(FrmBusquedaTest, UserValuesGoAsParameters) {
       {QStringLiteral("Nombre")}, {3000});
   EXPECT_EQ(elegido, std::optional<qint32>(25));
   EXPECT_EQ(IdSeleccionado, 25);
+}
+
+
+TEST_F(FrmBusquedaTest, KeysTypedFasterThanTheQueriesEndWithTheRowsOfTheFinalText) {
+  // A catalogue of keys of eight digits, more than the grid reads at once; a few real keys among
+  // them. The expected rows are worked here from the same list: the key contains the text.
+  struct Clave {
+    qint32 id;
+    QString clave;
+  };
+  std::vector<Clave> claves;
+  const QStringList reales{QStringLiteral("86121500"), QStringLiteral("86121501"), QStringLiteral("50131702"),
+                           QStringLiteral("50131700"), QStringLiteral("43211500")};
+  for (const QString& r : reales) claves.push_back({qint32(claves.size()) + 1, r});
+  for (int i = 0; i < 20000; ++i) {
+    const QString c = QString::number(qint64(i) * 7919 % 90000000 + 10000000);
+    if (!reales.contains(c)) claves.push_back({qint32(claves.size()) + 1, c});
+  }
+  QString sql = QStringLiteral("DELETE FROM Claves_Productos_Servicios; INSERT INTO Claves_Productos_Servicios "
+                               "(Id, Clave, Descripcion) VALUES ");
+  for (const Clave& c : claves) sql += QStringLiteral("(%1, '%2', 'Producto %1'),").arg(c.id).arg(c.clave);
+  sql.chop(1);
+  SqlDirecto(ruta, QStringLiteral("CREATE TABLE IF NOT EXISTS Claves_Productos_Servicios (Id INTEGER PRIMARY KEY, "
+                                  "Clave TEXT, Descripcion TEXT);") + sql);
+  auto esperadas = [&](const QString& texto) {
+    std::vector<Clave> r;
+    for (const Clave& c : claves)
+      if (c.clave.contains(texto)) r.push_back(c);
+    std::sort(r.begin(), r.end(), [](const Clave& a, const Clave& b) { return a.clave < b.clave; });
+    return r;
+  };
+
+  // How the keys come: a key every `ms` milliseconds from a timer of the event loop, or (-1)
+  // every key queued at once, so that each arrives while the previous one's query runs.
+  const struct {
+    int ms;
+    const char* texto;
+  } casos[] = {{40, "86121500"}, {40, "50131702"}, {10, "86121500"}, {1, "50131702"}, {-1, "86121500"},
+               {-1, "50131702"}, {-1, "4321"}};
+  for (const auto& caso : casos) {
+    const QString final = QString::fromLatin1(caso.texto);
+    const std::vector<Clave> filas = esperadas(final);
+    ASSERT_FALSE(filas.empty());
+    const QString donde = QStringLiteral("%1 at %2 ms").arg(final).arg(caso.ms);
+    AlMostrarModal([&](QDialog& d) {
+      auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+      auto* texto = Control<QLineEdit>(d, QStringLiteral("txtBuscar"));
+      auto* etiqueta = Control<QLabel>(d, QStringLiteral("lblCantRegistros"));
+      texto->setFocus();
+      int siguiente = 0;
+      QTimer reloj;
+      if (caso.ms < 0) {
+        for (QChar c : final) {
+          QCoreApplication::postEvent(texto, new QKeyEvent(QEvent::KeyPress, Qt::Key_0 + (c.unicode() - '0'),
+                                                           Qt::NoModifier, QString(c)));
+          QCoreApplication::postEvent(texto, new QKeyEvent(QEvent::KeyRelease, Qt::Key_0 + (c.unicode() - '0'),
+                                                           Qt::NoModifier, QString(c)));
+        }
+        siguiente = int(final.size());
+      } else {
+        QObject::connect(&reloj, &QTimer::timeout, [&] {
+          if (siguiente < final.size()) QTest::keyClick(texto, final[siguiente++].toLatin1());
+        });
+        reloj.start(caso.ms);
+      }
+      // Until every key is in and the events they caused have run.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return siguiente == final.size() && texto->text() == final; }, 20000))
+          << donde.toStdString() << ": the box holds " << texto->text().toStdString();
+      reloj.stop();
+      QTest::qWait(50);
+      EXPECT_EQ(etiqueta->text(), QStringLiteral(" %1 Registros").arg(filas.size())) << donde.toStdString();
+      ASSERT_EQ(g->Filas() - 1, int(filas.size())) << donde.toStdString();
+      for (int f = 1; f < g->Filas(); ++f) {
+        EXPECT_EQ(g->Texto(f, 1), QString::number(filas[size_t(f - 1)].id)) << donde.toStdString() << " row " << f;
+        EXPECT_EQ(g->Texto(f, 2), filas[size_t(f - 1)].clave) << donde.toStdString() << " row " << f;
+      }
+      // A double click on the last row chooses its key.
+      g->setFilaActual(g->Filas() - 1);
+      auto* vista = g->findChild<QTableView*>();
+      emit vista->doubleClicked(vista->model()->index(g->Filas() - 2, 1));
+    });
+    const std::optional<qint32> elegido =
+        MostrarBusqueda(QStringLiteral("Búsqueda de Claves de Productos y Servicios"),
+                        CatalogosSAT::Busqueda(CatalogosSAT::Catalogo::ClavesProductosServicios),
+                        {QStringLiteral("Clave"), QStringLiteral("Descripcion")}, {1500, 1500});
+    EXPECT_EQ(elegido, std::optional<qint32>(filas.back().id)) << donde.toStdString();
+  }
 }
 
 } // namespace

@@ -178,28 +178,70 @@ TEST_F(TrabajosConSelvar, EveryCancellationAndTheInvoicesAcknowledgement) {
   }
 }
 
-TEST_F(TrabajosConSelvar, BalanceButtonShowsTheWholeFileAsTheLibraryLeftIt) {
+TEST_F(TrabajosConSelvar, BalanceButtonShowsTheBalanceOrWhatFailed) {
   AsegurarAplicacion();
   frmConfiguracionFolios w;
   auto* boton = Control<QPushButton>(w, QStringLiteral("Command1"));
   EXPECT_EQ(boton->text(), QStringLiteral("Consultar timbres Disponibles"));
   EXPECT_EQ(boton->toolTip(), QStringLiteral("Consultar al PAC folios disponibles"));
-  boton->click();
-  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
-  const auto& d = dialogos->Mostrados()[0];
-  EXPECT_EQ(d.icono, Mensajes::Icono::Informacion);
-  EXPECT_EQ(d.titulo, TituloSistema);
-  const QString& primera = d.texto;
-  EXPECT_TRUE(primera.contains(QRegularExpression(QStringLiteral(
-      "\\[Saldo\\]\r\nDatos=OK\r\n(.+\r\n)*Timbres_Disponibles=[0-9]+\r\n"))))
-      << primera.toStdString();
-  EXPECT_TRUE(primera.contains(QStringLiteral("Bitacora=")));
-  EXPECT_TRUE(primera.contains(QStringLiteral("[ECODEX]\r\nServicio=Produccion\r\nRFC = EKU9003173C9\r\n")));
-
-  // The second query starts from a new file: the first answer is not shown twice.
-  const QString segunda = ConsultarSaldoTimbres();
-  EXPECT_EQ(segunda.count(QStringLiteral("[Saldo]")), 1);
-  EXPECT_EQ(segunda.count(QStringLiteral("Bitacora=")), 1);
+  const QString saldoIni = RutaArchivoIni(QStringLiteral("saldo.ini"));
+  // The balance the fake providers hold, read from what the library wrote.
+  auto enArchivo = [&](const char* clave) {
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("\r\n%1=([0-9]+)(?:\r\n|$)").arg(QRegularExpression::escape(QLatin1String(clave))))
+            .match(QString::fromUtf8(Leer(saldoIni)));
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("(none)");
+  };
+  const char* kNada = R"({"tipo": "nada"})";
+  const struct {
+    const char* caso;
+    const char* ecodex;   // the main provider's answer to the account query; null: its own
+    const char* respaldo; // the backup's answer to the balance query
+    bool saldo;
+    const char* texto;    // the failure sentence, or what the balance shows
+  } casos[] = {
+      {"both answer", nullptr, nullptr, true, nullptr},
+      {"only the backup answers", kNada, nullptr, true, nullptr},
+      {"neither answers", kNada, kNada, false,
+       "No se pudo consultar el saldo de timbres porque no hubo conexión con los proveedores de timbrado; revise la "
+       "conexión a Internet."},
+      {"the main provider refuses", R"({"tipo": "fault", "texto": "Cuenta suspendida", "lang": "es-MX"})", kNada,
+       false, "El proveedor de timbrado no dio el saldo de timbres: Cuenta suspendida."},
+  };
+  for (const auto& c : casos) {
+    ecodex_->Reiniciar();
+    respaldo_->Reiniciar();
+    if (c.ecodex) ecodex_->Programar("EstatusCuenta", c.ecodex);
+    if (c.respaldo) respaldo_->Programar("saldo", c.respaldo);
+    dialogos->Limpiar();
+    boton->click();
+    ASSERT_EQ(dialogos->Mostrados().size(), 1u) << c.caso;
+    const auto d = dialogos->Mostrados()[0];
+    EXPECT_EQ(d.icono, Mensajes::Icono::Informacion) << c.caso;
+    EXPECT_EQ(d.titulo, TituloSistema) << c.caso;
+    // Never the job file nor the library's own texts.
+    for (const char* ajeno : {"[", "Datos=", "Bitacora", "_", "Error de Conexion", "URL"})
+      EXPECT_FALSE(d.texto.contains(QLatin1String(ajeno))) << c.caso << ": " << d.texto.toStdString();
+    if (!c.saldo) {
+      EXPECT_EQ(d.texto, QString::fromUtf8(c.texto)) << c.caso;
+      continue;
+    }
+    QStringList esperado;
+    if (!c.ecodex) {
+      const QString disponibles = enArchivo("Timbres_Disponibles");
+      esperado << QStringLiteral("Timbres disponibles: ") + disponibles << QStringLiteral("Timbres asignados: 100")
+               << QStringLiteral("Timbres usados: %1").arg(100 - disponibles.toInt())
+               << QStringLiteral("Vigencia: del 2026-01-01 al 2027-12-31");
+    }
+    esperado << QStringLiteral("Timbres disponibles con el proveedor de respaldo: ") +
+                    enArchivo("Timbres_Disponibles_(PAC_de_Respaldo)");
+    EXPECT_EQ(d.texto, esperado.join(u'\n')) << c.caso;
+  }
+  // The job file stays as the library left it, and the next query starts from a new one.
+  const QString archivo = QString::fromUtf8(Leer(saldoIni));
+  EXPECT_EQ(archivo.count(QStringLiteral("[Saldo]")), 1);
+  EXPECT_EQ(archivo.count(QStringLiteral("Bitacora=")), 1);
+  EXPECT_TRUE(archivo.contains(QStringLiteral("[ECODEX]\r\nServicio=Produccion\r\nRFC = EKU9003173C9\r\n")));
 }
 
 } // namespace

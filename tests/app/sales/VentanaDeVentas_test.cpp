@@ -25,7 +25,9 @@
 #include "sales/ConsultasVenta.h"
 #include "sales/ReglasVenta.h"
 #include "sales/TimbradoDeVenta.h"
+#include "sales/gui/ImprimirVenta.h"
 #include "sales/gui/frmABM_Ventas.h"
+#include "reports/gui/frmRptArticulosVendidos.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +37,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
 #include <QXmlStreamReader>
@@ -369,6 +372,73 @@ TEST_F(VentanaDeVentas, TheInvoiceSaysWhatTheSaleSays) {
   EXPECT_EQ(FallasCFDI33(conceptos, {*Moneda::DesdeTexto(e.subTotal), Moneda(), *Moneda::DesdeTexto(e.trasladados),
                                      *Moneda::DesdeTexto(e.total)}),
             QStringList());
+}
+
+// A unit price stored with four places: the CFDI, the printed invoice and the articles-sold
+// report show it whole, so that quantity × price is the amount beside it on every page.
+// 2.345 × 987.6543 = 2316.0493335, to the cent 2316.05; VAT 16% of it 370.568 → 370.57.
+TEST_F(VentanaDeVentas, AUnitPriceOfFourPlacesPrintsWholeWhereverTheLineShows) {
+  SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Articulos (Codigo, Articulo, Precio, IVA, Unidad, ClaveProdServ, "
+                                    "ClaveUnidad) VALUES ('P4', 'VALVULA', 9876543, 1580247, 'PZA', '40141600', 'H87')"));
+  Abrir();
+  Pulsar(*v, 5);
+  Elegir("cmdSelCliente");
+  Elegir("cmdSelFormaDePago");
+  Caja("txtArtCodigo")->setFocus();
+  Teclear(Caja("txtArtCodigo"), QStringLiteral("P4"));
+  Caja("txtArtCantidad")->setFocus();
+  Caja("txtArtCantidad")->clear();
+  Teclear(Caja("txtArtCantidad"), QStringLiteral("2.345"));
+  Clic("cmdNuevoDetalle");
+  EXPECT_EQ(Txt("txtTotal"), QStringLiteral("$2,686.62"));
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 8);
+  ASSERT_EQ(dialogos->Textos().value(1), QStringLiteral("El registro se ha guardado correctamente."))
+      << dialogos->Textos().join(u'\n').toStdString();
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 15);
+  ASSERT_EQ(dialogos->Textos().value(1), QStringLiteral("El comprobante se ha timbrado correctamente"))
+      << dialogos->Textos().join(u'\n').toStdString();
+  const qint32 id = v->IdVentaActual();
+
+  // The CFDI: the price as stored, the amount to the cent, within the tax authority's bounds.
+  const Escrito e = LeerConceptos(XmlGuardado().chopped(2));
+  ASSERT_EQ(e.conceptos.size(), 1u);
+  const ConceptoEscrito& c = e.conceptos[0];
+  EXPECT_EQ(QStringList({c.codigo, c.cantidad, c.valorUnitario, c.importe, c.tasa, c.iva}),
+            QStringList({"P4", "2.345", "987.6543", "2316.05", "0.160000", "370.57"}));
+  EXPECT_EQ(QStringList({e.subTotal, e.trasladados, e.total}), QStringList({"2316.05", "370.57", "2686.62"}));
+  EXPECT_EQ(FallasCFDI33({{c.cantidad, *Moneda::DesdeTexto(c.valorUnitario), *Moneda::DesdeTexto(c.importe), Moneda(),
+                           *Moneda::DesdeTexto(c.iva), c.tasa.toDouble()}},
+                         {*Moneda::DesdeTexto(e.subTotal), Moneda(), *Moneda::DesdeTexto(e.trasladados),
+                          *Moneda::DesdeTexto(e.total)}),
+            QStringList());
+
+  // The printed invoice: quantity, the whole price and the amount on one detail line.
+  const ImpresionVenta::PdfDeVenta pdf = ImpresionVenta::EscribirPDFVenta(id, Datos());
+  ASSERT_FALSE(pdf.ruta.isEmpty()) << pdf.error.toStdString();
+  if (const QByteArray capturas = qgetenv("QUENTA_CAPTURAS"); !capturas.isEmpty())
+    QFile::copy(pdf.ruta, QString::fromLocal8Bit(capturas) + QStringLiteral("/factura_precio_cuatro_decimales.pdf"));
+  QProcess lector;
+  lector.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf.ruta, QStringLiteral("-")});
+  ASSERT_TRUE(lector.waitForFinished(60000));
+  const QString texto = QString::fromUtf8(lector.readAllStandardOutput());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("2\\.345 .*VALVULA\\s+\\$987\\.6543\\s+\\$2,316\\.05\\s.*\\$2,686\\.62"))
+                  .match(texto)
+                  .hasMatch())
+      << texto.toStdString();
+  EXPECT_FALSE(texto.contains(QStringLiteral("$987.65 "))) << texto.toStdString();
+
+  // The articles-sold report over the same line.
+  frmRptArticulosVendidos reporte;
+  auto* g = Control<Grilla>(reporte, QStringLiteral("vsGrilla"));
+  QStringList fila;
+  for (int f = 1; f < g->Filas(); ++f)
+    if (g->Texto(f, 2) == QStringLiteral("P4"))
+      for (int col : {5, 6, 7, 11}) fila << g->Texto(f, col);
+  EXPECT_EQ(fila, QStringList({"$987.6543", "2.345", "$2,316.05", "$2,686.62"}));
 }
 
 // What would send a doubtful document stops first, with its reason: a line without the tax

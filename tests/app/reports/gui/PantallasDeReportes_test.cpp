@@ -344,6 +344,55 @@ TEST_F(PantallasDeReportesTest, ArticulosVendidosPorCodigoConPuntoYComaEnLaDescr
   EXPECT_TRUE(QRegularExpression(QStringLiteral("31161500\\s*Tornillo; 3/4 pulgada\\s+\\$10.00\\s+10\\s+\\$100.00")).match(texto).hasMatch()) << texto.toStdString();
 }
 
+// A unit price and an exchange rate stored with four places show all four, on the screen, in the
+// PDF and in the spreadsheet: 2.345 × 987.6543 = 2316.0493335, the stored amount 2316.05.
+TEST_F(PantallasDeReportesTest, PreciosYCotizacionesDeCuatroDecimalesSeMuestranEnteros) {
+  SqlDirecto(ruta, QStringLiteral(
+      "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, "
+      "Total, IVA_Retenido, Status, Moneda, Cotizacion) VALUES (6, 1, '2026-12-05 12:00:00', 'FACTURA', 'A', 5, 23160500, "
+      "0, 23160500, 3705700, 26866200, 0, 'ACTIVO', 'USD', 172345);"
+      "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, Articulo, PrecioUnitario, Cantidad, SubTotal1, "
+      "Descuento, SubTotalFinal, IVA, Total) VALUES (6, 'P-4', '40141600', 'Valvula', 9876543, 2.345, 23160500, 0, "
+      "23160500, 3705700, 26866200);"));
+  const QString cuatro = QStringLiteral("\"$\"#,##0.0000;(\"$\"#,##0.0000)");
+  {
+    frmRptArticulosVendidos w;
+    auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+    Control<QComboBox>(w, QStringLiteral("cmbArticulos"))->setCurrentText(QStringLiteral("P-4"));
+    Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
+    ASSERT_EQ(g->Filas(), 2);
+    EXPECT_EQ(QStringList({g->Texto(1, 5), g->Texto(1, 6), g->Texto(1, 7)}), QStringList({"$987.6543", "2.345", "$2,316.05"}));
+    const QString texto = TextoDelPdf(Exportar(w, "cmdExportarPdf", salida.path(), QStringLiteral("cuatro")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Valvula\\s+\\$987\\.6543\\s+2\\.345\\s+\\$2,316\\.05")).match(texto).hasMatch())
+        << texto.toStdString();
+    const QList<QList<CeldaXlsx>> celdas = LeerCeldas(Exportar(w, "cmdExportarXls", salida.path(), QStringLiteral("cuatro")));
+    ASSERT_EQ(celdas.size(), 5);
+    ASSERT_GE(celdas[4].size(), 7);
+    EXPECT_DOUBLE_EQ(celdas[4][4].valor.toDouble(), 987.6543);
+    EXPECT_EQ(celdas[4][4].formato, cuatro);
+    EXPECT_DOUBLE_EQ(celdas[4][6].valor.toDouble(), 2316.05);
+  }
+  frmRptResumenDeVentas w;
+  auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+  int fila = 0;
+  for (int f = 1; f < g->Filas(); ++f)
+    if (g->Texto(f, 1) == QStringLiteral("6")) fila = f;
+  ASSERT_GT(fila, 0);
+  EXPECT_EQ(g->Texto(fila, 11), QStringLiteral("$17.2345"));
+  EXPECT_EQ(g->Texto(3, 11), QStringLiteral("$17.50")) << "a rate of two places keeps the configured two";
+  const QString texto = TextoDelPdf(Exportar(w, "cmdExportarPdf", salida.path(), QStringLiteral("cotizacion")));
+  EXPECT_TRUE(texto.contains(QStringLiteral("$17.2345"))) << texto.toStdString();
+  const QList<QList<CeldaXlsx>> celdas = LeerCeldas(Exportar(w, "cmdExportarXls", salida.path(), QStringLiteral("cotizacion")));
+  bool vista = false;
+  for (const QList<CeldaXlsx>& r : celdas) {
+    if (r.size() < 10 || r[1].valor != QStringLiteral("FACTURA A00000005")) continue;
+    vista = true;
+    EXPECT_DOUBLE_EQ(r[9].valor.toDouble(), 17.2345);
+    EXPECT_EQ(r[9].formato, cuatro);
+  }
+  EXPECT_TRUE(vista);
+}
+
 TEST_F(PantallasDeReportesTest, VentasMensualesSumaPorMesTipoYEstadoYDiceLaMoneda) {
   frmRptVentasMensuales w;
   auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
