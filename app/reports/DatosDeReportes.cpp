@@ -37,7 +37,8 @@ const QLocale& Espanol() {
 } // namespace
 
 std::optional<std::pair<QDate, QDate>> FechasDeVentas() {
-  const Recordset r = Datos(QStringLiteral("SELECT min(Fecha), max(Fecha) FROM Ventas"));
+  // Two lookups at the ends of the date index; min and max in one SELECT would read all of it.
+  const Recordset r = Datos(QStringLiteral("SELECT (SELECT min(Fecha) FROM Ventas), (SELECT max(Fecha) FROM Ventas)"));
   const QDate primera = FechaDe(r.Campo(0, 0)), ultima = FechaDe(r.Campo(0, 1));
   if (!primera.isValid() || !ultima.isValid()) return std::nullopt;
   return std::pair{primera, ultima};
@@ -57,7 +58,7 @@ QStringList CodigosVendidos() {
 }
 
 int ConsultaDeReporte::Filas() const {
-  const Recordset r = Datos(QStringLiteral("SELECT count(*) ") + origen, parametros);
+  const Recordset r = Datos(QStringLiteral("SELECT count(*) ") + (origenConteo.isEmpty() ? origen : origenConteo), parametros);
   return static_cast<int>(r.Campo(0, 0).Entero());
 }
 
@@ -98,10 +99,12 @@ std::pair<QString, Parametros> FiltroDeResumen(const QDate& desde, const QDate& 
 ConsultaDeReporte ConsultaResumenDeVentas(const QDate& desde, const QDate& hasta, const QString& comprobante,
                                           const QString& status) {
   auto [origen, p] = FiltroDeResumen(desde, hasta, comprobante, status, true);
-  return {QStringLiteral("Ventas.Id, Ventas.Fecha, Ventas.Comprobante || ' ' || ifnull(Ventas.Serie, '') || "
+  ConsultaDeReporte c{QStringLiteral("Ventas.Id, Ventas.Fecha, Ventas.Comprobante || ' ' || ifnull(Ventas.Serie, '') || "
                          "printf('%08d', Ventas.Folio) AS Comprobante, Ventas.SubTotal1, Ventas.Descuento, "
                          "Ventas.SubTotalFinal, Ventas.Iva, Ventas.Total, Ventas.Status, Ventas.Moneda, Ventas.Cotizacion"),
           origen, QStringLiteral("ORDER BY Ventas.Id"), p};
+  c.origenConteo = FiltroDeResumen(desde, hasta, comprobante, status).first;
+  return c;
 }
 
 Recordset ResumenDeVentas(const QDate& desde, const QDate& hasta, const QString& comprobante, const QString& status) {
@@ -147,6 +150,8 @@ Recordset ArticulosVendidos(const QDate& desde, const QDate& hasta, const QStrin
 }
 
 Recordset VentasMensuales() {
+  // Grouped by the very expressions of the index Ventas_Meses: the sums are read in its order,
+  // without sorting every sale.
   return Datos(QStringLiteral(
       "SELECT CAST(strftime('%Y', Fecha) AS INTEGER) AS Anio, CAST(strftime('%m', Fecha) AS INTEGER) AS NumMes, "
       "Comprobante, Status, Sum(SubTotal1) AS SubTotal1, Sum(Descuento) AS Descuento, Sum(SubTotalFinal) AS SubTotalFinal, "

@@ -28,6 +28,9 @@ struct ConsultaDeReporte {
   QString origen;    // FROM ... WHERE ...
   QString orden;     // ORDER BY ...
   Parametros parametros;
+  // The FROM ... WHERE that counts the same rows, when it differs from `origen` (a page read in
+  // key order keeps the date index out; a count is answered from it). Same values.
+  QString origenConteo = {};
 
   int Filas() const;
   // Rows `desde`.. (from 0), at most `cuantas`.

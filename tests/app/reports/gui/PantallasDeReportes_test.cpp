@@ -192,6 +192,37 @@ TEST_F(PantallasDeReportesTest, ResumenDeVentasSumaEnPesosLoActivoYExporta) {
   EXPECT_EQ(hoja[5], QStringLiteral("10/12/2026 23:30:00\tFACTURA A00000004\t$200.00\t$0.00\t$200.00\t$32.00\t$232.00\tACTIVO\tMN"));
 }
 
+// The summary counts its rows by the date index, apart from the query that pages them by Id: both
+// must agree for every filter, the last day counting whole.
+TEST_F(PantallasDeReportesTest, ElResumenCuentaLasMismasFilasQueLista) {
+  struct Caso {
+    QDate desde, hasta;
+    const char *comprobante, *status;
+    int filas;
+  };
+  const QDate d1(2026, 11, 5), d2(2026, 12, 10);
+  const Caso casos[] = {
+      {d1, d2, "TODOS", "TODOS", 5},
+      {d1, d2, "FACTURA", "TODOS", 4},
+      {d1, d2, "NOTA DE VENTA", "TODOS", 1},
+      {d1, d2, "TODOS", "CANCELADO", 1},
+      {d1, d2, "FACTURA", "ACTIVO", 3},
+      {d1, d2, "TODOS", "OTRO", 5},  // any other status does not filter
+      {d2, d2, "TODOS", "TODOS", 1}, // sale 5 at 23:30 of the last day
+      {QDate(2026, 11, 6), QDate(2026, 12, 9), "TODOS", "TODOS", 3},
+      {QDate(2026, 12, 11), QDate(2026, 12, 31), "TODOS", "TODOS", 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(c.desde.toString(Qt::ISODate), c.hasta.toString(Qt::ISODate),
+                                                   QString::fromUtf8(c.comprobante), QString::fromUtf8(c.status))
+                     .toStdString());
+    const auto q = DatosDeReportes::ConsultaResumenDeVentas(c.desde, c.hasta, QString::fromUtf8(c.comprobante),
+                                                            QString::fromUtf8(c.status));
+    EXPECT_EQ(q.Filas(), c.filas);
+    EXPECT_EQ(q.Todo().Filas(), c.filas);
+  }
+}
+
 TEST_F(PantallasDeReportesTest, LaHojaLlevaFechasEImportesComoNumerosYLosTotalesDeLaPantalla) {
   frmRptResumenDeVentas w;
   Control<QComboBox>(w, QStringLiteral("cmbComprobantes"))->setCurrentText(QStringLiteral("FACTURA"));
