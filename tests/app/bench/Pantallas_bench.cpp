@@ -32,6 +32,10 @@
 #include "sales/ConsultasVenta.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
@@ -145,6 +149,18 @@ int Hijo(const QString& que, const QString& base) {
   const auto fechas = DatosDeReportes::FechasDeVentas();
   const QDate desde = fechas->first, hasta = fechas->second;
   const Parametros rango = {desde.toString(Qt::ISODate), hasta.addDays(1).toString(Qt::ISODate)};
+  // The running program has painted its main window already: fonts, style and the widgets' code
+  // are loaded before the user picks a menu entry. Not timed, on both sides.
+  {
+    QWidget previo;
+    auto* capa = new QVBoxLayout(&previo);
+    for (QWidget* w : std::initializer_list<QWidget*>{new QTableView, new QTreeWidget, new QLineEdit(QStringLiteral("$1,234.50")),
+                                                      new QPushButton(QStringLiteral("Aceptar")), new QComboBox, new QDateEdit,
+                                                      new QLabel(QStringLiteral("Búsqueda"))})
+      capa->addWidget(w);
+    previo.show();
+    (void)previo.grab();
+  }
 
   QElapsedTimer t;
   t.start();
