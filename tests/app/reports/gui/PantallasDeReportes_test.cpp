@@ -223,6 +223,49 @@ TEST_F(PantallasDeReportesTest, ElResumenCuentaLasMismasFilasQueLista) {
   }
 }
 
+// The summary's count and totals come from one pass of the database: each document at another rate
+// converted and rounded on its own (halves to even, negatives too), those whose product does not fit
+// in 64 bits converted apart, cancelled ones counted but not added. Worked by hand, in
+// ten-thousandths.
+TEST_F(PantallasDeReportesTest, LosTotalesDelResumenRedondeanCadaDocumentoEnUnaPasada) {
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Iva, Status, Moneda, Cotizacion) VALUES
+  (10, 1, '2027-01-02 10:00:00', 'FACTURA', 'A', 10, 10001, 1, 'ACTIVO', 'USD', 175321),
+  (11, 1, '2027-01-03 10:00:00', 'FACTURA', 'A', 11, 1, 3, 'ACTIVO', 'USD', 15000),
+  (12, 1, '2027-01-04 10:00:00', 'FACTURA', 'A', 12, -1, -3, 'ACTIVO', 'USD', 15000),
+  (13, 2, '2027-01-05 10:00:00', 'FACTURA', 'A', 13, 100000000000000, 16000000000000, 'ACTIVO', 'USD', 200000),
+  (14, 2, '2027-01-06 10:00:00', 'NOTA DE VENTA', '', 14, 20000, 3200, 'ACTIVO', 'MN', NULL),
+  (15, 2, '2027-01-07 10:00:00', 'FACTURA', 'A', 15, 50000, 8000, 'CANCELADO', 'MN', 10000),
+  (16, 2, '2027-01-31 23:59:59', 'FACTURA', 'A', 16, 12345, 0, 'CANCELADO', 'USD', 175321);
+)"));
+  // 1.0001 × 17.5321 = 17.53385321 → 17.5339; 0.0001 × 17.5321 → 0.0018 (VAT); 0.0001 × 1.5 and
+  // 0.0003 × 1.5 are halves: 0.0002 and 0.0004 (VAT); the negatives -0.0002 and -0.0004; 10,000,000,000
+  // × 20 = 200,000,000,000 (its product is past 64 bits); 2 pesos, VAT 0.32, without a rate.
+  struct Caso {
+    const char *comprobante, *status;
+    int filas;
+    qint64 total, iva;
+  };
+  const Caso casos[] = {
+      {"TODOS", "TODOS", 7, 175339 + 2 - 2 + 2000000000000000 + 20000, 18 + 4 - 4 + 320000000000000 + 3200},
+      {"TODOS", "ACTIVO", 5, 175339 + 2 - 2 + 2000000000000000 + 20000, 18 + 4 - 4 + 320000000000000 + 3200},
+      {"FACTURA", "TODOS", 6, 175339 + 2 - 2 + 2000000000000000, 18 + 4 - 4 + 320000000000000},
+      {"TODOS", "CANCELADO", 2, 0, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.comprobante) + " " + c.status);
+    const auto t = DatosDeReportes::LeerTotalesDelResumen(QDate(2027, 1, 1), QDate(2027, 1, 31), QString::fromUtf8(c.comprobante),
+                                                          QString::fromUtf8(c.status));
+    EXPECT_EQ(t.filas, c.filas);
+    EXPECT_EQ(t.total, Moneda::DesdeDiezmilesimos(c.total));
+    EXPECT_EQ(t.iva, Moneda::DesdeDiezmilesimos(c.iva));
+    const auto [total, iva] = DatosDeReportes::TotalesActivosEnPesos(QDate(2027, 1, 1), QDate(2027, 1, 31),
+                                                                    QString::fromUtf8(c.comprobante), QString::fromUtf8(c.status));
+    EXPECT_EQ(total, t.total);
+    EXPECT_EQ(iva, t.iva);
+  }
+}
+
 TEST_F(PantallasDeReportesTest, LaHojaLlevaFechasEImportesComoNumerosYLosTotalesDeLaPantalla) {
   frmRptResumenDeVentas w;
   Control<QComboBox>(w, QStringLiteral("cmbComprobantes"))->setCurrentText(QStringLiteral("FACTURA"));
