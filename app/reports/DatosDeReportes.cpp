@@ -70,6 +70,16 @@ Recordset ConsultaDeReporte::Tramo(int desde, int cuantas) const {
   return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origen + u' ' + orden + QStringLiteral(" LIMIT ? OFFSET ?"), p);
 }
 
+Recordset ConsultaDeReporte::TramoSiguiente(const Valor& ultima, int desde, int cuantas) const {
+  if (clave.isEmpty() || ultima.EsNulo()) return Tramo(desde, cuantas);
+  Parametros p = parametros;
+  p.push_back(ultima);
+  p.emplace_back(static_cast<qint64>(qMax(0, cuantas)));
+  return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origen + QStringLiteral(" AND ") + clave +
+                   QStringLiteral(" > ? ") + orden + QStringLiteral(" LIMIT ?"),
+               p);
+}
+
 Recordset ConsultaDeReporte::Todo() const {
   return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origen + u' ' + orden, parametros);
 }
@@ -104,6 +114,7 @@ ConsultaDeReporte ConsultaResumenDeVentas(const QDate& desde, const QDate& hasta
                          "printf('%08d', Ventas.Folio) AS Comprobante, Ventas.SubTotal1, Ventas.Descuento, "
                          "Ventas.SubTotalFinal, Ventas.Iva, Ventas.Total, Ventas.Status, Ventas.Moneda, Ventas.Cotizacion"),
           origen, QStringLiteral("ORDER BY Ventas.Id"), p};
+  c.clave = QStringLiteral("Ventas.Id");
   c.origenConteo = FiltroDeResumen(desde, hasta, comprobante, status).first;
   return c;
 }

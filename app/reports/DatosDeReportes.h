@@ -33,10 +33,17 @@ struct ConsultaDeReporte {
   QString origenConteo = {};
   // The number of rows when it was read already (with the totals, in the same pass); -1: counted.
   int filasSabidas = -1;
+  // The unique key the rows are ordered by, ascending, when there is one; it is the first column.
+  // A run that follows another is then read after that run's last key, not by skipping every row
+  // before it again.
+  QString clave = {};
 
   int Filas() const;
   // Rows `desde`.. (from 0), at most `cuantas`.
   Recordset Tramo(int desde, int cuantas) const;
+  // At most `cuantas` rows after the row whose key (first column) is `ultima`: the run that
+  // follows; from the first row when there is no key or `ultima` is null.
+  Recordset TramoSiguiente(const Valor& ultima, int desde, int cuantas) const;
   Recordset Todo() const;
 };
 

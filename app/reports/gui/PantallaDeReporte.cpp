@@ -222,7 +222,9 @@ std::function<bool(QList<Celda>&)> PantallaDeReporte::LectorDeCeldas() const {
   return [l](QList<Celda>& fila) {
     if (l->enTramo >= l->tramo.Filas()) {
       if (l->siguiente >= l->total) return false;
-      l->tramo = l->consulta.Tramo(l->siguiente, qMin(kFilasPorTramo, l->total - l->siguiente));
+      // After the last key read when the query has one: every run costs its own rows only.
+      const Valor ultima = l->tramo.Filas() > 0 ? l->tramo.Campo(l->tramo.Filas() - 1, 0) : Valor();
+      l->tramo = l->consulta.TramoSiguiente(ultima, l->siguiente, qMin(kFilasPorTramo, l->total - l->siguiente));
       l->enTramo = 0;
       if (l->tramo.Filas() == 0) return false;
       l->siguiente += l->tramo.Filas();

@@ -266,6 +266,30 @@ INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Iva
   }
 }
 
+// An export longer than one run of the reader: every row once, in order, none skipped or repeated
+// where one run ends and the next begins.
+TEST_F(PantallasDeReportesTest, LaExportacionLargaLlevaCadaFilaUnaVezYEnOrden) {
+  SqlDirecto(ruta, QStringLiteral(R"(
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 37400)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total,
+  Status, Moneda, Cotizacion)
+SELECT i, 1, '2027-02-01 ' || printf('%02d:%02d:%02d', (i / 3600) % 24, (i / 60) % 60, i % 60), 'FACTURA', 'B', i, 10000,
+  0, 10000, 1600, 11600, CASE WHEN i % 7 = 0 THEN 'CANCELADO' ELSE 'ACTIVO' END, 'MN', 10000 FROM n;
+)"));
+  frmRptResumenDeVentas w;
+  Control<QDateEdit>(w, QStringLiteral("dtFechaDesde"))->setDate(QDate(2027, 2, 1));
+  Control<QDateEdit>(w, QStringLiteral("dtFechaHasta"))->setDate(QDate(2027, 2, 1));
+  Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
+  ASSERT_EQ(Control<Grilla>(w, QStringLiteral("vsGrilla"))->Filas() - 1, 36400);
+  const QString xlsx = Exportar(w, "cmdExportarXls", salida.path(), QStringLiteral("largo"));
+  QStringList folios;
+  for (const QString& linea : LeerHoja(xlsx).split(u'\n', Qt::SkipEmptyParts))
+    if (linea.contains(QStringLiteral("\tFACTURA B"))) folios << linea.section(u'\t', 1, 1);
+  QStringList esperados;
+  for (int i = 1001; i <= 37400; ++i) esperados << QStringLiteral("FACTURA B%1").arg(i, 8, 10, QChar(u'0'));
+  EXPECT_EQ(folios, esperados);
+}
+
 TEST_F(PantallasDeReportesTest, LaHojaLlevaFechasEImportesComoNumerosYLosTotalesDeLaPantalla) {
   frmRptResumenDeVentas w;
   Control<QComboBox>(w, QStringLiteral("cmbComprobantes"))->setCurrentText(QStringLiteral("FACTURA"));
