@@ -266,8 +266,8 @@ INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Iva
   }
 }
 
-// An export longer than one run of the reader: every row once, in order, none skipped or repeated
-// where one run ends and the next begins.
+// A listing longer than one run of the export's reader, read down by the grid and exported: every
+// row once, in order, none skipped or repeated where one page or run ends and the next begins.
 TEST_F(PantallasDeReportesTest, LaExportacionLargaLlevaCadaFilaUnaVezYEnOrden) {
   SqlDirecto(ruta, QStringLiteral(R"(
 WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 37400)
@@ -280,13 +280,16 @@ SELECT i, 1, '2027-02-01 ' || printf('%02d:%02d:%02d', (i / 3600) % 24, (i / 60)
   Control<QDateEdit>(w, QStringLiteral("dtFechaDesde"))->setDate(QDate(2027, 2, 1));
   Control<QDateEdit>(w, QStringLiteral("dtFechaHasta"))->setDate(QDate(2027, 2, 1));
   Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
-  ASSERT_EQ(Control<Grilla>(w, QStringLiteral("vsGrilla"))->Filas() - 1, 36400);
+  auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+  ASSERT_EQ(g->Filas() - 1, 36400);
+  QStringList esperados;
+  for (int i = 1001; i <= 37400; ++i) esperados << QStringLiteral("FACTURA B%1").arg(i, 8, 10, QChar(u'0'));
+  // The grid read down page after page, then the export.
+  EXPECT_EQ(Columna(*g, 3), esperados);
   const QString xlsx = Exportar(w, "cmdExportarXls", salida.path(), QStringLiteral("largo"));
   QStringList folios;
   for (const QString& linea : LeerHoja(xlsx).split(u'\n', Qt::SkipEmptyParts))
     if (linea.contains(QStringLiteral("\tFACTURA B"))) folios << linea.section(u'\t', 1, 1);
-  QStringList esperados;
-  for (int i = 1001; i <= 37400; ++i) esperados << QStringLiteral("FACTURA B%1").arg(i, 8, 10, QChar(u'0'));
   EXPECT_EQ(folios, esperados);
 }
 
