@@ -155,8 +155,19 @@ CREATE TABLE Ventas (
   ArchivoQrCode BLOB
 );
 CREATE INDEX Ventas_Cliente ON Ventas (Id_Cliente);
--- The report screens list and page sales by date.
-CREATE INDEX Ventas_Fecha ON Ventas (Fecha);
+-- A customer's statement in its order: its count and totals from the index alone, its first page
+-- without sorting every sale of the customer.
+CREATE INDEX Ventas_Cuenta ON Ventas (Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, Saldo, Total_NC, Status,
+  Moneda);
+-- The open balances of the active sales per customer and currency, read from the index alone and
+-- in its order (the receivables control sums every customer's without reading or sorting the sales).
+CREATE INDEX Ventas_Saldos ON Ventas (Id_Cliente, Moneda, Saldo, Total_NC, Status) WHERE Status = 'ACTIVO';
+-- The report screens list sales by date; their counts and totals are read from the index alone,
+-- not from the sales with their stored files. The monthly sums are read in month order from the
+-- second one, without sorting every sale.
+CREATE INDEX Ventas_Fecha_Importes ON Ventas (Fecha, Status, Comprobante, Cotizacion, Total, Iva, Id_Cliente);
+CREATE INDEX Ventas_Meses ON Ventas (CAST(strftime('%Y', Fecha) AS INTEGER), CAST(strftime('%m', Fecha) AS INTEGER),
+  Comprobante, Status, Moneda, SubTotal1, Descuento, SubTotalFinal, Iva, Total, IVA_Retenido, Fecha);
 
 CREATE TABLE Ventas_Detalles (
   Id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -25,8 +25,8 @@ PACKAGES=(
   xmlsec1 xvfb xauth python3 python3-aiosmtpd poppler-utils faketime zbar-tools
   # the .xlsx reader of the report tests
   unzip
-  # the peer PDF library the report benchmark measures against
-  python3-reportlab
+  # the peer PDF and .xlsx libraries the report benchmarks measure against
+  python3-reportlab python3-xlsxwriter
   # structure check of the PDFs the report road writes
   qpdf
   # fuzzing (tests/fuzz): clang with libFuzzer and its sanitizers

@@ -16,11 +16,16 @@ Recordset Datos(const QString& sentencia, const Parametros& parametros = {}) {
 const char* const kMoneda = "ifnull(nullif(trim(Ventas.Moneda), ''), 'MN')";
 
 // One row per customer and currency that still owes: Id_Cliente, Cliente, MonedaDoc, PorCobrar.
+// The active sales are summed per customer and stored currency first, in the order of their
+// index and from it alone; only those few sums are then joined, merged per shown currency and
+// sorted.
 QString SqlSaldos() {
-  return QStringLiteral("SELECT Ventas.Id_Cliente, Clientes.Cliente, %1 AS MonedaDoc, "
-                        "sum(ifnull(Ventas.Saldo, 0) - ifnull(Ventas.Total_NC, 0)) AS PorCobrar "
-                        "FROM Clientes INNER JOIN Ventas ON Clientes.Id = Ventas.Id_Cliente "
-                        "WHERE Ventas.Status = 'ACTIVO' GROUP BY Ventas.Id_Cliente, MonedaDoc HAVING PorCobrar > 0")
+  return QStringLiteral("SELECT g.Id_Cliente, Clientes.Cliente, g.MonedaDoc, sum(g.Suma) AS PorCobrar "
+                        "FROM (SELECT Ventas.Id_Cliente, %1 AS MonedaDoc, "
+                        "sum(ifnull(Ventas.Saldo, 0) - ifnull(Ventas.Total_NC, 0)) AS Suma FROM Ventas "
+                        "WHERE Ventas.Status = 'ACTIVO' GROUP BY Ventas.Id_Cliente, Ventas.Moneda) AS g "
+                        "INNER JOIN Clientes ON Clientes.Id = g.Id_Cliente "
+                        "GROUP BY g.Id_Cliente, g.MonedaDoc HAVING PorCobrar > 0")
       .arg(QString::fromLatin1(kMoneda));
 }
 
@@ -36,7 +41,7 @@ QString MonedaDe(const QString& guardada) {
 }
 
 std::vector<SaldoCliente> SaldosDeClientes() {
-  const Recordset r = Datos(QStringLiteral("%1 ORDER BY Clientes.Cliente, Ventas.Id_Cliente, MonedaDoc").arg(SqlSaldos()));
+  const Recordset r = Datos(QStringLiteral("%1 ORDER BY Clientes.Cliente, g.Id_Cliente, g.MonedaDoc").arg(SqlSaldos()));
   std::vector<SaldoCliente> saldos;
   saldos.reserve(static_cast<size_t>(r.Filas()));
   for (int f = 0; f < r.Filas(); ++f)
@@ -45,11 +50,13 @@ std::vector<SaldoCliente> SaldosDeClientes() {
   return saldos;
 }
 
-PorMoneda TotalDeSaldos() {
-  const Recordset r =
-      Datos(QStringLiteral("SELECT MonedaDoc, sum(PorCobrar) FROM (%1) GROUP BY MonedaDoc ORDER BY MonedaDoc").arg(SqlSaldos()));
+PorMoneda TotalDeSaldos() { return TotalDeSaldos(SaldosDeClientes()); }
+
+PorMoneda TotalDeSaldos(const std::vector<SaldoCliente>& saldos) {
+  // Each row is one customer's sum in one currency: their sums are the currency's total, exact in
+  // ten-thousandths, without reading the sales again.
   PorMoneda t;
-  for (int f = 0; f < r.Filas(); ++f) t[r.Campo(f, 0).Texto()] = r.Campo(f, 1).Importe();
+  for (const SaldoCliente& s : saldos) t[s.moneda] += s.saldo;
   return t;
 }
 

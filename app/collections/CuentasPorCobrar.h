@@ -30,9 +30,10 @@ struct SaldoCliente {
 // One row per customer and currency whose active documents still owe more than zero, by customer
 // name, then customer Id (two customers may share a name), then currency.
 std::vector<SaldoCliente> SaldosDeClientes();
-// What every customer owes, summed per currency by the database (the sums of the rows of
-// SaldosDeClientes).
+// What every customer owes per currency: the sums of the rows of SaldosDeClientes. A window that
+// lists those rows passes them, so the balances are aggregated once.
 PorMoneda TotalDeSaldos();
+PorMoneda TotalDeSaldos(const std::vector<SaldoCliente>& saldos);
 
 // One sales document of a customer's statement.
 struct Documento {

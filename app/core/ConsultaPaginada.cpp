@@ -4,7 +4,9 @@ int ContarFilas(const Consulta& consulta) {
   Recordset r;
   {
     Conexion c(*GestorBD);
-    r = GestorBD->RetornarDatos(QStringLiteral("SELECT count(*) FROM (") + consulta.sentencia + u')', consulta.parametros);
+    r = consulta.conteo.isEmpty()
+            ? GestorBD->RetornarDatos(QStringLiteral("SELECT count(*) FROM (") + consulta.sentencia + u')', consulta.parametros)
+            : GestorBD->RetornarDatos(consulta.conteo, consulta.parametrosConteo);
   }
   return r.Abierto() ? static_cast<int>(r.Campo(0, 0).Entero()) : -1;
 }

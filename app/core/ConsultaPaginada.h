@@ -6,7 +6,8 @@
 #include <QStringList>
 #include <optional>
 
-// How many rows the query gives; -1 (after the data layer's message) when it failed.
+// How many rows the query gives (by its `conteo` when it has one); -1 (after the data layer's
+// message) when it failed.
 int ContarFilas(const Consulta& consulta);
 // Rows `desde`.. (from 0), at most `cuantas`, in the query's own order.
 Recordset TramoDeConsulta(const Consulta& consulta, int desde, int cuantas);

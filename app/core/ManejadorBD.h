@@ -137,6 +137,11 @@ struct Consulta {
   Consulta(QString s, Parametros p = {}) : sentencia(std::move(s)), parametros(std::move(p)) {}
   QString sentencia;
   Parametros parametros;
+  // A simpler query giving the number of rows of this one (one row, one column), with its own
+  // values, when the database answers it from an index without working out every row; empty:
+  // the rows of `sentencia` are counted.
+  QString conteo;
+  Parametros parametrosConteo;
 };
 
 // The one data-access object, created at start-up on RutaBD.

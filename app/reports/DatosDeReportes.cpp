@@ -37,7 +37,8 @@ const QLocale& Espanol() {
 } // namespace
 
 std::optional<std::pair<QDate, QDate>> FechasDeVentas() {
-  const Recordset r = Datos(QStringLiteral("SELECT min(Fecha), max(Fecha) FROM Ventas"));
+  // Two lookups at the ends of the date index; min and max in one SELECT would read all of it.
+  const Recordset r = Datos(QStringLiteral("SELECT (SELECT min(Fecha) FROM Ventas), (SELECT max(Fecha) FROM Ventas)"));
   const QDate primera = FechaDe(r.Campo(0, 0)), ultima = FechaDe(r.Campo(0, 1));
   if (!primera.isValid() || !ultima.isValid()) return std::nullopt;
   return std::pair{primera, ultima};
@@ -57,7 +58,8 @@ QStringList CodigosVendidos() {
 }
 
 int ConsultaDeReporte::Filas() const {
-  const Recordset r = Datos(QStringLiteral("SELECT count(*) ") + origen, parametros);
+  if (filasSabidas >= 0) return filasSabidas;
+  const Recordset r = Datos(QStringLiteral("SELECT count(*) ") + (origenConteo.isEmpty() ? origen : origenConteo), parametros);
   return static_cast<int>(r.Campo(0, 0).Entero());
 }
 
@@ -66,6 +68,16 @@ Recordset ConsultaDeReporte::Tramo(int desde, int cuantas) const {
   p.emplace_back(static_cast<qint64>(qMax(0, cuantas)));
   p.emplace_back(static_cast<qint64>(qMax(0, desde)));
   return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origen + u' ' + orden + QStringLiteral(" LIMIT ? OFFSET ?"), p);
+}
+
+Recordset ConsultaDeReporte::TramoSiguiente(const Valor& ultima, int desde, int cuantas) const {
+  if (clave.isEmpty() || ultima.EsNulo()) return Tramo(desde, cuantas);
+  Parametros p = parametros;
+  p.push_back(ultima);
+  p.emplace_back(static_cast<qint64>(qMax(0, cuantas)));
+  return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origen + QStringLiteral(" AND ") + clave +
+                   QStringLiteral(" > ? ") + orden + QStringLiteral(" LIMIT ?"),
+               p);
 }
 
 Recordset ConsultaDeReporte::Todo() const {
@@ -98,34 +110,78 @@ std::pair<QString, Parametros> FiltroDeResumen(const QDate& desde, const QDate& 
 ConsultaDeReporte ConsultaResumenDeVentas(const QDate& desde, const QDate& hasta, const QString& comprobante,
                                           const QString& status) {
   auto [origen, p] = FiltroDeResumen(desde, hasta, comprobante, status, true);
-  return {QStringLiteral("Ventas.Id, Ventas.Fecha, Ventas.Comprobante || ' ' || ifnull(Ventas.Serie, '') || "
+  ConsultaDeReporte c{QStringLiteral("Ventas.Id, Ventas.Fecha, Ventas.Comprobante || ' ' || ifnull(Ventas.Serie, '') || "
                          "printf('%08d', Ventas.Folio) AS Comprobante, Ventas.SubTotal1, Ventas.Descuento, "
                          "Ventas.SubTotalFinal, Ventas.Iva, Ventas.Total, Ventas.Status, Ventas.Moneda, Ventas.Cotizacion"),
           origen, QStringLiteral("ORDER BY Ventas.Id"), p};
+  c.clave = QStringLiteral("Ventas.Id");
+  c.origenConteo = FiltroDeResumen(desde, hasta, comprobante, status).first;
+  return c;
 }
 
 Recordset ResumenDeVentas(const QDate& desde, const QDate& hasta, const QString& comprobante, const QString& status) {
   return ConsultaResumenDeVentas(desde, hasta, comprobante, status).Todo();
 }
 
+namespace {
+
+// `x` × Cotizacion kept to ten-thousandths, halves to even (as PorCotizacion), in 64-bit integers.
+QString Convertido(const char* x) {
+  const QString p = QStringLiteral("(Ventas.%1 * Ventas.Cotizacion)").arg(QLatin1String(x));
+  return QStringLiteral("(%1 / 10000 + CASE WHEN abs(%1 % 10000) * 2 > 10000 OR (abs(%1 % 10000) * 2 = 10000 "
+                        "AND (%1 / 10000) % 2 <> 0) THEN CASE WHEN %1 < 0 THEN -1 ELSE 1 END ELSE 0 END)")
+      .arg(p);
+}
+
+// The documents at another rate whose products fit in 64 bits: both stored as integers, and
+// |x| ≤ (2^63 − 1) / |rate| (the bounds keep abs() away from the one value it refuses).
+QString Cabe(const char* x) {
+  return QStringLiteral("(typeof(Ventas.%1) = 'integer' AND typeof(Ventas.Cotizacion) = 'integer' AND Ventas.%1 BETWEEN "
+                        "-9223372036854775807 AND 9223372036854775807 AND Ventas.Cotizacion BETWEEN -9223372036854775807 "
+                        "AND 9223372036854775807 AND abs(Ventas.%1) <= 9223372036854775807 / max(abs(Ventas.Cotizacion), 1))")
+      .arg(QLatin1String(x));
+}
+
+} // namespace
+
+TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
+                                        const QString& status) {
+  auto [origen, p] = FiltroDeResumen(desde, hasta, comprobante, status);
+  // One pass over the date index: the rows listed; the active ones in pesos (no rate stored, or a
+  // rate of 1) added as they are; those at another rate converted one by one, each rounded as it
+  // is. The few whose products would not fit in 64 bits are converted here afterwards.
+  const QString activo = QStringLiteral("Ventas.Status = 'ACTIVO'");
+  const QString enPesos = activo + QStringLiteral(" AND ifnull(Ventas.Cotizacion, 10000) = 10000");
+  const QString otra = activo + QStringLiteral(" AND ifnull(Ventas.Cotizacion, 10000) <> 10000");
+  const QString cabe = QStringLiteral("%1 AND %2").arg(Cabe("Total"), Cabe("Iva"));
+  const Recordset r = Datos(
+      QStringLiteral("SELECT count(*), sum(CASE WHEN %1 THEN Ventas.Total END), sum(CASE WHEN %1 THEN Ventas.Iva END), "
+                     "sum(CASE WHEN %2 AND %3 THEN %4 END), sum(CASE WHEN %2 AND %3 THEN %5 END), "
+                     "count(CASE WHEN %2 AND NOT (%3) THEN 1 END) ")
+              .arg(enPesos, otra, cabe, Convertido("Total"), Convertido("Iva")) +
+          origen,
+      p);
+  TotalesDelResumen t;
+  t.filas = static_cast<int>(r.Campo(0, 0).Entero());
+  t.total = r.Campo(0, 1).Importe() + r.Campo(0, 3).Importe();
+  t.iva = r.Campo(0, 2).Importe() + r.Campo(0, 4).Importe();
+  if (r.Campo(0, 5).Entero() > 0) {
+    const Recordset otras = Datos(QStringLiteral("SELECT Ventas.Total, Ventas.Iva, Ventas.Cotizacion ") + origen +
+                                      QStringLiteral(" AND %1 AND NOT (%2)").arg(otra, cabe),
+                                  p);
+    for (int f = 0; f < otras.Filas(); ++f) {
+      const Moneda cotizacion = otras.Campo(f, 2).Importe();
+      t.total += PorCotizacion(otras.Campo(f, 0).Importe(), cotizacion);
+      t.iva += PorCotizacion(otras.Campo(f, 1).Importe(), cotizacion);
+    }
+  }
+  return t;
+}
+
 std::pair<Moneda, Moneda> TotalesActivosEnPesos(const QDate& desde, const QDate& hasta, const QString& comprobante,
                                                 const QString& status) {
-  auto [origen, p] = FiltroDeResumen(desde, hasta, comprobante, status);
-  origen += QStringLiteral(" AND Ventas.Status = 'ACTIVO'");
-  // Pesos (no rate stored, or a rate of 1) add up exactly in the database; only the documents at
-  // another rate are converted one by one, each rounded as it is.
-  const QString enPesos = QStringLiteral(" AND ifnull(Ventas.Cotizacion, 10000) = 10000");
-  const Recordset sumas = Datos(QStringLiteral("SELECT sum(Ventas.Total), sum(Ventas.Iva) ") + origen + enPesos, p);
-  Moneda total = sumas.Campo(0, 0).Importe(), iva = sumas.Campo(0, 1).Importe();
-  const Recordset otras = Datos(QStringLiteral("SELECT Ventas.Total, Ventas.Iva, Ventas.Cotizacion ") + origen +
-                                    QStringLiteral(" AND ifnull(Ventas.Cotizacion, 10000) <> 10000"),
-                                p);
-  for (int f = 0; f < otras.Filas(); ++f) {
-    const Moneda cotizacion = otras.Campo(f, 2).Importe();
-    total += PorCotizacion(otras.Campo(f, 0).Importe(), cotizacion);
-    iva += PorCotizacion(otras.Campo(f, 1).Importe(), cotizacion);
-  }
-  return {total, iva};
+  const TotalesDelResumen t = LeerTotalesDelResumen(desde, hasta, comprobante, status);
+  return {t.total, t.iva};
 }
 
 ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& hasta, const QString& codigo) {
@@ -147,6 +203,8 @@ Recordset ArticulosVendidos(const QDate& desde, const QDate& hasta, const QStrin
 }
 
 Recordset VentasMensuales() {
+  // Grouped by the very expressions of the index Ventas_Meses: the sums are read in its order,
+  // without sorting every sale.
   return Datos(QStringLiteral(
       "SELECT CAST(strftime('%Y', Fecha) AS INTEGER) AS Anio, CAST(strftime('%m', Fecha) AS INTEGER) AS NumMes, "
       "Comprobante, Status, Sum(SubTotal1) AS SubTotal1, Sum(Descuento) AS Descuento, Sum(SubTotalFinal) AS SubTotalFinal, "

@@ -28,10 +28,22 @@ struct ConsultaDeReporte {
   QString origen;    // FROM ... WHERE ...
   QString orden;     // ORDER BY ...
   Parametros parametros;
+  // The FROM ... WHERE that counts the same rows, when it differs from `origen` (a page read in
+  // key order keeps the date index out; a count is answered from it). Same values.
+  QString origenConteo = {};
+  // The number of rows when it was read already (with the totals, in the same pass); -1: counted.
+  int filasSabidas = -1;
+  // The unique key the rows are ordered by, ascending, when there is one; it is the first column.
+  // A run that follows another is then read after that run's last key, not by skipping every row
+  // before it again.
+  QString clave = {};
 
   int Filas() const;
   // Rows `desde`.. (from 0), at most `cuantas`.
   Recordset Tramo(int desde, int cuantas) const;
+  // At most `cuantas` rows after the row whose key (first column) is `ultima`: the run that
+  // follows; from the first row when there is no key or `ultima` is null.
+  Recordset TramoSiguiente(const Valor& ultima, int desde, int cuantas) const;
   Recordset Todo() const;
 };
 
@@ -46,6 +58,13 @@ ConsultaDeReporte ConsultaResumenDeVentas(const QDate& desde, const QDate& hasta
 // dollar document at its own exchange rate, kept to ten-thousandths).
 std::pair<Moneda, Moneda> TotalesActivosEnPesos(const QDate& desde, const QDate& hasta, const QString& comprobante,
                                                 const QString& status);
+// The number of sales the summary lists and those two totals, read in one pass.
+struct TotalesDelResumen {
+  int filas = 0;
+  Moneda total, iva;
+};
+TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
+                                        const QString& status);
 // Sale lines of the range by date (every kind and state): Fecha, Codigo, ClaveProdServ, Articulo,
 // PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total; only the lines of
 // `codigo` unless it is "TODOS".

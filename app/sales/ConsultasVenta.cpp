@@ -7,13 +7,16 @@ namespace ConsultasVenta {
 Consulta BusquedaDeVentas(int decimales) {
   // Amounts are ten-thousandths and dates "YYYY-MM-DD ...": shown as the window shows them.
   // A sale whose invoice stamping is not settled shows so, not as an ordinary sales note.
-  return {QStringLiteral("SELECT Ventas.Id, strftime('%d/%m/%Y', Ventas.Fecha) AS Fecha, Clientes.Cliente, "
+  Consulta c{QStringLiteral("SELECT Ventas.Id, strftime('%d/%m/%Y', Ventas.Fecha) AS Fecha, Clientes.Cliente, "
                          "Clientes.RFC, CASE WHEN EXISTS (SELECT 1 FROM IntentosDeTimbrado i WHERE i.Tipo = 'FACTURA' "
                          "AND i.Id_Documento = Ventas.Id AND i.Estado IN ('PREPARADO', 'ENVIADO')) THEN 'TIMBRADO "
                          "PENDIENTE' ELSE Ventas.Comprobante END AS Comprobante, Ventas.Folio, printf('%.*f', ?1, "
                          "Ventas.Total / 10000.0) AS Total FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = "
                          "Clientes.Id ORDER BY Ventas.Id"),
-          {static_cast<qint64>(decimales)}};
+              {static_cast<qint64>(decimales)}};
+  // One row per sale with its customer: the join alone counts them, from the indexes.
+  c.conteo = QStringLiteral("SELECT count(*) FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id");
+  return c;
 }
 
 QString FormaDePagoDefault() {

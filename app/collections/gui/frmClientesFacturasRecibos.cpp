@@ -97,6 +97,53 @@ Tipo TipoDe(const QTreeWidgetItem* item) {
   return static_cast<Tipo>(item->data(0, frmClientesFacturasRecibos::kRolTipo).toInt());
 }
 
+// A node of the tree. It keeps what tells it (kind, Id, whether it is active, a sale's kind) and
+// its text; its key, picture and the other item data are worked out when asked, so a tree of
+// every document of years of sales stays small. Data set on it later (the loaded mark) is kept
+// as any item keeps it.
+class NodoDelArbol : public QTreeWidgetItem {
+public:
+  NodoDelArbol(const Nodo& n, const std::map<QString, QIcon>& iconos)
+      : QTreeWidgetItem(QTreeWidgetItem::UserType), texto_(Texto(n)), iconos_(iconos), id_(n.id), tipo_(n.tipo),
+        activo_(Activo(n)) {
+    // The two kinds every sale has share one text.
+    static const QString factura = QStringLiteral("FACTURA"), nota = QStringLiteral("NOTA DE VENTA");
+    if (n.tipo == Tipo::Venta) comprobante_ = n.nombre == factura ? factura : n.nombre == nota ? nota : n.nombre;
+  }
+
+  QVariant data(int columna, int rol) const override {
+    if (columna != 0) return QTreeWidgetItem::data(columna, rol);
+    switch (rol) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return texto_;
+    case Qt::DecorationRole: return iconos_.at(Imagen(Esencia()));
+    case frmClientesFacturasRecibos::kRolClave: return Clave(Esencia());
+    case frmClientesFacturasRecibos::kRolImagen: return Imagen(Esencia());
+    case frmClientesFacturasRecibos::kRolTipo: return static_cast<int>(tipo_);
+    case frmClientesFacturasRecibos::kRolId: return id_;
+    case kRolComprobante: return tipo_ == Tipo::Venta ? QVariant(comprobante_) : QVariant();
+    default: return QTreeWidgetItem::data(columna, rol);
+    }
+  }
+
+private:
+  // What the key and the picture are worked out from.
+  Nodo Esencia() const {
+    static const QString activo = QStringLiteral("ACTIVO");
+    Nodo n;
+    n.tipo = tipo_;
+    n.id = id_;
+    if (activo_) n.status = activo;
+    return n;
+  }
+
+  QString texto_, comprobante_;
+  const std::map<QString, QIcon>& iconos_;
+  qint32 id_;
+  Tipo tipo_;
+  bool activo_;
+};
+
 } // namespace
 
 frmClientesFacturasRecibos::frmClientesFacturasRecibos(QWidget* padre)
@@ -209,16 +256,8 @@ void frmClientesFacturasRecibos::showEvent(QShowEvent* evento) {
 }
 
 QTreeWidgetItem* frmClientesFacturasRecibos::Nuevo(const Nodo& n) const {
-  auto* item = new QTreeWidgetItem(QStringList{Texto(n)});
-  const QString imagen = Imagen(n);
-  item->setIcon(0, ImageList1.at(imagen));
-  item->setData(0, kRolClave, Clave(n));
-  item->setData(0, kRolImagen, imagen);
-  item->setData(0, kRolTipo, static_cast<int>(n.tipo));
-  item->setData(0, kRolId, n.id);
-  // The kind of a sale decides whether it has an XML to show.
-  if (n.tipo == Tipo::Venta) item->setData(0, kRolComprobante, n.nombre);
-  return item;
+  // The kind of a sale (item data kRolComprobante) decides whether it has an XML to show.
+  return new NodoDelArbol(n, ImageList1);
 }
 
 void frmClientesFacturasRecibos::CargarArbol() {

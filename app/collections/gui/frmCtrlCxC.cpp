@@ -69,7 +69,7 @@ void frmCtrlCxC::CargarSaldosClientes() {
     }
     return filas;
   });
-  total_ = TotalDeSaldos();
+  total_ = TotalDeSaldos(*saldos);
   txtTotalCliente_->setText(TextoPorMoneda(total_, CantidadDecimales));
 }
 

@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace Reportes;
 using DatosDeReportes::ConsultaDeReporte;
@@ -222,7 +223,9 @@ std::function<bool(QList<Celda>&)> PantallaDeReporte::LectorDeCeldas() const {
   return [l](QList<Celda>& fila) {
     if (l->enTramo >= l->tramo.Filas()) {
       if (l->siguiente >= l->total) return false;
-      l->tramo = l->consulta.Tramo(l->siguiente, qMin(kFilasPorTramo, l->total - l->siguiente));
+      // After the last key read when the query has one: every run costs its own rows only.
+      const Valor ultima = l->tramo.Filas() > 0 ? l->tramo.Campo(l->tramo.Filas() - 1, 0) : Valor();
+      l->tramo = l->consulta.TramoSiguiente(ultima, l->siguiente, qMin(kFilasPorTramo, l->total - l->siguiente));
       l->enTramo = 0;
       if (l->tramo.Filas() == 0) return false;
       l->siguiente += l->tramo.Filas();
@@ -233,8 +236,18 @@ std::function<bool(QList<Celda>&)> PantallaDeReporte::LectorDeCeldas() const {
 }
 
 void PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, TextosDeFila fila) {
-  LlenarFilas(consulta.Filas(), [consulta, fila = std::move(fila)](int desde, int cuantas) {
-    const Recordset r = consulta.Tramo(desde, cuantas);
+  // The run that follows the last one read (the export's, or the grid scrolled down) is read after
+  // that run's last key when the query has one, not by skipping every row before it again.
+  struct Siguiente {
+    int desde = -1;
+    Valor clave;
+  };
+  auto siguiente = std::make_shared<Siguiente>();
+  LlenarFilas(consulta.Filas(), [consulta, fila = std::move(fila), siguiente](int desde, int cuantas) {
+    const Recordset r = desde == siguiente->desde ? consulta.TramoSiguiente(siguiente->clave, desde, cuantas)
+                                                  : consulta.Tramo(desde, cuantas);
+    siguiente->desde = r.Filas() > 0 ? desde + r.Filas() : -1;
+    siguiente->clave = r.Filas() > 0 ? r.Campo(r.Filas() - 1, 0) : Valor();
     QList<QStringList> filas;
     filas.reserve(r.Filas());
     for (int f = 0; f < r.Filas(); ++f) filas << fila(r, f);

@@ -96,7 +96,11 @@ void frmRptResumenDeVentas::DeterminarAnioFiscal() {
 void frmRptResumenDeVentas::LlenarGrilla() {
   const QDate desde = dtFechaDesde_->date(), hasta = dtFechaHasta_->date();
   const QString comprobante = cmbComprobantes_->currentText(), status = cmbStatus_->currentText();
-  LlenarFilas(ConsultaResumenDeVentas(desde, hasta, comprobante, status), CeldasDeFila([](const Recordset& r, int f) {
+  // The count comes with the totals, in one pass over the date index.
+  const TotalesDelResumen totales = LeerTotalesDelResumen(desde, hasta, comprobante, status);
+  ConsultaDeReporte consulta = ConsultaResumenDeVentas(desde, hasta, comprobante, status);
+  consulta.filasSabidas = totales.filas;
+  LlenarFilas(consulta, CeldasDeFila([](const Recordset& r, int f) {
     auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
     using Reportes::Celda;
     return QList<Celda>{Celda(v("Id").Texto()), CeldaDeFecha(v("Fecha")), Celda(v("Comprobante").Texto()),
@@ -107,9 +111,8 @@ void frmRptResumenDeVentas::LlenarGrilla() {
                         v("Cotizacion").EsNulo() ? Celda() : CeldaDeImporteGuardado(v("Cotizacion"))};
   }));
   // Cancelled documents are listed but not added; dollar documents count in pesos.
-  const auto [total, iva] = TotalesActivosEnPesos(desde, hasta, comprobante, status);
-  txtTotal_->setText(Regional::FormatoMoneda(total, CantidadDecimales));
-  txtIva_->setText(Regional::FormatoMoneda(iva, CantidadDecimales));
+  txtTotal_->setText(Regional::FormatoMoneda(totales.total, CantidadDecimales));
+  txtIva_->setText(Regional::FormatoMoneda(totales.iva, CantidadDecimales));
 }
 
 Reportes::Reporte frmRptResumenDeVentas::Layout() const { return rptResumenDeVentas(); }

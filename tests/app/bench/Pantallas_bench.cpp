@@ -1,12 +1,21 @@
-// What users wait for at years of sales: the sales search and the report screens opened and
-// painted, and the summary exported to PDF and .xlsx, on a generated issuer database of 1,000,
-// 10,000 and 100,000 sales (3 lines each, 300 customers). Each figure is beside the honest floor
-// measured in the same run, the same number of times: the bare query that reads every row the
-// screen lists. Every run is a fresh process, so its peak memory is its own.
-//   quenta_pantallas_bench [--ventas=1000,10000,100000] [--veces=3] [--solo=resumen,xlsx,...]
-//   (QT_QPA_PLATFORM=offscreen; --solo names the measurements to run: busqueda, resumen, clientes,
-//   articulos, pdf, xlsx)
+// What users wait for at years of sales: every screen of sales reports, sales search, receivables
+// and the customer documents tree, opened from its menu action until it is painted, and the
+// summary exported to PDF and .xlsx, on an issuer's data (DatosDeEmisor.h) of 100,000 sales
+// (1,000,000 with --ventas=1000000: about three minutes to generate and 3 GB on disk). Each figure
+// is beside the honest reference measured in the same run, alternated, the same number of times:
+// the bare SQL that reads what the screen first shows (its first page of 256 rows, its count and
+// totals), and for the exports the peer libraries writing the same rows (resumen_pares.py:
+// python3-reportlab, python3-xlsxwriter). Every run is a fresh process, so its peak memory is its own.
+//   quenta_pantallas_bench [--ventas=100000,1000000] [--veces=3] [--solo=resumen,xlsx,...] [--base=FILE]
+//   (QT_QPA_PLATFORM=offscreen; --solo names the measurements: busqueda, resumen, clientes, articulos,
+//   mensuales, cxc, cuenta, arbol, arbol1, expandir, pdf, xlsx; --base keeps the generated database
+//   at FILE and uses it again when it is there)
 #include "support/MensajesGuion.h"
+#include "DatosDeEmisor.h"
+
+#include "collections/gui/frmClientesFacturasRecibos.h"
+#include "collections/gui/frmCtrlCxC.h"
+#include "collections/gui/frmPlanillaDeCobros.h"
 
 #include "core/Config.h"
 #include "core/ConsultaPaginada.h"
@@ -18,10 +27,15 @@
 #include "reports/DatosDeReportes.h"
 #include "reports/gui/frmRptArticulosVendidos.h"
 #include "reports/gui/frmRptResumenDeVentas.h"
+#include "reports/gui/frmRptVentasMensuales.h"
 #include "reports/gui/frmRptVentasPorClientes.h"
 #include "sales/ConsultasVenta.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,6 +43,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -38,40 +53,8 @@
 
 namespace {
 
-// The sales: four years of them, a third sales notes, one in twenty cancelled, one in ten in
-// dollars; three lines each over 200 articles; 300 customers.
 bool CrearBase(const QString& ruta, int ventas) {
-  QFile::remove(ruta);
-  if (!QFile::copy(QStringLiteral(QUENTA_BIN_DIR "/Template_BD.db"), ruta)) return false;
-  QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
-  sqlite3* db = nullptr;
-  if (sqlite3_open(QFile::encodeName(ruta).constData(), &db) != SQLITE_OK) return false;
-  const QByteArray sql = QStringLiteral(R"(
-BEGIN;
-UPDATE Empresa SET Nombre = 'EMPRESA DE PRUEBA SA' WHERE Id = 1;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)
-INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, printf('C%03d', i), 'CLIENTE NÚMERO ' || i, 'XAXX010101000' FROM n;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
-INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total,
-  IVA_Retenido, Status, Moneda, Cotizacion)
-SELECT i, 1 + i % 300, datetime('2023-01-01 09:00:00', '+' || (i * 126144000 / %1) || ' seconds'),
-  CASE WHEN i % 3 = 0 THEN 'NOTA DE VENTA' ELSE 'FACTURA' END, 'A', i, 3000000 + (i % 97) * 10000, 0,
-  3000000 + (i % 97) * 10000, (3000000 + (i % 97) * 10000) * 16 / 100, (3000000 + (i % 97) * 10000) * 116 / 100, 0,
-  CASE WHEN i % 20 = 0 THEN 'CANCELADO' ELSE 'ACTIVO' END, CASE WHEN i % 10 = 0 THEN 'USD' ELSE 'MN' END,
-  CASE WHEN i % 10 = 0 THEN 175000 ELSE 10000 END FROM n;
-INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, Articulo, PrecioUnitario, Cantidad, SubTotal1, Descuento,
-  SubTotalFinal, IVA, Total)
-SELECT v.Id, printf('ART%03d', (v.Id * 3 + k.k) % 200), '31161500', 'Artículo de ferretería ' || ((v.Id * 3 + k.k) % 200),
-  100000, 10, 1000000, 0, 1000000, 160000, 1160000
-FROM Ventas v, (SELECT 0 AS k UNION ALL SELECT 1 UNION ALL SELECT 2) k ORDER BY v.Id, k.k;
-COMMIT;
-)").arg(ventas).toUtf8();
-  char* error = nullptr;
-  const bool bien = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) == SQLITE_OK;
-  if (!bien) std::fprintf(stderr, "%s\n", error);
-  sqlite3_free(error);
-  sqlite3_close(db);
-  return bien;
+  return DatosDeEmisor::Crear(QStringLiteral(QUENTA_BIN_DIR "/Template_BD.db"), ruta, ventas);
 }
 
 double PicoMb() {
@@ -105,6 +88,54 @@ Recordset Todo(const QString& sentencia, const Parametros& p = {}) {
   return GestorBD->RetornarDatos(sentencia, p);
 }
 
+// The first page the grid reads of `consulta`.
+int Pagina(const QString& consulta, Parametros p = {}) {
+  p.emplace_back(static_cast<qint64>(256));
+  return Todo(consulta + QStringLiteral(" LIMIT ?"), p).Filas();
+}
+
+// The tree: of every customer (`cliente` 0) or of one, with the first customer open (`abrir` 1)
+// or every node open by "Expandir Nodos" (2); gives the nodes.
+int Arbol(qint32 cliente, int abrir) {
+  frmClientesFacturasRecibos w;
+  w.setId_Cliente(cliente);
+  w.show();
+  auto* t = w.findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+  if (abrir == 1 && t->topLevelItemCount()) t->topLevelItem(0)->setExpanded(true);
+  if (abrir == 2) w.findChild<QPushButton*>(QStringLiteral("cmdExpandAll"))->click();
+  (void)w.grab();
+  int nodos = t->topLevelItemCount();
+  for (int k = 0; k < t->topLevelItemCount(); ++k) {
+    QTreeWidgetItem* c = t->topLevelItem(k);
+    nodos += c->childCount();
+    for (int v = 0; v < c->childCount(); ++v) nodos += c->child(v)->childCount();
+  }
+  return nodos;
+}
+
+// One customer's documents, or every document (`cliente` 0), read bare: sales, receipts, credit notes.
+int DocumentosBare(qint32 cliente) {
+  const QString de = cliente ? QStringLiteral(" WHERE v.Id_Cliente = %1").arg(cliente) : QString();
+  int n = Todo(QStringLiteral("SELECT v.Id, v.Id_Cliente, v.Comprobante, v.Folio, v.Status FROM Ventas v") + de).Filas();
+  n += Todo(QStringLiteral("SELECT r.Id, r.Id_Factura, r.Folio, r.status FROM Recibos r JOIN Ventas v ON v.Id = r.Id_Factura") + de).Filas();
+  n += Todo(QStringLiteral("SELECT n.Id, n.Id_Venta, n.Folio, n.Status FROM Notas_de_Creditos n JOIN Ventas v ON v.Id = n.Id_Venta") + de)
+           .Filas();
+  return n;
+}
+
+// The peers of the exports, on the same rows.
+double Par(const char* formato, const QString& base, const QString& carpeta, double* mb, int* filas) {
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QUENTA_SOURCE_DIR "/tests/app/bench/resumen_pares.py"),
+                                               QString::fromLatin1(formato), base,
+                                               carpeta + QStringLiteral("/par.") + QString::fromLatin1(formato)});
+  if (!p.waitForFinished(-1) || p.exitCode() != 0) return -1;
+  const QStringList v = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(u' ');
+  *mb = v.value(1).toDouble();
+  *filas = v.value(2).toInt();
+  return v.value(0).toDouble();
+}
+
 // One measurement in this process: prints milliseconds, peak MB and rows.
 int Hijo(const QString& que, const QString& base) {
   QTemporaryDir casa;
@@ -117,10 +148,23 @@ int Hijo(const QString& que, const QString& base) {
   TituloSistema = TituloDelSistema();
   const auto fechas = DatosDeReportes::FechasDeVentas();
   const QDate desde = fechas->first, hasta = fechas->second;
+  const Parametros rango = {desde.toString(Qt::ISODate), hasta.addDays(1).toString(Qt::ISODate)};
+  // The running program has painted its main window already: fonts, style and the widgets' code
+  // are loaded before the user picks a menu entry. Not timed, on both sides.
+  {
+    QWidget previo;
+    auto* capa = new QVBoxLayout(&previo);
+    for (QWidget* w : std::initializer_list<QWidget*>{new QTableView, new QTreeWidget, new QLineEdit(QStringLiteral("$1,234.50")),
+                                                      new QPushButton(QStringLiteral("Aceptar")), new QComboBox, new QDateEdit,
+                                                      new QLabel(QStringLiteral("Búsqueda"))})
+      capa->addWidget(w);
+    previo.show();
+    (void)previo.grab();
+  }
 
   QElapsedTimer t;
   t.start();
-  double ms = -1;
+  double ms = -1, mb = -1;
   int filas = 0;
   if (que == u"busqueda") {
     const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
@@ -132,35 +176,104 @@ int Hijo(const QString& que, const QString& base) {
     w.show();
     (void)w.grab();
   } else if (que == u"busqueda-ref") {
+    // The rows listed are the sales with their customer: the plain join counts them.
+    filas = static_cast<int>(Todo(QStringLiteral("SELECT count(*) FROM Ventas JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id"))
+                                 .Campo(0, 0)
+                                 .Entero());
     const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
-    filas = Todo(c.sentencia, c.parametros).Filas();
+    Pagina(c.sentencia, c.parametros);
   } else if (que == u"resumen") {
     AbrirYPintar<frmRptResumenDeVentas>();
   } else if (que == u"resumen-ref") {
-    filas = DatosDeReportes::ResumenDeVentas(desde, hasta, QStringLiteral("TODOS"), QStringLiteral("TODOS")).Filas();
+    Pagina(QStringLiteral("SELECT Id, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total, "
+                          "Status, Moneda, Cotizacion FROM Ventas WHERE Fecha >= ? AND Fecha < ? ORDER BY Id"),
+           rango);
+    filas = static_cast<int>(Todo(QStringLiteral("SELECT count(*), sum(CASE WHEN Status = 'ACTIVO' THEN Total * "
+                                                 "ifnull(Cotizacion, 10000) / 10000 END), sum(CASE WHEN Status = 'ACTIVO' "
+                                                 "THEN Iva * ifnull(Cotizacion, 10000) / 10000 END) FROM Ventas "
+                                                 "WHERE Fecha >= ? AND Fecha < ?"),
+                                  rango)
+                                 .Campo(0, 0)
+                                 .Entero());
   } else if (que == u"clientes") {
     AbrirYPintar<frmRptVentasPorClientes>();
   } else if (que == u"clientes-ref") {
-    filas = DatosDeReportes::VentasPorClientes(desde, hasta, std::nullopt).Filas();
+    const auto c = DatosDeReportes::ConsultaVentasPorClientes(desde, hasta, std::nullopt);
+    filas = c.Filas();
+    Pagina(QStringLiteral("SELECT ") + c.columnas + u' ' + c.origen + u' ' + c.orden, c.parametros);
   } else if (que == u"articulos") {
     AbrirYPintar<frmRptArticulosVendidos>();
   } else if (que == u"articulos-ref") {
-    filas = DatosDeReportes::ArticulosVendidos(desde, hasta, QStringLiteral("TODOS")).Filas();
+    const auto c = DatosDeReportes::ConsultaArticulosVendidos(desde, hasta, QStringLiteral("TODOS"));
+    filas = c.Filas();
+    Pagina(QStringLiteral("SELECT ") + c.columnas + u' ' + c.origen + u' ' + c.orden, c.parametros);
+    Todo(QStringLiteral("SELECT DISTINCT Codigo FROM Ventas_Detalles ORDER BY Codigo"));
+  } else if (que == u"mensuales") {
+    AbrirYPintar<frmRptVentasMensuales>();
+  } else if (que == u"mensuales-ref") {
+    filas = DatosDeReportes::VentasMensuales().Filas();
+  } else if (que == u"cxc") {
+    AbrirYPintar<frmCtrlCxC>();
+  } else if (que == u"cxc-ref") {
+    filas = Todo(QStringLiteral(
+                     "SELECT Ventas.Id_Cliente, Clientes.Cliente, ifnull(nullif(trim(Ventas.Moneda), ''), 'MN') AS MonedaDoc, "
+                     "sum(ifnull(Ventas.Saldo, 0) - ifnull(Ventas.Total_NC, 0)) AS PorCobrar "
+                     "FROM Clientes INNER JOIN Ventas ON Clientes.Id = Ventas.Id_Cliente WHERE Ventas.Status = 'ACTIVO' "
+                     "GROUP BY Ventas.Id_Cliente, MonedaDoc HAVING PorCobrar > 0 ORDER BY Clientes.Cliente, Ventas.Id_Cliente, MonedaDoc"))
+                .Filas();
+  } else if (que == u"cuenta") {
+    frmPlanillaDeCobros w(1);
+    w.show();
+    (void)w.grab();
+  } else if (que == u"cuenta-ref") {
+    const QString donde = QStringLiteral("FROM Ventas WHERE Id_Cliente = 1 AND ifnull(Total, 0) - ifnull(Pagado, 0) >= "
+                                         "ifnull(Saldo, 0) - ifnull(Total_NC, 0)");
+    Pagina(QStringLiteral("SELECT Id, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total, "
+                          "Pagado, Total_NC, Saldo, Status, Moneda ") + donde + QStringLiteral(" ORDER BY Fecha, Comprobante, Serie, Folio"));
+    filas = static_cast<int>(Todo(QStringLiteral("SELECT count(*) ") + donde).Campo(0, 0).Entero());
+    Todo(QStringLiteral("SELECT Moneda, sum(Total), sum(Pagado), sum(Total_NC), sum(Saldo - Total_NC) ") + donde +
+         QStringLiteral(" AND Status = 'ACTIVO' GROUP BY Moneda"));
+  } else if (que == u"arbol") {
+    filas = Arbol(0, 0);
+  } else if (que == u"arbol-ref") {
+    filas = Todo(QStringLiteral("SELECT Clientes.Id, Clientes.Cliente FROM Clientes WHERE Clientes.Id IN "
+                                "(SELECT Id_Cliente FROM Ventas) ORDER BY Clientes.Id"))
+                .Filas();
+  } else if (que == u"arbol1") {
+    filas = Arbol(1, 1);
+  } else if (que == u"arbol1-ref") {
+    filas = DocumentosBare(1) + 1;
+  } else if (que == u"expandir") {
+    filas = Arbol(0, 2);
+  } else if (que == u"expandir-ref") {
+    filas = DocumentosBare(0);
   } else if (que == u"pdf") {
     ms = Exportar("cmdExportarPdf", casa.path());
+  } else if (que == u"pdf-ref") {
+    ms = Par("pdf", base, casa.path(), &mb, &filas);
   } else if (que == u"xlsx") {
     ms = Exportar("cmdExportarXls", casa.path());
+  } else if (que == u"xlsx-ref") {
+    ms = Par("xlsx", base, casa.path(), &mb, &filas);
   } else {
     return 2;
   }
   if (ms < 0) ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-  std::printf("%.2f %.1f %d\n", ms, PicoMb(), filas);
+  if (mb < 0) mb = PicoMb();
+  // A screen opens without a message; an export ends with the one that names its file.
+  const bool exportacion = que == u"pdf" || que == u"xlsx";
+  if (exportacion ? dialogos.Mostrados().size() != 1 : !dialogos.Mostrados().empty()) {
+    std::fprintf(stderr, "%s\n", qPrintable(dialogos.Textos().join(u'\n')));
+    return 1;
+  }
+  std::printf("%.2f %.1f %d\n", ms, mb, filas);
   GestorBD.reset();
   return 0;
 }
 
 struct Medida {
   double ms = 0, mb = 0;
+  int filas = 0;
 };
 bool fallo = false;
 
@@ -173,7 +286,7 @@ Medida Correr(const QString& que, const QString& base) {
     return {};
   }
   const QStringList v = QString::fromLatin1(p.readAllStandardOutput()).split(u' ');
-  return {v.value(0).toDouble(), v.value(1).toDouble()};
+  return {v.value(0).toDouble(), v.value(1).toDouble(), v.value(2).trimmed().toInt()};
 }
 
 double Mediana(std::vector<double> v) {
@@ -190,11 +303,13 @@ int main(int argc, char* argv[]) {
   for (const QString& a : args)
     if (a.startsWith(QLatin1String("--hijo="))) return Hijo(a.mid(7), args.value(args.indexOf(a) + 1));
 
-  QList<int> tamanos = {1000, 10000, 100000};
+  QList<int> tamanos = {100000};
   int veces = 3;
   QStringList solo;
+  QString guardada;
   for (const QString& a : args.mid(1)) {
     if (a.startsWith(QLatin1String("--solo="))) solo = a.mid(7).split(u',');
+    if (a.startsWith(QLatin1String("--base="))) guardada = a.mid(7);
     if (a.startsWith(QLatin1String("--ventas="))) {
       tamanos.clear();
       for (const QString& n : a.mid(9).split(u',')) tamanos << n.toInt();
@@ -202,30 +317,43 @@ int main(int argc, char* argv[]) {
       veces = std::max(1, a.mid(8).toInt());
     }
   }
-  // Screen, its reference (the bare query of every row it lists).
-  const std::vector<std::pair<const char*, const char*>> pantallas = {
-      {"busqueda", "busqueda-ref"}, {"resumen", "resumen-ref"},  {"clientes", "clientes-ref"},
-      {"articulos", "articulos-ref"}, {"pdf", "resumen-ref"}, {"xlsx", "resumen-ref"}};
-  const char* nombres[] = {"sales search list", "Resumen de Ventas", "Ventas por Clientes", "Artículos Vendidos",
-                           "Resumen -> PDF (export)", "Resumen -> .xlsx (export)"};
+  // Screen, its reference, its name in the table.
+  struct Pantalla {
+    const char *que, *ref, *nombre;
+  };
+  const Pantalla pantallas[] = {
+      {"busqueda", "busqueda-ref", "Búsqueda de Ventas"},
+      {"resumen", "resumen-ref", "Resumen de Ventas"},
+      {"clientes", "clientes-ref", "Ventas por Clientes"},
+      {"articulos", "articulos-ref", "Artículos Vendidos"},
+      {"mensuales", "mensuales-ref", "Ventas Mensuales"},
+      {"cxc", "cxc-ref", "Cuentas por Cobrar"},
+      {"cuenta", "cuenta-ref", "Cuenta del cliente grande"},
+      {"arbol", "arbol-ref", "Bitácora, todos"},
+      {"arbol1", "arbol1-ref", "Bitácora, cliente grande"},
+      {"expandir", "expandir-ref", "Bitácora, Expandir Nodos"},
+      {"pdf", "pdf-ref", "Resumen -> PDF / reportlab"},
+      {"xlsx", "xlsx-ref", "Resumen -> .xlsx / xlsxwriter"}};
   QTemporaryDir dir;
-  std::printf("%d runs each side, medians; every run a fresh process (time: menu action to the window painted,\n"
-              "or the export button to the file written; memory: the process's peak)\n\n", veces);
-  std::printf("%-26s %8s %10s %9s %9s %10s %9s\n", "screen", "sales", "ms", "MB", "ref ms", "ref MB", "ratio");
+  std::printf("%d runs each side, alternated, medians; every run a fresh process (time: menu action to the window\n"
+              "painted, or the export button to the file written; memory: the process's peak)\n\n", veces);
+  std::printf("%-32s %8s %9s %7s %9s %7s %7s %9s\n", "screen", "sales", "ms", "MB", "ref ms", "ref MB", "ratio", "rows");
   for (int n : tamanos) {
-    const QString base = dir.filePath(QStringLiteral("ventas%1.db").arg(n));
-    if (!CrearBase(base, n)) return 1;
-    for (size_t i = 0; i < pantallas.size(); ++i) {
-      if (!solo.isEmpty() && !solo.contains(QString::fromLatin1(pantallas[i].first))) continue;
+    const QString base = guardada.isEmpty() ? dir.filePath(QStringLiteral("ventas%1.db").arg(n)) : guardada;
+    if ((guardada.isEmpty() || !QFile::exists(base)) && !CrearBase(base, n)) return 1;
+    for (const Pantalla& p : pantallas) {
+      if (!solo.isEmpty() && !solo.contains(QString::fromLatin1(p.que))) continue;
       std::vector<double> ms, mb, rms, rmb;
+      int filas = 0;
       // Alternated, so both sides meet the same state of the machine and of the file cache.
       for (int r = 0; r < veces; ++r) {
-        const Medida ref = Correr(QString::fromLatin1(pantallas[i].second), base);
-        const Medida m = Correr(QString::fromLatin1(pantallas[i].first), base);
+        const Medida ref = Correr(QString::fromLatin1(p.ref), base);
+        const Medida m = Correr(QString::fromLatin1(p.que), base);
         rms.push_back(ref.ms), rmb.push_back(ref.mb), ms.push_back(m.ms), mb.push_back(m.mb);
+        filas = m.filas ? m.filas : ref.filas;
       }
-      std::printf("%-26s %8d %10.1f %9.1f %9.1f %10.1f %9.2f\n", nombres[i], n, Mediana(ms), Mediana(mb), Mediana(rms),
-                  Mediana(rmb), Mediana(ms) / Mediana(rms));
+      std::printf("%-32s %8d %9.1f %7.1f %9.1f %7.1f %7.2f %9d\n", p.nombre, n, Mediana(ms), Mediana(mb), Mediana(rms),
+                  Mediana(rmb), Mediana(ms) / Mediana(rms), filas);
       std::fflush(stdout);
     }
   }

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   const double todo = MedianaMs([&] { Arbol(0, 2, &nodosTodo); });
 
   if (!dialogos.Mostrados().empty() || nodosCerrado != 1 || nodosAbierto != docs + 1 || raices != clientes ||
-      clientes != 2000 || nodosTodo != total + clientes) {
+      clientes != DatosDeEmisor::Clientes(kVentasDeCuentas) || nodosTodo != total + clientes) {
     std::fprintf(stderr, "failed: %d/%d nodes for %d documents, %d/%d customers %s\n", nodosCerrado, nodosAbierto, docs,
                  raices, clientes, qPrintable(dialogos.Textos().join(u'\n')));
     return 1;

@@ -1,4 +1,4 @@
-// The receivables windows on 100,000 sales of 2,000 customers (with receipts and credit notes),
+// The receivables windows on an issuer's 100,000 sales of 2,000 customers (lines, UUIDs, receipts, credit notes),
 // one customer holding 5,000 documents: the control window and the statement of that customer,
 // each timed as the user meets it (created, shown and its grid painted, totals filled), against
 // the window's bare query read whole, measured in the same run with the same number of runs.
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   int docsVentana = 0;
   const double cuenta = MedianaMs([&] { return AbrirYPintar([] { return new frmPlanillaDeCobros(1); }, "vsGrilla", docsVentana); });
 
-  if (!dialogos.Mostrados().empty() || filas != filasVentana || docs != 5000 || docsVentana != 5000) {
+  if (!dialogos.Mostrados().empty() || filas != filasVentana || docs != DatosDeEmisor::VentasDelClienteGrande(kVentasDeCuentas) || docsVentana != docs) {
     std::fprintf(stderr, "failed: %d/%d rows, %d/%d documents %s\n", filas, filasVentana, docs, docsVentana,
                  qPrintable(dialogos.Textos().join(u'\n')));
     return 1;

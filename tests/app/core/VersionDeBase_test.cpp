@@ -57,7 +57,7 @@ QStringList Esquema(const QString& ruta) {
                          "SELECT 'T ' || m.name || ' ' || p.cid || ' ' || p.name || ' ' || p.type || ' ' || p.\"notnull\" "
                          "|| ' ' || COALESCE(p.dflt_value, '-') || ' ' || p.pk FROM sqlite_master m, "
                          "pragma_table_info(m.name) p WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%' "
-                         "UNION ALL SELECT 'I ' || m.name || ' ' || l.name || ' ' || l.\"unique\" || ' ' || "
+                         "UNION ALL SELECT 'I ' || m.name || ' ' || l.name || ' ' || l.\"unique\" || ' ' || l.partial || ' ' || "
                          "(SELECT group_concat(i.name, ',') FROM pragma_index_info(l.name) i) FROM sqlite_master m, "
                          "pragma_index_list(m.name) l WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%' "
                          "ORDER BY 1"));

@@ -193,6 +193,107 @@ TEST_F(PantallasDeReportesTest, ResumenDeVentasSumaEnPesosLoActivoYExporta) {
   EXPECT_EQ(hoja[5], QStringLiteral("10/12/2026 23:30:00\tFACTURA A00000004\t$200.00\t$0.00\t$200.00\t$32.00\t$232.00\tACTIVO\tMN"));
 }
 
+// The summary counts its rows by the date index, apart from the query that pages them by Id: both
+// must agree for every filter, the last day counting whole.
+TEST_F(PantallasDeReportesTest, ElResumenCuentaLasMismasFilasQueLista) {
+  struct Caso {
+    QDate desde, hasta;
+    const char *comprobante, *status;
+    int filas;
+  };
+  const QDate d1(2026, 11, 5), d2(2026, 12, 10);
+  const Caso casos[] = {
+      {d1, d2, "TODOS", "TODOS", 5},
+      {d1, d2, "FACTURA", "TODOS", 4},
+      {d1, d2, "NOTA DE VENTA", "TODOS", 1},
+      {d1, d2, "TODOS", "CANCELADO", 1},
+      {d1, d2, "FACTURA", "ACTIVO", 3},
+      {d1, d2, "TODOS", "OTRO", 5},  // any other status does not filter
+      {d2, d2, "TODOS", "TODOS", 1}, // sale 5 at 23:30 of the last day
+      {QDate(2026, 11, 6), QDate(2026, 12, 9), "TODOS", "TODOS", 3},
+      {QDate(2026, 12, 11), QDate(2026, 12, 31), "TODOS", "TODOS", 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(c.desde.toString(Qt::ISODate), c.hasta.toString(Qt::ISODate),
+                                                   QString::fromUtf8(c.comprobante), QString::fromUtf8(c.status))
+                     .toStdString());
+    const auto q = DatosDeReportes::ConsultaResumenDeVentas(c.desde, c.hasta, QString::fromUtf8(c.comprobante),
+                                                            QString::fromUtf8(c.status));
+    EXPECT_EQ(q.Filas(), c.filas);
+    EXPECT_EQ(q.Todo().Filas(), c.filas);
+  }
+}
+
+// The summary's count and totals come from one pass of the database: each document at another rate
+// converted and rounded on its own (halves to even, negatives too), those whose product does not fit
+// in 64 bits converted apart, cancelled ones counted but not added. Worked by hand, in
+// ten-thousandths.
+TEST_F(PantallasDeReportesTest, LosTotalesDelResumenRedondeanCadaDocumentoEnUnaPasada) {
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Iva, Status, Moneda, Cotizacion) VALUES
+  (10, 1, '2027-01-02 10:00:00', 'FACTURA', 'A', 10, 10001, 1, 'ACTIVO', 'USD', 175321),
+  (11, 1, '2027-01-03 10:00:00', 'FACTURA', 'A', 11, 1, 3, 'ACTIVO', 'USD', 15000),
+  (12, 1, '2027-01-04 10:00:00', 'FACTURA', 'A', 12, -1, -3, 'ACTIVO', 'USD', 15000),
+  (13, 2, '2027-01-05 10:00:00', 'FACTURA', 'A', 13, 100000000000000, 16000000000000, 'ACTIVO', 'USD', 200000),
+  (14, 2, '2027-01-06 10:00:00', 'NOTA DE VENTA', '', 14, 20000, 3200, 'ACTIVO', 'MN', NULL),
+  (15, 2, '2027-01-07 10:00:00', 'FACTURA', 'A', 15, 50000, 8000, 'CANCELADO', 'MN', 10000),
+  (16, 2, '2027-01-31 23:59:59', 'FACTURA', 'A', 16, 12345, 0, 'CANCELADO', 'USD', 175321);
+)"));
+  // 1.0001 × 17.5321 = 17.53385321 → 17.5339; 0.0001 × 17.5321 → 0.0018 (VAT); 0.0001 × 1.5 and
+  // 0.0003 × 1.5 are halves: 0.0002 and 0.0004 (VAT); the negatives -0.0002 and -0.0004; 10,000,000,000
+  // × 20 = 200,000,000,000 (its product is past 64 bits); 2 pesos, VAT 0.32, without a rate.
+  struct Caso {
+    const char *comprobante, *status;
+    int filas;
+    qint64 total, iva;
+  };
+  const Caso casos[] = {
+      {"TODOS", "TODOS", 7, 175339 + 2 - 2 + 2000000000000000 + 20000, 18 + 4 - 4 + 320000000000000 + 3200},
+      {"TODOS", "ACTIVO", 5, 175339 + 2 - 2 + 2000000000000000 + 20000, 18 + 4 - 4 + 320000000000000 + 3200},
+      {"FACTURA", "TODOS", 6, 175339 + 2 - 2 + 2000000000000000, 18 + 4 - 4 + 320000000000000},
+      {"TODOS", "CANCELADO", 2, 0, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.comprobante) + " " + c.status);
+    const auto t = DatosDeReportes::LeerTotalesDelResumen(QDate(2027, 1, 1), QDate(2027, 1, 31), QString::fromUtf8(c.comprobante),
+                                                          QString::fromUtf8(c.status));
+    EXPECT_EQ(t.filas, c.filas);
+    EXPECT_EQ(t.total, Moneda::DesdeDiezmilesimos(c.total));
+    EXPECT_EQ(t.iva, Moneda::DesdeDiezmilesimos(c.iva));
+    const auto [total, iva] = DatosDeReportes::TotalesActivosEnPesos(QDate(2027, 1, 1), QDate(2027, 1, 31),
+                                                                    QString::fromUtf8(c.comprobante), QString::fromUtf8(c.status));
+    EXPECT_EQ(total, t.total);
+    EXPECT_EQ(iva, t.iva);
+  }
+}
+
+// A listing longer than one run of the export's reader, read down by the grid and exported: every
+// row once, in order, none skipped or repeated where one page or run ends and the next begins.
+TEST_F(PantallasDeReportesTest, LaExportacionLargaLlevaCadaFilaUnaVezYEnOrden) {
+  SqlDirecto(ruta, QStringLiteral(R"(
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 37400)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total,
+  Status, Moneda, Cotizacion)
+SELECT i, 1, '2027-02-01 ' || printf('%02d:%02d:%02d', (i / 3600) % 24, (i / 60) % 60, i % 60), 'FACTURA', 'B', i, 10000,
+  0, 10000, 1600, 11600, CASE WHEN i % 7 = 0 THEN 'CANCELADO' ELSE 'ACTIVO' END, 'MN', 10000 FROM n;
+)"));
+  frmRptResumenDeVentas w;
+  Control<QDateEdit>(w, QStringLiteral("dtFechaDesde"))->setDate(QDate(2027, 2, 1));
+  Control<QDateEdit>(w, QStringLiteral("dtFechaHasta"))->setDate(QDate(2027, 2, 1));
+  Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
+  auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+  ASSERT_EQ(g->Filas() - 1, 36400);
+  QStringList esperados;
+  for (int i = 1001; i <= 37400; ++i) esperados << QStringLiteral("FACTURA B%1").arg(i, 8, 10, QChar(u'0'));
+  // The grid read down page after page, then the export.
+  EXPECT_EQ(Columna(*g, 3), esperados);
+  const QString xlsx = Exportar(w, "cmdExportarXls", salida.path(), QStringLiteral("largo"));
+  QStringList folios;
+  for (const QString& linea : LeerHoja(xlsx).split(u'\n', Qt::SkipEmptyParts))
+    if (linea.contains(QStringLiteral("\tFACTURA B"))) folios << linea.section(u'\t', 1, 1);
+  EXPECT_EQ(folios, esperados);
+}
+
 TEST_F(PantallasDeReportesTest, LaHojaLlevaFechasEImportesComoNumerosYLosTotalesDeLaPantalla) {
   frmRptResumenDeVentas w;
   Control<QComboBox>(w, QStringLiteral("cmbComprobantes"))->setCurrentText(QStringLiteral("FACTURA"));
