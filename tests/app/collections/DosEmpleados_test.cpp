@@ -460,6 +460,17 @@ TEST_F(DosEmpleados, OtraCarpetaSinLosArchivosTimbraTrasElegirlosUnaVez) {
   EXPECT_EQ(Ventana(), nullptr);
   EXPECT_EQ(ecodex_->Timbres() - antes, 2);
   EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("3000000"));
+
+  // The other folder without any copy it can read, its password still there: only the files are asked for.
+  ASSERT_TRUE(QDir().rename(almacenPrimero, almacenPrimero + QStringLiteral("-lejos")));
+  qputenv("QUENTA_HOME", otra.path().toUtf8());
+  dialogos->Limpiar();
+  EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado);
+  EXPECT_EQ(dialogos->Textos(), QStringList{TextoArchivosDeOtraCuenta(false)});
+  EXPECT_NE(Ventana(), nullptr);
+  EXPECT_EQ(ecodex_->Timbres() - antes, 2);
+  qputenv("QUENTA_HOME", primera);
+  Cerrar();
 }
 
 } // namespace

@@ -310,8 +310,8 @@ TEST_F(FoliosTest, EachAccountStampsWithTheFilesItCanRead) {
     ASSERT_TRUE(f.Cargar(1));
     f.setArchivo_Cer(c.cer);
     f.setArchivo_Key(c.key);
-    EXPECT_EQ(f.RutaCer(), c.usaCer);
-    EXPECT_EQ(f.RutaKey(), c.usaKey);
+    EXPECT_EQ(f.RutaCer().toStdString(), c.usaCer.toStdString());
+    EXPECT_EQ(f.RutaKey().toStdString(), c.usaKey.toStdString());
     EXPECT_EQ(f.ArchivosDeOtraCuenta(), c.deOtraCuenta);
     if (!c.almacenPrimeroVisible) ASSERT_TRUE(QDir().rename(oculto, almacenPrimero));
   }
