@@ -257,8 +257,9 @@ void frmConfiguracionFolios::Aceptar() {
     // The password entered again on this account: the stored files stay where every clerk finds them.
     const bool soloReingreso = !archivosCambiaron && folios_.ClaveDeOtraCuenta();
     if (soloReingreso) {
-      copiaCer = cer;
-      copiaKey = key;
+      // The boxes may show this account's own copies: the row keeps its paths.
+      copiaCer = folios_.Archivo_Cer();
+      copiaKey = folios_.Archivo_Key();
     } else if (!Certificados::CopiarAlAlmacen(cer, key, v.certificado.numero, copiaCer, copiaKey, &error)) {
       MsgCritico(error, TituloSistema);
       return;

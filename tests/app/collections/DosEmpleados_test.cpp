@@ -469,8 +469,31 @@ TEST_F(DosEmpleados, OtraCarpetaSinLosArchivosTimbraTrasElegirlosUnaVez) {
   EXPECT_EQ(dialogos->Textos(), QStringList{TextoArchivosDeOtraCuenta(false)});
   EXPECT_NE(Ventana(), nullptr);
   EXPECT_EQ(ecodex_->Timbres() - antes, 2);
-  qputenv("QUENTA_HOME", primera);
   Cerrar();
+
+  // Its copies back but its key file new: only the password is typed again, in a window that shows
+  // this folder's own copies; the row still keeps the first clerk's files.
+  ASSERT_TRUE(QDir().rename(almacenOtro + QStringLiteral("-lejos"), almacenOtro));
+  ASSERT_TRUE(QFile::remove(otra.path() + QStringLiteral("/Selvar.key")));
+  dialogos->Limpiar();
+  EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado);
+  EXPECT_EQ(dialogos->Textos(), QStringList{TextoClaveDeOtraCuenta()});
+  v = Ventana();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->findChild<QLineEdit*>(QStringLiteral("txtArchivo_Cer"))->text(),
+            almacenOtro + u'/' + nombre + QStringLiteral(".cer"));
+  v->findChild<QLineEdit*>(QStringLiteral("txtClave"))->setText(QStringLiteral("12345678a"));
+  dialogos->Limpiar();
+  dialogos->Responder(Mensajes::Respuesta::Si);
+  v->findChild<QPushButton*>(QStringLiteral("cmdAceptar"))->click();
+  EXPECT_EQ(dialogos->Textos().size(), 1u) << dialogos->Textos().join(u'|').toStdString();
+  EXPECT_EQ(Fila(), (filaCer + u'|' + filaKey).toStdString());
+  Cerrar();
+  dialogos->Limpiar();
+  EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(ecodex_->Timbres() - antes, 3);
+  qputenv("QUENTA_HOME", primera);
+  ASSERT_TRUE(QDir().rename(almacenPrimero + QStringLiteral("-lejos"), almacenPrimero));
 }
 
 } // namespace
