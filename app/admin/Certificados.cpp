@@ -2,6 +2,7 @@
 
 #include "core/Regional.h"
 #include "core/Reloj.h"
+#include "records/Folios.h"
 #include "platform/Carpetas.h"
 
 #include <QDir>
@@ -157,7 +158,7 @@ QString Descripcion(const DatosCertificado& d) {
            Regional::FormatoFecha(d.hasta.toLocalTime().date()));
 }
 
-QString CarpetaAlmacen() { return Carpetas::Datos() + QStringLiteral("/certificados"); }
+QString CarpetaAlmacen() { return Folios::CarpetaCertificados(); }
 
 namespace {
 

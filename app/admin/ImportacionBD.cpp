@@ -385,7 +385,7 @@ void ImportacionBD::ImportarCertificadosYFolios() {
   Linea(linea);
   for (const QString& a : avisos) Linea(a);
   // The files are the earlier edition's paths: say now when they will not stamp.
-  const Certificados::Verificacion v = Certificados::Verificar(f.Archivo_Cer(), f.Archivo_Key(), clave, QString());
+  const Certificados::Verificacion v = Certificados::Verificar(f.RutaCer(), f.RutaKey(), clave, QString());
   if (v.veredicto != Certificados::Veredicto::Correcta) {
     QString porque;
     switch (v.veredicto) {

@@ -100,8 +100,8 @@ QString ArmarIniFactura(qint32 idVenta) {
 
   TextoIni t;
   t.Seccion(QStringLiteral("Parametros"))
-      .Valor(QStringLiteral("Certificado"), folios.Archivo_Cer())
-      .Valor(QStringLiteral("LlavePrivada"), folios.Archivo_Key())
+      .Valor(QStringLiteral("Certificado"), folios.RutaCer())
+      .Valor(QStringLiteral("LlavePrivada"), folios.RutaKey())
       .Valor(QStringLiteral("XMLDestino"), RutaXMLFactura(venta.Serie(), venta.Folio()))
       .Blanco()
       .Linea(QStringLiteral("PAC=ECODEX"))

@@ -43,8 +43,8 @@ void ArmarRecibo(TextoIni& t, const Recibos& recibo, const Sustitucion* sustituc
   cliente.Cargar(factura.Id_Cliente());
 
   t.Seccion(QStringLiteral("Parametros"))
-      .Valor(QStringLiteral("Certificado"), folios.Archivo_Cer())
-      .Valor(QStringLiteral("LlavePrivada"), folios.Archivo_Key())
+      .Valor(QStringLiteral("Certificado"), folios.RutaCer())
+      .Valor(QStringLiteral("LlavePrivada"), folios.RutaKey())
       .Valor(QStringLiteral("XMLDestino"),
              sustitucion ? sustitucion->xmlDestino : RutaXMLRecibo(recibo.Serie(), recibo.Folio()))
       .Blanco()
@@ -168,8 +168,8 @@ QString ArmarIniNotaDeCredito(qint32 idNotaCredito) {
 
   TextoIni t;
   t.Seccion(QStringLiteral("Parametros"))
-      .Valor(QStringLiteral("Certificado"), folios.Archivo_Cer())
-      .Valor(QStringLiteral("LlavePrivada"), folios.Archivo_Key())
+      .Valor(QStringLiteral("Certificado"), folios.RutaCer())
+      .Valor(QStringLiteral("LlavePrivada"), folios.RutaKey())
       .Valor(QStringLiteral("XMLDestino"), nota.RutaXML())
       .Linea(QStringLiteral("PAC = ECODEX"))
       .Blanco()

@@ -660,6 +660,17 @@ QString TextoClaveDeOtraCuenta() {
                         "también para esta cuenta, sin cambiar la de los demás usuarios.");
 }
 
+QString TextoArchivosDeOtraCuenta(bool tambienClave) {
+  if (tambienClave)
+    return QStringLiteral("El certificado, la llave privada y su contraseña se guardaron en otra cuenta de usuario o en "
+                          "otra computadora y no se pueden leer en esta. Elija el certificado y la llave y escriba la "
+                          "contraseña una vez en \"Certificados y Folios\": quedarán guardados también para esta "
+                          "cuenta, sin cambiar los de los demás usuarios.");
+  return QStringLiteral("El certificado y la llave privada se guardaron en otra cuenta de usuario o en otra computadora "
+                        "y no se pueden leer en esta. Elíjalos una vez en \"Certificados y Folios\": quedarán guardados "
+                        "también para esta cuenta, sin cambiar los de los demás usuarios.");
+}
+
 void EstablecerObservadorDePasos(std::function<void(PasoTimbrado)> observador) { g_observador = std::move(observador); }
 
 EstadoPendiente PendienteDeDocumento(const QString& tipo, qint32 id) {
@@ -721,13 +732,16 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
   Recuperar(true);
   if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;
   {
-    // A password no copy of which opens here is entered once on this account, before anything
-    // takes a folio.
+    // A password no copy of which opens here, or certificate and key files saved in another
+    // account's store, are entered once on this account, before anything takes a folio.
     Folios f;
-    if (f.Cargar(1) && f.ClaveDeOtraCuenta()) {
-      MsgExclamacion(TextoClaveDeOtraCuenta(), TituloSistema);
-      if (g_abrirCertificados) g_abrirCertificados();
-      return ResultadoTimbrado::NoTimbrada;
+    if (f.Cargar(1)) {
+      const bool clave = f.ClaveDeOtraCuenta(), archivos = f.ArchivosDeOtraCuenta();
+      if (clave || archivos) {
+        MsgExclamacion(archivos ? TextoArchivosDeOtraCuenta(clave) : TextoClaveDeOtraCuenta(), TituloSistema);
+        if (g_abrirCertificados) g_abrirCertificados();
+        return ResultadoTimbrado::NoTimbrada;
+      }
     }
   }
   if (confirmar && !confirmar()) return ResultadoTimbrado::NoTimbrada;

@@ -171,6 +171,9 @@ RespuestaDelPAC ClasificarRespuesta(const QString& texto);
 void EstablecerAperturaDeCertificados(std::function<void()> abrir);
 // The message that says so.
 QString TextoClaveDeOtraCuenta();
+// Told before stamping when the certificate and key were saved on another account or computer
+// (`tambienClave`: the password too, in the same sentence).
+QString TextoArchivosDeOtraCuenta(bool tambienClave);
 
 // Points of the road where tests stop the process, to check recovery at each step.
 enum class PasoTimbrado { Preparado, Generado, Enviado, Timbrado, Guardado };

@@ -59,7 +59,7 @@ QString Cancelacion(const QString& servicio, const QString& claveRfc, const QStr
   TextoIni t;
   t.Seccion(QStringLiteral("Parametros")).Valor(QStringLiteral("PAC "), ConBlanco(QStringLiteral("ECODEX"))).Blanco();
   t.Seccion(QStringLiteral("ECODEX")).Valor(QStringLiteral("Servicio"), servicio).Valor(claveRfc, rfc);
-  t.Valor(QStringLiteral("Certificado"), f.Archivo_Cer()).Valor(QStringLiteral("LlavePrivada"), f.Archivo_Key());
+  t.Valor(QStringLiteral("Certificado"), f.RutaCer()).Valor(QStringLiteral("LlavePrivada"), f.RutaKey());
   t.Valor(QStringLiteral("ClaveLlave"), f.Clave()).Valor(QStringLiteral("UUID"), uuid);
   return t.Texto();
 }

@@ -4,7 +4,9 @@
 #include "platform/Carpetas.h"
 #include "platform/Secreto.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 QString RutaLlaveDeSecretos() { return Carpetas::Datos() + QStringLiteral("/Selvar.key"); }
 
@@ -86,6 +88,36 @@ bool Folios::ProtegerClaveGuardada() {
   const std::string guardada = f.ClaveGuardada().toStdString();
   if (guardada.empty() || selvar::EsSecretoCifrado(guardada)) return true;
   return f.setClave(QString::fromStdString(guardada)) && f.Grabar();
+}
+
+QString Folios::CarpetaCertificados() { return Carpetas::Datos() + QStringLiteral("/certificados"); }
+
+namespace {
+
+bool Legible(const QString& ruta) {
+  const QFileInfo i(ruta);
+  return i.isFile() && i.isReadable();
+}
+
+// A copy the program made: every saved certificate and key lies in some account's private store.
+bool EnUnAlmacen(const QString& ruta) { return QFileInfo(ruta).dir().dirName() == QStringLiteral("certificados"); }
+
+QString CopiaPropia(const QString& ruta) {
+  return Folios::CarpetaCertificados() + u'/' + QFileInfo(ruta).fileName();
+}
+
+} // namespace
+
+QString Folios::RutaUsable(const QString& rutaDeLaFila) {
+  if (rutaDeLaFila.isEmpty() || Legible(rutaDeLaFila)) return rutaDeLaFila;
+  const QString propia = CopiaPropia(rutaDeLaFila);
+  return Legible(propia) ? propia : rutaDeLaFila;
+}
+
+bool Folios::ArchivosDeOtraCuenta() const {
+  for (const QString& ruta : {Archivo_Cer(), Archivo_Key()})
+    if (!ruta.isEmpty() && EnUnAlmacen(ruta) && !Legible(RutaUsable(ruta))) return true;
+  return false;
 }
 
 const char* Folios::Columna(Contador contador) {

@@ -52,6 +52,20 @@ class Folios : public EntidadBD {
   // saved now. True when nothing is left in clear.
   static bool ProtegerClaveGuardada();
 
+  // The certificate and key files stamping uses: the row's file when it can be read here, else
+  // this account's own copy of the same name in its private store (CarpetaCertificados) when that
+  // can be read; else the row's path as it stands (for the message that names it). The row keeps
+  // the saving account's paths: another account or computer uses its own copies.
+  QString RutaCer() const { return RutaUsable(Archivo_Cer()); }
+  QString RutaKey() const { return RutaUsable(Archivo_Key()); }
+  static QString RutaUsable(const QString& rutaDeLaFila);
+  // The certificate or the key is a copy in the private store of another account or computer
+  // (or of a data folder restored elsewhere) that cannot be read here, and this account has no
+  // copy of it: the files must be chosen once on this account.
+  bool ArchivosDeOtraCuenta() const;
+  // The private store of this account's copies: "certificados" in the per-user data folder.
+  static QString CarpetaCertificados();
+
   enum class Contador { Factura, NotaDeVenta, ComplementoPago, NotaCredito };
   // Raises the counter of row 1 by one in one statement and gives the new last folio, the folio
   // to use. Nothing (after the error box) when it failed or there is no row 1.

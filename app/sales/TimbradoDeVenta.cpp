@@ -164,13 +164,13 @@ bool ValidarTimbrado(qint32 idVenta) {
     return false;
   const QString segunda = QStringLiteral(".\nConfigure esta información desde la opcion 'Archivo/Certificados y Folios' "
                                          "para poder timbrar");
-  if (!ExisteArchivo(f.Archivo_Cer())) {
-    MsgInformacion(QStringLiteral("No se el archivo CER ") + f.Archivo_Cer() + segunda,
+  if (!ExisteArchivo(f.RutaCer())) {
+    MsgInformacion(QStringLiteral("No se el archivo CER ") + f.RutaCer() + segunda,
                    QStringLiteral("Error de configuración"));
     return false;
   }
-  if (!ExisteArchivo(f.Archivo_Key())) {
-    MsgInformacion(QStringLiteral("No se el archivo KEY ") + f.Archivo_Key() + segunda,
+  if (!ExisteArchivo(f.RutaKey())) {
+    MsgInformacion(QStringLiteral("No se el archivo KEY ") + f.RutaKey() + segunda,
                    QStringLiteral("Error de configuración"));
     return false;
   }

@@ -13,6 +13,8 @@
 #include "platform/SelvarLib.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +45,17 @@ struct Cursor {
 
 QString Folio(qint64 folio, const QString& serie) {
   return QStringLiteral("%1 de la serie \"%2\"").arg(folio).arg(serie.trimmed());
+}
+
+// The copies just made are of the certificate and key the row already names in some account's
+// private store (the copies are named by the certificate's number).
+bool MismoCertificado(const Folios& fila, const QString& copiaCer, const QString& copiaKey) {
+  auto misma = [](const QString& deLaFila, const QString& copia) {
+    const QFileInfo f(deLaFila);
+    return !deLaFila.isEmpty() && f.dir().dirName() == QFileInfo(Folios::CarpetaCertificados()).fileName() &&
+           f.fileName() == QFileInfo(copia).fileName();
+  };
+  return misma(fila.Archivo_Cer(), copiaCer) && misma(fila.Archivo_Key(), copiaKey);
 }
 
 } // namespace
@@ -151,8 +164,9 @@ void frmConfiguracionFolios::MostrarFolios() {
     c.serie->setText(folios_.SerieDe(c.tipo));
     c.folio->setText(QString::number(folios_.ValorContador(c.tipo)));
   }
-  txtArchivo_Cer->setText(folios_.Archivo_Cer());
-  txtArchivo_Key->setText(folios_.Archivo_Key());
+  // The files this account stamps with: its own copies where the row's cannot be read here.
+  txtArchivo_Cer->setText(folios_.RutaCer());
+  txtArchivo_Key->setText(folios_.RutaKey());
   claveCargada_ = folios_.Clave();
   txtClave->setText(claveCargada_);
   MostrarCertificado();
@@ -231,7 +245,7 @@ void frmConfiguracionFolios::Aceptar() {
   QString cer = txtArchivo_Cer->text();
   QString key = txtArchivo_Key->text();
   const QString clave = txtClave->text();
-  const bool archivosCambiaron = cer != folios_.Archivo_Cer() || key != folios_.Archivo_Key();
+  const bool archivosCambiaron = cer != folios_.RutaCer() || key != folios_.RutaKey();
   const bool cambiaron = archivosCambiaron || clave != claveCargada_;
   if (cambiaron && !(cer.isEmpty() && key.isEmpty())) {
     const Certificados::Verificacion v = Certificados::Verificar(cer, key, clave, RfcEmpresa());
@@ -243,14 +257,24 @@ void frmConfiguracionFolios::Aceptar() {
     // The password entered again on this account: the stored files stay where every clerk finds them.
     const bool soloReingreso = !archivosCambiaron && folios_.ClaveDeOtraCuenta();
     if (soloReingreso) {
-      copiaCer = cer;
-      copiaKey = key;
+      // The boxes may show this account's own copies: the row keeps its paths.
+      copiaCer = folios_.Archivo_Cer();
+      copiaKey = folios_.Archivo_Key();
     } else if (!Certificados::CopiarAlAlmacen(cer, key, v.certificado.numero, copiaCer, copiaKey, &error)) {
       MsgCritico(error, TituloSistema);
       return;
+    } else if (MismoCertificado(folios_, copiaCer, copiaKey)) {
+      // The row's certificate chosen again (another account or computer): this account stamps with
+      // its own copies, and the row keeps the paths the other clerks stamp with.
+      copiaCer = folios_.Archivo_Cer();
+      copiaKey = folios_.Archivo_Key();
     }
     cer = copiaCer;
     key = copiaKey;
+  } else if (!archivosCambiaron) {
+    // Nothing chosen: the boxes may show this account's copies, the row keeps its own paths.
+    cer = folios_.Archivo_Cer();
+    key = folios_.Archivo_Key();
   }
 
   Folios f = folios_;
@@ -287,8 +311,8 @@ void frmConfiguracionFolios::Aceptar() {
   }
   folios_ = f;
   claveCargada_ = folios_.Clave();
-  txtArchivo_Cer->setText(cer);
-  txtArchivo_Key->setText(key);
+  txtArchivo_Cer->setText(folios_.RutaCer());
+  txtArchivo_Key->setText(folios_.RutaKey());
   for (size_t i = 0; i < contadores_.size(); ++i) contadores_[i].folio->setText(QString::number(valores[i]));
   MostrarCertificado();
 }

@@ -9,6 +9,8 @@
 #include "records/Folios.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -360,6 +362,138 @@ TEST_F(DosEmpleados, OtraCarpetaDeDatosTimbraTrasEscribirLaClaveUnaVez) {
   ASSERT_TRUE(fo.Cargar(1));
   EXPECT_TRUE(fo.ClaveDeOtraCuenta());
   qputenv("QUENTA_HOME", primera);
+}
+
+// The certificate and key the first clerk saved lie in its private store, which another data folder
+// cannot read (another account, or the database taken to another computer): the other clerk is told
+// why, with the password, in one message, the window opens, and after choosing the files and typing
+// the password once there it stamps with its own copies. The row keeps the first clerk's files: the
+// first clerk still stamps, never asked.
+TEST_F(DosEmpleados, OtraCarpetaSinLosArchivosTimbraTrasElegirlosUnaVez) {
+  AsegurarAplicacion();
+  UsuarioActual = std::make_unique<Usuarios>();
+  ASSERT_TRUE(UsuarioActual->Cargar(1));
+  EstablecerAperturaDeCertificados(AbrirCertificadosYFolios);  // as the program's start does
+  const qint32 f = Factura(705, 11600000);
+  const QByteArray primera = qgetenv("QUENTA_HOME");
+  QTemporaryDir otra;
+  ASSERT_TRUE(otra.isValid());
+  const QString nombre = QStringLiteral("30001000000500003416");
+  // The clerks' own files (the row starts on the repository's).
+  QTemporaryDir propios;
+  ASSERT_TRUE(propios.isValid());
+  const QString csd = propios.path() + u'/';
+  for (const char* ext : {".cer", ".key"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENTA_TEST_DATA "/sat/csd/") + nombre + QLatin1String(ext),
+                            csd + nombre + QLatin1String(ext)));
+  const QString almacenPrimero = QString::fromUtf8(primera) + QStringLiteral("/certificados");
+  const QString almacenOtro = otra.path() + QStringLiteral("/certificados");
+  auto Ventana = [] {
+    QCoreApplication::processEvents();  // it opens at the next turn of the event loop
+    for (QMdiSubWindow* s : frmMain::Instancia().Area()->subWindowList())
+      if (s->widget() && s->widget()->objectName() == QStringLiteral("frmConfiguracionFolios")) return s->widget();
+    return static_cast<QWidget*>(nullptr);
+  };
+  auto Cerrar = [] {
+    frmMain::Instancia().Area()->closeAllSubWindows();
+    QCoreApplication::processEvents();
+  };
+  // Chooses the test certificate and key in the window, types `clave` and saves; the messages shown.
+  auto Elegir = [&](QWidget* v, const QString& clave) {
+    dialogos->Limpiar();
+    dialogos->ResponderTexto(csd + nombre + QStringLiteral(".cer"));
+    v->findChild<QPushButton*>(QStringLiteral("cmdSelArchivoCER"))->click();
+    dialogos->ResponderTexto(csd + nombre + QStringLiteral(".key"));
+    v->findChild<QPushButton*>(QStringLiteral("cmdSelArchivoKEY"))->click();
+    v->findChild<QLineEdit*>(QStringLiteral("txtClave"))->setText(clave);
+    dialogos->Responder(Mensajes::Respuesta::Si);
+    v->findChild<QPushButton*>(QStringLiteral("cmdAceptar"))->click();
+    QStringList mensajes;
+    for (const MensajesGuion::Dialogo& d : dialogos->Mostrados())
+      if (d.tipo == MensajesGuion::Tipo::Mensaje) mensajes << d.texto;
+    return mensajes;
+  };
+  const QString filaCer = almacenPrimero + u'/' + nombre + QStringLiteral(".cer");
+  const QString filaKey = almacenPrimero + u'/' + nombre + QStringLiteral(".key");
+  auto Fila = [] {
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT Archivo_Cer || '|' || Archivo_Key FROM Folios")).toStdString();
+  };
+
+  const int antes = ecodex_->Timbres();
+  // The first clerk saves the certificate: copied into its private store, the row names the copies.
+  Cerrar();
+  AbrirCertificadosYFolios();
+  QWidget* v = Ventana();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(Elegir(v, QStringLiteral("12345678a")).size(), 1);
+  ASSERT_EQ(Fila(), (filaCer + u'|' + filaKey).toStdString());
+  Cerrar();
+
+  // Another computer: the first store is not there.
+  ASSERT_TRUE(QDir().rename(almacenPrimero, almacenPrimero + QStringLiteral("-lejos")));
+  qputenv("QUENTA_HOME", otra.path().toUtf8());
+  dialogos->Limpiar();
+  EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado);
+  EXPECT_EQ(dialogos->Textos(), QStringList{TextoArchivosDeOtraCuenta(true)});
+  EXPECT_EQ(Recibos_(), QStringLiteral("0"));
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  v = Ventana();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->findChild<QLineEdit*>(QStringLiteral("txtClave"))->text(), QString());
+  const QStringList mensajes = Elegir(v, QStringLiteral("12345678a"));
+  EXPECT_EQ(mensajes.size(), 1) << mensajes.join(u'|').toStdString();
+  EXPECT_EQ(Fila(), (filaCer + u'|' + filaKey).toStdString()) << "the first clerk's files stay in the row";
+  EXPECT_TRUE(QFileInfo(almacenOtro + u'/' + nombre + QStringLiteral(".key")).isReadable());
+  Cerrar();
+  dialogos->Limpiar();
+  EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Ventana(), nullptr);
+
+  // Back on the first clerk's folder, the other one's store out of reach: it stamps, never asked.
+  ASSERT_TRUE(QDir().rename(almacenPrimero + QStringLiteral("-lejos"), almacenPrimero));
+  ASSERT_TRUE(QDir().rename(almacenOtro, almacenOtro + QStringLiteral("-lejos")));
+  qputenv("QUENTA_HOME", primera);
+  dialogos->Limpiar();
+  EXPECT_EQ(EmitirRecibo(Pago(f, "200")), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_FALSE(dialogos->Textos().contains(TextoArchivosDeOtraCuenta(false)));
+  EXPECT_FALSE(dialogos->Textos().contains(TextoArchivosDeOtraCuenta(true)));
+  EXPECT_EQ(Ventana(), nullptr);
+  EXPECT_EQ(ecodex_->Timbres() - antes, 2);
+  EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("3000000"));
+
+  // The other folder without any copy it can read, its password still there: only the files are asked for.
+  ASSERT_TRUE(QDir().rename(almacenPrimero, almacenPrimero + QStringLiteral("-lejos")));
+  qputenv("QUENTA_HOME", otra.path().toUtf8());
+  dialogos->Limpiar();
+  EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado);
+  EXPECT_EQ(dialogos->Textos(), QStringList{TextoArchivosDeOtraCuenta(false)});
+  EXPECT_NE(Ventana(), nullptr);
+  EXPECT_EQ(ecodex_->Timbres() - antes, 2);
+  Cerrar();
+
+  // Its copies back but its key file new: only the password is typed again, in a window that shows
+  // this folder's own copies; the row still keeps the first clerk's files.
+  ASSERT_TRUE(QDir().rename(almacenOtro + QStringLiteral("-lejos"), almacenOtro));
+  ASSERT_TRUE(QFile::remove(otra.path() + QStringLiteral("/Selvar.key")));
+  dialogos->Limpiar();
+  EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado);
+  EXPECT_EQ(dialogos->Textos(), QStringList{TextoClaveDeOtraCuenta()});
+  v = Ventana();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->findChild<QLineEdit*>(QStringLiteral("txtArchivo_Cer"))->text(),
+            almacenOtro + u'/' + nombre + QStringLiteral(".cer"));
+  v->findChild<QLineEdit*>(QStringLiteral("txtClave"))->setText(QStringLiteral("12345678a"));
+  dialogos->Limpiar();
+  dialogos->Responder(Mensajes::Respuesta::Si);
+  v->findChild<QPushButton*>(QStringLiteral("cmdAceptar"))->click();
+  EXPECT_EQ(dialogos->Textos().size(), 1u) << dialogos->Textos().join(u'|').toStdString();
+  EXPECT_EQ(Fila(), (filaCer + u'|' + filaKey).toStdString());
+  Cerrar();
+  dialogos->Limpiar();
+  EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(ecodex_->Timbres() - antes, 3);
+  qputenv("QUENTA_HOME", primera);
+  ASSERT_TRUE(QDir().rename(almacenPrimero + QStringLiteral("-lejos"), almacenPrimero));
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "core/ManejadorBD.h"
 #include "records/Folios.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <openssl/bio.h>
@@ -15,6 +17,7 @@
 #include <openssl/x509.h>
 #include <cstring>
 #include <set>
+#include <vector>
 #include <sqlite3.h>
 
 namespace {
@@ -254,6 +257,65 @@ TEST_F(FoliosTest, EachAccountReadsThePasswordAfterEnteringItOnce) {
   EXPECT_EQ(Leer(), QStringLiteral("|otra cuenta"));
   En(primera);
   EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+// The files stamping uses: the row's where they can be read here, else this account's copy of the
+// same name; a copy in some account's store readable neither way must be chosen on this account.
+TEST_F(FoliosTest, EachAccountStampsWithTheFilesItCanRead) {
+  const QByteArray primera = qgetenv("QUENTA_HOME");
+  QTemporaryDir otra, fuera;
+  ASSERT_TRUE(otra.isValid() && fuera.isValid());
+  auto Escribir = [](const QString& ruta) {
+    QFile f(ruta);
+    return QDir().mkpath(QFileInfo(ruta).path()) && f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+  };
+  const QString almacenPrimero = QString::fromUtf8(primera) + QStringLiteral("/certificados/");
+  const QString almacenOtro = otra.path() + QStringLiteral("/certificados/");
+  // Only in the first account's store, in both stores, and a key outside any store.
+  ASSERT_TRUE(Escribir(almacenPrimero + QStringLiteral("100.cer")) && Escribir(almacenPrimero + QStringLiteral("100.key")));
+  ASSERT_TRUE(Escribir(almacenPrimero + QStringLiteral("200.cer")) && Escribir(almacenOtro + QStringLiteral("200.cer")));
+  ASSERT_TRUE(Escribir(almacenPrimero + QStringLiteral("200.key")) && Escribir(almacenOtro + QStringLiteral("200.key")));
+  const QString ausente = QStringLiteral("/nadie/certificados/300.cer");
+  const QString suelta = fuera.path() + QStringLiteral("/mia.key");
+  ASSERT_TRUE(Escribir(suelta));
+  // The first store unreadable here: the other account, or the database on another computer.
+  const QString oculto = QString::fromUtf8(primera) + QStringLiteral("/guardado");
+
+  struct Caso {
+    const char* nombre;
+    QString cer, key;
+    bool primeraCarpeta, almacenPrimeroVisible;
+    QString usaCer, usaKey;
+    bool deOtraCuenta;
+  };
+  const std::vector<Caso> casos{
+      {"the owner reads its own", almacenPrimero + "100.cer", almacenPrimero + "100.key", true, true,
+       almacenPrimero + "100.cer", almacenPrimero + "100.key", false},
+      {"another folder that can read the row's files uses them", almacenPrimero + "100.cer", almacenPrimero + "100.key",
+       false, true, almacenPrimero + "100.cer", almacenPrimero + "100.key", false},
+      {"another computer without a copy", almacenPrimero + "100.cer", almacenPrimero + "100.key", false, false,
+       almacenPrimero + "100.cer", almacenPrimero + "100.key", true},
+      {"another computer with its own copies", almacenPrimero + "200.cer", almacenPrimero + "200.key", false, false,
+       almacenOtro + "200.cer", almacenOtro + "200.key", false},
+      {"a store nobody has here", ausente, suelta, true, true, ausente, suelta, true},
+      {"files outside any store are the user's own: not another account's", fuera.path() + "/no.cer", suelta, true,
+       true, fuera.path() + "/no.cer", suelta, false},
+      {"nothing configured", QString(), QString(), true, true, QString(), QString(), false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    qputenv("QUENTA_HOME", c.primeraCarpeta ? primera : otra.path().toUtf8());
+    if (!c.almacenPrimeroVisible) ASSERT_TRUE(QDir().rename(almacenPrimero, oculto));
+    Folios f;
+    ASSERT_TRUE(f.Cargar(1));
+    f.setArchivo_Cer(c.cer);
+    f.setArchivo_Key(c.key);
+    EXPECT_EQ(f.RutaCer().toStdString(), c.usaCer.toStdString());
+    EXPECT_EQ(f.RutaKey().toStdString(), c.usaKey.toStdString());
+    EXPECT_EQ(f.ArchivosDeOtraCuenta(), c.deOtraCuenta);
+    if (!c.almacenPrimeroVisible) ASSERT_TRUE(QDir().rename(oculto, almacenPrimero));
+  }
+  qputenv("QUENTA_HOME", primera);
 }
 
 } // namespace
