@@ -303,10 +303,25 @@ private:
     return d;
   }
 
-  // Level in the top byte, the place in its array below.
-  static quintptr Codigo(int nivel, quint32 i) { return (static_cast<quintptr>(nivel) << 56) | i; }
-  static int Nivel(const QModelIndex& m) { return static_cast<int>(m.internalId() >> 56); }
-  static quint32 Indice(const QModelIndex& m) { return static_cast<quint32>(m.internalId() & 0xffffffffu); }
+  // Level in the top byte, the place in its array below, stirred: the views keep their open nodes
+  // in hashes of the index, which take its id as it is, and ids in sequence crowd them.
+  static constexpr quint64 kMezcla = 0x9e3779b97f4a7c15ull;
+  static constexpr quint64 Inverso(quint64 c) {
+    quint64 x = c;
+    for (int k = 0; k < 6; ++k) x *= 2 - c * x;
+    return x;
+  }
+  static constexpr quint64 Revolver(quint64 x) {
+    x ^= x >> 32;
+    return x * kMezcla;
+  }
+  static constexpr quint64 Desenredar(quint64 y) {
+    const quint64 x = y * Inverso(kMezcla);
+    return x ^ (x >> 32);
+  }
+  static quintptr Codigo(int nivel, quint32 i) { return Revolver((static_cast<quint64>(nivel) << 56) | i); }
+  static int Nivel(const QModelIndex& m) { return static_cast<int>(Desenredar(m.internalId()) >> 56); }
+  static quint32 Indice(const QModelIndex& m) { return static_cast<quint32>(Desenredar(m.internalId()) & 0xffffffffu); }
 
   // What the text, key and picture are worked out from.
   Nodo Esencia(const QModelIndex& m) const {
