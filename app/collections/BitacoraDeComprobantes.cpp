@@ -47,31 +47,55 @@ std::vector<Nodo> Clientes(qint32 idCliente) {
   return nodos;
 }
 
-std::vector<Nodo> Documentos(qint32 idCliente) {
+namespace {
+
+// Rows read per run of a group of documents.
+constexpr qint64 kTanda = 20000;
+
+// Every row of `sentencia` (its last condition "Id > ?", ordered by Id, with a LIMIT ?) in runs.
+void PorTandas(const QString& sentencia, const Parametros& p, Tipo tipo, const std::function<void(const Nodo&)>& cada) {
+  qint64 ultimo = 0;
+  for (;;) {
+    Parametros q = p;
+    q.emplace_back(ultimo);
+    q.emplace_back(kTanda);
+    const Recordset r = GestorBD->RetornarDatos(sentencia, q);
+    for (int f = 0; f < r.Filas(); ++f) {
+      const Nodo n{tipo, static_cast<qint32>(r.Campo(f, 0).Entero()), static_cast<qint32>(r.Campo(f, 1).Entero()),
+                   r.Campo(f, 2).Texto(), r.Campo(f, 3).Texto(), r.Campo(f, 4).Texto(), r.Campo(f, 5).Entero() != 0};
+      ultimo = n.id;
+      cada(n);
+    }
+    if (r.Filas() < kTanda) return;
+  }
+}
+
+} // namespace
+
+void RecorrerDocumentos(qint32 idCliente, const std::function<void(const Nodo&)>& cada) {
   Parametros p;
   const QString condicion = QLatin1String(kVentas) + DelCliente(idCliente, &p);
   Conexion c(*GestorBD);
-  const Recordset ventas = GestorBD->RetornarDatos(
-      QStringLiteral("SELECT Ventas.Id, Ventas.Id_Cliente, Ventas.Comprobante, Ventas.Folio, Ventas.Status, %2 FROM "
-                     "Ventas WHERE %1 ORDER BY Ventas.Id")
-          .arg(condicion, Pendiente("'FACTURA'", "Ventas")),
-      p);
-  const Recordset recibos = GestorBD->RetornarDatos(
-      QStringLiteral("SELECT Recibos.Id, Recibos.Id_Factura, '', Recibos.Folio, Recibos.status, %2 FROM Recibos "
-                     "INNER JOIN Ventas ON Ventas.Id = Recibos.Id_Factura WHERE %1 ORDER BY Recibos.Id")
-          .arg(condicion, Pendiente("'PAGO', 'PAGO_SUSTITUTO'", "Recibos")),
-      p);
-  const Recordset notas = GestorBD->RetornarDatos(
-      QStringLiteral("SELECT Notas_de_Creditos.Id, Notas_de_Creditos.Id_Venta, '', Notas_de_Creditos.Folio, "
-                     "Notas_de_Creditos.Status, %2 FROM Notas_de_Creditos INNER JOIN Ventas "
-                     "ON Ventas.Id = Notas_de_Creditos.Id_Venta WHERE %1 ORDER BY Notas_de_Creditos.Id")
-          .arg(condicion, Pendiente("'NOTA_CREDITO'", "Notas_de_Creditos")),
-      p);
+  PorTandas(QStringLiteral("SELECT Ventas.Id, Ventas.Id_Cliente, Ventas.Comprobante, Ventas.Folio, Ventas.Status, %2 FROM "
+                           "Ventas WHERE %1 AND Ventas.Id > ? ORDER BY Ventas.Id LIMIT ?")
+                .arg(condicion, Pendiente("'FACTURA'", "Ventas")),
+            p, Tipo::Venta, cada);
+  PorTandas(QStringLiteral("SELECT Recibos.Id, Recibos.Id_Factura, '', Recibos.Folio, Recibos.status, %2 FROM Recibos "
+                           "INNER JOIN Ventas ON Ventas.Id = Recibos.Id_Factura WHERE %1 AND Recibos.Id > ? "
+                           "ORDER BY Recibos.Id LIMIT ?")
+                .arg(condicion, Pendiente("'PAGO', 'PAGO_SUSTITUTO'", "Recibos")),
+            p, Tipo::Recibo, cada);
+  PorTandas(QStringLiteral("SELECT Notas_de_Creditos.Id, Notas_de_Creditos.Id_Venta, '', Notas_de_Creditos.Folio, "
+                           "Notas_de_Creditos.Status, %2 FROM Notas_de_Creditos INNER JOIN Ventas "
+                           "ON Ventas.Id = Notas_de_Creditos.Id_Venta WHERE %1 AND Notas_de_Creditos.Id > ? "
+                           "ORDER BY Notas_de_Creditos.Id LIMIT ?")
+                .arg(condicion, Pendiente("'NOTA_CREDITO'", "Notas_de_Creditos")),
+            p, Tipo::NotaDeCredito, cada);
+}
+
+std::vector<Nodo> Documentos(qint32 idCliente) {
   std::vector<Nodo> nodos;
-  nodos.reserve(static_cast<size_t>(ventas.Filas() + recibos.Filas() + notas.Filas()));
-  Agregar(&nodos, Tipo::Venta, ventas);
-  Agregar(&nodos, Tipo::Recibo, recibos);
-  Agregar(&nodos, Tipo::NotaDeCredito, notas);
+  RecorrerDocumentos(idCliente, [&nodos](const Nodo& n) { nodos.push_back(n); });
   return nodos;
 }
 

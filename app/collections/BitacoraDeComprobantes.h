@@ -4,6 +4,7 @@
 // told by its kind and the row's Id (its key), never by its text; customers by their Id, never by
 // their name (two customers may share one).
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace BitacoraDeComprobantes {
@@ -30,6 +31,9 @@ std::vector<Nodo> Clientes(qint32 idCliente);
 // Every sale of the customer (below 1: of every customer), then every receipt and every credit
 // note of those sales, each group by Id: three queries whatever the number of documents.
 std::vector<Nodo> Documentos(qint32 idCliente);
+// The same documents in the same order, handed one by one: read a run of rows at a time, so
+// every document of years of sales never sits in memory at once.
+void RecorrerDocumentos(qint32 idCliente, const std::function<void(const Nodo&)>& cada);
 
 // "CLIENTE", "FACTURA", "RECIBO_" or "N_CRED_" followed by the Id.
 QString Clave(const Nodo& n);

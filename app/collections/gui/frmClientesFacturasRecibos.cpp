@@ -20,7 +20,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <algorithm>
+#include <string>
 #include <QVBoxLayout>
 #include <functional>
 #include <unordered_map>
@@ -93,62 +95,271 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, con
   return b;
 }
 
-Tipo TipoDe(const QTreeWidgetItem* item) {
-  return static_cast<Tipo>(item->data(0, frmClientesFacturasRecibos::kRolTipo).toInt());
-}
+} // namespace
 
-// A node of the tree. It keeps what tells it (kind, Id, whether it is active, a sale's kind) and
-// its text; its key, picture and the other item data are worked out when asked, so a tree of
-// every document of years of sales stays small. Data set on it later (the loaded mark) is kept
-// as any item keeps it.
-class NodoDelArbol : public QTreeWidgetItem {
+// The tree's nodes, kept small for years of documents: customers with their names, documents as
+// kind, Id, folio (in one shared buffer) and flags, each group in one array in tree order: a
+// customer's sales side by side, a sale's receipts and then its credit notes side by side. Texts,
+// keys and pictures are worked out when the view asks. A customer's documents are read when it is
+// fetched (the view fetches a node as it opens), every customer's at once for "Expandir Nodos".
+class ModeloDeBitacora : public QAbstractItemModel {
 public:
-  NodoDelArbol(const Nodo& n, const std::map<QString, QIcon>& iconos)
-      : QTreeWidgetItem(QTreeWidgetItem::UserType), texto_(Texto(n)), iconos_(iconos), id_(n.id), tipo_(n.tipo),
-        activo_(Activo(n)) {
-    // The two kinds every sale has share one text.
-    static const QString factura = QStringLiteral("FACTURA"), nota = QStringLiteral("NOTA DE VENTA");
-    if (n.tipo == Tipo::Venta) comprobante_ = n.nombre == factura ? factura : n.nombre == nota ? nota : n.nombre;
+  ModeloDeBitacora(const std::map<QString, QIcon>& iconos, QObject* padre)
+      : QAbstractItemModel(padre), iconos_(iconos) {}
+
+  void Cargar(std::vector<Nodo> clientes) {
+    beginResetModel();
+    clientes_.clear();
+    ventas_.clear();
+    hijos_.clear();
+    folios_.clear();
+    for (Nodo& n : clientes) clientes_.push_back({n.id, std::move(n.nombre)});
+    endResetModel();
   }
 
-  QVariant data(int columna, int rol) const override {
-    if (columna != 0) return QTreeWidgetItem::data(columna, rol);
+  // Reads the documents of the customers not read yet: one customer, or (fila below 0) all.
+  void CargarDocumentos(int fila) {
+    std::vector<int> pendientes;
+    if (fila >= 0) {
+      if (!clientes_[static_cast<size_t>(fila)].cargado) pendientes.push_back(fila);
+    } else {
+      for (size_t k = 0; k < clientes_.size(); ++k)
+        if (!clientes_[k].cargado) pendientes.push_back(static_cast<int>(k));
+    }
+    if (pendientes.empty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unordered_map<qint32, int> filaDe;
+    for (int f : pendientes) filaDe[clientes_[static_cast<size_t>(f)].id] = f;
+    // Sales arrive by Id, receipts and credit notes after them: a document's sale is found by
+    // halving the sales read, and both groups are then placed by counting.
+    std::vector<Doc> ventas, hijos;
+    RecorrerDocumentos(pendientes.size() == 1 ? clientes_[static_cast<size_t>(pendientes[0])].id : idTodos_,
+                       [&](const Nodo& n) {
+                         if (n.tipo == Tipo::Venta) {
+                           const auto c = filaDe.find(n.padre);
+                           if (c == filaDe.end()) return;
+                           ventas.push_back(Nuevo(n, static_cast<quint32>(c->second)));
+                           return;
+                         }
+                         const auto v = std::lower_bound(ventas.begin(), ventas.end(), n.padre,
+                                                         [](const Doc& d, qint32 id) { return d.id < id; });
+                         if (v == ventas.end() || v->id != n.padre) return;
+                         hijos.push_back(Nuevo(n, static_cast<quint32>(v - ventas.begin())));
+                       });
+    // The sales grouped by customer, in Id order within each.
+    std::vector<quint32> porCliente(clientes_.size() + 1, 0);
+    for (const Doc& d : ventas) ++porCliente[d.padre + 1];
+    for (size_t k = 1; k < porCliente.size(); ++k) porCliente[k] += porCliente[k - 1];
+    const auto baseVentas = static_cast<quint32>(ventas_.size());
+    std::vector<quint32> lugar(ventas.size());
+    {
+      std::vector<quint32> siguiente(porCliente.begin(), porCliente.end() - 1);
+      for (size_t k = 0; k < ventas.size(); ++k) lugar[k] = baseVentas + siguiente[ventas[k].padre]++;
+    }
+    // Each sale's documents side by side: receipts, then credit notes, each by Id.
+    std::vector<quint32> porVenta(ventas.size() + 1, 0);
+    for (const Doc& d : hijos) ++porVenta[d.padre + 1];
+    for (size_t k = 1; k < porVenta.size(); ++k) porVenta[k] += porVenta[k - 1];
+    const auto baseHijos = static_cast<quint32>(hijos_.size());
+    hijos_.resize(hijos_.size() + hijos.size());
+    {
+      std::vector<quint32> siguiente(porVenta.begin(), porVenta.end() - 1);
+      for (Doc& d : hijos) {
+        const quint32 venta = d.padre;
+        d.padre = lugar[venta];
+        hijos_[baseHijos + siguiente[venta]++] = d;
+      }
+    }
+    ventas_.resize(ventas_.size() + ventas.size());
+    for (size_t k = 0; k < ventas.size(); ++k) {
+      Doc d = ventas[k];
+      d.primerHijo = baseHijos + porVenta[k];
+      d.hijos = porVenta[k + 1] - porVenta[k];
+      ventas_[lugar[k]] = d;
+    }
+    std::vector<Doc>().swap(ventas);
+    std::vector<Doc>().swap(hijos);
+    const auto Marcar = [&](int f) {
+      Cliente& c = clientes_[static_cast<size_t>(f)];
+      c.cargado = true;
+      c.primera = baseVentas + porCliente[static_cast<size_t>(f)];
+      c.ventas = porCliente[static_cast<size_t>(f) + 1] - porCliente[static_cast<size_t>(f)];
+    };
+    if (pendientes.size() == 1) {
+      const int f = pendientes[0];
+      const quint32 n = porCliente[static_cast<size_t>(f) + 1] - porCliente[static_cast<size_t>(f)];
+      const QModelIndex cliente = index(f, 0);
+      if (n) beginInsertRows(cliente, 0, static_cast<int>(n) - 1);
+      Marcar(f);
+      if (n) endInsertRows();
+      // Without sales (the database changed meanwhile) the customer keeps no expand mark.
+      else emit dataChanged(cliente, cliente);
+    } else {
+      // Only rows under customers appear: the open nodes and the current one stay.
+      emit layoutAboutToBeChanged();
+      for (int f : pendientes) Marcar(f);
+      emit layoutChanged();
+    }
+    QApplication::restoreOverrideCursor();
+  }
+
+  void setIdTodos(qint32 id) { idTodos_ = id; }
+
+  QModelIndex index(int fila, int columna, const QModelIndex& padre = QModelIndex()) const override {
+    if (columna != 0 || fila < 0 || fila >= rowCount(padre)) return QModelIndex();
+    if (!padre.isValid()) return createIndex(fila, 0, Codigo(0, static_cast<quint32>(fila)));
+    const quint32 i = Indice(padre);
+    if (Nivel(padre) == 0) return createIndex(fila, 0, Codigo(1, clientes_[i].primera + static_cast<quint32>(fila)));
+    return createIndex(fila, 0, Codigo(2, ventas_[i].primerHijo + static_cast<quint32>(fila)));
+  }
+
+  QModelIndex parent(const QModelIndex& hijo) const override {
+    if (!hijo.isValid()) return QModelIndex();
+    const quint32 i = Indice(hijo);
+    switch (Nivel(hijo)) {
+    case 1: {
+      const quint32 c = ventas_[i].padre;
+      return createIndex(static_cast<int>(c), 0, Codigo(0, c));
+    }
+    case 2: {
+      const quint32 v = hijos_[i].padre;
+      return createIndex(static_cast<int>(v - clientes_[ventas_[v].padre].primera), 0, Codigo(1, v));
+    }
+    default: return QModelIndex();
+    }
+  }
+
+  int rowCount(const QModelIndex& padre = QModelIndex()) const override {
+    if (!padre.isValid()) return static_cast<int>(clientes_.size());
+    if (padre.column() != 0) return 0;
+    const quint32 i = Indice(padre);
+    switch (Nivel(padre)) {
+    case 0: return clientes_[i].cargado ? static_cast<int>(clientes_[i].ventas) : 0;
+    case 1: return static_cast<int>(ventas_[i].hijos);
+    default: return 0;
+    }
+  }
+  int columnCount(const QModelIndex& = QModelIndex()) const override { return 1; }
+
+  bool hasChildren(const QModelIndex& padre = QModelIndex()) const override {
+    if (padre.isValid() && Nivel(padre) == 0) return !clientes_[Indice(padre)].cargado || clientes_[Indice(padre)].ventas;
+    return rowCount(padre) > 0;
+  }
+  bool canFetchMore(const QModelIndex& padre) const override {
+    return padre.isValid() && Nivel(padre) == 0 && !clientes_[Indice(padre)].cargado;
+  }
+  void fetchMore(const QModelIndex& padre) override {
+    if (canFetchMore(padre)) CargarDocumentos(padre.row());
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& nodo) const override {
+    if (!nodo.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | (Nivel(nodo) == 2 ? Qt::ItemNeverHasChildren : Qt::NoItemFlags);
+  }
+
+  QVariant data(const QModelIndex& nodo, int rol) const override {
+    if (!nodo.isValid()) return QVariant();
+    const Nodo n = Esencia(nodo);
     switch (rol) {
-    case Qt::DisplayRole:
-    case Qt::EditRole: return texto_;
-    case Qt::DecorationRole: return iconos_.at(Imagen(Esencia()));
-    case frmClientesFacturasRecibos::kRolClave: return Clave(Esencia());
-    case frmClientesFacturasRecibos::kRolImagen: return Imagen(Esencia());
-    case frmClientesFacturasRecibos::kRolTipo: return static_cast<int>(tipo_);
-    case frmClientesFacturasRecibos::kRolId: return id_;
-    case kRolComprobante: return tipo_ == Tipo::Venta ? QVariant(comprobante_) : QVariant();
-    default: return QTreeWidgetItem::data(columna, rol);
+    case Qt::DisplayRole: return Texto(n);
+    case Qt::DecorationRole: return iconos_.at(Imagen(n));
+    case frmClientesFacturasRecibos::kRolClave: return Clave(n);
+    case frmClientesFacturasRecibos::kRolImagen: return Imagen(n);
+    case frmClientesFacturasRecibos::kRolTipo: return static_cast<int>(n.tipo);
+    case frmClientesFacturasRecibos::kRolId: return n.id;
+    case kRolComprobante: return n.tipo == Tipo::Venta ? QVariant(n.nombre) : QVariant();
+    default: return QVariant();
     }
   }
 
 private:
-  // What the key and the picture are worked out from.
-  Nodo Esencia() const {
-    static const QString activo = QStringLiteral("ACTIVO");
+  struct Cliente {
+    qint32 id;
+    QString nombre;
+    quint32 primera = 0, ventas = 0;
+    bool cargado = false;
+  };
+  enum Bandera : quint8 { kActivo = 1, kPendiente = 2, kNotaDeVenta = 4, kRecibo = 8 };
+  struct Doc {
+    qint32 id = 0;
+    // A sale's customer row; a receipt's or credit note's sale (its place in ventas_).
+    quint32 padre = 0;
+    quint32 primerHijo = 0, hijos = 0;
+    quint32 folio = 0; // where its folio starts in folios_
+    quint8 largo = 0, banderas = 0;
+  };
+
+  Doc Nuevo(const Nodo& n, quint32 padre) {
+    Doc d;
+    d.id = n.id;
+    d.padre = padre;
+    const QByteArray folio = n.folio.toUtf8().left(255);
+    d.folio = static_cast<quint32>(folios_.size());
+    d.largo = static_cast<quint8>(folio.size());
+    folios_.append(folio.constData(), static_cast<size_t>(folio.size()));
+    d.banderas = (Activo(n) ? kActivo : 0) | (n.pendiente ? kPendiente : 0) |
+                 (n.tipo == Tipo::Venta && n.nombre == QLatin1String("NOTA DE VENTA") ? kNotaDeVenta : 0) |
+                 (n.tipo == Tipo::Recibo ? kRecibo : 0);
+    return d;
+  }
+
+  // Level in the top byte, the place in its array below, stirred: the views keep their open nodes
+  // in hashes of the index, which take its id as it is, and ids in sequence crowd them.
+  static constexpr quint64 kMezcla = 0x9e3779b97f4a7c15ull;
+  static constexpr quint64 Inverso(quint64 c) {
+    quint64 x = c;
+    for (int k = 0; k < 6; ++k) x *= 2 - c * x;
+    return x;
+  }
+  static constexpr quint64 Revolver(quint64 x) {
+    x ^= x >> 32;
+    return x * kMezcla;
+  }
+  static constexpr quint64 Desenredar(quint64 y) {
+    const quint64 x = y * Inverso(kMezcla);
+    return x ^ (x >> 32);
+  }
+  static quintptr Codigo(int nivel, quint32 i) { return Revolver((static_cast<quint64>(nivel) << 56) | i); }
+  static int Nivel(const QModelIndex& m) { return static_cast<int>(Desenredar(m.internalId()) >> 56); }
+  static quint32 Indice(const QModelIndex& m) { return static_cast<quint32>(Desenredar(m.internalId()) & 0xffffffffu); }
+
+  // What the text, key and picture are worked out from.
+  Nodo Esencia(const QModelIndex& m) const {
+    static const QString activo = QStringLiteral("ACTIVO"), factura = QStringLiteral("FACTURA"),
+                         nota = QStringLiteral("NOTA DE VENTA");
     Nodo n;
-    n.tipo = tipo_;
-    n.id = id_;
-    if (activo_) n.status = activo;
+    const quint32 i = Indice(m);
+    if (Nivel(m) == 0) {
+      n.tipo = Tipo::Cliente;
+      n.id = clientes_[i].id;
+      n.nombre = clientes_[i].nombre;
+      return n;
+    }
+    const Doc& d = Nivel(m) == 1 ? ventas_[i] : hijos_[i];
+    if (Nivel(m) == 1) n.tipo = Tipo::Venta;
+    else n.tipo = hijos_[i].banderas & kRecibo ? Tipo::Recibo : Tipo::NotaDeCredito;
+    n.id = d.id;
+    if (n.tipo == Tipo::Venta) n.nombre = d.banderas & kNotaDeVenta ? nota : factura;
+    n.folio = QString::fromUtf8(folios_.data() + d.folio, d.largo);
+    if (d.banderas & kActivo) n.status = activo;
+    n.pendiente = d.banderas & kPendiente;
     return n;
   }
 
-  QString texto_, comprobante_;
   const std::map<QString, QIcon>& iconos_;
-  qint32 id_;
-  Tipo tipo_;
-  bool activo_;
+  std::vector<Cliente> clientes_;
+  std::vector<Doc> ventas_, hijos_;
+  std::string folios_;
+  qint32 idTodos_ = 0;
 };
 
+namespace {
 } // namespace
 
 frmClientesFacturasRecibos::frmClientesFacturasRecibos(QWidget* padre)
     : QWidget(padre),
-      TreeView1(new QTreeWidget(this)),
+      modelo_(nullptr),
+      TreeView1(new QTreeView(this)),
       txtNodoActual(new QLineEdit(this)),
       cmdVerComprobante(Boton(this, "cmdVerComprobante", QStringLiteral("Comprobante"))),
       cmdVerXML(Boton(this, "cmdVerXML", QStringLiteral("Ver XML"))),
@@ -177,8 +388,9 @@ frmClientesFacturasRecibos::frmClientesFacturasRecibos(QWidget* padre)
                 {QStringLiteral("recibo"), Hoja(kRecibo, false)},
                 {QStringLiteral("factura"), Hoja(kFactura, false)}};
 
+  modelo_ = new ModeloDeBitacora(ImageList1, this);
+  TreeView1->setModel(modelo_);
   TreeView1->setHeaderHidden(true);
-  TreeView1->setColumnCount(1);
   TreeView1->setRootIsDecorated(true);
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeView1->setUniformRowHeights(true); // thousands of rows scroll without measuring each
@@ -228,9 +440,12 @@ frmClientesFacturasRecibos::frmClientesFacturasRecibos(QWidget* padre)
   derecha->addStretch();
   derecha->addWidget(cmdSalir, 0, Qt::AlignRight);
 
-  connect(TreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { CargarDocumentos(item); });
-  connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { Seleccionar(item); });
-  connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { Seleccionar(item); });
+  connect(TreeView1, &QTreeView::expanded, this, [this](const QModelIndex& nodo) {
+    if (modelo_->canFetchMore(nodo)) modelo_->fetchMore(nodo);
+  });
+  connect(TreeView1, &QTreeView::clicked, this, [this](const QModelIndex& nodo) { Seleccionar(nodo); });
+  connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& nodo) { Seleccionar(nodo); });
   connect(cmdVerComprobante, &QPushButton::clicked, this, [this] { VerComprobante(); });
   connect(cmdVerXML, &QPushButton::clicked, this, [this] { VerXML(); });
   connect(cmdExpandAll, &QPushButton::clicked, this, [this] { ExpandirTodo(); });
@@ -255,92 +470,24 @@ void frmClientesFacturasRecibos::showEvent(QShowEvent* evento) {
   CargarArbol();
 }
 
-QTreeWidgetItem* frmClientesFacturasRecibos::Nuevo(const Nodo& n) const {
-  // The kind of a sale (item data kRolComprobante) decides whether it has an XML to show.
-  return new NodoDelArbol(n, ImageList1);
-}
-
 void frmClientesFacturasRecibos::CargarArbol() {
-  TreeView1->clear();
-  QList<QTreeWidgetItem*> raices;
-  for (const Nodo& n : Clientes(idCliente_)) {
-    QTreeWidgetItem* item = Nuevo(n);
-    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    raices << item;
-  }
-  TreeView1->addTopLevelItems(raices);
-}
-
-namespace {
-
-// The document nodes under their customers: sales in order, under each sale its receipts, then
-// its credit notes. Customers missing from `clientes` are skipped.
-void Colgar(const std::vector<Nodo>& documentos, const std::unordered_map<qint32, QTreeWidgetItem*>& clientes,
-            const std::function<QTreeWidgetItem*(const Nodo&)>& nuevo) {
-  std::unordered_map<qint32, QTreeWidgetItem*> ventas;
-  std::unordered_map<QTreeWidgetItem*, QList<QTreeWidgetItem*>> porCliente;
-  std::vector<QTreeWidgetItem*> orden;
-  ventas.reserve(documentos.size());
-  for (const Nodo& n : documentos) {
-    if (n.tipo == Tipo::Venta) {
-      const auto c = clientes.find(n.padre);
-      if (c == clientes.end()) continue;
-      QTreeWidgetItem* item = nuevo(n);
-      ventas[n.id] = item;
-      auto& lista = porCliente[c->second];
-      if (lista.isEmpty()) orden.push_back(c->second);
-      lista << item;
-    } else if (const auto v = ventas.find(n.padre); v != ventas.end()) {
-      v->second->addChild(nuevo(n));
-    }
-  }
-  for (QTreeWidgetItem* c : orden) c->addChildren(porCliente[c]);
-}
-
-} // namespace
-
-void frmClientesFacturasRecibos::CargarDocumentos(QTreeWidgetItem* cliente) {
-  if (!cliente || cliente->parent() || cliente->data(0, kRolCargado).toBool()) return;
-  cliente->setData(0, kRolCargado, true);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const qint32 id = cliente->data(0, kRolId).toInt();
-  Colgar(Documentos(id), {{id, cliente}}, [this](const Nodo& n) { return Nuevo(n); });
-  // Without sales (the database changed meanwhile) the customer keeps no expand mark.
-  cliente->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-  QApplication::restoreOverrideCursor();
-}
-
-// Every customer's documents at once (three queries), for the customers not read yet.
-void frmClientesFacturasRecibos::CargarTodos() {
-  std::unordered_map<qint32, QTreeWidgetItem*> pendientes;
-  for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* c = TreeView1->topLevelItem(i);
-    if (!c->data(0, kRolCargado).toBool()) pendientes[c->data(0, kRolId).toInt()] = c;
-  }
-  if (pendientes.empty()) return;
-  if (pendientes.size() == 1) return CargarDocumentos(pendientes.begin()->second);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  for (auto& [id, c] : pendientes) {
-    c->setData(0, kRolCargado, true);
-    c->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-  }
-  Colgar(Documentos(idCliente_), pendientes, [this](const Nodo& n) { return Nuevo(n); });
-  QApplication::restoreOverrideCursor();
+  modelo_->setIdTodos(idCliente_);
+  modelo_->Cargar(Clientes(idCliente_));
 }
 
 void frmClientesFacturasRecibos::ExpandirTodo() {
-  CargarTodos();
+  modelo_->CargarDocumentos(-1);
   TreeView1->expandAll();
 }
 
 void frmClientesFacturasRecibos::ContraerTodo() { TreeView1->collapseAll(); }
 
-void frmClientesFacturasRecibos::Seleccionar(QTreeWidgetItem* item) {
-  if (!item) return;
-  txtNodoActual->setText(item->text(0));
-  tipo_ = TipoDe(item);
-  comprobante_ = item->data(0, kRolComprobante).toString();
-  HabilitarBotones(tipo_ == Tipo::Cliente, QString::number(item->data(0, kRolId).toInt()));
+void frmClientesFacturasRecibos::Seleccionar(const QModelIndex& nodo) {
+  if (!nodo.isValid()) return;
+  txtNodoActual->setText(nodo.data(Qt::DisplayRole).toString());
+  tipo_ = static_cast<Tipo>(nodo.data(kRolTipo).toInt());
+  comprobante_ = nodo.data(kRolComprobante).toString();
+  HabilitarBotones(tipo_ == Tipo::Cliente, QString::number(nodo.data(kRolId).toInt()));
 }
 
 void frmClientesFacturasRecibos::HabilitarBotones(bool cliente, const QString& id) {

@@ -6,18 +6,21 @@
 #include <map>
 
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
+class ModeloDeBitacora;
 
 // The documents issued to one customer (Id_Cliente) or to all (below 1) as a tree: customers,
 // their sales, each sale's receipts and credit notes, with a picture for the kind and status.
 // Opens the selected document in its own window or its stored XML in the XML viewer. Built for
-// years of data: a customer's documents are read when its node is first expanded.
+// years of data: the tree sits on a model of compact nodes (kind, Id, folio, flags) whose texts and
+// pictures are worked out when shown; a customer's documents are read when its node is first
+// expanded.
 class frmClientesFacturasRecibos : public QWidget {
   Q_OBJECT
 public:
-  // Item data of the tree: the node's key ("CLIENTE12", "FACTURA7", "RECIBO_3", "N_CRED_2"),
+  // Item data of the tree's model: the node's key ("CLIENTE12", "FACTURA7", "RECIBO_3", "N_CRED_2"),
   // its picture's key, its kind (BitacoraDeComprobantes::Tipo) and the row's Id.
   static constexpr int kRolClave = Qt::UserRole;
   static constexpr int kRolImagen = Qt::UserRole + 1;
@@ -39,10 +42,7 @@ protected:
   void showEvent(QShowEvent* evento) override;
 
 private:
-  QTreeWidgetItem* Nuevo(const BitacoraDeComprobantes::Nodo& n) const;
-  void CargarDocumentos(QTreeWidgetItem* cliente);
-  void CargarTodos();
-  void Seleccionar(QTreeWidgetItem* item);
+  void Seleccionar(const QModelIndex& nodo);
   void VerComprobante();
   void VerXML();
   void ExpandirTodo();
@@ -55,7 +55,8 @@ private:
   BitacoraDeComprobantes::Tipo tipo_ = BitacoraDeComprobantes::Tipo::Cliente;
   QString comprobante_;
 
-  QTreeWidget* TreeView1;
+  ModeloDeBitacora* modelo_;
+  QTreeView* TreeView1;
   QLineEdit* txtNodoActual;
   QPushButton *cmdVerComprobante, *cmdVerXML, *cmdClienteConceptosVendidos, *cmdClienteIngresos, *cmdClienteCxC,
       *cmdExpandAll, *cmdCollapseAll, *cmdSalir;

@@ -43,6 +43,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -100,15 +101,16 @@ int Arbol(qint32 cliente, int abrir) {
   frmClientesFacturasRecibos w;
   w.setId_Cliente(cliente);
   w.show();
-  auto* t = w.findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
-  if (abrir == 1 && t->topLevelItemCount()) t->topLevelItem(0)->setExpanded(true);
+  auto* t = w.findChild<QTreeView*>(QStringLiteral("TreeView1"));
+  const QAbstractItemModel* m = t->model();
+  if (abrir == 1 && m->rowCount()) t->expand(m->index(0, 0));
   if (abrir == 2) w.findChild<QPushButton*>(QStringLiteral("cmdExpandAll"))->click();
   (void)w.grab();
-  int nodos = t->topLevelItemCount();
-  for (int k = 0; k < t->topLevelItemCount(); ++k) {
-    QTreeWidgetItem* c = t->topLevelItem(k);
-    nodos += c->childCount();
-    for (int v = 0; v < c->childCount(); ++v) nodos += c->child(v)->childCount();
+  int nodos = m->rowCount();
+  for (int k = 0; k < m->rowCount(); ++k) {
+    const QModelIndex c = m->index(k, 0);
+    nodos += m->rowCount(c);
+    for (int v = 0; v < m->rowCount(c); ++v) nodos += m->rowCount(m->index(v, 0, c));
   }
   return nodos;
 }

@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,9 +35,9 @@ double MedianaMs(const std::function<void()>& f) {
   return t[t.size() / 2];
 }
 
-int Nodos(const QTreeWidgetItem* i) {
+int Nodos(const QAbstractItemModel* m, const QModelIndex& i) {
   int n = 1;
-  for (int k = 0; k < i->childCount(); ++k) n += Nodos(i->child(k));
+  for (int k = 0; k < m->rowCount(i); ++k) n += Nodos(m, m->index(k, 0, i));
   return n;
 }
 
@@ -73,13 +73,14 @@ int main(int argc, char** argv) {
     frmClientesFacturasRecibos w;
     w.setId_Cliente(cliente);
     w.show();
-    auto* t = w.findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
-    if (abrir == 1 && t->topLevelItemCount()) t->topLevelItem(0)->setExpanded(true);
+    auto* t = w.findChild<QTreeView*>(QStringLiteral("TreeView1"));
+    const QAbstractItemModel* m = t->model();
+    if (abrir == 1 && m->rowCount()) t->expand(m->index(0, 0));
     if (abrir == 2) w.findChild<QPushButton*>(QStringLiteral("cmdExpandAll"))->click();
     w.repaint();
     QApplication::processEvents();
     *nodos = 0;
-    for (int k = 0; k < t->topLevelItemCount(); ++k) *nodos += Nodos(t->topLevelItem(k));
+    for (int k = 0; k < m->rowCount(); ++k) *nodos += Nodos(m, m->index(k, 0));
   };
   int nodosCerrado = 0, nodosAbierto = 0, raices = 0;
   const double cerrado = MedianaMs([&] { Arbol(1, 0, &nodosCerrado); });

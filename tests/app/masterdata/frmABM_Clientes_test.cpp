@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -137,12 +138,13 @@ TEST_F(frmABM_ClientesTest, TheTreeOpensOnTheCustomerShown) {
   QApplication::processEvents();
   QWidget* arbol = principal.Area()->activeSubWindow()->widget();
   ASSERT_EQ(arbol->objectName(), QStringLiteral("frmClientesFacturasRecibos"));
-  auto* t = Control<QTreeWidget>(*arbol, QStringLiteral("TreeView1"));
-  ASSERT_EQ(t->topLevelItemCount(), 1);
-  EXPECT_EQ(t->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("CLIENTE%1").arg(b));
-  t->topLevelItem(0)->setExpanded(true);
-  ASSERT_EQ(t->topLevelItem(0)->childCount(), 1);
-  EXPECT_EQ(t->topLevelItem(0)->child(0)->text(0), QStringLiteral("FACTURA 13"));
+  auto* t = Control<QTreeView>(*arbol, QStringLiteral("TreeView1"));
+  const QAbstractItemModel* m = t->model();
+  ASSERT_EQ(m->rowCount(), 1);
+  EXPECT_EQ(m->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("CLIENTE%1").arg(b));
+  t->expand(m->index(0, 0));
+  ASSERT_EQ(m->rowCount(m->index(0, 0)), 1);
+  EXPECT_EQ(m->index(0, 0, m->index(0, 0)).data().toString(), QStringLiteral("FACTURA 13"));
 
   principal.Area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(clientes->parentWidget()));
   Pulsar(*clientes, 6);

@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace {
@@ -46,16 +47,21 @@ INSERT INTO Notas_de_Creditos (Id, Id_Venta, Fecha, Serie, Folio, Total, Status)
 )";
 
 // Every node of the tree, one line each: indentation by level, key, text between brackets, picture.
-QString Arbol(const QTreeWidget& t) {
+QString Arbol(const QTreeView& t) {
   QStringList lineas;
-  std::function<void(const QTreeWidgetItem*, int)> ver = [&](const QTreeWidgetItem* i, int nivel) {
-    lineas << QString(nivel * 2, u' ') + i->data(0, F::kRolClave).toString() + u'[' + i->text(0) + u']' +
-                  i->data(0, F::kRolImagen).toString();
-    for (int k = 0; k < i->childCount(); ++k) ver(i->child(k), nivel + 1);
+  const QAbstractItemModel* m = t.model();
+  std::function<void(const QModelIndex&, int)> ver = [&](const QModelIndex& i, int nivel) {
+    lineas << QString(nivel * 2, u' ') + i.data(F::kRolClave).toString() + u'[' + i.data().toString() + u']' +
+                  i.data(F::kRolImagen).toString();
+    for (int k = 0; k < m->rowCount(i); ++k) ver(m->index(k, 0, i), nivel + 1);
   };
-  for (int k = 0; k < t.topLevelItemCount(); ++k) ver(t.topLevelItem(k), 0);
+  for (int k = 0; k < m->rowCount(); ++k) ver(m->index(k, 0), 0);
   return lineas.join(u'\n');
 }
+
+// The customer node at `fila` of the tree's first level.
+QModelIndex Raiz(const QTreeView* t, int fila) { return t->model()->index(fila, 0); }
+int Hijos(const QTreeView* t, const QModelIndex& i) { return t->model()->rowCount(i); }
 
 // Worked from the fixture: customers by Id (the two "ACME" apart), sales by Id, under each sale its
 // receipts, then its credit notes; customer 5 has no sales and is not there.
@@ -130,24 +136,24 @@ protected:
       if (auto* f = qobject_cast<F*>(s->widget()); f && s->isVisible()) return f;
     return nullptr;
   }
-  static QTreeWidget* Arbol1(F* f) { return Control<QTreeWidget>(*f, QStringLiteral("TreeView1")); }
-  static QTreeWidgetItem* Nodo(F* f, const QString& clave) {
-    QTreeWidgetItem* r = nullptr;
-    std::function<void(QTreeWidgetItem*)> buscar = [&](QTreeWidgetItem* i) {
-      if (i->data(0, F::kRolClave).toString() == clave) r = i;
-      for (int k = 0; k < i->childCount() && !r; ++k) buscar(i->child(k));
+  static QTreeView* Arbol1(F* f) { return Control<QTreeView>(*f, QStringLiteral("TreeView1")); }
+  static QModelIndex Nodo(F* f, const QString& clave) {
+    QModelIndex r;
+    const QAbstractItemModel* m = Arbol1(f)->model();
+    std::function<void(const QModelIndex&)> buscar = [&](const QModelIndex& i) {
+      if (i.data(F::kRolClave).toString() == clave) r = i;
+      for (int k = 0; k < m->rowCount(i) && !r.isValid(); ++k) buscar(m->index(k, 0, i));
     };
-    QTreeWidget* t = Arbol1(f);
-    for (int k = 0; k < t->topLevelItemCount() && !r; ++k) buscar(t->topLevelItem(k));
-    EXPECT_NE(r, nullptr) << "no node " << clave.toStdString();
+    for (int k = 0; k < m->rowCount() && !r.isValid(); ++k) buscar(m->index(k, 0));
+    EXPECT_TRUE(r.isValid()) << "no node " << clave.toStdString();
     return r;
   }
   // Clicks the node as a user does (it becomes the current one).
   static void Elegir(F* f, const QString& clave) {
-    QTreeWidgetItem* n = Nodo(f, clave);
-    ASSERT_NE(n, nullptr);
-    Arbol1(f)->setCurrentItem(n);
-    emit Arbol1(f)->itemClicked(n, 0);
+    const QModelIndex n = Nodo(f, clave);
+    ASSERT_TRUE(n.isValid());
+    Arbol1(f)->setCurrentIndex(n);
+    emit Arbol1(f)->clicked(n);
   }
   static QPushButton* Btn(F* f, const char* nombre) { return Control<QPushButton>(*f, QString::fromLatin1(nombre)); }
   static QString Habilitados(F* f) {
@@ -191,35 +197,35 @@ TEST_F(frmClientesFacturasRecibosTest, ElMenuMuestraATodosLosClientesYCadaClient
   ASSERT_EQ(Abiertas(), QStringList{QStringLiteral("frmClientesFacturasRecibos")});
   F* f = Bitacora();
   EXPECT_EQ(f->windowTitle(), QStringLiteral("Bitácora de comprobantes emitidos"));
-  QTreeWidget* t = Arbol1(f);
+  QTreeView* t = Arbol1(f);
   // Only the customers before anything is expanded: each shows it can be opened.
   EXPECT_EQ(Arbol(*t), QStringLiteral("CLIENTE1[ACME]cliente\nCLIENTE2[ACME]cliente\nCLIENTE3[BETA]cliente\n"
                                       "CLIENTE4[ZETA]cliente"));
-  for (int k = 0; k < t->topLevelItemCount(); ++k)
-    EXPECT_EQ(t->topLevelItem(k)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  for (int k = 0; k < t->model()->rowCount(); ++k) EXPECT_TRUE(t->model()->hasChildren(Raiz(t, k)));
 
   // Expanding one customer reads that customer's documents alone.
-  t->topLevelItem(1)->setExpanded(true);
-  EXPECT_EQ(t->topLevelItem(1)->childCount(), 2);
-  EXPECT_EQ(t->topLevelItem(0)->childCount(), 0);
-  EXPECT_EQ(Nodo(f, QStringLiteral("FACTURA5"))->childCount(), 3);
+  t->expand(Raiz(t, 1));
+  EXPECT_TRUE(t->isExpanded(Raiz(t, 1)));
+  EXPECT_EQ(Hijos(t, Raiz(t, 1)), 2);
+  EXPECT_EQ(Hijos(t, Raiz(t, 0)), 0);
+  EXPECT_EQ(Hijos(t, Nodo(f, QStringLiteral("FACTURA5"))), 3);
 
   Btn(f, "cmdExpandAll")->click();
   EXPECT_EQ(Arbol(*t), QString::fromUtf8(kTodo));
   Elegir(f, QStringLiteral("RECIBO_6"));
   Capturar(QStringLiteral("frmClientesFacturasRecibos"));
   int expandidos = 0, nodos = 0;
-  std::function<void(QTreeWidgetItem*)> contar = [&](QTreeWidgetItem* i) {
+  std::function<void(const QModelIndex&)> contar = [&](const QModelIndex& i) {
     ++nodos;
-    if (i->childCount() && i->isExpanded()) ++expandidos;
-    for (int k = 0; k < i->childCount(); ++k) contar(i->child(k));
+    if (Hijos(t, i) && t->isExpanded(i)) ++expandidos;
+    for (int k = 0; k < Hijos(t, i); ++k) contar(t->model()->index(k, 0, i));
   };
-  for (int k = 0; k < t->topLevelItemCount(); ++k) contar(t->topLevelItem(k));
+  for (int k = 0; k < t->model()->rowCount(); ++k) contar(Raiz(t, k));
   EXPECT_EQ(nodos, 24);
   EXPECT_EQ(expandidos, 11) << "every node with children is open";
   Btn(f, "cmdCollapseAll")->click();
-  for (int k = 0; k < t->topLevelItemCount(); ++k) EXPECT_FALSE(t->topLevelItem(k)->isExpanded());
-  EXPECT_FALSE(Nodo(f, QStringLiteral("FACTURA5"))->isExpanded());
+  for (int k = 0; k < t->model()->rowCount(); ++k) EXPECT_FALSE(t->isExpanded(Raiz(t, k)));
+  EXPECT_FALSE(t->isExpanded(Nodo(f, QStringLiteral("FACTURA5"))));
 
   // A document changed while the tree is open shows only in a new tree: the toolbar button builds
   // one, for every customer again.
@@ -232,8 +238,8 @@ TEST_F(frmClientesFacturasRecibosTest, ElMenuMuestraATodosLosClientesYCadaClient
   ASSERT_EQ(Abiertas(), QStringList{QStringLiteral("frmClientesFacturasRecibos")});
   f = Bitacora();
   Btn(f, "cmdExpandAll")->click();
-  EXPECT_EQ(Nodo(f, QStringLiteral("RECIBO_5"))->data(0, F::kRolImagen).toString(), QStringLiteral("recibo_cancel"));
-  EXPECT_EQ(Arbol1(f)->topLevelItemCount(), 4);
+  EXPECT_EQ(Nodo(f, QStringLiteral("RECIBO_5")).data(F::kRolImagen).toString(), QStringLiteral("recibo_cancel"));
+  EXPECT_EQ(Arbol1(f)->model()->rowCount(), 4);
 }
 
 TEST_F(frmClientesFacturasRecibosTest, ElBotonBitacoraDelClienteAbreElArbolDeEseClientePorSuId) {
@@ -269,7 +275,7 @@ TEST_F(frmClientesFacturasRecibosTest, ElBotonBitacoraDelClienteAbreElArbolDeEse
   QApplication::processEvents();
   EXPECT_EQ(Abiertas(), (QStringList{QStringLiteral("frmABM_Clientes"), QStringLiteral("frmClientesFacturasRecibos")}));
   ASSERT_NE(Bitacora(), nullptr);
-  EXPECT_EQ(Arbol1(Bitacora())->topLevelItemCount(), 0);
+  EXPECT_EQ(Arbol1(Bitacora())->model()->rowCount(), 0);
 }
 
 TEST_F(frmClientesFacturasRecibosTest, CadaNodoEnciendeSusBotonesYSinDocumentoElegidoNadaSeAbre) {
