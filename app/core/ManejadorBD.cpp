@@ -210,6 +210,8 @@ bool ManejadorBD::AbrirConexion() {
     sqlite3_create_function_v2(db, "empieza_texto", 2, marcas, nullptr, EmpiezaTexto, nullptr, nullptr, nullptr);
     // Receipts and credit notes must point at an existing sale; a deleted sale takes its lines.
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    // Years of sales: a join over them revisits the customers' pages, which must stay in memory.
+    sqlite3_exec(db, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
     sqlite3_update_hook(db, AlEscribir, this);
     sqlite3_commit_hook(db, AlConfirmar, this);
     sqlite3_rollback_hook(db, AlDeshacer, this);
