@@ -75,10 +75,13 @@ void PorTandas(const QString& sentencia, const Parametros& p, Tipo tipo, const s
 void RecorrerDocumentos(qint32 idCliente, const std::function<void(const Nodo&)>& cada) {
   Parametros p;
   const QString condicion = QLatin1String(kVentas) + DelCliente(idCliente, &p);
+  // One customer's sales come from the index that holds every column read (the sort of a run
+  // costs less than a table page per sale); every customer's, from the table in Id order.
+  const QString id = idCliente < 1 ? QStringLiteral("Ventas.Id") : QStringLiteral("+Ventas.Id");
   Conexion c(*GestorBD);
   PorTandas(QStringLiteral("SELECT Ventas.Id, Ventas.Id_Cliente, Ventas.Comprobante, Ventas.Folio, Ventas.Status, %2 FROM "
-                           "Ventas WHERE %1 AND Ventas.Id > ? ORDER BY Ventas.Id LIMIT ?")
-                .arg(condicion, Pendiente("'FACTURA'", "Ventas")),
+                           "Ventas WHERE %1 AND %3 > ? ORDER BY %3 LIMIT ?")
+                .arg(condicion, Pendiente("'FACTURA'", "Ventas"), id),
             p, Tipo::Venta, cada);
   PorTandas(QStringLiteral("SELECT Recibos.Id, Recibos.Id_Factura, '', Recibos.Folio, Recibos.status, %2 FROM Recibos "
                            "INNER JOIN Ventas ON Ventas.Id = Recibos.Id_Factura WHERE %1 AND Recibos.Id > ? "

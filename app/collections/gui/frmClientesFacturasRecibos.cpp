@@ -254,7 +254,10 @@ public:
 
   Qt::ItemFlags flags(const QModelIndex& nodo) const override {
     if (!nodo.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | (Nivel(nodo) == 2 ? Qt::ItemNeverHasChildren : Qt::NoItemFlags);
+    // A document without documents under it says so: "Expandir Nodos" then opens only the nodes
+    // that show something, and the view keeps no open mark for the rest.
+    const bool hoja = Nivel(nodo) == 2 || (Nivel(nodo) == 1 && ventas_[Indice(nodo)].hijos == 0);
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | (hoja ? Qt::ItemNeverHasChildren : Qt::NoItemFlags);
   }
 
   QVariant data(const QModelIndex& nodo, int rol) const override {
