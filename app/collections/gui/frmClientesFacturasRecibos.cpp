@@ -97,11 +97,13 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, con
 
 } // namespace
 
-// The tree's nodes, kept small for years of documents: customers with their names, documents as
-// kind, Id, folio (in one shared buffer) and flags, each group in one array in tree order: a
-// customer's sales side by side, a sale's receipts and then its credit notes side by side. Texts,
-// keys and pictures are worked out when the view asks. A customer's documents are read when it is
-// fetched (the view fetches a node as it opens), every customer's at once for "Expandir Nodos".
+// The tree's nodes, kept small for years of documents (16 bytes a document): customers with their
+// names; sales as Id, the place of their first receipt or credit note, folio and flags, a
+// customer's side by side; receipts and credit notes as Id, their sale's place, folio and flags, a
+// sale's side by side in the order of the sales (its receipts, then its credit notes). A folio is
+// kept as its number when it is written as one, otherwise in one shared buffer. Texts, keys and
+// pictures are worked out when the view asks. A customer's documents are read when it is fetched
+// (the view fetches a node as it opens), every customer's at once for "Expandir Nodos".
 class ModeloDeBitacora : public QAbstractItemModel {
 public:
   ModeloDeBitacora(const std::map<QString, QIcon>& iconos, QObject* padre)
@@ -112,6 +114,7 @@ public:
     clientes_.clear();
     ventas_.clear();
     hijos_.clear();
+    tramos_.clear();
     folios_.clear();
     for (Nodo& n : clientes) clientes_.push_back({n.id, std::move(n.nombre)});
     endResetModel();
@@ -130,60 +133,72 @@ public:
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::unordered_map<qint32, int> filaDe;
     for (int f : pendientes) filaDe[clientes_[static_cast<size_t>(f)].id] = f;
-    // Sales arrive by Id, receipts and credit notes after them: a document's sale is found by
-    // halving the sales read, and both groups are then placed by counting.
-    std::vector<Doc> ventas, hijos;
+    // Sales arrive by Id (their customer's row kept meanwhile in primerHijo), receipts and credit
+    // notes after them: a document's sale is found by halving the sales read, and both groups are
+    // then placed by counting.
+    std::vector<Venta> ventas;
+    std::vector<Hijo> hijos;
     RecorrerDocumentos(pendientes.size() == 1 ? clientes_[static_cast<size_t>(pendientes[0])].id : idTodos_,
                        [&](const Nodo& n) {
                          if (n.tipo == Tipo::Venta) {
                            const auto c = filaDe.find(n.padre);
                            if (c == filaDe.end()) return;
-                           ventas.push_back(Nuevo(n, static_cast<quint32>(c->second)));
+                           Venta v;
+                           v.id = n.id;
+                           v.primerHijo = static_cast<quint32>(c->second);
+                           Describir(n, &v.folio, &v.largo, &v.banderas);
+                           ventas.push_back(v);
                            return;
                          }
                          const auto v = std::lower_bound(ventas.begin(), ventas.end(), n.padre,
-                                                         [](const Doc& d, qint32 id) { return d.id < id; });
+                                                         [](const Venta& d, qint32 id) { return d.id < id; });
                          if (v == ventas.end() || v->id != n.padre) return;
-                         hijos.push_back(Nuevo(n, static_cast<quint32>(v - ventas.begin())));
+                         Hijo h;
+                         h.id = n.id;
+                         h.venta = static_cast<quint32>(v - ventas.begin());
+                         Describir(n, &h.folio, &h.largo, &h.banderas);
+                         hijos.push_back(h);
                        });
-    // The sales grouped by customer, in Id order within each.
+    // The sales grouped by customer, in Id order within each: lugar is each one's place.
     std::vector<quint32> porCliente(clientes_.size() + 1, 0);
-    for (const Doc& d : ventas) ++porCliente[d.padre + 1];
+    for (const Venta& d : ventas) ++porCliente[d.primerHijo + 1];
     for (size_t k = 1; k < porCliente.size(); ++k) porCliente[k] += porCliente[k - 1];
     const auto baseVentas = static_cast<quint32>(ventas_.size());
     std::vector<quint32> lugar(ventas.size());
     {
       std::vector<quint32> siguiente(porCliente.begin(), porCliente.end() - 1);
-      for (size_t k = 0; k < ventas.size(); ++k) lugar[k] = baseVentas + siguiente[ventas[k].padre]++;
+      for (size_t k = 0; k < ventas.size(); ++k) lugar[k] = siguiente[ventas[k].primerHijo]++;
     }
-    // Each sale's documents side by side: receipts, then credit notes, each by Id.
-    std::vector<quint32> porVenta(ventas.size() + 1, 0);
-    for (const Doc& d : hijos) ++porVenta[d.padre + 1];
-    for (size_t k = 1; k < porVenta.size(); ++k) porVenta[k] += porVenta[k - 1];
+    // Each sale's documents side by side, sales in their places' order: receipts, then credit
+    // notes, each by Id.
+    std::vector<quint32> porLugar(ventas.size() + 1, 0);
+    for (const Hijo& h : hijos) ++porLugar[lugar[h.venta] + 1];
+    for (size_t k = 1; k < porLugar.size(); ++k) porLugar[k] += porLugar[k - 1];
     const auto baseHijos = static_cast<quint32>(hijos_.size());
     hijos_.resize(hijos_.size() + hijos.size());
     {
-      std::vector<quint32> siguiente(porVenta.begin(), porVenta.end() - 1);
-      for (Doc& d : hijos) {
-        const quint32 venta = d.padre;
-        d.padre = lugar[venta];
-        hijos_[baseHijos + siguiente[venta]++] = d;
+      std::vector<quint32> siguiente(porLugar.begin(), porLugar.end() - 1);
+      for (Hijo h : hijos) {
+        const quint32 l = lugar[h.venta];
+        h.venta = baseVentas + l;
+        hijos_[baseHijos + siguiente[l]++] = h;
       }
     }
+    std::vector<Hijo>().swap(hijos);
     ventas_.resize(ventas_.size() + ventas.size());
     for (size_t k = 0; k < ventas.size(); ++k) {
-      Doc d = ventas[k];
-      d.primerHijo = baseHijos + porVenta[k];
-      d.hijos = porVenta[k + 1] - porVenta[k];
-      ventas_[lugar[k]] = d;
+      Venta d = ventas[k];
+      d.primerHijo = baseHijos + porLugar[lugar[k]];
+      ventas_[baseVentas + lugar[k]] = d;
     }
-    std::vector<Doc>().swap(ventas);
-    std::vector<Doc>().swap(hijos);
+    std::vector<Venta>().swap(ventas);
     const auto Marcar = [&](int f) {
       Cliente& c = clientes_[static_cast<size_t>(f)];
       c.cargado = true;
       c.primera = baseVentas + porCliente[static_cast<size_t>(f)];
       c.ventas = porCliente[static_cast<size_t>(f) + 1] - porCliente[static_cast<size_t>(f)];
+      // Places only grow: the customers' stretches stay in order.
+      if (c.ventas) tramos_.push_back({c.primera, static_cast<quint32>(f)});
     };
     if (pendientes.size() == 1) {
       const int f = pendientes[0];
@@ -218,12 +233,12 @@ public:
     const quint32 i = Indice(hijo);
     switch (Nivel(hijo)) {
     case 1: {
-      const quint32 c = ventas_[i].padre;
+      const quint32 c = ClienteDe(i);
       return createIndex(static_cast<int>(c), 0, Codigo(0, c));
     }
     case 2: {
-      const quint32 v = hijos_[i].padre;
-      return createIndex(static_cast<int>(v - clientes_[ventas_[v].padre].primera), 0, Codigo(1, v));
+      const quint32 v = hijos_[i].venta;
+      return createIndex(static_cast<int>(v - clientes_[ClienteDe(v)].primera), 0, Codigo(1, v));
     }
     default: return QModelIndex();
     }
@@ -235,7 +250,7 @@ public:
     const quint32 i = Indice(padre);
     switch (Nivel(padre)) {
     case 0: return clientes_[i].cargado ? static_cast<int>(clientes_[i].ventas) : 0;
-    case 1: return static_cast<int>(ventas_[i].hijos);
+    case 1: return static_cast<int>(HijosDe(i));
     default: return 0;
     }
   }
@@ -256,7 +271,7 @@ public:
     if (!nodo.isValid()) return Qt::NoItemFlags;
     // A document without documents under it says so: "Expandir Nodos" then opens only the nodes
     // that show something, and the view keeps no open mark for the rest.
-    const bool hoja = Nivel(nodo) == 2 || (Nivel(nodo) == 1 && ventas_[Indice(nodo)].hijos == 0);
+    const bool hoja = Nivel(nodo) == 2 || (Nivel(nodo) == 1 && HijosDe(Indice(nodo)) == 0);
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | (hoja ? Qt::ItemNeverHasChildren : Qt::NoItemFlags);
   }
 
@@ -282,28 +297,54 @@ private:
     quint32 primera = 0, ventas = 0;
     bool cargado = false;
   };
-  enum Bandera : quint8 { kActivo = 1, kPendiente = 2, kNotaDeVenta = 4, kRecibo = 8 };
-  struct Doc {
+  enum Bandera : quint8 { kActivo = 1, kPendiente = 2, kNotaDeVenta = 4, kRecibo = 8, kFolioEnTexto = 16 };
+  struct Venta {
     qint32 id = 0;
-    // A sale's customer row; a receipt's or credit note's sale (its place in ventas_).
-    quint32 padre = 0;
-    quint32 primerHijo = 0, hijos = 0;
-    quint32 folio = 0; // where its folio starts in folios_
+    quint32 primerHijo = 0; // its first receipt or credit note in hijos_; the next sale's ends them
+    quint32 folio = 0;      // the number, or where its text starts in folios_
+    quint8 largo = 0, banderas = 0;
+  };
+  struct Hijo {
+    qint32 id = 0;
+    quint32 venta = 0; // its sale's place in ventas_
+    quint32 folio = 0;
     quint8 largo = 0, banderas = 0;
   };
 
-  Doc Nuevo(const Nodo& n, quint32 padre) {
-    Doc d;
-    d.id = n.id;
-    d.padre = padre;
-    const QByteArray folio = n.folio.toUtf8().left(255);
-    d.folio = static_cast<quint32>(folios_.size());
-    d.largo = static_cast<quint8>(folio.size());
-    folios_.append(folio.constData(), static_cast<size_t>(folio.size()));
-    d.banderas = (Activo(n) ? kActivo : 0) | (n.pendiente ? kPendiente : 0) |
-                 (n.tipo == Tipo::Venta && n.nombre == QLatin1String("NOTA DE VENTA") ? kNotaDeVenta : 0) |
-                 (n.tipo == Tipo::Recibo ? kRecibo : 0);
-    return d;
+  void Describir(const Nodo& n, quint32* folio, quint8* largo, quint8* banderas) {
+    *banderas = (Activo(n) ? kActivo : 0) | (n.pendiente ? kPendiente : 0) |
+                (n.tipo == Tipo::Venta && n.nombre == QLatin1String("NOTA DE VENTA") ? kNotaDeVenta : 0) |
+                (n.tipo == Tipo::Recibo ? kRecibo : 0);
+    // A folio written as a plain number (no sign, no leading zero, up to nine digits) is kept as
+    // that number; any other text as it is.
+    const QString& f = n.folio;
+    bool numero = !f.isEmpty() && f.size() <= 9 && (f.size() == 1 || f[0] != u'0');
+    for (QChar c : f) numero = numero && c >= u'0' && c <= u'9';
+    if (numero) {
+      *folio = f.toUInt();
+      *largo = 0;
+      return;
+    }
+    const QByteArray texto = f.toUtf8().left(255);
+    *folio = static_cast<quint32>(folios_.size());
+    *largo = static_cast<quint8>(texto.size());
+    *banderas |= kFolioEnTexto;
+    folios_.append(texto.constData(), static_cast<size_t>(texto.size()));
+  }
+  QString Folio(quint32 folio, quint8 largo, quint8 banderas) const {
+    if (banderas & kFolioEnTexto) return QString::fromUtf8(folios_.data() + folio, largo);
+    return QString::number(folio);
+  }
+
+  quint32 HijosDe(quint32 venta) const {
+    const quint32 fin = venta + 1 < ventas_.size() ? ventas_[venta + 1].primerHijo : static_cast<quint32>(hijos_.size());
+    return fin - ventas_[venta].primerHijo;
+  }
+  // The customer row whose stretch of sales holds the place.
+  quint32 ClienteDe(quint32 venta) const {
+    const auto t = std::upper_bound(tramos_.begin(), tramos_.end(), venta,
+                                    [](quint32 v, const std::pair<quint32, quint32>& t) { return v < t.first; });
+    return std::prev(t)->second;
   }
 
   // Level in the top byte, the place in its array below, stirred: the views keep their open nodes
@@ -332,32 +373,46 @@ private:
                          nota = QStringLiteral("NOTA DE VENTA");
     Nodo n;
     const quint32 i = Indice(m);
-    if (Nivel(m) == 0) {
+    quint8 banderas = 0;
+    switch (Nivel(m)) {
+    case 0:
       n.tipo = Tipo::Cliente;
       n.id = clientes_[i].id;
       n.nombre = clientes_[i].nombre;
       return n;
+    case 1: {
+      const Venta& v = ventas_[i];
+      n.tipo = Tipo::Venta;
+      n.id = v.id;
+      banderas = v.banderas;
+      n.nombre = banderas & kNotaDeVenta ? nota : factura;
+      n.folio = Folio(v.folio, v.largo, banderas);
+      break;
     }
-    const Doc& d = Nivel(m) == 1 ? ventas_[i] : hijos_[i];
-    if (Nivel(m) == 1) n.tipo = Tipo::Venta;
-    else n.tipo = hijos_[i].banderas & kRecibo ? Tipo::Recibo : Tipo::NotaDeCredito;
-    n.id = d.id;
-    if (n.tipo == Tipo::Venta) n.nombre = d.banderas & kNotaDeVenta ? nota : factura;
-    n.folio = QString::fromUtf8(folios_.data() + d.folio, d.largo);
-    if (d.banderas & kActivo) n.status = activo;
-    n.pendiente = d.banderas & kPendiente;
+    default: {
+      const Hijo& h = hijos_[i];
+      banderas = h.banderas;
+      n.tipo = banderas & kRecibo ? Tipo::Recibo : Tipo::NotaDeCredito;
+      n.id = h.id;
+      n.folio = Folio(h.folio, h.largo, banderas);
+      break;
+    }
+    }
+    if (banderas & kActivo) n.status = activo;
+    n.pendiente = banderas & kPendiente;
     return n;
   }
 
   const std::map<QString, QIcon>& iconos_;
   std::vector<Cliente> clientes_;
-  std::vector<Doc> ventas_, hijos_;
+  std::vector<Venta> ventas_;
+  std::vector<Hijo> hijos_;
+  // Where each read customer's sales start in ventas_, with its row, by place.
+  std::vector<std::pair<quint32, quint32>> tramos_;
   std::string folios_;
   qint32 idTodos_ = 0;
 };
 
-namespace {
-} // namespace
 
 frmClientesFacturasRecibos::frmClientesFacturasRecibos(QWidget* padre)
     : QWidget(padre),
