@@ -20,7 +20,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QTreeView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <string>
 #include <QVBoxLayout>
@@ -101,13 +104,15 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, con
 // names; sales as Id, the place of their first receipt or credit note, folio and flags, a
 // customer's side by side; receipts and credit notes as Id, their sale's place, folio and flags, a
 // sale's side by side in the order of the sales (its receipts, then its credit notes). A folio is
-// kept as its number when it is written as one, otherwise in one shared buffer. Texts, keys and
-// pictures are worked out when the view asks. A customer's documents are read when it is fetched
-// (the view fetches a node as it opens), every customer's at once for "Expandir Nodos".
-class ModeloDeBitacora : public QAbstractItemModel {
+// kept as its number when it is written as one, otherwise in one shared buffer. The rows are the
+// nodes shown, in tree order, 4 bytes each; opening a node puts the rows under it after it,
+// closing it takes them away. Texts, keys and pictures are worked out when the view asks. A
+// customer's documents are read when it is first opened, every customer's at once for "Expandir
+// Nodos".
+class ModeloDeBitacora : public QAbstractListModel {
 public:
   ModeloDeBitacora(const std::map<QString, QIcon>& iconos, QObject* padre)
-      : QAbstractItemModel(padre), iconos_(iconos) {}
+      : QAbstractListModel(padre), iconos_(iconos) {}
 
   void Cargar(std::vector<Nodo> clientes) {
     beginResetModel();
@@ -116,11 +121,155 @@ public:
     hijos_.clear();
     tramos_.clear();
     folios_.clear();
-    for (Nodo& n : clientes) clientes_.push_back({n.id, std::move(n.nombre)});
+    filas_.clear();
+    for (Nodo& n : clientes) {
+      filas_.push_back(Codigo(0, static_cast<quint32>(clientes_.size())));
+      clientes_.push_back({n.id, std::move(n.nombre)});
+    }
     endResetModel();
   }
 
-  // Reads the documents of the customers not read yet: one customer, or (fila below 0) all.
+  void setIdTodos(qint32 id) { idTodos_ = id; }
+
+  int rowCount(const QModelIndex& padre = QModelIndex()) const override {
+    return padre.isValid() ? 0 : static_cast<int>(filas_.size());
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& nodo) const override {
+    if (!nodo.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  }
+
+  QVariant data(const QModelIndex& nodo, int rol) const override {
+    if (!nodo.isValid() || nodo.row() >= rowCount()) return QVariant();
+    const quint32 c = filas_[static_cast<size_t>(nodo.row())];
+    switch (rol) {
+    case frmClientesFacturasRecibos::kRolNivel: return Nivel(c);
+    case frmClientesFacturasRecibos::kRolMarca: return TieneHijos(c) ? (Abierto(c) ? 2 : 1) : 0;
+    case frmClientesFacturasRecibos::kRolHijos: return static_cast<int>(Hijos(c));
+    default: break;
+    }
+    const Nodo n = Esencia(c);
+    switch (rol) {
+    case Qt::DisplayRole: return Texto(n);
+    case Qt::DecorationRole: return iconos_.at(Imagen(n));
+    case frmClientesFacturasRecibos::kRolClave: return Clave(n);
+    case frmClientesFacturasRecibos::kRolImagen: return Imagen(n);
+    case frmClientesFacturasRecibos::kRolTipo: return static_cast<int>(n.tipo);
+    case frmClientesFacturasRecibos::kRolId: return n.id;
+    case kRolComprobante: return n.tipo == Tipo::Venta ? QVariant(n.nombre) : QVariant();
+    default: return QVariant();
+    }
+  }
+
+  bool Abierto(int fila) const { return Abierto(filas_[static_cast<size_t>(fila)]); }
+
+  // Opens the node of the row: its documents (read now for a customer not read yet) show under it,
+  // each open one with its own.
+  void Abrir(int fila) {
+    const quint32 c = filas_[static_cast<size_t>(fila)];
+    if (Abierto(c) || !TieneHijos(c)) return;
+    if (Nivel(c) == 0 && !clientes_[Indice(c)].cargado) CargarDocumentos(static_cast<int>(Indice(c)));
+    if (!TieneHijos(c)) { // no sales after all: the mark goes
+      emit dataChanged(index(fila), index(fila));
+      return;
+    }
+    Marcar(c, true);
+    std::vector<quint32> debajo;
+    Debajo(c, &debajo);
+    beginInsertRows(QModelIndex(), fila + 1, fila + static_cast<int>(debajo.size()));
+    filas_.insert(filas_.begin() + fila + 1, debajo.begin(), debajo.end());
+    endInsertRows();
+    emit dataChanged(index(fila), index(fila));
+  }
+
+  // The rows under the node's row, [fila + 1, the returned row).
+  int FinDe(int fila) const {
+    const int nivel = Nivel(filas_[static_cast<size_t>(fila)]);
+    size_t fin = static_cast<size_t>(fila) + 1;
+    while (fin < filas_.size() && Nivel(filas_[fin]) > nivel) ++fin;
+    return static_cast<int>(fin);
+  }
+
+  void Cerrar(int fila) {
+    const quint32 c = filas_[static_cast<size_t>(fila)];
+    if (!Abierto(c)) return;
+    Marcar(c, false);
+    const int fin = FinDe(fila);
+    if (fin > fila + 1) {
+      beginRemoveRows(QModelIndex(), fila + 1, fin - 1);
+      filas_.erase(filas_.begin() + fila + 1, filas_.begin() + fin);
+      endRemoveRows();
+    }
+    emit dataChanged(index(fila), index(fila));
+  }
+
+  // The node and every node under it open (every customer's, for a row below 0).
+  void AbrirDebajo(int fila) {
+    if (fila < 0) {
+      CargarDocumentos(-1);
+      for (Cliente& c : clientes_) c.abierto = c.ventas > 0;
+      for (quint32 k = 0; k < ventas_.size(); ++k) Marcar(Codigo(1, k), HijosDe(k) > 0);
+      std::vector<quint32> filas;
+      filas.reserve(clientes_.size() + ventas_.size() + hijos_.size());
+      for (quint32 k = 0; k < clientes_.size(); ++k) {
+        filas.push_back(Codigo(0, k));
+        Debajo(Codigo(0, k), &filas);
+      }
+      Rehacer(std::move(filas));
+      return;
+    }
+    const quint32 c = filas_[static_cast<size_t>(fila)];
+    if (Nivel(c) == 0) {
+      Cerrar(fila);
+      const quint32 i = Indice(c);
+      if (!clientes_[i].cargado) CargarDocumentos(static_cast<int>(i));
+      for (quint32 k = clientes_[i].primera; k < clientes_[i].primera + clientes_[i].ventas; ++k)
+        Marcar(Codigo(1, k), HijosDe(k) > 0);
+    }
+    Abrir(fila);
+  }
+
+  // Every node closed: the customers alone show.
+  void CerrarTodo() {
+    for (Cliente& c : clientes_) c.abierto = false;
+    for (Venta& v : ventas_) v.banderas &= static_cast<quint8>(~kAbierto);
+    std::vector<quint32> filas;
+    filas.reserve(clientes_.size());
+    for (quint32 k = 0; k < clientes_.size(); ++k) filas.push_back(Codigo(0, k));
+    Rehacer(std::move(filas));
+  }
+
+  // The row of the node shown above the row's node (its parent), -1 for a customer.
+  int FilaDelPadre(int fila) const {
+    const int nivel = Nivel(filas_[static_cast<size_t>(fila)]);
+    for (int k = fila - 1; k >= 0; --k)
+      if (Nivel(filas_[static_cast<size_t>(k)]) < nivel) return k;
+    return -1;
+  }
+
+private:
+  struct Cliente {
+    qint32 id;
+    QString nombre;
+    quint32 primera = 0, ventas = 0;
+    bool cargado = false, abierto = false;
+  };
+  enum Bandera : quint8 { kActivo = 1, kPendiente = 2, kNotaDeVenta = 4, kRecibo = 8, kFolioEnTexto = 16, kAbierto = 32 };
+  struct Venta {
+    qint32 id = 0;
+    quint32 primerHijo = 0; // its first receipt or credit note in hijos_; the next sale's ends them
+    quint32 folio = 0;      // the number, or where its text starts in folios_
+    quint8 largo = 0, banderas = 0;
+  };
+  struct Hijo {
+    qint32 id = 0;
+    quint32 venta = 0; // its sale's place in ventas_
+    quint32 folio = 0;
+    quint8 largo = 0, banderas = 0;
+  };
+
+  // Reads the documents of the customers not read yet: one customer (by its row), or (fila below 0) all.
   void CargarDocumentos(int fila) {
     std::vector<int> pendientes;
     if (fila >= 0) {
@@ -192,124 +341,88 @@ public:
       ventas_[baseVentas + lugar[k]] = d;
     }
     std::vector<Venta>().swap(ventas);
-    const auto Marcar = [&](int f) {
+    for (int f : pendientes) {
       Cliente& c = clientes_[static_cast<size_t>(f)];
       c.cargado = true;
       c.primera = baseVentas + porCliente[static_cast<size_t>(f)];
       c.ventas = porCliente[static_cast<size_t>(f) + 1] - porCliente[static_cast<size_t>(f)];
       // Places only grow: the customers' stretches stay in order.
       if (c.ventas) tramos_.push_back({c.primera, static_cast<quint32>(f)});
-    };
-    if (pendientes.size() == 1) {
-      const int f = pendientes[0];
-      const quint32 n = porCliente[static_cast<size_t>(f) + 1] - porCliente[static_cast<size_t>(f)];
-      const QModelIndex cliente = index(f, 0);
-      if (n) beginInsertRows(cliente, 0, static_cast<int>(n) - 1);
-      Marcar(f);
-      if (n) endInsertRows();
-      // Without sales (the database changed meanwhile) the customer keeps no expand mark.
-      else emit dataChanged(cliente, cliente);
-    } else {
-      // Only rows under customers appear: the open nodes and the current one stay.
-      emit layoutAboutToBeChanged();
-      for (int f : pendientes) Marcar(f);
-      emit layoutChanged();
     }
     QApplication::restoreOverrideCursor();
   }
 
-  void setIdTodos(qint32 id) { idTodos_ = id; }
-
-  QModelIndex index(int fila, int columna, const QModelIndex& padre = QModelIndex()) const override {
-    if (columna != 0 || fila < 0 || fila >= rowCount(padre)) return QModelIndex();
-    if (!padre.isValid()) return createIndex(fila, 0, Codigo(0, static_cast<quint32>(fila)));
-    const quint32 i = Indice(padre);
-    if (Nivel(padre) == 0) return createIndex(fila, 0, Codigo(1, clientes_[i].primera + static_cast<quint32>(fila)));
-    return createIndex(fila, 0, Codigo(2, ventas_[i].primerHijo + static_cast<quint32>(fila)));
+  // New rows for the view; the nodes it keeps (its current one, its selection) keep their rows,
+  // or take their shown ancestor's.
+  void Rehacer(std::vector<quint32> filas) {
+    emit layoutAboutToBeChanged();
+    const QModelIndexList antes = persistentIndexList();
+    std::vector<quint32> nodos;
+    for (const QModelIndex& i : antes) nodos.push_back(filas_[static_cast<size_t>(i.row())]);
+    filas_.swap(filas);
+    std::vector<quint32>().swap(filas);
+    QModelIndexList despues;
+    for (quint32 nodo : nodos) despues << index(FilaDe(nodo));
+    changePersistentIndexList(antes, despues);
+    emit layoutChanged();
   }
 
-  QModelIndex parent(const QModelIndex& hijo) const override {
-    if (!hijo.isValid()) return QModelIndex();
-    const quint32 i = Indice(hijo);
-    switch (Nivel(hijo)) {
-    case 1: {
-      const quint32 c = ClienteDe(i);
-      return createIndex(static_cast<int>(c), 0, Codigo(0, c));
-    }
-    case 2: {
-      const quint32 v = hijos_[i].venta;
-      return createIndex(static_cast<int>(v - clientes_[ClienteDe(v)].primera), 0, Codigo(1, v));
-    }
-    default: return QModelIndex();
+  // The row of the node, or of its nearest shown ancestor.
+  int FilaDe(quint32 nodo) const {
+    for (;;) {
+      const auto f = std::find(filas_.begin(), filas_.end(), nodo);
+      if (f != filas_.end()) return static_cast<int>(f - filas_.begin());
+      switch (Nivel(nodo)) {
+      case 2: nodo = Codigo(1, hijos_[Indice(nodo)].venta); break;
+      case 1: nodo = Codigo(0, ClienteDe(Indice(nodo))); break;
+      default: return -1;
+      }
     }
   }
 
-  int rowCount(const QModelIndex& padre = QModelIndex()) const override {
-    if (!padre.isValid()) return static_cast<int>(clientes_.size());
-    if (padre.column() != 0) return 0;
-    const quint32 i = Indice(padre);
-    switch (Nivel(padre)) {
-    case 0: return clientes_[i].cargado ? static_cast<int>(clientes_[i].ventas) : 0;
-    case 1: return static_cast<int>(HijosDe(i));
+  // The rows under an open node: its documents, each open one followed by its own.
+  void Debajo(quint32 c, std::vector<quint32>* filas) const {
+    const quint32 i = Indice(c);
+    if (Nivel(c) == 1) {
+      for (quint32 k = ventas_[i].primerHijo, n = HijosDe(i); n; ++k, --n) filas->push_back(Codigo(2, k));
+      return;
+    }
+    if (Nivel(c) != 0 || !clientes_[i].abierto) return;
+    for (quint32 k = clientes_[i].primera; k < clientes_[i].primera + clientes_[i].ventas; ++k) {
+      filas->push_back(Codigo(1, k));
+      if (ventas_[k].banderas & kAbierto) Debajo(Codigo(1, k), filas);
+    }
+  }
+
+  bool TieneHijos(quint32 c) const {
+    const quint32 i = Indice(c);
+    switch (Nivel(c)) {
+    case 0: return !clientes_[i].cargado || clientes_[i].ventas;
+    case 1: return HijosDe(i) > 0;
+    default: return false;
+    }
+  }
+  quint32 Hijos(quint32 c) const {
+    const quint32 i = Indice(c);
+    switch (Nivel(c)) {
+    case 0: return clientes_[i].cargado ? clientes_[i].ventas : 0;
+    case 1: return HijosDe(i);
     default: return 0;
     }
   }
-  int columnCount(const QModelIndex& = QModelIndex()) const override { return 1; }
-
-  bool hasChildren(const QModelIndex& padre = QModelIndex()) const override {
-    if (padre.isValid() && Nivel(padre) == 0) return !clientes_[Indice(padre)].cargado || clientes_[Indice(padre)].ventas;
-    return rowCount(padre) > 0;
-  }
-  bool canFetchMore(const QModelIndex& padre) const override {
-    return padre.isValid() && Nivel(padre) == 0 && !clientes_[Indice(padre)].cargado;
-  }
-  void fetchMore(const QModelIndex& padre) override {
-    if (canFetchMore(padre)) CargarDocumentos(padre.row());
-  }
-
-  Qt::ItemFlags flags(const QModelIndex& nodo) const override {
-    if (!nodo.isValid()) return Qt::NoItemFlags;
-    // A document without documents under it says so: "Expandir Nodos" then opens only the nodes
-    // that show something, and the view keeps no open mark for the rest.
-    const bool hoja = Nivel(nodo) == 2 || (Nivel(nodo) == 1 && HijosDe(Indice(nodo)) == 0);
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | (hoja ? Qt::ItemNeverHasChildren : Qt::NoItemFlags);
-  }
-
-  QVariant data(const QModelIndex& nodo, int rol) const override {
-    if (!nodo.isValid()) return QVariant();
-    const Nodo n = Esencia(nodo);
-    switch (rol) {
-    case Qt::DisplayRole: return Texto(n);
-    case Qt::DecorationRole: return iconos_.at(Imagen(n));
-    case frmClientesFacturasRecibos::kRolClave: return Clave(n);
-    case frmClientesFacturasRecibos::kRolImagen: return Imagen(n);
-    case frmClientesFacturasRecibos::kRolTipo: return static_cast<int>(n.tipo);
-    case frmClientesFacturasRecibos::kRolId: return n.id;
-    case kRolComprobante: return n.tipo == Tipo::Venta ? QVariant(n.nombre) : QVariant();
-    default: return QVariant();
+  bool Abierto(quint32 c) const {
+    switch (Nivel(c)) {
+    case 0: return clientes_[Indice(c)].abierto;
+    case 1: return ventas_[Indice(c)].banderas & kAbierto;
+    default: return false;
     }
   }
-
-private:
-  struct Cliente {
-    qint32 id;
-    QString nombre;
-    quint32 primera = 0, ventas = 0;
-    bool cargado = false;
-  };
-  enum Bandera : quint8 { kActivo = 1, kPendiente = 2, kNotaDeVenta = 4, kRecibo = 8, kFolioEnTexto = 16 };
-  struct Venta {
-    qint32 id = 0;
-    quint32 primerHijo = 0; // its first receipt or credit note in hijos_; the next sale's ends them
-    quint32 folio = 0;      // the number, or where its text starts in folios_
-    quint8 largo = 0, banderas = 0;
-  };
-  struct Hijo {
-    qint32 id = 0;
-    quint32 venta = 0; // its sale's place in ventas_
-    quint32 folio = 0;
-    quint8 largo = 0, banderas = 0;
-  };
+  void Marcar(quint32 c, bool abierto) {
+    if (Nivel(c) == 0) clientes_[Indice(c)].abierto = abierto;
+    if (Nivel(c) != 1) return;
+    quint8& b = ventas_[Indice(c)].banderas;
+    b = abierto ? (b | kAbierto) : (b & static_cast<quint8>(~kAbierto));
+  }
 
   void Describir(const Nodo& n, quint32* folio, quint8* largo, quint8* banderas) {
     *banderas = (Activo(n) ? kActivo : 0) | (n.pendiente ? kPendiente : 0) |
@@ -347,34 +460,19 @@ private:
     return std::prev(t)->second;
   }
 
-  // Level in the top byte, the place in its array below, stirred: the views keep their open nodes
-  // in hashes of the index, which take its id as it is, and ids in sequence crowd them.
-  static constexpr quint64 kMezcla = 0x9e3779b97f4a7c15ull;
-  static constexpr quint64 Inverso(quint64 c) {
-    quint64 x = c;
-    for (int k = 0; k < 6; ++k) x *= 2 - c * x;
-    return x;
-  }
-  static constexpr quint64 Revolver(quint64 x) {
-    x ^= x >> 32;
-    return x * kMezcla;
-  }
-  static constexpr quint64 Desenredar(quint64 y) {
-    const quint64 x = y * Inverso(kMezcla);
-    return x ^ (x >> 32);
-  }
-  static quintptr Codigo(int nivel, quint32 i) { return Revolver((static_cast<quint64>(nivel) << 56) | i); }
-  static int Nivel(const QModelIndex& m) { return static_cast<int>(Desenredar(m.internalId()) >> 56); }
-  static quint32 Indice(const QModelIndex& m) { return static_cast<quint32>(Desenredar(m.internalId()) & 0xffffffffu); }
+  // A row's node: its level in the top two bits, its place in its array below.
+  static quint32 Codigo(int nivel, quint32 i) { return (static_cast<quint32>(nivel) << 30) | i; }
+  static int Nivel(quint32 c) { return static_cast<int>(c >> 30); }
+  static quint32 Indice(quint32 c) { return c & 0x3fffffffu; }
 
   // What the text, key and picture are worked out from.
-  Nodo Esencia(const QModelIndex& m) const {
+  Nodo Esencia(quint32 c) const {
     static const QString activo = QStringLiteral("ACTIVO"), factura = QStringLiteral("FACTURA"),
                          nota = QStringLiteral("NOTA DE VENTA");
     Nodo n;
-    const quint32 i = Indice(m);
+    const quint32 i = Indice(c);
     quint8 banderas = 0;
-    switch (Nivel(m)) {
+    switch (Nivel(c)) {
     case 0:
       n.tipo = Tipo::Cliente;
       n.id = clientes_[i].id;
@@ -410,14 +508,147 @@ private:
   // Where each read customer's sales start in ventas_, with its row, by place.
   std::vector<std::pair<quint32, quint32>> tramos_;
   std::string folios_;
+  std::vector<quint32> filas_;
   qint32 idTodos_ = 0;
 };
 
+namespace {
+
+// Draws a row as the tree does: indented by its level, the node's mark, then picture and text.
+class DelegadoDeArbol : public QStyledItemDelegate {
+public:
+  explicit DelegadoDeArbol(ArbolDeComprobantes* arbol) : QStyledItemDelegate(arbol), arbol_(arbol) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& opcion, const QModelIndex& nodo) const override {
+    const int marca = nodo.data(frmClientesFacturasRecibos::kRolMarca).toInt();
+    const int sangria = arbol_->Sangria();
+    const QRect rama(opcion.rect.x() + nodo.data(frmClientesFacturasRecibos::kRolNivel).toInt() * sangria,
+                     opcion.rect.y(), sangria, opcion.rect.height());
+    if (marca) {
+      QStyleOption o;
+      o.initFrom(arbol_);
+      o.rect = rama;
+      o.state = QStyle::State_Item | QStyle::State_Children | (marca == 2 ? QStyle::State_Open : QStyle::State_None) |
+                (opcion.state & QStyle::State_Enabled);
+      arbol_->style()->drawPrimitive(QStyle::PE_IndicatorBranch, &o, p, arbol_);
+    }
+    QStyleOptionViewItem resto = opcion;
+    resto.rect.setLeft(rama.right() + 1);
+    QStyledItemDelegate::paint(p, resto, nodo);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& nodo) const override {
+    const QSize s = QStyledItemDelegate::sizeHint(opcion, nodo);
+    return {s.width() + (nodo.data(frmClientesFacturasRecibos::kRolNivel).toInt() + 1) * arbol_->Sangria(), s.height()};
+  }
+
+private:
+  ArbolDeComprobantes* arbol_;
+};
+
+} // namespace
+
+ArbolDeComprobantes::ArbolDeComprobantes(ModeloDeBitacora* modelo, QWidget* padre)
+    : QListView(padre), modelo_(modelo), sangria_(style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, this)) {
+  setModel(modelo);
+  setItemDelegate(new DelegadoDeArbol(this));
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setUniformItemSizes(true); // every row as high as the first: millions scroll without measuring each
+  setIconSize(QSize(16, 16));
+}
+
+bool ArbolDeComprobantes::Abierto(const QModelIndex& nodo) const {
+  return nodo.isValid() && modelo_->Abierto(nodo.row());
+}
+
+void ArbolDeComprobantes::GuardarActual(int desde, int hasta, int fila) {
+  const QModelIndex actual = currentIndex();
+  if (!actual.isValid() || actual.row() < desde || actual.row() >= hasta) return;
+  {
+    const QSignalBlocker quieto(selectionModel());
+    selectionModel()->setCurrentIndex(modelo_->index(fila), QItemSelectionModel::ClearAndSelect);
+  }
+  viewport()->update();
+}
+
+void ArbolDeComprobantes::Abrir(const QModelIndex& nodo) {
+  if (nodo.isValid()) modelo_->Abrir(nodo.row());
+}
+
+void ArbolDeComprobantes::Cerrar(const QModelIndex& nodo) {
+  if (!nodo.isValid() || !modelo_->Abierto(nodo.row())) return;
+  GuardarActual(nodo.row() + 1, modelo_->FinDe(nodo.row()), nodo.row());
+  modelo_->Cerrar(nodo.row());
+}
+
+void ArbolDeComprobantes::AbrirDebajo(const QModelIndex& nodo) {
+  if (!nodo.isValid()) return;
+  GuardarActual(nodo.row() + 1, modelo_->FinDe(nodo.row()), nodo.row());
+  modelo_->AbrirDebajo(nodo.row());
+}
+
+void ArbolDeComprobantes::Alternar(const QModelIndex& nodo) {
+  if (Abierto(nodo)) Cerrar(nodo);
+  else Abrir(nodo);
+}
+
+QRect ArbolDeComprobantes::Marca(const QModelIndex& nodo) const {
+  if (!nodo.isValid() || !nodo.data(frmClientesFacturasRecibos::kRolMarca).toInt()) return {};
+  const QRect r = visualRect(nodo);
+  return {r.x() + nodo.data(frmClientesFacturasRecibos::kRolNivel).toInt() * sangria_, r.y(), sangria_, r.height()};
+}
+
+void ArbolDeComprobantes::mousePressEvent(QMouseEvent* evento) {
+  // A click on the mark opens or closes the node and leaves the current node where it was.
+  const QModelIndex nodo = indexAt(evento->position().toPoint());
+  if (evento->button() == Qt::LeftButton && Marca(nodo).contains(evento->position().toPoint())) {
+    Alternar(nodo);
+    return;
+  }
+  QListView::mousePressEvent(evento);
+}
+
+void ArbolDeComprobantes::mouseDoubleClickEvent(QMouseEvent* evento) {
+  const QModelIndex nodo = indexAt(evento->position().toPoint());
+  if (evento->button() == Qt::LeftButton && Marca(nodo).contains(evento->position().toPoint())) {
+    Alternar(nodo); // a second quick click on the mark
+    return;
+  }
+  QListView::mouseDoubleClickEvent(evento);
+  if (evento->button() == Qt::LeftButton && nodo.isValid()) Alternar(nodo);
+}
+
+void ArbolDeComprobantes::keyPressEvent(QKeyEvent* evento) {
+  const QModelIndex nodo = currentIndex();
+  if (nodo.isValid()) {
+    const int marca = nodo.data(frmClientesFacturasRecibos::kRolMarca).toInt();
+    const auto Ir = [this](int fila) {
+      if (fila >= 0) selectionModel()->setCurrentIndex(modelo_->index(fila), QItemSelectionModel::ClearAndSelect);
+    };
+    switch (evento->key()) {
+    case Qt::Key_Right:
+      // A closed node opens; an open one hands the focus to its first document.
+      if (marca == 1) Abrir(nodo);
+      else if (marca == 2) Ir(nodo.row() + 1);
+      return;
+    case Qt::Key_Left:
+      if (marca == 2) Cerrar(nodo);
+      else Ir(modelo_->FilaDelPadre(nodo.row()));
+      return;
+    case Qt::Key_Plus: Abrir(nodo); return;
+    case Qt::Key_Minus: Cerrar(nodo); return;
+    case Qt::Key_Asterisk: AbrirDebajo(nodo); return;
+    default: break;
+    }
+  }
+  QListView::keyPressEvent(evento);
+}
 
 frmClientesFacturasRecibos::frmClientesFacturasRecibos(QWidget* padre)
     : QWidget(padre),
       modelo_(nullptr),
-      TreeView1(new QTreeView(this)),
+      TreeView1(nullptr),
       txtNodoActual(new QLineEdit(this)),
       cmdVerComprobante(Boton(this, "cmdVerComprobante", QStringLiteral("Comprobante"))),
       cmdVerXML(Boton(this, "cmdVerXML", QStringLiteral("Ver XML"))),
@@ -433,7 +664,6 @@ frmClientesFacturasRecibos::frmClientesFacturasRecibos(QWidget* padre)
   setObjectName(QStringLiteral("frmClientesFacturasRecibos"));
   setWindowTitle(QStringLiteral("Bitácora de comprobantes emitidos"));
   resize(Twips(10020), Twips(7305));
-  TreeView1->setObjectName(QStringLiteral("TreeView1"));
   txtNodoActual->setObjectName(QStringLiteral("txtNodoActual"));
   SoloLectura(txtNodoActual);
 
@@ -447,12 +677,8 @@ frmClientesFacturasRecibos::frmClientesFacturasRecibos(QWidget* padre)
                 {QStringLiteral("factura"), Hoja(kFactura, false)}};
 
   modelo_ = new ModeloDeBitacora(ImageList1, this);
-  TreeView1->setModel(modelo_);
-  TreeView1->setHeaderHidden(true);
-  TreeView1->setRootIsDecorated(true);
-  TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  TreeView1->setUniformRowHeights(true); // thousands of rows scroll without measuring each
-  TreeView1->setIconSize(QSize(16, 16));
+  TreeView1 = new ArbolDeComprobantes(modelo_, this);
+  TreeView1->setObjectName(QStringLiteral("TreeView1"));
 
   auto* todo = new QHBoxLayout(this);
   todo->addWidget(TreeView1, 1);
@@ -498,10 +724,7 @@ frmClientesFacturasRecibos::frmClientesFacturasRecibos(QWidget* padre)
   derecha->addStretch();
   derecha->addWidget(cmdSalir, 0, Qt::AlignRight);
 
-  connect(TreeView1, &QTreeView::expanded, this, [this](const QModelIndex& nodo) {
-    if (modelo_->canFetchMore(nodo)) modelo_->fetchMore(nodo);
-  });
-  connect(TreeView1, &QTreeView::clicked, this, [this](const QModelIndex& nodo) { Seleccionar(nodo); });
+  connect(TreeView1, &QAbstractItemView::clicked, this, [this](const QModelIndex& nodo) { Seleccionar(nodo); });
   connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& nodo) { Seleccionar(nodo); });
   connect(cmdVerComprobante, &QPushButton::clicked, this, [this] { VerComprobante(); });
@@ -534,11 +757,10 @@ void frmClientesFacturasRecibos::CargarArbol() {
 }
 
 void frmClientesFacturasRecibos::ExpandirTodo() {
-  modelo_->CargarDocumentos(-1);
-  TreeView1->expandAll();
+  modelo_->AbrirDebajo(-1);
 }
 
-void frmClientesFacturasRecibos::ContraerTodo() { TreeView1->collapseAll(); }
+void frmClientesFacturasRecibos::ContraerTodo() { modelo_->CerrarTodo(); }
 
 void frmClientesFacturasRecibos::Seleccionar(const QModelIndex& nodo) {
   if (!nodo.isValid()) return;

@@ -2,21 +2,55 @@
 #include "collections/BitacoraDeComprobantes.h"
 
 #include <QIcon>
+#include <QListView>
 #include <QWidget>
 #include <map>
 
 class QLineEdit;
 class QModelIndex;
 class QPushButton;
-class QTreeView;
 class ModeloDeBitacora;
+
+// The documents tree's view: one row per node shown, indented by its level, with the mark that
+// opens or closes a node with documents under it (a click on the mark, a double click on the node,
+// the keys Right and Left, + and -, and * for the node with everything under it). Only the rows
+// shown are laid out, so every node of years of documents opens without the view keeping a record
+// for each open one.
+class ArbolDeComprobantes : public QListView {
+  Q_OBJECT
+public:
+  explicit ArbolDeComprobantes(ModeloDeBitacora* modelo, QWidget* padre = nullptr);
+
+  bool Abierto(const QModelIndex& nodo) const;
+  void Abrir(const QModelIndex& nodo);
+  void Cerrar(const QModelIndex& nodo);
+  // The node and every node under it open.
+  void AbrirDebajo(const QModelIndex& nodo);
+  // Where the node's open or close mark is drawn (empty for a node without one).
+  QRect Marca(const QModelIndex& nodo) const;
+  int Sangria() const { return sangria_; }
+
+protected:
+  void mousePressEvent(QMouseEvent* evento) override;
+  void mouseDoubleClickEvent(QMouseEvent* evento) override;
+  void keyPressEvent(QKeyEvent* evento) override;
+
+private:
+  void Alternar(const QModelIndex& nodo);
+  // The current node kept out of the rows about to go: its shown ancestor takes its place
+  // quietly, as a tree moves its selection when a node above it closes.
+  void GuardarActual(int desde, int hasta, int fila);
+
+  ModeloDeBitacora* modelo_;
+  int sangria_;
+};
 
 // The documents issued to one customer (Id_Cliente) or to all (below 1) as a tree: customers,
 // their sales, each sale's receipts and credit notes, with a picture for the kind and status.
 // Opens the selected document in its own window or its stored XML in the XML viewer. Built for
 // years of data: the tree sits on a model of compact nodes (kind, Id, folio, flags) whose texts and
-// pictures are worked out when shown; a customer's documents are read when its node is first
-// expanded.
+// pictures are worked out when shown, and lists the rows shown; a customer's documents are read
+// when its node is first opened.
 class frmClientesFacturasRecibos : public QWidget {
   Q_OBJECT
 public:
@@ -26,6 +60,11 @@ public:
   static constexpr int kRolImagen = Qt::UserRole + 1;
   static constexpr int kRolTipo = Qt::UserRole + 2;
   static constexpr int kRolId = Qt::UserRole + 3;
+  // The node's level (0 customer, 1 sale, 2 receipt or credit note), its mark (0 none, 1 closed,
+  // 2 open) and the number of nodes under it read so far (none for a customer not read yet).
+  static constexpr int kRolNivel = Qt::UserRole + 6;
+  static constexpr int kRolMarca = Qt::UserRole + 7;
+  static constexpr int kRolHijos = Qt::UserRole + 8;
 
   explicit frmClientesFacturasRecibos(QWidget* padre = nullptr);
 
@@ -56,7 +95,7 @@ private:
   QString comprobante_;
 
   ModeloDeBitacora* modelo_;
-  QTreeView* TreeView1;
+  ArbolDeComprobantes* TreeView1;
   QLineEdit* txtNodoActual;
   QPushButton *cmdVerComprobante, *cmdVerXML, *cmdClienteConceptosVendidos, *cmdClienteIngresos, *cmdClienteCxC,
       *cmdExpandAll, *cmdCollapseAll, *cmdSalir;

@@ -96,21 +96,26 @@ int Pagina(const QString& consulta, Parametros p = {}) {
 }
 
 // The tree: of every customer (`cliente` 0) or of one, with the first customer open (`abrir` 1)
-// or every node open by "Expandir Nodos" (2); gives the nodes.
-int Arbol(qint32 cliente, int abrir) {
-  frmClientesFacturasRecibos w;
+// or every node open by "Expandir Nodos" (2); `ms` is the time until it is painted. Gives the
+// nodes read (counted after the time is taken).
+int Arbol(qint32 cliente, int abrir, const QElapsedTimer& t, double* ms) {
+  using F = frmClientesFacturasRecibos;
+  F w;
   w.setId_Cliente(cliente);
   w.show();
-  auto* t = w.findChild<QTreeView*>(QStringLiteral("TreeView1"));
-  const QAbstractItemModel* m = t->model();
-  if (abrir == 1 && m->rowCount()) t->expand(m->index(0, 0));
+  auto* arbol = w.findChild<ArbolDeComprobantes*>(QStringLiteral("TreeView1"));
+  const QAbstractItemModel* m = arbol->model();
+  if (abrir == 1 && m->rowCount()) arbol->Abrir(m->index(0, 0));
   if (abrir == 2) w.findChild<QPushButton*>(QStringLiteral("cmdExpandAll"))->click();
   (void)w.grab();
-  int nodos = m->rowCount();
+  *ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+  // Each customer, the sales under it and their documents.
+  int nodos = 0;
   for (int k = 0; k < m->rowCount(); ++k) {
-    const QModelIndex c = m->index(k, 0);
-    nodos += m->rowCount(c);
-    for (int v = 0; v < m->rowCount(c); ++v) nodos += m->rowCount(m->index(v, 0, c));
+    const QModelIndex i = m->index(k, 0);
+    const int nivel = i.data(F::kRolNivel).toInt();
+    if (nivel == 0) ++nodos;
+    if (nivel < 2) nodos += i.data(F::kRolHijos).toInt();
   }
   return nodos;
 }
@@ -236,17 +241,17 @@ int Hijo(const QString& que, const QString& base) {
     Todo(QStringLiteral("SELECT Moneda, sum(Total), sum(Pagado), sum(Total_NC), sum(Saldo - Total_NC) ") + donde +
          QStringLiteral(" AND Status = 'ACTIVO' GROUP BY Moneda"));
   } else if (que == u"arbol") {
-    filas = Arbol(0, 0);
+    filas = Arbol(0, 0, t, &ms);
   } else if (que == u"arbol-ref") {
     filas = Todo(QStringLiteral("SELECT Clientes.Id, Clientes.Cliente FROM Clientes WHERE Clientes.Id IN "
                                 "(SELECT Id_Cliente FROM Ventas) ORDER BY Clientes.Id"))
                 .Filas();
   } else if (que == u"arbol1") {
-    filas = Arbol(1, 1);
+    filas = Arbol(1, 1, t, &ms);
   } else if (que == u"arbol1-ref") {
     filas = DocumentosBare(1) + 1;
   } else if (que == u"expandir") {
-    filas = Arbol(0, 2);
+    filas = Arbol(0, 2, t, &ms);
   } else if (que == u"expandir-ref") {
     filas = DocumentosBare(0);
   } else if (que == u"pdf") {

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,9 +34,16 @@ double MedianaMs(const std::function<void()>& f) {
   return t[t.size() / 2];
 }
 
-int Nodos(const QAbstractItemModel* m, const QModelIndex& i) {
-  int n = 1;
-  for (int k = 0; k < m->rowCount(i); ++k) n += Nodos(m, m->index(k, 0, i));
+// The nodes read, from the rows shown: each customer, the sales under it and their documents.
+int Nodos(const QAbstractItemModel* m) {
+  using F = frmClientesFacturasRecibos;
+  int n = 0;
+  for (int k = 0; k < m->rowCount(); ++k) {
+    const QModelIndex i = m->index(k, 0);
+    const int nivel = i.data(F::kRolNivel).toInt();
+    if (nivel == 0) ++n;
+    if (nivel < 2) n += i.data(F::kRolHijos).toInt();
+  }
   return n;
 }
 
@@ -73,14 +79,13 @@ int main(int argc, char** argv) {
     frmClientesFacturasRecibos w;
     w.setId_Cliente(cliente);
     w.show();
-    auto* t = w.findChild<QTreeView*>(QStringLiteral("TreeView1"));
+    auto* t = w.findChild<ArbolDeComprobantes*>(QStringLiteral("TreeView1"));
     const QAbstractItemModel* m = t->model();
-    if (abrir == 1 && m->rowCount()) t->expand(m->index(0, 0));
+    if (abrir == 1 && m->rowCount()) t->Abrir(m->index(0, 0));
     if (abrir == 2) w.findChild<QPushButton*>(QStringLiteral("cmdExpandAll"))->click();
     w.repaint();
     QApplication::processEvents();
-    *nodos = 0;
-    for (int k = 0; k < m->rowCount(); ++k) *nodos += Nodos(m, m->index(k, 0));
+    *nodos = Nodos(m);
   };
   int nodosCerrado = 0, nodosAbierto = 0, raices = 0;
   const double cerrado = MedianaMs([&] { Arbol(1, 0, &nodosCerrado); });

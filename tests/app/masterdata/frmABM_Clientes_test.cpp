@@ -5,6 +5,7 @@
 #include "core/Config.h"
 #include "core/Usuarios.h"
 #include "core/gui/Grilla.h"
+#include "collections/gui/frmClientesFacturasRecibos.h"
 #include "core/gui/frmMain.h"
 #include "masterdata/Clientes.h"
 #include "masterdata/gui/frmABM_Clientes.h"
@@ -12,7 +13,6 @@
 #include <QDateEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTreeView>
 #include <QTreeWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -138,13 +138,13 @@ TEST_F(frmABM_ClientesTest, TheTreeOpensOnTheCustomerShown) {
   QApplication::processEvents();
   QWidget* arbol = principal.Area()->activeSubWindow()->widget();
   ASSERT_EQ(arbol->objectName(), QStringLiteral("frmClientesFacturasRecibos"));
-  auto* t = Control<QTreeView>(*arbol, QStringLiteral("TreeView1"));
+  auto* t = Control<ArbolDeComprobantes>(*arbol, QStringLiteral("TreeView1"));
   const QAbstractItemModel* m = t->model();
   ASSERT_EQ(m->rowCount(), 1);
   EXPECT_EQ(m->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("CLIENTE%1").arg(b));
-  t->expand(m->index(0, 0));
-  ASSERT_EQ(m->rowCount(m->index(0, 0)), 1);
-  EXPECT_EQ(m->index(0, 0, m->index(0, 0)).data().toString(), QStringLiteral("FACTURA 13"));
+  t->Abrir(m->index(0, 0));
+  ASSERT_EQ(m->rowCount(), 2) << "the customer's one sale under it";
+  EXPECT_EQ(m->index(1, 0).data().toString(), QStringLiteral("FACTURA 13"));
 
   principal.Area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(clientes->parentWidget()));
   Pulsar(*clientes, 6);

@@ -25,7 +25,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 namespace {
@@ -46,22 +47,27 @@ INSERT INTO Notas_de_Creditos (Id, Id_Venta, Fecha, Serie, Folio, Total, Status)
   (4, 5, '2026-11-28 00:00:00', 'NC', 9, 10000, 'CANCELADO');
 )";
 
-// Every node of the tree, one line each: indentation by level, key, text between brackets, picture.
-QString Arbol(const QTreeView& t) {
+// Every node shown, one line each: indentation by level, key, text between brackets, picture.
+QString Arbol(const ArbolDeComprobantes& t) {
   QStringList lineas;
   const QAbstractItemModel* m = t.model();
-  std::function<void(const QModelIndex&, int)> ver = [&](const QModelIndex& i, int nivel) {
-    lineas << QString(nivel * 2, u' ') + i.data(F::kRolClave).toString() + u'[' + i.data().toString() + u']' +
-                  i.data(F::kRolImagen).toString();
-    for (int k = 0; k < m->rowCount(i); ++k) ver(m->index(k, 0, i), nivel + 1);
-  };
-  for (int k = 0; k < m->rowCount(); ++k) ver(m->index(k, 0), 0);
+  for (int k = 0; k < m->rowCount(); ++k) {
+    const QModelIndex i = m->index(k, 0);
+    lineas << QString(i.data(F::kRolNivel).toInt() * 2, u' ') + i.data(F::kRolClave).toString() + u'[' +
+                  i.data().toString() + u']' + i.data(F::kRolImagen).toString();
+  }
   return lineas.join(u'\n');
 }
 
 // The customer node at `fila` of the tree's first level.
-QModelIndex Raiz(const QTreeView* t, int fila) { return t->model()->index(fila, 0); }
-int Hijos(const QTreeView* t, const QModelIndex& i) { return t->model()->rowCount(i); }
+QModelIndex Raiz(const ArbolDeComprobantes* t, int fila) {
+  const QAbstractItemModel* m = t->model();
+  for (int k = 0; k < m->rowCount(); ++k)
+    if (m->index(k, 0).data(F::kRolNivel).toInt() == 0 && fila-- == 0) return m->index(k, 0);
+  return {};
+}
+// The nodes under it read so far.
+int Hijos(const ArbolDeComprobantes*, const QModelIndex& i) { return i.data(F::kRolHijos).toInt(); }
 
 // Worked from the fixture: customers by Id (the two "ACME" apart), sales by Id, under each sale its
 // receipts, then its credit notes; customer 5 has no sales and is not there.
@@ -136,17 +142,14 @@ protected:
       if (auto* f = qobject_cast<F*>(s->widget()); f && s->isVisible()) return f;
     return nullptr;
   }
-  static QTreeView* Arbol1(F* f) { return Control<QTreeView>(*f, QStringLiteral("TreeView1")); }
+  static ArbolDeComprobantes* Arbol1(F* f) { return Control<ArbolDeComprobantes>(*f, QStringLiteral("TreeView1")); }
+  // The node shown with the key.
   static QModelIndex Nodo(F* f, const QString& clave) {
-    QModelIndex r;
     const QAbstractItemModel* m = Arbol1(f)->model();
-    std::function<void(const QModelIndex&)> buscar = [&](const QModelIndex& i) {
-      if (i.data(F::kRolClave).toString() == clave) r = i;
-      for (int k = 0; k < m->rowCount(i) && !r.isValid(); ++k) buscar(m->index(k, 0, i));
-    };
-    for (int k = 0; k < m->rowCount() && !r.isValid(); ++k) buscar(m->index(k, 0));
-    EXPECT_TRUE(r.isValid()) << "no node " << clave.toStdString();
-    return r;
+    for (int k = 0; k < m->rowCount(); ++k)
+      if (m->index(k, 0).data(F::kRolClave).toString() == clave) return m->index(k, 0);
+    ADD_FAILURE() << "no node " << clave.toStdString();
+    return {};
   }
   // Clicks the node as a user does (it becomes the current one).
   static void Elegir(F* f, const QString& clave) {
@@ -197,35 +200,40 @@ TEST_F(frmClientesFacturasRecibosTest, ElMenuMuestraATodosLosClientesYCadaClient
   ASSERT_EQ(Abiertas(), QStringList{QStringLiteral("frmClientesFacturasRecibos")});
   F* f = Bitacora();
   EXPECT_EQ(f->windowTitle(), QStringLiteral("Bitácora de comprobantes emitidos"));
-  QTreeView* t = Arbol1(f);
+  ArbolDeComprobantes* t = Arbol1(f);
   // Only the customers before anything is expanded: each shows it can be opened.
   EXPECT_EQ(Arbol(*t), QStringLiteral("CLIENTE1[ACME]cliente\nCLIENTE2[ACME]cliente\nCLIENTE3[BETA]cliente\n"
                                       "CLIENTE4[ZETA]cliente"));
-  for (int k = 0; k < t->model()->rowCount(); ++k) EXPECT_TRUE(t->model()->hasChildren(Raiz(t, k)));
+  for (int k = 0; k < t->model()->rowCount(); ++k) EXPECT_EQ(Raiz(t, k).data(F::kRolMarca).toInt(), 1);
 
   // Expanding one customer reads that customer's documents alone.
-  t->expand(Raiz(t, 1));
-  EXPECT_TRUE(t->isExpanded(Raiz(t, 1)));
+  t->Abrir(Raiz(t, 1));
+  EXPECT_TRUE(t->Abierto(Raiz(t, 1)));
   EXPECT_EQ(Hijos(t, Raiz(t, 1)), 2);
   EXPECT_EQ(Hijos(t, Raiz(t, 0)), 0);
   EXPECT_EQ(Hijos(t, Nodo(f, QStringLiteral("FACTURA5"))), 3);
+  EXPECT_EQ(Arbol(*t), QStringLiteral("CLIENTE1[ACME]cliente\nCLIENTE2[ACME]cliente\n  FACTURA4[FACTURA 3]factura\n"
+                                      "  FACTURA5[FACTURA 4]factura_cancel\nCLIENTE3[BETA]cliente\nCLIENTE4[ZETA]cliente"));
 
   Btn(f, "cmdExpandAll")->click();
   EXPECT_EQ(Arbol(*t), QString::fromUtf8(kTodo));
   Elegir(f, QStringLiteral("RECIBO_6"));
   Capturar(QStringLiteral("frmClientesFacturasRecibos"));
-  int expandidos = 0, nodos = 0;
-  std::function<void(const QModelIndex&)> contar = [&](const QModelIndex& i) {
-    ++nodos;
-    if (Hijos(t, i) && t->isExpanded(i)) ++expandidos;
-    for (int k = 0; k < Hijos(t, i); ++k) contar(t->model()->index(k, 0, i));
-  };
-  for (int k = 0; k < t->model()->rowCount(); ++k) contar(Raiz(t, k));
-  EXPECT_EQ(nodos, 24);
+  int expandidos = 0, marcas = 0;
+  for (int k = 0; k < t->model()->rowCount(); ++k) {
+    const QModelIndex i = t->model()->index(k, 0);
+    if (Hijos(t, i) && t->Abierto(i)) ++expandidos;
+    if (i.data(F::kRolMarca).toInt()) ++marcas;
+  }
+  EXPECT_EQ(t->model()->rowCount(), 24);
   EXPECT_EQ(expandidos, 11) << "every node with children is open";
+  EXPECT_EQ(marcas, 11) << "a mark only where something is under the node";
   Btn(f, "cmdCollapseAll")->click();
-  for (int k = 0; k < t->model()->rowCount(); ++k) EXPECT_FALSE(t->isExpanded(Raiz(t, k)));
-  EXPECT_FALSE(t->isExpanded(Nodo(f, QStringLiteral("FACTURA5"))));
+  EXPECT_EQ(t->model()->rowCount(), 4);
+  for (int k = 0; k < t->model()->rowCount(); ++k) EXPECT_FALSE(t->Abierto(Raiz(t, k)));
+  t->Abrir(Raiz(t, 1));
+  EXPECT_FALSE(t->Abierto(Nodo(f, QStringLiteral("FACTURA5"))));
+  EXPECT_EQ(Nodo(f, QStringLiteral("FACTURA5")).data(F::kRolMarca).toInt(), 1);
 
   // A document changed while the tree is open shows only in a new tree: the toolbar button builds
   // one, for every customer again.
@@ -239,7 +247,7 @@ TEST_F(frmClientesFacturasRecibosTest, ElMenuMuestraATodosLosClientesYCadaClient
   f = Bitacora();
   Btn(f, "cmdExpandAll")->click();
   EXPECT_EQ(Nodo(f, QStringLiteral("RECIBO_5")).data(F::kRolImagen).toString(), QStringLiteral("recibo_cancel"));
-  EXPECT_EQ(Arbol1(f)->model()->rowCount(), 4);
+  EXPECT_EQ(Arbol1(f)->model()->rowCount(), 24);
 }
 
 TEST_F(frmClientesFacturasRecibosTest, ElBotonBitacoraDelClienteAbreElArbolDeEseClientePorSuId) {
@@ -438,6 +446,114 @@ TEST_F(frmClientesFacturasRecibosTest, LaCancelacionDeUnReciboCierraElArbol) {
   EXPECT_FALSE(arbolDuranteLaCancelacion);
   EXPECT_TRUE(Abiertas().isEmpty());
   EXPECT_EQ(dialogos->Textos().first(), QStringLiteral("¿Confirma cancelar el comprobante actual?"));
+}
+
+} // namespace
+
+namespace {
+
+void Raton(QWidget* w, QEvent::Type tipo, const QPoint& p) {
+  QMouseEvent e(tipo, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
+                tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+void Clic(ArbolDeComprobantes* t, const QPoint& p) {
+  Raton(t->viewport(), QEvent::MouseButtonPress, p);
+  Raton(t->viewport(), QEvent::MouseButtonRelease, p);
+  QApplication::processEvents();
+}
+void DobleClic(ArbolDeComprobantes* t, const QPoint& p) {
+  Clic(t, p);
+  Raton(t->viewport(), QEvent::MouseButtonDblClick, p);
+  Raton(t->viewport(), QEvent::MouseButtonRelease, p);
+  QApplication::processEvents();
+}
+void Tecla(ArbolDeComprobantes* t, int tecla) {
+  QKeyEvent e(QEvent::KeyPress, tecla, Qt::NoModifier);
+  QApplication::sendEvent(t, &e);
+  QApplication::processEvents();
+}
+
+// After "Expandir Nodos" single nodes still open and close by hand, as in any tree: a click on a
+// node's mark, a double click on the node, the keys Right, Left, + and -; a node going out of
+// sight hands its place as the current node to the node closed, and "Contraer Nodos" keeps the
+// customer above the current node current.
+TEST_F(frmClientesFacturasRecibosTest, TrasExpandirNodosCadaNodoSeAbreYSeCierraAMano) {
+  Principal().Elegir(M::Cuentas);
+  F* f = Bitacora();
+  ASSERT_NE(f, nullptr);
+  ArbolDeComprobantes* t = Arbol1(f);
+  auto* nodoActual = Control<QLineEdit>(*f, QStringLiteral("txtNodoActual"));
+  Btn(f, "cmdExpandAll")->click();
+  QApplication::processEvents();
+  ASSERT_EQ(Arbol(*t), QString::fromUtf8(kTodo));
+  const auto Actual = [t] { return t->currentIndex().data(F::kRolClave).toString(); };
+
+  Elegir(f, QStringLiteral("RECIBO_6"));
+  // The mark of sale 5 closes it: its three documents go, the sale becomes the current node and
+  // the box keeps the node clicked last.
+  const QRect marca = t->Marca(Nodo(f, QStringLiteral("FACTURA5")));
+  ASSERT_FALSE(marca.isEmpty());
+  EXPECT_TRUE(t->Marca(Nodo(f, QStringLiteral("FACTURA9"))).isEmpty()) << "a sale with nothing under it";
+  Clic(t, marca.center());
+  EXPECT_EQ(t->model()->rowCount(), 21);
+  EXPECT_FALSE(t->Abierto(Nodo(f, QStringLiteral("FACTURA5"))));
+  EXPECT_EQ(Actual(), QStringLiteral("FACTURA5"));
+  EXPECT_EQ(nodoActual->text(), QStringLiteral(" RECIBO DE PAGO 8"));
+  // The mark again: the same rows as before.
+  Clic(t, t->Marca(Nodo(f, QStringLiteral("FACTURA5"))).center());
+  EXPECT_EQ(Arbol(*t), QString::fromUtf8(kTodo));
+  EXPECT_EQ(Actual(), QStringLiteral("FACTURA5"));
+
+  // A click on a node's text chooses it and leaves it open.
+  const QRect cliente3 = t->visualRect(Nodo(f, QStringLiteral("CLIENTE3")));
+  Clic(t, QPoint(t->Marca(Nodo(f, QStringLiteral("CLIENTE3"))).right() + 30, cliente3.center().y()));
+  EXPECT_EQ(Actual(), QStringLiteral("CLIENTE3"));
+  EXPECT_EQ(nodoActual->text(), QStringLiteral("BETA"));
+  EXPECT_TRUE(t->Abierto(Nodo(f, QStringLiteral("CLIENTE3"))));
+
+  // Keys: Left closes the open customer, Right opens it and then goes to its first sale.
+  Tecla(t, Qt::Key_Left);
+  EXPECT_EQ(t->model()->rowCount(), 20);
+  Tecla(t, Qt::Key_Right);
+  EXPECT_EQ(t->model()->rowCount(), 24);
+  EXPECT_EQ(Actual(), QStringLiteral("CLIENTE3"));
+  Tecla(t, Qt::Key_Right);
+  EXPECT_EQ(Actual(), QStringLiteral("FACTURA6"));
+  EXPECT_EQ(nodoActual->text(), QStringLiteral("FACTURA 5"));
+  Tecla(t, Qt::Key_Minus);
+  EXPECT_FALSE(t->Abierto(Nodo(f, QStringLiteral("FACTURA6"))));
+  EXPECT_EQ(t->model()->rowCount(), 23);
+  Tecla(t, Qt::Key_Plus);
+  EXPECT_EQ(t->model()->rowCount(), 24);
+  Tecla(t, Qt::Key_Left);
+  EXPECT_FALSE(t->Abierto(Nodo(f, QStringLiteral("FACTURA6"))));
+  Tecla(t, Qt::Key_Left);
+  EXPECT_EQ(Actual(), QStringLiteral("CLIENTE3")) << "a closed node's Left goes to the node above it";
+  // A double click on the sale's text opens it and another closes it; the row is as wide as the view.
+  const QRect venta6 = t->visualRect(Nodo(f, QStringLiteral("FACTURA6")));
+  EXPECT_GE(venta6.right(), t->viewport()->width() - 2);
+  const QPoint texto6(t->Marca(Nodo(f, QStringLiteral("FACTURA6"))).right() + 30, venta6.center().y());
+  DobleClic(t, texto6);
+  EXPECT_TRUE(t->Abierto(Nodo(f, QStringLiteral("FACTURA6"))));
+  EXPECT_EQ(Actual(), QStringLiteral("FACTURA6"));
+  DobleClic(t, texto6);
+  EXPECT_FALSE(t->Abierto(Nodo(f, QStringLiteral("FACTURA6"))));
+  Tecla(t, Qt::Key_Asterisk);
+  EXPECT_EQ(Arbol(*t), QString::fromUtf8(kTodo));
+
+  // "Contraer Nodos" with a document current: its customer takes its place; "Expandir Nodos" keeps it.
+  Elegir(f, QStringLiteral("N_CRED_4"));
+  Btn(f, "cmdCollapseAll")->click();
+  EXPECT_EQ(t->model()->rowCount(), 4);
+  EXPECT_EQ(Actual(), QStringLiteral("CLIENTE2"));
+  EXPECT_EQ(nodoActual->text(), QStringLiteral(" NOTA DE CRÉDITO 9"));
+  Btn(f, "cmdExpandAll")->click();
+  EXPECT_EQ(Actual(), QStringLiteral("CLIENTE2"));
+  EXPECT_EQ(t->model()->rowCount(), 24);
+  Elegir(f, QStringLiteral("RECIBO_3"));
+  Btn(f, "cmdExpandAll")->click();
+  EXPECT_EQ(Actual(), QStringLiteral("RECIBO_3"));
 }
 
 } // namespace
