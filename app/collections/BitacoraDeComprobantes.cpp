@@ -52,11 +52,14 @@ namespace {
 // Rows read per run of a group of documents.
 constexpr qint64 kTanda = 20000;
 
-// Every row of `sentencia` (its last condition "Id > ?", ordered by Id, with a LIMIT ?) in runs.
-void PorTandas(const QString& sentencia, const Parametros& p, Tipo tipo, const std::function<void(const Nodo&)>& cada) {
-  qint64 ultimo = 0;
+// Every row of `sentencia` in runs: its last condition is "Id > ?" (ordered by Id) or, `porPadre`,
+// "(parent, Id) > (?, ?)" (ordered by both), followed by a LIMIT ?.
+void PorTandas(const QString& sentencia, const Parametros& p, Tipo tipo, bool porPadre,
+               const std::function<void(const Nodo&)>& cada) {
+  qint64 ultimo = 0, ultimoPadre = 0;
   for (;;) {
     Parametros q = p;
+    if (porPadre) q.emplace_back(ultimoPadre);
     q.emplace_back(ultimo);
     q.emplace_back(kTanda);
     const Recordset r = GestorBD->RetornarDatos(sentencia, q);
@@ -64,6 +67,7 @@ void PorTandas(const QString& sentencia, const Parametros& p, Tipo tipo, const s
       const Nodo n{tipo, static_cast<qint32>(r.Campo(f, 0).Entero()), static_cast<qint32>(r.Campo(f, 1).Entero()),
                    r.Campo(f, 2).Texto(), r.Campo(f, 3).Texto(), r.Campo(f, 4).Texto(), r.Campo(f, 5).Entero() != 0};
       ultimo = n.id;
+      ultimoPadre = n.padre;
       cada(n);
     }
     if (r.Filas() < kTanda) return;
@@ -75,25 +79,25 @@ void PorTandas(const QString& sentencia, const Parametros& p, Tipo tipo, const s
 void RecorrerDocumentos(qint32 idCliente, const std::function<void(const Nodo&)>& cada) {
   Parametros p;
   const QString condicion = QLatin1String(kVentas) + DelCliente(idCliente, &p);
-  // One customer's sales come from the index that holds every column read (the sort of a run
-  // costs less than a table page per sale); every customer's, from the table in Id order.
-  const QString id = idCliente < 1 ? QStringLiteral("Ventas.Id") : QStringLiteral("+Ventas.Id");
+  // The sales come from the customers' index, which holds every column read: a customer's
+  // sales side by side, sorted by Id within it, cost a fraction of the table's pages.
   Conexion c(*GestorBD);
   PorTandas(QStringLiteral("SELECT Ventas.Id, Ventas.Id_Cliente, Ventas.Comprobante, Ventas.Folio, Ventas.Status, %2 FROM "
-                           "Ventas WHERE %1 AND %3 > ? ORDER BY %3 LIMIT ?")
-                .arg(condicion, Pendiente("'FACTURA'", "Ventas"), id),
-            p, Tipo::Venta, cada);
+                           "Ventas INDEXED BY Ventas_Cuenta WHERE %1 AND (Ventas.Id_Cliente, Ventas.Id) > (?, ?) "
+                           "ORDER BY Ventas.Id_Cliente, Ventas.Id LIMIT ?")
+                .arg(condicion, Pendiente("'FACTURA'", "Ventas")),
+            p, Tipo::Venta, true, cada);
   PorTandas(QStringLiteral("SELECT Recibos.Id, Recibos.Id_Factura, '', Recibos.Folio, Recibos.status, %2 FROM Recibos "
                            "INNER JOIN Ventas ON Ventas.Id = Recibos.Id_Factura WHERE %1 AND Recibos.Id > ? "
                            "ORDER BY Recibos.Id LIMIT ?")
                 .arg(condicion, Pendiente("'PAGO', 'PAGO_SUSTITUTO'", "Recibos")),
-            p, Tipo::Recibo, cada);
+            p, Tipo::Recibo, false, cada);
   PorTandas(QStringLiteral("SELECT Notas_de_Creditos.Id, Notas_de_Creditos.Id_Venta, '', Notas_de_Creditos.Folio, "
                            "Notas_de_Creditos.Status, %2 FROM Notas_de_Creditos INNER JOIN Ventas "
                            "ON Ventas.Id = Notas_de_Creditos.Id_Venta WHERE %1 AND Notas_de_Creditos.Id > ? "
                            "ORDER BY Notas_de_Creditos.Id LIMIT ?")
                 .arg(condicion, Pendiente("'NOTA_CREDITO'", "Notas_de_Creditos")),
-            p, Tipo::NotaDeCredito, cada);
+            p, Tipo::NotaDeCredito, false, cada);
 }
 
 std::vector<Nodo> Documentos(qint32 idCliente) {

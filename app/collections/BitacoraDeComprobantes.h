@@ -28,8 +28,9 @@ struct Nodo {
 // every customer, otherwise only that one (none when it has no sales).
 std::vector<Nodo> Clientes(qint32 idCliente);
 
-// Every sale of the customer (below 1: of every customer), then every receipt and every credit
-// note of those sales, each group by Id: three queries whatever the number of documents.
+// Every sale of the customer (below 1: of every customer) by customer and Id, then every receipt
+// and every credit note of those sales, each group by Id: three queries whatever the number of
+// documents.
 std::vector<Nodo> Documentos(qint32 idCliente);
 // The same documents in the same order, handed one by one: read a run of rows at a time, so
 // every document of years of sales never sits in memory at once.

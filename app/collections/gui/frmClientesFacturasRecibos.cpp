@@ -282,11 +282,42 @@ private:
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::unordered_map<qint32, int> filaDe;
     for (int f : pendientes) filaDe[clientes_[static_cast<size_t>(f)].id] = f;
-    // Sales arrive by Id (their customer's row kept meanwhile in primerHijo), receipts and credit
-    // notes after them: a document's sale is found by halving the sales read, and both groups are
-    // then placed by counting.
+    // Sales arrive by customer and Id (their customer's row kept meanwhile in primerHijo),
+    // receipts and credit notes after them: a document's sale is found by its Id, and both groups
+    // are then placed by counting.
     std::vector<Venta> ventas;
     std::vector<Hijo> hijos;
+    constexpr quint32 kNinguna = ~0u;
+    // The sales read, by Id: the Ids of years of sales are dense, so a table from the least Id to
+    // the greatest; sparse ones are halved in a list sorted by Id.
+    std::vector<quint32> porId;
+    qint64 menor = 0;
+    bool denso = false, indexado = false;
+    const auto Indexar = [&] {
+      indexado = true;
+      if (ventas.empty()) return;
+      qint64 mayor = ventas[0].id;
+      menor = mayor;
+      for (const Venta& v : ventas) menor = std::min<qint64>(menor, v.id), mayor = std::max<qint64>(mayor, v.id);
+      denso = static_cast<quint64>(mayor - menor) < 2 * ventas.size() + 1024;
+      if (denso) {
+        porId.assign(static_cast<size_t>(mayor - menor) + 1, kNinguna);
+        for (size_t k = 0; k < ventas.size(); ++k) porId[static_cast<size_t>(ventas[k].id - menor)] = static_cast<quint32>(k);
+        return;
+      }
+      porId.resize(ventas.size());
+      for (size_t k = 0; k < ventas.size(); ++k) porId[k] = static_cast<quint32>(k);
+      std::sort(porId.begin(), porId.end(), [&](quint32 a, quint32 b) { return ventas[a].id < ventas[b].id; });
+    };
+    const auto Buscar = [&](qint32 id) -> quint32 {
+      if (denso) {
+        const qint64 d = id - menor;
+        return d < 0 || static_cast<size_t>(d) >= porId.size() ? kNinguna : porId[static_cast<size_t>(d)];
+      }
+      const auto k = std::lower_bound(porId.begin(), porId.end(), id,
+                                      [&](quint32 a, qint32 v) { return ventas[a].id < v; });
+      return k == porId.end() || ventas[*k].id != id ? kNinguna : *k;
+    };
     RecorrerDocumentos(pendientes.size() == 1 ? clientes_[static_cast<size_t>(pendientes[0])].id : idTodos_,
                        [&](const Nodo& n) {
                          if (n.tipo == Tipo::Venta) {
@@ -299,16 +330,18 @@ private:
                            ventas.push_back(v);
                            return;
                          }
-                         const auto v = std::lower_bound(ventas.begin(), ventas.end(), n.padre,
-                                                         [](const Venta& d, qint32 id) { return d.id < id; });
-                         if (v == ventas.end() || v->id != n.padre) return;
+                         if (!indexado) Indexar();
+                         const quint32 venta = Buscar(n.padre);
+                         if (venta == kNinguna) return;
                          Hijo h;
                          h.id = n.id;
-                         h.venta = static_cast<quint32>(v - ventas.begin());
+                         h.venta = venta;
                          Describir(n, &h.folio, &h.largo, &h.banderas);
                          hijos.push_back(h);
                        });
-    // The sales grouped by customer, in Id order within each: lugar is each one's place.
+    std::vector<quint32>().swap(porId);
+    // The sales grouped by customer (as they came, whatever order the customers came in), in Id
+    // order within each: lugar is each one's place.
     std::vector<quint32> porCliente(clientes_.size() + 1, 0);
     for (const Venta& d : ventas) ++porCliente[d.primerHijo + 1];
     for (size_t k = 1; k < porCliente.size(); ++k) porCliente[k] += porCliente[k - 1];
