@@ -243,8 +243,10 @@ int Hijo(const QString& que, const QString& base) {
   } else if (que == u"arbol") {
     filas = Arbol(0, 0, t, &ms);
   } else if (que == u"arbol-ref") {
-    filas = Todo(QStringLiteral("SELECT Clientes.Id, Clientes.Cliente FROM Clientes WHERE Clientes.Id IN "
-                                "(SELECT Id_Cliente FROM Ventas) ORDER BY Clientes.Id"))
+    // The statement the tree runs: the customers with a sales note or an invoice.
+    filas = Todo(QStringLiteral("SELECT Clientes.Id, 0, Clientes.Cliente, '', '' FROM Clientes WHERE EXISTS (SELECT 1 "
+                                "FROM Ventas WHERE Ventas.Id_Cliente = Clientes.Id AND (Ventas.Comprobante = 'FACTURA' "
+                                "OR Ventas.Comprobante = 'NOTA DE VENTA')) ORDER BY Clientes.Id"))
                 .Filas();
   } else if (que == u"arbol1") {
     filas = Arbol(1, 1, t, &ms);
