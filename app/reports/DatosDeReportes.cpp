@@ -77,6 +77,10 @@ Recordset ConsultaDeReporte::Tramo(int desde, int cuantas) const {
   Parametros p = parametros;
   p.emplace_back(static_cast<qint64>(qMax(0, cuantas)));
   p.emplace_back(static_cast<qint64>(qMax(0, desde)));
+  if (!claves.isEmpty())
+    return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origenPorClaves + QStringLiteral(" (") + claves + u' ' + orden +
+                     QStringLiteral(" LIMIT ? OFFSET ?) ") + orden,
+                 p);
   return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origen + u' ' + orden + QStringLiteral(" LIMIT ? OFFSET ?"), p);
 }
 
@@ -85,6 +89,10 @@ Recordset ConsultaDeReporte::TramoSiguiente(const Valor& ultima, int desde, int 
   Parametros p = parametros;
   p.push_back(ultima);
   p.emplace_back(static_cast<qint64>(qMax(0, cuantas)));
+  if (!claves.isEmpty())
+    return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origenPorClaves + QStringLiteral(" (") + claves +
+                     QStringLiteral(" AND ") + clave + QStringLiteral(" > ? ") + orden + QStringLiteral(" LIMIT ?) ") + orden,
+                 p);
   return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origen + QStringLiteral(" AND ") + clave +
                    QStringLiteral(" > ? ") + orden + QStringLiteral(" LIMIT ?"),
                p);
@@ -126,6 +134,14 @@ ConsultaDeReporte ConsultaResumenDeVentas(const QDate& desde, const QDate& hasta
           origen, QStringLiteral("ORDER BY Ventas.Id"), p};
   c.clave = QStringLiteral("Ventas.Id");
   c.origenConteo = FiltroDeResumen(desde, hasta, comprobante, status).first;
+  // A range that leaves sales out: its runs by Id are read through the date index (the Ids of the
+  // range sorted, then their rows), as the sales in Id order would be read from the first one,
+  // those before the range too. A range of every sale is read in Id order straight away.
+  const auto fechas = FechasDeVentas();
+  if (fechas && (desde > fechas->first || hasta < fechas->second)) {
+    c.claves = QStringLiteral("SELECT Ventas.Id ") + c.origenConteo;
+    c.origenPorClaves = QStringLiteral("FROM Ventas WHERE Ventas.Id IN");
+  }
   return c;
 }
 

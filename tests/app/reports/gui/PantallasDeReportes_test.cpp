@@ -221,6 +221,16 @@ TEST_F(PantallasDeReportesTest, ElResumenCuentaLasMismasFilasQueLista) {
                                                             QString::fromUtf8(c.status));
     EXPECT_EQ(q.Filas(), c.filas);
     EXPECT_EQ(q.Todo().Filas(), c.filas);
+    // Read by runs (the first, one after a skip, and one after a key) the same rows in Id order.
+    auto ids = [](const Recordset& r) {
+      QStringList l;
+      for (int f = 0; f < r.Filas(); ++f) l << r.Campo(f, 0).Texto();
+      return l;
+    };
+    const QStringList todos = ids(q.Todo());
+    EXPECT_EQ(ids(q.Tramo(0, 100)), todos);
+    EXPECT_EQ(ids(q.Tramo(1, 100)), todos.mid(1));
+    if (!todos.isEmpty()) EXPECT_EQ(ids(q.TramoSiguiente(Valor(todos.first().toLongLong()), 1, 100)), todos.mid(1));
   }
 }
 
