@@ -168,6 +168,9 @@ CREATE INDEX Ventas_Saldos ON Ventas (Id_Cliente, Moneda, Saldo, Total_NC, Statu
 CREATE INDEX Ventas_Fecha_Importes ON Ventas (Fecha, Status, Comprobante, Cotizacion, Total, Iva, Id_Cliente);
 CREATE INDEX Ventas_Meses ON Ventas (CAST(strftime('%Y', Fecha) AS INTEGER), CAST(strftime('%m', Fecha) AS INTEGER),
   Comprobante, Status, Moneda, SubTotal1, Descuento, SubTotalFinal, Iva, Total, IVA_Retenido, Fecha);
+-- Sales by date and then by Id (the order of the screens that list them by date), read a page at a
+-- time without sorting the range.
+CREATE INDEX Ventas_Fecha ON Ventas (Fecha);
 
 CREATE TABLE Ventas_Detalles (
   Id INTEGER PRIMARY KEY AUTOINCREMENT,

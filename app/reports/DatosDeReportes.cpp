@@ -51,8 +51,18 @@ std::pair<QDate, QDate> AnioFiscal() {
 }
 
 QStringList CodigosVendidos() {
-  const Recordset r = Datos(QStringLiteral("SELECT DISTINCT Codigo FROM Ventas_Detalles ORDER BY Codigo"));
+  // From one code to the next along the code index: a lookup per code, not a walk over every sale
+  // line. Each is the index's first of its kind (codes equal but for case count once, as DISTINCT
+  // has them); a line without a code gives one empty entry first, as DISTINCT does.
+  Conexion c(*GestorBD);
+  const Recordset sinCodigo =
+      GestorBD->RetornarDatos(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Ventas_Detalles WHERE Codigo IS NULL)"));
+  const Recordset r = GestorBD->RetornarDatos(QStringLiteral(
+      "WITH RECURSIVE c(Codigo) AS (SELECT (SELECT min(Codigo) FROM Ventas_Detalles) UNION ALL "
+      "SELECT (SELECT min(Ventas_Detalles.Codigo) FROM Ventas_Detalles WHERE Ventas_Detalles.Codigo > c.Codigo) FROM c "
+      "WHERE c.Codigo IS NOT NULL) SELECT Codigo FROM c WHERE Codigo IS NOT NULL"));
   QStringList codigos;
+  if (sinCodigo.Filas() > 0 && sinCodigo.Campo(0, 0).Entero() != 0) codigos << QString();
   for (int f = 0; f < r.Filas(); ++f) codigos << r.Campo(f, 0).Texto();
   return codigos;
 }
@@ -67,6 +77,10 @@ Recordset ConsultaDeReporte::Tramo(int desde, int cuantas) const {
   Parametros p = parametros;
   p.emplace_back(static_cast<qint64>(qMax(0, cuantas)));
   p.emplace_back(static_cast<qint64>(qMax(0, desde)));
+  if (!claves.isEmpty())
+    return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origenPorClaves + QStringLiteral(" (") + claves + u' ' + orden +
+                     QStringLiteral(" LIMIT ? OFFSET ?) ") + orden,
+                 p);
   return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origen + u' ' + orden + QStringLiteral(" LIMIT ? OFFSET ?"), p);
 }
 
@@ -75,6 +89,10 @@ Recordset ConsultaDeReporte::TramoSiguiente(const Valor& ultima, int desde, int 
   Parametros p = parametros;
   p.push_back(ultima);
   p.emplace_back(static_cast<qint64>(qMax(0, cuantas)));
+  if (!claves.isEmpty())
+    return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origenPorClaves + QStringLiteral(" (") + claves +
+                     QStringLiteral(" AND ") + clave + QStringLiteral(" > ? ") + orden + QStringLiteral(" LIMIT ?) ") + orden,
+                 p);
   return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origen + QStringLiteral(" AND ") + clave +
                    QStringLiteral(" > ? ") + orden + QStringLiteral(" LIMIT ?"),
                p);
@@ -116,6 +134,14 @@ ConsultaDeReporte ConsultaResumenDeVentas(const QDate& desde, const QDate& hasta
           origen, QStringLiteral("ORDER BY Ventas.Id"), p};
   c.clave = QStringLiteral("Ventas.Id");
   c.origenConteo = FiltroDeResumen(desde, hasta, comprobante, status).first;
+  // A range that leaves sales out: its runs by Id are read through the date index (the Ids of the
+  // range sorted, then their rows), as the sales in Id order would be read from the first one,
+  // those before the range too. A range of every sale is read in Id order straight away.
+  const auto fechas = FechasDeVentas();
+  if (fechas && (desde > fechas->first || hasta < fechas->second)) {
+    c.claves = QStringLiteral("SELECT Ventas.Id ") + c.origenConteo;
+    c.origenPorClaves = QStringLiteral("FROM Ventas WHERE Ventas.Id IN");
+  }
   return c;
 }
 
@@ -125,47 +151,43 @@ Recordset ResumenDeVentas(const QDate& desde, const QDate& hasta, const QString&
 
 namespace {
 
-// `x` × Cotizacion kept to ten-thousandths, halves to even (as PorCotizacion), in 64-bit integers.
+// `x` × Cotizacion kept to ten-thousandths, halves to even (as PorCotizacion), in 64-bit integers:
+// halves away from zero, then a half whose quotient came out odd goes back one (p % 20000 = ±5000
+// is a half above an even quotient). A product or a half past 64 bits comes out as a real number.
 QString Convertido(const char* x) {
   const QString p = QStringLiteral("(Ventas.%1 * Ventas.Cotizacion)").arg(QLatin1String(x));
-  return QStringLiteral("(%1 / 10000 + CASE WHEN abs(%1 % 10000) * 2 > 10000 OR (abs(%1 % 10000) * 2 = 10000 "
-                        "AND (%1 / 10000) % 2 <> 0) THEN CASE WHEN %1 < 0 THEN -1 ELSE 1 END ELSE 0 END)")
+  return QStringLiteral("CASE WHEN %1 >= 0 THEN (%1 + 5000) / 10000 - (%1 % 20000 = 5000) "
+                        "ELSE (%1 - 5000) / 10000 + (%1 % 20000 = -5000) END")
       .arg(p);
 }
 
-// The documents at another rate whose products fit in 64 bits: both stored as integers, and
-// |x| ≤ (2^63 − 1) / |rate| (the bounds keep abs() away from the one value it refuses).
+// The documents at another rate whose products fit in 64 bits with the half added: both stored
+// as integers, and |x| ≤ (2^63 − 1 − 5000) / |rate| (the smallest integer, whose abs() fails, is
+// left out first).
 QString Cabe(const char* x) {
-  return QStringLiteral("(typeof(Ventas.%1) = 'integer' AND typeof(Ventas.Cotizacion) = 'integer' AND Ventas.%1 BETWEEN "
-                        "-9223372036854775807 AND 9223372036854775807 AND Ventas.Cotizacion BETWEEN -9223372036854775807 "
-                        "AND 9223372036854775807 AND abs(Ventas.%1) <= 9223372036854775807 / max(abs(Ventas.Cotizacion), 1))")
+  return QStringLiteral("(typeof(Ventas.%1) = 'integer' AND typeof(Ventas.Cotizacion) = 'integer' AND "
+                        "Ventas.%1 > -9223372036854775807 - 1 AND Ventas.Cotizacion > -9223372036854775807 - 1 AND "
+                        "abs(Ventas.%1) <= 9223372036854770807 / max(abs(Ventas.Cotizacion), 1))")
       .arg(QLatin1String(x));
 }
 
-} // namespace
-
-TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
-                                        const QString& status) {
-  auto [origen, p] = FiltroDeResumen(desde, hasta, comprobante, status);
-  // One pass over the date index: the rows listed; the active ones in pesos (no rate stored, or a
-  // rate of 1) added as they are; those at another rate converted one by one, each rounded as it
-  // is. The few whose products would not fit in 64 bits are converted here afterwards.
+// The totals when some amount is not a plain integer or a product does not fit: in pesos as they
+// are; those at another rate that fit converted by the database; the others here, one by one.
+void TotalesUnoAUno(const QString& origen, const Parametros& p, TotalesDelResumen& t) {
   const QString activo = QStringLiteral("Ventas.Status = 'ACTIVO'");
   const QString enPesos = activo + QStringLiteral(" AND ifnull(Ventas.Cotizacion, 10000) = 10000");
   const QString otra = activo + QStringLiteral(" AND ifnull(Ventas.Cotizacion, 10000) <> 10000");
   const QString cabe = QStringLiteral("%1 AND %2").arg(Cabe("Total"), Cabe("Iva"));
   const Recordset r = Datos(
-      QStringLiteral("SELECT count(*), sum(CASE WHEN %1 THEN Ventas.Total END), sum(CASE WHEN %1 THEN Ventas.Iva END), "
+      QStringLiteral("SELECT sum(CASE WHEN %1 THEN Ventas.Total END), sum(CASE WHEN %1 THEN Ventas.Iva END), "
                      "sum(CASE WHEN %2 AND %3 THEN %4 END), sum(CASE WHEN %2 AND %3 THEN %5 END), "
                      "count(CASE WHEN %2 AND NOT (%3) THEN 1 END) ")
               .arg(enPesos, otra, cabe, Convertido("Total"), Convertido("Iva")) +
           origen,
       p);
-  TotalesDelResumen t;
-  t.filas = static_cast<int>(r.Campo(0, 0).Entero());
-  t.total = r.Campo(0, 1).Importe() + r.Campo(0, 3).Importe();
-  t.iva = r.Campo(0, 2).Importe() + r.Campo(0, 4).Importe();
-  if (r.Campo(0, 5).Entero() > 0) {
+  t.total = r.Campo(0, 0).Importe() + r.Campo(0, 2).Importe();
+  t.iva = r.Campo(0, 1).Importe() + r.Campo(0, 3).Importe();
+  if (r.Campo(0, 4).Entero() > 0) {
     const Recordset otras = Datos(QStringLiteral("SELECT Ventas.Total, Ventas.Iva, Ventas.Cotizacion ") + origen +
                                       QStringLiteral(" AND %1 AND NOT (%2)").arg(otra, cabe),
                                   p);
@@ -174,6 +196,33 @@ TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, 
       t.total += PorCotizacion(otras.Campo(f, 0).Importe(), cotizacion);
       t.iva += PorCotizacion(otras.Campo(f, 1).Importe(), cotizacion);
     }
+  }
+}
+
+} // namespace
+
+TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
+                                        const QString& status) {
+  auto [origen, p] = FiltroDeResumen(desde, hasta, comprobante, status);
+  // One pass over the date index: the rows listed, and per amount one sum of the active ones, those
+  // in pesos (no rate stored, or a rate of 1) as they are, those at another rate converted one by
+  // one, each rounded as it is. Integer sums are exact; a real one means some amount was not a plain
+  // integer or some product did not fit, and the totals are then read document by document.
+  const QString enPesos = QStringLiteral("ifnull(Ventas.Cotizacion, 10000) = 10000");
+  const Recordset r = Datos(
+      QStringLiteral("SELECT count(*), sum(CASE WHEN %1 THEN Ventas.Total ELSE %2 END) FILTER (WHERE %4), "
+                     "sum(CASE WHEN %1 THEN Ventas.Iva ELSE %3 END) FILTER (WHERE %4) ")
+              .arg(enPesos, Convertido("Total"), Convertido("Iva"), QStringLiteral("Ventas.Status = 'ACTIVO'")) +
+          origen,
+      p);
+  TotalesDelResumen t;
+  t.filas = static_cast<int>(r.Campo(0, 0).Entero());
+  auto exacta = [](const Valor& v) { return v.EsNulo() || v.EsEntero(); };
+  if (exacta(r.Campo(0, 1)) && exacta(r.Campo(0, 2))) {
+    t.total = r.Campo(0, 1).Importe();
+    t.iva = r.Campo(0, 2).Importe();
+  } else {
+    TotalesUnoAUno(origen, p, t);
   }
   return t;
 }
@@ -195,7 +244,9 @@ ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& has
   return {QStringLiteral("Ventas.Fecha, Ventas_Detalles.Codigo, Ventas_Detalles.ClaveProdServ, Ventas_Detalles.Articulo, "
                          "Ventas_Detalles.PrecioUnitario, Ventas_Detalles.Cantidad, Ventas_Detalles.SubTotal1, "
                          "Ventas_Detalles.Descuento, Ventas_Detalles.SubTotalFinal, Ventas_Detalles.IVA, Ventas_Detalles.Total"),
-          origen, QStringLiteral("ORDER BY Ventas.Fecha, Ventas_Detalles.Id"), p};
+          // Lines of one moment sale by sale, each sale's in their order: the date index and then the
+          // lines' sale index give that order, so a page is read without sorting the range.
+          origen, QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Id, Ventas_Detalles.Id"), p};
 }
 
 Recordset ArticulosVendidos(const QDate& desde, const QDate& hasta, const QString& codigo) {
@@ -203,14 +254,19 @@ Recordset ArticulosVendidos(const QDate& desde, const QDate& hasta, const QStrin
 }
 
 Recordset VentasMensuales() {
-  // Grouped by the very expressions of the index Ventas_Meses: the sums are read in its order,
-  // without sorting every sale.
+  // Grouped first by the very expressions of the index Ventas_Meses and its stored currency: the sums
+  // are read in its order, without sorting every sale nor keeping the currencies of each group
+  // apart. The few rows per month that gives are then added up per month, kind and state.
   return Datos(QStringLiteral(
+      "SELECT Anio, NumMes, Comprobante, Status, Sum(SubTotal1) AS SubTotal1, Sum(Descuento) AS Descuento, "
+      "Sum(SubTotalFinal) AS SubTotalFinal, Sum(Iva) AS Iva, Sum(Total) AS Total, Sum(IVA_Retenido) AS IVA_Retenido, "
+      "Sum(Cantidad_Ventas) AS Cantidad_Ventas, group_concat(DISTINCT Moneda) AS Monedas FROM ("
       "SELECT CAST(strftime('%Y', Fecha) AS INTEGER) AS Anio, CAST(strftime('%m', Fecha) AS INTEGER) AS NumMes, "
-      "Comprobante, Status, Sum(SubTotal1) AS SubTotal1, Sum(Descuento) AS Descuento, Sum(SubTotalFinal) AS SubTotalFinal, "
-      "Sum(Iva) AS Iva, Sum(Total) AS Total, Sum(IVA_Retenido) AS IVA_Retenido, Count(*) AS Cantidad_Ventas, "
-      "group_concat(DISTINCT ifnull(nullif(trim(Moneda), ''), 'MN')) AS Monedas "
-      "FROM Ventas GROUP BY Anio, NumMes, Comprobante, Status ORDER BY Anio, NumMes, Comprobante, Status"));
+      "Comprobante, Status, ifnull(nullif(trim(Moneda), ''), 'MN') AS Moneda, Sum(SubTotal1) AS SubTotal1, "
+      "Sum(Descuento) AS Descuento, Sum(SubTotalFinal) AS SubTotalFinal, Sum(Iva) AS Iva, Sum(Total) AS Total, "
+      "Sum(IVA_Retenido) AS IVA_Retenido, Count(*) AS Cantidad_Ventas FROM Ventas "
+      "GROUP BY CAST(strftime('%Y', Fecha) AS INTEGER), CAST(strftime('%m', Fecha) AS INTEGER), Comprobante, Status, "
+      "Ventas.Moneda) GROUP BY Anio, NumMes, Comprobante, Status ORDER BY Anio, NumMes, Comprobante, Status"));
 }
 
 ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& hasta, std::optional<qint32> idCliente) {
@@ -224,7 +280,12 @@ ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& has
   return {QStringLiteral("Ventas.Fecha, Clientes.Codigo, Clientes.Cliente, Ventas.Comprobante, Ventas.Serie, Ventas.Folio, "
                          "Ventas.Status, Ventas.SubTotal1, Ventas.Descuento, Ventas.SubTotalFinal, Ventas.Iva, Ventas.Total, "
                          "Ventas.IVA_Retenido"),
-          origen, QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Id"), p};
+          origen, QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Id"), p,
+          // The same sales counted without a lookup of each one's customer: the sales of the range
+          // (and customer) whose customer exists, found through the index by customer and date.
+          QStringLiteral("FROM Ventas WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?") +
+              (idCliente ? QStringLiteral(" AND Ventas.Id_Cliente = ?") : QString()) +
+              QStringLiteral(" AND Ventas.Id_Cliente IN (SELECT Clientes.Id FROM Clientes)")};
 }
 
 Recordset VentasPorClientes(const QDate& desde, const QDate& hasta, std::optional<qint32> idCliente) {

@@ -37,6 +37,12 @@ struct ConsultaDeReporte {
   // A run that follows another is then read after that run's last key, not by skipping every row
   // before it again.
   QString clave = {};
+  // When set, "SELECT <clave> FROM ... WHERE ..." giving the keys of the same rows from an index
+  // narrower than the rows, and `origenPorClaves` the FROM ... WHERE that ends in "<clave> IN": a
+  // run reads its keys first, in order, and then those rows alone (rows in key order that the table
+  // would only give by reading every row before them). The keys read the same values.
+  QString claves = {};
+  QString origenPorClaves = {};
 
   int Filas() const;
   // Rows `desde`.. (from 0), at most `cuantas`.

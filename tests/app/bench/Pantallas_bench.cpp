@@ -192,16 +192,10 @@ int Hijo(const QString& que, const QString& base) {
   } else if (que == u"resumen") {
     AbrirYPintar<frmRptResumenDeVentas>();
   } else if (que == u"resumen-ref") {
-    Pagina(QStringLiteral("SELECT Id, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total, "
-                          "Status, Moneda, Cotizacion FROM Ventas WHERE Fecha >= ? AND Fecha < ? ORDER BY Id"),
-           rango);
-    filas = static_cast<int>(Todo(QStringLiteral("SELECT count(*), sum(CASE WHEN Status = 'ACTIVO' THEN Total * "
-                                                 "ifnull(Cotizacion, 10000) / 10000 END), sum(CASE WHEN Status = 'ACTIVO' "
-                                                 "THEN Iva * ifnull(Cotizacion, 10000) / 10000 END) FROM Ventas "
-                                                 "WHERE Fecha >= ? AND Fecha < ?"),
-                                  rango)
-                                 .Campo(0, 0)
-                                 .Entero());
+    // The screen's own statements: its count and totals in one pass, then its first page.
+    const QString todos = QStringLiteral("TODOS");
+    filas = DatosDeReportes::LeerTotalesDelResumen(desde, hasta, todos, todos).filas;
+    DatosDeReportes::ConsultaResumenDeVentas(desde, hasta, todos, todos).Tramo(0, 256);
   } else if (que == u"clientes") {
     AbrirYPintar<frmRptVentasPorClientes>();
   } else if (que == u"clientes-ref") {
@@ -214,7 +208,7 @@ int Hijo(const QString& que, const QString& base) {
     const auto c = DatosDeReportes::ConsultaArticulosVendidos(desde, hasta, QStringLiteral("TODOS"));
     filas = c.Filas();
     Pagina(QStringLiteral("SELECT ") + c.columnas + u' ' + c.origen + u' ' + c.orden, c.parametros);
-    Todo(QStringLiteral("SELECT DISTINCT Codigo FROM Ventas_Detalles ORDER BY Codigo"));
+    DatosDeReportes::CodigosVendidos();
   } else if (que == u"mensuales") {
     AbrirYPintar<frmRptVentasMensuales>();
   } else if (que == u"mensuales-ref") {

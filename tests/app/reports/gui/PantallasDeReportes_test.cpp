@@ -221,6 +221,16 @@ TEST_F(PantallasDeReportesTest, ElResumenCuentaLasMismasFilasQueLista) {
                                                             QString::fromUtf8(c.status));
     EXPECT_EQ(q.Filas(), c.filas);
     EXPECT_EQ(q.Todo().Filas(), c.filas);
+    // Read by runs (the first, one after a skip, and one after a key) the same rows in Id order.
+    auto ids = [](const Recordset& r) {
+      QStringList l;
+      for (int f = 0; f < r.Filas(); ++f) l << r.Campo(f, 0).Texto();
+      return l;
+    };
+    const QStringList todos = ids(q.Todo());
+    EXPECT_EQ(ids(q.Tramo(0, 100)), todos);
+    EXPECT_EQ(ids(q.Tramo(1, 100)), todos.mid(1));
+    if (!todos.isEmpty()) EXPECT_EQ(ids(q.TramoSiguiente(Valor(todos.first().toLongLong()), 1, 100)), todos.mid(1));
   }
 }
 
@@ -265,6 +275,12 @@ INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Iva
     EXPECT_EQ(total, t.total);
     EXPECT_EQ(iva, t.iva);
   }
+  // Without the document past 64 bits every product fits: the halves of 10, 11 and 12 come out the same.
+  const auto t = DatosDeReportes::LeerTotalesDelResumen(QDate(2027, 1, 2), QDate(2027, 1, 4), QStringLiteral("TODOS"),
+                                                        QStringLiteral("TODOS"));
+  EXPECT_EQ(t.filas, 3);
+  EXPECT_EQ(t.total, Moneda::DesdeDiezmilesimos(175339 + 2 - 2));
+  EXPECT_EQ(t.iva, Moneda::DesdeDiezmilesimos(18 + 4 - 4));
 }
 
 // A listing longer than one run of the export's reader, read down by the grid and exported: every
@@ -445,6 +461,53 @@ TEST_F(PantallasDeReportesTest, ArticulosVendidosPorCodigoConPuntoYComaEnLaDescr
   EXPECT_TRUE(QRegularExpression(QStringLiteral("31161500\\s*Tornillo; 3/4 pulgada\\s+\\$10.00\\s+10\\s+\\$100.00")).match(texto).hasMatch()) << texto.toStdString();
 }
 
+// Lines of sales made at one same moment, more than a page and a run of the export: by date, then
+// sale by sale, each sale's lines in their order, every line once, on the grid and in the
+// spreadsheet. The lines were entered last sale first, so their own numbers run the other way.
+TEST_F(PantallasDeReportesTest, LasLineasDeUnMismoMomentoVanVentaPorVentaEnCadaPagina) {
+  SqlDirecto(ruta, QStringLiteral(R"(
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 7000)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Status, Moneda, Cotizacion)
+SELECT i, 1, '2027-03-01 ' || printf('%02d:%02d:00', ((i - 1001) / 10) / 60, ((i - 1001) / 10) % 60), 'FACTURA', 'C', i,
+  'ACTIVO', 'MN', 10000 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 7000 UNION ALL SELECT i - 1 FROM n WHERE i > 1001), l(k) AS (VALUES (1), (2), (3))
+INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, Articulo, PrecioUnitario, Cantidad, SubTotal1, Descuento,
+  SubTotalFinal, IVA, Total)
+SELECT i, 'L-' || k, '01010101', 'V' || i || ' L' || k, 10000, 1, 10000, 0, 10000, 1600, 11600 FROM n, l ORDER BY i DESC, k;
+)"));
+  frmRptArticulosVendidos w;
+  Control<QDateEdit>(w, QStringLiteral("dtFechaDesde"))->setDate(QDate(2027, 3, 1));
+  Control<QDateEdit>(w, QStringLiteral("dtFechaHasta"))->setDate(QDate(2027, 3, 1));
+  Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
+  auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+  ASSERT_EQ(g->Filas() - 1, 18000);
+  QStringList esperados;
+  for (int i = 1001; i <= 7000; ++i)
+    for (int k = 1; k <= 3; ++k) esperados << QStringLiteral("V%1 L%2").arg(i).arg(k);
+  EXPECT_EQ(Columna(*g, 4), esperados);
+  QStringList hoja;
+  for (const QString& linea : LeerHoja(Exportar(w, "cmdExportarXls", salida.path(), QStringLiteral("momento"))).split(u'\n', Qt::SkipEmptyParts))
+    if (linea.section(u'\t', 1, 1).startsWith(QStringLiteral("L-"))) hoja << linea.section(u'\t', 3, 3);
+  EXPECT_EQ(hoja, esperados);
+}
+
+// The codes sold as a code list holds them: in order whatever their case, those equal but for their
+// case once (as first entered), and one empty entry for lines without a code.
+TEST_F(PantallasDeReportesTest, LosCodigosVendidosUnaVezCadaUnoYEnOrden) {
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Ventas_Detalles (Id_Venta, Codigo, Articulo) VALUES (1, NULL, 'Sin codigo'), (1, 'a-9', 'Nuevo'),
+  (2, 'A-9', 'Nuevo'), (2, 't-1', 'Tornillo'), (3, 'Z', 'Zeta'), (3, NULL, 'Otro');
+)"));
+  EXPECT_EQ(DatosDeReportes::CodigosVendidos(), QStringList({"", "a-9", "R-2", "T-1", "Z"}));
+  frmRptArticulosVendidos w;
+  auto* cmb = Control<QComboBox>(w, QStringLiteral("cmbArticulos"));
+  ASSERT_EQ(cmb->count(), 6);
+  EXPECT_EQ(cmb->itemText(0), QStringLiteral("TODOS"));
+  EXPECT_EQ(cmb->itemText(2), QStringLiteral("a-9"));
+  SqlDirecto(ruta, QStringLiteral("DELETE FROM Ventas_Detalles"));
+  EXPECT_EQ(DatosDeReportes::CodigosVendidos(), QStringList());
+}
+
 // A unit price and an exchange rate stored with four places show all four, on the screen, in the
 // PDF and in the spreadsheet: 2.345 × 987.6543 = 2316.0493335, the stored amount 2316.05.
 TEST_F(PantallasDeReportesTest, PreciosYCotizacionesDeCuatroDecimalesSeMuestranEnteros) {
@@ -510,6 +573,36 @@ TEST_F(PantallasDeReportesTest, VentasMensualesSumaPorMesTipoYEstadoYDiceLaMoned
       << texto.toStdString();
 }
 
+// The month's currencies as stored in any form, each once: none, blank or padded is "MN". The sums
+// add every sale of the month, kind and state whatever its currency (worked by hand).
+TEST_F(PantallasDeReportesTest, VentasMensualesJuntaLasMonedasDeCadaMes) {
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total,
+  IVA_Retenido, Status, Moneda, Cotizacion) VALUES
+  (20, 1, '2027-01-03 10:00:00', 'FACTURA', 'A', 20, 10000, 0, 10000, 1600, 11600, 0, 'ACTIVO', NULL, NULL),
+  (21, 1, '2027-01-04 10:00:00', 'FACTURA', 'A', 21, 20000, 0, 20000, 3200, 23200, 100, 'ACTIVO', '', NULL),
+  (22, 2, '2027-01-05 10:00:00', 'FACTURA', 'A', 22, 30000, 1000, 29000, 4640, 33640, 0, 'ACTIVO', 'USD ', 175000),
+  (23, 2, '2027-01-06 10:00:00', 'FACTURA', 'A', 23, 40000, 0, 40000, 6400, 46400, 200, 'ACTIVO', '  MN', 10000),
+  (24, 2, '2027-01-07 10:00:00', 'FACTURA', 'A', 24, 50000, 0, 50000, 8000, 58000, 0, 'ACTIVO', 'USD', 175000),
+  (25, 1, '2027-02-01 10:00:00', 'NOTA DE VENTA', '', 25, 60000, 0, 60000, 9600, 69600, 0, 'ACTIVO', NULL, NULL);
+)"));
+  frmRptVentasMensuales w;
+  auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+  ASSERT_EQ(g->Filas() - 1, 6);
+  EXPECT_EQ(g->Texto(5, 1), QStringLiteral("enero 2027"));
+  // 1 + 2 + 3 + 4 + 5 pesos; discount 0.10; VAT 0.16 + 0.32 + 0.464 + 0.64 + 0.80 = 2.384; retained 0.03.
+  EXPECT_EQ(g->Texto(5, 4), QStringLiteral("$15.00"));
+  EXPECT_EQ(g->Texto(5, 5), QStringLiteral("$0.10"));
+  EXPECT_EQ(g->Texto(5, 7), QStringLiteral("$2.38"));
+  EXPECT_EQ(g->Texto(5, 8), QStringLiteral("$17.28"));
+  EXPECT_EQ(g->Texto(5, 9), QStringLiteral("$0.03"));
+  EXPECT_EQ(g->Texto(5, 10), QStringLiteral("5"));
+  EXPECT_EQ(g->Texto(5, 11), QStringLiteral("MN+USD"));
+  EXPECT_EQ(g->Texto(6, 1), QStringLiteral("febrero 2027"));
+  EXPECT_EQ(g->Texto(6, 10), QStringLiteral("1"));
+  EXPECT_EQ(g->Texto(6, 11), QStringLiteral("MN"));
+}
+
 TEST_F(PantallasDeReportesTest, VentasPorClientesConYSinCliente) {
   frmRptVentasPorClientes w;
   auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
@@ -543,6 +636,18 @@ TEST_F(PantallasDeReportesTest, VentasPorClientesConYSinCliente) {
   EXPECT_EQ(g->Filas() - 1, 5);
   const QString todos = TextoDelPdf(Exportar(w, "cmdExportarPdf", salida.path(), QStringLiteral("clientes")));
   EXPECT_TRUE(todos.contains(QStringLiteral("Todos los clientes, del 05/11/2026 Al 10/12/2026"))) << todos.toStdString();
+
+  // A sale whose customer is gone, or that has none, is not listed, nor counted.
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status) VALUES "
+                                  "(30, 99, '2026-11-06 10:00:00', 'FACTURA', 'A', 30, 10000, 'ACTIVO'), "
+                                  "(31, NULL, '2026-11-07 10:00:00', 'FACTURA', 'A', 31, 10000, 'ACTIVO')"));
+  Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
+  EXPECT_EQ(g->Filas() - 1, 5);
+  EXPECT_EQ(Columna(*g, 3), QStringList({"FACTURA A00000001", "NOTA DE VENTA 00000007", "FACTURA A00000002",
+                                         "FACTURA A00000003", "FACTURA A00000004"}));
+  const auto uno = DatosDeReportes::ConsultaVentasPorClientes(QDate(2026, 11, 1), QDate(2026, 12, 31), 1);
+  EXPECT_EQ(uno.Filas(), 2);
+  EXPECT_EQ(uno.Todo().Filas(), 2);
 }
 
 // Every report screen, a child of the main window, shrinks to fit a 1024x768 screen.
