@@ -40,8 +40,12 @@ QString MonedaDe(const QString& guardada) {
   return m.isEmpty() ? QStringLiteral("MN") : m;
 }
 
+QString SentenciaDeSaldos() {
+  return QStringLiteral("%1 ORDER BY Clientes.Cliente, g.Id_Cliente, g.MonedaDoc").arg(SqlSaldos());
+}
+
 std::vector<SaldoCliente> SaldosDeClientes() {
-  const Recordset r = Datos(QStringLiteral("%1 ORDER BY Clientes.Cliente, g.Id_Cliente, g.MonedaDoc").arg(SqlSaldos()));
+  const Recordset r = Datos(SentenciaDeSaldos());
   std::vector<SaldoCliente> saldos;
   saldos.reserve(static_cast<size_t>(r.Filas()));
   for (int f = 0; f < r.Filas(); ++f)
