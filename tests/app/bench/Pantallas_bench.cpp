@@ -118,6 +118,8 @@ int Arbol(qint32 cliente, int abrir) {
   return nodos;
 }
 
+double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
 // The main window, painted before any menu entry is picked, shows the style's icons on its toolbar:
 // reading images is loaded already. Not timed, on both sides.
 void BarraPrincipal() {
@@ -194,6 +196,7 @@ int Hijo(const QString& que, const QString& base) {
                    {1000, 3000, 1500, 1500, 800, 1200});
     w.show();
     (void)w.grab();
+    ms = Ms(t);  // painted: closing the window is not part of opening it
   } else if (que == u"busqueda-ref") {
     // What the window runs before it paints: the query's count and its first page.
     const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
@@ -230,7 +233,10 @@ int Hijo(const QString& que, const QString& base) {
   } else if (que == u"mensuales-ref") {
     filas = DatosDeReportes::VentasMensuales().Filas();
   } else if (que == u"cxc") {
-    AbrirYPintar<frmCtrlCxC>();
+    frmCtrlCxC w;
+    w.show();
+    (void)w.grab();
+    ms = Ms(t);
   } else if (que == u"cxc-ref") {
     // The window reads every balance (its total is their sum) with this one statement.
     filas = Todo(CuentasPorCobrar::SentenciaDeSaldos()).Filas();
@@ -238,6 +244,7 @@ int Hijo(const QString& que, const QString& base) {
     frmPlanillaDeCobros w(1);
     w.show();
     (void)w.grab();
+    ms = Ms(t);
   } else if (que == u"cuenta-ref") {
     // The window's statements: the customer's record, the count and first page of the documents,
     // the sums per currency.
