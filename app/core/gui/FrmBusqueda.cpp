@@ -232,7 +232,8 @@ void FrmBusqueda::Buscar() {
   int fila = -1;
   if (!consulta_) {
     fila = VSBuscar_->BuscarFila(texto, 1, campo + 1);
-  } else if (mostrada_ && campo < Nombres().size() && mostrada_) {  // reading the names lets keys filter the rows
+  } else if (mostrada_ && campo < Nombres().size() && mostrada_) {
+    // (Reading the names lets keys typed meanwhile filter the rows: mostrada_ is looked at again.)
     const quint64 filtros = filtros_;
     const int posicion = PrimeraFilaQueEmpieza(*mostrada_, static_cast<int>(nombres_.size()), campo, texto);
     // Keys typed during the query filtered the grid again: the position is of rows gone.
