@@ -124,7 +124,8 @@ double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed())
 // reading images is loaded already. Not timed, on both sides.
 void BarraPrincipal() {
   QToolBar barra;
-  for (auto icono : {QStyle::SP_DirHomeIcon, QStyle::SP_FileIcon}) barra.addAction(barra.style()->standardIcon(icono), QStringLiteral("Clientes"));
+  for (auto icono : {QStyle::SP_DirHomeIcon, QStyle::SP_FileIcon})
+    barra.addAction(barra.style()->standardIcon(icono), QStringLiteral("Clientes"));
   barra.show();
   (void)barra.grab();
 }
