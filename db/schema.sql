@@ -161,7 +161,9 @@ CREATE INDEX Ventas_Cuenta ON Ventas (Id_Cliente, Fecha, Comprobante, Serie, Fol
   Moneda);
 -- The open balances of the active sales per customer and currency, read from the index alone and
 -- in its order (the receivables control sums every customer's without reading or sorting the sales).
-CREATE INDEX Ventas_Saldos ON Ventas (Id_Cliente, Moneda, Saldo, Total_NC, Status) WHERE Status = 'ACTIVO';
+-- A paid sale adds nothing to them and is left out: years of sales are mostly paid.
+CREATE INDEX Ventas_PorCobrar ON Ventas (Id_Cliente, Moneda, Saldo, Total_NC, Status)
+  WHERE Status = 'ACTIVO' AND ifnull(Saldo, 0) <> ifnull(Total_NC, 0);
 -- The report screens list sales by date; their counts and totals are read from the index alone,
 -- not from the sales with their stored files. The monthly sums are read in month order from the
 -- second one, without sorting every sale.

@@ -18,12 +18,14 @@ const char* const kMoneda = "ifnull(nullif(trim(Ventas.Moneda), ''), 'MN')";
 // One row per customer and currency that still owes: Id_Cliente, Cliente, MonedaDoc, PorCobrar.
 // The active sales are summed per customer and stored currency first, in the order of their
 // index and from it alone; only those few sums are then joined, merged per shown currency and
-// sorted.
+// sorted. A sale whose balance equals its credit notes adds nothing, and the index holds only
+// the others: the condition that says so is what lets the query use it.
 QString SqlSaldos() {
   return QStringLiteral("SELECT g.Id_Cliente, Clientes.Cliente, g.MonedaDoc, sum(g.Suma) AS PorCobrar "
                         "FROM (SELECT Ventas.Id_Cliente, %1 AS MonedaDoc, "
                         "sum(ifnull(Ventas.Saldo, 0) - ifnull(Ventas.Total_NC, 0)) AS Suma FROM Ventas "
-                        "WHERE Ventas.Status = 'ACTIVO' GROUP BY Ventas.Id_Cliente, Ventas.Moneda) AS g "
+                        "WHERE Ventas.Status = 'ACTIVO' AND ifnull(Ventas.Saldo, 0) <> ifnull(Ventas.Total_NC, 0) "
+                        "GROUP BY Ventas.Id_Cliente, Ventas.Moneda) AS g "
                         "INNER JOIN Clientes ON Clientes.Id = g.Id_Cliente "
                         "GROUP BY g.Id_Cliente, g.MonedaDoc HAVING PorCobrar > 0")
       .arg(QString::fromLatin1(kMoneda));
@@ -40,8 +42,12 @@ QString MonedaDe(const QString& guardada) {
   return m.isEmpty() ? QStringLiteral("MN") : m;
 }
 
+QString SentenciaDeSaldos() {
+  return QStringLiteral("%1 ORDER BY Clientes.Cliente, g.Id_Cliente, g.MonedaDoc").arg(SqlSaldos());
+}
+
 std::vector<SaldoCliente> SaldosDeClientes() {
-  const Recordset r = Datos(QStringLiteral("%1 ORDER BY Clientes.Cliente, g.Id_Cliente, g.MonedaDoc").arg(SqlSaldos()));
+  const Recordset r = Datos(SentenciaDeSaldos());
   std::vector<SaldoCliente> saldos;
   saldos.reserve(static_cast<size_t>(r.Filas()));
   for (int f = 0; f < r.Filas(); ++f)

@@ -30,6 +30,8 @@ struct SaldoCliente {
 // One row per customer and currency whose active documents still owe more than zero, by customer
 // name, then customer Id (two customers may share a name), then currency.
 std::vector<SaldoCliente> SaldosDeClientes();
+// The one statement SaldosDeClientes runs: Id_Cliente, Cliente, MonedaDoc, PorCobrar.
+QString SentenciaDeSaldos();
 // What every customer owes per currency: the sums of the rows of SaldosDeClientes. A window that
 // lists those rows passes them, so the balances are aggregated once.
 PorMoneda TotalDeSaldos();

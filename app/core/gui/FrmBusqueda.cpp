@@ -133,8 +133,8 @@ Grilla::LectorDeFilas LectorDe(const Consulta& consulta) {
 
 void FrmBusqueda::CargarGrilla(const QStringList& titulos, const std::vector<int>& anchos) {
   if (consulta_) {
-    // The query's columns after the Id, read a page at a time.
-    nombres_ = ColumnasDeConsulta(*consulta_).value_or(QStringList());
+    // The rows, read a page at a time; the column names only when a filter, a find or the
+    // listing needs them.
     mostrada_ = consulta_;
     VSBuscar_->setColumnas(static_cast<int>(titulos.size()) + 2);
     VSBuscar_->CargarPaginas(filas_, LectorDe(*consulta_));
@@ -156,6 +156,11 @@ void FrmBusqueda::CargarGrilla(const QStringList& titulos, const std::vector<int
   VSBuscar_->setColumnas(static_cast<int>(titulos.size()) + 2);
   VSBuscar_->setFilaActual(1);
   lblCantRegistros_->setText(QStringLiteral(" %1 Registros").arg(filas_));
+}
+
+const QStringList& FrmBusqueda::Nombres() {
+  if (consulta_ && nombres_.isEmpty()) nombres_ = ColumnasDeConsulta(*consulta_).value_or(QStringList());
+  return nombres_;
 }
 
 void FrmBusqueda::Aceptar() {
@@ -207,7 +212,7 @@ void FrmBusqueda::Imprimir() {
       filas << fila;
     }
   }
-  columnas = (consulta_ ? nombres_ : datos_.NombresColumnas()).mid(1, titulos_.size());
+  columnas = (consulta_ ? Nombres() : datos_.NombresColumnas()).mid(1, titulos_.size());
   if (Impresion()) Impresion()(titulo_, titulos_, anchos_, columnas, std::move(filas), this);
 }
 
@@ -227,7 +232,8 @@ void FrmBusqueda::Buscar() {
   int fila = -1;
   if (!consulta_) {
     fila = VSBuscar_->BuscarFila(texto, 1, campo + 1);
-  } else if (mostrada_ && campo < nombres_.size()) {
+  } else if (mostrada_ && campo < Nombres().size() && mostrada_) {
+    // (Reading the names lets keys typed meanwhile filter the rows: mostrada_ is looked at again.)
     const quint64 filtros = filtros_;
     const int posicion = PrimeraFilaQueEmpieza(*mostrada_, static_cast<int>(nombres_.size()), campo, texto);
     // Keys typed during the query filtered the grid again: the position is of rows gone.
@@ -272,7 +278,7 @@ void FrmBusqueda::AplicarFiltro(const QString& texto, int campo) {
     if (texto.isEmpty()) {
       filtrada = consulta_;
       mostradas = filas_;
-    } else if (campo < nombres_.size()) {
+    } else if (campo < Nombres().size()) {
       filtrada = FiltrarConsulta(*consulta_, static_cast<int>(nombres_.size()), campo, texto);
       mostradas = qMax(0, ContarFilas(*filtrada));
     } else {

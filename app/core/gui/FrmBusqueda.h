@@ -61,6 +61,8 @@ private:
   void Filtrar();
   void AplicarFiltro(const QString& texto, int campo);
   void Armar();
+  // The query's column names, read the first time they are needed.
+  const QStringList& Nombres();
 
   QString titulo_;
   Recordset datos_;

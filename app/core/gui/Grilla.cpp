@@ -392,7 +392,15 @@ void Grilla::AmpliarColumna(int columna) {
   if (columna < 1 || columna >= Columnas() || vista_->isColumnHidden(columna - 1)) return;
   int necesario = vista_->horizontalHeader()->sectionSizeHint(columna - 1);
   const QFontMetrics medidas = vista_->fontMetrics();
-  for (int f = 1; f < qMin(Filas(), kFilasMedidas + 1); ++f) necesario = qMax(necesario, medidas.horizontalAdvance(Texto(f, columna)) + 12);
+  // Shaping a text is the cost: a text repeated down the column (a currency, a zero amount) is
+  // measured once.
+  QSet<QString> medidos;
+  for (int f = 1; f < qMin(Filas(), kFilasMedidas + 1); ++f) {
+    QString texto = Texto(f, columna);
+    if (medidos.contains(texto)) continue;
+    necesario = qMax(necesario, medidas.horizontalAdvance(texto) + 12);
+    medidos.insert(std::move(texto));
+  }
   if (necesario > vista_->columnWidth(columna - 1)) vista_->setColumnWidth(columna - 1, necesario);
 }
 

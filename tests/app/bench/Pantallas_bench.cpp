@@ -13,6 +13,7 @@
 #include "support/MensajesGuion.h"
 #include "DatosDeEmisor.h"
 
+#include "collections/CuentasPorCobrar.h"
 #include "collections/gui/frmClientesFacturasRecibos.h"
 #include "collections/gui/frmCtrlCxC.h"
 #include "collections/gui/frmPlanillaDeCobros.h"
@@ -42,7 +43,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
@@ -120,6 +123,18 @@ int Arbol(qint32 cliente, int abrir, const QElapsedTimer& t, double* ms) {
   return nodos;
 }
 
+double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+// The main window, painted before any menu entry is picked, shows the style's icons on its toolbar:
+// reading images is loaded already. Not timed, on both sides.
+void BarraPrincipal() {
+  QToolBar barra;
+  for (auto icono : {QStyle::SP_DirHomeIcon, QStyle::SP_FileIcon})
+    barra.addAction(barra.style()->standardIcon(icono), QStringLiteral("Clientes"));
+  barra.show();
+  (void)barra.grab();
+}
+
 // One customer's documents, or every document (`cliente` 0), read bare: sales, receipts, credit notes.
 int DocumentosBare(qint32 cliente) {
   const QString de = cliente ? QStringLiteral(" WHERE v.Id_Cliente = %1").arg(cliente) : QString();
@@ -173,6 +188,11 @@ int Hijo(const QString& que, const QString& base) {
   t.start();
   double ms = -1, mb = -1;
   int filas = 0;
+  if (que == u"busqueda" || que == u"cxc" || que == u"cuenta" || que == u"busqueda-ref" || que == u"cxc-ref" ||
+      que == u"cuenta-ref") {
+    BarraPrincipal();
+    t.restart();
+  }
   if (que == u"busqueda") {
     const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
     filas = ContarFilas(c);
@@ -182,13 +202,12 @@ int Hijo(const QString& que, const QString& base) {
                    {1000, 3000, 1500, 1500, 800, 1200});
     w.show();
     (void)w.grab();
+    ms = Ms(t);  // painted: closing the window is not part of opening it
   } else if (que == u"busqueda-ref") {
-    // The rows listed are the sales with their customer: the plain join counts them.
-    filas = static_cast<int>(Todo(QStringLiteral("SELECT count(*) FROM Ventas JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id"))
-                                 .Campo(0, 0)
-                                 .Entero());
+    // What the window runs before it paints: the query's count and its first page.
     const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
-    Pagina(c.sentencia, c.parametros);
+    filas = ContarFilas(c);
+    TramoDeConsulta(c, 0, 256);
   } else if (que == u"resumen") {
     AbrirYPintar<frmRptResumenDeVentas>();
   } else if (que == u"resumen-ref") {
@@ -214,26 +233,26 @@ int Hijo(const QString& que, const QString& base) {
   } else if (que == u"mensuales-ref") {
     filas = DatosDeReportes::VentasMensuales().Filas();
   } else if (que == u"cxc") {
-    AbrirYPintar<frmCtrlCxC>();
+    frmCtrlCxC w;
+    w.show();
+    (void)w.grab();
+    ms = Ms(t);
   } else if (que == u"cxc-ref") {
-    filas = Todo(QStringLiteral(
-                     "SELECT Ventas.Id_Cliente, Clientes.Cliente, ifnull(nullif(trim(Ventas.Moneda), ''), 'MN') AS MonedaDoc, "
-                     "sum(ifnull(Ventas.Saldo, 0) - ifnull(Ventas.Total_NC, 0)) AS PorCobrar "
-                     "FROM Clientes INNER JOIN Ventas ON Clientes.Id = Ventas.Id_Cliente WHERE Ventas.Status = 'ACTIVO' "
-                     "GROUP BY Ventas.Id_Cliente, MonedaDoc HAVING PorCobrar > 0 ORDER BY Clientes.Cliente, Ventas.Id_Cliente, MonedaDoc"))
-                .Filas();
+    // The window reads every balance (its total is their sum) with this one statement.
+    filas = Todo(CuentasPorCobrar::SentenciaDeSaldos()).Filas();
   } else if (que == u"cuenta") {
     frmPlanillaDeCobros w(1);
     w.show();
     (void)w.grab();
+    ms = Ms(t);
   } else if (que == u"cuenta-ref") {
-    const QString donde = QStringLiteral("FROM Ventas WHERE Id_Cliente = 1 AND ifnull(Total, 0) - ifnull(Pagado, 0) >= "
-                                         "ifnull(Saldo, 0) - ifnull(Total_NC, 0)");
-    Pagina(QStringLiteral("SELECT Id, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total, "
-                          "Pagado, Total_NC, Saldo, Status, Moneda ") + donde + QStringLiteral(" ORDER BY Fecha, Comprobante, Serie, Folio"));
-    filas = static_cast<int>(Todo(QStringLiteral("SELECT count(*) ") + donde).Campo(0, 0).Entero());
-    Todo(QStringLiteral("SELECT Moneda, sum(Total), sum(Pagado), sum(Total_NC), sum(Saldo - Total_NC) ") + donde +
-         QStringLiteral(" AND Status = 'ACTIVO' GROUP BY Moneda"));
+    // The window's statements: the customer's record, the count and first page of the documents,
+    // the sums per currency.
+    Todo(QStringLiteral("SELECT * FROM Clientes WHERE Id = ?"), {static_cast<qint64>(1)});
+    const auto c = CuentasPorCobrar::ConsultaDocumentosDelCliente(1);
+    filas = c.Filas();
+    c.Tramo(0, 256);
+    CuentasPorCobrar::TotalesDeCuenta(1);
   } else if (que == u"arbol") {
     filas = Arbol(0, 0, t, &ms);
   } else if (que == u"arbol-ref") {

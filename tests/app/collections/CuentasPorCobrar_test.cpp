@@ -49,6 +49,23 @@ TEST_F(CuentasPorCobrarTest, SaldosPorClienteYMonedaSinCanceladosNiNotasDeCredit
   EXPECT_TRUE(SaldosDeClientes().empty());
 }
 
+TEST_F(CuentasPorCobrarTest, UnaVentaPagadaConNotaDeCreditoRestaYUnaSaldadaNoSuma) {
+  // ZETA: an open invoice of 500; a paid one whose credit note of 120 came later (its balance less
+  // the note is -120); one whose credit note covers its balance (0). It owes 500 - 120 = 380.
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda, "
+                                  "Pagado, Total_NC, Saldo) VALUES "
+                                  "(20, 4, '2026-12-01 00:00:00', 'FACTURA', 'A', 20, 5000000, 'ACTIVO', 'MN', 0, 0, 5000000), "
+                                  "(21, 4, '2026-12-02 00:00:00', 'FACTURA', 'A', 21, 2000000, 'ACTIVO', 'MN', 2000000, 1200000, 0), "
+                                  "(22, 4, '2026-12-03 00:00:00', 'FACTURA', 'A', 22, 3000000, 'ACTIVO', 'MN', 0, 3000000, 3000000)"));
+  std::optional<Moneda> zeta;
+  for (const SaldoCliente& s : SaldosDeClientes())
+    if (s.idCliente == 4 && s.moneda == QStringLiteral("MN")) zeta = s.saldo;
+  EXPECT_EQ(zeta, std::optional<Moneda>(Pesos("380")));
+  // With the open invoice paid, the credit note owed back leaves nothing to collect.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Pagado = Total, Saldo = 0 WHERE Id = 20"));
+  for (const SaldoCliente& s : SaldosDeClientes()) EXPECT_NE(s.idCliente, 4);
+}
+
 TEST_F(CuentasPorCobrarTest, EstadoDeCuentaListaTodoYSumaSoloLoActivoPorMoneda) {
   struct Caso { qint32 cliente; std::vector<qint64> ids; std::map<QString, std::array<const char*, 4>> totales; };
   const Caso casos[] = {

@@ -228,6 +228,43 @@ TEST_F(FrmBusquedaTest, ManyRowsAreReadAsShownYetFindingAndFilteringSeeEveryRowA
             std::optional<qint32>(1000));
 }
 
+TEST_F(FrmBusquedaTest, ImprimirStraightAwayListsTheCaptionedColumnsUnderTheQuerysNames) {
+  // Nothing typed before Imprimir: the listing still gets the query's names of the captioned
+  // columns, short (the grid's rows) and long (read again) alike.
+  SqlDirecto(ruta, QStringLiteral("CREATE TABLE Muchos (Id INTEGER PRIMARY KEY, Nombre TEXT);"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1001) "
+                                  "INSERT INTO Muchos SELECT i, 'Nombre ' || i FROM n;"));
+  QString titulo;
+  QStringList columnas;
+  QList<QStringList> filas;
+  EstablecerImpresionDeListado([&](const QString& t, const QStringList&, const std::vector<int>&, const QStringList& c,
+                                   QList<QStringList> f, QWidget*) {
+    titulo = t;
+    columnas = c;
+    filas = std::move(f);
+  });
+  AlMostrarModal([](QDialog& d) {
+    Pulsar(d, 2);
+    Pulsar(d, 1);
+  });
+  Buscar();
+  EXPECT_EQ(titulo, QStringLiteral("Búsqueda de Gente"));
+  EXPECT_EQ(columnas, QStringList({"Codigo", "Nombre"}));
+  EXPECT_EQ(filas, QList<QStringList>({{"A1", "Ana"}, {"B2", "PEREZ"}, {"C3", "Pérez Ñúñez"}}));
+
+  AlMostrarModal([](QDialog& d) {
+    Pulsar(d, 2);
+    Pulsar(d, 1);
+  });
+  MostrarBusqueda(QStringLiteral("Búsqueda de Muchos"), QStringLiteral("SELECT Id, Nombre, Id * 2 AS Doble FROM Muchos ORDER BY Id"),
+                  {QStringLiteral("Nombre")}, {3000});
+  EstablecerImpresionDeListado({});
+  EXPECT_EQ(columnas, QStringList({"Nombre"}));
+  ASSERT_EQ(filas.size(), 1001);
+  EXPECT_EQ(filas.first(), QStringList({"Nombre 1"}));
+  EXPECT_EQ(filas.last(), QStringList({"Nombre 1001"}));
+}
+
 TEST_F(FrmBusquedaTest, TheDatabaseFiltersAndFindsByTheSameRuleAsTheRowsInMemory) {
   // Letter case, accents, the wildcards and quotes of SQL, numbers shown as text, blanks and
   // nulls; ties of the order (equal texts).
