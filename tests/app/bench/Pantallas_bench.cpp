@@ -67,11 +67,13 @@ double PicoMb() {
   return static_cast<double>(r.ru_maxrss) / 1024.0;
 }
 
+// Opens the screen and paints it; `ms` is taken once painted: closing is not part of opening.
 template <class Pantalla>
-void AbrirYPintar() {
+void AbrirYPintar(const QElapsedTimer& t, double* ms) {
   Pantalla w;
   w.show();
   (void)w.grab();
+  *ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
 // Opens the summary (not timed), then exports it as the buttons do.
@@ -183,16 +185,12 @@ int Hijo(const QString& que, const QString& base) {
     previo.show();
     (void)previo.grab();
   }
+  BarraPrincipal();
 
   QElapsedTimer t;
   t.start();
   double ms = -1, mb = -1;
   int filas = 0;
-  if (que == u"busqueda" || que == u"cxc" || que == u"cuenta" || que == u"busqueda-ref" || que == u"cxc-ref" ||
-      que == u"cuenta-ref") {
-    BarraPrincipal();
-    t.restart();
-  }
   if (que == u"busqueda") {
     const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
     filas = ContarFilas(c);
@@ -209,27 +207,27 @@ int Hijo(const QString& que, const QString& base) {
     filas = ContarFilas(c);
     TramoDeConsulta(c, 0, 256);
   } else if (que == u"resumen") {
-    AbrirYPintar<frmRptResumenDeVentas>();
+    AbrirYPintar<frmRptResumenDeVentas>(t, &ms);
   } else if (que == u"resumen-ref") {
     // The screen's own statements: its count and totals in one pass, then its first page.
     const QString todos = QStringLiteral("TODOS");
     filas = DatosDeReportes::LeerTotalesDelResumen(desde, hasta, todos, todos).filas;
     DatosDeReportes::ConsultaResumenDeVentas(desde, hasta, todos, todos).Tramo(0, 256);
   } else if (que == u"clientes") {
-    AbrirYPintar<frmRptVentasPorClientes>();
+    AbrirYPintar<frmRptVentasPorClientes>(t, &ms);
   } else if (que == u"clientes-ref") {
     const auto c = DatosDeReportes::ConsultaVentasPorClientes(desde, hasta, std::nullopt);
     filas = c.Filas();
     Pagina(QStringLiteral("SELECT ") + c.columnas + u' ' + c.origen + u' ' + c.orden, c.parametros);
   } else if (que == u"articulos") {
-    AbrirYPintar<frmRptArticulosVendidos>();
+    AbrirYPintar<frmRptArticulosVendidos>(t, &ms);
   } else if (que == u"articulos-ref") {
     const auto c = DatosDeReportes::ConsultaArticulosVendidos(desde, hasta, QStringLiteral("TODOS"));
     filas = c.Filas();
     Pagina(QStringLiteral("SELECT ") + c.columnas + u' ' + c.origen + u' ' + c.orden, c.parametros);
     DatosDeReportes::CodigosVendidos();
   } else if (que == u"mensuales") {
-    AbrirYPintar<frmRptVentasMensuales>();
+    AbrirYPintar<frmRptVentasMensuales>(t, &ms);
   } else if (que == u"mensuales-ref") {
     filas = DatosDeReportes::VentasMensuales().Filas();
   } else if (que == u"cxc") {
