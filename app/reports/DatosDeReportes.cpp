@@ -73,28 +73,59 @@ int ConsultaDeReporte::Filas() const {
   return static_cast<int>(r.Campo(0, 0).Entero());
 }
 
+namespace {
+
+// The SELECT list of a run: the columns, then the key's values under names of their own.
+QString ColumnasDeTramo(const ConsultaDeReporte& c) {
+  QString s = c.columnas;
+  for (qsizetype i = 0; i < c.clave.size(); ++i) s += QStringLiteral(", %1 AS Clave_De_Tramo_%2").arg(c.clave[i]).arg(i + 1);
+  return s;
+}
+
+// "Fecha > ?" for a key of one expression, else "(Fecha, Id) > (?, ?)": after the key in the order.
+QString DespuesDe(const QStringList& clave) {
+  if (clave.size() == 1) return clave.first() + QStringLiteral(" > ?");
+  QStringList marcas;
+  for (qsizetype i = 0; i < clave.size(); ++i) marcas << QStringLiteral("?");
+  return u'(' + clave.join(QStringLiteral(", ")) + QStringLiteral(") > (") + marcas.join(QStringLiteral(", ")) + u')';
+}
+
+} // namespace
+
 Recordset ConsultaDeReporte::Tramo(int desde, int cuantas) const {
   Parametros p = parametros;
   p.emplace_back(static_cast<qint64>(qMax(0, cuantas)));
   p.emplace_back(static_cast<qint64>(qMax(0, desde)));
   if (!claves.isEmpty())
-    return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origenPorClaves + QStringLiteral(" (") + claves + u' ' + orden +
-                     QStringLiteral(" LIMIT ? OFFSET ?) ") + orden,
+    return Datos(QStringLiteral("SELECT ") + ColumnasDeTramo(*this) + u' ' + origenPorClaves + QStringLiteral(" (") +
+                     claves + u' ' + orden + QStringLiteral(" LIMIT ? OFFSET ?) ") + orden,
                  p);
-  return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origen + u' ' + orden + QStringLiteral(" LIMIT ? OFFSET ?"), p);
+  return Datos(QStringLiteral("SELECT ") + ColumnasDeTramo(*this) + u' ' + origen + u' ' + orden +
+                   QStringLiteral(" LIMIT ? OFFSET ?"),
+               p);
 }
 
-Recordset ConsultaDeReporte::TramoSiguiente(const Valor& ultima, int desde, int cuantas) const {
-  if (clave.isEmpty() || ultima.EsNulo()) return Tramo(desde, cuantas);
+Parametros ConsultaDeReporte::ClaveDe(const Recordset& tramo, int fila) const {
+  Parametros v;
+  const int primera = tramo.Columnas() - static_cast<int>(clave.size());
+  for (int i = 0; i < clave.size(); ++i) v.push_back(tramo.Campo(fila, primera + i));
+  return v;
+}
+
+Recordset ConsultaDeReporte::TramoSiguiente(const Parametros& ultima, int desde, int cuantas) const {
+  if (clave.isEmpty() || ultima.size() != static_cast<size_t>(clave.size()) ||
+      std::any_of(ultima.begin(), ultima.end(), [](const Valor& v) { return v.EsNulo(); }))
+    return Tramo(desde, cuantas);
   Parametros p = parametros;
-  p.push_back(ultima);
+  p.insert(p.end(), ultima.begin(), ultima.end());
   p.emplace_back(static_cast<qint64>(qMax(0, cuantas)));
   if (!claves.isEmpty())
-    return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origenPorClaves + QStringLiteral(" (") + claves +
-                     QStringLiteral(" AND ") + clave + QStringLiteral(" > ? ") + orden + QStringLiteral(" LIMIT ?) ") + orden,
+    return Datos(QStringLiteral("SELECT ") + ColumnasDeTramo(*this) + u' ' + origenPorClaves + QStringLiteral(" (") +
+                     claves + QStringLiteral(" AND ") + DespuesDe(clave) + u' ' + orden + QStringLiteral(" LIMIT ?) ") +
+                     orden,
                  p);
-  return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origen + QStringLiteral(" AND ") + clave +
-                   QStringLiteral(" > ? ") + orden + QStringLiteral(" LIMIT ?"),
+  return Datos(QStringLiteral("SELECT ") + ColumnasDeTramo(*this) + u' ' + origen + QStringLiteral(" AND ") +
+                   DespuesDe(clave) + u' ' + orden + QStringLiteral(" LIMIT ?"),
                p);
 }
 
@@ -132,7 +163,7 @@ ConsultaDeReporte ConsultaResumenDeVentas(const QDate& desde, const QDate& hasta
                          "printf('%08d', Ventas.Folio) AS Comprobante, Ventas.SubTotal1, Ventas.Descuento, "
                          "Ventas.SubTotalFinal, Ventas.Iva, Ventas.Total, Ventas.Status, Ventas.Moneda, Ventas.Cotizacion"),
           origen, QStringLiteral("ORDER BY Ventas.Id"), p};
-  c.clave = QStringLiteral("Ventas.Id");
+  c.clave = {QStringLiteral("Ventas.Id")};
   c.origenConteo = FiltroDeResumen(desde, hasta, comprobante, status).first;
   // A range that leaves sales out: its runs by Id are read through the date index (the Ids of the
   // range sorted, then their rows), as the sales in Id order would be read from the first one,
@@ -241,12 +272,17 @@ ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& has
     origen += QStringLiteral(" AND Ventas_Detalles.Codigo = ?");
     p.emplace_back(codigo);
   }
-  return {QStringLiteral("Ventas.Fecha, Ventas_Detalles.Codigo, Ventas_Detalles.ClaveProdServ, Ventas_Detalles.Articulo, "
-                         "Ventas_Detalles.PrecioUnitario, Ventas_Detalles.Cantidad, Ventas_Detalles.SubTotal1, "
-                         "Ventas_Detalles.Descuento, Ventas_Detalles.SubTotalFinal, Ventas_Detalles.IVA, Ventas_Detalles.Total"),
-          // Lines of one moment sale by sale, each sale's in their order: the date index and then the
-          // lines' sale index give that order, so a page is read without sorting the range.
-          origen, QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Id, Ventas_Detalles.Id"), p};
+  ConsultaDeReporte c{
+      QStringLiteral("Ventas.Fecha, Ventas_Detalles.Codigo, Ventas_Detalles.ClaveProdServ, Ventas_Detalles.Articulo, "
+                     "Ventas_Detalles.PrecioUnitario, Ventas_Detalles.Cantidad, Ventas_Detalles.SubTotal1, "
+                     "Ventas_Detalles.Descuento, Ventas_Detalles.SubTotalFinal, Ventas_Detalles.IVA, Ventas_Detalles.Total"),
+      // Lines of one moment sale by sale, each sale's in their order: the date index and then the
+      // lines' sale index give that order, so a page is read without sorting the range.
+      origen, QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Id, Ventas_Detalles.Id"), p};
+  // That order is unique, and the range leaves out a sale without date, so every listed row has a
+  // whole key: the next run starts from the date index right after the last line read.
+  c.clave = {QStringLiteral("Ventas.Fecha"), QStringLiteral("Ventas.Id"), QStringLiteral("Ventas_Detalles.Id")};
+  return c;
 }
 
 Recordset ArticulosVendidos(const QDate& desde, const QDate& hasta, const QString& codigo) {
@@ -277,15 +313,20 @@ ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& has
     origen += QStringLiteral(" AND Ventas.Id_Cliente = ?");
     p.emplace_back(static_cast<qint64>(*idCliente));
   }
-  return {QStringLiteral("Ventas.Fecha, Clientes.Codigo, Clientes.Cliente, Ventas.Comprobante, Ventas.Serie, Ventas.Folio, "
-                         "Ventas.Status, Ventas.SubTotal1, Ventas.Descuento, Ventas.SubTotalFinal, Ventas.Iva, Ventas.Total, "
-                         "Ventas.IVA_Retenido"),
-          origen, QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Id"), p,
-          // The same sales counted without a lookup of each one's customer: the sales of the range
-          // (and customer) whose customer exists, found through the index by customer and date.
-          QStringLiteral("FROM Ventas WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?") +
-              (idCliente ? QStringLiteral(" AND Ventas.Id_Cliente = ?") : QString()) +
-              QStringLiteral(" AND Ventas.Id_Cliente IN (SELECT Clientes.Id FROM Clientes)")};
+  ConsultaDeReporte c{
+      QStringLiteral("Ventas.Fecha, Clientes.Codigo, Clientes.Cliente, Ventas.Comprobante, Ventas.Serie, Ventas.Folio, "
+                     "Ventas.Status, Ventas.SubTotal1, Ventas.Descuento, Ventas.SubTotalFinal, Ventas.Iva, Ventas.Total, "
+                     "Ventas.IVA_Retenido"),
+      origen, QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Id"), p,
+      // The same sales counted without a lookup of each one's customer: the sales of the range
+      // (and customer) whose customer exists, found through the index by customer and date.
+      QStringLiteral("FROM Ventas WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?") +
+          (idCliente ? QStringLiteral(" AND Ventas.Id_Cliente = ?") : QString()) +
+          QStringLiteral(" AND Ventas.Id_Cliente IN (SELECT Clientes.Id FROM Clientes)")};
+  // A unique order; the range leaves out a sale without date, so every listed row has a whole key
+  // and the next run starts from the date index right after the last sale read.
+  c.clave = {QStringLiteral("Ventas.Fecha"), QStringLiteral("Ventas.Id")};
+  return c;
 }
 
 Recordset VentasPorClientes(const QDate& desde, const QDate& hasta, std::optional<qint32> idCliente) {

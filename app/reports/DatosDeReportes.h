@@ -33,23 +33,27 @@ struct ConsultaDeReporte {
   QString origenConteo = {};
   // The number of rows when it was read already (with the totals, in the same pass); -1: counted.
   int filasSabidas = -1;
-  // The unique key the rows are ordered by, ascending, when there is one; it is the first column.
-  // A run that follows another is then read after that run's last key, not by skipping every row
-  // before it again.
-  QString clave = {};
-  // When set, "SELECT <clave> FROM ... WHERE ..." giving the keys of the same rows from an index
-  // narrower than the rows, and `origenPorClaves` the FROM ... WHERE that ends in "<clave> IN": a
-  // run reads its keys first, in order, and then those rows alone (rows in key order that the table
-  // would only give by reading every row before them). The keys read the same values.
+  // The unique key the rows are ordered by, when there is one: the expressions of the order, in
+  // its order, all ascending and never null for a listed row. A run that follows another is then
+  // read after that run's last key, not by skipping every row before it again; a run carries the
+  // key's values in extra columns after `columnas` (`ClaveDe`).
+  QStringList clave = {};
+  // When set (a key of one expression), "SELECT <clave> FROM ... WHERE ..." giving the keys of the
+  // same rows from an index narrower than the rows, and `origenPorClaves` the FROM ... WHERE that
+  // ends in "<clave> IN": a run reads its keys first, in order, and then those rows alone (rows in
+  // key order that the table would only give by reading every row before them). The keys read the
+  // same values.
   QString claves = {};
   QString origenPorClaves = {};
 
   int Filas() const;
   // Rows `desde`.. (from 0), at most `cuantas`.
   Recordset Tramo(int desde, int cuantas) const;
-  // At most `cuantas` rows after the row whose key (first column) is `ultima`: the run that
-  // follows; from the first row when there is no key or `ultima` is null.
-  Recordset TramoSiguiente(const Valor& ultima, int desde, int cuantas) const;
+  // The key of row `fila` of a run read by `Tramo` or `TramoSiguiente`; empty without a key.
+  Parametros ClaveDe(const Recordset& tramo, int fila) const;
+  // At most `cuantas` rows after the row whose key is `ultima`: the run that follows; from row
+  // `desde` when there is no key or `ultima` is empty.
+  Recordset TramoSiguiente(const Parametros& ultima, int desde, int cuantas) const;
   Recordset Todo() const;
 };
 

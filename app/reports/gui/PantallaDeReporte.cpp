@@ -224,7 +224,7 @@ std::function<bool(QList<Celda>&)> PantallaDeReporte::LectorDeCeldas() const {
     if (l->enTramo >= l->tramo.Filas()) {
       if (l->siguiente >= l->total) return false;
       // After the last key read when the query has one: every run costs its own rows only.
-      const Valor ultima = l->tramo.Filas() > 0 ? l->tramo.Campo(l->tramo.Filas() - 1, 0) : Valor();
+      const Parametros ultima = l->tramo.Filas() > 0 ? l->consulta.ClaveDe(l->tramo, l->tramo.Filas() - 1) : Parametros();
       l->tramo = l->consulta.TramoSiguiente(ultima, l->siguiente, qMin(kFilasPorTramo, l->total - l->siguiente));
       l->enTramo = 0;
       if (l->tramo.Filas() == 0) return false;
@@ -240,14 +240,14 @@ void PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, TextosDeF
   // that run's last key when the query has one, not by skipping every row before it again.
   struct Siguiente {
     int desde = -1;
-    Valor clave;
+    Parametros clave;
   };
   auto siguiente = std::make_shared<Siguiente>();
   LlenarFilas(consulta.Filas(), [consulta, fila = std::move(fila), siguiente](int desde, int cuantas) {
     const Recordset r = desde == siguiente->desde ? consulta.TramoSiguiente(siguiente->clave, desde, cuantas)
                                                   : consulta.Tramo(desde, cuantas);
     siguiente->desde = r.Filas() > 0 ? desde + r.Filas() : -1;
-    siguiente->clave = r.Filas() > 0 ? r.Campo(r.Filas() - 1, 0) : Valor();
+    siguiente->clave = r.Filas() > 0 ? consulta.ClaveDe(r, r.Filas() - 1) : Parametros();
     QList<QStringList> filas;
     filas.reserve(r.Filas());
     for (int f = 0; f < r.Filas(); ++f) filas << fila(r, f);

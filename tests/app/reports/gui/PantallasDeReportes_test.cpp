@@ -230,7 +230,7 @@ TEST_F(PantallasDeReportesTest, ElResumenCuentaLasMismasFilasQueLista) {
     const QStringList todos = ids(q.Todo());
     EXPECT_EQ(ids(q.Tramo(0, 100)), todos);
     EXPECT_EQ(ids(q.Tramo(1, 100)), todos.mid(1));
-    if (!todos.isEmpty()) EXPECT_EQ(ids(q.TramoSiguiente(Valor(todos.first().toLongLong()), 1, 100)), todos.mid(1));
+    if (!todos.isEmpty()) EXPECT_EQ(ids(q.TramoSiguiente({Valor(todos.first().toLongLong())}, 1, 100)), todos.mid(1));
   }
 }
 
