@@ -230,7 +230,9 @@ TEST_F(PantallasDeReportesTest, ElResumenCuentaLasMismasFilasQueLista) {
     const QStringList todos = ids(q.Todo());
     EXPECT_EQ(ids(q.Tramo(0, 100)), todos);
     EXPECT_EQ(ids(q.Tramo(1, 100)), todos.mid(1));
-    if (!todos.isEmpty()) EXPECT_EQ(ids(q.TramoSiguiente({Valor(todos.first().toLongLong())}, 1, 100)), todos.mid(1));
+    if (!todos.isEmpty()) {
+      EXPECT_EQ(ids(q.TramoSiguiente({Valor(todos.first().toLongLong())}, 1, 100)), todos.mid(1));
+    }
   }
 }
 
@@ -648,6 +650,55 @@ TEST_F(PantallasDeReportesTest, VentasPorClientesConYSinCliente) {
   const auto uno = DatosDeReportes::ConsultaVentasPorClientes(QDate(2026, 11, 1), QDate(2026, 12, 31), 1);
   EXPECT_EQ(uno.Filas(), 2);
   EXPECT_EQ(uno.Todo().Filas(), 2);
+}
+
+// Sales by customer over more than one run of the export, ten sales in each second and their
+// numbers running against the dates (the later the sale's number, the earlier its moment): by date,
+// sales of one moment by number, every sale once, though a run ends in the middle of a moment; and
+// one customer's read in runs that split its moments.
+TEST_F(PantallasDeReportesTest, LasVentasDeUnMismoSegundoVanUnaVezYEnOrdenPorClientes) {
+  SqlDirecto(ruta, QStringLiteral(R"(
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 21000)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total,
+  IVA_Retenido, Status, Moneda, Cotizacion)
+SELECT i, 1 + i % 2, '2027-03-01 ' || printf('%02d:%02d:%02d', ((21000 - i) / 10) / 3600, (((21000 - i) / 10) / 60) % 60,
+  ((21000 - i) / 10) % 60), 'FACTURA', 'C', i, 10000, 0, 10000, 1600, 11600, 0, 'ACTIVO', 'MN', 10000 FROM n;
+)"));
+  // Moment m (seconds after midnight, 0..1999) holds sales 21000 − 10m − 9 .. 21000 − 10m.
+  QStringList esperados, delDos;
+  for (int m = 0; m < 2000; ++m)
+    for (int i = 21000 - 10 * m - 9; i <= 21000 - 10 * m; ++i) {
+      esperados << QStringLiteral("FACTURA C%1").arg(i, 8, 10, QChar(u'0'));
+      if (i % 2 == 1) delDos << QString::number(i);
+    }
+  frmRptVentasPorClientes w;
+  Control<QDateEdit>(w, QStringLiteral("dtFechaDesde"))->setDate(QDate(2027, 3, 1));
+  Control<QDateEdit>(w, QStringLiteral("dtFechaHasta"))->setDate(QDate(2027, 3, 1));
+  Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
+  auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+  ASSERT_EQ(g->Filas() - 1, 20000);
+  EXPECT_EQ(g->Texto(11, 1), QStringLiteral("01/03/2027 00:00:01"));
+  EXPECT_EQ(g->Texto(20000, 1), QStringLiteral("01/03/2027 00:33:19"));
+  EXPECT_EQ(Columna(*g, 3), esperados);
+  QStringList hoja;
+  for (const QString& linea : LeerHoja(Exportar(w, "cmdExportarXls", salida.path(), QStringLiteral("segundo"))).split(u'\n', Qt::SkipEmptyParts))
+    if (linea.section(u'\t', 2, 2).startsWith(QStringLiteral("Fact. C"))) hoja << linea.section(u'\t', 2, 2);
+  QStringList esperadosEnHoja = esperados;
+  esperadosEnHoja.replaceInStrings(QStringLiteral("FACTURA "), QStringLiteral("Fact. "));
+  EXPECT_EQ(hoja, esperadosEnHoja);
+
+  // Customer 2 (the odd sales): five a moment, runs of 997 read one after another's last key.
+  const auto dos = DatosDeReportes::ConsultaVentasPorClientes(QDate(2027, 3, 1), QDate(2027, 3, 1), 2);
+  ASSERT_EQ(dos.Filas(), 10000);
+  QStringList leidas;
+  Parametros ultima;
+  for (int corridas = 0; leidas.size() < 10000 && corridas < 20; ++corridas) {
+    const Recordset r = dos.TramoSiguiente(ultima, static_cast<int>(leidas.size()), 997);
+    if (r.Filas() == 0) break;
+    for (int f = 0; f < r.Filas(); ++f) leidas << QString::number(r.Campo(f, QStringLiteral("Folio")).Entero());
+    ultima = dos.ClaveDe(r, r.Filas() - 1);
+  }
+  EXPECT_EQ(leidas, delDos);
 }
 
 // Every report screen, a child of the main window, shrinks to fit a 1024x768 screen.
