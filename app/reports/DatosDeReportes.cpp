@@ -124,8 +124,9 @@ Recordset ConsultaDeReporte::TramoSiguiente(const Parametros& ultima, int desde,
                      claves + QStringLiteral(" AND ") + DespuesDe(clave) + u' ' + orden + QStringLiteral(" LIMIT ?) ") +
                      orden,
                  p);
-  return Datos(QStringLiteral("SELECT ") + ColumnasDeTramo(*this) + u' ' + origen + QStringLiteral(" AND ") +
-                   DespuesDe(clave) + u' ' + orden + QStringLiteral(" LIMIT ?"),
+  return Datos(QStringLiteral("SELECT ") + ColumnasDeTramo(*this) + u' ' +
+                   (origenTrasClave.isEmpty() ? origen : origenTrasClave) + QStringLiteral(" AND ") + DespuesDe(clave) +
+                   u' ' + orden + QStringLiteral(" LIMIT ?"),
                p);
 }
 
@@ -265,13 +266,15 @@ std::pair<Moneda, Moneda> TotalesActivosEnPesos(const QDate& desde, const QDate&
 }
 
 ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& hasta, const QString& codigo) {
-  QString origen = QStringLiteral("FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = Ventas_Detalles.Id_Venta "
-                                  "WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?");
+  auto origenDe = [&](const char* inicio) {
+    QString o = QStringLiteral("FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = Ventas_Detalles.Id_Venta WHERE ") +
+                QLatin1String(inicio) + QStringLiteral(" >= ? AND Ventas.Fecha < ?");
+    if (codigo != QLatin1String("TODOS")) o += QStringLiteral(" AND Ventas_Detalles.Codigo = ?");
+    return o;
+  };
+  const QString origen = origenDe("Ventas.Fecha");
   Parametros p = Rango(desde, hasta);
-  if (codigo != QLatin1String("TODOS")) {
-    origen += QStringLiteral(" AND Ventas_Detalles.Codigo = ?");
-    p.emplace_back(codigo);
-  }
+  if (codigo != QLatin1String("TODOS")) p.emplace_back(codigo);
   ConsultaDeReporte c{
       QStringLiteral("Ventas.Fecha, Ventas_Detalles.Codigo, Ventas_Detalles.ClaveProdServ, Ventas_Detalles.Articulo, "
                      "Ventas_Detalles.PrecioUnitario, Ventas_Detalles.Cantidad, Ventas_Detalles.SubTotal1, "
@@ -282,6 +285,7 @@ ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& has
   // That order is unique, and the range leaves out a sale without date, so every listed row has a
   // whole key: the next run starts from the date index right after the last line read.
   c.clave = {QStringLiteral("Ventas.Fecha"), QStringLiteral("Ventas.Id"), QStringLiteral("Ventas_Detalles.Id")};
+  c.origenTrasClave = origenDe("+Ventas.Fecha");
   return c;
 }
 
@@ -306,13 +310,15 @@ Recordset VentasMensuales() {
 }
 
 ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& hasta, std::optional<qint32> idCliente) {
-  QString origen = QStringLiteral("FROM Clientes INNER JOIN Ventas ON Clientes.Id = Ventas.Id_Cliente "
-                                  "WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?");
+  auto origenDe = [&](const char* inicio) {
+    QString o = QStringLiteral("FROM Clientes INNER JOIN Ventas ON Clientes.Id = Ventas.Id_Cliente WHERE ") +
+                QLatin1String(inicio) + QStringLiteral(" >= ? AND Ventas.Fecha < ?");
+    if (idCliente) o += QStringLiteral(" AND Ventas.Id_Cliente = ?");
+    return o;
+  };
+  const QString origen = origenDe("Ventas.Fecha");
   Parametros p = Rango(desde, hasta);
-  if (idCliente) {
-    origen += QStringLiteral(" AND Ventas.Id_Cliente = ?");
-    p.emplace_back(static_cast<qint64>(*idCliente));
-  }
+  if (idCliente) p.emplace_back(static_cast<qint64>(*idCliente));
   ConsultaDeReporte c{
       QStringLiteral("Ventas.Fecha, Clientes.Codigo, Clientes.Cliente, Ventas.Comprobante, Ventas.Serie, Ventas.Folio, "
                      "Ventas.Status, Ventas.SubTotal1, Ventas.Descuento, Ventas.SubTotalFinal, Ventas.Iva, Ventas.Total, "
@@ -326,6 +332,7 @@ ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& has
   // A unique order; the range leaves out a sale without date, so every listed row has a whole key
   // and the next run starts from the date index right after the last sale read.
   c.clave = {QStringLiteral("Ventas.Fecha"), QStringLiteral("Ventas.Id")};
+  c.origenTrasClave = origenDe("+Ventas.Fecha");
   return c;
 }
 

@@ -38,6 +38,10 @@ struct ConsultaDeReporte {
   // read after that run's last key, not by skipping every row before it again; a run carries the
   // key's values in extra columns after `columnas` (`ClaveDe`).
   QStringList clave = {};
+  // The FROM ... WHERE of a run after a key, when it differs from `origen`: the range's own start
+  // kept off the index, so that the index is entered at the key (given two lower bounds, the
+  // planner may take either, and the range's would walk every row before the key). Same values.
+  QString origenTrasClave = {};
   // When set (a key of one expression), "SELECT <clave> FROM ... WHERE ..." giving the keys of the
   // same rows from an index narrower than the rows, and `origenPorClaves` the FROM ... WHERE that
   // ends in "<clave> IN": a run reads its keys first, in order, and then those rows alone (rows in
