@@ -96,6 +96,8 @@ CREATE TABLE Clientes (
   Id_Uso_CFDI INTEGER
 );
 CREATE INDEX IF NOT EXISTS Clientes_Codigo ON Clientes (Codigo);
+-- The customer searches that list by name read their first page in that order.
+CREATE INDEX Clientes_Cliente ON Clientes (Cliente);
 
 -- The issuer's own units of measure; articles store a unit's Codigo, not its Id.
 CREATE TABLE Medidas (

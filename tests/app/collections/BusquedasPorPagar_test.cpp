@@ -108,6 +108,9 @@ TEST_F(BusquedasPorPagar, LeenElIndiceDeLasTimbradasYNoCadaVenta) {
     EXPECT_FALSE(plan.contains(QStringLiteral("SCAN Ventas"))) << plan.toStdString();
     EXPECT_FALSE(plan.contains(QStringLiteral("Ventas_Cliente"))) << plan.toStdString();
   }
+  // The customers come in name order from their index: the first page stops after its rows.
+  for (const Consulta& c : {consultas[0], consultas[2]})
+    EXPECT_TRUE(Plan(c).startsWith(QStringLiteral("SCAN Clientes USING INDEX Clientes_Cliente"))) << Plan(c).toStdString();
 }
 
 } // namespace
