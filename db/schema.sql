@@ -96,6 +96,8 @@ CREATE TABLE Clientes (
   Id_Uso_CFDI INTEGER
 );
 CREATE INDEX IF NOT EXISTS Clientes_Codigo ON Clientes (Codigo);
+-- The customer searches that list by name read their first page in that order.
+CREATE INDEX Clientes_Cliente ON Clientes (Cliente);
 
 -- The issuer's own units of measure; articles store a unit's Codigo, not its Id.
 CREATE TABLE Medidas (
@@ -164,6 +166,10 @@ CREATE INDEX Ventas_Cuenta ON Ventas (Id_Cliente, Fecha, Comprobante, Serie, Fol
 -- A paid sale adds nothing to them and is left out: years of sales are mostly paid.
 CREATE INDEX Ventas_PorCobrar ON Ventas (Id_Cliente, Moneda, Saldo, Total_NC, Status)
   WHERE Status = 'ACTIVO' AND ifnull(Saldo, 0) <> ifnull(Total_NC, 0);
+-- The stamped, active sales: what the payment-receipt and credit-note searches may list, holding
+-- what their conditions read (a customer's candidates without reading his sales' stored files).
+CREATE INDEX Ventas_Timbradas ON Ventas (Id_Cliente, Fecha, Comprobante, Saldo, Status, UUID)
+  WHERE Status = 'ACTIVO' AND COALESCE(UUID, '') <> '';
 -- The report screens list sales by date; their counts and totals are read from the index alone,
 -- not from the sales with their stored files.
 CREATE INDEX Ventas_Fecha_Importes ON Ventas (Fecha, Status, Comprobante, Cotizacion, Total, Iva, Id_Cliente);
