@@ -96,6 +96,8 @@ CREATE TABLE Clientes (
   Id_Uso_CFDI INTEGER
 );
 CREATE INDEX IF NOT EXISTS Clientes_Codigo ON Clientes (Codigo);
+-- The customer searches that list by name read their first page in that order.
+CREATE INDEX Clientes_Cliente ON Clientes (Cliente);
 
 -- The issuer's own units of measure; articles store a unit's Codigo, not its Id.
 CREATE TABLE Medidas (
@@ -164,15 +166,107 @@ CREATE INDEX Ventas_Cuenta ON Ventas (Id_Cliente, Fecha, Comprobante, Serie, Fol
 -- A paid sale adds nothing to them and is left out: years of sales are mostly paid.
 CREATE INDEX Ventas_PorCobrar ON Ventas (Id_Cliente, Moneda, Saldo, Total_NC, Status)
   WHERE Status = 'ACTIVO' AND ifnull(Saldo, 0) <> ifnull(Total_NC, 0);
+-- The stamped, active sales: what the payment-receipt and credit-note searches may list, holding
+-- what their conditions read (a customer's candidates without reading his sales' stored files).
+CREATE INDEX Ventas_Timbradas ON Ventas (Id_Cliente, Fecha, Comprobante, Saldo, Status, UUID)
+  WHERE Status = 'ACTIVO' AND COALESCE(UUID, '') <> '';
 -- The report screens list sales by date; their counts and totals are read from the index alone,
--- not from the sales with their stored files. The monthly sums are read in month order from the
--- second one, without sorting every sale.
+-- not from the sales with their stored files.
 CREATE INDEX Ventas_Fecha_Importes ON Ventas (Fecha, Status, Comprobante, Cotizacion, Total, Iva, Id_Cliente);
-CREATE INDEX Ventas_Meses ON Ventas (CAST(strftime('%Y', Fecha) AS INTEGER), CAST(strftime('%m', Fecha) AS INTEGER),
-  Comprobante, Status, Moneda, SubTotal1, Descuento, SubTotalFinal, Iva, Total, IVA_Retenido, Fecha);
 -- Sales by date and then by Id (the order of the screens that list them by date), read a page at a
 -- time without sorting the range.
 CREATE INDEX Ventas_Fecha ON Ventas (Fecha);
+-- The monthly sales kept summed per month, kind, state and currency by the database itself: the
+-- screen reads a few hundred rows instead of every sale. Each sale counts once in the group of the
+-- values the screen groups by (an unreadable date, kind or state is a group of its own, a blank
+-- currency is "MN"); the Con… columns count the sales with that amount, so a group whose amounts
+-- are all missing still shows none. The triggers move a sale's part when it is entered, edited or
+-- deleted; a group left without sales goes. No unique key: its columns may be NULL.
+CREATE TABLE VentasPorMes (
+  Anio INTEGER,
+  NumMes INTEGER,
+  Comprobante TEXT,
+  Status TEXT,
+  Moneda TEXT NOT NULL,
+  Cantidad_Ventas INTEGER NOT NULL,
+  SubTotal1 INTEGER NOT NULL,
+  Descuento INTEGER NOT NULL,
+  SubTotalFinal INTEGER NOT NULL,
+  Iva INTEGER NOT NULL,
+  Total INTEGER NOT NULL,
+  IVA_Retenido INTEGER NOT NULL,
+  ConSubTotal1 INTEGER NOT NULL,
+  ConDescuento INTEGER NOT NULL,
+  ConSubTotalFinal INTEGER NOT NULL,
+  ConIva INTEGER NOT NULL,
+  ConTotal INTEGER NOT NULL,
+  ConIVA_Retenido INTEGER NOT NULL
+);
+CREATE INDEX VentasPorMes_Clave ON VentasPorMes (Anio, NumMes, Comprobante, Status, Moneda);
+CREATE TRIGGER Ventas_PorMes_Alta AFTER INSERT ON Ventas BEGIN
+  UPDATE VentasPorMes SET Cantidad_Ventas = Cantidad_Ventas + 1,
+    SubTotal1 = SubTotal1 + ifnull(NEW.SubTotal1, 0), ConSubTotal1 = ConSubTotal1 + (NEW.SubTotal1 IS NOT NULL),
+    Descuento = Descuento + ifnull(NEW.Descuento, 0), ConDescuento = ConDescuento + (NEW.Descuento IS NOT NULL),
+    SubTotalFinal = SubTotalFinal + ifnull(NEW.SubTotalFinal, 0), ConSubTotalFinal = ConSubTotalFinal + (NEW.SubTotalFinal IS NOT NULL),
+    Iva = Iva + ifnull(NEW.Iva, 0), ConIva = ConIva + (NEW.Iva IS NOT NULL),
+    Total = Total + ifnull(NEW.Total, 0), ConTotal = ConTotal + (NEW.Total IS NOT NULL),
+    IVA_Retenido = IVA_Retenido + ifnull(NEW.IVA_Retenido, 0), ConIVA_Retenido = ConIVA_Retenido + (NEW.IVA_Retenido IS NOT NULL)
+  WHERE Anio IS CAST(strftime('%Y', NEW.Fecha) AS INTEGER) AND NumMes IS CAST(strftime('%m', NEW.Fecha) AS INTEGER)
+    AND Comprobante IS NEW.Comprobante AND Status IS NEW.Status AND Moneda = ifnull(nullif(trim(NEW.Moneda), ''), 'MN');
+  INSERT INTO VentasPorMes (Anio, NumMes, Comprobante, Status, Moneda, Cantidad_Ventas, SubTotal1, Descuento, SubTotalFinal, Iva, Total, IVA_Retenido, ConSubTotal1, ConDescuento, ConSubTotalFinal, ConIva, ConTotal, ConIVA_Retenido)
+  SELECT CAST(strftime('%Y', NEW.Fecha) AS INTEGER), CAST(strftime('%m', NEW.Fecha) AS INTEGER), NEW.Comprobante,
+    NEW.Status, ifnull(nullif(trim(NEW.Moneda), ''), 'MN'), 1, ifnull(NEW.SubTotal1, 0), ifnull(NEW.Descuento, 0), ifnull(NEW.SubTotalFinal, 0), ifnull(NEW.Iva, 0), ifnull(NEW.Total, 0), ifnull(NEW.IVA_Retenido, 0),
+    NEW.SubTotal1 IS NOT NULL, NEW.Descuento IS NOT NULL, NEW.SubTotalFinal IS NOT NULL, NEW.Iva IS NOT NULL, NEW.Total IS NOT NULL, NEW.IVA_Retenido IS NOT NULL
+  WHERE NOT EXISTS (SELECT 1 FROM VentasPorMes WHERE Anio IS CAST(strftime('%Y', NEW.Fecha) AS INTEGER) AND NumMes IS CAST(strftime('%m', NEW.Fecha) AS INTEGER)
+    AND Comprobante IS NEW.Comprobante AND Status IS NEW.Status AND Moneda = ifnull(nullif(trim(NEW.Moneda), ''), 'MN'));
+END;
+CREATE TRIGGER Ventas_PorMes_Baja AFTER DELETE ON Ventas BEGIN
+  UPDATE VentasPorMes SET Cantidad_Ventas = Cantidad_Ventas - 1,
+    SubTotal1 = SubTotal1 - ifnull(OLD.SubTotal1, 0), ConSubTotal1 = ConSubTotal1 - (OLD.SubTotal1 IS NOT NULL),
+    Descuento = Descuento - ifnull(OLD.Descuento, 0), ConDescuento = ConDescuento - (OLD.Descuento IS NOT NULL),
+    SubTotalFinal = SubTotalFinal - ifnull(OLD.SubTotalFinal, 0), ConSubTotalFinal = ConSubTotalFinal - (OLD.SubTotalFinal IS NOT NULL),
+    Iva = Iva - ifnull(OLD.Iva, 0), ConIva = ConIva - (OLD.Iva IS NOT NULL),
+    Total = Total - ifnull(OLD.Total, 0), ConTotal = ConTotal - (OLD.Total IS NOT NULL),
+    IVA_Retenido = IVA_Retenido - ifnull(OLD.IVA_Retenido, 0), ConIVA_Retenido = ConIVA_Retenido - (OLD.IVA_Retenido IS NOT NULL)
+  WHERE Anio IS CAST(strftime('%Y', OLD.Fecha) AS INTEGER) AND NumMes IS CAST(strftime('%m', OLD.Fecha) AS INTEGER)
+    AND Comprobante IS OLD.Comprobante AND Status IS OLD.Status AND Moneda = ifnull(nullif(trim(OLD.Moneda), ''), 'MN');
+  DELETE FROM VentasPorMes WHERE Anio IS CAST(strftime('%Y', OLD.Fecha) AS INTEGER) AND NumMes IS CAST(strftime('%m', OLD.Fecha) AS INTEGER)
+    AND Comprobante IS OLD.Comprobante AND Status IS OLD.Status AND Moneda = ifnull(nullif(trim(OLD.Moneda), ''), 'MN')
+    AND Cantidad_Ventas = 0;
+END;
+CREATE TRIGGER Ventas_PorMes_Cambio AFTER UPDATE OF Fecha, Comprobante, Status, Moneda, SubTotal1, Descuento, SubTotalFinal, Iva, Total, IVA_Retenido
+  ON Ventas WHEN OLD.Fecha IS NOT NEW.Fecha OR OLD.Comprobante IS NOT NEW.Comprobante OR OLD.Status IS NOT NEW.Status
+  OR OLD.Moneda IS NOT NEW.Moneda OR OLD.SubTotal1 IS NOT NEW.SubTotal1 OR OLD.Descuento IS NOT NEW.Descuento
+  OR OLD.SubTotalFinal IS NOT NEW.SubTotalFinal OR OLD.Iva IS NOT NEW.Iva OR OLD.Total IS NOT NEW.Total
+  OR OLD.IVA_Retenido IS NOT NEW.IVA_Retenido BEGIN
+  UPDATE VentasPorMes SET Cantidad_Ventas = Cantidad_Ventas - 1,
+    SubTotal1 = SubTotal1 - ifnull(OLD.SubTotal1, 0), ConSubTotal1 = ConSubTotal1 - (OLD.SubTotal1 IS NOT NULL),
+    Descuento = Descuento - ifnull(OLD.Descuento, 0), ConDescuento = ConDescuento - (OLD.Descuento IS NOT NULL),
+    SubTotalFinal = SubTotalFinal - ifnull(OLD.SubTotalFinal, 0), ConSubTotalFinal = ConSubTotalFinal - (OLD.SubTotalFinal IS NOT NULL),
+    Iva = Iva - ifnull(OLD.Iva, 0), ConIva = ConIva - (OLD.Iva IS NOT NULL),
+    Total = Total - ifnull(OLD.Total, 0), ConTotal = ConTotal - (OLD.Total IS NOT NULL),
+    IVA_Retenido = IVA_Retenido - ifnull(OLD.IVA_Retenido, 0), ConIVA_Retenido = ConIVA_Retenido - (OLD.IVA_Retenido IS NOT NULL)
+  WHERE Anio IS CAST(strftime('%Y', OLD.Fecha) AS INTEGER) AND NumMes IS CAST(strftime('%m', OLD.Fecha) AS INTEGER)
+    AND Comprobante IS OLD.Comprobante AND Status IS OLD.Status AND Moneda = ifnull(nullif(trim(OLD.Moneda), ''), 'MN');
+  DELETE FROM VentasPorMes WHERE Anio IS CAST(strftime('%Y', OLD.Fecha) AS INTEGER) AND NumMes IS CAST(strftime('%m', OLD.Fecha) AS INTEGER)
+    AND Comprobante IS OLD.Comprobante AND Status IS OLD.Status AND Moneda = ifnull(nullif(trim(OLD.Moneda), ''), 'MN')
+    AND Cantidad_Ventas = 0;
+  UPDATE VentasPorMes SET Cantidad_Ventas = Cantidad_Ventas + 1,
+    SubTotal1 = SubTotal1 + ifnull(NEW.SubTotal1, 0), ConSubTotal1 = ConSubTotal1 + (NEW.SubTotal1 IS NOT NULL),
+    Descuento = Descuento + ifnull(NEW.Descuento, 0), ConDescuento = ConDescuento + (NEW.Descuento IS NOT NULL),
+    SubTotalFinal = SubTotalFinal + ifnull(NEW.SubTotalFinal, 0), ConSubTotalFinal = ConSubTotalFinal + (NEW.SubTotalFinal IS NOT NULL),
+    Iva = Iva + ifnull(NEW.Iva, 0), ConIva = ConIva + (NEW.Iva IS NOT NULL),
+    Total = Total + ifnull(NEW.Total, 0), ConTotal = ConTotal + (NEW.Total IS NOT NULL),
+    IVA_Retenido = IVA_Retenido + ifnull(NEW.IVA_Retenido, 0), ConIVA_Retenido = ConIVA_Retenido + (NEW.IVA_Retenido IS NOT NULL)
+  WHERE Anio IS CAST(strftime('%Y', NEW.Fecha) AS INTEGER) AND NumMes IS CAST(strftime('%m', NEW.Fecha) AS INTEGER)
+    AND Comprobante IS NEW.Comprobante AND Status IS NEW.Status AND Moneda = ifnull(nullif(trim(NEW.Moneda), ''), 'MN');
+  INSERT INTO VentasPorMes (Anio, NumMes, Comprobante, Status, Moneda, Cantidad_Ventas, SubTotal1, Descuento, SubTotalFinal, Iva, Total, IVA_Retenido, ConSubTotal1, ConDescuento, ConSubTotalFinal, ConIva, ConTotal, ConIVA_Retenido)
+  SELECT CAST(strftime('%Y', NEW.Fecha) AS INTEGER), CAST(strftime('%m', NEW.Fecha) AS INTEGER), NEW.Comprobante,
+    NEW.Status, ifnull(nullif(trim(NEW.Moneda), ''), 'MN'), 1, ifnull(NEW.SubTotal1, 0), ifnull(NEW.Descuento, 0), ifnull(NEW.SubTotalFinal, 0), ifnull(NEW.Iva, 0), ifnull(NEW.Total, 0), ifnull(NEW.IVA_Retenido, 0),
+    NEW.SubTotal1 IS NOT NULL, NEW.Descuento IS NOT NULL, NEW.SubTotalFinal IS NOT NULL, NEW.Iva IS NOT NULL, NEW.Total IS NOT NULL, NEW.IVA_Retenido IS NOT NULL
+  WHERE NOT EXISTS (SELECT 1 FROM VentasPorMes WHERE Anio IS CAST(strftime('%Y', NEW.Fecha) AS INTEGER) AND NumMes IS CAST(strftime('%m', NEW.Fecha) AS INTEGER)
+    AND Comprobante IS NEW.Comprobante AND Status IS NEW.Status AND Moneda = ifnull(nullif(trim(NEW.Moneda), ''), 'MN'));
+END;
 
 CREATE TABLE Ventas_Detalles (
   Id INTEGER PRIMARY KEY AUTOINCREMENT,

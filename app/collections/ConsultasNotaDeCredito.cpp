@@ -4,17 +4,18 @@ namespace ConsultasNotaDeCredito {
 
 namespace {
 
-// A stamped, active invoice with something left to credit.
+// A stamped, active invoice with something left to credit. Its first term is implied by the rest; it
+// is the stamped-sales index's own condition, so that the searches read that index and not every sale.
 const QString kFacturaConSaldo = QStringLiteral(
-    "Comprobante = 'FACTURA' AND TRIM(COALESCE(UUID, '')) <> '' AND Status = 'ACTIVO' AND "
+    "COALESCE(UUID, '') <> '' AND Comprobante = 'FACTURA' AND TRIM(COALESCE(UUID, '')) <> '' AND Status = 'ACTIVO' AND "
     "COALESCE(Saldo, 0) - COALESCE((SELECT SUM(n.Total) FROM Notas_de_Creditos n WHERE n.Id_Venta = Ventas.Id AND "
     "n.Status IN ('ACTIVO', 'PENDIENTE')), 0) > 0");
 
 } // namespace
 
 Consulta Clientes() {
-  return {QStringLiteral("SELECT Id, Cliente, RFC FROM Clientes WHERE Id IN (SELECT DISTINCT Id_Cliente FROM Ventas "
-                         "WHERE ") +
+  return {QStringLiteral("SELECT Id, Cliente, RFC FROM Clientes WHERE EXISTS (SELECT 1 FROM Ventas WHERE "
+                         "Ventas.Id_Cliente = Clientes.Id AND ") +
           kFacturaConSaldo + QStringLiteral(") ORDER BY Cliente")};
 }
 
@@ -22,8 +23,9 @@ Consulta Facturas(qint32 idCliente) {
   return {QStringLiteral("SELECT Id, strftime('%d/%m/%Y', Fecha) AS Fecha, Comprobante || ' ' || COALESCE(Serie, '') || "
                          "' ' || printf('%08d', Folio) AS Compr, printf('%.2f', Total / 10000.0) AS Total, "
                          "printf('%.2f', COALESCE(Pagado, 0) / 10000.0) AS Pagado, "
-                         "printf('%.2f', COALESCE(Saldo, 0) / 10000.0) AS Saldo FROM Ventas WHERE Id_Cliente = ? AND ") +
-              kFacturaConSaldo + QStringLiteral(" ORDER BY Id"),
+                         "printf('%.2f', COALESCE(Saldo, 0) / 10000.0) AS Saldo FROM Ventas WHERE Id IN (SELECT Id FROM "
+                         "Ventas WHERE Id_Cliente = ? AND ") +
+              kFacturaConSaldo + QStringLiteral(") ORDER BY Id"),
           {static_cast<qint64>(idCliente)}};
 }
 

@@ -22,22 +22,28 @@ Valor PrimerValor(const QString& sql, const Parametros& p) {
   return r.Filas() > 0 ? r.Campo(0, 0) : Valor();
 }
 
+// The sales that can still be paid. Written with the stamped-sales index's own condition, so that
+// the searches read that index and not every sale with its stored files.
+const QString kPorPagar = QStringLiteral("Status = 'ACTIVO' AND COALESCE(UUID, '') <> '' AND ") + kSaldoNeto +
+                          QStringLiteral(" > 0");
+
 } // namespace
 
 Consulta BusquedaDeClientes() {
-  return {QStringLiteral("SELECT Id, Codigo, Cliente, RFC FROM Clientes WHERE Id IN (SELECT DISTINCT Id_Cliente FROM "
-                         "Ventas WHERE Status = 'ACTIVO' AND COALESCE(UUID, '') <> '' AND ") +
-          kSaldoNeto + QStringLiteral(" > 0) ORDER BY Cliente")};
+  return {QStringLiteral("SELECT Id, Codigo, Cliente, RFC FROM Clientes WHERE EXISTS (SELECT 1 FROM Ventas WHERE "
+                         "Ventas.Id_Cliente = Clientes.Id AND ") +
+          kPorPagar + QStringLiteral(") ORDER BY Cliente")};
 }
 
 Consulta BusquedaDeFacturas(qint32 idCliente, int decimales) {
+  // The customer's candidates come from the index alone; only those listed are read whole.
   return {QStringLiteral("SELECT Id, strftime('%d/%m/%Y', Fecha) AS Fecha, Comprobante || ' ' || COALESCE(Serie, '') || "
                          "' ' || printf('%08d', Folio) AS Comprobante, printf('%.*f', ?2, Total / 10000.0) AS Total, "
                          "printf('%.*f', ?2, Pagado / 10000.0) AS Pagado, printf('%.*f', ?2, ") +
               kSaldoNeto +
-              QStringLiteral(" / 10000.0) AS Saldo FROM Ventas WHERE Id_Cliente = ?1 AND Status = 'ACTIVO' AND "
-                             "COALESCE(UUID, '') <> '' AND ") +
-              kSaldoNeto + QStringLiteral(" > 0 ORDER BY Fecha, Id"),
+              QStringLiteral(" / 10000.0) AS Saldo FROM Ventas WHERE Id IN (SELECT Id FROM Ventas WHERE Id_Cliente = ?1 "
+                             "AND ") +
+              kPorPagar + QStringLiteral(") ORDER BY Fecha, Id"),
           {static_cast<qint64>(idCliente), static_cast<qint64>(decimales)}};
 }
 

@@ -294,19 +294,17 @@ Recordset ArticulosVendidos(const QDate& desde, const QDate& hasta, const QStrin
 }
 
 Recordset VentasMensuales() {
-  // Grouped first by the very expressions of the index Ventas_Meses and its stored currency: the sums
-  // are read in its order, without sorting every sale nor keeping the currencies of each group
-  // apart. The few rows per month that gives are then added up per month, kind and state.
+  // The database keeps the sums per month, kind, state and currency (VentasPorMes, moved by the
+  // sales' triggers): a few rows per month, added up here per month, kind and state. An amount
+  // no sale of a group has adds nothing, so a month whose amounts are all missing shows none.
   return Datos(QStringLiteral(
-      "SELECT Anio, NumMes, Comprobante, Status, Sum(SubTotal1) AS SubTotal1, Sum(Descuento) AS Descuento, "
-      "Sum(SubTotalFinal) AS SubTotalFinal, Sum(Iva) AS Iva, Sum(Total) AS Total, Sum(IVA_Retenido) AS IVA_Retenido, "
-      "Sum(Cantidad_Ventas) AS Cantidad_Ventas, group_concat(DISTINCT Moneda) AS Monedas FROM ("
-      "SELECT CAST(strftime('%Y', Fecha) AS INTEGER) AS Anio, CAST(strftime('%m', Fecha) AS INTEGER) AS NumMes, "
-      "Comprobante, Status, ifnull(nullif(trim(Moneda), ''), 'MN') AS Moneda, Sum(SubTotal1) AS SubTotal1, "
-      "Sum(Descuento) AS Descuento, Sum(SubTotalFinal) AS SubTotalFinal, Sum(Iva) AS Iva, Sum(Total) AS Total, "
-      "Sum(IVA_Retenido) AS IVA_Retenido, Count(*) AS Cantidad_Ventas FROM Ventas "
-      "GROUP BY CAST(strftime('%Y', Fecha) AS INTEGER), CAST(strftime('%m', Fecha) AS INTEGER), Comprobante, Status, "
-      "Ventas.Moneda) GROUP BY Anio, NumMes, Comprobante, Status ORDER BY Anio, NumMes, Comprobante, Status"));
+      "SELECT Anio, NumMes, Comprobante, Status, Sum(CASE WHEN ConSubTotal1 > 0 THEN SubTotal1 END) AS SubTotal1, "
+      "Sum(CASE WHEN ConDescuento > 0 THEN Descuento END) AS Descuento, "
+      "Sum(CASE WHEN ConSubTotalFinal > 0 THEN SubTotalFinal END) AS SubTotalFinal, "
+      "Sum(CASE WHEN ConIva > 0 THEN Iva END) AS Iva, Sum(CASE WHEN ConTotal > 0 THEN Total END) AS Total, "
+      "Sum(CASE WHEN ConIVA_Retenido > 0 THEN IVA_Retenido END) AS IVA_Retenido, "
+      "Sum(Cantidad_Ventas) AS Cantidad_Ventas, group_concat(DISTINCT Moneda) AS Monedas FROM VentasPorMes "
+      "GROUP BY Anio, NumMes, Comprobante, Status ORDER BY Anio, NumMes, Comprobante, Status"));
 }
 
 ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& hasta, std::optional<qint32> idCliente) {

@@ -8,11 +8,13 @@
 // python3-reportlab, python3-xlsxwriter). Every run is a fresh process, so its peak memory is its own.
 //   quenta_pantallas_bench [--ventas=100000,1000000] [--veces=3] [--solo=resumen,xlsx,...] [--base=FILE]
 //   (QT_QPA_PLATFORM=offscreen; --solo names the measurements: busqueda, resumen, clientes, articulos,
-//   mensuales, cxc, cuenta, arbol, arbol1, expandir, pdf, xlsx; --base keeps the generated database
+//   mensuales, cxc, cuenta, cobros, notas, arbol, arbol1, expandir, pdf, xlsx; --base keeps the generated database
 //   at FILE and uses it again when it is there)
 #include "support/MensajesGuion.h"
 #include "DatosDeEmisor.h"
 
+#include "collections/ConsultasNotaDeCredito.h"
+#include "collections/ConsultasRecibo.h"
 #include "collections/CuentasPorCobrar.h"
 #include "collections/gui/frmClientesFacturasRecibos.h"
 #include "collections/gui/frmCtrlCxC.h"
@@ -160,6 +162,23 @@ double Par(const char* formato, const QString& base, const QString& carpeta, dou
   return v.value(0).toDouble();
 }
 
+// A search window as the program opens it: its count, then the grid painted with its first rows.
+int VentanaDeBusqueda(const QString& titulo, const Consulta& c, const QStringList& titulos, const std::vector<int>& anchos) {
+  const int filas = ContarFilas(c);
+  FrmBusqueda w(titulo, c, filas);
+  w.CargarGrilla(titulos, anchos);
+  w.show();
+  (void)w.grab();
+  return filas;
+}
+
+// What a search window runs before it paints: the query's count and its first page.
+int BusquedaBare(const Consulta& c) {
+  const int filas = ContarFilas(c);
+  TramoDeConsulta(c, 0, 256);
+  return filas;
+}
+
 // One measurement in this process: prints milliseconds, peak MB and rows.
 int Hijo(const QString& que, const QString& base) {
   QTemporaryDir casa;
@@ -251,6 +270,20 @@ int Hijo(const QString& que, const QString& base) {
     filas = c.Filas();
     c.Tramo(0, 256);
     CuentasPorCobrar::TotalesDeCuenta(1);
+  } else if (que == u"cobros") {
+    // The payment-receipt window's customer search.
+    filas = VentanaDeBusqueda(QStringLiteral("Búsqueda de Clientes"), ConsultasRecibo::BusquedaDeClientes(),
+                              {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")}, {1000, 5000, 500});
+    ms = Ms(t);
+  } else if (que == u"cobros-ref") {
+    filas = BusquedaBare(ConsultasRecibo::BusquedaDeClientes());
+  } else if (que == u"notas") {
+    // The credit-note window's customer search.
+    filas = VentanaDeBusqueda(QStringLiteral("Búsqueda de Clientes"), ConsultasNotaDeCredito::Clientes(),
+                              {QStringLiteral("Cliente"), QStringLiteral("RFC")}, {5000, 500});
+    ms = Ms(t);
+  } else if (que == u"notas-ref") {
+    filas = BusquedaBare(ConsultasNotaDeCredito::Clientes());
   } else if (que == u"arbol") {
     filas = Arbol(0, 0, t, &ms);
   } else if (que == u"arbol-ref") {
@@ -349,6 +382,8 @@ int main(int argc, char* argv[]) {
       {"mensuales", "mensuales-ref", "Ventas Mensuales"},
       {"cxc", "cxc-ref", "Cuentas por Cobrar"},
       {"cuenta", "cuenta-ref", "Cuenta del cliente grande"},
+      {"cobros", "cobros-ref", "Cobros, búsqueda de clientes"},
+      {"notas", "notas-ref", "Notas de crédito, clientes"},
       {"arbol", "arbol-ref", "Bitácora, todos"},
       {"arbol1", "arbol1-ref", "Bitácora, cliente grande"},
       {"expandir", "expandir-ref", "Bitácora, Expandir Nodos"},

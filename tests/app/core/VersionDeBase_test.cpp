@@ -51,9 +51,9 @@ QStringList Filas(const QString& ruta, const QString& sql) {
 }
 
 // Tables with their columns in order (name, type, not null, default, key) and indexes with their
-// columns and uniqueness: what a record class and the program's statements rely on.
+// columns and uniqueness, and triggers: what a record class and the program's statements rely on.
 QStringList Esquema(const QString& ruta) {
-  return Filas(ruta, QStringLiteral(
+  QStringList e = Filas(ruta, QStringLiteral(
                          "SELECT 'T ' || m.name || ' ' || p.cid || ' ' || p.name || ' ' || p.type || ' ' || p.\"notnull\" "
                          "|| ' ' || COALESCE(p.dflt_value, '-') || ' ' || p.pk FROM sqlite_master m, "
                          "pragma_table_info(m.name) p WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%' "
@@ -61,6 +61,11 @@ QStringList Esquema(const QString& ruta) {
                          "(SELECT group_concat(i.name, ',') FROM pragma_index_info(l.name) i) FROM sqlite_master m, "
                          "pragma_index_list(m.name) l WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%' "
                          "ORDER BY 1"));
+  // Triggers with what they do, spaced alike: the sums they keep depend on every word.
+  for (const QString& g : Filas(ruta, QStringLiteral("SELECT 'G ' || name || ' ' || tbl_name || ' ' || sql FROM sqlite_master "
+                                                     "WHERE type = 'trigger' ORDER BY name")))
+    e << g.simplified();
+  return e;
 }
 
 QString Plantilla() { return QStringLiteral(QUENTA_BIN_DIR "/Template_BD.db"); }
@@ -190,6 +195,38 @@ TEST_F(VersionDeBase, AnOlderDatabaseGetsThePaymentFormsAndUnitsOnlyWhereItHasNo
     EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Valor FROM Config WHERE Clave = 'TIMBRADO_DE_PRUEBA'")),
               QStringList{QStringLiteral("0")});
   }
+}
+
+// Sales entered before the monthly sums were kept are summed by the upgrade exactly as the
+// triggers sum them: worked by hand, then the same table again after every sale is deleted (none
+// left) and entered anew through the triggers.
+TEST_F(VersionDeBase, SalesAlreadyThereAreSummedByMonthAsTheTriggersSumThem) {
+  const QString ruta = Ruta(QStringLiteral("meses.db"));
+  ASSERT_EQ(CrearBaseVersion1(ruta), QString());
+  SqlDirecto(ruta, QStringLiteral(
+                       "INSERT INTO Ventas (Id, Fecha, Comprobante, Status, Moneda, SubTotal1, Descuento, SubTotalFinal, Iva, "
+                       "Total, IVA_Retenido) VALUES "
+                       "(3, '2020-03-09 10:00:00', 'FACTURA', 'ACTIVO', 'USD', 20000, NULL, 20000, 3200, 23200, NULL), "
+                       "(4, '2020-03-31 23:59:59', 'FACTURA', 'ACTIVO', '', 5, 0, 5, 1, 6, 0), "
+                       "(5, '2020-04-01 00:00:00', 'FACTURA', 'CANCELADO', NULL, 100, 0, 100, 16, 116, 0), "
+                       "(6, 'no es fecha', NULL, NULL, ' ', NULL, NULL, NULL, NULL, NULL, NULL)"));
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  const QString tabla = QStringLiteral(
+      "SELECT Anio, NumMes, Comprobante, Status, Moneda, Cantidad_Ventas, SubTotal1, Descuento, SubTotalFinal, Iva, Total, "
+      "IVA_Retenido, ConSubTotal1 || ',' || ConDescuento || ',' || ConSubTotalFinal || ',' || ConIva || ',' || ConTotal || "
+      "',' || ConIVA_Retenido FROM VentasPorMes ORDER BY Anio, NumMes, Comprobante, Status, Moneda");
+  const QStringList llena = Filas(ruta, tabla);
+  // The first version's invoice and sales note (March 2020, $100.00 + VAT each) and the sales above.
+  EXPECT_EQ(llena, (QStringList{QStringLiteral("<null>|<null>|<null>|<null>|MN|1|0|0|0|0|0|0|0,0,0,0,0,0"),
+                                QStringLiteral("2020|3|FACTURA|ACTIVO|MN|2|1000005|0|1000005|160001|1160006|0|2,2,2,2,2,2"),
+                                QStringLiteral("2020|3|FACTURA|ACTIVO|USD|1|20000|0|20000|3200|23200|0|1,0,1,1,1,0"),
+                                QStringLiteral("2020|3|NOTA DE VENTA|ACTIVO|MN|1|1000000|0|1000000|160000|1160000|0|1,1,1,1,1,1"),
+                                QStringLiteral("2020|4|FACTURA|CANCELADO|MN|1|100|0|100|16|116|0|1,1,1,1,1,1")}));
+  SqlDirecto(ruta, QStringLiteral("CREATE TABLE Copia AS SELECT * FROM Ventas; DELETE FROM Ventas;"));
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM VentasPorMes")), QStringList{QStringLiteral("0")});
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas SELECT * FROM Copia ORDER BY Id DESC; DROP TABLE Copia;"));
+  EXPECT_EQ(Filas(ruta, tabla), llena);
 }
 
 TEST_F(VersionDeBase, AFailedStepLeavesTheFileAsItWasAndTheBackupBeside) {

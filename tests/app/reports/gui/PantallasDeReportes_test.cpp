@@ -2,6 +2,7 @@
 // directly in SQL, the printed and exported outputs of each screen, the export road's checks and
 // failures, and the search window's listing.
 #include "../LectorXlsx.h"
+#include "core/ManejadorBD.h"
 #include "core/Regional.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/Grilla.h"
@@ -603,6 +604,133 @@ INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1,
   EXPECT_EQ(g->Texto(6, 1), QStringLiteral("febrero 2027"));
   EXPECT_EQ(g->Texto(6, 10), QStringLiteral("1"));
   EXPECT_EQ(g->Texto(6, 11), QStringLiteral("MN"));
+}
+
+// The monthly sums the database keeps follow every sale entered, edited and deleted: each step's
+// table worked by hand from the fixture's sales (amounts in ten-thousandths; the last field counts
+// the sales that have each of the six amounts).
+TEST_F(PantallasDeReportesTest, VentasPorMesSigueCadaVentaEntradaCambiadaYBorrada) {
+  auto tabla = [] {
+    Conexion c(*GestorBD);
+    const Recordset r = GestorBD->RetornarDatos(QStringLiteral(
+        "SELECT Anio, NumMes, Comprobante, Status, Moneda, Cantidad_Ventas, SubTotal1, Descuento, SubTotalFinal, Iva, "
+        "Total, IVA_Retenido, ConSubTotal1 || ',' || ConDescuento || ',' || ConSubTotalFinal || ',' || ConIva || ',' || "
+        "ConTotal || ',' || ConIVA_Retenido FROM VentasPorMes ORDER BY Anio, NumMes, Comprobante, Status, Moneda"));
+    QStringList filas;
+    for (int f = 0; f < r.Filas(); ++f) {
+      QStringList campos;
+      for (int c = 0; c < r.Columnas(); ++c) campos << (r.Campo(f, c).EsNulo() ? QStringLiteral("-") : r.Campo(f, c).Texto());
+      filas << campos.join(u'|');
+    }
+    return filas;
+  };
+  const QString noviembreFactura = QStringLiteral("2026|11|FACTURA|ACTIVO|MN|1|1000000|0|1000000|160000|1160000|0|1,1,1,1,1,1");
+  const QString noviembreNota = QStringLiteral("2026|11|NOTA DE VENTA|ACTIVO|MN|1|500000|50000|450000|72000|522000|0|1,1,1,1,1,1");
+  const QString diciembreCancelada = QStringLiteral("2026|12|FACTURA|CANCELADO|USD|1|1000000|0|1000000|160000|1160000|0|1,1,1,1,1,1");
+  struct Paso {
+    const char* que;
+    QString sql;
+    QStringList tabla;
+  };
+  const Paso pasos[] = {
+      {"as entered", {},
+       {noviembreFactura, noviembreNota, QStringLiteral("2026|12|FACTURA|ACTIVO|MN|1|2000000|0|2000000|320000|2320000|0|1,1,1,1,1,1"),
+        QStringLiteral("2026|12|FACTURA|ACTIVO|USD|1|1000000|0|1000000|160000|1160000|40000|1,1,1,1,1,1"), diciembreCancelada}},
+      {"amounts of sale 3 edited, its VAT gone",
+       QStringLiteral("UPDATE Ventas SET Total = 1160055, Iva = NULL WHERE Id = 3"),
+       {noviembreFactura, noviembreNota, QStringLiteral("2026|12|FACTURA|ACTIVO|MN|1|2000000|0|2000000|320000|2320000|0|1,1,1,1,1,1"),
+        QStringLiteral("2026|12|FACTURA|ACTIVO|USD|1|1000000|0|1000000|0|1160055|40000|1,1,1,0,1,1"), diciembreCancelada}},
+      {"sale 1 moved to December: November's group goes",
+       QStringLiteral("UPDATE Ventas SET Fecha = '2026-12-15 08:00:00' WHERE Id = 1"),
+       {noviembreNota, QStringLiteral("2026|12|FACTURA|ACTIVO|MN|2|3000000|0|3000000|480000|3480000|0|2,2,2,2,2,2"),
+        QStringLiteral("2026|12|FACTURA|ACTIVO|USD|1|1000000|0|1000000|0|1160055|40000|1,1,1,0,1,1"), diciembreCancelada}},
+      {"sale 5 cancelled",
+       QStringLiteral("UPDATE Ventas SET Status = 'CANCELADO' WHERE Id = 5"),
+       {noviembreNota, QStringLiteral("2026|12|FACTURA|ACTIVO|MN|1|1000000|0|1000000|160000|1160000|0|1,1,1,1,1,1"),
+        QStringLiteral("2026|12|FACTURA|ACTIVO|USD|1|1000000|0|1000000|0|1160055|40000|1,1,1,0,1,1"),
+        QStringLiteral("2026|12|FACTURA|CANCELADO|MN|1|2000000|0|2000000|320000|2320000|0|1,1,1,1,1,1"), diciembreCancelada}},
+      {"sale 3's currency left blank: it joins the pesos",
+       QStringLiteral("UPDATE Ventas SET Moneda = ' ' WHERE Id = 3"),
+       {noviembreNota, QStringLiteral("2026|12|FACTURA|ACTIVO|MN|2|2000000|0|2000000|160000|2320055|40000|2,2,2,1,2,2"),
+        QStringLiteral("2026|12|FACTURA|CANCELADO|MN|1|2000000|0|2000000|320000|2320000|0|1,1,1,1,1,1"), diciembreCancelada}},
+      {"payment columns and unchanged amounts written: nothing moves",
+       QStringLiteral("UPDATE Ventas SET Saldo = 5, Pagado = 7, Total = Total, Moneda = Moneda"),
+       {noviembreNota, QStringLiteral("2026|12|FACTURA|ACTIVO|MN|2|2000000|0|2000000|160000|2320055|40000|2,2,2,1,2,2"),
+        QStringLiteral("2026|12|FACTURA|CANCELADO|MN|1|2000000|0|2000000|320000|2320000|0|1,1,1,1,1,1"), diciembreCancelada}},
+      {"sale 2 deleted, a sale with an unreadable date and no kind entered",
+       QStringLiteral("DELETE FROM Ventas WHERE Id = 2; INSERT INTO Ventas (Id, Fecha, Comprobante, Status, Moneda, Total) "
+                      "VALUES (9, 'pendiente', NULL, 'ACTIVO', NULL, 100)"),
+       {QStringLiteral("-|-|-|ACTIVO|MN|1|0|0|0|0|100|0|0,0,0,0,1,0"),
+        QStringLiteral("2026|12|FACTURA|ACTIVO|MN|2|2000000|0|2000000|160000|2320055|40000|2,2,2,1,2,2"),
+        QStringLiteral("2026|12|FACTURA|CANCELADO|MN|1|2000000|0|2000000|320000|2320000|0|1,1,1,1,1,1"), diciembreCancelada}},
+      {"every sale deleted", QStringLiteral("DELETE FROM Ventas"), {}},
+  };
+  for (const Paso& p : pasos) {
+    SCOPED_TRACE(p.que);
+    if (!p.sql.isEmpty()) SqlDirecto(ruta, p.sql);
+    EXPECT_EQ(tabla(), p.tabla);
+  }
+}
+
+// The screen reads the kept sums and shows what the full statement over every sale gives, row for
+// row, on sales whose amounts round, whose currencies mix, with missing amounts, unreadable dates,
+// cancelled sales and sales edited and deleted after they were entered.
+TEST_F(PantallasDeReportesTest, VentasMensualesIgualQueSumarCadaVenta) {
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total,
+  IVA_Retenido, Status, Moneda, Cotizacion) VALUES
+  (30, 1, '2027-03-01 10:00:00', 'FACTURA', 'A', 30, 12346, 5, 12341, 1975, 14316, 300, 'ACTIVO', 'MN', 10000),
+  (31, 1, '2027-03-02 10:00:00', 'FACTURA', 'A', 31, 10046, 0, 10046, 1607, 11653, 205, 'ACTIVO', 'USD', 175321),
+  (32, 2, '2027-03-03 10:00:00', 'FACTURA', 'A', 32, 99996, 0, 99996, NULL, 99996, NULL, 'ACTIVO', 'usd', 175321),
+  (33, 2, '2027-03-04 10:00:00', 'FACTURA', 'A', 33, 5, 5, 0, 0, 0, 0, 'CANCELADO', '', NULL),
+  (34, 2, '2027-03-31 23:59:59', 'NOTA DE VENTA', '', 34, NULL, NULL, NULL, NULL, NULL, NULL, 'ACTIVO', NULL, NULL),
+  (35, 1, 'sin fecha', 'FACTURA', 'A', 35, 50000, 0, 50000, 8000, 58000, 0, 'ACTIVO', 'MN', NULL),
+  (36, 1, NULL, NULL, 'A', 36, 1, 0, 1, 0, 1, 0, NULL, 'EUR', NULL),
+  (37, 1, '2027-04-01 00:00:00', 'FACTURA', 'A', 37, 70000, 0, 70000, 11200, 81200, 0, 'ACTIVO', 'MN', NULL),
+  (38, 1, '2027-04-02 00:00:00', 'FACTURA', 'A', 38, 30000, 0, 30000, 4800, 34800, 0, 'ACTIVO', 'MN', NULL);
+UPDATE Ventas SET Fecha = '2027-03-15 12:00:00', Moneda = 'USD ' WHERE Id = 37;
+UPDATE Ventas SET Status = 'CANCELADO' WHERE Id = 1;
+DELETE FROM Ventas WHERE Id IN (2, 38);
+)"));
+  // The sums as read from every sale before the database kept them.
+  Recordset r;
+  {
+    Conexion c(*GestorBD);
+    r = GestorBD->RetornarDatos(QStringLiteral(
+      "SELECT CAST(strftime('%Y', Fecha) AS INTEGER) AS Anio, CAST(strftime('%m', Fecha) AS INTEGER) AS NumMes, "
+      "Comprobante, Status, Sum(SubTotal1) AS SubTotal1, Sum(Descuento) AS Descuento, Sum(SubTotalFinal) AS SubTotalFinal, "
+      "Sum(Iva) AS Iva, Sum(Total) AS Total, Sum(IVA_Retenido) AS IVA_Retenido, Count(*) AS Cantidad_Ventas, "
+      "group_concat(DISTINCT ifnull(nullif(trim(Moneda), ''), 'MN')) AS Monedas FROM Ventas "
+      "GROUP BY CAST(strftime('%Y', Fecha) AS INTEGER), CAST(strftime('%m', Fecha) AS INTEGER), Comprobante, Status "
+      "ORDER BY 1, 2, 3, 4"));
+  }
+  QList<QStringList> esperadas;
+  for (int f = 0; f < r.Filas(); ++f) {
+    auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
+    esperadas << QStringList{DatosDeReportes::MesYAnio(int(v("Anio").Entero()), int(v("NumMes").Entero())), v("Comprobante").Texto(),
+                             v("Status").Texto(), DatosDeReportes::Importe(v("SubTotal1")), DatosDeReportes::Importe(v("Descuento")),
+                             DatosDeReportes::Importe(v("SubTotalFinal")), DatosDeReportes::Importe(v("Iva")), DatosDeReportes::Importe(v("Total")),
+                             DatosDeReportes::Importe(v("IVA_Retenido")), DatosDeReportes::Numero(v("Cantidad_Ventas")), DatosDeReportes::Monedas(v("Monedas"))};
+  }
+  frmRptVentasMensuales w;
+  auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+  QList<QStringList> filas;
+  for (int f = 1; f < g->Filas(); ++f) {
+    QStringList fila;
+    for (int c = 1; c <= 11; ++c) fila << g->Texto(f, c);
+    filas << fila;
+  }
+  ASSERT_EQ(r.Filas(), 8);
+  EXPECT_EQ(filas, esperadas);
+  // March 2027's active invoices, worked by hand: 1.2346 + 1.0046 + 9.9996 + 7.00 = 19.2388 pesos, $19.24
+  // (each rounded alone they would add up to 19.23); discount 0.0005; after it 19.2383; VAT 0.1975 +
+  // 0.1607 + 1.12 = 1.4782 (sale 32 has none); total 20.7165; retained 0.03 + 0.0205 = 0.0505; four
+  // sales, in pesos and in dollars written three ways.
+  int marzo = -1;
+  for (int f = 0; f < filas.size(); ++f)
+    if (filas[f].mid(0, 3) == QStringList({"marzo 2027", "FACTURA", "ACTIVO"})) marzo = f;
+  ASSERT_GE(marzo, 0);
+  EXPECT_EQ(filas[marzo].mid(3), QStringList({"$19.24", "$0.00", "$19.24", "$1.48", "$20.72", "$0.05", "4", "MN+USD+usd"}));
 }
 
 TEST_F(PantallasDeReportesTest, VentasPorClientesConYSinCliente) {

@@ -1,0 +1,116 @@
+// The customer and invoice searches of the payment-receipt and credit-note windows: which stamped
+// sales each may list, in which order, and that they read the stamped-sales index rather than
+// every sale. Expected rows worked by hand from the fixture.
+#include "collections/ConsultasNotaDeCredito.h"
+#include "collections/ConsultasRecibo.h"
+#include "core/Recordset.h"
+#include "support/EntornoPrueba.h"
+
+#include <QStringList>
+
+namespace {
+
+// Amounts in ten-thousandths. BRAVO (1) has open invoices; its others are not stamped (NULL, ''),
+// cancelled or paid. ALFA (2): one open invoice whose only credit note is cancelled. CHARLIE (3):
+// nothing left: an active credit note takes its balance to 0, one cancelled, one with no balance
+// stored. DELTA (4): a "UUID" of blanks. ECO (5): a pending credit note for all its balance.
+// A sale with no customer is open but lists no one.
+const char* kFixture = R"(
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES
+  (1, 'C001', 'BRAVO', 'BBB010101BBB'), (2, 'C002', 'ALFA', 'AAA010101AAA'), (3, 'C003', 'CHARLIE', 'CCC010101CCC'),
+  (4, 'C004', 'DELTA', 'DDD010101DDD'), (5, 'C005', 'ECO', 'EEE010101EEE');
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, Saldo, Status, UUID) VALUES
+  (10, 1, '2026-03-02 10:00:00', 'FACTURA', 'A', 10, 10000000, 0, 10000000, 'ACTIVO', 'uuid-10'),
+  (11, 1, '2026-03-01 09:00:00', 'FACTURA', 'A', 11, 5000000, 2000000, 3000000, 'ACTIVO', 'uuid-11'),
+  (12, 1, '2026-03-03 08:00:00', 'NOTA DE VENTA', '', 12, 750000, 0, 750000, 'ACTIVO', 'uuid-12'),
+  (13, 1, '2026-03-04 08:00:00', 'FACTURA', 'A', 13, 1000000, 0, 1000000, 'ACTIVO', NULL),
+  (14, 1, '2026-03-05 08:00:00', 'FACTURA', 'A', 14, 1000000, 0, 1000000, 'ACTIVO', ''),
+  (15, 1, '2026-03-06 08:00:00', 'FACTURA', 'A', 15, 1000000, 0, 1000000, 'CANCELADO', 'uuid-15'),
+  (16, 1, '2026-03-07 08:00:00', 'FACTURA', 'A', 16, 1000000, 1000000, 0, 'ACTIVO', 'uuid-16'),
+  (17, 1, '2026-03-02 10:00:00', 'FACTURA', 'B', 17, 2500000, 0, 2500000, 'ACTIVO', 'uuid-17'),
+  (20, 2, '2026-04-01 08:00:00', 'FACTURA', 'A', 20, 500000, 0, 500000, 'ACTIVO', 'uuid-20'),
+  (30, 3, '2026-05-01 08:00:00', 'FACTURA', 'A', 30, 400000, 0, 400000, 'ACTIVO', 'uuid-30'),
+  (31, 3, '2026-05-02 08:00:00', 'FACTURA', 'A', 31, 400000, 0, 400000, 'CANCELADO', 'uuid-31'),
+  (32, 3, '2026-05-03 08:00:00', 'FACTURA', 'A', 32, 400000, 0, NULL, 'ACTIVO', 'uuid-32'),
+  (40, 4, '2026-06-01 08:00:00', 'FACTURA', 'A', 40, 1000000, 0, 1000000, 'ACTIVO', '   '),
+  (50, 5, '2026-07-01 08:00:00', 'FACTURA', 'A', 50, 800000, 0, 800000, 'ACTIVO', 'uuid-50'),
+  (60, NULL, '2026-08-01 08:00:00', 'FACTURA', 'A', 60, 800000, 0, 800000, 'ACTIVO', 'uuid-60');
+INSERT INTO Notas_de_Creditos (Id, Id_Venta, Total, Status) VALUES
+  (1, 11, 1000000, 'ACTIVO'), (2, 20, 500000, 'CANCELADO'), (3, 30, 400000, 'ACTIVO'), (4, 50, 800000, 'PENDIENTE');
+)";
+
+class BusquedasPorPagar : public EntornoPrueba {
+protected:
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    SqlDirecto(AbrirBaseDePrueba(), QString::fromLatin1(kFixture));
+  }
+  static Recordset Leer(const Consulta& c, const QString& prefijo = {}) {
+    Conexion con(*GestorBD);
+    return GestorBD->RetornarDatos(prefijo + c.sentencia, c.parametros);
+  }
+  // Each row's fields joined by '|'.
+  static QStringList Filas(const Consulta& c) {
+    const Recordset r = Leer(c);
+    QStringList filas;
+    for (int i = 0; i < r.Filas(); ++i) {
+      QStringList campos;
+      for (int j = 0; j < r.Columnas(); ++j) campos << r.Campo(i, j).Texto();
+      filas << campos.join(u'|');
+    }
+    return filas;
+  }
+  static QString Plan(const Consulta& c) {
+    const Recordset r = Leer(c, QStringLiteral("EXPLAIN QUERY PLAN "));
+    QStringList pasos;
+    for (int i = 0; i < r.Filas(); ++i) pasos << r.Campo(i, QStringLiteral("detail")).Texto();
+    return pasos.join(u'\n');
+  }
+};
+
+TEST_F(BusquedasPorPagar, ClientesConAlgoPorPagarOAcreditar) {
+  // Receipts: any stamped active sale with a balance left after its active credit notes.
+  EXPECT_EQ(Filas(ConsultasRecibo::BusquedaDeClientes()),
+            QStringList({"2|C002|ALFA|AAA010101AAA", "1|C001|BRAVO|BBB010101BBB", "4|C004|DELTA|DDD010101DDD",
+                         "5|C005|ECO|EEE010101EEE"}));
+  // Credit notes: invoices only, a UUID not blank once trimmed, pending notes count too.
+  EXPECT_EQ(Filas(ConsultasNotaDeCredito::Clientes()), QStringList({"2|ALFA|AAA010101AAA", "1|BRAVO|BBB010101BBB"}));
+}
+
+TEST_F(BusquedasPorPagar, FacturasDeUnCliente) {
+  struct Caso { qint32 cliente; QStringList recibo; QStringList nota; };
+  const Caso casos[] = {
+      // Receipts by date and Id, their balance net of active notes; credit notes by Id, the stored balance.
+      {1,
+       {"11|01/03/2026|FACTURA A 00000011|500.00|200.00|200.00", "10|02/03/2026|FACTURA A 00000010|1000.00|0.00|1000.00",
+        "17|02/03/2026|FACTURA B 00000017|250.00|0.00|250.00", "12|03/03/2026|NOTA DE VENTA  00000012|75.00|0.00|75.00"},
+       {"10|02/03/2026|FACTURA A 00000010|1000.00|0.00|1000.00", "11|01/03/2026|FACTURA A 00000011|500.00|200.00|300.00",
+        "17|02/03/2026|FACTURA B 00000017|250.00|0.00|250.00"}},
+      {2, {"20|01/04/2026|FACTURA A 00000020|50.00|0.00|50.00"}, {"20|01/04/2026|FACTURA A 00000020|50.00|0.00|50.00"}},
+      {3, {}, {}},
+      {4, {"40|01/06/2026|FACTURA A 00000040|100.00|0.00|100.00"}, {}},
+      {5, {"50|01/07/2026|FACTURA A 00000050|80.00|0.00|80.00"}, {}},
+      {9, {}, {}},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(Filas(ConsultasRecibo::BusquedaDeFacturas(c.cliente, 2)), c.recibo) << c.cliente;
+    EXPECT_EQ(Filas(ConsultasNotaDeCredito::Facturas(c.cliente)), c.nota) << c.cliente;
+  }
+}
+
+TEST_F(BusquedasPorPagar, LeenElIndiceDeLasTimbradasYNoCadaVenta) {
+  const Consulta consultas[] = {ConsultasRecibo::BusquedaDeClientes(), ConsultasRecibo::BusquedaDeFacturas(1, 2),
+                                ConsultasNotaDeCredito::Clientes(), ConsultasNotaDeCredito::Facturas(1)};
+  for (const Consulta& c : consultas) {
+    const QString plan = Plan(c);
+    EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH Ventas USING COVERING INDEX Ventas_Timbradas (Id_Cliente=?)")))
+        << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QStringLiteral("SCAN Ventas"))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QStringLiteral("Ventas_Cliente"))) << plan.toStdString();
+  }
+  // The customers come in name order from their index: the first page stops after its rows.
+  for (const Consulta& c : {consultas[0], consultas[2]})
+    EXPECT_TRUE(Plan(c).startsWith(QStringLiteral("SCAN Clientes USING INDEX Clientes_Cliente"))) << Plan(c).toStdString();
+}
+
+} // namespace
