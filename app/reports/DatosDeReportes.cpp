@@ -69,6 +69,7 @@ QStringList CodigosVendidos() {
 
 int ConsultaDeReporte::Filas() const {
   if (filasSabidas >= 0) return filasSabidas;
+  if (!conteo.isEmpty()) return static_cast<int>(Datos(conteo, parametros).Campo(0, 0).Entero());
   const Recordset r = Datos(QStringLiteral("SELECT count(*) ") + (origenConteo.isEmpty() ? origen : origenConteo), parametros);
   return static_cast<int>(r.Campo(0, 0).Entero());
 }
@@ -286,6 +287,18 @@ ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& has
   // whole key: the next run starts from the date index right after the last line read.
   c.clave = {QStringLiteral("Ventas.Fecha"), QStringLiteral("Ventas.Id"), QStringLiteral("Ventas_Detalles.Id")};
   c.origenTrasClave = origenDe("+Ventas.Fecha");
+  if (codigo == QLatin1String("TODOS")) {
+    // Every line belongs to a sale (Id_Venta is a required foreign key, and a deleted sale takes its
+    // lines). When the range holds every dated sale (the screen opens on the first and last), the
+    // lines listed are all of them but those of sales without a date: the lines' count, from their
+    // narrowest index, instead of one lookup of the lines of each sale. Otherwise the join counts.
+    c.conteo = QStringLiteral(
+        "SELECT CASE WHEN ?1 <= (SELECT min(Fecha) FROM Ventas) AND ?2 > (SELECT max(Fecha) FROM Ventas) "
+        "THEN (SELECT count(*) FROM Ventas_Detalles) - (SELECT count(*) FROM Ventas INNER JOIN Ventas_Detalles "
+        "ON Ventas.Id = Ventas_Detalles.Id_Venta WHERE Ventas.Fecha IS NULL) "
+        "ELSE (SELECT count(*) FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = Ventas_Detalles.Id_Venta "
+        "WHERE Ventas.Fecha >= ?1 AND Ventas.Fecha < ?2) END");
+  }
   return c;
 }
 

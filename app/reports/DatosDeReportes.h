@@ -33,6 +33,9 @@ struct ConsultaDeReporte {
   QString origenConteo = {};
   // The number of rows when it was read already (with the totals, in the same pass); -1: counted.
   int filasSabidas = -1;
+  // When set, a whole statement on the same parameters giving that number in place of counting
+  // `origenConteo`/`origen` (the same value, from a cheaper road).
+  QString conteo = {};
   // The unique key the rows are ordered by, when there is one: the expressions of the order, in
   // its order, all ascending and never null for a listed row. A run that follows another is then
   // read after that run's last key, not by skipping every row before it again; a run carries the

@@ -496,6 +496,37 @@ SELECT i, 'L-' || k, '01010101', 'V' || i || ' L' || k, 10000, 1, 10000, 0, 1000
 
 // The codes sold as a code list holds them: in order whatever their case, those equal but for their
 // case once (as first entered), and one empty entry for lines without a code.
+// The lines listed are those of the dated sales in the range: counted the same whether the range
+// holds every dated sale (all lines less those of sales without a date) or leaves some out (the
+// join), and the grid shows exactly that many rows.
+TEST_F(PantallasDeReportesTest, ArticulosVendidosCuentaLasLineasQueLista) {
+  SqlDirecto(ruta, QStringLiteral(
+      "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status) VALUES "
+      "(40, 1, NULL, 'FACTURA', 'A', 40, 10000, 'ACTIVO'), (41, 2, '2025-06-01 10:00:00', 'FACTURA', 'A', 41, 10000, 'ACTIVO'), "
+      "(42, 2, '2025-07-01 10:00:00', 'NOTA DE VENTA', '', 42, 0, 'ACTIVO');"
+      "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, Articulo, Total) VALUES (40, 'N-1', 'Sin fecha', 1), "
+      "(40, 'N-2', 'Sin fecha', 1), (41, 'V-1', 'Del 2025', 1);"));
+  // Five lines of November and December 2026 (one a sale), one of June 2025, two of a sale without date.
+  struct Caso {
+    QDate desde, hasta;
+    int lineas;
+  };
+  for (const Caso& c : {Caso{QDate(2025, 6, 1), QDate(2026, 12, 10), 6}, Caso{QDate(2020, 1, 1), QDate(2030, 12, 31), 6},
+                        Caso{QDate(2026, 11, 5), QDate(2026, 12, 10), 5}, Caso{QDate(2025, 6, 2), QDate(2026, 12, 10), 5},
+                        Caso{QDate(2025, 6, 1), QDate(2026, 12, 9), 5}, Caso{QDate(2025, 6, 1), QDate(2025, 6, 1), 1}}) {
+    const auto consulta = DatosDeReportes::ConsultaArticulosVendidos(c.desde, c.hasta, QStringLiteral("TODOS"));
+    EXPECT_EQ(consulta.Filas(), c.lineas) << c.desde.toString(Qt::ISODate).toStdString() << " "
+                                          << c.hasta.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(consulta.Todo().Filas(), c.lineas);
+  }
+  // The screen opens on the first and last sale: every dated line, the last row a real one.
+  frmRptArticulosVendidos w;
+  auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+  ASSERT_EQ(g->Filas() - 1, 6);
+  EXPECT_EQ(g->Texto(1, 2), QStringLiteral("V-1"));
+  EXPECT_EQ(g->Texto(6, 2), QStringLiteral("R-2"));
+}
+
 TEST_F(PantallasDeReportesTest, LosCodigosVendidosUnaVezCadaUnoYEnOrden) {
   SqlDirecto(ruta, QStringLiteral(R"(
 INSERT INTO Ventas_Detalles (Id_Venta, Codigo, Articulo) VALUES (1, NULL, 'Sin codigo'), (1, 'a-9', 'Nuevo'),
