@@ -191,7 +191,6 @@ int Hijo(const QString& que, const QString& base) {
   TituloSistema = TituloDelSistema();
   const auto fechas = DatosDeReportes::FechasDeVentas();
   const QDate desde = fechas->first, hasta = fechas->second;
-  const Parametros rango = {desde.toString(Qt::ISODate), hasta.addDays(1).toString(Qt::ISODate)};
   // The running program has painted its main window already: fonts, style and the widgets' code
   // are loaded before the user picks a menu entry. Not timed, on both sides.
   {
