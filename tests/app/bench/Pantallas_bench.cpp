@@ -6,6 +6,9 @@
 // the bare SQL that reads what the screen first shows (its first page of 256 rows, its count and
 // totals), and for the exports the peer libraries writing the same rows (resumen_pares.py:
 // python3-reportlab, python3-xlsxwriter). Every run is a fresh process, so its peak memory is its own.
+// Beside a grid screen's bare query there is a second floor, "Qt": the same statements, then Qt's
+// own table view showing their rows in a window of the screen's size. A window of Qt takes longer
+// to paint than a small query takes to run, so that floor says what the screen adds of its own.
 //   quenta_pantallas_bench [--ventas=100000,1000000] [--veces=3] [--solo=resumen,xlsx,...] [--base=FILE]
 //   (QT_QPA_PLATFORM=offscreen; --solo names the measurements: busqueda, resumen, clientes, articulos,
 //   mensuales, cxc, cuenta, cobros, notas, arbol, arbol1, expandir, pdf, xlsx; --base keeps the generated database
@@ -34,6 +37,7 @@
 #include "reports/gui/frmRptVentasPorClientes.h"
 #include "sales/ConsultasVenta.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -71,11 +75,12 @@ double PicoMb() {
 
 // Opens the screen and paints it; `ms` is taken once painted: closing is not part of opening.
 template <class Pantalla>
-void AbrirYPintar(const QElapsedTimer& t, double* ms) {
+void AbrirYPintar(const QElapsedTimer& t, double* ms, QSize* tamano) {
   Pantalla w;
   w.show();
   (void)w.grab();
   *ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+  *tamano = w.size();
 }
 
 // Opens the summary (not timed), then exports it as the buttons do.
@@ -97,9 +102,43 @@ Recordset Todo(const QString& sentencia, const Parametros& p = {}) {
 }
 
 // The first page the grid reads of `consulta`.
-int Pagina(const QString& consulta, Parametros p = {}) {
+Recordset Pagina(const QString& consulta, Parametros p = {}) {
   p.emplace_back(static_cast<qint64>(256));
-  return Todo(consulta + QStringLiteral(" LIMIT ?"), p).Filas();
+  return Todo(consulta + QStringLiteral(" LIMIT ?"), p);
+}
+
+// The rows a bare query read, as Qt's table view shows them: `filas` rows of which the first page
+// has texts.
+class FilasLeidas : public QAbstractTableModel {
+public:
+  FilasLeidas(const Recordset& pagina, int filas) : pagina_(pagina), filas_(filas) {}
+  int rowCount(const QModelIndex& padre = {}) const override { return padre.isValid() ? 0 : filas_; }
+  int columnCount(const QModelIndex& padre = {}) const override { return padre.isValid() ? 0 : pagina_.Columnas(); }
+  QVariant data(const QModelIndex& i, int rol) const override {
+    if (rol != Qt::DisplayRole || i.row() >= pagina_.Filas()) return {};
+    return pagina_.Campo(i.row(), i.column()).Texto();
+  }
+  QVariant headerData(int s, Qt::Orientation o, int rol) const override {
+    if (o == Qt::Horizontal && rol == Qt::DisplayRole) return pagina_.NombresColumnas().value(s);
+    return QAbstractTableModel::headerData(s, o, rol);
+  }
+
+private:
+  const Recordset& pagina_;
+  int filas_;
+};
+
+// The floor of a grid screen: Qt's table view over the rows read, in a window of `tamano`, painted.
+void TablaDeQt(const Recordset& pagina, int filas, const QSize& tamano) {
+  FilasLeidas modelo(pagina, filas);
+  QWidget w;
+  auto* capa = new QVBoxLayout(&w);
+  auto* tabla = new QTableView;
+  tabla->setModel(&modelo);
+  capa->addWidget(tabla);
+  w.resize(tamano);
+  w.show();
+  (void)w.grab();
 }
 
 // The tree: of every customer (`cliente` 0) or of one, with the first customer open (`abrir` 1)
@@ -163,24 +202,30 @@ double Par(const char* formato, const QString& base, const QString& carpeta, dou
 }
 
 // A search window as the program opens it: its count, then the grid painted with its first rows.
-int VentanaDeBusqueda(const QString& titulo, const Consulta& c, const QStringList& titulos, const std::vector<int>& anchos) {
+int VentanaDeBusqueda(const QString& titulo, const Consulta& c, const QStringList& titulos, const std::vector<int>& anchos,
+                      QSize* tamano) {
   const int filas = ContarFilas(c);
   FrmBusqueda w(titulo, c, filas);
   w.CargarGrilla(titulos, anchos);
   w.show();
   (void)w.grab();
+  *tamano = w.size();
   return filas;
 }
 
 // What a search window runs before it paints: the query's count and its first page.
-int BusquedaBare(const Consulta& c) {
+int BusquedaBare(const Consulta& c, Recordset* pagina) {
   const int filas = ContarFilas(c);
-  TramoDeConsulta(c, 0, 256);
+  *pagina = TramoDeConsulta(c, 0, 256);
   return filas;
 }
 
-// One measurement in this process: prints milliseconds, peak MB and rows.
-int Hijo(const QString& que, const QString& base) {
+// One measurement in this process: prints milliseconds, peak MB, rows and the window's size. A
+// measurement "X-qt" runs the statements of "X-ref", then paints them in Qt's table view at
+// `tamano`.
+int Hijo(const QString& medida, const QString& base, const QSize& tamano) {
+  const bool tablaDeQt = medida.endsWith(QLatin1String("-qt"));
+  const QString que = tablaDeQt ? medida.chopped(3) + QStringLiteral("-ref") : medida;
   QTemporaryDir casa;
   qputenv("QUENTA_HOME", QFile::encodeName(casa.path()));
   Carpetas::EstablecerPrograma(QStringLiteral(QUENTA_BIN_DIR));
@@ -209,6 +254,8 @@ int Hijo(const QString& que, const QString& base) {
   t.start();
   double ms = -1, mb = -1;
   int filas = 0;
+  Recordset pagina;   // what a reference read for the first page
+  QSize ventana;      // the screen's size, painted
   if (que == u"busqueda") {
     const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
     filas = ContarFilas(c);
@@ -219,70 +266,76 @@ int Hijo(const QString& que, const QString& base) {
     w.show();
     (void)w.grab();
     ms = Ms(t);  // painted: closing the window is not part of opening it
+    ventana = w.size();
   } else if (que == u"busqueda-ref") {
     // What the window runs before it paints: the query's count and its first page.
     const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
     filas = ContarFilas(c);
-    TramoDeConsulta(c, 0, 256);
+    pagina = TramoDeConsulta(c, 0, 256);
   } else if (que == u"resumen") {
-    AbrirYPintar<frmRptResumenDeVentas>(t, &ms);
+    AbrirYPintar<frmRptResumenDeVentas>(t, &ms, &ventana);
   } else if (que == u"resumen-ref") {
     // The screen's own statements: its count and totals in one pass, then its first page.
     const QString todos = QStringLiteral("TODOS");
     filas = DatosDeReportes::LeerTotalesDelResumen(desde, hasta, todos, todos).filas;
-    DatosDeReportes::ConsultaResumenDeVentas(desde, hasta, todos, todos).Tramo(0, 256);
+    pagina = DatosDeReportes::ConsultaResumenDeVentas(desde, hasta, todos, todos).Tramo(0, 256);
   } else if (que == u"clientes") {
-    AbrirYPintar<frmRptVentasPorClientes>(t, &ms);
+    AbrirYPintar<frmRptVentasPorClientes>(t, &ms, &ventana);
   } else if (que == u"clientes-ref") {
     const auto c = DatosDeReportes::ConsultaVentasPorClientes(desde, hasta, std::nullopt);
     filas = c.Filas();
-    Pagina(QStringLiteral("SELECT ") + c.columnas + u' ' + c.origen + u' ' + c.orden, c.parametros);
+    pagina = Pagina(QStringLiteral("SELECT ") + c.columnas + u' ' + c.origen + u' ' + c.orden, c.parametros);
   } else if (que == u"articulos") {
-    AbrirYPintar<frmRptArticulosVendidos>(t, &ms);
+    AbrirYPintar<frmRptArticulosVendidos>(t, &ms, &ventana);
   } else if (que == u"articulos-ref") {
     const auto c = DatosDeReportes::ConsultaArticulosVendidos(desde, hasta, QStringLiteral("TODOS"));
     filas = c.Filas();
-    Pagina(QStringLiteral("SELECT ") + c.columnas + u' ' + c.origen + u' ' + c.orden, c.parametros);
+    pagina = Pagina(QStringLiteral("SELECT ") + c.columnas + u' ' + c.origen + u' ' + c.orden, c.parametros);
     DatosDeReportes::CodigosVendidos();
   } else if (que == u"mensuales") {
-    AbrirYPintar<frmRptVentasMensuales>(t, &ms);
+    AbrirYPintar<frmRptVentasMensuales>(t, &ms, &ventana);
   } else if (que == u"mensuales-ref") {
-    filas = DatosDeReportes::VentasMensuales().Filas();
+    pagina = DatosDeReportes::VentasMensuales();
+    filas = pagina.Filas();
   } else if (que == u"cxc") {
     frmCtrlCxC w;
     w.show();
     (void)w.grab();
     ms = Ms(t);
+    ventana = w.size();
   } else if (que == u"cxc-ref") {
     // The window reads every balance (its total is their sum) with this one statement.
-    filas = Todo(CuentasPorCobrar::SentenciaDeSaldos()).Filas();
+    pagina = Todo(CuentasPorCobrar::SentenciaDeSaldos());
+    filas = pagina.Filas();
   } else if (que == u"cuenta") {
     frmPlanillaDeCobros w(1);
     w.show();
     (void)w.grab();
     ms = Ms(t);
+    ventana = w.size();
   } else if (que == u"cuenta-ref") {
     // The window's statements: the customer's record, the count and first page of the documents,
     // the sums per currency.
     Todo(QStringLiteral("SELECT * FROM Clientes WHERE Id = ?"), {static_cast<qint64>(1)});
     const auto c = CuentasPorCobrar::ConsultaDocumentosDelCliente(1);
     filas = c.Filas();
-    c.Tramo(0, 256);
+    pagina = c.Tramo(0, 256);
     CuentasPorCobrar::TotalesDeCuenta(1);
   } else if (que == u"cobros") {
     // The payment-receipt window's customer search.
     filas = VentanaDeBusqueda(QStringLiteral("Búsqueda de Clientes"), ConsultasRecibo::BusquedaDeClientes(),
-                              {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")}, {1000, 5000, 500});
+                              {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")}, {1000, 5000, 500},
+                              &ventana);
     ms = Ms(t);
   } else if (que == u"cobros-ref") {
-    filas = BusquedaBare(ConsultasRecibo::BusquedaDeClientes());
+    filas = BusquedaBare(ConsultasRecibo::BusquedaDeClientes(), &pagina);
   } else if (que == u"notas") {
     // The credit-note window's customer search.
     filas = VentanaDeBusqueda(QStringLiteral("Búsqueda de Clientes"), ConsultasNotaDeCredito::Clientes(),
-                              {QStringLiteral("Cliente"), QStringLiteral("RFC")}, {5000, 500});
+                              {QStringLiteral("Cliente"), QStringLiteral("RFC")}, {5000, 500}, &ventana);
     ms = Ms(t);
   } else if (que == u"notas-ref") {
-    filas = BusquedaBare(ConsultasNotaDeCredito::Clientes());
+    filas = BusquedaBare(ConsultasNotaDeCredito::Clientes(), &pagina);
   } else if (que == u"arbol") {
     filas = Arbol(0, 0, t, &ms);
   } else if (que == u"arbol-ref") {
@@ -310,6 +363,7 @@ int Hijo(const QString& que, const QString& base) {
   } else {
     return 2;
   }
+  if (tablaDeQt) TablaDeQt(pagina, filas, tamano);
   if (ms < 0) ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
   if (mb < 0) mb = PicoMb();
   // A screen opens without a message; an export ends with the one that names its file.
@@ -318,7 +372,7 @@ int Hijo(const QString& que, const QString& base) {
     std::fprintf(stderr, "%s\n", qPrintable(dialogos.Textos().join(u'\n')));
     return 1;
   }
-  std::printf("%.2f %.1f %d\n", ms, mb, filas);
+  std::printf("%.2f %.1f %d %d %d\n", ms, mb, filas, ventana.width(), ventana.height());
   GestorBD.reset();
   return 0;
 }
@@ -326,19 +380,21 @@ int Hijo(const QString& que, const QString& base) {
 struct Medida {
   double ms = 0, mb = 0;
   int filas = 0;
+  QSize ventana;
 };
 bool fallo = false;
 
-Medida Correr(const QString& que, const QString& base) {
+Medida Correr(const QString& que, const QString& base, const QSize& tamano = {}) {
   QProcess p;
-  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hijo=") + que, base});
+  p.start(QCoreApplication::applicationFilePath(),
+          {QStringLiteral("--hijo=") + que, base, QStringLiteral("%1x%2").arg(tamano.width()).arg(tamano.height())});
   if (!p.waitForFinished(600000) || p.exitCode() != 0) {
     std::fprintf(stderr, "%s failed: %s\n", qPrintable(que), p.readAllStandardError().constData());
     fallo = true;
     return {};
   }
   const QStringList v = QString::fromLatin1(p.readAllStandardOutput()).split(u' ');
-  return {v.value(0).toDouble(), v.value(1).toDouble(), v.value(2).trimmed().toInt()};
+  return {v.value(0).toDouble(), v.value(1).toDouble(), v.value(2).toInt(), QSize(v.value(3).toInt(), v.value(4).trimmed().toInt())};
 }
 
 double Mediana(std::vector<double> v) {
@@ -353,7 +409,10 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   const QStringList args = QApplication::arguments();
   for (const QString& a : args)
-    if (a.startsWith(QLatin1String("--hijo="))) return Hijo(a.mid(7), args.value(args.indexOf(a) + 1));
+    if (a.startsWith(QLatin1String("--hijo="))) {
+      const QStringList t = args.value(args.indexOf(a) + 2).split(u'x');
+      return Hijo(a.mid(7), args.value(args.indexOf(a) + 1), QSize(t.value(0).toInt(), t.value(1).toInt()));
+    }
 
   QList<int> tamanos = {100000};
   int veces = 3;
@@ -369,20 +428,21 @@ int main(int argc, char* argv[]) {
       veces = std::max(1, a.mid(8).toInt());
     }
   }
-  // Screen, its reference, its name in the table.
+  // Screen, its reference, its name in the table; a grid screen has the floor "Qt" too.
   struct Pantalla {
     const char *que, *ref, *nombre;
+    bool grilla = false;
   };
   const Pantalla pantallas[] = {
-      {"busqueda", "busqueda-ref", "Búsqueda de Ventas"},
-      {"resumen", "resumen-ref", "Resumen de Ventas"},
-      {"clientes", "clientes-ref", "Ventas por Clientes"},
-      {"articulos", "articulos-ref", "Artículos Vendidos"},
-      {"mensuales", "mensuales-ref", "Ventas Mensuales"},
-      {"cxc", "cxc-ref", "Cuentas por Cobrar"},
-      {"cuenta", "cuenta-ref", "Cuenta del cliente grande"},
-      {"cobros", "cobros-ref", "Cobros, búsqueda de clientes"},
-      {"notas", "notas-ref", "Notas de crédito, clientes"},
+      {"busqueda", "busqueda-ref", "Búsqueda de Ventas", true},
+      {"resumen", "resumen-ref", "Resumen de Ventas", true},
+      {"clientes", "clientes-ref", "Ventas por Clientes", true},
+      {"articulos", "articulos-ref", "Artículos Vendidos", true},
+      {"mensuales", "mensuales-ref", "Ventas Mensuales", true},
+      {"cxc", "cxc-ref", "Cuentas por Cobrar", true},
+      {"cuenta", "cuenta-ref", "Cuenta del cliente grande", true},
+      {"cobros", "cobros-ref", "Cobros, búsqueda de clientes", true},
+      {"notas", "notas-ref", "Notas de crédito, clientes", true},
       {"arbol", "arbol-ref", "Bitácora, todos"},
       {"arbol1", "arbol1-ref", "Bitácora, cliente grande"},
       {"expandir", "expandir-ref", "Bitácora, Expandir Nodos"},
@@ -391,23 +451,28 @@ int main(int argc, char* argv[]) {
   QTemporaryDir dir;
   std::printf("%d runs each side, alternated, medians; every run a fresh process (time: menu action to the window\n"
               "painted, or the export button to the file written; memory: the process's peak)\n\n", veces);
-  std::printf("%-32s %8s %9s %7s %9s %7s %7s %9s\n", "screen", "sales", "ms", "MB", "ref ms", "ref MB", "ratio", "rows");
+  std::printf("%-32s %8s %9s %7s %9s %7s %7s %8s %7s %9s\n", "screen", "sales", "ms", "MB", "ref ms", "ref MB", "ratio", "Qt ms",
+              "/ Qt", "rows");
   for (int n : tamanos) {
     const QString base = guardada.isEmpty() ? dir.filePath(QStringLiteral("ventas%1.db").arg(n)) : guardada;
     if ((guardada.isEmpty() || !QFile::exists(base)) && !CrearBase(base, n)) return 1;
     for (const Pantalla& p : pantallas) {
       if (!solo.isEmpty() && !solo.contains(QString::fromLatin1(p.que))) continue;
-      std::vector<double> ms, mb, rms, rmb;
+      std::vector<double> ms, mb, rms, rmb, qms;
       int filas = 0;
       // Alternated, so both sides meet the same state of the machine and of the file cache.
       for (int r = 0; r < veces; ++r) {
         const Medida ref = Correr(QString::fromLatin1(p.ref), base);
         const Medida m = Correr(QString::fromLatin1(p.que), base);
         rms.push_back(ref.ms), rmb.push_back(ref.mb), ms.push_back(m.ms), mb.push_back(m.mb);
+        if (p.grilla) qms.push_back(Correr(QString::fromLatin1(p.que) + QStringLiteral("-qt"), base, m.ventana).ms);
         filas = m.filas ? m.filas : ref.filas;
       }
-      std::printf("%-32s %8d %9.1f %7.1f %9.1f %7.1f %7.2f %9d\n", p.nombre, n, Mediana(ms), Mediana(mb), Mediana(rms),
-                  Mediana(rmb), Mediana(ms) / Mediana(rms), filas);
+      std::printf("%-32s %8d %9.1f %7.1f %9.1f %7.1f %7.2f", p.nombre, n, Mediana(ms), Mediana(mb), Mediana(rms),
+                  Mediana(rmb), Mediana(ms) / Mediana(rms));
+      if (p.grilla) std::printf(" %8.1f %7.2f", Mediana(qms), Mediana(ms) / Mediana(qms));
+      else std::printf(" %8s %7s", "-", "-");
+      std::printf(" %9d\n", filas);
       std::fflush(stdout);
     }
   }
