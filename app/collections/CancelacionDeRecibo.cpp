@@ -89,6 +89,23 @@ qint32 SustitutoSinTimbre(qint32 idCancelado) {
 
 } // namespace
 
+ReciboPendiente SustitutoPendiente(qint32 idCancelado) {
+  const qint32 id = SustitutoSinTimbre(idCancelado);
+  if (id == 0) return {};
+  ReciboPendiente p = ReciboPendienteDe(id);
+  // Stored but never sent (the program ended in between): the next press sends it.
+  if (p.id == 0) {
+    Recibos r;
+    if (!r.Cargar(id)) return {};
+    p.id = id;
+    p.serie = r.Serie().trimmed();
+    p.folio = r.Folio().trimmed().toInt();
+    p.importe = r.ImpPagado();
+    p.sustituto = true;
+  }
+  return p;
+}
+
 ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& datos, qint32* idNuevo) {
   if (EmisionDeReciboEnCurso()) return ResultadoRecibo::NoAplicable;
   recibos_detalle::EnCurso enCurso;

@@ -28,6 +28,11 @@ struct DatosSustituto {
   QString formaDePago;  // "code - name"
 };
 
+// The substitute of the cancelled receipt `idCancelado` that was stored for stamping and has no
+// stamp yet (id 0: none). The next EmitirReciboSustituto of that receipt finishes it, with its own
+// amount and payment form.
+ReciboPendiente SustitutoPendiente(qint32 idCancelado);
+
 // Issues the substitute of the cancelled receipt `idCancelado` (which must be "CANCELADO" and
 // without substitute). The amount must be above 0 and not above the invoice's open balance.
 ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& datos, qint32* idNuevo = nullptr);

@@ -405,21 +405,25 @@ ReciboPendiente ReciboPendienteDeFactura(qint32 idVenta) {
                                                "COALESCE(UUID, '') = '' ORDER BY Id"),
                                 {static_cast<qint64>(idVenta)});
   }
-  for (int i = 0; i < r.Filas(); ++i) {
-    const qint32 id = static_cast<qint32>(r.Campo(i, 0).Entero());
-    for (const bool sustituto : {false, true}) {
-      const EstadoPendiente e = PendienteDeDocumento(QString::fromLatin1(sustituto ? kTipoSustituto : kTipoPago), id);
-      if (e.intento == 0) continue;
-      Recibos recibo;
-      if (!recibo.Cargar(id)) break;
-      p.id = id;
-      p.serie = e.serie.trimmed();
-      p.folio = e.folio;
-      p.importe = recibo.ImpPagado();
-      p.sustituto = sustituto;
-      p.enCurso = e.enCurso;
-      return p;
-    }
+  for (int i = 0; i < r.Filas(); ++i)
+    if (p = ReciboPendienteDe(static_cast<qint32>(r.Campo(i, 0).Entero())); p.id != 0) return p;
+  return p;
+}
+
+ReciboPendiente ReciboPendienteDe(qint32 idRecibo) {
+  ReciboPendiente p;
+  for (const bool sustituto : {false, true}) {
+    const EstadoPendiente e = PendienteDeDocumento(QString::fromLatin1(sustituto ? kTipoSustituto : kTipoPago), idRecibo);
+    if (e.intento == 0) continue;
+    Recibos recibo;
+    if (!recibo.Cargar(idRecibo)) break;
+    p.id = idRecibo;
+    p.serie = e.serie.trimmed();
+    p.folio = e.folio;
+    p.importe = recibo.ImpPagado();
+    p.sustituto = sustituto;
+    p.enCurso = e.enCurso;
+    return p;
   }
   return p;
 }

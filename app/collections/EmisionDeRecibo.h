@@ -52,6 +52,8 @@ struct ReciboPendiente {
 };
 // The first such receipt of invoice `idVenta` (substitutes included).
 ReciboPendiente ReciboPendienteDeFactura(qint32 idVenta);
+// Receipt `idRecibo` when it is such a receipt (id 0 otherwise).
+ReciboPendiente ReciboPendienteDe(qint32 idRecibo);
 
 // Settles the pending receipt `idRecibo`: its sealed document goes again through the journal,
 // which takes the stamp the provider already gave; nothing else is ever issued. Timbrado when the

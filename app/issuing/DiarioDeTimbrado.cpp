@@ -462,8 +462,14 @@ Juicio JuicioGuardado(const IntentosDeTimbrado& intento) {
   return Juzgar(7, intento.Detalle(), true);
 }
 
+// "de la factura …", "del recibo de pago …": Spanish joins "de" and "el".
+QString DelDocumento(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
+  const QString nombre = c.Nombre(i);
+  return nombre.startsWith(QLatin1String("el ")) ? QStringLiteral("del ") + nombre.mid(3) : QStringLiteral("de ") + nombre;
+}
+
 QString AvisoPendiente(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
-  return QStringLiteral("No se pudo confirmar con el PAC el timbrado de ") + c.Nombre(i) +
+  return QStringLiteral("No se pudo confirmar con el PAC el timbrado ") + DelDocumento(c, i) +
          QStringLiteral(". El folio queda reservado para este documento; se verificará al volver a timbrarlo o al "
                         "iniciar el sistema.");
 }
@@ -572,7 +578,7 @@ int Recuperar(bool avisar) {
     switch (Resolver(*clase, i, j.claro)) {
     case Desenlace::Terminado:
       if (avisar)
-        MsgInformacion(QStringLiteral("Quedó registrado el timbrado de ") + clase->Nombre(i) +
+        MsgInformacion(QStringLiteral("Quedó registrado el timbrado ") + DelDocumento(*clase, i) +
                            QStringLiteral(", hecho en un intento anterior."),
                        TituloSistema);
       break;

@@ -45,7 +45,7 @@ frmCancelarReciboPago::frmCancelarReciboPago(QWidget* padre) : QDialog(padre) {
   // Another window cancelling this receipt, or paying its invoice, shows here at once.
   connect(&CambiosDeDocumentos::Instancia(), &CambiosDeDocumentos::Cambio, this, [this](const QString& tabla, qint64 id) {
     if (ocupada_ || !isVisible()) return;
-    if ((tabla == QLatin1String("Recibos") && (id == idRecibo_ || id == 0)) ||
+    if ((tabla == QLatin1String("Recibos") && (id == idRecibo_ || id == 0 || (pendiente_ != 0 && id == pendiente_))) ||
         (tabla == QLatin1String("Ventas") && (id == idFactura_ || id == 0)))
       Refrescar();
   });
@@ -101,7 +101,7 @@ void frmCancelarReciboPago::Construir() {
   txtRebSusFormaPago_ = new QLineEdit(saldos);
   txtRebSusFormaPago_->setObjectName(QStringLiteral("txtRebSusFormaPago"));
   SoloLectura(txtRebSusFormaPago_);
-  auto* cmdSelFormaDePago = new QPushButton(QStringLiteral("..."), saldos);
+  auto* cmdSelFormaDePago = cmdSelFormaDePago_ = new QPushButton(QStringLiteral("..."), saldos);
   cmdSelFormaDePago->setObjectName(QStringLiteral("cmdSelFormaDePago"));
   cmdSelFormaDePago->setToolTip(QStringLiteral("Seleccionar forma de pago del recibo"));
   cmdSelFormaDePago->setAutoDefault(false);
@@ -119,6 +119,12 @@ void frmCancelarReciboPago::Construir() {
                            "* Para la cancelación de un comprobante emitido por error, deberá sustituirse por otro con valor de $1.",
                            "* Los recibos de pagos por sustitución de cancelaciones, llevan el mismo folio que el recibo original."})
     todo->addWidget(new QLabel(QString::fromUtf8(nota), this));
+  lblPendiente_ = new QLabel(this);
+  lblPendiente_->setObjectName(QStringLiteral("lblPendiente"));
+  lblPendiente_->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold;"));
+  lblPendiente_->setWordWrap(true);
+  lblPendiente_->setVisible(false);
+  todo->addWidget(lblPendiente_);
   auto* pie = new QHBoxLayout;
   auto* Command1 = new QPushButton(QStringLiteral("Ver documento"), this);
   Command1->setObjectName(QStringLiteral("Command1"));
@@ -199,6 +205,38 @@ void frmCancelarReciboPago::CargarDatos() {
   txtRebSusImporte_->clear();
   txtRebSusFormaPago_->clear();
   cmdCancelarComprobante_->setText(cancelado_ ? QStringLiteral("Sustituir") : QStringLiteral("Cancelar y Sustituir"));
+  MostrarPendiente();
+}
+
+void frmCancelarReciboPago::MostrarPendiente() {
+  const ReciboPendiente p = cancelado_ ? SustitutoPendiente(idRecibo_) : ReciboPendiente{};
+  pendiente_ = p.id;
+  if (p.id != 0) {
+    // The open balance already leaves the pending substitute out: before it, it was this much.
+    saldoAnterior_ += p.importe;
+    Recibos s;
+    s.Cargar(p.id);
+    txtRebSusImporte_->setText(Regional::FormatoNumero(p.importe, Regional::DecimalesGuardados(p.importe, 2)));
+    txtRebSusFormaPago_->setText(s.FormaDePago());
+    lblPendiente_->setText(
+        QStringLiteral("TIMBRADO PENDIENTE: RECIBO DE PAGO DE SUSTITUCIÓN %1%2 POR %3 SIN CONFIRMAR CON EL PAC (%4)")
+            .arg(p.serie)
+            .arg(p.folio, 8, 10, QChar(u'0'))
+            .arg(ImporteTexto(p.importe))
+            .arg(p.enCurso ? QStringLiteral("otro usuario lo está timbrando")
+                           : QStringLiteral("use Sustituir para verificarlo")));
+  } else {
+    lblPendiente_->clear();
+  }
+  lblPendiente_->setVisible(p.id != 0);
+  if (p.id != 0) {
+    SoloLectura(txtRebSusImporte_);
+  } else if (txtRebSusImporte_->isReadOnly()) {
+    txtRebSusImporte_->setReadOnly(false);
+    txtRebSusImporte_->setFocusPolicy(Qt::StrongFocus);
+    txtRebSusImporte_->setStyleSheet({});
+  }
+  cmdSelFormaDePago_->setEnabled(p.id == 0);
 }
 
 std::optional<Moneda> frmCancelarReciboPago::Importe() const {
@@ -272,7 +310,10 @@ void frmCancelarReciboPago::CancelarYSustituir() {
 void frmCancelarReciboPago::Refrescar() {
   const QString escrito = txtRebSusImporte_->text(), forma = txtRebSusFormaPago_->text();
   CargarDatos();
-  txtRebSusImporte_->setText(escrito);
-  txtRebSusFormaPago_->setText(forma);
+  // A pending substitute shows its own amount and form, not what was typed.
+  if (pendiente_ == 0) {
+    txtRebSusImporte_->setText(escrito);
+    txtRebSusFormaPago_->setText(forma);
+  }
   ActualizarSaldos();
 }

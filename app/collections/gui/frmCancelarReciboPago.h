@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -34,13 +35,18 @@ private:
   void CargarFormaDePago(qint32 id);
   void CancelarYSustituir();
   std::optional<Moneda> Importe() const;
+  // A substitute sent before with no confirmed outcome: said, its amount and payment form shown
+  // and kept, since the next press finishes that one.
+  void MostrarPendiente();
 
   qint32 idRecibo_ = 0;
   qint32 idFactura_ = 0;  // the receipt's invoice, as last shown
   qint32 idNuevo_ = 0;
+  qint32 pendiente_ = 0;  // the substitute shown as pending
   Moneda saldoAnterior_;
   bool cancelado_ = false;
   bool ocupada_ = false;
   QLineEdit *txtRebSusImporte_, *txtRebSusFormaPago_, *txtFactura_SaldoAnterior_, *txtFactura_SaldoInsoluto_;
-  QPushButton* cmdCancelarComprobante_;
+  QPushButton *cmdCancelarComprobante_, *cmdSelFormaDePago_;
+  QLabel* lblPendiente_;
 };

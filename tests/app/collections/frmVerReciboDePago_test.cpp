@@ -387,4 +387,85 @@ TEST_F(frmVerReciboDePagoTest, SustitutoPendienteSeEmiteDesdeElVisor) {
             ImpresionRecibo::NombreArchivo(b, QStringLiteral("/c"), QStringLiteral(".pdf")));
 }
 
+// A substitute whose answer was lost: the window says it is pending, shows and keeps its amount and
+// form, and its next press finishes that one. A window opened later says the same.
+TEST_F(frmVerReciboDePagoTest, ElSustitutoPendienteSeDiceYLaSiguientePresionLoTermina) {
+  const qint32 f = Factura(812, 11600000);
+  const qint32 id = Emitir(f, "300");
+  ASSERT_TRUE(CancelarReciboEnPAC(id));
+  frmCancelarReciboPago w;
+  w.setId_Recibo(id);
+  w.show();
+  QApplication::processEvents();
+  auto* lbl = Control<QLabel>(w, QStringLiteral("lblPendiente"));
+  auto* importe = Control<QLineEdit>(w, QStringLiteral("txtRebSusImporte"));
+  EXPECT_FALSE(lbl->isVisible());
+  importe->setText(QStringLiteral("350"));
+  AlMostrarVentana(QStringLiteral("FrmBusqueda"), [](QDialog& b) {
+    auto* g = Control<Grilla>(b, QStringLiteral("VSBuscar"));
+    for (int r = 1; r < g->Filas(); ++r)
+      if (g->Texto(r, 2) == QStringLiteral("03")) g->setFilaActual(r);
+    Pulsar(b, 0);
+  });
+  Control<QPushButton>(w, QStringLiteral("cmdSelFormaDePago"))->click();
+  // The provider stamps it and drops the connection; its copy cannot be fetched.
+  ecodex_->Programar("TimbraXML", R"({"tipo": "cortar"})", 1);
+  ecodex_->Programar("ObtenerComprobante", R"({"tipo": "nada"})");
+  const int antes = ecodex_->Timbres();
+  dialogos->Limpiar();
+  Control<QPushButton>(w, QStringLiteral("cmdCancelarComprobante"))->click();
+  ASSERT_TRUE(w.isVisible());
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  ASSERT_FALSE(dialogos->Textos().isEmpty());
+  EXPECT_TRUE(dialogos->Textos().last().endsWith(
+      QStringLiteral("No se pudo confirmar con el PAC el timbrado del recibo de pago de sustitución P%1. El folio queda "
+                     "reservado para este documento; se verificará al volver a timbrarlo o al iniciar el sistema.")
+          .arg(F + 1, 8, 10, QChar(u'0'))))
+      << dialogos->Textos().join(u'\n').toStdString();
+
+  const QString pendiente = QStringLiteral("TIMBRADO PENDIENTE: RECIBO DE PAGO DE SUSTITUCIÓN P%1 POR $350.00 SIN "
+                                           "CONFIRMAR CON EL PAC (use Sustituir para verificarlo)")
+                                .arg(F + 1, 8, 10, QChar(u'0'));
+  // Before the substitute the invoice owed $1,160.00; after its $350.00, $810.00.
+  auto comoSeVe = [](QWidget& v) {
+    return QStringList{Control<QLabel>(v, QStringLiteral("lblPendiente"))->isVisible() ? QStringLiteral("visible") : QString(),
+                       Control<QLabel>(v, QStringLiteral("lblPendiente"))->text(),
+                       Control<QLineEdit>(v, QStringLiteral("txtRebSusImporte"))->text(),
+                       Control<QLineEdit>(v, QStringLiteral("txtRebSusImporte"))->isReadOnly() ? QStringLiteral("fijo") : QString(),
+                       Control<QLineEdit>(v, QStringLiteral("txtRebSusFormaPago"))->text(),
+                       Control<QPushButton>(v, QStringLiteral("cmdSelFormaDePago"))->isEnabled() ? QStringLiteral("elegible") : QString(),
+                       Control<QLineEdit>(v, QStringLiteral("txtFactura_SaldoAnterior"))->text(),
+                       Control<QLineEdit>(v, QStringLiteral("txtFactura_SaldoInsoluto"))->text()};
+  };
+  const QStringList esperado = {QStringLiteral("visible"), pendiente, QStringLiteral("350.00"), QStringLiteral("fijo"),
+                                QStringLiteral("03 - Transferencia electrónica de fondos"), QString(),
+                                QStringLiteral("$1,160.00"), QStringLiteral("$810.00")};
+  EXPECT_EQ(comoSeVe(w).join(u'|').toStdString(), esperado.join(u'|').toStdString());
+  if (const QString carpeta = qEnvironmentVariable("QUENTA_CAPTURAS"); !carpeta.isEmpty())
+    w.grab().save(carpeta + QStringLiteral("/frmCancelarReciboPago_pendiente.png"));
+  {
+    frmCancelarReciboPago otra;
+    otra.setId_Recibo(id);
+    otra.show();
+    QApplication::processEvents();
+    EXPECT_EQ(comoSeVe(otra).join(u'|').toStdString(), esperado.join(u'|').toStdString());
+  }
+
+  // Pressed again: the same substitute gets the stamp the provider already gave; nothing else is sent.
+  ecodex_->Reiniciar();
+  dialogos->Limpiar();
+  Control<QPushButton>(w, QStringLiteral("cmdCancelarComprobante"))->click();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Quedó registrado el timbrado del recibo de pago de sustitución "
+                                                           "P%1, hecho en un intento anterior.")
+                                                .arg(F + 1, 8, 10, QChar(u'0'))});
+  EXPECT_TRUE(TieneSustituto(id));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("3500000|8100000"));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Recibos WHERE Id_Factura = %1").arg(f)),
+            QStringLiteral("2"));
+}
+
 } // namespace
