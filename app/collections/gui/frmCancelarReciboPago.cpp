@@ -119,11 +119,7 @@ void frmCancelarReciboPago::Construir() {
                            "* Para la cancelación de un comprobante emitido por error, deberá sustituirse por otro con valor de $1.",
                            "* Los recibos de pagos por sustitución de cancelaciones, llevan el mismo folio que el recibo original."})
     todo->addWidget(new QLabel(QString::fromUtf8(nota), this));
-  lblPendiente_ = new QLabel(this);
-  lblPendiente_->setObjectName(QStringLiteral("lblPendiente"));
-  lblPendiente_->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold;"));
-  lblPendiente_->setWordWrap(true);
-  lblPendiente_->setVisible(false);
+  lblPendiente_ = EtiquetaDePendiente(this);
   todo->addWidget(lblPendiente_);
   auto* pie = new QHBoxLayout;
   auto* Command1 = new QPushButton(QStringLiteral("Ver documento"), this);

@@ -147,11 +147,7 @@ frmNotasDeCreditos::frmNotasDeCreditos(QWidget* padre) : QWidget(padre) {
                                     QStringLiteral("Verificar con el PAC y terminar la nota pendiente"));
   cmdTimbrarPendiente_->setVisible(false);
   cmdSalir_ = NuevoBoton(this, "cmdSalir", QStringLiteral("&Salir"));
-  lblPendiente_ = new QLabel(this);
-  lblPendiente_->setObjectName(QStringLiteral("lblPendiente"));
-  lblPendiente_->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold;"));
-  lblPendiente_->setWordWrap(true);
-  lblPendiente_->setVisible(false);
+  lblPendiente_ = EtiquetaDePendiente(this);
   pie->addWidget(lblPendiente_, 1);
   pie->addWidget(btNotaCredito_);
   pie->addWidget(cmdTimbrarPendiente_);

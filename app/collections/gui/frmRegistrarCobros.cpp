@@ -158,11 +158,7 @@ void frmRegistrarCobros::Construir() {
   botones->addWidget(cmdSalir_);
   arriba->addWidget(Picture1);
   todo->addLayout(arriba);
-  lblPendiente_ = new QLabel(this);
-  lblPendiente_->setObjectName(QStringLiteral("lblPendiente"));
-  lblPendiente_->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold;"));
-  lblPendiente_->setWordWrap(true);
-  lblPendiente_->setVisible(false);
+  lblPendiente_ = EtiquetaDePendiente(this);
   todo->addWidget(lblPendiente_);
 
   SSTab1_ = new QTabWidget(this);

@@ -3,6 +3,7 @@
 #include "core/gui/Grilla.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <algorithm>
 
 namespace {
@@ -51,4 +52,13 @@ void AlinearFilas(Grilla* g, const std::vector<ColumnaGrilla>& columnas) {
       g->AmpliarColumna(c);
     }
   }
+}
+
+QLabel* EtiquetaDePendiente(QWidget* padre) {
+  auto* l = new QLabel(padre);
+  l->setObjectName(QStringLiteral("lblPendiente"));
+  l->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold;"));
+  l->setWordWrap(true);
+  l->setVisible(false);
+  return l;
 }

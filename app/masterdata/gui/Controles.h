@@ -11,6 +11,7 @@
 #include <vector>
 
 class Grilla;
+class QLabel;
 
 // Helpers of the master-data windows.
 
@@ -46,6 +47,10 @@ inline void SoloLectura(QLineEdit* caja) {
   caja->setFocusPolicy(Qt::ClickFocus);
   caja->setStyleSheet(QStringLiteral("background-color: #FFFFC0;"));
 }
+
+// The line "lblPendiente" that says a document's stamping is pending, in bold red; hidden until
+// there is one.
+QLabel* EtiquetaDePendiente(QWidget* padre);
 
 // Keeps `boton` disabled while `permitido` says no, whatever the window's mode switching does.
 void MantenerDeshabilitado(QPushButton* boton, std::function<bool()> permitido);
