@@ -44,6 +44,17 @@ void AlMostrarVentana(const QString& nombre, std::function<void(QDialog&)> accio
   });
 }
 
+// Picks "03" in the payment-form search that the window's "..." button opens.
+void ElegirTransferencia(QWidget& ventana) {
+  AlMostrarVentana(QStringLiteral("FrmBusqueda"), [](QDialog& b) {
+    auto* g = Control<Grilla>(b, QStringLiteral("VSBuscar"));
+    for (int r = 1; r < g->Filas(); ++r)
+      if (g->Texto(r, 2) == QStringLiteral("03")) g->setFilaActual(r);
+    Pulsar(b, 0);
+  });
+  Control<QPushButton>(ventana, QStringLiteral("cmdSelFormaDePago"))->click();
+}
+
 class frmVerReciboDePagoTest : public PruebaRecibos {
 protected:
   void SetUp() override {
@@ -295,13 +306,7 @@ TEST_F(frmVerReciboDePagoTest, LaVentanaDeCancelacionValidaAntesDeCancelar) {
     SCOPED_TRACE(c.importe);
     importe->setText(QString::fromLatin1(c.importe));
     if (c.conForma) {
-      AlMostrarVentana(QStringLiteral("FrmBusqueda"), [](QDialog& b) {
-        auto* g = Control<Grilla>(b, QStringLiteral("VSBuscar"));
-        for (int r = 1; r < g->Filas(); ++r)
-          if (g->Texto(r, 2) == QStringLiteral("03")) g->setFilaActual(r);
-        Pulsar(b, 0);
-      });
-      cmdSel->click();
+      ElegirTransferencia(w);
     } else {
       AlMostrarVentana(QStringLiteral("FrmBusqueda"), [](QDialog& b) { b.reject(); });
       cmdSel->click();
@@ -316,13 +321,7 @@ TEST_F(frmVerReciboDePagoTest, LaVentanaDeCancelacionValidaAntesDeCancelar) {
   }
   // Both given: the question, and No leaves everything as it was.
   importe->setText(QStringLiteral("100"));
-  AlMostrarVentana(QStringLiteral("FrmBusqueda"), [](QDialog& b) {
-    auto* g = Control<Grilla>(b, QStringLiteral("VSBuscar"));
-    for (int r = 1; r < g->Filas(); ++r)
-      if (g->Texto(r, 2) == QStringLiteral("03")) g->setFilaActual(r);
-    Pulsar(b, 0);
-  });
-  cmdSel->click();
+  ElegirTransferencia(w);
   EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtRebSusFormaPago"))->text(),
             QStringLiteral("03 - Transferencia electrónica de fondos"));
   dialogos->Limpiar();
@@ -358,13 +357,7 @@ TEST_F(frmVerReciboDePagoTest, SustitutoPendienteSeEmiteDesdeElVisor) {
     EXPECT_EQ(Control<QLineEdit>(d, QStringLiteral("txtRebSusImporte"))->text(), QStringLiteral("0"));
     Control<QLineEdit>(d, QStringLiteral("txtRebSusImporte"))->setText(QStringLiteral("350"));
     EXPECT_EQ(Control<QLineEdit>(d, QStringLiteral("txtFactura_SaldoInsoluto"))->text(), QStringLiteral("$810.00"));
-    AlMostrarVentana(QStringLiteral("FrmBusqueda"), [](QDialog& b) {
-      auto* g = Control<Grilla>(b, QStringLiteral("VSBuscar"));
-      for (int r = 1; r < g->Filas(); ++r)
-        if (g->Texto(r, 2) == QStringLiteral("03")) g->setFilaActual(r);
-      Pulsar(b, 0);
-    });
-    Control<QPushButton>(d, QStringLiteral("cmdSelFormaDePago"))->click();
+    ElegirTransferencia(d);
     AlMostrarVentana(QStringLiteral("frmVerReciboDePago"), [&visto](QDialog& nuevo) {
       visto = Control<QLineEdit>(nuevo, QStringLiteral("txtRecibo_Folio"))->text() + u'|' +
               Control<QLineEdit>(nuevo, QStringLiteral("txtRecibo_Monto"))->text() + u'|' +
@@ -401,13 +394,7 @@ TEST_F(frmVerReciboDePagoTest, ElSustitutoPendienteSeDiceYLaSiguientePresionLoTe
   auto* importe = Control<QLineEdit>(w, QStringLiteral("txtRebSusImporte"));
   EXPECT_FALSE(lbl->isVisible());
   importe->setText(QStringLiteral("350"));
-  AlMostrarVentana(QStringLiteral("FrmBusqueda"), [](QDialog& b) {
-    auto* g = Control<Grilla>(b, QStringLiteral("VSBuscar"));
-    for (int r = 1; r < g->Filas(); ++r)
-      if (g->Texto(r, 2) == QStringLiteral("03")) g->setFilaActual(r);
-    Pulsar(b, 0);
-  });
-  Control<QPushButton>(w, QStringLiteral("cmdSelFormaDePago"))->click();
+  ElegirTransferencia(w);
   // The provider stamps it and drops the connection; its copy cannot be fetched.
   ecodex_->Programar("TimbraXML", R"({"tipo": "cortar"})", 1);
   ecodex_->Programar("ObtenerComprobante", R"({"tipo": "nada"})");
