@@ -47,6 +47,7 @@ frmClienteMoroso::frmClienteMoroso(qint32 idCliente)
   if (auto* marco = findChild<QGroupBox*>(QStringLiteral("fraExportar")))
     marco->setTitle(QStringLiteral("Exportar reporte a formato PDF"));
   cmdImprimir_ = findChild<QPushButton*>(QStringLiteral("cmdImprimir"));
+  AyudasDeImprimirYSalir(QStringLiteral("Imprimir"), QString());
   cmdExportarPdf_ = findChild<QPushButton*>(QStringLiteral("cmdExportarPdf"));
 
   CajasDelCliente cajas;

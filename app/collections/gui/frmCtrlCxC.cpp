@@ -30,6 +30,7 @@ const std::vector<ColumnaGrilla> kColumnas = {{"Id Cliente", 0, C}, {"Cliente", 
 
 frmCtrlCxC::frmCtrlCxC() : PantallaDeReporte("frmCtrlCxC", QStringLiteral("Cuentas por Cobrar"), 7050, 7005) {
   vsGrilla_->setObjectName(QStringLiteral("vsCliente"));
+  AyudasDeImprimirYSalir(QStringLiteral("Imprimir Reporte"), QStringLiteral("Salir"));
   txtTotalCliente_ = new QLineEdit(this);
   txtTotalCliente_->setObjectName(QStringLiteral("txtTotalCliente"));
   txtTotalCliente_->setAlignment(Qt::AlignRight);

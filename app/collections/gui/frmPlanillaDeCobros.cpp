@@ -35,6 +35,7 @@ QString FechaCorta(const QString& guardada) {
 
 frmPlanillaDeCobros::frmPlanillaDeCobros(qint32 idCliente)
     : PantallaDeReporte("frmPlanillaDeCobros", QStringLiteral("Cuenta de Cliente"), 12495, 8175), idCliente_(idCliente) {
+  AyudasDeImprimirYSalir(QStringLiteral("Imprimir reporte"), QStringLiteral("Salir"));
   CajasDelCliente cajas;
   filtros_->addWidget(DatosDelCliente(this, idCliente_, cajas));
   txtCliente_ = cajas.txtCliente, txtRFC_ = cajas.txtRFC, txtContacto_ = cajas.txtContacto;

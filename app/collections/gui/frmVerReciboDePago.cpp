@@ -127,7 +127,7 @@ void frmVerReciboDePago::Construir() {
   vr->addLayout(concepto);
   vr->addWidget(GrupoDeCajas(recibo, QStringLiteral("Receptor (Cliente)"),
                              {{"Nombre", "txtReceptor_Nombre", 2}, {"RFC", "txtReceptor_RFC"},
-                              {"Domicilio Fiscal", "txtReceptor_DomicilioFiscal", 2},
+                              {"Domicilio Fiscal", "txtReceptor_DomicilioFiscal", 3},
                               {"Resid. Fiscal", "txtReceptor_ResidenciaFiscal"}},
                              3));
   SSTab1_->addTab(recibo, QStringLiteral("Recibo de Pago"));

@@ -368,16 +368,23 @@ void frmMain::MostrarVentana(const Entrada& e, const std::function<void(QWidget*
     delete abierta.data();
   }
   const bool nueva = !abierta;
+  // The size the window was made with: the child frame would otherwise open it at its layout's
+  // preferred size, narrower than its grid or its long boxes.
+  QSize propio;
   if (nueva) {
     QWidget* w = e.fabrica();
     if (alCrear) alCrear(w);
+    if (w->testAttribute(Qt::WA_Resized)) propio = w->size();
     w->setAttribute(Qt::WA_DeleteOnClose);
     area_->addSubWindow(w); // the child window shows the main window's icon
     abierta = w;
   }
   abierta->show();
   if (auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget())) {
-    if (nueva) Encajar(sub);
+    if (nueva) {
+      if (propio.isValid()) sub->resize(sub->size() - abierta->size() + propio);
+      Encajar(sub);
+    }
     area_->setActiveSubWindow(sub);
   }
 }

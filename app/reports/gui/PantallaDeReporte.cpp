@@ -89,6 +89,11 @@ PantallaDeReporte::PantallaDeReporte(const char* nombre, const QString& titulo, 
   AplicarSkin(this);
 }
 
+void PantallaDeReporte::AyudasDeImprimirYSalir(const QString& imprimir, const QString& salir) {
+  findChild<QPushButton*>(QStringLiteral("cmdImprimir"))->setToolTip(imprimir);
+  findChild<QPushButton*>(QStringLiteral("cmdSalir"))->setToolTip(salir);
+}
+
 void PantallaDeReporte::ExportarReporte(Formato formato) {
   if (txtCarpeta_->text().trimmed().isEmpty()) {
     MsgInformacion(QStringLiteral("Debe seleccionar una carpeta para la exportación"), TituloSistema);

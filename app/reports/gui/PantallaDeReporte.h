@@ -83,6 +83,8 @@ protected:
   // Controls of the screens, named as the road and the tests address them.
   QDateEdit* NuevaFecha(const char* nombre);
   QPushButton* NuevoBoton(const char* nombre, const QString& texto, const QString& ayuda = {});
+  // The tool tips of the print and exit buttons, for the screens that show them.
+  void AyudasDeImprimirYSalir(const QString& imprimir, const QString& salir);
   // The period of the sales screens: "Desde" dtFechaDesde_, "Hasta" dtFechaHasta_ and the button
   // "Todas las fechas" (returned in `cmdFechas`) at the start of a new row of filters, which is
   // returned for the screen's own filters and added to filtros_.

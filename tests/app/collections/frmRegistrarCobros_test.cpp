@@ -2,6 +2,7 @@
 // the receipts it issues go through the real library to the fake provider.
 #include "collections/gui/frmRegistrarCobros.h"
 
+#include "../support/Pantalla.h"
 #include "../support/Ventanas.h"
 #include "PruebaRecibos.h"
 #include "collections/CancelacionDeRecibo.h"
@@ -113,6 +114,25 @@ TEST_F(frmRegistrarCobrosTest, ClientesFacturasYSaldoNetoDeNotasDeCredito) {
   EXPECT_EQ(Txt("txtId_Venta_Madre") + Txt("txtSaldo") + Txt("txtFolioRecibo") + Txt("txtImporteRecibo"), QString());
   EXPECT_FALSE(Btn("cmdAbrirComprobanteOriginal")->isEnabled());
   EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - CLIENTE UNO - RFC XAXX010101000"));
+}
+
+// On a 1024x768 screen the window fits and the boxes of the choices show their whole text, read
+// from the left: a long customer name with its code and RFC, the invoice's UUID and payment form
+// and method, the receipt's payment form.
+TEST_F(frmRegistrarCobrosTest, LasCajasDeLasEleccionesMuestranSuTextoEntero) {
+  Factura(701, 11600000);
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Clientes SET Cliente = 'COMERCIALIZADORA DE ARTICULOS ESCOLARES DEL NORTE SA DE CV'"));
+  Cliente("COMERCIALIZADORA DE ARTICULOS ESCOLARES DEL NORTE SA DE CV");
+  Elegir("cmdSelComprobante", QStringLiteral("FACTURA A 00000701"));
+  Forma();
+  QApplication::processEvents();
+  ComprobarQueCabe(*v);
+  for (const char* c : {"txtId_Cliente", "txtId_Venta_Madre", "txtUUID", "txtFormaDePago", "txtPagoEn",
+                        "txtFormaDePagoDelRecibo"}) {
+    ComprobarTextoEntero(Caja(c));
+    EXPECT_EQ(Caja(c)->cursorPosition(), 0) << c << " is read from its start";
+  }
+  CapturarVentana(*v, QStringLiteral("frmRegistrarCobros"));
 }
 
 TEST_F(frmRegistrarCobrosTest, ValidacionesAntesDeEmitir) {

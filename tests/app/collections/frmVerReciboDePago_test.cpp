@@ -196,15 +196,18 @@ TEST_F(frmVerReciboDePagoTest, CamposConceptoYReciboImpresoEnPesosYDolares) {
 }
 
 // On a 1024x768 screen the viewer and the cancellation window fit, and the boxes of long texts
-// (UUIDs, payment forms and methods, the CFDI use, a long customer name) show them whole.
+// (UUIDs, payment forms and methods, the CFDI use, a long customer name and address) show them whole.
 TEST_F(frmVerReciboDePagoTest, VisorYCancelacionCabenYMuestranLosTextosLargosEnteros) {
-  SqlDirecto(RutaBD, QStringLiteral("UPDATE Clientes SET Cliente = 'COMERCIALIZADORA DE ARTÍCULOS ESCOLARES DEL NORTE SA DE CV'"));
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Clientes SET Cliente = 'COMERCIALIZADORA DE ARTÍCULOS ESCOLARES DEL NORTE SA DE CV', "
+                                    "Calle = 'AV. INSURGENTES SUR', NumExterior = '1602', NumInterior = '4B', "
+                                    "Colonia = 'CRÉDITO CONSTRUCTOR', Municipio = 'BENITO JUÁREZ', "
+                                    "Estado = 'CIUDAD DE MÉXICO', Pais = 'MÉXICO', CP = '03940'"));
   const qint32 id = Emitir(Factura(821, 11600000), "400");
   Abrir(id);
   ComprobarQueCabe(*v);
   auto* pestanas = Control<QTabWidget>(*v, QStringLiteral("SSTab1"));
   const std::vector<std::pair<int, std::vector<const char*>>> porPestana = {
-      {0, {"txtRecibo_UUID", "txtRecibo_MetodoDePago", "txtReceptor_Nombre"}},
+      {0, {"txtRecibo_UUID", "txtRecibo_MetodoDePago", "txtReceptor_Nombre", "txtReceptor_DomicilioFiscal"}},
       {1, {"txtFactura_UUID", "txtFactura_FormaDePago", "txtFactura_MetodoPago", "txtUsoDelCFDI"}}};
   for (const auto& [pestana, cajas] : porPestana) {
     pestanas->setCurrentIndex(pestana);

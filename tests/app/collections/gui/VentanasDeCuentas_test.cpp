@@ -273,6 +273,23 @@ TEST_F(VentanasDeCuentasTest, SinDeudasLaListaQuedaVaciaYElTotalEnCero) {
   EXPECT_TRUE(TextoDelPdf(Exportar(w, "cmdExportarPdf", QStringLiteral("vacio"))).contains(QStringLiteral("Total por cobrar: $0.00 MN")));
 }
 
+// The print and exit buttons of the three receivables windows say what they do when pointed at.
+TEST_F(VentanasDeCuentasTest, LosBotonesDeImprimirYSalirTienenSuAyuda) {
+  frmCtrlCxC w;
+  frmPlanillaDeCobros p(1);
+  frmClienteMoroso m(1);
+  const struct {
+    QWidget* ventana;
+    const char* imprimir;
+    const char* salir;
+  } casos[] = {{&w, "Imprimir Reporte", "Salir"}, {&p, "Imprimir reporte", "Salir"}, {&m, "Imprimir", ""}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ventana->objectName().toStdString());
+    EXPECT_EQ(Control<QPushButton>(*c.ventana, QStringLiteral("cmdImprimir"))->toolTip(), QString::fromUtf8(c.imprimir));
+    EXPECT_EQ(Control<QPushButton>(*c.ventana, QStringLiteral("cmdSalir"))->toolTip(), QString::fromUtf8(c.salir));
+  }
+}
+
 TEST_F(VentanasDeCuentasTest, UnaExportacionFallidaSeInformaYNuncaComoFinalizada) {
   // The chosen folder is gone by the time of the export.
   const QString carpeta = salida.filePath(QStringLiteral("borrada"));
