@@ -234,6 +234,7 @@ TEST_F(frmRegistrarCobrosTest, FacturaCanceladaDespuesDeElegirlaNoSePaga) {
   Caja("txtImporteRecibo")->setText(QStringLiteral("400"));
   SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Status = 'CANCELADO' WHERE Id = %1").arg(f));
   dialogos->Limpiar();
+  AlMostrarModal([](QDialog& d) { d.reject(); });  // the viewer of a receipt wrongly issued
   Btn("cmdGenerarRecibo")->click();
   QApplication::processEvents();
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Debe seleccionar el comprobante original.")});
