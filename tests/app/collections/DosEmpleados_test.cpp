@@ -2,6 +2,7 @@
 // connection) against the fake provider on loopback: whoever leaves a message box open holds
 // nothing another clerk needs, and a clerk who is refused or must wait is told promptly.
 #include "PruebaRecibos.h"
+#include "support/Pantalla.h"
 #include "admin/gui/Arranque.h"
 #include "admin/gui/frmConfiguracionFolios.h"
 #include "core/ArchivosINI.h"
@@ -345,6 +346,7 @@ TEST_F(DosEmpleados, ElInicioNoEsperaAlQueEstaEmitiendo) {
   const qint64 inicio = reloj.elapsed();
   vigia.stop();
   EXPECT_TRUE(VentanaPrincipal());
+  CapturarVentana(frmMain::Instancia(), QStringLiteral("inicio_con_otro_emitiendo"));
   EXPECT_FALSE(soltado) << "the start waited for the other clerk to let go";
   EXPECT_LT(inicio, limite);
   EXPECT_FALSE(ReciboLibre());
