@@ -244,6 +244,26 @@ TEST_F(frmRegistrarCobrosTest, FacturaPPDPagadaEnTresRecibos) {
 }
 
 
+// The invoice is cancelled by another clerk after it was picked here: the press checks it as it
+// stands then, issues nothing and takes no folio.
+TEST_F(frmRegistrarCobrosTest, FacturaCanceladaDespuesDeElegirlaNoSePaga) {
+  const qint32 f = Factura(741, 11600000);
+  Cliente();
+  Elegir("cmdSelComprobante", QStringLiteral("FACTURA A 00000741"));
+  Forma();
+  Caja("txtImporteRecibo")->setText(QStringLiteral("400"));
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Status = 'CANCELADO' WHERE Id = %1").arg(f));
+  dialogos->Limpiar();
+  AlMostrarModal([](QDialog& d) { d.reject(); });  // the viewer of a receipt wrongly issued
+  Btn("cmdGenerarRecibo")->click();
+  QApplication::processEvents();
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Debe seleccionar el comprobante original.")});
+  EXPECT_EQ(Recibos_(), QStringLiteral("0"));
+  EXPECT_EQ(Contador(), QString::number(F));
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("0|11600000"));
+}
+
 TEST_F(frmRegistrarCobrosTest, OpenWindowsShowWhatAnotherWindowChanged) {
   const qint32 f = Factura(731, 11600000);
   UsuarioActual = std::make_unique<Usuarios>();
