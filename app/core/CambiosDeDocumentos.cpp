@@ -1,8 +1,11 @@
 #include "core/CambiosDeDocumentos.h"
 
+#include "core/ManejadorBD.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 #include <cstring>
 #include <iterator>
 
@@ -35,4 +38,25 @@ void CambiosDeDocumentos::Avisar(const QString& tabla, qint64 id) {
   // Without an event loop there is no window to tell.
   if (!QCoreApplication::instance()) return;
   QMetaObject::invokeMethod(this, [this, tabla, id] { emit Cambio(tabla, id); }, Qt::QueuedConnection);
+}
+
+CambiosParaVentana::CambiosParaVentana(QObject* ventana, std::function<void(const Cambios&)> releer)
+    : QObject(ventana), releer_(std::move(releer)), temporizador_(new QTimer(this)) {
+  temporizador_->setSingleShot(true);
+  connect(temporizador_, &QTimer::timeout, this, &CambiosParaVentana::Entregar);
+  connect(&CambiosDeDocumentos::Instancia(), &CambiosDeDocumentos::Cambio, this, [this](const QString& tabla, qint64 id) {
+    pendientes_.emplace(tabla, id);
+    if (!temporizador_->isActive()) temporizador_->start(0);
+  });
+}
+
+void CambiosParaVentana::Entregar() {
+  if (pendientes_.empty()) return;
+  if (GestorBD && GestorBD->EnTransaccion()) {
+    temporizador_->start(50);
+    return;
+  }
+  const Cambios cambios = std::move(pendientes_);
+  pendientes_.clear();
+  releer_(cambios);
 }

@@ -3,6 +3,11 @@
 // again instead of showing what it held when it opened.
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <set>
+#include <utility>
+
+class QTimer;
 
 class CambiosDeDocumentos : public QObject {
   Q_OBJECT
@@ -22,4 +27,22 @@ signals:
   // A row of `tabla` (by its Id) was written or deleted and the change is committed. Id 0: more
   // rows of the table than are told one by one (an import), any of them may have changed.
   void Cambio(const QString& tabla, qint64 id);
+};
+
+// The notices that reach one window, gathered and handed to it together at the next turn of the
+// event loop: stamping a receipt writes its sale and the receipt, and the window reads once.
+// While a transaction is open on the program's connection the handing waits for its end: the
+// window would read what may still be undone, inside another's work.
+class CambiosParaVentana : public QObject {
+public:
+  using Cambios = std::set<std::pair<QString, qint64>>;
+  // `releer` gets the (table, Id) pairs told since the last call; it lives as long as `ventana`.
+  CambiosParaVentana(QObject* ventana, std::function<void(const Cambios&)> releer);
+
+private:
+  void Entregar();
+
+  std::function<void(const Cambios&)> releer_;
+  Cambios pendientes_;
+  QTimer* temporizador_;
 };
