@@ -3,6 +3,8 @@
 #include "core/ManejadorBD.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QtEndian>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -38,6 +40,41 @@ void CambiosDeDocumentos::Avisar(const QString& tabla, qint64 id) {
   // Without an event loop there is no window to tell.
   if (!QCoreApplication::instance()) return;
   QMetaObject::invokeMethod(this, [this, tabla, id] { emit Cambio(tabla, id); }, Qt::QueuedConnection);
+}
+
+void CambiosDeDocumentos::VigilarArchivo(const QString& ruta) {
+  archivo_ = ruta;
+  visto_ = Contador();
+  if (!vigilancia_) {
+    vigilancia_ = new QTimer(this);
+    connect(vigilancia_, &QTimer::timeout, this, &CambiosDeDocumentos::RevisarArchivo);
+  }
+  if (ruta.isEmpty()) vigilancia_->stop();
+  else vigilancia_->start(3000);
+}
+
+std::optional<quint32> CambiosDeDocumentos::Contador() const {
+  if (archivo_.isEmpty()) return std::nullopt;
+  QFile f(archivo_);
+  if (!f.open(QIODevice::ReadOnly) || !f.seek(24)) return std::nullopt;
+  const QByteArray b = f.read(4);
+  if (b.size() != 4) return std::nullopt;
+  return qFromBigEndian<quint32>(b.constData());
+}
+
+void CambiosDeDocumentos::AnotarPropio() {
+  if (!archivo_.isEmpty()) visto_ = Contador();
+}
+
+void CambiosDeDocumentos::RevisarArchivo() {
+  // Within this program's own transaction the windows would read what may still be undone: the
+  // next look, after it ends, tells it.
+  if (GestorBD && GestorBD->EnTransaccion()) return;
+  const std::optional<quint32> ahora = Contador();
+  if (!ahora || ahora == visto_) return;
+  visto_ = ahora;
+  // Which rows the other program wrote is not known: every document table, as a whole.
+  for (const char* tabla : kDocumentos) Avisar(QString::fromLatin1(tabla), 0);
 }
 
 CambiosParaVentana::CambiosParaVentana(QObject* ventana, std::function<void(const Cambios&)> releer)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -22,6 +23,23 @@ public:
   // Sends Cambio at the next turn of the event loop: the writer has finished (its transaction
   // committed, its messages shown or queued) before any window reads the row again.
   void Avisar(const QString& tabla, qint64 id);
+
+  // Another program writing the same database file (a colleague's, on a shared folder) is told as
+  // a change of every document table (Id 0): SQLite counts each committed write in the file's
+  // header, which is looked at every few seconds from now on (an empty path: no longer).
+  void VigilarArchivo(const QString& ruta);
+  // Looks at the count now: a change that this program's own writes do not explain is told.
+  void RevisarArchivo();
+  // This program has just written the file: the count it left is its own.
+  void AnotarPropio();
+
+private:
+  // The file's change counter (bytes 24 to 27 of its header); nothing when it cannot be read.
+  std::optional<quint32> Contador() const;
+
+  QString archivo_;
+  std::optional<quint32> visto_;
+  QTimer* vigilancia_ = nullptr;
 
 signals:
   // A row of `tabla` (by its Id) was written or deleted and the change is committed. Id 0: more

@@ -136,8 +136,11 @@ ManejadorBD::~ManejadorBD() { CerrarReal(); }
 void ManejadorBD::CerrarReal() {
   for (auto& [texto, p] : preparadas_) sqlite3_finalize(p.st);
   preparadas_.clear();
+  const bool escribio = db_ && sqlite3_total_changes(db_) > 0;
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+  // What this program wrote is no change made by another one.
+  if (escribio) CambiosDeDocumentos::Instancia().AnotarPropio();
 }
 
 QString TextoDeFalloBD(int codigo, const QString& ruta) {
