@@ -236,8 +236,8 @@ TEST_F(frmClientesFacturasRecibosTest, ElMenuMuestraATodosLosClientesYCadaClient
   EXPECT_FALSE(t->Abierto(Nodo(f, QStringLiteral("FACTURA5"))));
   EXPECT_EQ(Nodo(f, QStringLiteral("FACTURA5")).data(F::kRolMarca).toInt(), 1);
 
-  // A document changed outside the program (another program writing the file) shows only in a
-  // new tree: the toolbar button builds one, for every customer again.
+  // A document another program changed shows at once in a new tree: the toolbar button builds
+  // one, for every customer again.
   SqlDirecto(ruta, QStringLiteral("UPDATE Recibos SET status = 'CANCELADO' WHERE Id = 5"));
   auto* boton = Principal().findChild<QAction*>(QStringLiteral("Toolbar1_treeview"));
   ASSERT_NE(boton, nullptr);
