@@ -1,7 +1,5 @@
 #include "core/CambiosDeDocumentos.h"
 
-#include "core/ManejadorBD.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
@@ -62,14 +60,18 @@ std::optional<quint32> CambiosDeDocumentos::Contador() const {
   return qFromBigEndian<quint32>(b.constData());
 }
 
+void CambiosDeDocumentos::Transaccion(const void* conexion, bool abierta) {
+  if (abierta) transacciones_.insert(conexion);
+  else transacciones_.erase(conexion);
+}
+
 void CambiosDeDocumentos::AnotarPropio() {
   if (!archivo_.isEmpty()) visto_ = Contador();
 }
 
 void CambiosDeDocumentos::RevisarArchivo() {
-  // Within this program's own transaction the windows would read what may still be undone: the
-  // next look, after it ends, tells it.
-  if (GestorBD && GestorBD->EnTransaccion()) return;
+  // Within this program's own transaction: the next look, after it ends, tells it.
+  if (HayTransaccion()) return;
   const std::optional<quint32> ahora = Contador();
   if (!ahora || ahora == visto_) return;
   visto_ = ahora;
@@ -89,7 +91,7 @@ CambiosParaVentana::CambiosParaVentana(QObject* ventana, std::function<void(cons
 
 void CambiosParaVentana::Entregar() {
   if (pendientes_.empty()) return;
-  if (GestorBD && GestorBD->EnTransaccion()) {
+  if (CambiosDeDocumentos::Instancia().HayTransaccion()) {
     temporizador_->start(50);
     return;
   }

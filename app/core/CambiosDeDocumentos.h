@@ -33,6 +33,11 @@ public:
   // This program has just written the file: the count it left is its own.
   void AnotarPropio();
 
+  // A connection of this program opened or ended a transaction. While one is open nothing is
+  // handed to the windows: they would read what may still be undone, inside another's work.
+  void Transaccion(const void* conexion, bool abierta);
+  bool HayTransaccion() const { return !transacciones_.empty(); }
+
 private:
   // The file's change counter (bytes 24 to 27 of its header); nothing when it cannot be read.
   std::optional<quint32> Contador() const;
@@ -40,6 +45,7 @@ private:
   QString archivo_;
   std::optional<quint32> visto_;
   QTimer* vigilancia_ = nullptr;
+  std::set<const void*> transacciones_;
 
 signals:
   // A row of `tabla` (by its Id) was written or deleted and the change is committed. Id 0: more
@@ -49,8 +55,7 @@ signals:
 
 // The notices that reach one window, gathered and handed to it together at the next turn of the
 // event loop: stamping a receipt writes its sale and the receipt, and the window reads once.
-// While a transaction is open on the program's connection the handing waits for its end: the
-// window would read what may still be undone, inside another's work.
+// While a transaction of the program is open the handing waits for its end.
 class CambiosParaVentana : public QObject {
 public:
   using Cambios = std::set<std::pair<QString, qint64>>;

@@ -117,6 +117,16 @@ TEST_F(CambiosDeDocumentosTest, AnotherProgramsWriteIsToldAsEveryDocumentTable) 
   EXPECT_EQ(Oidos(), QStringList({"Ventas:0", "Recibos:0", "Notas_de_Creditos:0"}));
   cambios.RevisarArchivo();
   EXPECT_EQ(Oidos(), QStringList()) << "told once";
+
+  // While this program holds a transaction the other's write waits to be told until it ends.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Pagado = 50 WHERE Id = 8"));
+  {
+    Transaccion t(*GestorBD);
+    cambios.RevisarArchivo();
+    EXPECT_EQ(Oidos(), QStringList());
+  }
+  cambios.RevisarArchivo();
+  EXPECT_EQ(Oidos(), QStringList({"Ventas:0", "Recibos:0", "Notas_de_Creditos:0"}));
   cambios.VigilarArchivo({});
 }
 
