@@ -131,13 +131,19 @@ struct ManejadorBD::Sentencia {
 
 ManejadorBD::ManejadorBD(const QString& rutaBD) : ruta_(rutaBD) {}
 
-ManejadorBD::~ManejadorBD() { CerrarReal(); }
+ManejadorBD::~ManejadorBD() {
+  CambiosDeDocumentos::Instancia().Transaccion(this, false);
+  CerrarReal();
+}
 
 void ManejadorBD::CerrarReal() {
   for (auto& [texto, p] : preparadas_) sqlite3_finalize(p.st);
   preparadas_.clear();
+  const bool escribio = db_ && sqlite3_total_changes(db_) > 0;
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+  // What this program wrote is no change made by another one.
+  if (escribio) CambiosDeDocumentos::Instancia().AnotarPropio();
 }
 
 QString TextoDeFalloBD(int codigo, const QString& ruta) {
@@ -446,6 +452,7 @@ bool ManejadorBD::IniciarTransaccion() {
     return false;
   }
   enTransaccion_ = true;
+  CambiosDeDocumentos::Instancia().Transaccion(this, true);
   falloEnTransaccion_ = false;
   avisadoEnTransaccion_ = false;
   return true;
@@ -469,6 +476,7 @@ bool ManejadorBD::FinalizarTransaccion(bool confirmar) {
   }
   if (!confirmada && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   enTransaccion_ = false;
+  CambiosDeDocumentos::Instancia().Transaccion(this, false);
   falloEnTransaccion_ = false;
   AvisarCambios();
   return confirmada;

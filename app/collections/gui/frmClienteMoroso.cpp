@@ -3,6 +3,7 @@
 #include "collections/CuentasPorCobrar.h"
 #include "collections/gui/EncabezadoCuentas.h"
 #include "collections/gui/rptCuentas.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
 #include "core/Erp.h"
 #include "masterdata/DatosDelEmisor.h"
@@ -94,8 +95,14 @@ frmClienteMoroso::frmClienteMoroso(qint32 idCliente)
 
   FormatearGrilla(kColumnas);
   CargarMensajeCobranza();
-  CargarSaldosPendientes();
+  CargarSaldosPendientes(true);
   cmdSendMail_->setEnabled(EmailValido());
+  // What another window pays, credits or cancels shows here at once; the address and the text
+  // typed stay.
+  new CambiosParaVentana(this, [this](const CambiosParaVentana::Cambios&) {
+    Rellenar([this] { CargarSaldosPendientes(false); }, {2});
+    cmdSendMail_->setEnabled(EmailValido());
+  });
   CentrarFormulario(this);
 }
 
@@ -110,7 +117,7 @@ QLineEdit* frmClienteMoroso::Caja(const char* nombre) {
   return c;
 }
 
-void frmClienteMoroso::CargarSaldosPendientes() {
+void frmClienteMoroso::CargarSaldosPendientes(bool avisar) {
   auto abiertos = std::make_shared<std::vector<Documento>>();
   *abiertos = DocumentosPorCobrar(idCliente_);
   PorMoneda total, pagado, saldo;
@@ -135,7 +142,7 @@ void frmClienteMoroso::CargarSaldosPendientes() {
   txtTotalCobrado_->setText(TextoPorMoneda(pagado, CantidadDecimales));
   txtTotalSaldo_->setText(TextoPorMoneda(saldo, CantidadDecimales));
   const bool hay = !abiertos->empty();
-  if (!hay) MsgInformacion(QStringLiteral("El cliente no tiene cuentas por cobrar"), TituloSistema);
+  if (!hay && avisar) MsgInformacion(QStringLiteral("El cliente no tiene cuentas por cobrar"), TituloSistema);
   cmdExportarPdf_->setEnabled(hay);
   cmdImprimir_->setEnabled(hay);
   cmdSendMail_->setEnabled(hay);

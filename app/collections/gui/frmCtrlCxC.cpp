@@ -4,6 +4,7 @@
 #include "collections/gui/frmClienteMoroso.h"
 #include "collections/gui/frmPlanillaDeCobros.h"
 #include "collections/gui/rptCuentas.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
 #include "core/Mensajes.h"
 #include "core/Regional.h"
@@ -55,6 +56,10 @@ frmCtrlCxC::frmCtrlCxC() : PantallaDeReporte("frmCtrlCxC", QStringLiteral("Cuent
 
   FormatearGrilla(kColumnas);
   CargarSaldosClientes();
+  // A payment, a credit note or a cancellation made in another window shows here at once.
+  new CambiosParaVentana(this, [this](const CambiosParaVentana::Cambios&) {
+    Rellenar([this] { CargarSaldosClientes(); }, {1, 3});
+  });
   CentrarFormulario(this);
 }
 

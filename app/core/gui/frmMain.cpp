@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -428,7 +430,18 @@ void frmMain::MostrarDialogo(const Entrada& e) {
 }
 
 void frmMain::AbrirManual() {
-  AbrirConShell(QUrl::fromLocalFile(Carpetas::Programa() + QStringLiteral("/Manual-KorvexCFDI.pdf")));
+  const QString manual = Carpetas::Programa() + QStringLiteral("/Manual-KorvexCFDI.pdf");
+  const QString archivo = QDir::toNativeSeparators(manual);
+  if (!QFileInfo::exists(manual)) {
+    MsgExclamacion(QStringLiteral("No se encuentra el manual de usuario %1.").arg(archivo), TituloSistema);
+    return;
+  }
+  // Without a PDF viewer the desktop opens nothing: the user is told where the manual is.
+  if (!AbrirConShell(QUrl::fromLocalFile(manual)))
+    MsgExclamacion(QStringLiteral("No se pudo abrir el manual de usuario: no hay un programa para ver archivos PDF en este "
+                                  "equipo. Instale un visor de PDF, o abra el archivo %1 con otro programa.")
+                       .arg(archivo),
+                   TituloSistema);
 }
 
 void frmMain::AbrirPaginaWeb() { AbrirDireccionWeb(web_); }

@@ -268,6 +268,35 @@ void PantallaDeReporte::LlenarFilas(int filas, LectorDeFilas lector) {
   AlinearFilas(vsGrilla_, columnas_);
 }
 
+void PantallaDeReporte::Rellenar(const std::function<void()>& llenar, const std::vector<int>& clave) {
+  const int actual = vsGrilla_->FilaActual(), arriba = vsGrilla_->FilaSuperior();
+  auto Clave = [&](int fila) {
+    QStringList textos;
+    for (int c : clave) textos << vsGrilla_->Texto(fila, c);
+    return textos;
+  };
+  const QStringList buscada = actual > 0 ? Clave(actual) : QStringList();
+  llenar();
+  const int ultima = vsGrilla_->Filas() - 1;
+  if (actual > 0 && ultima > 0) {
+    int fila = qMin(actual, ultima);
+    // A row comes or goes above it now and then: a short look around, never the whole list.
+    constexpr int kCerca = 100;
+    for (int d = 0; d <= kCerca; ++d) {
+      if (actual - d >= 1 && actual - d <= ultima && Clave(actual - d) == buscada) {
+        fila = actual - d;
+        break;
+      }
+      if (d > 0 && actual + d <= ultima && Clave(actual + d) == buscada) {
+        fila = actual + d;
+        break;
+      }
+    }
+    vsGrilla_->setFilaActual(fila);
+  }
+  if (arriba > 0 && ultima > 0) vsGrilla_->setFilaSuperior(qMin(arriba, ultima));
+}
+
 QList<QStringList> PantallaDeReporte::FilasDeGrilla(int desde, int hasta) const {
   QList<QStringList> filas;
   for (int f = 1; f < vsGrilla_->Filas(); ++f) {

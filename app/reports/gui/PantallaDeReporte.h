@@ -77,6 +77,10 @@ protected:
   // takes dates and amounts as they are.
   using CeldasDeFila = std::function<QList<Reportes::Celda>(const Recordset& tramo, int f)>;
   void LlenarFilas(const DatosDeReportes::ConsultaDeReporte& consulta, CeldasDeFila fila);
+  // Fills the grid again through `llenar` where the user left it: the first row shown stays, and
+  // the current row stays on the row whose texts in the `clave` columns it had (looked for near
+  // its old place), else on that place.
+  void Rellenar(const std::function<void()>& llenar, const std::vector<int>& clave);
   // The texts of grid columns `desde`..`hasta` of every data row.
   QList<QStringList> FilasDeGrilla(int desde, int hasta) const;
 

@@ -458,4 +458,26 @@ TEST_F(frmVerReciboDePagoTest, ElSustitutoPendienteSeDiceYLaSiguientePresionLoTe
             QStringLiteral("2"));
 }
 
+// The receipt cancelled elsewhere while its viewer is open: the viewer says so at once, offers the
+// substitute, and keeps the concept typed, the mail and the tab the user was on.
+TEST_F(frmVerReciboDePagoTest, UnaCancelacionHechaEnOtraVentanaSeVeEnElVisorAbierto) {
+  const qint32 recibo = Emitir(Factura(751, 11600000), "300");
+  ASSERT_GT(recibo, 0);
+  Abrir(recibo);
+  ASSERT_FALSE(Control<QLabel>(*v, QStringLiteral("lblCancelado"))->isVisible());
+  ASSERT_TRUE(Btn("cmdCancelarComprobante")->isEnabled());
+  Control<QPlainTextEdit>(*v, QStringLiteral("txtReciboConcepto"))->setPlainText(QStringLiteral("Abono corregido"));
+  Control<QLineEdit>(*v, QStringLiteral("txtMailTo"))->setText(QStringLiteral("pagos@example.com"));
+  Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->setCurrentIndex(4);
+
+  ASSERT_TRUE(CancelarReciboEnPAC(recibo)) << dialogos->Textos().join(u'\n').toStdString();
+  QApplication::processEvents();
+  EXPECT_TRUE(Control<QLabel>(*v, QStringLiteral("lblCancelado"))->isVisible());
+  EXPECT_FALSE(Btn("cmdCancelarComprobante")->isEnabled());
+  EXPECT_TRUE(Btn("cmdSustituir")->isVisible());
+  EXPECT_EQ(Control<QPlainTextEdit>(*v, QStringLiteral("txtReciboConcepto"))->toPlainText(), QStringLiteral("Abono corregido"));
+  EXPECT_EQ(Txt("txtMailTo"), QStringLiteral("pagos@example.com"));
+  EXPECT_EQ(Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->currentIndex(), 4);
+}
+
 } // namespace
