@@ -118,32 +118,33 @@ void SellarXMLSinSello(const IniFile& ini, TCFD33& cfd) {
   if (resultado != "OK") RaiseError(kErrorCertificado, resultado);
 }
 
-void CargarTimbrado(TCFD33& cfd, const std::string& xml, xml::XmlDocument&& analizado = {}) {
+void CargarTimbrado(TCFD33& cfd, const std::string& xml, const std::string& quien, xml::XmlDocument&& analizado = {}) {
   if (!cfd.CargarDeTexto(xml, std::move(analizado)))
-    RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": el CFDI timbrado no se pudo cargar");
+    RaiseError(kErrorGeneral, quien + pac::kTimbreNoValido + ": el CFDI timbrado no se pudo cargar");
 }
 
 // Puts a Comercio Digital stamp into the document's Complemento; an Addenda stays last.
-void InsertarTimbre(TCFD33& cfd, const std::string& timbre) {
+void InsertarTimbre(TCFD33& cfd, const std::string& timbre, const std::string& quien) {
   WriteLog("Se obtuvo un Timbre, se procedera a insertarlo en el CFDI" + kCRLF + timbre);
   if (TieneDTD(timbre))
-    RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": el timbre trae una declaracion de tipo de documento");
+    RaiseError(kErrorGeneral, quien + pac::kTimbreNoValido + ": el timbre trae una declaracion de tipo de documento");
   cfd.Timbre11.LoadXML(timbre);
   cfd.InsertarTimbre();
   if (cfd.TieneAddenda()) cfd.AddendaAlFinal();
 }
 
-void ExportarResultado(const IniFile& ini, TCFD33& cfd) {
+// `quien` begins every refusal as the job's other texts do: the provider, or both after a fallback.
+void ExportarResultado(const IniFile& ini, TCFD33& cfd, const std::string& quien) {
   WriteLog("Exportando resultados: XML, Cadena del timbre y SelloSAT");
   // CadenaOriginalTFD loads the stamp into its holder, where its attributes are read.
   const std::string cadena = cfd.CadenaOriginalTFD();
   // Never a success without the stamp of this document's own seal in place.
   if (cadena.empty() || cfd.Timbre11.Root.Get_SelloCFD() != cfd.Root.Get_Sello())
-    RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": el CFDI no quedo timbrado");
+    RaiseError(kErrorGeneral, quien + pac::kTimbreNoValido + ": el CFDI no quedo timbrado");
   // The UUID names the document from here on (job file, program, file names): nothing else is
   // a stamp.
   if (!EsUUID(cfd.Timbre11.Root.Get_UUID()))
-    RaiseError(kErrorGeneral, "El timbre recibido no tiene un UUID valido; el CFDI no se guardo");
+    RaiseError(kErrorGeneral, quien + pac::kTimbreNoValido + ": el UUID del timbre no es un folio fiscal");
   const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
   GuardarEnDestino(ini, destino, [&] { cfd.GuardarEnArchivo(destino); });
   Estado().LastCadenaOriginal = cadena;
@@ -171,8 +172,9 @@ void RespaldoTimbradoComercioDigital(const IniFile& ini, TCFD33& cfd, const std:
   std::string c;
   if (!TimbrarComercioDigital(modo, xml, pac::LeerComprobante(xml).rfcEmisor, "", c))
     RaiseError(kErrorGeneral, "Ecodex: " + e + kCRLF + "PAC de Respaldo: " + c);
-  InsertarTimbre(cfd, c);
-  ExportarResultado(ini, cfd);
+  const std::string quien = "Ecodex: " + e + kCRLF + "PAC de Respaldo: ";
+  InsertarTimbre(cfd, c, quien);
+  ExportarResultado(ini, cfd, quien);
 }
 
 void RespaldoTimbradoEcodex(const IniFile& ini, TCFD33& cfd, const std::string& c) {
@@ -187,8 +189,9 @@ void RespaldoTimbradoEcodex(const IniFile& ini, TCFD33& cfd, const std::string& 
   std::string e;
   if (!EcodexEngine().TimbraXML(modo, xml, IntegradorEcodex(modo), transaccion, e))
     RaiseError(kErrorGeneral, "Comercio Digital: " + c + kCRLF + "Ecodex: " + e);
-  CargarTimbrado(cfd, xml);
-  ExportarResultado(ini, cfd);
+  const std::string quien = "Comercio Digital: " + c + kCRLF + "Ecodex: ";
+  CargarTimbrado(cfd, xml, quien);
+  ExportarResultado(ini, cfd, quien);
 }
 
 // After ExportarResultado: the stamp is in its holder and its original string is the job's.
@@ -225,8 +228,8 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
     std::string c;
     pac::FalloTimbrado fallo = pac::FalloTimbrado::Incierto;
     if (TimbrarComercioDigital(modo, xml, pac::LeerComprobante(xml).rfcEmisor, "", c, &fallo)) {
-      InsertarTimbre(cfd, c);
-      ExportarResultado(ini, cfd);
+      InsertarTimbre(cfd, c, "Comercio Digital: ");
+      ExportarResultado(ini, cfd, "Comercio Digital: ");
     } else {
       if (fallo == pac::FalloTimbrado::Incierto) SinRespaldo("Comercio Digital", c);
       RespaldoTimbradoEcodex(ini, cfd, c);
@@ -240,8 +243,8 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
     pac::FalloTimbrado fallo = pac::FalloTimbrado::Incierto;
     if (EcodexEngine().TimbraXML(modo, xml, pac::LeerComprobante(cfd.Document.dom()->doc()), IntegradorEcodex(modo),
                                  transaccion, e, &timbrado, &fallo)) {
-      CargarTimbrado(cfd, xml, std::move(timbrado));
-      ExportarResultado(ini, cfd);
+      CargarTimbrado(cfd, xml, "Ecodex: ", std::move(timbrado));
+      ExportarResultado(ini, cfd, "Ecodex: ");
     } else {
       if (fallo == pac::FalloTimbrado::Incierto) SinRespaldo("Ecodex", e);
       RespaldoTimbradoComercioDigital(ini, cfd, e);

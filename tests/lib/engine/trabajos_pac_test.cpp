@@ -912,7 +912,8 @@ TEST_F(TrabajosPAC, UnTimbreSoloConUUIDBienFormadoYSinSaltosEnElJob) {
   const Caso casos[] = {
       {"UUID con saltos", "5FB2822E-396D-4725-8521-CDC4BDD20CCF" + inyectado, "", 7},
       {"UUID corto", "5FB2822E-396D", "", 7},
-      {"Leyenda con saltos", "5FB2822E-396D-4725-8521-CDC4BDD20CCF", "Nota" + inyectado, 0},
+      // Within the schema (its blanks collapse), yet a line of its own in the job file if written as it is.
+      {"Leyenda con saltos", "5FB2822E-396D-4725-8521-CDC4BDD20CCF", "Nota de pago&#13;&#10;XMLDestino=otro", 0},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -933,10 +934,11 @@ TEST_F(TrabajosPAC, UnTimbreSoloConUUIDBienFormadoYSinSaltosEnElJob) {
     // No line of the file opens a section or sets a key that the provider wrote.
     EXPECT_EQ(texto.find("\n[Parametros]"), std::string::npos) << texto;
     EXPECT_EQ(texto.find("\nXMLDestino=" + dir_ / "otro.xml"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("\nXMLDestino=otro"), std::string::npos) << texto;
     if (c.codigo == 0) {
       const selvar::IniFile ini(job);
       EXPECT_EQ(ini.ReadString("Timbre", "UUID"), c.uuid);
-      EXPECT_EQ(ini.ReadString("Timbre", "Leyenda"), "Nota[Parametros]XMLDestino=" + dir_ / "otro.xml");
+      EXPECT_EQ(ini.ReadString("Timbre", "Leyenda"), "Nota de pagoXMLDestino=otro");
     } else {
       EXPECT_EQ(texto.find("[Timbre]"), std::string::npos);
       EXPECT_EQ(CarpetaDePrueba::Leer(xml_), original) << "the document is not saved as stamped";
@@ -999,6 +1001,9 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
   auto cerrado = [&](const std::string& contenido) {
     return tfd.substr(0, tfd.size() - 2) + ">" + contenido + "</tfd:TimbreFiscalDigital>";
   };
+  auto conValor = [&](const std::string& nombre, const std::string& valor) {
+    return selvar::pac::Reemplazar(tfd, " " + nombre + "=" + ValorCitado(tfd, nombre), " " + nombre + "=\"" + valor + "\"");
+  };
   // The same stamp written otherwise: attributes reordered, apostrophes, line breaks and tabs
   // between attributes, characters given by reference.
   const std::string selloSAT = ValorCitado(tfd, "SelloSAT");
@@ -1025,6 +1030,22 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
       {"sin FechaTimbrado", sinAtributo("FechaTimbrado"), "al timbre le falta el atributo FechaTimbrado"},
       {"version 1.0", selvar::pac::Reemplazar(tfd, "Version=\"1.1\"", "version=\"1.0\""),
        "el timbre no es de la version 1.1"},
+      {"Version 1.0", conValor("Version", "1.0"), "el timbre no es de la version 1.1"},
+      {"sin SelloSAT", sinAtributo("SelloSAT"), "al timbre le falta el atributo SelloSAT"},
+      {"una instruccion de procesamiento dentro", cerrado("<?xml-stylesheet href=\"http://otro.example/t.xsl\"?>"),
+       "el timbre trae una instruccion de procesamiento dentro"},
+      // Values that the schema's types forbid: a validator would refuse the stored CFDI.
+      {"FechaTimbrado ayer", conValor("FechaTimbrado", "ayer"),
+       "la FechaTimbrado del timbre no es una fecha y hora valida en la forma AAAA-MM-DDThh:mm:ss"},
+      {"FechaTimbrado vacia", conValor("FechaTimbrado", ""),
+       "la FechaTimbrado del timbre no es una fecha y hora valida en la forma AAAA-MM-DDThh:mm:ss"},
+      {"NoCertificadoSAT ABC", conValor("NoCertificadoSAT", "ABC"), "el NoCertificadoSAT del timbre no son 20 digitos"},
+      {"RfcProvCertif X", conValor("RfcProvCertif", "X"), "el RfcProvCertif del timbre no es un RFC de persona moral"},
+      {"Leyenda de cien mil caracteres",
+       selvar::pac::Reemplazar(tfd, " Version=", " Leyenda=\"" + std::string(100000, 'a') + "\" Version="),
+       "la Leyenda del timbre no es de 12 a 150 de los caracteres que el esquema permite"},
+      {"UUID mal formado", conValor("UUID", uuid.substr(0, 35) + "G"),
+       "el UUID del timbre no es un folio fiscal (36 caracteres hexadecimales en grupos 8-4-4-4-12)"},
       {"escrito de otra forma", reordenado, ""},
       {"tal cual", tfd, ""},
   };
@@ -1032,17 +1053,20 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
   for (const Caso& c : casos) {
     const std::string cfdi = selvar::pac::Reemplazar(genuino, tfd, c.timbre);
     const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
-    for (const std::string proveedor : {"ECODEX", "COMERCIODIGITAL"}) {
+    // Comercio Digital as the main provider and as the backup after Ecodex refused the document.
+    for (const std::string proveedor : {"ECODEX", "COMERCIODIGITAL", "COMERCIODIGITAL de respaldo"}) {
       SCOPED_TRACE(std::string(c.nombre) + " con " + proveedor);
       const bool ecodex = proveedor == "ECODEX";
+      const bool respaldo = proveedor == "COMERCIODIGITAL de respaldo";
       // The other provider cannot be asked: its stamp would be a second invoice.
-      sinRespaldo.ecodex = ecodex ? ecodex_->Url() : "";
+      sinRespaldo.ecodex = ecodex || respaldo ? ecodex_->Url() : "";
       sinRespaldo.comercioDigital = ecodex ? "" : cd_->Url();
       EscribirAjustesPrueba(dir_ / "Selvar.ini", sinRespaldo);
-      const std::string job = JobTimbrado(proveedor, "Mensajes=Off\r\n");
+      const std::string job = JobTimbrado(respaldo ? "ECODEX" : proveedor, "Mensajes=Off\r\n");
       if (ecodex) {
         ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", cfdi), 1);
       } else {
+        if (respaldo) ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
         cd_->Programar("timbrar",
                        R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(c.timbre) + "}",
                        1);
@@ -1056,10 +1080,14 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
         continue;
       }
       EXPECT_EQ(s.codigo, 7);
-      EXPECT_EQ(s.errorExt, (ecodex ? "Ecodex: " : "Comercio Digital: ") + prefijo + c.motivo);
+      EXPECT_EQ(s.errorExt, (ecodex      ? "Ecodex: "
+                             : respaldo ? "Ecodex: (301) XML mal formado\r\nPAC de Respaldo: "
+                                        : "Comercio Digital: ") +
+                                prefijo + c.motivo);
       EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was";
       EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
-      EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), s.errorExt);
+      // The job file takes the text without its line breaks.
+      EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), selvar::pac::Reemplazar(s.errorExt, "\r\n", ""));
     }
 
     SCOPED_TRACE(std::string(c.nombre) + " en la descarga");
