@@ -146,7 +146,10 @@ void ExportarResultado(const IniFile& ini, TCFD33& cfd, const std::string& quien
   if (!EsUUID(cfd.Timbre11.Root.Get_UUID()))
     RaiseError(kErrorGeneral, quien + pac::kTimbreNoValido + ": el UUID del timbre no es un folio fiscal");
   const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
-  GuardarEnDestino(ini, destino, [&] { cfd.GuardarEnArchivo(destino); });
+  // No seal covers comments or processing instructions: the stored CFDI holds only what is signed,
+  // in UTF-8, whatever encoding the answer or the sealed file declared.
+  pac::QuitarLoQueNingunSelloCubre(cfd.Document.dom()->doc());
+  GuardarEnDestino(ini, destino, [&] { cfd.GuardarEnArchivoUTF8(destino); });
   Estado().LastCadenaOriginal = cadena;
   Estado().LastSelloDigital = cfd.Timbre11.Root.Get_SelloSAT();
   Estado().ErrorCode = kExito;
@@ -335,9 +338,12 @@ void ProcesoRecuperarCFD(const std::string& rutaJob) {
   if (!EcodexEngine().ObtenerComprobante(modo, rfc, kTransaccionFija, transaccion, IntegradorEcodex(modo), uuid, t,
                                          &limite))
     RaiseError(kErrorGeneral, t);
-  // Nothing was sent to compare with: the document must at least be sealed and stamped as itself.
-  const std::string motivo = pac::MotivoDescargaInvalida(t);
+  // Nothing sent is at hand to compare with: the document must be sealed and stamped as itself,
+  // be the one asked for, and hold nothing that no seal covers; it is stored in UTF-8.
+  std::string aGuardar;
+  const std::string motivo = pac::MotivoDescargaInvalida(t, uuid, aGuardar);
   if (!motivo.empty()) RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": " + motivo);
+  t = aGuardar;
   if (std::chrono::steady_clock::now() > limite)
     RaiseError(kErrorGeneral, "Error de Conexion: se agoto el tiempo de espera al revisar la respuesta del PAC");
   WriteLog("CFDI recibido, se va a grabar a disco");

@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "engine/cfdCryptoUtils.h"
 #include "engine/cfdUtils.h"
 #include "model/FormaXml.h"
+#include "model/XmlDomInternal.h"
 
 namespace selvar::pac {
 
@@ -323,6 +325,55 @@ std::string MotivoUbicacionTimbre(xmlNode* raiz, xmlNode*& timbre) {
   return MotivoFormaTimbre(timbre);
 }
 
+// The tax authority's own addresses of its schemas.
+const char* const kSitioSAT = "http://www.sat.gob.mx/sitio_internet/";
+
+std::vector<std::string> Palabras(const std::string& s) {
+  std::vector<std::string> palabras;
+  std::string p;
+  for (char c : s + " ") {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      if (!p.empty()) palabras.push_back(p);
+      p.clear();
+    } else {
+      p += c;
+    }
+  }
+  return palabras;
+}
+
+// Every schema address that `n` and the elements inside it name (xsi:schemaLocation's second
+// words, xsi:noNamespaceSchemaLocation).
+void UbicacionesDeEsquemas(const xmlNode* n, std::vector<std::string>& ubicaciones) {
+  for (; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    for (const xmlAttr* a = n->properties; a; a = a->next) {
+      if (!a->ns || !xmlStrEqual(a->ns->href, BAD_CAST kNsXSI)) continue;
+      xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
+      const std::vector<std::string> palabras = Palabras(Texto(v));
+      xmlFree(v);
+      if (xmlStrEqual(a->name, BAD_CAST "schemaLocation")) {
+        for (size_t i = 1; i < palabras.size(); i += 2) ubicaciones.push_back(palabras[i]);
+      } else if (xmlStrEqual(a->name, BAD_CAST "noNamespaceSchemaLocation")) {
+        ubicaciones.insert(ubicaciones.end(), palabras.begin(), palabras.end());
+      }
+    }
+    UbicacionesDeEsquemas(n->children, ubicaciones);
+  }
+}
+
+// A stored CFDI never sends the program that opens it elsewhere: every schema it names is on the
+// tax authority's site, or was already named by the document sent.
+std::string MotivoEsquemasAjenos(const xmlNode* raiz, const std::vector<std::string>& enviadas) {
+  std::vector<std::string> ubicaciones;
+  UbicacionesDeEsquemas(raiz, ubicaciones);
+  for (const std::string& u : ubicaciones) {
+    if (u.rfind(kSitioSAT, 0) == 0 || std::find(enviadas.begin(), enviadas.end(), u) != enviadas.end()) continue;
+    return "el CFDI devuelto pide esquemas fuera del sitio del SAT";
+  }
+  return "";
+}
+
 // The stamp is of this document's seal, and the seal verifies with the document's certificate.
 std::string RevisarSelloYTimbre(xmlDoc* documento, xmlNode* raiz) {
   xmlNode* timbre = nullptr;
@@ -386,6 +437,10 @@ std::string MotivoTimbradoAjeno(xmlDoc* enviado, xmlDoc* timbrado) {
   int timbres = 0;
   if (!Iguales(a, b, conComplemento, timbres)) return "el CFDI devuelto no es el que se envio";
   if (timbres != 1) return "el CFDI devuelto no trae exactamente un timbre";
+  std::vector<std::string> enviadas;
+  UbicacionesDeEsquemas(a, enviadas);
+  const std::string esquemas = MotivoEsquemasAjenos(b, enviadas);
+  if (!esquemas.empty()) return esquemas;
   return RevisarSelloYTimbre(timbrado, b);
 }
 
@@ -410,13 +465,82 @@ std::string MotivoTimbreSolo(const std::string& xmlTimbre) {
   xmlNode* raiz = d ? xmlDocGetRootElement(d.get()) : nullptr;
   if (!raiz) return "el timbre devuelto no es XML";
   const std::string motivo = MotivoFormaTimbre(raiz);
-  return motivo == "no es un TimbreFiscalDigital" ? "lo devuelto no es un TimbreFiscalDigital" : motivo;
+  if (motivo == "no es un TimbreFiscalDigital") return "lo devuelto no es un TimbreFiscalDigital";
+  return motivo.empty() ? MotivoEsquemasAjenos(raiz, {}) : motivo;
 }
 
 std::string MotivoDescargaInvalida(xmlDoc* timbrado) {
   xmlNode* raiz = RaizCFDI33(timbrado);
   if (!raiz) return "lo descargado no es un CFDI 3.3";
   return RevisarSelloYTimbre(timbrado, raiz);
+}
+
+namespace {
+
+// What a download adds that no seal covers and nothing sent can vouch for: elements and
+// attributes of other vocabularies than the tax authority's (an Addenda is never sent to be
+// stamped, so the provider has none to give back).
+std::string MotivoAgregadoEnDescarga(const xmlNode* n) {
+  for (; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (Es(n, kNsCFDI, "Addenda")) return "lo descargado trae una Addenda, que nunca se envio a timbrar";
+    const std::string ns = n->ns ? Texto(n->ns->href) : "";
+    if (ns.rfind("http://www.sat.gob.mx/", 0) != 0) return "lo descargado trae elementos que no son del SAT";
+    for (const xmlAttr* a = n->properties; a; a = a->next) {
+      if (a->ns && !(xmlStrEqual(a->ns->href, BAD_CAST kNsXSI) && xmlStrEqual(a->name, BAD_CAST "schemaLocation")))
+        return "lo descargado trae el atributo " + NombreLegible(a) + ", que no es del CFDI";
+    }
+    const std::string motivo = MotivoAgregadoEnDescarga(n->children);
+    if (!motivo.empty()) return motivo;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string MotivoDescargaInvalida(const std::string& descargado, const std::string& uuidPedido,
+                                   std::string& aGuardar) {
+  aGuardar.clear();
+  const std::string forma = xml::MotivoFormaExcesiva(descargado);
+  if (!forma.empty()) return "lo descargado no se puede leer: " + forma;
+  const Doc d = Analizar(descargado);
+  xmlNode* raiz = RaizCFDI33(d.get());
+  if (!raiz) return "lo descargado no es un CFDI 3.3";
+  std::string motivo = RevisarSelloYTimbre(d.get(), raiz);
+  if (!motivo.empty()) return motivo;
+  motivo = MotivoAgregadoEnDescarga(raiz);
+  if (!motivo.empty()) return motivo;
+  motivo = MotivoEsquemasAjenos(raiz, {});
+  if (!motivo.empty()) return motivo;
+  int cuantos = 0;
+  xmlNode* timbre = nullptr;
+  BuscarTimbres(raiz, cuantos, timbre);
+  const std::string uuid = Atributo(timbre, "UUID");
+  if (!uuidPedido.empty() && (uuid.size() != uuidPedido.size() || ::strncasecmp(uuid.c_str(), uuidPedido.c_str(), uuid.size()) != 0))
+    return "lo descargado es el CFDI de otro UUID que el pedido";
+  QuitarLoQueNingunSelloCubre(d.get());
+  aGuardar = xml::detail::Dump(reinterpret_cast<xmlNode*>(d.get()), true, true, "UTF-8");
+  return "";
+}
+
+void QuitarLoQueNingunSelloCubre(xmlDoc* documento) {
+  std::vector<xmlNode*> quitar;
+  std::vector<xmlNode*> pendientes{reinterpret_cast<xmlNode*>(documento)};
+  while (!pendientes.empty()) {
+    xmlNode* n = pendientes.back();
+    pendientes.pop_back();
+    for (xmlNode* c = n->children; c; c = c->next) {
+      if (c->type == XML_COMMENT_NODE || c->type == XML_PI_NODE) {
+        quitar.push_back(c);
+      } else if (c->type == XML_ELEMENT_NODE) {
+        pendientes.push_back(c);
+      }
+    }
+  }
+  for (xmlNode* n : quitar) {
+    xmlUnlinkNode(n);
+    xmlFreeNode(n);
+  }
 }
 
 }  // namespace selvar::pac
