@@ -35,10 +35,11 @@ enum class ResultadoRecibo {
 // Registers the receipt and substitute kinds with the stamping journal (start-up, tests).
 void RegistrarTimbradoDeRecibos();
 
-// The whole road for one payment; `idRecibo` receives the receipt's Id when there is one.
-// While the invoice has a receipt whose stamping is not settled, the press finishes that receipt
-// and issues nothing new: the result and `idRecibo` are that receipt's. A new receipt starts
-// only from a press made when nothing of the invoice is pending.
+// The whole road for one payment; `idRecibo` receives the receipt's Id when there is one. The
+// invoice's receipts left pending by another press are settled on the way as the start does
+// (never sent again from here); this payment's receipt is issued only when none of them stays
+// pending and the balance still allows it, else the user is told it was not issued and why. The
+// result and `idRecibo` are always this payment's.
 ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo = nullptr);
 
 // A receipt of an invoice stored and sent for stamping whose outcome is not known yet.

@@ -270,6 +270,23 @@ void frmCancelarReciboPago::CargarFormaDePago(qint32 id) {
 
 void frmCancelarReciboPago::CancelarYSustituir() {
   if (ocupada_) return;
+  // The pending substitute this window shows was settled elsewhere (another clerk, a start):
+  // a stamped one is shown, a discarded one said, and nothing else is issued by this press.
+  if (pendiente_ != 0) {
+    Recibos s;
+    if (!s.Cargar(pendiente_)) {
+      MsgInformacion(QStringLiteral("El PAC no timbró el recibo de pago de sustitución que estaba pendiente; se "
+                                    "descartó y su folio quedó libre. Revise los datos y sustituya el recibo de nuevo."),
+                     TituloSistema);
+      Refrescar();
+      return;
+    }
+    if (!s.UUID().isEmpty()) {
+      idNuevo_ = pendiente_;
+      accept();
+      return;
+    }
+  }
   const std::optional<Moneda> importe = Importe();
   if (!importe) {
     MsgInformacion(QStringLiteral("El monto ingresado no es un número válido."), TituloSistema);

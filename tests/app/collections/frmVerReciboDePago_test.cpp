@@ -446,9 +446,7 @@ TEST_F(frmVerReciboDePagoTest, ElSustitutoPendienteSeDiceYLaSiguientePresionLoTe
   EXPECT_EQ(w.result(), QDialog::Accepted);
   EXPECT_EQ(ecodex_->Timbres() - antes, 1);
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
-  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Quedó registrado el timbrado del recibo de pago de sustitución "
-                                                           "P%1, hecho en un intento anterior.")
-                                                .arg(F + 1, 8, 10, QChar(u'0'))});
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Recibo de pago de sustitución, timbrado con éxito.")});
   EXPECT_TRUE(TieneSustituto(id));
   EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("3500000|8100000"));
   EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Recibos WHERE Id_Factura = %1").arg(f)),
