@@ -228,9 +228,7 @@ void frmCancelarReciboPago::MostrarPendiente() {
   if (p.id != 0) {
     SoloLectura(txtRebSusImporte_);
   } else if (txtRebSusImporte_->isReadOnly()) {
-    txtRebSusImporte_->setReadOnly(false);
-    txtRebSusImporte_->setFocusPolicy(Qt::StrongFocus);
-    txtRebSusImporte_->setStyleSheet({});
+    Escribible(txtRebSusImporte_);
   }
   cmdSelFormaDePago_->setEnabled(p.id == 0);
 }

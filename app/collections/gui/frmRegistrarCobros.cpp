@@ -401,9 +401,7 @@ void frmRegistrarCobros::CargarFactura(qint32 idVenta) {
     SoloLectura(txtImporteRecibo_);
     txtImporteRecibo_->setText(txtSaldo_->text());
   } else {
-    txtImporteRecibo_->setReadOnly(false);
-    txtImporteRecibo_->setFocusPolicy(Qt::StrongFocus);
-    txtImporteRecibo_->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
+    Escribible(txtImporteRecibo_);
     txtImporteRecibo_->setText(Texto(Moneda()));
   }
   CalcularSaldoInsoluto();
@@ -448,9 +446,7 @@ void frmRegistrarCobros::MostrarPendiente() {
     if (montoBloqueado_) {
       txtImporteRecibo_->setText(Texto(saldo_));
     } else {
-      txtImporteRecibo_->setReadOnly(false);
-      txtImporteRecibo_->setFocusPolicy(Qt::StrongFocus);
-      txtImporteRecibo_->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
+      Escribible(txtImporteRecibo_);
     }
     CalcularSaldoInsoluto(false);
   }

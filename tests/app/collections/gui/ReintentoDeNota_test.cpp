@@ -215,6 +215,13 @@ TEST_P(ReintentoDeNota, LosTimbresEmitidosSonLasNotasGuardadas) {
                   .arg(Folio8(F + 1)));
     EXPECT_FALSE(Btn("btNotaCredito")->isEnabled());
     EXPECT_TRUE(Btn("cmdTimbrarPendiente")->isVisible());
+    // The note's boxes show the pending note, its figures fixed.
+    auto* total = Control<QLineEdit>(*v, QStringLiteral("txtNC_Total"));
+    auto* tasa = Control<QLineEdit>(*v, QStringLiteral("txtNC_Alicuota"));
+    EXPECT_EQ(tasa->text() + u'|' + total->text() + u'|' + Control<QLineEdit>(*v, QStringLiteral("txtNC_SubTotal"))->text(),
+              QStringLiteral("16.00|58.00|$50.00"));
+    EXPECT_TRUE(total->isReadOnly() && tasa->isReadOnly());
+    EXPECT_FALSE(Btn("btSelFormaDePago")->isEnabled());
     bool enArbol = false;
     for (const auto& n : BitacoraDeComprobantes::Documentos(0))
       if (n.tipo == BitacoraDeComprobantes::Tipo::NotaDeCredito && n.id == id)
