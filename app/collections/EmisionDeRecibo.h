@@ -58,8 +58,8 @@ ReciboPendiente ReciboPendienteDe(qint32 idRecibo);
 
 // Settles the pending receipt `idRecibo`: its sealed document goes again through the journal,
 // which takes the stamp the provider already gave; nothing else is ever issued. Timbrado when the
-// receipt ends stamped, Pendiente while its outcome is still unknown, NoTimbrado when it was
-// given back (nothing stamped).
+// receipt ends stamped (also when it was settled elsewhere before), Pendiente while its outcome is
+// still unknown, NoTimbrado when it was given back (nothing stamped; the user is told).
 ResultadoRecibo TimbrarReciboPendiente(qint32 idRecibo);
 
 // True while a receipt or a substitute is being issued in this process.

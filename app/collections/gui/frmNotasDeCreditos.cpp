@@ -290,8 +290,6 @@ void frmNotasDeCreditos::MostrarPendiente() {
     Escribible(txtNC_Alicuota_);
     Escribible(txtNC_Total_);
   }
-  btSelTipoRelacion_->setEnabled(p.id == 0);
-  btSelFormaDePago_->setEnabled(p.id == 0);
   conPendiente_ = p.id != 0;
 }
 

@@ -221,7 +221,6 @@ TEST_P(ReintentoDeNota, LosTimbresEmitidosSonLasNotasGuardadas) {
     EXPECT_EQ(tasa->text() + u'|' + total->text() + u'|' + Control<QLineEdit>(*v, QStringLiteral("txtNC_SubTotal"))->text(),
               QStringLiteral("16.00|58.00|$50.00"));
     EXPECT_TRUE(total->isReadOnly() && tasa->isReadOnly());
-    EXPECT_FALSE(Btn("btSelFormaDePago")->isEnabled());
     bool enArbol = false;
     for (const auto& n : BitacoraDeComprobantes::Documentos(0))
       if (n.tipo == BitacoraDeComprobantes::Tipo::NotaDeCredito && n.id == id)
