@@ -8,6 +8,7 @@
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/Principal.h"
+#include "core/Regional.h"
 #include "issuing/CFDI.h"
 #include "issuing/DiarioDeTimbrado.h"
 #include "issuing/FormasNumericas.h"
@@ -223,7 +224,6 @@ std::vector<qint32> PendientesDeFactura(qint32 idVenta) {
 
 using recibos_detalle::Desenlace;
 
-const QString kExitoRecibo = QStringLiteral("Recibo de pago timbrado con éxito.");
 const QString kDescartado = QStringLiteral(
     "El PAC no timbró el recibo de pago que estaba pendiente; se descartó y su folio quedó libre. Revise los datos del "
     "pago y genere el recibo de nuevo.");
@@ -234,17 +234,20 @@ void Borrar(qint32 id) {
                         {static_cast<qint64>(id)});
 }
 
+// Under the lock: rows a crash left before their stamping began go (their amounts count nowhere).
+void BorrarNoEnviados() {
+  for (const qint32 id : SinTimbre())
+    if (!ConIntentoAbierto(id)) Borrar(id);
+}
+
 // Under the lock: rows a crash left before their stamping began go; rows whose sealed document
 // was sent are sent again (the journal settles them from the file or the provider first).
 int Recuperar(bool avisar) {
   int pendientes = 0;
+  BorrarNoEnviados();
   for (const qint32 id : SinTimbre()) {
     Recibos r;
     if (!r.Cargar(id)) continue;
-    if (!ConIntentoAbierto(id)) {
-      Borrar(id);
-      continue;
-    }
     // Another running program (a clerk here, or on another computer sharing the database) is
     // stamping it: it is that program's to finish.
     if (ReciboPendienteDe(id).enCurso) {
@@ -450,12 +453,14 @@ ResultadoRecibo TimbrarReciboPendiente(qint32 idRecibo) {
       return ResultadoRecibo::NoAplicable;
     }
     Recibos r;
-    if (!r.Cargar(idRecibo)) return ResultadoRecibo::NoTimbrado;
-    if (!r.UUID().isEmpty()) return ResultadoRecibo::Timbrado;
-    // Only a receipt whose stamping began is finished here; this never starts a new one.
-    if (!ConIntentoAbierto(idRecibo)) return Desenlace(idRecibo);
-    recibos_detalle::Timbrar(idRecibo, EsSustituto(r));
-    res = Desenlace(idRecibo);
+    if (r.Cargar(idRecibo)) {
+      // Settled elsewhere (another clerk's press, a start): its outcome is what this press shows.
+      if (!r.UUID().isEmpty()) return ResultadoRecibo::Timbrado;
+      // Only a receipt whose stamping began is finished here; this never starts a new one.
+      if (!ConIntentoAbierto(idRecibo)) return Desenlace(idRecibo);
+      recibos_detalle::Timbrar(idRecibo, EsSustituto(r));
+      res = Desenlace(idRecibo);
+    }
   }
   // A stamp was announced by the journal; a discard is told once the lock is free.
   if (res == ResultadoRecibo::NoTimbrado) MsgInformacion(kDescartado, TituloSistema);
@@ -469,30 +474,35 @@ ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo) {
     MsgExclamacion(recibos_detalle::TextoOtroUsuarioEmitiendo(), TituloSistema);
     return ResultadoRecibo::NoAplicable;
   }
-  // This invoice's receipts still pending: a press now finishes them, it never adds another.
-  const std::vector<qint32> previos = PendientesDeFactura(pago.idFactura);
-  // Receipts left by a crash or a lost answer are settled first: their amounts count.
-  Recuperar(true);
-  if (!previos.empty()) {
-    qint32 timbrado = 0;
-    for (const qint32 id : previos) {
-      switch (Desenlace(id)) {
-      case ResultadoRecibo::Pendiente:
-        if (idRecibo) *idRecibo = id;
-        return ResultadoRecibo::Pendiente;
-      case ResultadoRecibo::Timbrado:
-        if (timbrado == 0) timbrado = id;
-        break;
-      default: break;
-      }
+  BorrarNoEnviados();
+  // This invoice's receipts another press left pending are settled on the way, as the start
+  // does; the payment typed here is issued only once none of them is pending and the balance
+  // still allows it, and the clerk is told plainly when it is not.
+  const QString propio = QStringLiteral("No se generó el recibo de pago por ") +
+                         Regional::FormatoMoneda(pago.importe, 2) + QStringLiteral(" porque ");
+  bool saldados = false;
+  for (const qint32 id : PendientesDeFactura(pago.idFactura)) {
+    Recibos r;
+    if (!r.Cargar(id)) continue;
+    RecuperarPendienteDe(Clase(EsSustituto(r)), id);
+    if (Desenlace(id) == ResultadoRecibo::Pendiente) {
+      const ReciboPendiente p = ReciboPendienteDe(id);
+      MsgInformacion(propio + QStringLiteral("el recibo de pago ") + p.serie +
+                         FormasNumericas::FolioOchoDigitos(p.folio) +
+                         QStringLiteral(" de esta factura sigue sin confirmar con el PAC; use Timbrar para verificarlo."),
+                     TituloSistema);
+      return ResultadoRecibo::NoTimbrado;
     }
-    if (timbrado != 0) {
-      if (idRecibo) *idRecibo = timbrado;
-      MsgInformacion(kExitoRecibo, TituloSistema);
-      return ResultadoRecibo::Timbrado;
+    saldados = true;
+  }
+  if (saldados) {
+    const Moneda saldo = ConsultasRecibo::SaldoNeto(pago.idFactura, true);
+    if (pago.importe > saldo) {
+      MsgInformacion(propio + QStringLiteral("el saldo de la factura es ahora de ") + Regional::FormatoMoneda(saldo, 2) +
+                         u'.',
+                     TituloSistema);
+      return ResultadoRecibo::NoTimbrado;
     }
-    MsgInformacion(kDescartado, TituloSistema);
-    return ResultadoRecibo::NoTimbrado;
   }
 
   const qint32 id = recibos_detalle::CrearRecibo(pago);

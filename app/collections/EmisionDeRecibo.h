@@ -35,10 +35,11 @@ enum class ResultadoRecibo {
 // Registers the receipt and substitute kinds with the stamping journal (start-up, tests).
 void RegistrarTimbradoDeRecibos();
 
-// The whole road for one payment; `idRecibo` receives the receipt's Id when there is one.
-// While the invoice has a receipt whose stamping is not settled, the press finishes that receipt
-// and issues nothing new: the result and `idRecibo` are that receipt's. A new receipt starts
-// only from a press made when nothing of the invoice is pending.
+// The whole road for one payment; `idRecibo` receives the receipt's Id when there is one. The
+// invoice's receipts left pending by another press are settled on the way as the start does
+// (never sent again from here); this payment's receipt is issued only when none of them stays
+// pending and the balance still allows it, else the user is told it was not issued and why. The
+// result and `idRecibo` are always this payment's.
 ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo = nullptr);
 
 // A receipt of an invoice stored and sent for stamping whose outcome is not known yet.
@@ -57,8 +58,8 @@ ReciboPendiente ReciboPendienteDe(qint32 idRecibo);
 
 // Settles the pending receipt `idRecibo`: its sealed document goes again through the journal,
 // which takes the stamp the provider already gave; nothing else is ever issued. Timbrado when the
-// receipt ends stamped, Pendiente while its outcome is still unknown, NoTimbrado when it was
-// given back (nothing stamped).
+// receipt ends stamped (also when it was settled elsewhere before), Pendiente while its outcome is
+// still unknown, NoTimbrado when it was given back (nothing stamped; the user is told).
 ResultadoRecibo TimbrarReciboPendiente(qint32 idRecibo);
 
 // True while a receipt or a substitute is being issued in this process.

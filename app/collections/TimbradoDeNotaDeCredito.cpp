@@ -222,7 +222,13 @@ void RegistrarTimbradoDeNotasDeCredito() { RegistrarClaseDeTimbrado(std::make_un
 ResultadoTimbrado ReintentarNotaDeCredito(qint32 idNota) {
   if (TimbradoEnCurso()) return ResultadoTimbrado::NoAplicable;
   Notas_de_Creditos n;
-  if (!n.Cargar(idNota) || n.Status() != QLatin1String(kPendiente)) return ResultadoTimbrado::NoAplicable;
+  // Settled elsewhere (another clerk's press, a start): its outcome is what this press shows.
+  if (!n.Cargar(idNota)) {
+    AvisarDescartada();
+    return ResultadoTimbrado::NoTimbrada;
+  }
+  if (n.Status() == kBorrador) return ResultadoTimbrado::NoAplicable;
+  if (n.Status() != QLatin1String(kPendiente)) return ResultadoTimbrado::Timbrada;
   const ResultadoTimbrado r = TimbrarDocumento(Clase(), idNota, &ValidarCarpeta);
   // The journal may have settled the note before its own road (a stamp found by its download).
   const ResultadoTimbrado d = Desenlace(idNota);
@@ -257,25 +263,28 @@ EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& e) {
     res.resultado = ResultadoTimbrado::NoAplicable;
     return res;
   }
-  // The invoice's notes left pending are finished by this call; it issues nothing new.
+  // The invoice's notes another press left pending are settled on the way, as the start does;
+  // the note entered here is issued only once none of them is pending and the balance still
+  // allows it, and the clerk is told plainly when it is not.
+  const QString propia = QStringLiteral("No se generó la nota de crédito por ") +
+                         ImpresionNotaDeCredito::ComoMoneda(e.total) + QStringLiteral(" porque ");
   if (const std::vector<qint32> previas = PendientesDeFactura(e.idVenta); !previas.empty()) {
-    res.resultado = ResultadoTimbrado::NoTimbrada;
     for (const qint32 id : previas) {
-      ReintentarNotaDeCredito(id);
-      const ResultadoTimbrado r = Desenlace(id);
-      if (r == ResultadoTimbrado::Pendiente) {
-        res.resultado = ResultadoTimbrado::Pendiente;
-        res.idNota = id;
-        return res;
-      }
-      if (r == ResultadoTimbrado::Timbrada && res.idNota == 0) {
-        res.resultado = r;
-        res.idNota = id;
-      }
+      RecuperarPendienteDe(Clase(), id);
+      if (Desenlace(id) != ResultadoTimbrado::Pendiente) continue;
+      Notas_de_Creditos p;
+      p.Cargar(id);
+      Informar(propia + QStringLiteral("la nota de crédito ") + p.Serie().trimmed() +
+               ImpresionNotaDeCredito::Folio8(p.Folio()) +
+               QStringLiteral(" de esta factura sigue sin confirmar con el PAC; use Timbrar para verificarla."));
+      return res;
     }
-    return res;
+    if (const Moneda saldo = SaldoParaNotas(e.idVenta); e.total > saldo) {
+      Informar(propia + QStringLiteral("lo que la factura admite en notas de crédito es ahora ") +
+               ImpresionNotaDeCredito::ComoMoneda(saldo) + u'.');
+      return res;
+    }
   }
-
   Notas_de_Creditos n;
   n.setId_Venta(e.idVenta);
   n.setFecha(Hoy());

@@ -35,15 +35,17 @@ struct EmisionNotaDeCredito {
   qint32 idNota = 0;  // the note's row (stamped or pending); 0 when nothing is left
 };
 
-// The whole road for the entry (the window's own checks ran before). While the invoice has a
-// note whose stamping is not settled, the call finishes that note and issues nothing new: the
-// result and idNota are that note's. A new note starts only from a call made when nothing of the
-// invoice is pending.
+// The whole road for the entry (the window's own checks ran before). The invoice's notes left
+// pending by another press are settled on the way as the start does (never sent again from
+// here); this entry's note is issued only when none of them stays pending and the balance still
+// allows it, else the user is told it was not issued and why. The result and idNota are always
+// this entry's.
 EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& entrada);
 
 // Sends a pending note's sealed document again and settles it; never issues another note.
-// Timbrada when the note ends stamped (also when the journal found its stamp first), Pendiente
-// while its outcome is unknown, NoTimbrada when it was given back.
+// Timbrada when the note ends stamped (also when the journal found its stamp first, or it was
+// settled elsewhere before), Pendiente while its outcome is unknown, NoTimbrada when it was given
+// back (the user is told).
 ResultadoTimbrado ReintentarNotaDeCredito(qint32 idNota);
 
 // A note of an invoice sent for stamping whose outcome is not known yet.

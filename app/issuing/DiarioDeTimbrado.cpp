@@ -476,6 +476,12 @@ QString AvisoPendiente(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
 
 const QString kExito = QStringLiteral("El comprobante se ha timbrado correctamente");
 
+void AvisarTerminado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
+  MsgInformacion(QStringLiteral("Quedó registrado el timbrado ") + DelDocumento(c, i) +
+                     QStringLiteral(", hecho en un intento anterior."),
+                 TituloSistema);
+}
+
 void Exito(const ClaseDeTimbrado& clase) {
   const QString texto = clase.MensajeDeExito();
   if (!texto.isEmpty()) MsgInformacion(texto, TituloSistema);
@@ -563,11 +569,25 @@ QString JobDelIntento(const QString& texto, const IntentosDeTimbrado& intento, b
   return t;
 }
 
-int Recuperar(bool avisar) {
+// How much a settlement tells: everything (the start), or only what it finished (a stamping on
+// its way: what stays pending is no outcome of that press and was told when it was left).
+enum class Avisos { Nada, Terminados, Todo };
+
+// The one attempt a stamping settles on its own road, which recovery leaves alone.
+struct Propio {
+  QString tipo;
+  qint32 id = 0;
+};
+
+int Recuperar(Avisos avisos, const Propio& propio = {}) {
   int pendientes = 0;
   for (const qint32 id : IntentosDeTimbrado::Pendientes()) {
     IntentosDeTimbrado i;
     if (!i.Cargar(id)) continue;
+    if (propio.id != 0 && i.Tipo() == propio.tipo && i.Id_Documento() == propio.id) {
+      ++pendientes;
+      continue;
+    }
     const ClaseDeTimbrado* clase = ClaseDe(i);
     // Another running process works on it, or no registered kind knows it: it stays as it is.
     if (!clase || !Tomar(i)) {
@@ -577,17 +597,14 @@ int Recuperar(bool avisar) {
     const Juicio j = JuicioGuardado(i);
     switch (Resolver(*clase, i, j.claro)) {
     case Desenlace::Terminado:
-      if (avisar)
-        MsgInformacion(QStringLiteral("Quedó registrado el timbrado ") + DelDocumento(*clase, i) +
-                           QStringLiteral(", hecho en un intento anterior."),
-                       TituloSistema);
+      if (avisos != Avisos::Nada) AvisarTerminado(*clase, i);
       break;
     case Desenlace::Deshecho:
       break;
     case Desenlace::Pendiente:
       Soltar(i);
       ++pendientes;
-      if (avisar) MsgExclamacion(AvisoPendiente(*clase, i), TituloSistema);
+      if (avisos == Avisos::Todo) MsgExclamacion(AvisoPendiente(*clase, i), TituloSistema);
       break;
     }
   }
@@ -727,16 +744,55 @@ qint32 SiguienteFolio(const ClaseDeTimbrado& clase, const QString& serie, qint32
 int RecuperarTimbradosPendientes(bool avisar) {
   // A stamping under way owns its attempt; it settles the others itself before it starts.
   if (g_enCurso) return static_cast<int>(IntentosDeTimbrado::Pendientes().size());
-  return Recuperar(avisar);
+  return Recuperar(avisar ? Avisos::Todo : Avisos::Nada);
+}
+
+ResultadoTimbrado RecuperarPendienteDe(const ClaseDeTimbrado& clase, qint32 id) {
+  if (g_enCurso) return ResultadoTimbrado::NoAplicable;
+  const qint32 p = IntentosDeTimbrado::PendienteDe(clase.Tipo(), id);
+  if (p == 0) return ResultadoTimbrado::NoAplicable;
+  IntentosDeTimbrado i;
+  if (!i.Cargar(p) || !Tomar(i)) return ResultadoTimbrado::NoAplicable;
+  switch (Resolver(clase, i, JuicioGuardado(i).claro)) {
+  case Desenlace::Terminado:
+    AvisarTerminado(clase, i);
+    return ResultadoTimbrado::Timbrada;
+  case Desenlace::Deshecho:
+    return ResultadoTimbrado::NoTimbrada;
+  case Desenlace::Pendiente:
+    break;
+  }
+  Soltar(i);
+  return ResultadoTimbrado::Pendiente;
 }
 
 ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, const std::function<bool()>& confirmar) {
   if (g_enCurso) return ResultadoTimbrado::NoAplicable;
   EnCurso enCurso;
   if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;
-  // Attempts left by a crash or a lost answer are settled first, so their folios are known.
-  Recuperar(true);
+  // Attempts left by a crash or a lost answer are settled first, so their folios are known; this
+  // row's own is settled below, where its outcome is this press's.
+  Recuperar(Avisos::Terminados, Propio{clase.Tipo(), id});
   if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;
+  // This row's attempt sent before: a stamp the file or the provider already holds ends the press
+  // with no question asked; a document surely never stamped is given back (the kind decides
+  // whether the row may go on).
+  if (const qint32 p = IntentosDeTimbrado::PendienteDe(clase.Tipo(), id); p > 0) {
+    IntentosDeTimbrado previo;
+    if (previo.Cargar(p) && previo.Estado() == Estado(IntentosDeTimbrado::kEnviado) && Tomar(previo)) {
+      switch (Resolver(clase, previo, JuicioGuardado(previo).claro)) {
+      case Desenlace::Terminado:
+        Exito(clase);
+        return ResultadoTimbrado::Timbrada;
+      case Desenlace::Deshecho:
+        if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;  // the row went with it
+        break;
+      case Desenlace::Pendiente:
+        Soltar(previo);
+        break;
+      }
+    }
+  }
   {
     // A password no copy of which opens here, or certificate and key files saved in another
     // account's store, are entered once on this account, before anything takes a folio.

@@ -119,9 +119,11 @@ void RegistrarClaseDeTimbrado(std::unique_ptr<ClaseDeTimbrado> clase);
 // The registered kind of `tipo`; nullptr when none.
 const ClaseDeTimbrado* ClaseDeTimbradoRegistrada(const QString& tipo);
 
-// The road from generation to settlement for the row `id` of `clase`. Pending attempts are
-// settled first; then `confirmar` (the kind's checks and the user's confirmation, when given)
-// decides whether to go on. A pending attempt of that row sends its sealed document again.
+// The road from generation to settlement for the row `id` of `clase`. Other pending attempts are
+// settled first (only what was finished is told); a pending attempt of that row is settled from
+// its file or a download, and failing that, after `confirmar` (the kind's checks and the user's
+// confirmation, when given), its sealed document is sent again: one call, one outcome told.
+// NoAplicable also when that row was given back on the way.
 ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id,
                                    const std::function<bool()>& confirmar = {});
 
@@ -129,6 +131,12 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id,
 // `avisar`: tell the user what was finished and what stays pending. Returns the number of
 // attempts still pending. Does nothing while TimbrarDocumento runs in this process.
 int RecuperarTimbradosPendientes(bool avisar = true);
+
+// Settles the pending attempt of row `id` of `clase` as the start does (from its file or by a
+// download, never sent again) when no running process works on it. Timbrada: stamped now (the
+// user is told it was stamped in an earlier attempt); NoTimbrada: given back; Pendiente: still
+// unknown (nothing is told); NoAplicable: no such attempt, or another process works on it.
+ResultadoTimbrado RecuperarPendienteDe(const ClaseDeTimbrado& clase, qint32 id);
 
 // True while TimbrarDocumento runs in this process.
 bool TimbradoEnCurso();

@@ -228,9 +228,7 @@ void frmCancelarReciboPago::MostrarPendiente() {
   if (p.id != 0) {
     SoloLectura(txtRebSusImporte_);
   } else if (txtRebSusImporte_->isReadOnly()) {
-    txtRebSusImporte_->setReadOnly(false);
-    txtRebSusImporte_->setFocusPolicy(Qt::StrongFocus);
-    txtRebSusImporte_->setStyleSheet({});
+    Escribible(txtRebSusImporte_);
   }
   cmdSelFormaDePago_->setEnabled(p.id == 0);
 }
@@ -270,6 +268,7 @@ void frmCancelarReciboPago::CargarFormaDePago(qint32 id) {
 
 void frmCancelarReciboPago::CancelarYSustituir() {
   if (ocupada_) return;
+  if (pendiente_ != 0 && SaldadoEnOtroLado(pendiente_)) return;
   const std::optional<Moneda> importe = Importe();
   if (!importe) {
     MsgInformacion(QStringLiteral("El monto ingresado no es un número válido."), TituloSistema);
@@ -303,9 +302,29 @@ void frmCancelarReciboPago::CancelarYSustituir() {
   Refrescar();
 }
 
+bool frmCancelarReciboPago::SaldadoEnOtroLado(qint32 id) {
+  Recibos s;
+  const bool existe = s.Cargar(id);
+  if (existe && s.UUID().isEmpty()) return false;
+  if (existe) {
+    idNuevo_ = id;
+    accept();
+  } else {
+    MsgInformacion(QStringLiteral("El PAC no timbró el recibo de pago de sustitución que estaba pendiente; se "
+                                  "descartó y su folio quedó libre. Revise los datos y sustituya el recibo de nuevo."),
+                   TituloSistema);
+    pendiente_ = 0;
+    Refrescar();
+  }
+  return true;
+}
+
 void frmCancelarReciboPago::Refrescar() {
   const QString escrito = txtRebSusImporte_->text(), forma = txtRebSusFormaPago_->text();
+  const qint32 antes = pendiente_;
   CargarDatos();
+  // The substitute shown as pending was settled elsewhere (another window, the start).
+  if (antes != 0 && pendiente_ == 0 && SaldadoEnOtroLado(antes)) return;
   // A pending substitute shows its own amount and form, not what was typed.
   if (pendiente_ == 0) {
     txtRebSusImporte_->setText(escrito);

@@ -29,6 +29,9 @@ private:
   void CargarDatos();
   // The stored receipt and invoice shown again, what the user typed kept.
   void Refrescar();
+  // When the pending substitute `id` was settled elsewhere: a stamped one is shown (the window
+  // closes on it), a discarded one said. False while it is still pending.
+  bool SaldadoEnOtroLado(qint32 id);
   void ActualizarSaldos();
   void ElegirFormaDePago();
   // Shows the payment form `id` ("code - name") as the substitute's.

@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <string>
@@ -801,6 +802,12 @@ frmClientesFacturasRecibos::frmClientesFacturasRecibos(QWidget* padre)
   modelo_ = new ModeloDeBitacora(ImageList1, this);
   TreeView1 = new ArbolDeComprobantes(modelo_, this);
   TreeView1->setObjectName(QStringLiteral("TreeView1"));
+  // The longest row (a pending credit note, two levels in, with an eight-digit folio) is read
+  // whole at the window's first size.
+  TreeView1->setMinimumWidth(
+      3 * TreeView1->Sangria() + TreeView1->iconSize().width() +
+      TreeView1->fontMetrics().horizontalAdvance(QStringLiteral(" NOTA DE CRÉDITO 00000000 (TIMBRADO PENDIENTE)")) +
+      2 * TreeView1->frameWidth() + TreeView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TreeView1) + 24);
 
   auto* todo = new QHBoxLayout(this);
   todo->addWidget(TreeView1, 1);

@@ -280,6 +280,19 @@ void frmNotasDeCreditos::MostrarPendiente() {
   cmdTimbrarPendiente_->setVisible(p.id != 0);
   // No new note for this invoice until the pending one is settled.
   btNotaCredito_->setEnabled(p.id == 0 && !enCurso_);
+  // The note's boxes show the pending note, its figures fixed, until it is settled.
+  if (p.id != 0) {
+    Notas_de_Creditos n;
+    n.Cargar(p.id);
+    txtNC_Alicuota_->setText(Regional::FormatoNumero(n.Alicuota(), 2));
+    txtNC_Total_->setText(Regional::FormatoNumero(n.Total(), 2));
+    SoloLectura(txtNC_Alicuota_);
+    SoloLectura(txtNC_Total_);
+  } else if (conPendiente_) {
+    Escribible(txtNC_Alicuota_);
+    Escribible(txtNC_Total_);
+  }
+  conPendiente_ = p.id != 0;
 }
 
 void frmNotasDeCreditos::LimpiarFactura() {

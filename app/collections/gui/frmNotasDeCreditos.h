@@ -52,6 +52,7 @@ private:
   bool cargada_ = false;
   bool enCurso_ = false;
   qint32 pendiente_ = 0;  // the invoice's note whose stamping is not settled
+  bool conPendiente_ = false;  // the note's boxes show that note
 
   QLineEdit *txtId_Cliente_, *txtId_Venta_Madre_, *txtId_TipoRelacion_, *txtId_FormaDePago_;
   QLineEdit *txtSubTotal1_, *txtDescuento_, *txtSubTotalFina_, *txtIva_, *txtTotal_, *txtPagado_, *txtSaldo_, *dtFecha_,

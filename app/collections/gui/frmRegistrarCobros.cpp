@@ -35,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -406,9 +407,7 @@ void frmRegistrarCobros::CargarFactura(qint32 idVenta) {
     SoloLectura(txtImporteRecibo_);
     txtImporteRecibo_->setText(txtSaldo_->text());
   } else {
-    txtImporteRecibo_->setReadOnly(false);
-    txtImporteRecibo_->setFocusPolicy(Qt::StrongFocus);
-    txtImporteRecibo_->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
+    Escribible(txtImporteRecibo_);
     txtImporteRecibo_->setText(Texto(Moneda()));
   }
   CalcularSaldoInsoluto();
@@ -432,6 +431,32 @@ void frmRegistrarCobros::MostrarPendiente() {
   cmdTimbrarPendiente_->setVisible(p.id != 0);
   // No new receipt for this invoice until the pending one is settled.
   cmdGenerarRecibo_->setEnabled(p.id == 0 && !emitiendo_);
+  // The receipt's boxes show the pending receipt, its amount fixed: the balance before and after it.
+  if (p.id != 0) {
+    txtFolioRecibo_->setText(QString::number(p.folio));
+    txtSerieRecibo_->setText(p.serie);
+    txtSaldoRecibo_->setText(Texto(saldo_ + p.importe));
+    {
+      const QSignalBlocker quieto(txtImporteRecibo_);
+      txtImporteRecibo_->setText(Texto(p.importe));
+    }
+    SoloLectura(txtImporteRecibo_);
+    txtSaldoInsolutoRecibo_->setText(Texto(saldo_));
+  } else if (conPendiente_ && idVenta_ > 0) {
+    // Settled: the boxes are this window's payment again.
+    Folios f;
+    f.Cargar(1);
+    txtFolioRecibo_->setText(QString::number(SiguienteFolioRecibo(f.SerieComplementoPago())));
+    txtSerieRecibo_->setText(f.SerieComplementoPago());
+    txtSaldoRecibo_->setText(Texto(saldo_));
+    if (montoBloqueado_) {
+      txtImporteRecibo_->setText(Texto(saldo_));
+    } else {
+      Escribible(txtImporteRecibo_);
+    }
+    CalcularSaldoInsoluto(false);
+  }
+  conPendiente_ = p.id != 0;
 }
 
 void frmRegistrarCobros::ElegirFormaDePago() {
@@ -469,7 +494,7 @@ std::optional<Moneda> frmRegistrarCobros::Importe() const {
   return Regional::LeerMoneda(t);
 }
 
-void frmRegistrarCobros::CalcularSaldoInsoluto() {
+void frmRegistrarCobros::CalcularSaldoInsoluto(bool avisar) {
   if (txtSaldoRecibo_->text().trimmed().isEmpty()) {
     txtSaldoRecibo_->clear();
     txtSaldoInsolutoRecibo_->clear();
@@ -478,9 +503,9 @@ void frmRegistrarCobros::CalcularSaldoInsoluto() {
   Moneda usado;
   const std::optional<Moneda> importe = Importe();
   if (!importe || *importe < Moneda()) {
-    Aviso(QStringLiteral("El importe ingresado no es un número válido."));
+    if (avisar) Aviso(QStringLiteral("El importe ingresado no es un número válido."));
   } else if (*importe > saldo_) {
-    Aviso(QStringLiteral("El importe a pagar no puede ser mayor al saldo."));
+    if (avisar) Aviso(QStringLiteral("El importe a pagar no puede ser mayor al saldo."));
     usado = saldo_;
   } else {
     usado = *importe;
@@ -568,17 +593,20 @@ void frmRegistrarCobros::GenerarRecibo() {
   if (!yo) return;
   emitiendo_ = false;
   cmdGenerarRecibo_->setEnabled(true);
-  if (r != ResultadoRecibo::Timbrado) {
-    // What the balance allows now (a pending or concurrent receipt may have taken part of it).
-    if (idVenta_ > 0) {
-      saldo_ = ConsultasRecibo::SaldoNeto(idVenta_, true);
-      txtSaldo_->setText(Texto(saldo_));
-      txtSaldoRecibo_->setText(txtSaldo_->text());
-    }
-    MostrarPendiente();
-    return;
-  }
+  if (r != ResultadoRecibo::Timbrado) return RefrescarSaldo();
   AbrirRecibo(idRecibo);
+}
+
+void frmRegistrarCobros::RefrescarSaldo() {
+  // What the balance allows now (a pending or concurrent receipt may have taken part of it).
+  if (idVenta_ > 0) {
+    saldo_ = ConsultasRecibo::SaldoNeto(idVenta_, true);
+    txtSaldo_->setText(Texto(saldo_));
+    txtSaldoRecibo_->setText(txtSaldo_->text());
+  }
+  MostrarPendiente();
+  // The press already said what went wrong: the figures follow without another box.
+  if (!conPendiente_) CalcularSaldoInsoluto(false);
 }
 
 void frmRegistrarCobros::TimbrarPendiente() {
@@ -594,12 +622,7 @@ void frmRegistrarCobros::TimbrarPendiente() {
   emitiendo_ = false;
   cmdTimbrarPendiente_->setEnabled(true);
   if (r == ResultadoRecibo::Timbrado) return AbrirRecibo(id);
-  if (idVenta_ > 0) {
-    saldo_ = ConsultasRecibo::SaldoNeto(idVenta_, true);
-    txtSaldo_->setText(Texto(saldo_));
-    txtSaldoRecibo_->setText(txtSaldo_->text());
-  }
-  MostrarPendiente();
+  RefrescarSaldo();
 }
 
 void frmRegistrarCobros::AbrirRecibo(qint32 idRecibo) {

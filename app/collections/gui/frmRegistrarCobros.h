@@ -36,7 +36,9 @@ private:
   void ElegirFormaDePago();
   void MostrarFormaDePago(qint32 idFormaDePago);
   void AbrirComprobanteOriginal();
-  void CalcularSaldoInsoluto();
+  void CalcularSaldoInsoluto(bool avisar = true);
+  // After a press that stamped nothing: the balance, the pending receipt and the figures afresh.
+  void RefrescarSaldo();
   void Explicar(int boton);
   void GenerarRecibo();
   // Shows whether the chosen invoice has a receipt whose stamping is not settled; while it has,
@@ -56,6 +58,7 @@ private:
   bool montoBloqueado_ = false;
   bool emitiendo_ = false;
   qint32 pendiente_ = 0;   // the invoice's receipt whose stamping is not settled
+  bool conPendiente_ = false;  // the receipt's boxes show that receipt
 
   QLineEdit *txtId_Cliente_, *txtId_Venta_Madre_, *dtFecha_, *txtUUID_, *txtFormaDePago_, *txtPagoEn_, *txtSubTotal1_,
       *txtDescuento_, *txtSubTotalFina_, *txtIva_, *txtTotal_, *txtPagado_, *txtSaldo_, *txtTotalNotasCredito_;

@@ -52,6 +52,12 @@ inline void SoloLectura(QLineEdit* caja) {
     if (caja->isReadOnly()) caja->setCursorPosition(0);
   });
 }
+// Undoes SoloLectura: the box takes typing again.
+inline void Escribible(QLineEdit* caja) {
+  caja->setReadOnly(false);
+  caja->setFocusPolicy(Qt::StrongFocus);
+  caja->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
+}
 
 // The line "lblPendiente" that says a document's stamping is pending, in bold red; hidden until
 // there is one.

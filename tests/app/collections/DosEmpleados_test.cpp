@@ -1,24 +1,31 @@
 // Two clerks on one issuer database, as two real processes (forked children, each with its own
 // connection) against the fake provider on loopback: whoever leaves a message box open holds
 // nothing another clerk needs, and a clerk who is refused or must wait is told promptly.
+#include "../support/Ventanas.h"
 #include "PruebaRecibos.h"
 #include "support/Pantalla.h"
 #include "admin/gui/Arranque.h"
 #include "admin/gui/frmConfiguracionFolios.h"
 #include "core/ArchivosINI.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
+#include "collections/gui/frmNotasDeCreditos.h"
+#include "collections/gui/frmRegistrarCobros.h"
+#include "core/gui/Grilla.h"
 #include "core/Usuarios.h"
 #include "core/gui/frmMain.h"
 #include "records/Folios.h"
 
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -67,6 +74,10 @@ public:
     for (int fd : Abiertos()) ::close(fd);
     ::close(aviso_[0]);
     ::close(seguir_[1]);
+    // The test's own windows belong to the other clerk: nothing of them is painted here (the
+    // painting threads were not copied by the fork).
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+      for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
     // Its own connection, as another program has.
     (void)GestorBD.release();
     GestorBD = std::make_unique<ManejadorBD>(RutaBD);
@@ -635,5 +646,285 @@ TEST_F(DosEmpleados, OtraCarpetaSinLosArchivosTimbraTrasElegirlosUnaVez) {
   qputenv("QUENTA_HOME", primera);
   ASSERT_TRUE(QDir().rename(almacenPrimero + QStringLiteral("-lejos"), almacenPrimero));
 }
+
+// ---------------------------------------------------------------- a pending document met
+
+// A clerk at this process's window, the payment or the credit-note window, on the test's invoice.
+class VentanaDeEmpleado {
+public:
+  explicit VentanaDeEmpleado(Documento d) : d_(d) {
+    AsegurarAplicacion();
+    if (d == Documento::Recibo) v_ = new frmRegistrarCobros;
+    else v_ = new frmNotasDeCreditos;
+    v_->show();
+    QApplication::processEvents();
+  }
+  ~VentanaDeEmpleado() { delete v_.data(); }
+
+  // The form filled as the user does it: customer, invoice, payment form (and relation), amount.
+  void Llenar(const char* importe) {
+    const bool recibo = d_ == Documento::Recibo;
+    for (const char* b : recibo ? std::vector<const char*>{"cmdSelCliente", "cmdSelComprobante", "cmdSelFormaDePago"}
+                                : std::vector<const char*>{"cmdSelCliente", "cmdSelComprobante", "btSelTipoRelacion",
+                                                           "btSelFormaDePago"}) {
+      AlMostrarModal([](QDialog& dlg) {
+        Control<Grilla>(dlg, QStringLiteral("VSBuscar"))->setFilaActual(1);
+        Pulsar(dlg, 0);
+      });
+      Btn(b)->click();
+    }
+    if (recibo) {
+      Control<QDateEdit>(*v_, QStringLiteral("txtFecha"))->setDate(QDate(2026, 12, 9));
+      Control<QLineEdit>(*v_, QStringLiteral("txtImporteRecibo"))->setText(QString::fromLatin1(importe));
+    } else {
+      Control<QLineEdit>(*v_, QStringLiteral("txtNC_Alicuota"))->setText(QStringLiteral("16"));
+      Control<QLineEdit>(*v_, QStringLiteral("txtNC_Total"))->setText(QString::fromLatin1(importe));
+    }
+  }
+  // Presses the issue button ("Generar …") or the pending line's "Timbrar"; the folio and amount
+  // the document's view shows when one opens ("" when none does).
+  QString Pulsar_(bool timbrarPendiente) {
+    const bool recibo = d_ == Documento::Recibo;
+    QPushButton* b = Btn(timbrarPendiente ? "cmdTimbrarPendiente" : recibo ? "cmdGenerarRecibo" : "btNotaCredito");
+    QString visto;
+    ConModal([b] { b->click(); }, [&](QDialog& dlg) {
+      visto = Texto(dlg, recibo ? "txtRecibo_Folio" : "txtNC_Folio") + u'|' +
+              Texto(dlg, recibo ? "txtRecibo_Monto" : "txtNC_Monto");
+    });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    return visto;
+  }
+  bool Abierta() const { return v_ && v_->isVisible(); }
+  bool ConPendiente() const { return Abierta() && Control<QLabel>(*v_, QStringLiteral("lblPendiente"))->isVisible(); }
+
+private:
+  QPushButton* Btn(const char* n) { return Control<QPushButton>(*v_, QString::fromLatin1(n)); }
+  static QString Texto(const QWidget& w, const char* n) { return Control<QLineEdit>(w, QString::fromLatin1(n))->text(); }
+
+  Documento d_;
+  QPointer<QWidget> v_;
+};
+
+class DocumentoDeOtro : public DosEmpleados {
+protected:
+  // The provider stamps the next document but its answer is lost, and no download finds it until
+  // Volver(): the document stays pending.
+  void PerderLaRespuesta() {
+    ecodex_->Programar("TimbraXML",
+                       R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "#$%& respuesta ilegible"})", 1);
+    ecodex_->Programar("ObtenerComprobante", R"({"tipo": "nada"})");
+  }
+  // The provider answers again.
+  void Volver() {
+    ecodex_->Esperar();
+    ecodex_->Reiniciar();
+  }
+  // The document `folio` as its kind names it.
+  static QString Nombre(Documento d, int folio) {
+    return (d == Documento::Recibo ? QStringLiteral("del recibo de pago P") : QStringLiteral("de la nota de crédito NC")) +
+           QString::number(folio).rightJustified(8, u'0');
+  }
+  static QString Folio(Documento d, int folio) {
+    return d == Documento::Recibo ? QString::number(folio) : QString::number(folio).rightJustified(8, u'0');
+  }
+  // Documents stored stamped, and the invoice's paid or credited total.
+  QString Guardados(Documento d) {
+    return Cuenta(d == Documento::Recibo ? "SELECT COUNT(*) FROM Recibos WHERE COALESCE(UUID, '') <> ''"
+                                         : "SELECT COUNT(*) FROM Notas_de_Creditos WHERE COALESCE(UUID, '') <> ''");
+  }
+  QString Movido(Documento d, qint32 f) { return Venta(f, d == Documento::Recibo ? "Pagado" : "Total_NC"); }
+  // Every stamp the provider issued is stored once, with its UUID.
+  void CadaTimbreGuardado(Documento d, int antes) {
+    EXPECT_EQ(QString::number(ecodex_->Timbres() - antes), Guardados(d));
+    EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Estado IN ('PREPARADO', 'ENVIADO')"),
+              QStringLiteral("0"));
+  }
+  // Clerk A, a program of its own, leaves its document of 30.00 on the invoice pending and ends.
+  void OtroLoDejaPendiente(Documento d, qint32 f) {
+    PerderLaRespuesta();
+    Empleado a;
+    a.Iniciar(*dialogos, std::nullopt, Emitir(d, f, "30"));
+    a.SoltarTodo();
+    ASSERT_EQ(a.Esperar(120), 1);
+  }
+};
+
+// Clerk B filled the form of the invoice (116.00) before clerk A's document of 30.00 was left
+// pending by another program; B's press settles A's document on the way, then issues B's own
+// when the balance allows it, or says plainly that it was not issued and why. The words name
+// each document for what happened to it.
+struct Encuentro {
+  const char* nombre;
+  Documento d;
+  const char* importe;      // B's amount
+  bool vuelve;              // the provider answers again before B's press
+  const char* mensajeB;     // what B is told of its own document ("" when it is stamped)
+  const char* movido;       // the invoice's paid or credited total at the end
+};
+void PrintTo(const Encuentro& e, std::ostream* os) { *os << e.nombre; }
+
+class ElFormularioLlenoEncuentraElPendiente : public DocumentoDeOtro, public ::testing::WithParamInterface<Encuentro> {};
+
+TEST_P(ElFormularioLlenoEncuentraElPendiente, ElPropioSeEmiteOSeDiceQueNo) {
+  const Encuentro& e = GetParam();
+  const qint32 f = Factura(720, 1160000);
+  const int antes = ecodex_->Timbres();
+  VentanaDeEmpleado b(e.d);
+  b.Llenar(e.importe);
+  ASSERT_NO_FATAL_FAILURE(OtroLoDejaPendiente(e.d, f));
+  ASSERT_EQ(Guardados(e.d), QStringLiteral("0"));
+  if (e.vuelve) Volver();
+
+  dialogos->Limpiar();
+  const QString visto = b.Pulsar_(false);
+  QStringList esperado;
+  if (e.vuelve)
+    esperado << QStringLiteral("Quedó registrado el timbrado ") + Nombre(e.d, F + 1) +
+                    QStringLiteral(", hecho en un intento anterior.");
+  if (*e.mensajeB) {
+    QString texto = QString::fromUtf8(e.mensajeB);
+    if (texto.contains(QStringLiteral("%1"))) texto = texto.arg(Folio(e.d, F + 1).rightJustified(8, u'0'));
+    esperado << texto;
+    EXPECT_EQ(visto, QString());
+    EXPECT_TRUE(b.Abierta());
+  } else {
+    if (e.d == Documento::Recibo) esperado << kTimbrado;
+    // B's own document, the next folio, B's amount.
+    EXPECT_EQ(visto, Folio(e.d, F + 2) + QStringLiteral("|$40.00"));
+  }
+  EXPECT_EQ(dialogos->Textos(), esperado);
+
+  if (!e.vuelve) {
+    // B's window now shows A's document as pending; once the provider answers, one press finishes it.
+    ASSERT_TRUE(b.ConPendiente());
+    Volver();
+    dialogos->Limpiar();
+    EXPECT_EQ(b.Pulsar_(true), Folio(e.d, F + 1) + QStringLiteral("|$30.00"));
+    EXPECT_EQ(dialogos->Textos(), e.d == Documento::Recibo ? QStringList{kTimbrado} : QStringList{});
+  }
+  EXPECT_EQ(Movido(e.d, f), QString::fromLatin1(e.movido));
+  CadaTimbreGuardado(e.d, antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ElFormularioLlenoEncuentraElPendiente,
+    ::testing::Values(
+        Encuentro{"ReciboSeEmite", Documento::Recibo, "40", true, "", "700000"},
+        Encuentro{"NotaSeEmite", Documento::Nota, "40", true, "", "700000"},
+        Encuentro{"ReciboSinSaldo", Documento::Recibo, "90", true,
+                  "No se generó el recibo de pago por $90.00 porque el saldo de la factura es ahora de $86.00.",
+                  "300000"},
+        Encuentro{"NotaSigueSinConfirmar", Documento::Nota, "40", false,
+                  "No se generó la nota de crédito por $40.00 porque la nota de crédito NC%1 de esta factura sigue "
+                  "sin confirmar con el PAC; use Timbrar para verificarla.",
+                  "300000"}),
+    [](const ::testing::TestParamInfo<Encuentro>& i) { return std::string(i.param.nombre); });
+
+// Clerk A's window shows its own document of 30.00 pending; another program settles it (clerk B's
+// press of a payment or note of 40.00, or merely B's start). A's "Timbrar" then shows that
+// document, the form closes with it, and nothing is issued twice.
+struct Ajeno {
+  const char* nombre;
+  Documento d;
+  bool arranque;  // settled by B's start; else by B's press
+};
+void PrintTo(const Ajeno& a, std::ostream* os) { *os << a.nombre; }
+
+class SaldadoPorOtro : public DocumentoDeOtro, public ::testing::WithParamInterface<Ajeno> {};
+
+TEST_P(SaldadoPorOtro, TimbrarMuestraElDocumentoSaldado) {
+  const Ajeno& c = GetParam();
+  const qint32 f = Factura(730, 1160000);
+  const int antes = ecodex_->Timbres();
+  VentanaDeEmpleado a(c.d);
+  a.Llenar("30");
+  PerderLaRespuesta();
+  EXPECT_EQ(a.Pulsar_(false), QString());
+  ASSERT_TRUE(a.ConPendiente()) << dialogos->Textos().join(u'\n').toStdString();
+  Volver();
+
+  Empleado b;
+  if (c.arranque)
+    b.Iniciar(*dialogos, std::nullopt, [] {
+      RecuperarTimbradosPendientes(true);
+      RecuperarRecibosPendientes(true);
+      return 0;
+    });
+  else
+    b.Iniciar(*dialogos, std::nullopt, Emitir(c.d, f, "40"));
+  ASSERT_EQ(b.Linea(120).value_or(QString()),
+            QStringLiteral("Quedó registrado el timbrado ") + Nombre(c.d, F + 1) +
+                QStringLiteral(", hecho en un intento anterior."));
+  b.SoltarTodo();
+  ASSERT_EQ(b.Esperar(120), 0);
+
+  dialogos->Limpiar();
+  EXPECT_EQ(a.Pulsar_(true), Folio(c.d, F + 1) + QStringLiteral("|$30.00"));
+  EXPECT_EQ(dialogos->Textos(), QStringList{});
+  EXPECT_FALSE(a.Abierta()) << "the filled form closes with the document shown";
+  EXPECT_EQ(Movido(c.d, f), QString::fromLatin1(c.arranque ? "300000" : "700000"));
+  CadaTimbreGuardado(c.d, antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, SaldadoPorOtro,
+                         ::testing::Values(Ajeno{"NotaPorOtraEmision", Documento::Nota, false},
+                                           Ajeno{"NotaPorOtroArranque", Documento::Nota, true},
+                                           Ajeno{"ReciboPorOtroArranque", Documento::Recibo, true}),
+                         [](const ::testing::TestParamInfo<Ajeno>& i) { return std::string(i.param.nombre); });
+
+// One press, one outcome, one message, for a document the provider never answered (nothing was
+// stamped): a retry that still gets no answer says so in one box; once the provider answers, one
+// retry stamps it and says only that.
+class UnaPulsacion : public DocumentoDeOtro, public ::testing::WithParamInterface<Documento> {
+protected:
+  // The window's "Timbrar" on the pending document `id`: stamped, pending or given back.
+  QString Reintentar(Documento d, qint32 id) {
+    if (d == Documento::Recibo) {
+      switch (TimbrarReciboPendiente(id)) {
+      case ResultadoRecibo::Timbrado: return QStringLiteral("timbrado");
+      case ResultadoRecibo::Pendiente: return QStringLiteral("pendiente");
+      default: return QStringLiteral("otro");
+      }
+    }
+    switch (ReintentarNotaDeCredito(id)) {
+    case ResultadoTimbrado::Timbrada: return QStringLiteral("timbrado");
+    case ResultadoTimbrado::Pendiente: return QStringLiteral("pendiente");
+    default: return QStringLiteral("otro");
+    }
+  }
+};
+
+TEST_P(UnaPulsacion, UnResultadoUnMensaje) {
+  const Documento d = GetParam();
+  const qint32 f = Factura(740, 1160000);
+  const int antes = ecodex_->Timbres();
+  ecodex_->Programar("TimbraXML", R"({"tipo": "nada"})");
+  EXPECT_EQ(Emitir(d, f, "30")(), 1);
+  const qint32 id =
+      Cuenta(d == Documento::Recibo ? "SELECT MAX(Id) FROM Recibos" : "SELECT MAX(Id) FROM Notas_de_Creditos").toInt();
+  ASSERT_GT(id, 0);
+  ecodex_->Esperar();
+
+  dialogos->Limpiar();
+  EXPECT_EQ(Reintentar(d, id), QStringLiteral("pendiente"));
+  ASSERT_EQ(dialogos->Textos().size(), 1u) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_TRUE(dialogos->Textos()[0].contains(QStringLiteral("No se pudo confirmar con el PAC el timbrado ") +
+                                             Nombre(d, F + 1)))
+      << dialogos->Textos()[0].toStdString();
+
+  Volver();
+  dialogos->Limpiar();
+  EXPECT_EQ(Reintentar(d, id), QStringLiteral("timbrado"));
+  EXPECT_EQ(dialogos->Textos(), d == Documento::Recibo ? QStringList{kTimbrado} : QStringList{});
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  EXPECT_EQ(Movido(d, f), QStringLiteral("300000"));
+  CadaTimbreGuardado(d, antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, UnaPulsacion, ::testing::Values(Documento::Recibo, Documento::Nota),
+                         [](const ::testing::TestParamInfo<Documento>& i) {
+                           return std::string(i.param == Documento::Recibo ? "Recibo" : "Nota");
+                         });
 
 } // namespace

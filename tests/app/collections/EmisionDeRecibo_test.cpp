@@ -245,12 +245,19 @@ TEST_F(EmisionDeRecibos, RespuestaPerdidaReservaFolioEImporte) {
   // The pending amount is reserved: 160.00 is what may still be paid, never more.
   EXPECT_EQ(ConsultasRecibo::SaldoNeto(f, true), Moneda::DesdeEntero(160));
   ecodex_->Reiniciar();
-  // The next press for this invoice finishes the pending receipt by sending the same sealed
-  // document again, and issues nothing else, whatever amount the form holds.
-  qint32 terminado = 0;
-  ASSERT_EQ(EmitirRecibo(Pago(f, "200"), &terminado), ResultadoRecibo::Timbrado)
-      << dialogos->Textos().join(u'\n').toStdString();
-  EXPECT_EQ(terminado, id);
+  // A press for another payment of this invoice finds no stamp of it at the provider: it issues
+  // nothing while that receipt is pending, and says so.
+  dialogos->Limpiar();
+  qint32 otroPago = 0;
+  EXPECT_EQ(EmitirRecibo(Pago(f, "200"), &otroPago), ResultadoRecibo::NoTimbrado);
+  EXPECT_EQ(otroPago, 0);
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("No se generó el recibo de pago por $200.00 porque el recibo de pago P%1 de esta "
+                                       "factura sigue sin confirmar con el PAC; use Timbrar para verificarlo.")
+                            .arg(F + 1, 8, 10, QChar(u'0'))});
+  EXPECT_EQ(Recibos_(), QStringLiteral("1"));
+  // Its Timbrar sends the same sealed document again and finishes it.
+  ASSERT_EQ(TimbrarReciboPendiente(id), ResultadoRecibo::Timbrado) << dialogos->Textos().join(u'\n').toStdString();
   EXPECT_EQ(Recibo(id, "UUID").isEmpty(), false);
   EXPECT_EQ(Recibos_(), QStringLiteral("1"));
   EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("10000000|1600000"));

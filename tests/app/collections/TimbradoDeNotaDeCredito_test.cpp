@@ -297,22 +297,24 @@ TEST_F(NotasConPAC, TimbradaSinRespuestaSeRecuperaSinSegundoTimbre) {
   EXPECT_EQ(Pendientes(), QStringLiteral("1"));
   EXPECT_TRUE(QFile::exists(XmlNota(43)));
   EXPECT_EQ(Venta(factura_, QStringLiteral("Total_NC")), QStringLiteral("1000000"));
-  // Its amount counts against the balance; a new call for the invoice only tries to finish it
-  // (still no answer) and issues nothing.
+  // Its amount counts against the balance; a new call for the invoice (still no answer) issues
+  // nothing while it is pending, and says so.
   EXPECT_EQ(NotasDeCredito::SaldoParaNotas(factura_), Moneda::DesdeEntero(860));
+  dialogos->Limpiar();
   const EmisionNotaDeCredito otraVez = Emitir("860.01");
-  EXPECT_EQ(otraVez.resultado, ResultadoTimbrado::Pendiente);
-  EXPECT_EQ(otraVez.idNota, p.idNota);
+  EXPECT_EQ(otraVez.resultado, ResultadoTimbrado::NoTimbrada);
+  EXPECT_EQ(otraVez.idNota, 0);
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("No se generó la nota de crédito por $860.01 porque la nota de crédito NC00000043 "
+                                       "de esta factura sigue sin confirmar con el PAC; use Timbrar para verificarla.")});
   EXPECT_EQ(CuantasNotas(), QStringLiteral("2"));
 
   // The next start: the provider has no copy and the backup's answer is unknown, so it stays
-  // pending; the next call for the invoice sends it again and finishes it, nothing more.
+  // pending; its Timbrar sends it again and finishes it, nothing more.
   ecodex_->Reiniciar();
   EXPECT_EQ(RecuperarTimbradosPendientes(false), 1);
   EXPECT_EQ(Pendientes(), QStringLiteral("1"));
-  const EmisionNotaDeCredito terminada = Emitir("10");
-  ASSERT_EQ(terminada.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
-  EXPECT_EQ(terminada.idNota, p.idNota);
+  ASSERT_EQ(ReintentarNotaDeCredito(p.idNota), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
   EXPECT_EQ(CuantasNotas(), QStringLiteral("2"));
   const EmisionNotaDeCredito otra = Emitir("10");
   ASSERT_EQ(otra.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
@@ -778,14 +780,12 @@ TEST_P(MuerteDeNota, ElSiguienteInicioLaResuelve) {
     EXPECT_EQ(Contador(), QStringLiteral("42"));
   } else if (paso == PasoTimbrado::Enviado) {
     // Sealed and about to be sent: the provider has nothing, the backup's answer is unknown, so
-    // the note stays pending with its folio; the invoice's next call finishes it, issuing nothing
-    // else, and only the call after that issues a new note.
+    // the note stays pending with its folio; its Timbrar finishes it, issuing nothing else, and
+    // only the next call issues a new note.
     EXPECT_EQ(pendientes, 1);
     EXPECT_EQ(Nota(id, QStringLiteral("Status")), QStringLiteral("PENDIENTE"));
     EXPECT_EQ(Nota(id, QStringLiteral("Folio")), QStringLiteral("42"));
-    const EmisionNotaDeCredito terminada = Emitir("50");
-    ASSERT_EQ(terminada.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
-    EXPECT_EQ(terminada.idNota, id);
+    ASSERT_EQ(ReintentarNotaDeCredito(id), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
     EXPECT_EQ(CuantasNotas(), QStringLiteral("1"));
     const EmisionNotaDeCredito r = Emitir("50");
     ASSERT_EQ(r.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();

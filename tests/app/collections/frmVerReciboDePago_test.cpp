@@ -12,12 +12,14 @@
 #include "collections/ImpresionRecibo.h"
 #include "collections/gui/frmCancelarReciboPago.h"
 #include "core/Ajustes.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/gui/Grilla.h"
 #include "support/ServidorSmtpPrueba.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -384,8 +386,14 @@ TEST_F(frmVerReciboDePagoTest, SustitutoPendienteSeEmiteDesdeElVisor) {
 }
 
 // A substitute whose answer was lost: the window says it is pending, shows and keeps its amount and
-// form, and its next press finishes that one. A window opened later says the same.
-TEST_F(frmVerReciboDePagoTest, ElSustitutoPendienteSeDiceYLaSiguientePresionLoTermina) {
+// form, and its next press finishes that one; when it was settled elsewhere meanwhile (another
+// program's start), the press shows that one. A window opened later says the same.
+enum class Saldado { PorEstaVentana, EnEstePrograma, EnOtroPrograma };
+class SustitutoPendiente : public frmVerReciboDePagoTest, public ::testing::WithParamInterface<Saldado> {};
+
+TEST_P(SustitutoPendiente, SeDiceYLaSiguientePresionLoTermina) {
+  const Saldado saldado = GetParam();
+  const bool saldadoEnOtroLado = saldado != Saldado::PorEstaVentana;
   const qint32 f = Factura(812, 11600000);
   const qint32 id = Emitir(f, "300");
   ASSERT_TRUE(CancelarReciboEnPAC(id));
@@ -444,19 +452,41 @@ TEST_F(frmVerReciboDePagoTest, ElSustitutoPendienteSeDiceYLaSiguientePresionLoTe
   // Pressed again: the same substitute gets the stamp the provider already gave; nothing else is sent.
   ecodex_->Reiniciar();
   dialogos->Limpiar();
-  Control<QPushButton>(w, QStringLiteral("cmdCancelarComprobante"))->click();
+  if (saldado == Saldado::EnEstePrograma) {
+    // The window sees the change at once and shows the stamped substitute.
+    EXPECT_EQ(RecuperarTimbradosPendientes(false), 0);
+    QApplication::processEvents();
+  } else {
+    if (saldado == Saldado::EnOtroPrograma) {
+      // Another program's changes never reach this one's windows: only the press finds it out.
+      const QSignalBlocker sordo(&CambiosDeDocumentos::Instancia());
+      EXPECT_EQ(RecuperarTimbradosPendientes(false), 0);
+      QApplication::processEvents();
+      EXPECT_TRUE(w.isVisible());
+    }
+    Control<QPushButton>(w, QStringLiteral("cmdCancelarComprobante"))->click();
+  }
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(w.result(), QDialog::Accepted);
   EXPECT_EQ(ecodex_->Timbres() - antes, 1);
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
-  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Quedó registrado el timbrado del recibo de pago de sustitución "
-                                                           "P%1, hecho en un intento anterior.")
-                                                .arg(F + 1, 8, 10, QChar(u'0'))});
+  EXPECT_EQ(dialogos->Textos(),
+            saldadoEnOtroLado ? QStringList{}
+                              : QStringList{QStringLiteral("Recibo de pago de sustitución, timbrado con éxito.")})
+      << dialogos->Textos().join(u'\n').toStdString();
   EXPECT_TRUE(TieneSustituto(id));
   EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("3500000|8100000"));
   EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Recibos WHERE Id_Factura = %1").arg(f)),
             QStringLiteral("2"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Casos, SustitutoPendiente,
+                         ::testing::Values(Saldado::PorEstaVentana, Saldado::EnEstePrograma, Saldado::EnOtroPrograma),
+                         [](const ::testing::TestParamInfo<Saldado>& i) {
+                           return std::string(i.param == Saldado::PorEstaVentana   ? "PorEstaVentana"
+                                              : i.param == Saldado::EnEstePrograma ? "EnEstePrograma"
+                                                                                    : "EnOtroPrograma");
+                         });
 
 // The receipt cancelled elsewhere while its viewer is open: the viewer says so at once, offers the
 // substitute, and keeps the concept typed, the mail and the tab the user was on.

@@ -141,10 +141,9 @@ protected:
     return GestorBD->LeerBlob(QStringLiteral("Ventas"), QString::fromLatin1(columna), id).value_or(QByteArray());
   }
 
-  // Stamps the sale answering Yes to the confirmation, after `avisos` notices about attempts
-  // still pending.
-  ResultadoTimbrado Timbrar(qint32 id, int avisos = 0) {
-    for (int i = 0; i < avisos; ++i) dialogos->Responder(Mensajes::Respuesta::Aceptar);
+  // Stamps the sale answering Yes to the confirmation, the first box of a press (attempts left
+  // pending elsewhere say nothing on the way).
+  ResultadoTimbrado Timbrar(qint32 id) {
     dialogos->Responder(Mensajes::Respuesta::Si);
     return TimbrarVenta(id);
   }
@@ -339,7 +338,7 @@ TEST_F(TimbradoDeVenta, RechazosClarosDevuelvenLaNotaYElFolio) {
   // The retry sends the same sealed document under the reserved folio and succeeds; the counter
   // moves once.
   ecodex_->Reiniciar();
-  ASSERT_EQ(Timbrar(venta_, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
   EsFactura(venta_, F + 1);
   EXPECT_EQ(Contador(), N(F + 1));
   EXPECT_EQ(Pendientes(), QStringLiteral("0"));
@@ -370,15 +369,30 @@ TEST_F(TimbradoDeVenta, RespuestaPerdidaReservaElFolioHastaResolverla) {
   // Another sale never gets that folio.
   ecodex_->Reiniciar();
   const qint32 otra = NuevaVenta(8);
-  ASSERT_EQ(Timbrar(otra, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(Timbrar(otra), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
   EsFactura(otra, F + 2);
 
   // The retry sends the same sealed document under the reserved folio.
   const QByteArray sellado = Leer(Xml(F + 1));
-  ASSERT_EQ(Timbrar(venta_, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
   EsFactura(venta_, F + 1);
   EXPECT_EQ(LeerTimbre(Leer(Xml(F + 1))).selloComprobante, LeerTimbre(sellado).selloComprobante);
   EXPECT_EQ(Contador(), N(F + 2));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+}
+
+// An invoice left pending by a fault the provider did not code: once the provider answers, one
+// press stamps it, its only boxes the confirmation and the success.
+TEST_F(TimbradoDeVenta, UnaPulsacionBastaCuandoElPACResponde) {
+  ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "Error interno del servicio"})");
+  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Reiniciar();
+  dialogos->Limpiar();
+  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(dialogos->Textos().size(), 2u) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_TRUE(dialogos->Textos()[0].startsWith(QStringLiteral("¿Confirma timbrar")));
+  EXPECT_EQ(dialogos->Textos()[1], QStringLiteral("El comprobante se ha timbrado correctamente"));
+  EsFactura(venta_, F + 1);
   EXPECT_EQ(Pendientes(), QStringLiteral("0"));
 }
 
@@ -505,7 +519,7 @@ TEST_P(MuerteDurante, ElSiguienteInicioRecupera) {
     EXPECT_EQ(Campo(venta_, QStringLiteral("Folio")), N(F + 1));
     EXPECT_EQ(Contador(), N(F));
     EXPECT_EQ(SiguienteFolioFactura(QStringLiteral("A"), NuevaVenta(8)), F + 2);
-    ASSERT_EQ(Timbrar(venta_, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+    ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
     EsFactura(venta_, F + 1);
   } else {
     // Nothing reached the provider: the sale is its sales note again and the folio free.
@@ -604,7 +618,7 @@ TEST_P(ConductaDelPAC, LosTimbresEmitidosSonLosGuardados) {
     // The next start settles what a download finds; the user's retry sends the same document again.
     RecuperarTimbradosPendientes(false);
     if (Pendientes() == QStringLiteral("1")) {
-      ASSERT_EQ(Timbrar(venta_, 1), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+      ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
     }
   }
   // The library could not write what the provider answered: the stamp came by the download.

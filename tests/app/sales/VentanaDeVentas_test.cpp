@@ -540,14 +540,15 @@ TEST_F(VentanaDeVentas, APendingStampingShowsSoAndTheStampButtonSettlesIt) {
   EXPECT_EQ(lista.Campo(0, 4).Texto(), QStringLiteral("TIMBRADO PENDIENTE"));
   Captura("ventas_pendiente.png");
 
-  // The provider answers again: the stamp button settles it as the invoice it reserved.
+  // The provider answers again: one press of the stamp button settles it as the invoice it
+  // reserved, its only boxes the confirmation and the success.
   pac_->Reiniciar();
   dialogos->Limpiar();
-  dialogos->Responder(Rsp::Aceptar);
   dialogos->Responder(Rsp::Si);
   Pulsar(*v, 15);
-  EXPECT_EQ(dialogos->Textos().last(), QStringLiteral("El comprobante se ha timbrado correctamente"))
-      << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(dialogos->Textos().size(), 2) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_TRUE(dialogos->Textos().first().startsWith(QStringLiteral("¿Confirma timbrar")));
+  EXPECT_EQ(dialogos->Textos().last(), QStringLiteral("El comprobante se ha timbrado correctamente"));
   EXPECT_EQ(Txt("cmbComprobante") + u' ' + Txt("txtSerie") + u' ' + Txt("txtFolio"),
             QStringLiteral("FACTURA A ") + Folio8());
   EXPECT_FALSE(marca->isVisibleTo(v));

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 // The control of `ventana` with that object name (the test fails when it is missing).
@@ -62,4 +63,27 @@ inline void AlMostrarModal(std::function<void(QDialog&)> accion, int intentos = 
     accion(*d);
     if (d->isVisible()) d->reject();
   });
+}
+
+// Runs `accion` on the modal window shown while `pulsar` runs, when one is shown; nothing waits
+// for a window that never comes, nor acts on a later one.
+inline void ConModal(const std::function<void()>& pulsar, const std::function<void(QDialog&)>& accion) {
+  auto mirar = std::make_shared<std::function<void()>>();
+  const std::weak_ptr<std::function<void()>> w = mirar;
+  *mirar = [w, accion] {
+    if (!w.lock()) return;
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (d && d->isVisible()) {
+      accion(*d);
+      if (d->isVisible()) d->reject();
+      return;
+    }
+    QTimer::singleShot(5, [w] {
+      if (auto m = w.lock()) (*m)();
+    });
+  };
+  QTimer::singleShot(0, [w] {
+    if (auto m = w.lock()) (*m)();
+  });
+  pulsar();
 }

@@ -34,29 +34,6 @@ using quenta::prueba::FakePac;
 
 namespace {
 
-// Runs `accion` on the modal window shown while `pulsar` runs, when one is shown; nothing waits
-// for a window that never comes, nor acts on a later one.
-void ConModal(const std::function<void()>& pulsar, const std::function<void(QDialog&)>& accion) {
-  auto mirar = std::make_shared<std::function<void()>>();
-  const std::weak_ptr<std::function<void()>> w = mirar;
-  *mirar = [w, accion] {
-    if (!w.lock()) return;
-    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (d && d->isVisible()) {
-      accion(*d);
-      if (d->isVisible()) d->reject();
-      return;
-    }
-    QTimer::singleShot(5, [w] {
-      if (auto m = w.lock()) (*m)();
-    });
-  };
-  QTimer::singleShot(0, [w] {
-    if (auto m = w.lock()) (*m)();
-  });
-  pulsar();
-}
-
 enum class MuerteNota { Ninguna, Esperando, TrasLaRespuesta };
 struct FallaDeNota {
   const char* nombre;
@@ -238,6 +215,12 @@ TEST_P(ReintentoDeNota, LosTimbresEmitidosSonLasNotasGuardadas) {
                   .arg(Folio8(F + 1)));
     EXPECT_FALSE(Btn("btNotaCredito")->isEnabled());
     EXPECT_TRUE(Btn("cmdTimbrarPendiente")->isVisible());
+    // The note's boxes show the pending note, its figures fixed.
+    auto* total = Control<QLineEdit>(*v, QStringLiteral("txtNC_Total"));
+    auto* tasa = Control<QLineEdit>(*v, QStringLiteral("txtNC_Alicuota"));
+    EXPECT_EQ(tasa->text() + u'|' + total->text() + u'|' + Control<QLineEdit>(*v, QStringLiteral("txtNC_SubTotal"))->text(),
+              QStringLiteral("16.00|58.00|$50.00"));
+    EXPECT_TRUE(total->isReadOnly() && tasa->isReadOnly());
     bool enArbol = false;
     for (const auto& n : BitacoraDeComprobantes::Documentos(0))
       if (n.tipo == BitacoraDeComprobantes::Tipo::NotaDeCredito && n.id == id)
@@ -248,11 +231,9 @@ TEST_P(ReintentoDeNota, LosTimbresEmitidosSonLasNotasGuardadas) {
     QPushButton* emitir = Btn("btNotaCredito");
     ConModal([emitir] { emitir->click(); }, [](QDialog&) {});
     EXPECT_EQ(CuantasNotas(), QStringLiteral("1"));
-    QString visto;
-    for (int intento = 0; intento < 2 && visto.isEmpty() && v; ++intento) {
-      visto = Pulsar_("cmdTimbrarPendiente");
-      Esperar();
-    }
+    // One press finishes it, the provider answering again.
+    const QString visto = Pulsar_("cmdTimbrarPendiente");
+    Esperar();
     EXPECT_EQ(visto, Folio8(F + 1)) << dialogos->Textos().join(u'\n').toStdString();
   }
   if (c.disco) {

@@ -30,29 +30,6 @@ using quenta::prueba::FakePac;
 
 namespace {
 
-// Runs `accion` on the modal window shown while `pulsar` runs, when one is shown; nothing waits
-// for a window that never comes, nor acts on a later one.
-void ConModal(const std::function<void()>& pulsar, const std::function<void(QDialog&)>& accion) {
-  auto mirar = std::make_shared<std::function<void()>>();
-  const std::weak_ptr<std::function<void()>> w = mirar;
-  *mirar = [w, accion] {
-    if (!w.lock()) return;
-    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (d && d->isVisible()) {
-      accion(*d);
-      if (d->isVisible()) d->reject();
-      return;
-    }
-    QTimer::singleShot(5, [w] {
-      if (auto m = w.lock()) (*m)();
-    });
-  };
-  QTimer::singleShot(0, [w] {
-    if (auto m = w.lock()) (*m)();
-  });
-  pulsar();
-}
-
 // What goes wrong: the fake's action for the stamping request of the main provider or of the
 // backup (the main one then refuses clearly), a stop of the program, a failed local write.
 enum class Muerte { Ninguna, Esperando, TrasLaRespuesta };
@@ -238,6 +215,12 @@ TEST_P(ReintentoDeRecibo, LosTimbresEmitidosSonLosRecibosGuardados) {
                   .arg(F + 1, 8, 10, QChar(u'0')));
     EXPECT_FALSE(Btn("cmdGenerarRecibo")->isEnabled());
     EXPECT_TRUE(Btn("cmdTimbrarPendiente")->isVisible());
+    // The receipt's boxes show the pending receipt, its amount fixed: 116.00 owed before it,
+    // 66.00 after it.
+    EXPECT_EQ(Caja("txtFolioRecibo")->text() + u'|' + Caja("txtSaldoRecibo")->text() + u'|' +
+                  Caja("txtImporteRecibo")->text() + u'|' + Caja("txtSaldoInsolutoRecibo")->text(),
+              QString::number(F + 1) + QStringLiteral("|$116.00|$50.00|$66.00"));
+    EXPECT_TRUE(Caja("txtImporteRecibo")->isReadOnly());
     // The customers' documents tree says so too.
     bool enArbol = false;
     for (const auto& n : BitacoraDeComprobantes::Documentos(0))
@@ -251,11 +234,9 @@ TEST_P(ReintentoDeRecibo, LosTimbresEmitidosSonLosRecibosGuardados) {
     QPushButton* emitir = Btn("cmdGenerarRecibo");
     ConModal([emitir] { emitir->click(); }, [](QDialog&) {});
     EXPECT_EQ(Recibos_(), QStringLiteral("1"));
-    QString visto;
-    for (int intento = 0; intento < 2 && visto.isEmpty() && v; ++intento) {
-      visto = Pulsar_("cmdTimbrarPendiente");
-      Esperar();
-    }
+    // One press finishes it, the provider answering again.
+    const QString visto = Pulsar_("cmdTimbrarPendiente");
+    Esperar();
     EXPECT_EQ(visto, QString::number(F + 1)) << dialogos->Textos().join(u'\n').toStdString();
     EXPECT_TRUE(v.isNull() || !v->isVisible()) << "the window closes once the receipt is stamped";
   }

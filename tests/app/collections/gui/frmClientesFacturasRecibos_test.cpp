@@ -610,4 +610,33 @@ TEST_F(frmClientesFacturasRecibosTest, TrasExpandirNodosCadaNodoSeAbreYSeCierraA
   EXPECT_EQ(Actual(), QStringLiteral("RECIBO_3"));
 }
 
+// A pending document's marker is read whole at the window's default size: every row of the tree,
+// the deepest and longest included, fits the view without being cut.
+TEST_F(frmClientesFacturasRecibosTest, LaMarcaDePendienteSeLeeEnteraAlTamanoInicial) {
+  SqlDirecto(ruta, QStringLiteral(
+                       "INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES "
+                       "('PAGO', 3, 'P', 3, 'ENVIADO'), ('NOTA_CREDITO', 4, 'NC', 9, 'ENVIADO');"));
+  auto* entrada = Principal().findChild<QAction*>(QStringLiteral("Cuentas"));
+  ASSERT_NE(entrada, nullptr);
+  entrada->trigger();
+  QApplication::processEvents();
+  F* f = Bitacora();
+  ASSERT_NE(f, nullptr);
+  ArbolDeComprobantes* t = Arbol1(f);
+  Btn(f, "cmdExpandAll")->click();
+  QApplication::processEvents();
+  EXPECT_EQ(Nodo(f, QStringLiteral("RECIBO_3")).data().toString(), QStringLiteral(" RECIBO DE PAGO 3 (TIMBRADO PENDIENTE)"));
+  EXPECT_EQ(Nodo(f, QStringLiteral("N_CRED_4")).data().toString(), QStringLiteral(" NOTA DE CRÉDITO 9 (TIMBRADO PENDIENTE)"));
+  QStyleOptionViewItem opcion;
+  opcion.initFrom(t);
+  opcion.font = t->font();
+  opcion.decorationSize = t->iconSize();
+  opcion.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+  for (int k = 0; k < t->model()->rowCount(); ++k) {
+    const QModelIndex i = t->model()->index(k, 0);
+    EXPECT_LE(t->itemDelegate()->sizeHint(opcion, i).width(), t->viewport()->width()) << i.data().toString().toStdString();
+  }
+  Capturar(QStringLiteral("frmClientesFacturasRecibos_pendiente"));
+}
+
 } // namespace
