@@ -20,13 +20,19 @@ Consulta Clientes() {
 }
 
 Consulta Facturas(qint32 idCliente) {
-  return {QStringLiteral("SELECT Id, strftime('%d/%m/%Y', Fecha) AS Fecha, Comprobante || ' ' || COALESCE(Serie, '') || "
-                         "' ' || printf('%08d', Folio) AS Compr, printf('%.2f', Total / 10000.0) AS Total, "
-                         "printf('%.2f', COALESCE(Pagado, 0) / 10000.0) AS Pagado, "
-                         "printf('%.2f', COALESCE(Saldo, 0) / 10000.0) AS Saldo FROM Ventas WHERE Id IN (SELECT Id FROM "
-                         "Ventas WHERE Id_Cliente = ? AND ") +
-              kFacturaConSaldo + QStringLiteral(") ORDER BY Id"),
-          {static_cast<qint64>(idCliente)}};
+  // The customer's candidates come from the stamped-sales index alone (named, so that statistics
+  // never trade it for one that reads each sale), in Id order; only the rows of a page are read
+  // whole, and the count reads the index alone.
+  const QString candidatas = QStringLiteral("FROM Ventas INDEXED BY Ventas_Timbradas WHERE Id_Cliente = ? AND ") + kFacturaConSaldo;
+  Consulta c{QStringLiteral("SELECT Id, strftime('%d/%m/%Y', Fecha) AS Fecha, Comprobante || ' ' || COALESCE(Serie, '') || "
+                            "' ' || printf('%08d', Folio) AS Compr, printf('%.2f', Total / 10000.0) AS Total, "
+                            "printf('%.2f', COALESCE(Pagado, 0) / 10000.0) AS Pagado, "
+                            "printf('%.2f', COALESCE(Saldo, 0) / 10000.0) AS Saldo FROM Ventas WHERE Id IN (SELECT Id ") +
+                 candidatas + QStringLiteral(") ORDER BY Id"),
+             {static_cast<qint64>(idCliente)}};
+  c.conteo = QStringLiteral("SELECT count(*) ") + candidatas;
+  c.parametrosConteo = {static_cast<qint64>(idCliente)};
+  return c;
 }
 
 Consulta TiposDeRelacion() { return {QStringLiteral("SELECT Id, Codigo, Descripcion FROM Tipos_Relacion ORDER BY Id")}; }
