@@ -14,6 +14,9 @@
 //   mensuales, cxc, cuenta, cobros, notas, cobrosf, notasf, inicio, arbol, arbol1, expandir, pdf, xlsx;
 //   --base keeps the generated database
 //   at FILE and uses it again when it is there)
+//   quenta_pantallas_bench --actualizar=FILE: upgrades FILE, a database of an older version, as the
+//   program does when it opens it (its window shown), and says how long until that window was
+//   painted, how long in all and the peak memory.
 #include "support/MensajesGuion.h"
 #include "DatosDeEmisor.h"
 
@@ -26,12 +29,14 @@
 #include "collections/gui/frmCtrlCxC.h"
 #include "collections/gui/frmPlanillaDeCobros.h"
 
+#include "core/ArchivosINI.h"
 #include "core/Config.h"
 #include "core/ConsultaPaginada.h"
 #include "core/General.h"
 #include "core/ManejadorBD.h"
 #include "core/Principal.h"
 #include "core/gui/FrmBusqueda.h"
+#include "core/gui/frmActualizacionDeBase.h"
 #include "platform/Carpetas.h"
 #include "reports/DatosDeReportes.h"
 #include "reports/gui/frmRptArticulosVendidos.h"
@@ -416,7 +421,7 @@ int Hijo(const QString& medida, const QString& base, const QSize& tamano) {
     // page of them by Id.
     const QString condicion = QStringLiteral(
         "FROM Ventas v WHERE v.Id_Cliente = 1 AND v.Comprobante = 'FACTURA' AND v.Status = 'ACTIVO' AND "
-        "TRIM(COALESCE(v.UUID, '')) <> '' AND COALESCE(v.Saldo, 0) - COALESCE((SELECT SUM(n.Total) FROM "
+        "COALESCE(v.UUID, '') <> '' AND TRIM(v.UUID) <> '' AND COALESCE(v.Saldo, 0) - COALESCE((SELECT SUM(n.Total) FROM "
         "Notas_de_Creditos n WHERE n.Id_Venta = v.Id AND n.Status IN ('ACTIVO', 'PENDIENTE')), 0) > 0");
     filas = static_cast<int>(Todo(QStringLiteral("SELECT count(*) ") + condicion).Campo(0, 0).Entero());
     pagina = Pagina(QStringLiteral("SELECT v.Id, v.Fecha, v.Comprobante, v.Serie, v.Folio, v.Total, v.Pagado, v.Saldo ") +
@@ -489,10 +494,50 @@ double Mediana(std::vector<double> v) {
 
 } // namespace
 
+// Counts the time until the first paint of the upgrade window.
+class PrimeraPintura : public QObject {
+public:
+  explicit PrimeraPintura(const QElapsedTimer& t) : t_(t) {}
+  double ms = -1;
+
+protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (ms < 0 && e->type() == QEvent::Paint && o->isWidgetType()) {
+      const auto* w = static_cast<QWidget*>(o);
+      if (w->window()->objectName() == u"frmActualizacionDeBase") ms = Ms(t_);
+    }
+    return false;
+  }
+
+private:
+  const QElapsedTimer& t_;
+};
+
+// The upgrade of an older database as the program opens it (the list's check of the file), in this
+// process: the time until its window is first painted, the whole time and the peak memory.
+int Actualizar(const QString& base) {
+  QTemporaryDir casa;
+  qputenv("QUENTA_HOME", QFile::encodeName(casa.path()));
+  Carpetas::EstablecerPrograma(QStringLiteral(QUENTA_BIN_DIR));
+  MensajesGuion dialogos;
+  EstablecerActualizacionVisible(frmActualizacionDeBase::Actualizar);
+  QElapsedTimer t;
+  t.start();
+  PrimeraPintura pintura(t);
+  qApp->installEventFilter(&pintura);
+  const bool valida = EsBaseValida(base);
+  const double total = Ms(t);
+  std::printf("upgrade of %s: %s\nfirst window painted %.0f ms, total %.1f s, peak %.1f MB\n%s\n", qPrintable(base),
+              valida ? "valid" : "refused", pintura.ms, total / 1000.0, PicoMb(), qPrintable(dialogos.Textos().join(u'\n')));
+  return valida ? 0 : 1;
+}
+
 int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const QStringList args = QApplication::arguments();
+  for (const QString& a : args)
+    if (a.startsWith(QLatin1String("--actualizar="))) return Actualizar(a.mid(13));
   for (const QString& a : args)
     if (a.startsWith(QLatin1String("--hijo="))) {
       const QStringList t = args.value(args.indexOf(a) + 2).split(u'x');
