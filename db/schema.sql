@@ -172,6 +172,10 @@ CREATE INDEX Ventas_PorCobrar ON Ventas (Id_Cliente, Moneda, Saldo, Total_NC, St
 -- sorting every candidate.
 CREATE INDEX Ventas_Timbradas ON Ventas (Id_Cliente, Fecha, Id, Comprobante, Saldo, Status, UUID)
   WHERE Status = 'ACTIVO' AND COALESCE(UUID, '') <> '';
+-- The stamped, active invoices, by customer and Id: the credit-note window's invoice search reads
+-- its count from here and its first page in this order, without reading every candidate.
+CREATE INDEX Ventas_PorAcreditar ON Ventas (Id_Cliente, Id, Saldo, UUID, Comprobante, Status)
+  WHERE Status = 'ACTIVO' AND COALESCE(UUID, '') <> '' AND Comprobante = 'FACTURA';
 -- The report screens list sales by date; their counts and totals are read from the index alone,
 -- not from the sales with their stored files.
 CREATE INDEX Ventas_Fecha_Importes ON Ventas (Fecha, Status, Comprobante, Cotizacion, Total, Iva, Id_Cliente);

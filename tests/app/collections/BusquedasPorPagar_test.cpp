@@ -112,22 +112,28 @@ TEST_F(BusquedasPorPagar, FacturasDeUnCliente) {
 TEST_F(BusquedasPorPagar, LeenElIndiceDeLasTimbradasYNoCadaVenta) {
   const Consulta consultas[] = {ConsultasRecibo::BusquedaDeClientes(), ConsultasRecibo::BusquedaDeFacturas(1, 2),
                                 ConsultasNotaDeCredito::Clientes(), ConsultasNotaDeCredito::Facturas(1)};
-  for (const Consulta& c : consultas) {
-    const QString plan = Plan(c);
-    EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH Ventas USING COVERING INDEX Ventas_Timbradas (Id_Cliente=?)")) ||
-                plan.contains(QStringLiteral("SEARCH Ventas USING INDEX Ventas_Timbradas (Id_Cliente=?)")))
+  // The credit notes' invoices have their own index, by Id (their customers may come from either).
+  const char* indices[] = {"Ventas_Timbradas", "Ventas_Timbradas", "Ventas_", "Ventas_PorAcreditar"};
+  for (int i = 0; i < 4; ++i) {
+    const QString plan = Plan(consultas[i]);
+    const QString indice = QString::fromLatin1(indices[i]);
+    EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH Ventas USING COVERING INDEX %1").arg(indice)) ||
+                plan.contains(QStringLiteral("SEARCH Ventas USING INDEX %1").arg(indice)))
         << plan.toStdString();
+    EXPECT_TRUE(plan.contains(QStringLiteral(" (Id_Cliente=?)"))) << plan.toStdString();
     EXPECT_FALSE(plan.contains(QStringLiteral("SCAN Ventas"))) << plan.toStdString();
     EXPECT_FALSE(plan.contains(QStringLiteral("Ventas_Cliente"))) << plan.toStdString();
   }
   // The invoice searches: a page comes in the list's order without sorting the customer's
   // candidates (each read whole), and the count reads the index alone.
-  for (const Consulta& c : {consultas[1], consultas[3]}) {
+  for (int i : {1, 3}) {
+    const Consulta& c = consultas[i];
     const QString plan = Plan(c);
     EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
     ASSERT_FALSE(c.conteo.isEmpty());
     const QString conteo = Plan(Consulta{c.conteo, c.parametrosConteo});
-    EXPECT_TRUE(conteo.startsWith(QStringLiteral("SEARCH Ventas USING COVERING INDEX Ventas_Timbradas (Id_Cliente=?)")))
+    EXPECT_TRUE(conteo.startsWith(
+        QStringLiteral("SEARCH Ventas USING COVERING INDEX %1 (Id_Cliente=?)").arg(QString::fromLatin1(indices[i]))))
         << conteo.toStdString();
   }
   // The customers come in name order from their index: the first page stops after its rows.
