@@ -309,7 +309,9 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
   if (falla.isEmpty()) {
     const QByteArray pragma = "PRAGMA user_version = " + QByteArray::number(programa);
     if (avance) avance(QStringLiteral("Revisando la base de datos actualizada"), 0, 0);
-    if (sqlite3_exec(b.db, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    // New and rebuilt indexes get their statistics at once, on a bounded sample (quick at any size).
+    if (sqlite3_exec(b.db, "PRAGMA analysis_limit = 400; ANALYZE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(b.db, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
       falla = b.Error();
     else if (Entero(b.db, "PRAGMA user_version") != programa || !EsBaseDeEmisor(b.db))
       falla = QStringLiteral("la versión no quedó registrada");

@@ -280,6 +280,9 @@ TEST_F(VersionDeBase, EveryEarlierVersionUpgradesToTheTemplatesSchema) {
     EXPECT_EQ(Filas(ruta, QStringLiteral("PRAGMA user_version")), QStringList{QString::number(VersionDelPrograma())});
     EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Id, Folio, UUID FROM Ventas ORDER BY Id")),
               (QStringList{QStringLiteral("1|5|AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"), QStringLiteral("2|7|<null>")}));
+    // The statistics are gathered for the indexes as they stand now: the sales' two rows.
+    EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE idx = 'Ventas_Cliente'")),
+              QStringList{QStringLiteral("2 2")});
   }
 }
 
