@@ -16,6 +16,9 @@ frmActualizacionDeBase::frmActualizacionDeBase(const QString& ruta, int desde, i
   setWindowTitle(QStringLiteral("Actualización de la base de datos"));
   setWindowFlag(Qt::WindowCloseButtonHint, false);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  // While it works nothing else of the program can be used (another window could start the same
+  // upgrade, or work on the file being changed).
+  setWindowModality(Qt::ApplicationModal);
   auto* capa = new QVBoxLayout(this);
   lblBase = new QLabel(QStringLiteral("Actualizando la base de datos %1 de la versión %2 a la %3 de este programa. "
                                       "Con muchos datos puede tardar varios minutos: no apague el equipo.")

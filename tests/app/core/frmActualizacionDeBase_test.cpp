@@ -42,11 +42,12 @@ TEST_F(ActualizacionVisibleTest, TheWindowIsShownWhileItWorksAndTheResultSaidAft
                                   "randomblob(100000) FROM n;"));
   // What the user sees, looked at as the event loop turns during the upgrade.
   QStringList titulos, bases, etapas;
-  int vistas = 0;
+  int vistas = 0, modal = 0;
   QTimer mirada;
   QObject::connect(&mirada, &QTimer::timeout, [&] {
     if (QWidget* w = Ventana()) {
       ++vistas;
+      modal += QApplication::activeModalWidget() == w || w->windowModality() == Qt::ApplicationModal;
       titulos << w->windowTitle();
       bases << w->findChild<QLabel*>(QStringLiteral("lblBase"))->text();
       etapas << w->findChild<QLabel*>(QStringLiteral("lblEtapa"))->text();
@@ -60,6 +61,7 @@ TEST_F(ActualizacionVisibleTest, TheWindowIsShownWhileItWorksAndTheResultSaidAft
   titulos.removeDuplicates();
   bases.removeDuplicates();
   EXPECT_EQ(titulos, QStringList{QStringLiteral("Actualización de la base de datos")});
+  EXPECT_EQ(modal, vistas) << "nothing else of the program can be used meanwhile";
   EXPECT_EQ(bases, QStringList{QStringLiteral("Actualizando la base de datos %1 de la versión 1 a la %2 de este programa. "
                                               "Con muchos datos puede tardar varios minutos: no apague el equipo.")
                                    .arg(ruta)
