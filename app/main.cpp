@@ -1,5 +1,6 @@
-#include "Arranque.h"
+#include "admin/gui/Arranque.h"
 #include "core/Mensajes.h"
+#include "core/Principal.h"
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/MensajesQt.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
     MsgInformacion(QStringLiteral("Ya existe una instancia del sistema en ejecución"), TituloSistema);
     return 0;
   }
-  if (!ArrancarQuenta()) return 0;
+  RegistrarArranque();
+  if (!Arrancar()) return 0;
   return app.exec();
 }

@@ -106,6 +106,21 @@ std::vector<Nodo> Documentos(qint32 idCliente) {
   return nodos;
 }
 
+qint32 ClienteDelDocumento(const QString& tabla, qint64 id) {
+  QString sentencia;
+  if (tabla == QLatin1String("Ventas")) sentencia = QStringLiteral("SELECT Id_Cliente FROM Ventas WHERE Id = ?");
+  else if (tabla == QLatin1String("Recibos"))
+    sentencia = QStringLiteral("SELECT Ventas.Id_Cliente FROM Recibos INNER JOIN Ventas ON Ventas.Id = Recibos.Id_Factura "
+                               "WHERE Recibos.Id = ?");
+  else if (tabla == QLatin1String("Notas_de_Creditos"))
+    sentencia = QStringLiteral("SELECT Ventas.Id_Cliente FROM Notas_de_Creditos INNER JOIN Ventas "
+                               "ON Ventas.Id = Notas_de_Creditos.Id_Venta WHERE Notas_de_Creditos.Id = ?");
+  else return 0;
+  Conexion c(*GestorBD);
+  const Recordset r = GestorBD->RetornarDatos(sentencia, {id});
+  return r.Filas() > 0 ? static_cast<qint32>(r.Campo(0, 0).Entero()) : 0;
+}
+
 QString Clave(const Nodo& n) {
   static const QString prefijos[] = {QStringLiteral("CLIENTE"), QStringLiteral("FACTURA"), QStringLiteral("RECIBO_"),
                                      QStringLiteral("N_CRED_")};

@@ -36,6 +36,10 @@ std::vector<Nodo> Documentos(qint32 idCliente);
 // every document of years of sales never sits in memory at once.
 void RecorrerDocumentos(qint32 idCliente, const std::function<void(const Nodo&)>& cada);
 
+// The customer of a document of the table ("Ventas", "Recibos", "Notas_de_Creditos") by its Id:
+// a sale's own, a receipt's or a credit note's sale's; 0 when the row is not there (deleted).
+qint32 ClienteDelDocumento(const QString& tabla, qint64 id);
+
 // "CLIENTE", "FACTURA", "RECIBO_" or "N_CRED_" followed by the Id.
 QString Clave(const Nodo& n);
 // The text the tree shows: the customer's name, "FACTURA 102", " RECIBO DE PAGO 7",

@@ -245,6 +245,12 @@ int Recuperar(bool avisar) {
       Borrar(id);
       continue;
     }
+    // Another running program (a clerk here, or on another computer sharing the database) is
+    // stamping it: it is that program's to finish.
+    if (ReciboPendienteDe(id).enCurso) {
+      ++pendientes;
+      continue;
+    }
     const ResultadoTimbrado res = TimbrarDocumento(Clase(EsSustituto(r)), id, [avisar] { return true; });
     (void)avisar;
     if (res != ResultadoTimbrado::Timbrada) {
@@ -268,7 +274,7 @@ bool TomarSinEsperar(int fd) {
 }
 } // namespace
 
-EnCurso::EnCurso() {
+EnCurso::EnCurso(Espera espera) {
   g_enCurso = true;
   if (RutaBD.isEmpty()) {
     tomado_ = true;
@@ -281,6 +287,11 @@ EnCurso::EnCurso() {
   }
   if (TomarSinEsperar(fd_)) {
     tomado_ = true;
+    return;
+  }
+  if (espera == Espera::SinEspera) {
+    ::close(fd_);
+    fd_ = -1;
     return;
   }
   // Another clerk is issuing: wait a bounded time with the busy pointer, the windows repainting.
@@ -389,7 +400,8 @@ bool EmisionDeReciboEnCurso() { return g_enCurso || TimbradoEnCurso(); }
 
 int RecuperarRecibosPendientes(bool avisar) {
   if (EmisionDeReciboEnCurso() || SinTimbre().empty()) return static_cast<int>(SinTimbre().size());
-  recibos_detalle::EnCurso enCurso;
+  // At start nobody waits for another clerk's issue: its rows are that clerk's business.
+  recibos_detalle::EnCurso enCurso(recibos_detalle::EnCurso::Espera::SinEspera);
   if (!enCurso.Tomado()) return static_cast<int>(SinTimbre().size());
   return Recuperar(avisar);
 }

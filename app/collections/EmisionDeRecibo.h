@@ -66,7 +66,8 @@ bool EmisionDeReciboEnCurso();
 
 // Settles the receipts left unfinished: a row a crash left before its stamping began is deleted;
 // one whose sealed document was sent and is still unsettled is sent again through the journal
-// (which never stamps a document twice). Returns how many stay pending.
+// (which never stamps a document twice). Returns how many stay pending. It never waits: while
+// another program issues a receipt, its rows are left to that program (or to a later start).
 int RecuperarRecibosPendientes(bool avisar = true);
 
 // The receipt folio the next receipt takes under `serie`.
@@ -85,11 +86,12 @@ ResultadoRecibo Desenlace(qint32 idRecibo);
 // its lock file (beside the database), so a row is never taken for a crash's leftover while
 // another program is about to stamp it. The kernel frees the lock when a process dies.
 // While another program holds it, the busy pointer shows and the windows repaint for at most
-// kEsperaMaxima milliseconds; then Tomado() is false. Plain boxes raised while it is held are
-// shown once it is released.
+// kEsperaMaxima milliseconds (no wait at all with SinEspera); then Tomado() is false. Plain boxes
+// raised while it is held are shown once it is released.
 struct EnCurso {
   static constexpr int kEsperaMaxima = 10000;
-  EnCurso();
+  enum class Espera { Acotada, SinEspera };
+  explicit EnCurso(Espera espera = Espera::Acotada);
   ~EnCurso();
   EnCurso(const EnCurso&) = delete;
   EnCurso& operator=(const EnCurso&) = delete;

@@ -131,24 +131,33 @@ struct ManejadorBD::Sentencia {
 
 ManejadorBD::ManejadorBD(const QString& rutaBD) : ruta_(rutaBD) {}
 
-ManejadorBD::~ManejadorBD() { CerrarReal(); }
+ManejadorBD::~ManejadorBD() {
+  CambiosDeDocumentos::Instancia().Transaccion(this, false);
+  CerrarReal();
+}
 
 void ManejadorBD::CerrarReal() {
   for (auto& [texto, p] : preparadas_) sqlite3_finalize(p.st);
   preparadas_.clear();
+  // Statistics gathered as the connection closes are this program's own write too.
+  bool analizo = false;
   if (db_ && sqlite3_get_autocommit(db_)) {
     // An issuer database lives for years: as SQLite recommends, before a connection closes the
     // statistics of the tables its queries used are gathered when missing or outgrown, on a
     // bounded sample so that it stays quick at any size. Nobody is waited for (a busy file keeps
     // its statistics for next time) and no window hears of it.
     sqlite3_update_hook(db_, nullptr, nullptr);
-    sqlite3_commit_hook(db_, nullptr, nullptr);
     sqlite3_rollback_hook(db_, nullptr, nullptr);
     sqlite3_busy_handler(db_, nullptr, nullptr);
+    sqlite3_commit_hook(
+        db_, [](void* marca) { return *static_cast<bool*>(marca) = true, 0; }, &analizo);
     sqlite3_exec(db_, "PRAGMA analysis_limit = 400; PRAGMA optimize", nullptr, nullptr, nullptr);
   }
+  const bool escribio = db_ && (sqlite3_total_changes(db_) > 0 || analizo);
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+  // What this program wrote is no change made by another one.
+  if (escribio) CambiosDeDocumentos::Instancia().AnotarPropio();
 }
 
 QString TextoDeFalloBD(int codigo, const QString& ruta) {
@@ -457,6 +466,7 @@ bool ManejadorBD::IniciarTransaccion() {
     return false;
   }
   enTransaccion_ = true;
+  CambiosDeDocumentos::Instancia().Transaccion(this, true);
   falloEnTransaccion_ = false;
   avisadoEnTransaccion_ = false;
   return true;
@@ -480,6 +490,7 @@ bool ManejadorBD::FinalizarTransaccion(bool confirmar) {
   }
   if (!confirmada && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   enTransaccion_ = false;
+  CambiosDeDocumentos::Instancia().Transaccion(this, false);
   falloEnTransaccion_ = false;
   AvisarCambios();
   return confirmada;

@@ -1,6 +1,7 @@
 #include "core/Principal.h"
 
 #include "core/ArchivosINI.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
 #include "core/General.h"
 #include "core/ManejadorBD.h"
@@ -91,6 +92,7 @@ bool PrepararInicio(const std::function<void()>& mostrarSeleccion) {
   TituloSistema = TituloDelSistema();
   Inicializar();
   for (const auto& tarea : TareasAlAbrir()) tarea();
+  CambiosDeDocumentos::Instancia().VigilarArchivo(RutaBD);
   return true;
 }
 

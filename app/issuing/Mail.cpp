@@ -9,6 +9,7 @@
 #include "records/Folios.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -159,8 +160,20 @@ int EnviarCorreo(const QString& destinatarios, const QString& asunto, const QStr
     return kCorreoSinEmisor;
   }
 
-  PunteroOcupado ocupado;
   const Smtp::Cuenta cuenta = CuentaDeCorreo();
+  // Without a server or a sending account there is nobody to hand the mail to: say what is
+  // missing and where it is set, not that some server could not be reached.
+  if (cuenta.servidor.isEmpty() || cuenta.usuario.isEmpty()) {
+    MsgInformacion(QStringLiteral("No hay una cuenta de correo configurada para enviar mails.\n"
+                                  "Escriba el servidor (Servidor), el puerto (Puerto), la cuenta (Cuenta) y su "
+                                  "clave (Clave) en la sección [Correo] del archivo ") +
+                       QDir::toNativeSeparators(Ajustes::Archivo()) +
+                       QStringLiteral(" y vuelva a intentarlo."),
+                   TituloSistema);
+    return kCorreoSinCuenta;
+  }
+
+  PunteroOcupado ocupado;
   correo.fecha = Ahora();
   const int codigo = Smtp::Enviar(cuenta, correo);
   ocupado.Restaurar();

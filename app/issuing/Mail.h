@@ -14,11 +14,14 @@ QString QuitarAcentos(const QString& texto);
 
 // What EnviarCorreo gives when the issuer has no e-mail address: nothing was sent.
 inline constexpr int kCorreoSinEmisor = -1;
+// What EnviarCorreo gives when Quenta.ini names no server or no sending account: nothing was sent.
+inline constexpr int kCorreoSinCuenta = -2;
 
 // Sends one e-mail and tells the user the outcome itself ("Mail enviado", or the failure's
 // message). `destinatarios`: addresses separated by ";" or ","; subject and body lose their
 // accents (QuitarAcentos); `adjuntos`: file paths separated by ";" or ",", none when blank.
-// An issuer without an e-mail address gets a notice and nothing is sent (kCorreoSinEmisor).
+// An issuer without an e-mail address gets a notice and nothing is sent (kCorreoSinEmisor);
+// likewise without a sending server or account in the settings (kCorreoSinCuenta).
 // Returns the sender's result code, 0 when the server took the message. Blocks until done.
 int EnviarCorreo(const QString& destinatarios, const QString& asunto, const QString& cuerpo, const QString& adjuntos);
 

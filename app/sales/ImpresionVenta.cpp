@@ -59,7 +59,9 @@ void PonerTotales(Reportes::Reporte& r, const Ventas& venta) {
                         Importe(venta.IVA()), Importe(venta.Total())};
   if (EsDolar(venta)) {
     letras.replace(QStringLiteral("PESOS"), QStringLiteral("DOLARES")).replace(QStringLiteral("M.N."), QStringLiteral("U$D"));
-    const Moneda cotizacion = ComoSeMuestra(venta.cotizacion());
+    // The stored rate, the one the CFDI carries: rounding it to the shown decimals first would
+    // change the peso total (168.78 at 17.2345 is 2,908.84, not 168.78 x 17.23).
+    const Moneda cotizacion = venta.cotizacion();
     const Moneda pesos = ComoSeMuestra(Producto(total, cotizacion));
     notas += QStringLiteral("\r\nCotización Dólar: ") + Regional::FormatoMonedaGuardada(cotizacion, CantidadDecimales) +
              QStringLiteral("\r\n");

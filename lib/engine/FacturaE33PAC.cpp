@@ -118,34 +118,38 @@ void SellarXMLSinSello(const IniFile& ini, TCFD33& cfd) {
   if (resultado != "OK") RaiseError(kErrorCertificado, resultado);
 }
 
-void CargarTimbrado(TCFD33& cfd, const std::string& xml, xml::XmlDocument&& analizado = {}) {
+void CargarTimbrado(TCFD33& cfd, const std::string& xml, const std::string& quien, xml::XmlDocument&& analizado = {}) {
   if (!cfd.CargarDeTexto(xml, std::move(analizado)))
-    RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": el CFDI timbrado no se pudo cargar");
+    RaiseError(kErrorGeneral, quien + pac::kTimbreNoValido + ": el CFDI timbrado no se pudo cargar");
 }
 
 // Puts a Comercio Digital stamp into the document's Complemento; an Addenda stays last.
-void InsertarTimbre(TCFD33& cfd, const std::string& timbre) {
+void InsertarTimbre(TCFD33& cfd, const std::string& timbre, const std::string& quien) {
   WriteLog("Se obtuvo un Timbre, se procedera a insertarlo en el CFDI" + kCRLF + timbre);
   if (TieneDTD(timbre))
-    RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": el timbre trae una declaracion de tipo de documento");
+    RaiseError(kErrorGeneral, quien + pac::kTimbreNoValido + ": el timbre trae una declaracion de tipo de documento");
   cfd.Timbre11.LoadXML(timbre);
   cfd.InsertarTimbre();
   if (cfd.TieneAddenda()) cfd.AddendaAlFinal();
 }
 
-void ExportarResultado(const IniFile& ini, TCFD33& cfd) {
+// `quien` begins every refusal as the job's other texts do: the provider, or both after a fallback.
+void ExportarResultado(const IniFile& ini, TCFD33& cfd, const std::string& quien) {
   WriteLog("Exportando resultados: XML, Cadena del timbre y SelloSAT");
   // CadenaOriginalTFD loads the stamp into its holder, where its attributes are read.
   const std::string cadena = cfd.CadenaOriginalTFD();
   // Never a success without the stamp of this document's own seal in place.
   if (cadena.empty() || cfd.Timbre11.Root.Get_SelloCFD() != cfd.Root.Get_Sello())
-    RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": el CFDI no quedo timbrado");
+    RaiseError(kErrorGeneral, quien + pac::kTimbreNoValido + ": el CFDI no quedo timbrado");
   // The UUID names the document from here on (job file, program, file names): nothing else is
   // a stamp.
   if (!EsUUID(cfd.Timbre11.Root.Get_UUID()))
-    RaiseError(kErrorGeneral, "El timbre recibido no tiene un UUID valido; el CFDI no se guardo");
+    RaiseError(kErrorGeneral, quien + pac::kTimbreNoValido + ": el UUID del timbre no es un folio fiscal");
   const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
-  GuardarEnDestino(ini, destino, [&] { cfd.GuardarEnArchivo(destino); });
+  // No seal covers comments or processing instructions: the stored CFDI holds only what is signed,
+  // in UTF-8, whatever encoding the answer or the sealed file declared.
+  pac::QuitarLoQueNingunSelloCubre(cfd.Document.dom()->doc());
+  GuardarEnDestino(ini, destino, [&] { cfd.GuardarEnArchivoUTF8(destino); });
   Estado().LastCadenaOriginal = cadena;
   Estado().LastSelloDigital = cfd.Timbre11.Root.Get_SelloSAT();
   Estado().ErrorCode = kExito;
@@ -171,8 +175,9 @@ void RespaldoTimbradoComercioDigital(const IniFile& ini, TCFD33& cfd, const std:
   std::string c;
   if (!TimbrarComercioDigital(modo, xml, pac::LeerComprobante(xml).rfcEmisor, "", c))
     RaiseError(kErrorGeneral, "Ecodex: " + e + kCRLF + "PAC de Respaldo: " + c);
-  InsertarTimbre(cfd, c);
-  ExportarResultado(ini, cfd);
+  const std::string quien = "Ecodex: " + e + kCRLF + "PAC de Respaldo: ";
+  InsertarTimbre(cfd, c, quien);
+  ExportarResultado(ini, cfd, quien);
 }
 
 void RespaldoTimbradoEcodex(const IniFile& ini, TCFD33& cfd, const std::string& c) {
@@ -187,8 +192,9 @@ void RespaldoTimbradoEcodex(const IniFile& ini, TCFD33& cfd, const std::string& 
   std::string e;
   if (!EcodexEngine().TimbraXML(modo, xml, IntegradorEcodex(modo), transaccion, e))
     RaiseError(kErrorGeneral, "Comercio Digital: " + c + kCRLF + "Ecodex: " + e);
-  CargarTimbrado(cfd, xml);
-  ExportarResultado(ini, cfd);
+  const std::string quien = "Comercio Digital: " + c + kCRLF + "Ecodex: ";
+  CargarTimbrado(cfd, xml, quien);
+  ExportarResultado(ini, cfd, quien);
 }
 
 // After ExportarResultado: the stamp is in its holder and its original string is the job's.
@@ -225,8 +231,8 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
     std::string c;
     pac::FalloTimbrado fallo = pac::FalloTimbrado::Incierto;
     if (TimbrarComercioDigital(modo, xml, pac::LeerComprobante(xml).rfcEmisor, "", c, &fallo)) {
-      InsertarTimbre(cfd, c);
-      ExportarResultado(ini, cfd);
+      InsertarTimbre(cfd, c, "Comercio Digital: ");
+      ExportarResultado(ini, cfd, "Comercio Digital: ");
     } else {
       if (fallo == pac::FalloTimbrado::Incierto) SinRespaldo("Comercio Digital", c);
       RespaldoTimbradoEcodex(ini, cfd, c);
@@ -240,8 +246,8 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
     pac::FalloTimbrado fallo = pac::FalloTimbrado::Incierto;
     if (EcodexEngine().TimbraXML(modo, xml, pac::LeerComprobante(cfd.Document.dom()->doc()), IntegradorEcodex(modo),
                                  transaccion, e, &timbrado, &fallo)) {
-      CargarTimbrado(cfd, xml, std::move(timbrado));
-      ExportarResultado(ini, cfd);
+      CargarTimbrado(cfd, xml, "Ecodex: ", std::move(timbrado));
+      ExportarResultado(ini, cfd, "Ecodex: ");
     } else {
       if (fallo == pac::FalloTimbrado::Incierto) SinRespaldo("Ecodex", e);
       RespaldoTimbradoComercioDigital(ini, cfd, e);
@@ -332,9 +338,12 @@ void ProcesoRecuperarCFD(const std::string& rutaJob) {
   if (!EcodexEngine().ObtenerComprobante(modo, rfc, kTransaccionFija, transaccion, IntegradorEcodex(modo), uuid, t,
                                          &limite))
     RaiseError(kErrorGeneral, t);
-  // Nothing was sent to compare with: the document must at least be sealed and stamped as itself.
-  const std::string motivo = pac::MotivoDescargaInvalida(t);
+  // Nothing sent is at hand to compare with: the document must be sealed and stamped as itself,
+  // be the one asked for, and hold nothing that no seal covers; it is stored in UTF-8.
+  std::string aGuardar;
+  const std::string motivo = pac::MotivoDescargaInvalida(t, uuid, aGuardar);
   if (!motivo.empty()) RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": " + motivo);
+  t = aGuardar;
   if (std::chrono::steady_clock::now() > limite)
     RaiseError(kErrorGeneral, "Error de Conexion: se agoto el tiempo de espera al revisar la respuesta del PAC");
   WriteLog("CFDI recibido, se va a grabar a disco");

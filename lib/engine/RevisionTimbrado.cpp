@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "engine/cfdCryptoUtils.h"
 #include "engine/cfdUtils.h"
 #include "model/FormaXml.h"
+#include "model/XmlDomInternal.h"
 
 namespace selvar::pac {
 
@@ -169,6 +171,117 @@ std::string NombreLegible(const xmlAttr* a) {
   return nombre.size() > 40 ? s + "..." : s;
 }
 
+// A value as the schema reads it (whiteSpace "collapse"): blanks at either end gone, every run of
+// blanks inside one blank.
+std::string Colapsado(const std::string& s) {
+  std::string r;
+  bool blanco = false;
+  for (char c : s) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      blanco = !r.empty();
+      continue;
+    }
+    if (blanco) r += ' ';
+    blanco = false;
+    r += c;
+  }
+  return r;
+}
+
+// The characters of a UTF-8 text (libxml2 hands only valid UTF-8 over).
+std::u32string Caracteres(const std::string& s) {
+  std::u32string r;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const int largo = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t v = largo == 1 ? c : largo == 2 ? (c & 0x1F) : largo == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < largo && i + k < s.size(); ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    r += v;
+    i += largo;
+  }
+  return r;
+}
+
+bool Digito(char32_t c) { return c >= '0' && c <= '9'; }
+bool Mayuscula(char32_t c) { return c >= 'A' && c <= 'Z'; }
+
+// 8-4-4-4-12 hexadecimal digits, nothing around them: the folio also names files.
+bool EsFolioFiscal(const std::string& uuid) {
+  if (uuid.size() != 36) return false;
+  for (size_t i = 0; i < uuid.size(); ++i) {
+    const char c = uuid[i];
+    const bool guion = i == 8 || i == 13 || i == 18 || i == 23;
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (guion ? c != '-' : !hex) return false;
+  }
+  return true;
+}
+
+// AAAA-MM-DDThh:mm:ss of the years 2010 to 2099, and a day that the month has.
+bool EsFechaHora(const std::string& f) {
+  if (f.size() != 19) return false;
+  for (size_t i = 0; i < f.size(); ++i) {
+    const char esperado = i == 4 || i == 7 ? '-' : i == 10 ? 'T' : i == 13 || i == 16 ? ':' : '0';
+    if (esperado == '0' ? !Digito(static_cast<unsigned char>(f[i])) : f[i] != esperado) return false;
+  }
+  auto numero = [&](size_t p, size_t n) { return std::stoi(f.substr(p, n)); };
+  const int anio = numero(0, 4), mes = numero(5, 2), dia = numero(8, 2);
+  if (anio < 2010 || anio > 2099 || mes < 1 || mes > 12 || dia < 1) return false;
+  const bool bisiesto = (anio % 4 == 0 && anio % 100 != 0) || anio % 400 == 0;
+  const int dias[] = {31, bisiesto ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return dia <= dias[mes - 1] && numero(11, 2) <= 23 && numero(14, 2) <= 59 && numero(17, 2) <= 59;
+}
+
+// The RFC of a legal person: [A-Z&Ñ]{3}, a date YYMMDD as the pattern writes it, [A-Z0-9]{2}, [0-9A].
+bool EsRfcPersonaMoral(const std::string& rfc) {
+  const std::u32string c = Caracteres(rfc);
+  if (c.size() != 12) return false;
+  for (size_t i = 0; i < 3; ++i)
+    if (!Mayuscula(c[i]) && c[i] != U'&' && c[i] != U'\u00D1') return false;
+  for (size_t i = 3; i < 9; ++i)
+    if (!Digito(c[i])) return false;
+  const int mes = (c[5] - '0') * 10 + (c[6] - '0'), dia = (c[7] - '0') * 10 + (c[8] - '0');
+  if (mes < 1 || mes > 12 || dia < 1 || dia > 31) return false;
+  for (size_t i = 9; i < 11; ++i)
+    if (!Mayuscula(c[i]) && !Digito(c[i])) return false;
+  return Digito(c[11]) || c[11] == U'A';
+}
+
+// 12 to 150 of the characters the schema lets a Leyenda hold.
+bool EsLeyenda(const std::string& leyenda) {
+  static const std::u32string kOtros = U" \u00D1\u00F1!\"%&'\u00B4-:;>=<@_,{}`~\u00E1\u00E9\u00ED\u00F3\u00FA"
+                                       U"\u00C1\u00C9\u00CD\u00D3\u00DA\u00FC\u00DC";
+  const std::u32string c = Caracteres(leyenda);
+  if (c.size() < 12 || c.size() > 150) return false;
+  return std::all_of(c.begin(), c.end(), [](char32_t x) {
+    return Mayuscula(x) || (x >= 'a' && x <= 'z') || Digito(x) || kOtros.find(x) != std::u32string::npos;
+  });
+}
+
+bool EsBase64(const std::string& s) {
+  std::vector<unsigned char> bytes;
+  return Base64ToBytes(s, bytes) && !bytes.empty();
+}
+
+// Every value of the stamp in the type its schema gives it: a stamp that a validator refuses is
+// never stored.
+std::string MotivoValoresTimbre(const xmlNode* t) {
+  if (!EsFolioFiscal(Atributo(t, "UUID")))
+    return "el UUID del timbre no es un folio fiscal (36 caracteres hexadecimales en grupos 8-4-4-4-12)";
+  if (!EsFechaHora(Colapsado(Atributo(t, "FechaTimbrado"))))
+    return "la FechaTimbrado del timbre no es una fecha y hora valida en la forma AAAA-MM-DDThh:mm:ss";
+  if (!EsRfcPersonaMoral(Colapsado(Atributo(t, "RfcProvCertif"))))
+    return "el RfcProvCertif del timbre no es un RFC de persona moral";
+  if (xmlHasNsProp(t, BAD_CAST "Leyenda", nullptr) && !EsLeyenda(Colapsado(Atributo(t, "Leyenda"))))
+    return "la Leyenda del timbre no es de 12 a 150 de los caracteres que el esquema permite";
+  if (!EsBase64(Atributo(t, "SelloCFD"))) return "el SelloCFD del timbre no es un texto en Base64";
+  const std::string certificado = Colapsado(Atributo(t, "NoCertificadoSAT"));
+  if (certificado.size() != 20 || !std::all_of(certificado.begin(), certificado.end(), [](char c) { return Digito(static_cast<unsigned char>(c)); }))
+    return "el NoCertificadoSAT del timbre no son 20 digitos";
+  if (!EsBase64(Atributo(t, "SelloSAT"))) return "el SelloSAT del timbre no es un texto en Base64";
+  return "";
+}
+
 const char* const kAtributosTimbre[] = {"Version",  "UUID",     "FechaTimbrado",    "RfcProvCertif",
                                         "Leyenda",  "SelloCFD", "NoCertificadoSAT", "SelloSAT"};
 
@@ -193,9 +306,10 @@ std::string MotivoFormaTimbre(const xmlNode* t) {
   }
   for (const xmlNode* c = t->children; c; c = c->next) {
     if (c->type == XML_ELEMENT_NODE) return "el timbre trae elementos dentro";
+    if (c->type == XML_PI_NODE) return "el timbre trae una instruccion de procesamiento dentro";
     if (c->type != XML_COMMENT_NODE) return "el timbre trae texto dentro";
   }
-  return "";
+  return MotivoValoresTimbre(t);
 }
 
 // Exactly one stamp in the whole document, in the root's one Complemento, in its schema's form.
@@ -209,6 +323,55 @@ std::string MotivoUbicacionTimbre(xmlNode* raiz, xmlNode*& timbre) {
   if (complementos != 1) return "el CFDI devuelto trae " + std::to_string(complementos) + " nodos Complemento";
   if (!EsComplementoDeRaiz(timbre->parent)) return "el timbre no esta en el Complemento del CFDI";
   return MotivoFormaTimbre(timbre);
+}
+
+// The tax authority's own addresses of its schemas.
+const char* const kSitioSAT = "http://www.sat.gob.mx/sitio_internet/";
+
+std::vector<std::string> Palabras(const std::string& s) {
+  std::vector<std::string> palabras;
+  std::string p;
+  for (char c : s + " ") {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      if (!p.empty()) palabras.push_back(p);
+      p.clear();
+    } else {
+      p += c;
+    }
+  }
+  return palabras;
+}
+
+// Every schema address that `n` and the elements inside it name (xsi:schemaLocation's second
+// words, xsi:noNamespaceSchemaLocation).
+void UbicacionesDeEsquemas(const xmlNode* n, std::vector<std::string>& ubicaciones) {
+  for (; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    for (const xmlAttr* a = n->properties; a; a = a->next) {
+      if (!a->ns || !xmlStrEqual(a->ns->href, BAD_CAST kNsXSI)) continue;
+      xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
+      const std::vector<std::string> palabras = Palabras(Texto(v));
+      xmlFree(v);
+      if (xmlStrEqual(a->name, BAD_CAST "schemaLocation")) {
+        for (size_t i = 1; i < palabras.size(); i += 2) ubicaciones.push_back(palabras[i]);
+      } else if (xmlStrEqual(a->name, BAD_CAST "noNamespaceSchemaLocation")) {
+        ubicaciones.insert(ubicaciones.end(), palabras.begin(), palabras.end());
+      }
+    }
+    UbicacionesDeEsquemas(n->children, ubicaciones);
+  }
+}
+
+// A stored CFDI never sends the program that opens it elsewhere: every schema it names is on the
+// tax authority's site, or was already named by the document sent.
+std::string MotivoEsquemasAjenos(const xmlNode* raiz, const std::vector<std::string>& enviadas) {
+  std::vector<std::string> ubicaciones;
+  UbicacionesDeEsquemas(raiz, ubicaciones);
+  for (const std::string& u : ubicaciones) {
+    if (u.rfind(kSitioSAT, 0) == 0 || std::find(enviadas.begin(), enviadas.end(), u) != enviadas.end()) continue;
+    return "el CFDI devuelto pide esquemas fuera del sitio del SAT";
+  }
+  return "";
 }
 
 // The stamp is of this document's seal, and the seal verifies with the document's certificate.
@@ -274,6 +437,10 @@ std::string MotivoTimbradoAjeno(xmlDoc* enviado, xmlDoc* timbrado) {
   int timbres = 0;
   if (!Iguales(a, b, conComplemento, timbres)) return "el CFDI devuelto no es el que se envio";
   if (timbres != 1) return "el CFDI devuelto no trae exactamente un timbre";
+  std::vector<std::string> enviadas;
+  UbicacionesDeEsquemas(a, enviadas);
+  const std::string esquemas = MotivoEsquemasAjenos(b, enviadas);
+  if (!esquemas.empty()) return esquemas;
   return RevisarSelloYTimbre(timbrado, b);
 }
 
@@ -298,13 +465,82 @@ std::string MotivoTimbreSolo(const std::string& xmlTimbre) {
   xmlNode* raiz = d ? xmlDocGetRootElement(d.get()) : nullptr;
   if (!raiz) return "el timbre devuelto no es XML";
   const std::string motivo = MotivoFormaTimbre(raiz);
-  return motivo == "no es un TimbreFiscalDigital" ? "lo devuelto no es un TimbreFiscalDigital" : motivo;
+  if (motivo == "no es un TimbreFiscalDigital") return "lo devuelto no es un TimbreFiscalDigital";
+  return motivo.empty() ? MotivoEsquemasAjenos(raiz, {}) : motivo;
 }
 
 std::string MotivoDescargaInvalida(xmlDoc* timbrado) {
   xmlNode* raiz = RaizCFDI33(timbrado);
   if (!raiz) return "lo descargado no es un CFDI 3.3";
   return RevisarSelloYTimbre(timbrado, raiz);
+}
+
+namespace {
+
+// What a download adds that no seal covers and nothing sent can vouch for: elements and
+// attributes of other vocabularies than the tax authority's (an Addenda is never sent to be
+// stamped, so the provider has none to give back).
+std::string MotivoAgregadoEnDescarga(const xmlNode* n) {
+  for (; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (Es(n, kNsCFDI, "Addenda")) return "lo descargado trae una Addenda, que nunca se envio a timbrar";
+    const std::string ns = n->ns ? Texto(n->ns->href) : "";
+    if (ns.rfind("http://www.sat.gob.mx/", 0) != 0) return "lo descargado trae elementos que no son del SAT";
+    for (const xmlAttr* a = n->properties; a; a = a->next) {
+      if (a->ns && !(xmlStrEqual(a->ns->href, BAD_CAST kNsXSI) && xmlStrEqual(a->name, BAD_CAST "schemaLocation")))
+        return "lo descargado trae el atributo " + NombreLegible(a) + ", que no es del CFDI";
+    }
+    const std::string motivo = MotivoAgregadoEnDescarga(n->children);
+    if (!motivo.empty()) return motivo;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string MotivoDescargaInvalida(const std::string& descargado, const std::string& uuidPedido,
+                                   std::string& aGuardar) {
+  aGuardar.clear();
+  const std::string forma = xml::MotivoFormaExcesiva(descargado);
+  if (!forma.empty()) return "lo descargado no se puede leer: " + forma;
+  const Doc d = Analizar(descargado);
+  xmlNode* raiz = RaizCFDI33(d.get());
+  if (!raiz) return "lo descargado no es un CFDI 3.3";
+  std::string motivo = RevisarSelloYTimbre(d.get(), raiz);
+  if (!motivo.empty()) return motivo;
+  motivo = MotivoAgregadoEnDescarga(raiz);
+  if (!motivo.empty()) return motivo;
+  motivo = MotivoEsquemasAjenos(raiz, {});
+  if (!motivo.empty()) return motivo;
+  int cuantos = 0;
+  xmlNode* timbre = nullptr;
+  BuscarTimbres(raiz, cuantos, timbre);
+  const std::string uuid = Atributo(timbre, "UUID");
+  if (!uuidPedido.empty() && (uuid.size() != uuidPedido.size() || ::strncasecmp(uuid.c_str(), uuidPedido.c_str(), uuid.size()) != 0))
+    return "lo descargado es el CFDI de otro UUID que el pedido";
+  QuitarLoQueNingunSelloCubre(d.get());
+  aGuardar = xml::detail::Dump(reinterpret_cast<xmlNode*>(d.get()), true, true, "UTF-8");
+  return "";
+}
+
+void QuitarLoQueNingunSelloCubre(xmlDoc* documento) {
+  std::vector<xmlNode*> quitar;
+  std::vector<xmlNode*> pendientes{reinterpret_cast<xmlNode*>(documento)};
+  while (!pendientes.empty()) {
+    xmlNode* n = pendientes.back();
+    pendientes.pop_back();
+    for (xmlNode* c = n->children; c; c = c->next) {
+      if (c->type == XML_COMMENT_NODE || c->type == XML_PI_NODE) {
+        quitar.push_back(c);
+      } else if (c->type == XML_ELEMENT_NODE) {
+        pendientes.push_back(c);
+      }
+    }
+  }
+  for (xmlNode* n : quitar) {
+    xmlUnlinkNode(n);
+    xmlFreeNode(n);
+  }
 }
 
 }  // namespace selvar::pac

@@ -31,6 +31,18 @@ std::string MotivoTimbreEnComprobante(const std::string& timbrado);
 // The same form for a stamp given alone (its root the TimbreFiscalDigital).
 std::string MotivoTimbreSolo(const std::string& xmlTimbre);
 
+// The download's check, and what is stored of it: besides MotivoDescargaInvalida, the stamp is of
+// `uuidPedido` (when one was asked for) and the document holds nothing that no seal covers and
+// that no stamping provider ever received (an Addenda, other vocabularies' elements or attributes,
+// schemas off the tax authority's site). When taken, `aGuardar` is the document in UTF-8 under a
+// declaration that says so, without comments or processing instructions.
+std::string MotivoDescargaInvalida(const std::string& descargado, const std::string& uuidPedido,
+                                   std::string& aGuardar);
+
+// Comments and processing instructions, anywhere in the document, taken out: no seal covers them,
+// and an instruction such as xml-stylesheet would send the program that opens the file elsewhere.
+void QuitarLoQueNingunSelloCubre(_xmlDoc* documento);
+
 // The same two checks on texts; a text that does not parse, or declares a document type, is
 // refused.
 std::string MotivoTimbradoAjeno(const std::string& enviado, _xmlDoc* timbrado);

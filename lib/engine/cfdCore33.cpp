@@ -186,13 +186,17 @@ bool TCFD33::CargarDeArchivo(const std::string& ruta) {
   return !archivo.bad() && CargarDeTexto(contenido.str());
 }
 
-void TCFD33::GuardarEnArchivo(const std::string& ruta) const {
+void TCFD33::GuardarEnArchivoUTF8(const std::string& ruta) const { Guardar(ruta, true); }
+
+void TCFD33::GuardarEnArchivo(const std::string& ruta) const { Guardar(ruta, false); }
+
+void TCFD33::Guardar(const std::string& ruta, bool siempreUTF8) const {
   if (!Document.Active()) throw xml::XmlError("Cannot save an inactive XML document");
   xmlDoc* doc = Document.dom()->doc();
-  const char* codificacion = doc->encoding ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
+  const char* codificacion = doc->encoding && !siempreUTF8 ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
   // What XML() would begin with: its declaration, or a first processing instruction named xml….
   const xmlNode* primero = doc->children;
-  const bool declaracion = Document.HasDeclaration() ||
+  const bool declaracion = siempreUTF8 || Document.HasDeclaration() ||
                            (primero && primero->type == XML_PI_NODE && primero->name &&
                             std::strncmp(reinterpret_cast<const char*>(primero->name), "xml", 3) == 0);
   if (EscribeASCIITalCual(codificacion)) {

@@ -63,6 +63,9 @@ public:
   // tag. An existing file is replaced only once the new one is written whole. Raises XmlError
   // when the file cannot be written.
   void GuardarEnArchivo(const std::string& ruta) const;
+  // The same, always in UTF-8 under a declaration that names it, whatever the loaded document
+  // declared: how a stamped CFDI is stored.
+  void GuardarEnArchivoUTF8(const std::string& ruta) const;
 
   // The original string of the tax authority's transform; reads the document, changes nothing.
   std::string CadenaOriginal() const;
@@ -151,6 +154,7 @@ public:
 private:
   std::string cadenaSellada_;
   void Adjuntar(const xml::Node& raizComplemento, const DeclaracionComplemento& declaracion);
+  void Guardar(const std::string& ruta, bool siempreUTF8) const;
 };
 
 // The eight digits of a transaction number taken from a hexadecimal digest: its digits 1 to 9 in

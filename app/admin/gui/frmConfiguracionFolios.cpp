@@ -97,8 +97,6 @@ frmConfiguracionFolios::frmConfiguracionFolios(QWidget* padre) : VentanaDeConfig
 
   txtArchivo_Cer = Caja(this, "txtArchivo_Cer");
   txtArchivo_Key = Caja(this, "txtArchivo_Key");
-  SoloLectura(txtArchivo_Cer);
-  SoloLectura(txtArchivo_Key);
   cmdSelArchivoCER = BotonDe(this, "cmdSelArchivoCER", QStringLiteral("..."));
   cmdSelArchivoKEY = BotonDe(this, "cmdSelArchivoKEY", QStringLiteral("..."));
   txtClave = Caja(this, "txtClave");
@@ -148,6 +146,8 @@ frmConfiguracionFolios::frmConfiguracionFolios(QWidget* padre) : VentanaDeConfig
   connect(cmdProbarLlave, &QPushButton::clicked, this, &frmConfiguracionFolios::ProbarLlave);
   connect(Command1, &QPushButton::clicked, this, &frmConfiguracionFolios::ConsultarSaldo);
   connect(Command2, &QPushButton::clicked, this, &frmConfiguracionFolios::VersionDeLaInterfaz);
+  // A path typed or pasted: what the certificate says once the box is left.
+  connect(txtArchivo_Cer, &QLineEdit::editingFinished, this, &frmConfiguracionFolios::MostrarCertificado);
 }
 
 void frmConfiguracionFolios::AlActivar() {
@@ -248,11 +248,10 @@ void frmConfiguracionFolios::Aceptar() {
   const bool archivosCambiaron = cer != folios_.RutaCer() || key != folios_.RutaKey();
   const bool cambiaron = archivosCambiaron || clave != claveCargada_;
   if (cambiaron && !(cer.isEmpty() && key.isEmpty())) {
-    const Certificados::Verificacion v = Certificados::Verificar(cer, key, clave, RfcEmpresa());
-    if (v.veredicto != Certificados::Veredicto::Correcta) {
-      ProbarLlave();
-      return;
-    }
+    // The same test as "Verificar clave privada": the library opens the key with the password.
+    const std::optional<Certificados::Verificacion> probada = ComprobarLlave(false);
+    if (!probada) return;
+    const Certificados::Verificacion& v = *probada;
     QString copiaCer, copiaKey, error;
     // The password entered again on this account: the stored files stay where every clerk finds them.
     const bool soloReingreso = !archivosCambiaron && folios_.ClaveDeOtraCuenta();
@@ -332,7 +331,9 @@ void frmConfiguracionFolios::ElegirLlave() {
   txtArchivo_Key->setText(ruta);
 }
 
-void frmConfiguracionFolios::ProbarLlave() {
+void frmConfiguracionFolios::ProbarLlave() { ComprobarLlave(true); }
+
+std::optional<Certificados::Verificacion> frmConfiguracionFolios::ComprobarLlave(bool avisarSiEsCorrecta) {
   using V = Certificados::Veredicto;
   Certificados::Verificacion v;
   bool abre = false;
@@ -350,43 +351,46 @@ void frmConfiguracionFolios::ProbarLlave() {
   case V::SinArchivoKey:
     MsgInformacion(QStringLiteral("El archivo ") + txtArchivo_Key->text() + QStringLiteral(" no se encuentra"),
                    QStringLiteral("Error en carpeta de archivo KEY"));
-    return;
+    return std::nullopt;
   case V::SinArchivoCer:
     MsgInformacion(QStringLiteral("El archivo ") + txtArchivo_Cer->text() + QStringLiteral(" no se encuentra"),
                    QStringLiteral("Error en carpeta de archivo CER"));
-    return;
+    return std::nullopt;
   default: break;
   }
   if (!falla.isEmpty()) {
     MsgCritico(falla, TituloSistema);
-    return;
+    return std::nullopt;
   }
   if (!abre) {
     MsgInformacion(QStringLiteral("clave privada incorrecta. Vuelva a intentarlo."), TituloSistema);
-    return;
+    return std::nullopt;
   }
   // Beyond the password: the certificate itself and whether the key is its own.
   switch (v.veredicto) {
   case V::SinArchivoKey:
-  case V::SinArchivoCer: return;
+  case V::SinArchivoCer: return std::nullopt;
   case V::CertificadoInvalido:
     MsgInformacion(QStringLiteral("El archivo ") + txtArchivo_Cer->text() + QStringLiteral(" no es un certificado válido"),
                    TituloSistema);
-    return;
+    return std::nullopt;
   case V::ClaveIncorrecta:
     MsgInformacion(QStringLiteral("clave privada incorrecta. Vuelva a intentarlo."), TituloSistema);
-    return;
+    return std::nullopt;
   case V::NoCorresponde:
     MsgInformacion(QStringLiteral("La llave privada no corresponde al certificado ") + v.certificado.numero +
                        QStringLiteral("."),
                    TituloSistema);
-    return;
+    return std::nullopt;
   case V::Correcta: break;
   }
-  QStringList lineas{QStringLiteral("La clave privada es correcta")};
-  lineas << v.avisos;
-  MsgInformacion(lineas.join(u'\n'), TituloSistema);
+  if (avisarSiEsCorrecta) {
+    QStringList lineas{QStringLiteral("La clave privada es correcta")};
+    lineas << v.avisos;
+    MsgInformacion(lineas.join(u'\n'), TituloSistema);
+  }
   MostrarCertificado();
+  return v;
 }
 
 void frmConfiguracionFolios::ConsultarSaldo() { MsgInformacion(ConsultarSaldoTimbres(), TituloSistema); }

@@ -1,8 +1,10 @@
 #pragma once
+#include "admin/Certificados.h"
 #include "admin/gui/VentanaDeConfiguracion.h"
 #include "records/Folios.h"
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -15,8 +17,9 @@ class QPushButton;
 // A last folio is written only when the user changed it, and only if nobody moved it since the
 // window read it; it never goes below the last folio issued (or reserved by a stamping attempt)
 // in its series, and lowering it is asked first. A new certificate and key are checked (the key
-// opens with the password and is the certificate's) and copied into the private store, which is
-// what the program then stamps with; the password is stored encrypted.
+// opens with the password in the library that seals with it, and is the certificate's) and copied
+// into the private store, which is what the program then stamps with; the password is stored
+// encrypted. The two paths may be typed as well as chosen.
 class frmConfiguracionFolios : public VentanaDeConfiguracion {
   Q_OBJECT
 public:
@@ -42,6 +45,10 @@ private:
     const char* nombre;  // how the messages name it
   };
   void MostrarCertificado();
+  // The key test of the pair in the boxes: the files must be there, the library must open the key
+  // with the password, and the key must be the certificate's. Each failure is told; the verdict
+  // comes back only when all holds ("La clave privada es correcta" said when asked).
+  std::optional<Certificados::Verificacion> ComprobarLlave(bool avisarSiEsCorrecta);
   bool LeerContadores(std::array<qint32, 4>& valores);
 
   std::array<Contador, 4> contadores_{};

@@ -3,6 +3,7 @@
 #include "collections/CuentasPorCobrar.h"
 #include "collections/gui/EncabezadoCuentas.h"
 #include "collections/gui/rptCuentas.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
 #include "core/Erp.h"
 #include "masterdata/DatosDelEmisor.h"
@@ -47,6 +48,7 @@ frmClienteMoroso::frmClienteMoroso(qint32 idCliente)
   if (auto* marco = findChild<QGroupBox*>(QStringLiteral("fraExportar")))
     marco->setTitle(QStringLiteral("Exportar reporte a formato PDF"));
   cmdImprimir_ = findChild<QPushButton*>(QStringLiteral("cmdImprimir"));
+  AyudasDeImprimirYSalir(QStringLiteral("Imprimir"), QString());
   cmdExportarPdf_ = findChild<QPushButton*>(QStringLiteral("cmdExportarPdf"));
 
   CajasDelCliente cajas;
@@ -93,8 +95,14 @@ frmClienteMoroso::frmClienteMoroso(qint32 idCliente)
 
   FormatearGrilla(kColumnas);
   CargarMensajeCobranza();
-  CargarSaldosPendientes();
+  CargarSaldosPendientes(true);
   cmdSendMail_->setEnabled(EmailValido());
+  // What another window pays, credits or cancels shows here at once; the address and the text
+  // typed stay.
+  new CambiosParaVentana(this, [this](const CambiosParaVentana::Cambios&) {
+    Rellenar([this] { CargarSaldosPendientes(false); }, {2});
+    cmdSendMail_->setEnabled(EmailValido());
+  });
   CentrarFormulario(this);
 }
 
@@ -109,7 +117,7 @@ QLineEdit* frmClienteMoroso::Caja(const char* nombre) {
   return c;
 }
 
-void frmClienteMoroso::CargarSaldosPendientes() {
+void frmClienteMoroso::CargarSaldosPendientes(bool avisar) {
   auto abiertos = std::make_shared<std::vector<Documento>>();
   *abiertos = DocumentosPorCobrar(idCliente_);
   PorMoneda total, pagado, saldo;
@@ -134,7 +142,7 @@ void frmClienteMoroso::CargarSaldosPendientes() {
   txtTotalCobrado_->setText(TextoPorMoneda(pagado, CantidadDecimales));
   txtTotalSaldo_->setText(TextoPorMoneda(saldo, CantidadDecimales));
   const bool hay = !abiertos->empty();
-  if (!hay) MsgInformacion(QStringLiteral("El cliente no tiene cuentas por cobrar"), TituloSistema);
+  if (!hay && avisar) MsgInformacion(QStringLiteral("El cliente no tiene cuentas por cobrar"), TituloSistema);
   cmdExportarPdf_->setEnabled(hay);
   cmdImprimir_->setEnabled(hay);
   cmdSendMail_->setEnabled(hay);

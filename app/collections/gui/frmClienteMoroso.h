@@ -24,7 +24,8 @@ protected:
   void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
 
 private:
-  void CargarSaldosPendientes();
+  // `avisar`: a customer without open documents is told so (when the window opens).
+  void CargarSaldosPendientes(bool avisar);
   // The configured collection text (MAIL_COBRANZA) into the message box.
   void CargarMensajeCobranza();
   // Whether the e-mail box holds an address the mail can go to.

@@ -2,6 +2,7 @@
 
 #include "collections/gui/frmVerNotaDeCredito.h"
 #include "collections/gui/frmVerReciboDePago.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/Mensajes.h"
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/GeneralVentanas.h"
@@ -28,7 +29,9 @@
 #include <string>
 #include <QVBoxLayout>
 #include <functional>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace BitacoraDeComprobantes;
 
@@ -230,6 +233,86 @@ public:
     Abrir(fila);
   }
 
+  // The documents of customers read again after another window changed them: those of
+  // `clientes` (by Id) or, `todos`, every customer's read so far, with the list of customers too
+  // (a customer's node comes with its first sale). Open nodes stay open; the rows are made anew.
+  void Releer(const std::set<qint32>& clientes, bool todos) {
+    beginResetModel();
+    std::unordered_set<qint32> ventasAbiertas;
+    for (const Cliente& c : clientes_)
+      if (c.cargado)
+        for (quint32 k = c.primera; k < c.primera + c.ventas; ++k)
+          if (ventas_[k].banderas & kAbierto) ventasAbiertas.insert(ventas_[k].id);
+    bool nuevos = todos;
+    for (qint32 id : clientes)
+      nuevos = nuevos || std::none_of(clientes_.begin(), clientes_.end(), [id](const Cliente& c) { return c.id == id; });
+    if (nuevos) {
+      // The list by Id as the database gives it now; a customer already there keeps what was read.
+      std::vector<Cliente> lista;
+      size_t k = 0;
+      for (Nodo& n : BitacoraDeComprobantes::Clientes(idTodos_)) {
+        while (k < clientes_.size() && clientes_[k].id < n.id) ++k;
+        Cliente c = k < clientes_.size() && clientes_[k].id == n.id ? clientes_[k] : Cliente{n.id, QString()};
+        c.nombre = std::move(n.nombre);
+        lista.push_back(std::move(c));
+      }
+      clientes_.swap(lista);
+    }
+    // What was read before stays in the arrays, unused, until it outweighs what is used: then
+    // every customer read is read again into fresh arrays.
+    std::vector<int> leer;
+    quint32 usadas = 0;
+    for (const Cliente& c : clientes_) usadas += c.cargado ? c.ventas : 0;
+    const bool rehacer = ventas_.size() > 2 * static_cast<size_t>(usadas) + 1024;
+    if (rehacer) {
+      ventas_.clear();
+      hijos_.clear();
+      folios_.clear();
+    }
+    tramos_.clear();
+    for (size_t k = 0; k < clientes_.size(); ++k) {
+      Cliente& c = clientes_[k];
+      if (c.cargado && (rehacer || todos || clientes.count(c.id))) {
+        c.cargado = false;
+        leer.push_back(static_cast<int>(k));
+      } else if (c.cargado && c.ventas) {
+        tramos_.push_back({c.primera, static_cast<quint32>(k)});
+      }
+    }
+    std::sort(tramos_.begin(), tramos_.end());
+    LeerDocumentos(leer);
+    std::sort(tramos_.begin(), tramos_.end());
+    for (int f : leer) {
+      Cliente& c = clientes_[static_cast<size_t>(f)];
+      c.abierto = c.abierto && c.ventas > 0;
+      for (quint32 k = c.primera; k < c.primera + c.ventas; ++k) Marcar(Codigo(1, k), ventasAbiertas.count(ventas_[k].id) && HijosDe(k) > 0);
+    }
+    filas_.clear();
+    for (quint32 k = 0; k < clientes_.size(); ++k) {
+      filas_.push_back(Codigo(0, k));
+      Debajo(Codigo(0, k), &filas_);
+    }
+    endResetModel();
+  }
+
+  // The row showing the node of that kind and Id; -1 when none shows it.
+  int FilaDelNodo(Tipo tipo, qint32 id) const {
+    for (size_t f = 0; f < filas_.size(); ++f) {
+      const quint32 c = filas_[f];
+      const quint32 i = Indice(c);
+      bool es = false;
+      switch (Nivel(c)) {
+      case 0: es = tipo == Tipo::Cliente && clientes_[i].id == id; break;
+      case 1: es = tipo == Tipo::Venta && ventas_[i].id == id; break;
+      default:
+        es = hijos_[i].id == id && tipo == ((hijos_[i].banderas & kRecibo) ? Tipo::Recibo : Tipo::NotaDeCredito);
+        break;
+      }
+      if (es) return static_cast<int>(f);
+    }
+    return -1;
+  }
+
   // Every node closed: the customers alone show.
   void CerrarTodo() {
     for (Cliente& c : clientes_) c.abierto = false;
@@ -278,6 +361,12 @@ private:
       for (size_t k = 0; k < clientes_.size(); ++k)
         if (!clientes_[k].cargado) pendientes.push_back(static_cast<int>(k));
     }
+    LeerDocumentos(pendientes);
+  }
+
+  // Reads the documents of the customers of the rows `pendientes` (none of them read, or read
+  // before and marked unread), placing them after every document held.
+  void LeerDocumentos(const std::vector<int>& pendientes) {
     if (pendientes.empty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::unordered_map<qint32, int> filaDe;
@@ -766,6 +855,45 @@ frmClientesFacturasRecibos::frmClientesFacturasRecibos(QWidget* padre)
   connect(cmdCollapseAll, &QPushButton::clicked, this, [this] { ContraerTodo(); });
   connect(cmdSalir, &QPushButton::clicked, this, [this] { Cerrar(); });
   // The customer buttons name views this window does not offer: they do nothing.
+  // A document stamped, paid or cancelled in another window shows here at once.
+  new CambiosParaVentana(this, [this](const CambiosParaVentana::Cambios& cambios) { Releer(cambios); });
+}
+
+void frmClientesFacturasRecibos::Releer(const std::set<std::pair<QString, qint64>>& cambios) {
+  if (!cargado_) return;
+  std::set<qint32> clientes;
+  bool todos = false;
+  for (const auto& [tabla, id] : cambios) {
+    // Many rows at once, or a row gone with its customer unknown: every customer read is read again.
+    const qint32 cliente = id == 0 ? 0 : ClienteDelDocumento(tabla, id);
+    if (cliente == 0) todos = true;
+    else if (idCliente_ < 1 || cliente == idCliente_) clientes.insert(cliente);
+  }
+  if (!todos && clientes.empty()) return;
+  // Where the user was: the current node and the first one shown, by kind and Id.
+  auto nodo = [](const QModelIndex& i) {
+    return std::pair{static_cast<Tipo>(i.data(kRolTipo).toInt()), i.data(kRolId).toInt()};
+  };
+  const QModelIndex actual = TreeView1->currentIndex(), arriba = TreeView1->indexAt(QPoint(1, 1));
+  const auto enActual = nodo(actual), enArriba = nodo(arriba);
+  modelo_->Releer(clientes, todos);
+  if (arriba.isValid()) {
+    const int f = modelo_->FilaDelNodo(enArriba.first, enArriba.second);
+    if (f >= 0) TreeView1->scrollTo(modelo_->index(f), QAbstractItemView::PositionAtTop);
+  }
+  if (actual.isValid()) {
+    const int f = modelo_->FilaDelNodo(enActual.first, enActual.second);
+    if (f >= 0) {
+      TreeView1->selectionModel()->setCurrentIndex(modelo_->index(f), QItemSelectionModel::ClearAndSelect);
+    } else {
+      // The document is gone: nothing is current, and its buttons go off.
+      txtNodoActual->clear();
+      for (QPushButton* b : {cmdClienteConceptosVendidos, cmdClienteIngresos, cmdClienteCxC, cmdVerComprobante, cmdVerXML}) {
+        b->setEnabled(false);
+        b->setProperty("tag", QString());
+      }
+    }
+  }
 }
 
 void frmClientesFacturasRecibos::Cerrar() {

@@ -5,6 +5,8 @@
 #include <QListView>
 #include <QWidget>
 #include <map>
+#include <set>
+#include <utility>
 
 class QLineEdit;
 class QModelIndex;
@@ -81,6 +83,9 @@ protected:
   void showEvent(QShowEvent* evento) override;
 
 private:
+  // The customers' documents that the notices `cambios` (table, Id) touch read again, the open
+  // nodes and the current one kept.
+  void Releer(const std::set<std::pair<QString, qint64>>& cambios);
   void Seleccionar(const QModelIndex& nodo);
   void VerComprobante();
   void VerXML();

@@ -4,6 +4,7 @@
 #include "collections/gui/frmClienteMoroso.h"
 #include "collections/gui/frmPlanillaDeCobros.h"
 #include "collections/gui/rptCuentas.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
 #include "core/Mensajes.h"
 #include "core/Regional.h"
@@ -30,6 +31,7 @@ const std::vector<ColumnaGrilla> kColumnas = {{"Id Cliente", 0, C}, {"Cliente", 
 
 frmCtrlCxC::frmCtrlCxC() : PantallaDeReporte("frmCtrlCxC", QStringLiteral("Cuentas por Cobrar"), 7050, 7005) {
   vsGrilla_->setObjectName(QStringLiteral("vsCliente"));
+  AyudasDeImprimirYSalir(QStringLiteral("Imprimir Reporte"), QStringLiteral("Salir"));
   txtTotalCliente_ = new QLineEdit(this);
   txtTotalCliente_->setObjectName(QStringLiteral("txtTotalCliente"));
   txtTotalCliente_->setAlignment(Qt::AlignRight);
@@ -54,6 +56,10 @@ frmCtrlCxC::frmCtrlCxC() : PantallaDeReporte("frmCtrlCxC", QStringLiteral("Cuent
 
   FormatearGrilla(kColumnas);
   CargarSaldosClientes();
+  // A payment, a credit note or a cancellation made in another window shows here at once.
+  new CambiosParaVentana(this, [this](const CambiosParaVentana::Cambios&) {
+    Rellenar([this] { CargarSaldosClientes(); }, {1, 3});
+  });
   CentrarFormulario(this);
 }
 

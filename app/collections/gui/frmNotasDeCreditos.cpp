@@ -56,7 +56,8 @@ std::optional<Moneda> Importe(const QLineEdit* t) { return Regional::LeerMoneda(
 frmNotasDeCreditos::frmNotasDeCreditos(QWidget* padre) : QWidget(padre) {
   setObjectName(QStringLiteral("frmNotasDeCreditos"));
   setWindowTitle(QStringLiteral("Notas de Créditos"));
-  resize(Twips(11205), Twips(4875));
+  // Wide enough for a long customer name, a relation type and a UUID to show whole at 1024 x 768.
+  resize(Twips(14600), Twips(4875));
 
   auto* todo = new QVBoxLayout(this);
   auto* elecciones = new QGridLayout;
@@ -73,18 +74,19 @@ frmNotasDeCreditos::frmNotasDeCreditos(QWidget* padre) : QWidget(padre) {
       NuevoBoton(this, "btSelFormaDePago", QStringLiteral("..."), QStringLiteral("Seleccionar forma de pago"));
   for (QPushButton* b : {cmdSelCliente_, cmdSelComprobante_, btSelTipoRelacion_, btSelFormaDePago_})
     b->setFixedWidth(Twips(450));
+  // The customer and the relation type take a whole row each: their texts are the long ones.
   elecciones->addWidget(new QLabel(QStringLiteral("Cliente"), this), 0, 0);
-  elecciones->addWidget(txtId_Cliente_, 0, 1);
-  elecciones->addWidget(cmdSelCliente_, 0, 2);
-  elecciones->addWidget(new QLabel(QStringLiteral("Factura"), this), 0, 3);
-  elecciones->addWidget(txtId_Venta_Madre_, 0, 4);
-  elecciones->addWidget(cmdSelComprobante_, 0, 5);
-  elecciones->addWidget(new QLabel(QStringLiteral("Relación"), this), 1, 0);
-  elecciones->addWidget(txtId_TipoRelacion_, 1, 1);
-  elecciones->addWidget(btSelTipoRelacion_, 1, 2);
+  elecciones->addWidget(txtId_Cliente_, 0, 1, 1, 4);
+  elecciones->addWidget(cmdSelCliente_, 0, 5);
+  elecciones->addWidget(new QLabel(QStringLiteral("Factura"), this), 1, 0);
+  elecciones->addWidget(txtId_Venta_Madre_, 1, 1);
+  elecciones->addWidget(cmdSelComprobante_, 1, 2);
   elecciones->addWidget(new QLabel(QStringLiteral("F. de Pago"), this), 1, 3);
   elecciones->addWidget(txtId_FormaDePago_, 1, 4);
   elecciones->addWidget(btSelFormaDePago_, 1, 5);
+  elecciones->addWidget(new QLabel(QStringLiteral("Relación"), this), 2, 0);
+  elecciones->addWidget(txtId_TipoRelacion_, 2, 1, 1, 4);
+  elecciones->addWidget(btSelTipoRelacion_, 2, 5);
   elecciones->setColumnStretch(1, 1);
   elecciones->setColumnStretch(4, 1);
   todo->addLayout(elecciones);
@@ -113,7 +115,7 @@ frmNotasDeCreditos::frmNotasDeCreditos(QWidget* padre) : QWidget(padre) {
     ++i;
   }
   gf->setColumnStretch(3, 1);
-  medio->addWidget(factura, 3);
+  medio->addWidget(factura, 1);
 
   auto* nota = new QGroupBox(QStringLiteral("Nota de Crédito"), this);
   nota->setObjectName(QStringLiteral("fraNotaDeCredito"));
@@ -137,7 +139,7 @@ frmNotasDeCreditos::frmNotasDeCreditos(QWidget* padre) : QWidget(padre) {
   picQrCodeCFDI_->setFixedSize(Twips(1500), Twips(1500));
   picQrCodeCFDI_->setScaledContents(true);
   gn->addWidget(picQrCodeCFDI_, 0, 2, 4, 1);
-  medio->addWidget(nota, 2);
+  medio->addWidget(nota, 0);
   todo->addLayout(medio, 1);
 
   auto* pie = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "collections/CuentasPorCobrar.h"
 #include "collections/gui/EncabezadoCuentas.h"
 #include "collections/gui/rptCuentas.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
 #include "core/Regional.h"
 #include "core/gui/GeneralVentanas.h"
@@ -35,6 +36,7 @@ QString FechaCorta(const QString& guardada) {
 
 frmPlanillaDeCobros::frmPlanillaDeCobros(qint32 idCliente)
     : PantallaDeReporte("frmPlanillaDeCobros", QStringLiteral("Cuenta de Cliente"), 12495, 8175), idCliente_(idCliente) {
+  AyudasDeImprimirYSalir(QStringLiteral("Imprimir reporte"), QStringLiteral("Salir"));
   CajasDelCliente cajas;
   filtros_->addWidget(DatosDelCliente(this, idCliente_, cajas));
   txtCliente_ = cajas.txtCliente, txtRFC_ = cajas.txtRFC, txtContacto_ = cajas.txtContacto;
@@ -55,6 +57,10 @@ frmPlanillaDeCobros::frmPlanillaDeCobros(qint32 idCliente)
 
   FormatearGrilla(kColumnas);
   CargarComprobantes();
+  // The customer's documents paid, credited or cancelled in another window show here at once.
+  new CambiosParaVentana(this, [this](const CambiosParaVentana::Cambios&) {
+    Rellenar([this] { CargarComprobantes(); }, {1});
+  });
   CentrarFormulario(this);
 }
 

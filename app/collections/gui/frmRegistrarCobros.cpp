@@ -129,7 +129,8 @@ Explicacion TextoDeExplicacion(int boton) {
 frmRegistrarCobros::frmRegistrarCobros(QWidget* padre) : QWidget(padre) {
   setObjectName(QStringLiteral("frmRegistrarCobros"));
   setWindowTitle(QStringLiteral("Registrar Cobros y Emitir Recibos de pagos"));
-  resize(Twips(11475), Twips(7230));
+  // Wide enough for a long customer name and the payment forms to show whole at 1024 x 768.
+  resize(Twips(14600), Twips(7230));
   Construir();
   CentrarFormulario(this);
   AplicarSkin(this);
@@ -144,6 +145,7 @@ void frmRegistrarCobros::Construir() {
   arriba->addWidget(new QLabel(QStringLiteral("Cliente"), this));
   arriba->addWidget(txtId_Cliente_, 1);
   arriba->addWidget(cmdSelCliente_);
+  cmdSelCliente_->setFixedWidth(Twips(450));
   auto* Picture1 = new QWidget(this);
   Picture1->setObjectName(QStringLiteral("Picture1"));
   auto* botones = new QHBoxLayout(Picture1);
@@ -177,6 +179,7 @@ void frmRegistrarCobros::Construir() {
   cmdAbrirComprobanteOriginal_ = NuevoBoton(fraFactura, "cmdAbrirComprobanteOriginal", QStringLiteral("Abrir"),
                                        QStringLiteral("Abrir el Comprobante Original"));
   cmdAbrirComprobanteOriginal_->setEnabled(false);
+  cmdSelComprobante_->setFixedWidth(Twips(450));
   dtFecha_ = Caja(fraFactura, "dtFecha");
   txtUUID_ = Caja(fraFactura, "txtUUID");
   txtFormaDePago_ = Caja(fraFactura, "txtFormaDePago");
@@ -228,7 +231,10 @@ void frmRegistrarCobros::Construir() {
   gp->addWidget(cmdSelFormaDePago_, 0, 4);
   Fila(gp, 0, 5, QStringLiteral("Parcialidad Nº"), txtNumParcialidad_);
   Fila(gp, 1, 0, QStringLiteral("Concepto del recibo"), txtConceptoRecibo_, 6);
-  gp->setColumnStretch(3, 1);
+  cmdSelFormaDePago_->setFixedWidth(Twips(450));
+  // The payment form's text is the long one: its box takes the room, the partial number little.
+  gp->setColumnStretch(3, 3);
+  gp->setColumnStretch(6, 1);
   g->addWidget(fraPago);
 
   auto* fraRecibo = new QGroupBox(QStringLiteral("Recibo de Pago "), general);

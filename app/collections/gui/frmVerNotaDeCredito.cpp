@@ -4,6 +4,7 @@
 #include "collections/EnvioDeNotaDeCredito.h"
 #include "collections/ImpresionNotaDeCredito.h"
 #include "collections/gui/ImprimirNotaDeCredito.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
 #include "core/General.h"
 #include "core/Mensajes.h"
@@ -213,6 +214,19 @@ frmVerNotaDeCredito::frmVerNotaDeCredito(QWidget* padre) : QDialog(padre) {
   connect(cmdEnviarMail_, &QPushButton::clicked, this, [this] { EnviarMail(); });
   connect(cmdSelCarpeta_, &QPushButton::clicked, this, [this] { SeleccionarCarpeta(); });
   connect(cmdHacerCopia_, &QPushButton::clicked, this, [this] { HacerCopia(); });
+  // Cancelled in another window: the note as it stands now, with the mail and folder typed kept.
+  new CambiosParaVentana(this, [this](const CambiosParaVentana::Cambios& cambios) {
+    if (!cargada_) return;
+    for (const auto& [tabla, id] : cambios)
+      if (tabla == QLatin1String("Notas_de_Creditos") && (id == idNota_ || id == 0)) {
+        const QString para = txtMailTo_->text(), asunto = txtMailAsunto_->text(), carpeta = txtPathDestinoXML_->text();
+        CargarNotaDeCredito();
+        txtMailTo_->setText(para);
+        txtMailAsunto_->setText(asunto);
+        txtPathDestinoXML_->setText(carpeta);
+        return;
+      }
+  });
 }
 
 void frmVerNotaDeCredito::showEvent(QShowEvent* evento) {

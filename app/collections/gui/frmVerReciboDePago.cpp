@@ -6,6 +6,7 @@
 #include "collections/gui/GrupoDeCajas.h"
 #include "collections/gui/ImprimirRecibo.h"
 #include "collections/gui/frmCancelarReciboPago.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
 #include "core/Erp.h"
 #include "masterdata/DatosDelEmisor.h"
@@ -82,6 +83,23 @@ frmVerReciboDePago::frmVerReciboDePago(QWidget* padre) : QDialog(padre) {
   setWindowTitle(QStringLiteral("Recibo de Pago"));
   resize(Twips(14700), Twips(6600));
   Construir();
+  // Cancelled or substituted in another window: the receipt as it stands now, with what the user
+  // typed (the concept, the mail) and the tab shown kept.
+  new CambiosParaVentana(this, [this](const CambiosParaVentana::Cambios& cambios) {
+    if (!isVisible()) return;
+    for (const auto& cambio : cambios)
+      if (cambio.first == QLatin1String("Recibos") || cambio.first == QLatin1String("Ventas")) {
+        const QString concepto = txtReciboConcepto_->toPlainText(), para = txtMailTo_->text(),
+                      asunto = txtMailAsunto_->text();
+        const int pestana = SSTab1_->currentIndex();
+        MostrarRecibo();
+        txtReciboConcepto_->setPlainText(concepto);
+        txtMailTo_->setText(para);
+        txtMailAsunto_->setText(asunto);
+        SSTab1_->setCurrentIndex(pestana);
+        return;
+      }
+  });
   AplicarSkin(this);
   CentrarFormulario(this);
 }
@@ -127,7 +145,7 @@ void frmVerReciboDePago::Construir() {
   vr->addLayout(concepto);
   vr->addWidget(GrupoDeCajas(recibo, QStringLiteral("Receptor (Cliente)"),
                              {{"Nombre", "txtReceptor_Nombre", 2}, {"RFC", "txtReceptor_RFC"},
-                              {"Domicilio Fiscal", "txtReceptor_DomicilioFiscal", 2},
+                              {"Domicilio Fiscal", "txtReceptor_DomicilioFiscal", 3},
                               {"Resid. Fiscal", "txtReceptor_ResidenciaFiscal"}},
                              3));
   SSTab1_->addTab(recibo, QStringLiteral("Recibo de Pago"));

@@ -78,7 +78,7 @@ protected:
   }
 };
 
-std::function<void(const QUrl&)> abridor;
+std::function<bool(const QUrl&)> abridor;
 
 bool EsControlDeTexto(QWidget* w) {
   if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) return true;
@@ -215,12 +215,9 @@ void AplicarFiltroVentana(QWidget* ventana, int (*filtro)(int)) {
     if (EsControlDeTexto(w)) w->installEventFilter(f);
 }
 
-void AbrirConShell(const QUrl& url) {
-  if (abridor) abridor(url);
-  else QDesktopServices::openUrl(url);
-}
+bool AbrirConShell(const QUrl& url) { return abridor ? abridor(url) : QDesktopServices::openUrl(url); }
 
-void EstablecerAbridor(std::function<void(const QUrl&)> a) { abridor = std::move(a); }
+void EstablecerAbridor(std::function<bool(const QUrl&)> a) { abridor = std::move(a); }
 
 bool AbrirDireccionWeb(const QString& direccion) {
   const QString texto = direccion.trimmed();

@@ -45,10 +45,10 @@ void AplicarFiltroTeclas(QWidget* control, int (*filtro)(int));
 // The same filter on every text control of the window (the window-level key handler).
 void AplicarFiltroVentana(QWidget* ventana, int (*filtro)(int));
 
-// Opens a folder, document or web address with the desktop's default program; the result is
-// not looked at. Tests replace the opener.
-void AbrirConShell(const QUrl& url);
-void EstablecerAbridor(std::function<void(const QUrl&)> abridor);
+// Opens a folder, document or web address with the desktop's default program; false when the
+// desktop has none to start. Tests replace the opener.
+bool AbrirConShell(const QUrl& url);
+void EstablecerAbridor(std::function<bool(const QUrl&)> abridor);
 // Opens a web address taken from the configuration ("www.example.com" counts as http) with
 // AbrirConShell, only when it is an http or https address: a configured file path or another
 // scheme would open a local program or file. False when it was not opened.

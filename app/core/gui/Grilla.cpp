@@ -464,6 +464,11 @@ void Grilla::setFilaSuperior(int fila) {
   vista_->scrollTo(modelo_->index(fila - 1, qMax(0, vista_->currentIndex().column())), QAbstractItemView::PositionAtTop);
 }
 
+int Grilla::FilaSuperior() const {
+  const int fila = vista_->rowAt(0);
+  return fila < 0 ? 0 : fila + 1;
+}
+
 void Grilla::keyPressEvent(QKeyEvent* evento) {
   if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) {
     emit Enter();

@@ -69,6 +69,7 @@ public:
   int FilaActual() const;
   void setFilaActual(int fila);
   void setFilaSuperior(int fila);
+  int FilaSuperior() const;
 
   // Clearing the window: only the header row stays (LimpiarControl calls it).
   Q_INVOKABLE void Limpiar() { setFilas(1); }

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -368,16 +370,23 @@ void frmMain::MostrarVentana(const Entrada& e, const std::function<void(QWidget*
     delete abierta.data();
   }
   const bool nueva = !abierta;
+  // The size the window was made with: the child frame would otherwise open it at its layout's
+  // preferred size, narrower than its grid or its long boxes.
+  QSize propio;
   if (nueva) {
     QWidget* w = e.fabrica();
     if (alCrear) alCrear(w);
+    if (w->testAttribute(Qt::WA_Resized)) propio = w->size();
     w->setAttribute(Qt::WA_DeleteOnClose);
     area_->addSubWindow(w); // the child window shows the main window's icon
     abierta = w;
   }
   abierta->show();
   if (auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget())) {
-    if (nueva) Encajar(sub);
+    if (nueva) {
+      if (propio.isValid()) sub->resize(sub->size() - abierta->size() + propio);
+      Encajar(sub);
+    }
     area_->setActiveSubWindow(sub);
   }
 }
@@ -421,7 +430,18 @@ void frmMain::MostrarDialogo(const Entrada& e) {
 }
 
 void frmMain::AbrirManual() {
-  AbrirConShell(QUrl::fromLocalFile(Carpetas::Programa() + QStringLiteral("/Manual-KorvexCFDI.pdf")));
+  const QString manual = Carpetas::Programa() + QStringLiteral("/Manual-KorvexCFDI.pdf");
+  const QString archivo = QDir::toNativeSeparators(manual);
+  if (!QFileInfo::exists(manual)) {
+    MsgExclamacion(QStringLiteral("No se encuentra el manual de usuario %1.").arg(archivo), TituloSistema);
+    return;
+  }
+  // Without a PDF viewer the desktop opens nothing: the user is told where the manual is.
+  if (!AbrirConShell(QUrl::fromLocalFile(manual)))
+    MsgExclamacion(QStringLiteral("No se pudo abrir el manual de usuario: no hay un programa para ver archivos PDF en este "
+                                  "equipo. Instale un visor de PDF, o abra el archivo %1 con otro programa.")
+                       .arg(archivo),
+                   TituloSistema);
 }
 
 void frmMain::AbrirPaginaWeb() { AbrirDireccionWeb(web_); }

@@ -41,11 +41,16 @@ inline void AlSalir(QWidget* control, std::function<void()> accion) {
   control->installEventFilter(new Filtro(control, std::move(accion)));
 }
 
-// A box that only the window fills: locked, light yellow, out of the Tab order.
+// A box that only the window fills: locked, light yellow, out of the Tab order. A text longer
+// than the box shows its beginning (a name, a form of payment, a UUID read from the left), not
+// the end where setting it leaves the cursor.
 inline void SoloLectura(QLineEdit* caja) {
   caja->setReadOnly(true);
   caja->setFocusPolicy(Qt::ClickFocus);
   caja->setStyleSheet(QStringLiteral("background-color: #FFFFC0;"));
+  QObject::connect(caja, &QLineEdit::textChanged, caja, [caja] {
+    if (caja->isReadOnly()) caja->setCursorPosition(0);
+  });
 }
 
 // The line "lblPendiente" that says a document's stamping is pending, in bold red; hidden until

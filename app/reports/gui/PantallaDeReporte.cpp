@@ -89,6 +89,11 @@ PantallaDeReporte::PantallaDeReporte(const char* nombre, const QString& titulo, 
   AplicarSkin(this);
 }
 
+void PantallaDeReporte::AyudasDeImprimirYSalir(const QString& imprimir, const QString& salir) {
+  findChild<QPushButton*>(QStringLiteral("cmdImprimir"))->setToolTip(imprimir);
+  findChild<QPushButton*>(QStringLiteral("cmdSalir"))->setToolTip(salir);
+}
+
 void PantallaDeReporte::ExportarReporte(Formato formato) {
   if (txtCarpeta_->text().trimmed().isEmpty()) {
     MsgInformacion(QStringLiteral("Debe seleccionar una carpeta para la exportación"), TituloSistema);
@@ -261,6 +266,35 @@ void PantallaDeReporte::LlenarFilas(int filas, LectorDeFilas lector) {
   celdas_ = nullptr;
   vsGrilla_->CargarPaginas(filas, lector_);
   AlinearFilas(vsGrilla_, columnas_);
+}
+
+void PantallaDeReporte::Rellenar(const std::function<void()>& llenar, const std::vector<int>& clave) {
+  const int actual = vsGrilla_->FilaActual(), arriba = vsGrilla_->FilaSuperior();
+  auto Clave = [&](int fila) {
+    QStringList textos;
+    for (int c : clave) textos << vsGrilla_->Texto(fila, c);
+    return textos;
+  };
+  const QStringList buscada = actual > 0 ? Clave(actual) : QStringList();
+  llenar();
+  const int ultima = vsGrilla_->Filas() - 1;
+  if (actual > 0 && ultima > 0) {
+    int fila = qMin(actual, ultima);
+    // A row comes or goes above it now and then: a short look around, never the whole list.
+    constexpr int kCerca = 100;
+    for (int d = 0; d <= kCerca; ++d) {
+      if (actual - d >= 1 && actual - d <= ultima && Clave(actual - d) == buscada) {
+        fila = actual - d;
+        break;
+      }
+      if (d > 0 && actual + d <= ultima && Clave(actual + d) == buscada) {
+        fila = actual + d;
+        break;
+      }
+    }
+    vsGrilla_->setFilaActual(fila);
+  }
+  if (arriba > 0 && ultima > 0) vsGrilla_->setFilaSuperior(qMin(arriba, ultima));
 }
 
 QList<QStringList> PantallaDeReporte::FilasDeGrilla(int desde, int hasta) const {

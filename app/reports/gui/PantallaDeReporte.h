@@ -77,12 +77,18 @@ protected:
   // takes dates and amounts as they are.
   using CeldasDeFila = std::function<QList<Reportes::Celda>(const Recordset& tramo, int f)>;
   void LlenarFilas(const DatosDeReportes::ConsultaDeReporte& consulta, CeldasDeFila fila);
+  // Fills the grid again through `llenar` where the user left it: the first row shown stays, and
+  // the current row stays on the row whose texts in the `clave` columns it had (looked for near
+  // its old place), else on that place.
+  void Rellenar(const std::function<void()>& llenar, const std::vector<int>& clave);
   // The texts of grid columns `desde`..`hasta` of every data row.
   QList<QStringList> FilasDeGrilla(int desde, int hasta) const;
 
   // Controls of the screens, named as the road and the tests address them.
   QDateEdit* NuevaFecha(const char* nombre);
   QPushButton* NuevoBoton(const char* nombre, const QString& texto, const QString& ayuda = {});
+  // The tool tips of the print and exit buttons, for the screens that show them.
+  void AyudasDeImprimirYSalir(const QString& imprimir, const QString& salir);
   // The period of the sales screens: "Desde" dtFechaDesde_, "Hasta" dtFechaHasta_ and the button
   // "Todas las fechas" (returned in `cmdFechas`) at the start of a new row of filters, which is
   // returned for the screen's own filters and added to filtros_.

@@ -301,6 +301,62 @@ TEST_F(FoliosVentanaTest, TheKeyTestIsTheLibrarysAnswer) {
   EXPECT_TRUE(dialogos->Mostrados()[0].texto.contains(falta)) << dialogos->Mostrados()[0].texto.toStdString();
 }
 
+// "Aceptar" tests a new pair as "Verificar clave privada" does, through the library: a password the
+// library does not open the key with is never saved, even when the key opens elsewhere. The two
+// paths may be typed; a typed path where no file is says so and saves nothing.
+TEST_F(FoliosVentanaTest, TheSaveAsksTheLibraryAndTakesTypedPaths) {
+  FijarReloj([] { return kAhoraDePrueba; });
+  Abrir();
+  for (const char* n : {"txtArchivo_Cer", "txtArchivo_Key"}) {
+    SCOPED_TRACE(n);
+    EXPECT_FALSE(Caja(n)->isReadOnly()) << "a path can be typed";
+  }
+  const QString cer = originales_ + kActual + ".cer", key = originales_ + kActual + ".key";
+  auto aceptar = [&] {
+    dialogos->Limpiar();
+    dialogos->Responder(Rsp::Si);
+    Clic("cmdAceptar");
+    return dialogos->Textos();
+  };
+  auto guardado = [&] { return Directo(QStringLiteral("SELECT Archivo_Cer || '|' || Archivo_Key FROM Folios")); };
+
+  // Typed paths, one of them to nothing.
+  Caja("txtArchivo_Cer")->setText(originales_ + QStringLiteral("no-esta.cer"));
+  Caja("txtArchivo_Key")->setText(key);
+  Caja("txtClave")->setText(QStringLiteral("12345678a"));
+  EXPECT_EQ(aceptar(), (QStringList{kConfirma, QStringLiteral("El archivo ") + originales_ +
+                                                   QStringLiteral("no-esta.cer no se encuentra")}));
+  EXPECT_EQ(dialogos->Mostrados().back().titulo, QStringLiteral("Error en carpeta de archivo CER"));
+  EXPECT_EQ(guardado(), QStringLiteral("|"));
+
+  // The right password, refused by a library that opens no key: not saved.
+  const QString registro = Datos() + QStringLiteral("/registro.txt");
+  qputenv("SELVAR_FALSA_REGISTRO", QFile::encodeName(registro));
+  qputenv("SELVAR_FALSA_CODIGO", "0");
+  Selvar::EstablecerBiblioteca(QStringLiteral(SELVAR_FALSA));
+  Caja("txtArchivo_Cer")->setText(cer);
+  EXPECT_EQ(aceptar(), (QStringList{kConfirma, QStringLiteral("clave privada incorrecta. Vuelva a intentarlo.")}));
+  EXPECT_EQ(guardado(), QStringLiteral("|"));
+  QFile f(registro);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(f.readAll()).split(u'\n').contains(QStringLiteral("PruebaClaveDeLlavePrivada|") + key +
+                                                                   QStringLiteral("|12345678a")));
+  f.close();
+
+  // The library opens it: saved, as the private copies, with no message after the confirmation.
+  qputenv("SELVAR_FALSA_CODIGO", "1");
+  QFile::remove(registro);
+  EXPECT_EQ(aceptar(), QStringList{kConfirma});
+  const QString almacen = Certificados::CarpetaAlmacen();
+  EXPECT_EQ(guardado(), almacen + u'/' + kActual + QStringLiteral(".cer|") + almacen + u'/' + kActual +
+                            QStringLiteral(".key"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("PruebaClaveDeLlavePrivada|") + key))
+      << "the save asked the library";
+  qunsetenv("SELVAR_FALSA_REGISTRO");
+  qunsetenv("SELVAR_FALSA_CODIGO");
+}
+
 TEST_F(FoliosVentanaTest, TheVersionIsTheOneTheLoadedLibraryReports) {
   Abrir();
   Selvar::EstablecerBiblioteca(QStringLiteral(SELVAR_FALSA));

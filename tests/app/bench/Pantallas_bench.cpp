@@ -20,7 +20,7 @@
 #include "support/MensajesGuion.h"
 #include "DatosDeEmisor.h"
 
-#include "Arranque.h"
+#include "admin/gui/Arranque.h"
 
 #include "collections/ConsultasNotaDeCredito.h"
 #include "collections/ConsultasRecibo.h"
@@ -244,7 +244,8 @@ int Inicio(bool programa, const QString& base, const QString& casa, MensajesGuio
     QFile lista(casa + QStringLiteral("/Valdura.Ini"));
     if (!lista.open(QIODevice::WriteOnly) || lista.write(QFile::encodeName(base) + "\r\n") < 0) return 1;
     lista.close();
-    if (!ArrancarQuenta()) return 1;
+    RegistrarArranque();
+    if (!Arrancar()) return 1;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* principal = qobject_cast<QMainWindow*>(w); principal && principal->isVisible()) {
         (void)principal->grab();

@@ -2,7 +2,10 @@
 // connection) against the fake provider on loopback: whoever leaves a message box open holds
 // nothing another clerk needs, and a clerk who is refused or must wait is told promptly.
 #include "PruebaRecibos.h"
+#include "support/Pantalla.h"
+#include "admin/gui/Arranque.h"
 #include "admin/gui/frmConfiguracionFolios.h"
+#include "core/ArchivosINI.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
 #include "core/Usuarios.h"
 #include "core/gui/frmMain.h"
@@ -15,12 +18,16 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <csignal>
 #include <optional>
 #include <vector>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,6 +193,25 @@ protected:
   }
 
   QString Cuenta(const char* sql) { return ConsultaDirecta(RutaBD, QString::fromLatin1(sql)); }
+  // The list of databases names only the shared one, as on the other clerk's computer.
+  void ListaConLaBase() {
+    QFile lista(ArchivoListaDeBases());
+    ASSERT_TRUE(lista.open(QIODevice::WriteOnly));
+    lista.write((RutaBD + QStringLiteral("\r\n")).toUtf8());
+  }
+  // Whether another program could take the receipts' lock now.
+  static bool ReciboLibre() {
+    const int fd = ::open(QFile::encodeName(RutaBD + QStringLiteral("-recibos.lock")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const bool libre = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) ::close(fd);
+    return libre;
+  }
+  static bool VentanaPrincipal() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<frmMain*>(w) && w->isVisible()) return true;
+    return false;
+  }
 
   qint32 relacion_ = 0, forma_ = 0;
 };
@@ -213,10 +239,17 @@ TEST_P(PagoYNotaALaVez, UnoLoObtieneYElOtroSeEnteraSinDetenerlo) {
   reloj.start();
   segundo.Iniciar(*dialogos, std::nullopt, Emitir(c.segundo, f, "700"));
   const std::optional<QString> aviso = segundo.Linea(120);
+  const qint64 espera = reloj.elapsed();
   ASSERT_TRUE(aviso.has_value()) << "the second clerk was never told";
   EXPECT_TRUE(aviso->contains(QString::fromUtf8(c.aviso))) << aviso->toStdString();
-  // Refused at once; a clerk who must wait is told within its bounded wait.
-  EXPECT_LT(reloj.elapsed(), (recibos_detalle::EnCurso::kEsperaMaxima + 30000));
+  // Told while the first clerk still holds its document (and the receipts' lock, for a receipt).
+  EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Estado = 'PREPARADO' AND Dueno <> ''"),
+            QStringLiteral("1"));
+  EXPECT_EQ(ReciboLibre(), c.primero == Documento::Nota);
+  // Refused at once: without sitting through the bounded wait for the other clerk's receipt,
+  // which only a second receipt goes through.
+  if (c.segundo == Documento::Nota || c.primero == Documento::Nota)
+    EXPECT_LT(espera, recibos_detalle::EnCurso::kEsperaMaxima);
 
   // The second clerk's box stays open while the first one goes on to the end (a stamped note
   // announces nothing; a receipt does).
@@ -284,12 +317,88 @@ TEST_F(DosEmpleados, LaRecuperacionNoTomaElIntentoDeOtroProceso) {
   EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("3000000"));
 }
 
+// A clerk issues a receipt against a slow provider, holding the receipts' lock; another clerk
+// starts the program on the same database meanwhile. Its main window shows while the first clerk
+// still holds the lock (the first clerk lets go by itself only once half of the bounded wait for
+// a clerk's receipt has passed), the pending receipt is left to its owner, who finishes it once.
+TEST_F(DosEmpleados, ElInicioNoEsperaAlQueEstaEmitiendo) {
+  AsegurarAplicacion();
+  const qint32 f = Factura(706, 11600000);
+  Empleado primero;
+  primero.Iniciar(*dialogos, PasoTimbrado::Preparado, Emitir(Documento::Recibo, f, "300"));
+  ASSERT_EQ(primero.Linea(120).value_or(QString()), QStringLiteral("PASO"));
+  ListaConLaBase();
+  const qint64 limite = recibos_detalle::EnCurso::kEsperaMaxima / 2;
+  QElapsedTimer reloj;
+  bool soltado = false;
+  QTimer vigia;
+  vigia.setInterval(50);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    if (soltado || reloj.elapsed() < limite) return;
+    soltado = true;
+    primero.Seguir();
+    primero.SoltarTodo();
+  });
+  reloj.start();
+  vigia.start();
+  RegistrarArranque();
+  ASSERT_TRUE(Arrancar());
+  const qint64 inicio = reloj.elapsed();
+  vigia.stop();
+  EXPECT_TRUE(VentanaPrincipal());
+  CapturarVentana(frmMain::Instancia(), QStringLiteral("inicio_con_otro_emitiendo"));
+  EXPECT_FALSE(soltado) << "the start waited for the other clerk to let go";
+  EXPECT_LT(inicio, limite);
+  EXPECT_FALSE(ReciboLibre());
+  // Nothing of the first clerk's receipt was touched, nor was anything said.
+  EXPECT_EQ(Cuenta("SELECT Estado || '|' || (Dueno <> '') FROM IntentosDeTimbrado"), QStringLiteral("PREPARADO|1"));
+  EXPECT_EQ(Recibos_(), QStringLiteral("1"));
+  EXPECT_TRUE(dialogos->Textos().isEmpty()) << dialogos->Textos().join(u'\n').toStdString();
+
+  primero.Seguir();
+  primero.SoltarTodo();
+  EXPECT_EQ(primero.Linea(120).value_or(QString()), kTimbrado);
+  EXPECT_EQ(primero.Esperar(120), 0);
+  EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("3000000"));
+  EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM Recibos WHERE COALESCE(UUID, '') <> ''"), QStringLiteral("1"));
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1);
+}
+
+// The database lies on a network share and a program on another computer is stamping a receipt
+// (its attempt names that computer). A start here leaves that receipt to it: nothing is asked of
+// a provider, nothing said, the attempt keeps its state and owner, the receipt its row.
+TEST_F(DosEmpleados, ElInicioDejaElReciboDeOtraComputadora) {
+  AsegurarAplicacion();
+  const qint32 f = Factura(707, 11600000);
+  const qint32 lejano = ReciboDeOtraComputadora(f, 2000000, F + 1);
+  ListaConLaBase();
+  RegistrarArranque();
+  ASSERT_TRUE(Arrancar());
+  EXPECT_TRUE(VentanaPrincipal());
+  EXPECT_TRUE(dialogos->Textos().isEmpty()) << dialogos->Textos().join(u'\n').toStdString();
+  auto Intento = [&] {
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT Estado || '|' || Dueno FROM IntentosDeTimbrado WHERE "
+                                                  "Id_Documento = %1").arg(lejano));
+  };
+  EXPECT_EQ(Intento(), QStringLiteral("ENVIADO|") + kDuenoLejano);
+  EXPECT_EQ(Recibo(lejano, "status") + u'|' + Recibo(lejano, "COALESCE(UUID, '')"), QStringLiteral("ACTIVO|"));
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML") + ecodex_->Cuenta("ObtenerComprobante"), 0);
+  // Nor does a later settlement of this program touch it.
+  EXPECT_EQ(RecuperarTimbradosPendientes(true), 1);
+  EXPECT_EQ(RecuperarRecibosPendientes(true), 1);
+  EXPECT_EQ(Intento(), QStringLiteral("ENVIADO|") + kDuenoLejano);
+  EXPECT_TRUE(dialogos->Textos().isEmpty()) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("0"));
+}
+
 // A plain box raised while the database is being written is shown once the write is over: the
 // box never holds the database.
 TEST_F(DosEmpleados, NingunMensajeSeMuestraConLaBaseTomada) {
   const qint32 f = Factura(703, 11600000);
   std::vector<bool> enTransaccion;
-  dialogos->alMostrar = [&](const MensajesGuion::Dialogo&) { enTransaccion.push_back(GestorBD->EnTransaccion()); };
+  dialogos->alMostrar = [&](const MensajesGuion::Dialogo&) {
+    enTransaccion.push_back(GestorBD->EnTransaccion() || !ReciboLibre());
+  };
   // Refused in the amount's check, in the note's folio transaction, and stamped.
   EXPECT_EQ(EmitirRecibo(Pago(f, "2000")), ResultadoRecibo::NoTimbrado);
   EXPECT_EQ(Emitir(Documento::Nota, f, "2000")(), 1);
@@ -306,6 +415,37 @@ TEST_F(DosEmpleados, NingunMensajeSeMuestraConLaBaseTomada) {
     EXPECT_EQ(dialogos->Textos().size(), 4u);
   }
   EXPECT_EQ(dialogos->Textos().mid(3), (QStringList{QStringLiteral("¿ahora?"), QStringLiteral("después")}));
+}
+
+// Plain boxes raised while the receipts' lock is held wait for it, whatever inner holds end
+// meanwhile (write transactions, a nested hold), and then show in the order they were raised, the
+// lock already free for the other clerks.
+TEST_F(DosEmpleados, LosMensajesEsperanAQueSeSuelteElCandadoDeRecibos) {
+  std::vector<bool> libre;
+  dialogos->alMostrar = [&](const MensajesGuion::Dialogo&) { libre.push_back(ReciboLibre()); };
+  {
+    recibos_detalle::EnCurso enCurso;
+    ASSERT_TRUE(enCurso.Tomado());
+    ASSERT_FALSE(ReciboLibre());
+    {
+      Transaccion t(*GestorBD);
+      MsgInformacion(QStringLiteral("uno"), TituloSistema);
+      {
+        RetenerMensajes retener;
+        MsgExclamacion(QStringLiteral("dos"), TituloSistema);
+      }
+      EXPECT_TRUE(t.Confirmar());
+    }
+    MsgCritico(QStringLiteral("tres"), TituloSistema);
+    {
+      Transaccion t(*GestorBD);
+      MsgInformacion(QStringLiteral("cuatro"), TituloSistema);
+    }
+    EXPECT_TRUE(dialogos->Textos().isEmpty()) << dialogos->Textos().join(u'|').toStdString();
+  }
+  EXPECT_EQ(dialogos->Textos(), (QStringList{QStringLiteral("uno"), QStringLiteral("dos"), QStringLiteral("tres"),
+                                             QStringLiteral("cuatro")}));
+  EXPECT_EQ(libre, std::vector<bool>(4, true));
 }
 
 // A clerk with a data folder of its own (another account, or the database taken to another

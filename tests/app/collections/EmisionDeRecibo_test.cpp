@@ -174,6 +174,31 @@ TEST_F(FallasSinPAC, FallaDeGeneracionNoDejaNada) {
   EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("0|11600000"));
 }
 
+// One of the two files the row names lies in another account's private store (saved on another
+// account or computer) and this account has no copy of it: the clerk is told to choose the files
+// once, before any folio is taken; nothing reaches the provider.
+TEST_F(EmisionDeRecibos, UnSoloArchivoDeOtraCuentaSeEligeAntesDeTomarFolio) {
+  const QString csd = QStringLiteral(QUENTA_TEST_DATA "/sat/csd/30001000000500003416");
+  const QString lejos = QStringLiteral("/home/otra-cuenta/.local/share/quenta/certificados/30001000000500003416");
+  const struct {
+    const char* nombre;
+    QString cer, key;
+  } casos[] = {{"solo la llave", csd + QStringLiteral(".cer"), lejos + QStringLiteral(".key")},
+               {"solo el certificado", lejos + QStringLiteral(".cer"), csd + QStringLiteral(".key")}};
+  const qint32 f = Factura(510, 11600000);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET Archivo_Cer = '%1', Archivo_Key = '%2' WHERE Id = 1")
+                           .arg(c.cer, c.key));
+    dialogos->Limpiar();
+    EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado);
+    EXPECT_EQ(dialogos->Textos(), QStringList{TextoArchivosDeOtraCuenta(false)});
+    EXPECT_EQ(Recibos_() + u'|' + Contador(), QStringLiteral("0|") + QString::number(F));
+    EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM IntentosDeTimbrado")), QStringLiteral("0"));
+    EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  }
+}
+
 TEST_F(EmisionDeRecibos, RechazoClaroDelPACNoDejaNada) {
   const qint32 f = Factura(504, 11600000);
   // Both providers refuse: nothing can hold a stamp.
@@ -451,6 +476,33 @@ TEST_F(EmisionDeRecibos, CancelarYSustituir) {
             ResultadoRecibo::NoTimbrado);
   // The next receipt counts the active ones: instalments 1 (substitute) and 2, so 3.
   EXPECT_EQ(ConsultasRecibo::SiguienteParcialidad(f), 3);
+}
+
+// Another clerk's receipt of the same invoice is still being stamped (on another computer: nobody
+// here settles it) while a receipt of that invoice is cancelled, then substituted: the invoice's
+// paid amount counts the stamped receipts only, and the pending amount stays reserved.
+TEST_F(EmisionDeRecibos, CancelarYSustituirConOtroReciboPendiente) {
+  const qint32 f = Factura(509, 11600000);
+  qint32 id1 = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "300"), &id1), ResultadoRecibo::Timbrado);
+  const qint32 lejano = ReciboDeOtraComputadora(f, 2000000, F + 2);
+
+  ASSERT_TRUE(CancelarReciboEnPAC(id1)) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("0|11600000"));
+  EXPECT_EQ(ConsultasRecibo::SaldoNeto(f, true), Moneda::DesdeEntero(960));
+
+  qint32 sus = 0;
+  dialogos->Limpiar();
+  ASSERT_EQ(EmitirReciboSustituto(id1, {Moneda::DesdeEntero(100), QStringLiteral("03 - Transferencia")}, &sus),
+            ResultadoRecibo::Timbrado)
+      << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("1000000|10600000"));
+  EXPECT_EQ(ConsultasRecibo::SaldoNeto(f, true), Moneda::DesdeEntero(860));
+  // The other computer's receipt is still its own.
+  EXPECT_EQ(Recibo(lejano, "status") + u'|' + Recibo(lejano, "COALESCE(UUID, '')"), QStringLiteral("ACTIVO|"));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Estado || '|' || Dueno FROM IntentosDeTimbrado WHERE "
+                                                   "Id_Documento = %1").arg(lejano)),
+            QStringLiteral("ENVIADO|") + kDuenoLejano);
 }
 
 // The instalment number is the next after the highest of the invoice's active receipts: a

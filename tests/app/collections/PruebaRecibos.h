@@ -133,6 +133,24 @@ protected:
     return ConsultaDirecta(RutaBD,
                            QStringLiteral("SELECT %1 FROM Recibos WHERE Id = %2").arg(QLatin1String(columna)).arg(id));
   }
+  // A receipt of invoice `idVenta` for `importe` (ten-thousandths) that a program on another
+  // computer (the database on a network share) sent for stamping under folio `folio` and still
+  // works on: its row without stamp, and its open attempt owned by that program.
+  static inline const QString kDuenoLejano = QStringLiteral("caja-lejana|0b6c2a55-1e0f-4c3a-9d71-5a2e8f4b7c10|4242|987654");
+  qint32 ReciboDeOtraComputadora(qint32 idVenta, qint64 importe, int folio) {
+    SqlDirecto(RutaBD,
+               QStringLiteral("INSERT INTO Recibos (Id_Factura, Fecha, Comprobante, Serie, Folio, status, Moneda, Cotizacion, "
+                              "ImpPagado, NumParcialidad) VALUES (%1, '2026-12-09 00:00:00', 'RECIBO DE PAGO', 'P', '%2', "
+                              "'ACTIVO', 'MXN', '1', %3, 1);"
+                              "INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, ArchivoXML, TransaccionID, "
+                              "Estado, Fecha, Detalle, Dueno) VALUES ('PAGO', last_insert_rowid(), 'P', %2, '%4', "
+                              "'555000000000000001', 'ENVIADO', '2026-12-09 10:00:00', '', '%5');")
+                   .arg(idVenta)
+                   .arg(folio)
+                   .arg(importe)
+                   .arg(Xml(folio), kDuenoLejano));
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT MAX(Id) FROM Recibos")).toInt();
+  }
   QString Contador() { return ConsultaDirecta(RutaBD, QStringLiteral("SELECT UltimoFolioComplementoPago FROM Folios")); }
   QString Recibos_() { return ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Recibos")); }
   QString Xml(int folio) {

@@ -687,6 +687,26 @@ TEST_F(EntregaDeNotas, LaVistaMuestraLaNotaYLaCancela) {
   EXPECT_FALSE(Control<QLabel>(vista, QStringLiteral("picQrCodeCFDI"))->pixmap().isNull());
 }
 
+TEST_F(EntregaDeNotas, LaVistaAbiertaMuestraLaCancelacionHechaEnOtraParte) {
+  AsegurarAplicacion();
+  frmVerNotaDeCredito vista;
+  vista.setId_NotaCredito(nota_);
+  vista.show();
+  const auto caja = [&](const char* n) { return Control<QLineEdit>(vista, QString::fromLatin1(n)); };
+  ASSERT_EQ(caja("txtNC_Status")->text(), QStringLiteral("ACTIVO"));
+  caja("txtMailTo")->setText(QStringLiteral("pagos@cliente.mx"));
+  caja("txtMailAsunto")->setText(QStringLiteral("Su nota"));
+
+  // Cancelled elsewhere in the program, not from this view.
+  dialogos->Responder(Mensajes::Respuesta::Si);
+  ASSERT_TRUE(CancelarNotaDeCredito(nota_)) << dialogos->Textos().join(u'\n').toStdString();
+  QApplication::processEvents();
+  EXPECT_EQ(caja("txtNC_Status")->text(), QStringLiteral("CANCELADO"));
+  EXPECT_TRUE(Control<QLabel>(vista, QStringLiteral("picCancelado"))->isVisible());
+  EXPECT_FALSE(Control<QPushButton>(vista, QStringLiteral("cmdCancelarComprobante"))->isEnabled());
+  EXPECT_EQ(caja("txtMailTo")->text() + u'|' + caja("txtMailAsunto")->text(), QStringLiteral("pagos@cliente.mx|Su nota"));
+}
+
 TEST_F(NotasConPAC, DesdeLaVentanaHastaLaVista) {
   // The whole road as the user takes it: choices, amounts, "Generar Nota de Crédito"; the issue
   // window closes without a message and the view opens modally on the new note.

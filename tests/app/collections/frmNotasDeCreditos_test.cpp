@@ -4,6 +4,7 @@
 
 #include "NotaDePrueba.h"
 #include "core/gui/Grilla.h"
+#include "support/Pantalla.h"
 #include "support/Ventanas.h"
 
 #include <QLineEdit>
@@ -83,6 +84,22 @@ TEST_F(VentanaDeNotas, LasEleccionesMuestranLaFacturaYProponenElIva) {
   EXPECT_EQ(Caja("txtNC_SubTotal")->text(), QStringLiteral("$0.00"));
   EXPECT_FALSE(Tag("txtId_TipoRelacion").isEmpty());
   EXPECT_FALSE(Tag("txtId_FormaDePago").isEmpty());
+}
+
+// On a 1024x768 screen the window fits and the boxes of the choices show their whole text, read
+// from the left: a long customer name with its RFC, the relation type, the payment form, the UUID.
+TEST_F(VentanaDeNotas, LasCajasDeLasEleccionesMuestranSuTextoEntero) {
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Clientes SET Cliente = 'COMERCIALIZADORA DE ARTÍCULOS ESCOLARES DEL NORTE SA DE CV';"
+                                    "UPDATE FormasDePago SET FormaDePago = 'Transferencia electrónica de fondos'"));
+  ElegirTodo();
+  QApplication::processEvents();
+  ComprobarQueCabe(*v);
+  for (const char* c : {"txtId_Cliente", "txtId_Venta_Madre", "txtId_TipoRelacion", "txtId_FormaDePago", "txtUUID",
+                        "txtFormaDePago", "txtPagoEn"}) {
+    ComprobarTextoEntero(Caja(c));
+    EXPECT_EQ(Caja(c)->cursorPosition(), 0) << c << " is read from its start";
+  }
+  CapturarVentana(*v, QStringLiteral("frmNotasDeCreditos"));
 }
 
 TEST_F(VentanaDeNotas, ElTotalSeDivideEnBaseEIva) {

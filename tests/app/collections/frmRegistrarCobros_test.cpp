@@ -2,10 +2,14 @@
 // the receipts it issues go through the real library to the fake provider.
 #include "collections/gui/frmRegistrarCobros.h"
 
+#include "../support/Pantalla.h"
 #include "../support/Ventanas.h"
 #include "PruebaRecibos.h"
 #include "collections/CancelacionDeRecibo.h"
 #include "collections/gui/frmCancelarReciboPago.h"
+#include "collections/gui/frmClienteMoroso.h"
+#include "collections/gui/frmCtrlCxC.h"
+#include "collections/gui/frmPlanillaDeCobros.h"
 #include "core/Usuarios.h"
 #include "core/gui/Grilla.h"
 #include "sales/gui/frmABM_Ventas.h"
@@ -113,6 +117,25 @@ TEST_F(frmRegistrarCobrosTest, ClientesFacturasYSaldoNetoDeNotasDeCredito) {
   EXPECT_EQ(Txt("txtId_Venta_Madre") + Txt("txtSaldo") + Txt("txtFolioRecibo") + Txt("txtImporteRecibo"), QString());
   EXPECT_FALSE(Btn("cmdAbrirComprobanteOriginal")->isEnabled());
   EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - CLIENTE UNO - RFC XAXX010101000"));
+}
+
+// On a 1024x768 screen the window fits and the boxes of the choices show their whole text, read
+// from the left: a long customer name with its code and RFC, the invoice's UUID and payment form
+// and method, the receipt's payment form.
+TEST_F(frmRegistrarCobrosTest, LasCajasDeLasEleccionesMuestranSuTextoEntero) {
+  Factura(701, 11600000);
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Clientes SET Cliente = 'COMERCIALIZADORA DE ARTICULOS ESCOLARES DEL NORTE SA DE CV'"));
+  Cliente("COMERCIALIZADORA DE ARTICULOS ESCOLARES DEL NORTE SA DE CV");
+  Elegir("cmdSelComprobante", QStringLiteral("FACTURA A 00000701"));
+  Forma();
+  QApplication::processEvents();
+  ComprobarQueCabe(*v);
+  for (const char* c : {"txtId_Cliente", "txtId_Venta_Madre", "txtUUID", "txtFormaDePago", "txtPagoEn",
+                        "txtFormaDePagoDelRecibo"}) {
+    ComprobarTextoEntero(Caja(c));
+    EXPECT_EQ(Caja(c)->cursorPosition(), 0) << c << " is read from its start";
+  }
+  CapturarVentana(*v, QStringLiteral("frmRegistrarCobros"));
 }
 
 TEST_F(frmRegistrarCobrosTest, ValidacionesAntesDeEmitir) {
@@ -224,6 +247,26 @@ TEST_F(frmRegistrarCobrosTest, FacturaPPDPagadaEnTresRecibos) {
 }
 
 
+// The invoice is cancelled by another clerk after it was picked here: the press checks it as it
+// stands then, issues nothing and takes no folio.
+TEST_F(frmRegistrarCobrosTest, FacturaCanceladaDespuesDeElegirlaNoSePaga) {
+  const qint32 f = Factura(741, 11600000);
+  Cliente();
+  Elegir("cmdSelComprobante", QStringLiteral("FACTURA A 00000741"));
+  Forma();
+  Caja("txtImporteRecibo")->setText(QStringLiteral("400"));
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Status = 'CANCELADO' WHERE Id = %1").arg(f));
+  dialogos->Limpiar();
+  AlMostrarModal([](QDialog& d) { d.reject(); });  // the viewer of a receipt wrongly issued
+  Btn("cmdGenerarRecibo")->click();
+  QApplication::processEvents();
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Debe seleccionar el comprobante original.")});
+  EXPECT_EQ(Recibos_(), QStringLiteral("0"));
+  EXPECT_EQ(Contador(), QString::number(F));
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("0|11600000"));
+}
+
 TEST_F(frmRegistrarCobrosTest, OpenWindowsShowWhatAnotherWindowChanged) {
   const qint32 f = Factura(731, 11600000);
   UsuarioActual = std::make_unique<Usuarios>();
@@ -263,6 +306,84 @@ TEST_F(frmRegistrarCobrosTest, OpenWindowsShowWhatAnotherWindowChanged) {
   EXPECT_EQ(enCancelar("txtRebSusImporte"), QStringLiteral("100")) << "what the user typed stays";
   EXPECT_EQ(enVenta("txtPagado") + u'|' + enVenta("txtSaldo"), QStringLiteral("$0.00|$1,160.00"));
   delete venta.data();
+}
+
+TEST_F(frmRegistrarCobrosTest, ReceivablesWindowsShowAReceiptIssuedInThePaymentWindow) {
+  // CLIENTE UNO owes 1,160.00 less a credit note of 100.00; OTRO owes 580.00.
+  const qint32 f = Factura(741, 11600000);
+  NotaDeCredito(f, 1000000);
+  // As stamping the credit note leaves the invoice.
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Total_NC = 1000000 WHERE Id = %1").arg(f));
+  Otro("C2", "OTRO");
+  Factura(742, 5800000);
+  UsuarioActual = std::make_unique<Usuarios>();
+  ASSERT_TRUE(UsuarioActual->Cargar(1));
+
+  frmCtrlCxC cxc;
+  cxc.show();
+  auto* g = Control<Grilla>(cxc, QStringLiteral("vsCliente"));
+  auto saldos = [&] {
+    QStringList filas;
+    for (int r = 1; r < g->Filas(); ++r) filas << g->Texto(r, 2) + u'|' + g->Texto(r, 4);
+    return filas.join(u'\n') + u'|' + Control<QLineEdit>(cxc, QStringLiteral("txtTotalCliente"))->text();
+  };
+  ASSERT_EQ(saldos().toStdString(), "CLIENTE UNO|$1,060.00\nOTRO|$580.00|$1,640.00 MN");
+  // The statement and the overdue-customer window of CLIENTE UNO, opened from the control.
+  g->setFilaActual(1);
+  Control<QPushButton>(cxc, QStringLiteral("cmdPlanillaDeCobros"))->click();
+  dialogos->Limpiar();
+  Control<QPushButton>(cxc, QStringLiteral("cmdReporteClienteMoroso"))->click();
+  auto* cuenta = cxc.findChild<frmPlanillaDeCobros*>();
+  auto* moroso = cxc.findChild<frmClienteMoroso*>();
+  ASSERT_TRUE(cuenta && moroso);
+  auto en = [](QWidget* w, const char* caja) { return Control<QLineEdit>(*w, QString::fromLatin1(caja))->text(); };
+  auto deCuenta = [&] {
+    auto* gc = Control<Grilla>(*cuenta, QStringLiteral("vsGrilla"));
+    return en(cuenta, "txtTotal") + u'|' + en(cuenta, "txtCobrado") + u'|' + en(cuenta, "txtTotalNotasCreditos") + u'|' +
+           en(cuenta, "txtSaldo") + u'|' + gc->Texto(1, 10) + u'|' + gc->Texto(1, 12);
+  };
+  auto deMoroso = [&] {
+    auto* gm = Control<Grilla>(*moroso, QStringLiteral("vsGrilla"));
+    return QString::number(gm->Filas() - 1) + u'|' + en(moroso, "txtTotal") + u'|' + en(moroso, "txtTotalCobrado") + u'|' +
+           en(moroso, "txtTotalSaldo");
+  };
+  ASSERT_EQ(deCuenta(), QStringLiteral("$1,160.00 MN|$0.00 MN|$100.00 MN|$1,060.00 MN|$0.00|$1,060.00"));
+  ASSERT_EQ(deMoroso(), QStringLiteral("1|$1,160.00 MN|$0.00 MN|$1,060.00 MN"));
+  // The user reads OTRO's row in the control meanwhile.
+  g->setFilaActual(2);
+
+  auto pagar = [&](const char* importe) {
+    if (!v) {
+      v = new frmRegistrarCobros;
+      v->show();
+    }
+    Cliente();
+    Elegir("cmdSelComprobante", QStringLiteral("FACTURA A 00000741"));
+    Forma();
+    Caja("txtImporteRecibo")->setText(QString::fromLatin1(importe));
+    AlMostrarModal([](QDialog&) {});  // the viewer of the new receipt
+    Btn("cmdGenerarRecibo")->click();
+    QApplication::processEvents();
+    delete v.data();
+  };
+  // 400.00 paid: 1,160.00 - 400.00 - 100.00 = 660.00 still owed.
+  pagar("400");
+  ASSERT_EQ(Venta(f, "Pagado"), QStringLiteral("4000000"));
+  EXPECT_EQ(saldos(), QStringLiteral("CLIENTE UNO|$660.00\nOTRO|$580.00|$1,240.00 MN"));
+  EXPECT_EQ(g->FilaActual(), 2);
+  EXPECT_EQ(deCuenta(), QStringLiteral("$1,160.00 MN|$400.00 MN|$100.00 MN|$660.00 MN|$400.00|$660.00"));
+  EXPECT_EQ(deMoroso(), QStringLiteral("1|$1,160.00 MN|$400.00 MN|$660.00 MN"));
+
+  // The rest paid: CLIENTE UNO leaves the control (the user's row, OTRO's, stays current) and
+  // the overdue list empties without a message of its own.
+  dialogos->Limpiar();
+  pagar("660");
+  EXPECT_FALSE(dialogos->Textos().contains(QStringLiteral("El cliente no tiene cuentas por cobrar")));
+  EXPECT_EQ(saldos(), QStringLiteral("OTRO|$580.00|$580.00 MN"));
+  EXPECT_EQ(g->Texto(g->FilaActual(), 2), QStringLiteral("OTRO"));
+  EXPECT_EQ(deCuenta(), QStringLiteral("$1,160.00 MN|$1,060.00 MN|$100.00 MN|$0.00 MN|$1,060.00|$0.00"));
+  EXPECT_EQ(deMoroso(), QStringLiteral("0|$0.00 MN|$0.00 MN|$0.00 MN"));
+  EXPECT_FALSE(Control<QPushButton>(*moroso, QStringLiteral("cmdImprimir"))->isEnabled());
 }
 
 } // namespace

@@ -196,15 +196,18 @@ TEST_F(frmVerReciboDePagoTest, CamposConceptoYReciboImpresoEnPesosYDolares) {
 }
 
 // On a 1024x768 screen the viewer and the cancellation window fit, and the boxes of long texts
-// (UUIDs, payment forms and methods, the CFDI use, a long customer name) show them whole.
+// (UUIDs, payment forms and methods, the CFDI use, a long customer name and address) show them whole.
 TEST_F(frmVerReciboDePagoTest, VisorYCancelacionCabenYMuestranLosTextosLargosEnteros) {
-  SqlDirecto(RutaBD, QStringLiteral("UPDATE Clientes SET Cliente = 'COMERCIALIZADORA DE ARTÍCULOS ESCOLARES DEL NORTE SA DE CV'"));
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Clientes SET Cliente = 'COMERCIALIZADORA DE ARTÍCULOS ESCOLARES DEL NORTE SA DE CV', "
+                                    "Calle = 'AV. INSURGENTES SUR', NumExterior = '1602', NumInterior = '4B', "
+                                    "Colonia = 'CRÉDITO CONSTRUCTOR', Municipio = 'BENITO JUÁREZ', "
+                                    "Estado = 'CIUDAD DE MÉXICO', Pais = 'MÉXICO', CP = '03940'"));
   const qint32 id = Emitir(Factura(821, 11600000), "400");
   Abrir(id);
   ComprobarQueCabe(*v);
   auto* pestanas = Control<QTabWidget>(*v, QStringLiteral("SSTab1"));
   const std::vector<std::pair<int, std::vector<const char*>>> porPestana = {
-      {0, {"txtRecibo_UUID", "txtRecibo_MetodoDePago", "txtReceptor_Nombre"}},
+      {0, {"txtRecibo_UUID", "txtRecibo_MetodoDePago", "txtReceptor_Nombre", "txtReceptor_DomicilioFiscal"}},
       {1, {"txtFactura_UUID", "txtFactura_FormaDePago", "txtFactura_MetodoPago", "txtUsoDelCFDI"}}};
   for (const auto& [pestana, cajas] : porPestana) {
     pestanas->setCurrentIndex(pestana);
@@ -453,6 +456,28 @@ TEST_F(frmVerReciboDePagoTest, ElSustitutoPendienteSeDiceYLaSiguientePresionLoTe
   EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("3500000|8100000"));
   EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Recibos WHERE Id_Factura = %1").arg(f)),
             QStringLiteral("2"));
+}
+
+// The receipt cancelled elsewhere while its viewer is open: the viewer says so at once, offers the
+// substitute, and keeps the concept typed, the mail and the tab the user was on.
+TEST_F(frmVerReciboDePagoTest, UnaCancelacionHechaEnOtraVentanaSeVeEnElVisorAbierto) {
+  const qint32 recibo = Emitir(Factura(751, 11600000), "300");
+  ASSERT_GT(recibo, 0);
+  Abrir(recibo);
+  ASSERT_FALSE(Control<QLabel>(*v, QStringLiteral("lblCancelado"))->isVisible());
+  ASSERT_TRUE(Btn("cmdCancelarComprobante")->isEnabled());
+  Control<QPlainTextEdit>(*v, QStringLiteral("txtReciboConcepto"))->setPlainText(QStringLiteral("Abono corregido"));
+  Control<QLineEdit>(*v, QStringLiteral("txtMailTo"))->setText(QStringLiteral("pagos@example.com"));
+  Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->setCurrentIndex(4);
+
+  ASSERT_TRUE(CancelarReciboEnPAC(recibo)) << dialogos->Textos().join(u'\n').toStdString();
+  QApplication::processEvents();
+  EXPECT_TRUE(Control<QLabel>(*v, QStringLiteral("lblCancelado"))->isVisible());
+  EXPECT_FALSE(Btn("cmdCancelarComprobante")->isEnabled());
+  EXPECT_TRUE(Btn("cmdSustituir")->isVisible());
+  EXPECT_EQ(Control<QPlainTextEdit>(*v, QStringLiteral("txtReciboConcepto"))->toPlainText(), QStringLiteral("Abono corregido"));
+  EXPECT_EQ(Txt("txtMailTo"), QStringLiteral("pagos@example.com"));
+  EXPECT_EQ(Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->currentIndex(), 4);
 }
 
 } // namespace

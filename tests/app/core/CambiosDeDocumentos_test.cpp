@@ -90,4 +90,44 @@ TEST_F(CambiosDeDocumentosTest, AnImportOfManyRowsIsToldAsTheWholeTable) {
   EXPECT_EQ(oidas.removeDuplicates(), 0);
 }
 
+// Another program writing the file (its own connection, as a colleague's program on a shared
+// folder) is told as every document table changed; this program's own writes are not told twice.
+TEST_F(CambiosDeDocumentosTest, AnotherProgramsWriteIsToldAsEveryDocumentTable) {
+  auto& cambios = CambiosDeDocumentos::Instancia();
+  cambios.VigilarArchivo(ruta);
+  cambios.RevisarArchivo();
+  EXPECT_EQ(Oidos(), QStringList());
+  {
+    Conexion c(*GestorBD);
+    ASSERT_TRUE(GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Pagado = 30 WHERE Id = 7")));
+    ASSERT_TRUE(GestorBD->EjecutarSQL(QStringLiteral("UPDATE Clientes SET Cliente = 'OTRO' WHERE Id = 3")));
+  }
+  cambios.RevisarArchivo();
+  EXPECT_EQ(Oidos(), QStringList({"Ventas:7"}));
+  // Reading changes nothing.
+  {
+    Conexion c(*GestorBD);
+    EXPECT_EQ(GestorBD->RetornarDatos(QStringLiteral("SELECT Pagado FROM Ventas WHERE Id = 7")).Filas(), 1);
+  }
+  cambios.RevisarArchivo();
+  EXPECT_EQ(Oidos(), QStringList());
+
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Pagado = 40 WHERE Id = 8"));
+  cambios.RevisarArchivo();
+  EXPECT_EQ(Oidos(), QStringList({"Ventas:0", "Recibos:0", "Notas_de_Creditos:0"}));
+  cambios.RevisarArchivo();
+  EXPECT_EQ(Oidos(), QStringList()) << "told once";
+
+  // While this program holds a transaction the other's write waits to be told until it ends.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Pagado = 50 WHERE Id = 8"));
+  {
+    Transaccion t(*GestorBD);
+    cambios.RevisarArchivo();
+    EXPECT_EQ(Oidos(), QStringList());
+  }
+  cambios.RevisarArchivo();
+  EXPECT_EQ(Oidos(), QStringList({"Ventas:0", "Recibos:0", "Notas_de_Creditos:0"}));
+  cambios.VigilarArchivo({});
+}
+
 } // namespace

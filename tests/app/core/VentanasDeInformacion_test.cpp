@@ -24,7 +24,10 @@ protected:
     EntornoPrueba::SetUp();
     AsegurarAplicacion();
     ruta = AbrirBaseDePrueba();
-    EstablecerAbridor([this](const QUrl& url) { abiertos << url; });
+    EstablecerAbridor([this](const QUrl& url) {
+      abiertos << url;
+      return true;
+    });
   }
   void TearDown() override {
     EstablecerAbridor({});
@@ -40,7 +43,10 @@ protected:
 
 TEST(AbrirDireccionWeb, OnlyHttpAndHttpsAddresses) {
   QList<QUrl> abiertos;
-  EstablecerAbridor([&](const QUrl& url) { abiertos << url; });
+  EstablecerAbridor([&](const QUrl& url) {
+      abiertos << url;
+      return true;
+    });
   const struct {
     const char* direccion;
     const char* abre; // nullptr: not opened

@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -32,7 +33,10 @@ protected:
     UsuarioActual = std::make_unique<Usuarios>();
     ASSERT_TRUE(UsuarioActual->Cargar(1));
     EscribirLista({ruta});
-    EstablecerAbridor([this](const QUrl& url) { abiertos << url; });
+    EstablecerAbridor([this](const QUrl& url) {
+      abiertos << url;
+      return true;
+    });
   }
   void TearDown() override {
     EstablecerAbridor({});
@@ -188,10 +192,49 @@ TEST_F(MainTest, WebAddressFromConfigurationOrBuiltIn) {
   w.Activar();
   EXPECT_EQ(w.DireccionWeb(), QStringLiteral("https://distribuidor.example.mx"));
   w.Elegir(QStringLiteral("PaginaWeb"));
-  w.Elegir(QStringLiteral("Manual"));
-  ASSERT_EQ(abiertos.size(), 2);
+  ASSERT_EQ(abiertos.size(), 1);
   EXPECT_EQ(abiertos[0], QUrl(QStringLiteral("https://distribuidor.example.mx")));
-  EXPECT_EQ(abiertos[1], QUrl::fromLocalFile(Carpetas::Programa() + QStringLiteral("/Manual-KorvexCFDI.pdf")));
+}
+
+TEST_F(MainTest, TheManualOpensOrTheUserIsToldWhyNot) {
+  QTemporaryDir programa;
+  ASSERT_TRUE(programa.isValid());
+  Carpetas::EstablecerPrograma(programa.path());
+  const QString manual = programa.filePath(QStringLiteral("Manual-KorvexCFDI.pdf"));
+  frmMain w;
+  w.Activar();
+  struct Caso {
+    const char* que;
+    bool hayManual, hayVisor;
+    QString mensaje;  // empty: nothing said
+  } casos[] = {
+      {"no manual beside the program", false, true, QStringLiteral("No se encuentra el manual de usuario ") + manual + u'.'},
+      {"no PDF viewer", true, false,
+       QStringLiteral("No se pudo abrir el manual de usuario: no hay un programa para ver archivos PDF en este equipo. "
+                      "Instale un visor de PDF, o abra el archivo ") + manual + QStringLiteral(" con otro programa.")},
+      {"a viewer opens it", true, true, QString()},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    if (c.hayManual) {
+      QFile f(manual);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("%PDF-1.4\n");
+    } else {
+      QFile::remove(manual);
+    }
+    abiertos.clear();
+    EstablecerAbridor([this, &c](const QUrl& url) {
+      abiertos << url;
+      return c.hayVisor;
+    });
+    dialogos->Limpiar();
+    w.Elegir(QStringLiteral("Manual"));
+    EXPECT_EQ(abiertos, c.hayManual ? QList<QUrl>{QUrl::fromLocalFile(manual)} : QList<QUrl>{});
+    EXPECT_EQ(dialogos->Textos(), c.mensaje.isEmpty() ? QStringList() : QStringList{c.mensaje});
+    if (!c.mensaje.isEmpty() && !dialogos->Mostrados().empty()) EXPECT_EQ(dialogos->Mostrados()[0].titulo, TituloSistema);
+  }
+  Carpetas::EstablecerPrograma({});
 }
 
 TEST_F(MainTest, SwitchedOffEntriesDoNothingEvenWhenChosen) {

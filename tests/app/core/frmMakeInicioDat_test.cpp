@@ -41,7 +41,10 @@ protected:
     norte = CopiarPlantilla(QStringLiteral("norte.db"));
     sur = CopiarPlantilla(QStringLiteral("sur.db"));
     EscribirBytes(ArchivoListaDeBases(), Lista({enUso, norte, sur}));
-    EstablecerAbridor([this](const QUrl& url) { abiertos << url; });
+    EstablecerAbridor([this](const QUrl& url) {
+      abiertos << url;
+      return true;
+    });
   }
   void TearDown() override {
     EstablecerAbridor({});

@@ -218,6 +218,8 @@ protected:
     v.setAlicuota(M("8"));
     v.setNumCtaPago(QStringLiteral(" 1234 "));
     std::vector<Ventas_Detalles> lineas{Linea("SRV-1", "Servicio", 1.5, "86.2069", "129.3104", "0", "10.3448")};
+    // A unit key of the shipped catalogue that the first 2017 catalogue schema lacked.
+    lineas[0].setClaveUnidad(QStringLiteral("XBX"));
     EXPECT_TRUE(v.GrabarConLineas(lineas));
     v.setSerie(QStringLiteral("B"));
     v.setFolio(7);
@@ -425,7 +427,7 @@ TEST_F(CFDITest, AConceptCarriesTheQuantityAndPriceAsSold) {
     EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
 }
 
-// Header variants of the invoice, each against the Part's rule.
+// Header variants of the invoice job, each against what its job file must carry.
 TEST_F(CFDITest, InvoiceHeaderVariants) {
   const qint32 id = FacturaEnPesos();
   struct Caso {
@@ -758,6 +760,7 @@ TEST_F(CFDIBibliotecaTest, EveryDocumentIsValidAndSealed) {
       {facturaPesos, "TasaOCuota=\"0.000000\""},
       {facturaDolares, "Moneda=\"USD\""},
       {facturaDolares, "TipoCambio=\"19.5\""},
+      {facturaDolares, "ClaveUnidad=\"XBX\""},
       {facturaDolares, "TasaOCuota=\"0.080000\""},
       {recibo, "MonedaP=\"USD\""},
       {recibo, "TipoCambioP=\"19.5\""},

@@ -153,6 +153,32 @@ TEST_F(Correo, IssuerWithoutEmailSendsNothing) {
   EXPECT_TRUE(NuevasAutenticaciones().isEmpty());
 }
 
+// A settings file without a server or a sending account (as a new installation has it): the user
+// is told that no mail account is set up and where to set it, and nothing goes out.
+TEST_F(Correo, NoAccountSetUpSaysWhereToSetIt) {
+  const QString esperado =
+      QStringLiteral("No hay una cuenta de correo configurada para enviar mails.\nEscriba el servidor (Servidor), el "
+                     "puerto (Puerto), la cuenta (Cuenta) y su clave (Clave) en la sección [Correo] del archivo ") +
+      Ajustes::Archivo() + QStringLiteral(" y vuelva a intentarlo.");
+  const struct {
+    const char* caso;
+    Cambios cambios;
+  } casos[] = {{"sin servidor", {{"Servidor", QString()}}},
+               {"servidor en blanco", {{"Servidor", QStringLiteral("   ")}}},
+               {"sin cuenta", {{"Cuenta", QString()}}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    AjustesBase(c.cambios);
+    EXPECT_EQ(EnviarCorreo(QStringLiteral("uno@cliente.mx"), QStringLiteral("a"), QStringLiteral("b"), QString()),
+              kCorreoSinCuenta);
+    ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+    EXPECT_EQ(dialogos->Mostrados()[0].texto, esperado);
+    EXPECT_EQ(dialogos->Mostrados()[0].titulo, TituloSistema);
+    EXPECT_EQ(Nuevos(), 0);
+    EXPECT_TRUE(NuevasAutenticaciones().isEmpty());
+  }
+}
+
 TEST_F(Correo, FailuresShowTheirMessageAndDeliverNothing) {
   const struct {
     const char* caso;

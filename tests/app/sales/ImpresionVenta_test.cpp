@@ -2,16 +2,19 @@
 // read back with pdftotext; the values of the named controls; the watermark of a cancelled
 // document; a dollar sale; the file names; the messages of the print and PDF buttons.
 #include "support/EntornoPrueba.h"
+#include "support/Ventanas.h"
 
 #include "core/Config.h"
 #include "core/General.h"
 #include "core/ImporteEnLetras.h"
+#include "core/Usuarios.h"
 #include "records/Ventas.h"
 #include "records/Ventas_Detalles.h"
 #include "reports/ArchivoDeDatos.h"
 #include "reports/gui/rptFacturas.h"
 #include "sales/ImpresionVenta.h"
 #include "sales/gui/ImprimirVenta.h"
+#include "sales/gui/frmABM_Ventas.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +23,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -336,6 +340,69 @@ TEST_F(ImpresionVentaTest, NamedControlsFollowSeriesCurpLetterSizeAndDollars) {
   EXPECT_TRUE(n.pieReporte.imprimirAlFinal);
   EXPECT_EQ(n.Buscar(QStringLiteral("lblDomicilioEmisor"))->texto.left(11), QStringLiteral("Av. Reforma"))
       << "the note's issuer address has no prefix";
+}
+
+// A dollar sale printed from the sale window: the rate as stored (more places than the shown two)
+// and the peso total of the printed total at that rate, 168.78 x 17.2345 = 2,908.83891 -> $2,908.84
+// (at 17.23 it would read 2,908.08), in the invoice's PDF, its preview and the sales note's PDF.
+TEST_F(ImpresionVentaTest, ADollarSalePrintsTheStoredRateAndThePesoTotalAtThatRate) {
+  CantidadDecimales = 2;
+  UsuarioActual = std::make_unique<Usuarios>();
+  ASSERT_TRUE(UsuarioActual->Cargar(1));
+  const qint32 id = Factura();
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET moneda='DOLAR', cotizacion=172345, SubTotal1=1455000, Descuento=0, "
+                                  "SubTotalFinal=1455000, Iva=232800, Total=1687800, Notas='' WHERE Id=%1")
+                       .arg(id));
+  auto revisar = [](const QString& pdf) {
+    const QString texto = TextoPdf(pdf);
+    const QString plano = Compacto(texto);
+    for (const QString& esperado :
+         {QStringLiteral("U$D 168.78"), QStringLiteral("Cotización Dólar: $17.2345"),
+          QStringLiteral("Total en Moneda Nacional: $2,908.84"),
+          QStringLiteral("(DOS MIL NOVECIENTOS OCHO PESOS 84/100")})
+      EXPECT_TRUE(plano.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
+    EXPECT_FALSE(plano.contains(QStringLiteral("17.23 "))) << texto.toStdString();
+    EXPECT_FALSE(plano.contains(QStringLiteral("2,908.08"))) << texto.toStdString();
+  };
+  auto cerrarVistas = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QPrintPreviewDialog*>(w) && w->isVisible()) w->close();
+  };
+
+  auto* v = new frmABM_Ventas;
+  v->setId_Factura(id);
+  v->show();
+  QApplication::setActiveWindow(v);
+  QApplication::processEvents();
+  ASSERT_EQ(v->IdVentaActual(), id);
+  // "Pdf"
+  Pulsar(*v, 12);
+  const QString pdf = carpeta + QStringLiteral("/FACTURAA00000123.pdf");
+  ASSERT_TRUE(QFile::exists(pdf));
+  Guardar(pdf, QStringLiteral("DOLARES.pdf"));
+  revisar(pdf);
+  // "Imprimir": the preview's pages as its print sends them to a printer.
+  Pulsar(*v, 11);
+  QPrintPreviewDialog* vista = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QPrintPreviewDialog*>(w); d && d->isVisible()) vista = d;
+  ASSERT_TRUE(vista) << "Imprimir shows no preview";
+  const QString impreso = Datos() + QStringLiteral("/impreso.pdf");
+  vista->printer()->setOutputFormat(QPrinter::PdfFormat);
+  vista->printer()->setOutputFileName(impreso);
+  emit vista->paintRequested(vista->printer());
+  revisar(impreso);
+  cerrarVistas();
+  delete v;
+
+  // The sales note of a dollar sale says the same.
+  const qint32 nota = Nota();
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET moneda='DOLAR', cotizacion=172345, SubTotal1=1455000, Descuento=0, "
+                                  "SubTotalFinal=1455000, Iva=232800, Total=1687800, Notas='' WHERE Id=%1")
+                       .arg(nota));
+  const PdfDeVenta pdfNota = EscribirPDFVenta(nota, carpeta);
+  ASSERT_FALSE(pdfNota.ruta.isEmpty()) << pdfNota.error.toStdString();
+  revisar(pdfNota.ruta);
 }
 
 TEST_F(ImpresionVentaTest, PdfNamesOfInvoicesAndNotes) {

@@ -912,7 +912,8 @@ TEST_F(TrabajosPAC, UnTimbreSoloConUUIDBienFormadoYSinSaltosEnElJob) {
   const Caso casos[] = {
       {"UUID con saltos", "5FB2822E-396D-4725-8521-CDC4BDD20CCF" + inyectado, "", 7},
       {"UUID corto", "5FB2822E-396D", "", 7},
-      {"Leyenda con saltos", "5FB2822E-396D-4725-8521-CDC4BDD20CCF", "Nota" + inyectado, 0},
+      // Within the schema (its blanks collapse), yet a line of its own in the job file if written as it is.
+      {"Leyenda con saltos", "5FB2822E-396D-4725-8521-CDC4BDD20CCF", "Nota de pago&#13;&#10;XMLDestino=otro", 0},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -933,10 +934,11 @@ TEST_F(TrabajosPAC, UnTimbreSoloConUUIDBienFormadoYSinSaltosEnElJob) {
     // No line of the file opens a section or sets a key that the provider wrote.
     EXPECT_EQ(texto.find("\n[Parametros]"), std::string::npos) << texto;
     EXPECT_EQ(texto.find("\nXMLDestino=" + dir_ / "otro.xml"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("\nXMLDestino=otro"), std::string::npos) << texto;
     if (c.codigo == 0) {
       const selvar::IniFile ini(job);
       EXPECT_EQ(ini.ReadString("Timbre", "UUID"), c.uuid);
-      EXPECT_EQ(ini.ReadString("Timbre", "Leyenda"), "Nota[Parametros]XMLDestino=" + dir_ / "otro.xml");
+      EXPECT_EQ(ini.ReadString("Timbre", "Leyenda"), "Nota de pagoXMLDestino=otro");
     } else {
       EXPECT_EQ(texto.find("[Timbre]"), std::string::npos);
       EXPECT_EQ(CarpetaDePrueba::Leer(xml_), original) << "the document is not saved as stamped";
@@ -999,6 +1001,9 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
   auto cerrado = [&](const std::string& contenido) {
     return tfd.substr(0, tfd.size() - 2) + ">" + contenido + "</tfd:TimbreFiscalDigital>";
   };
+  auto conValor = [&](const std::string& nombre, const std::string& valor) {
+    return selvar::pac::Reemplazar(tfd, " " + nombre + "=" + ValorCitado(tfd, nombre), " " + nombre + "=\"" + valor + "\"");
+  };
   // The same stamp written otherwise: attributes reordered, apostrophes, line breaks and tabs
   // between attributes, characters given by reference.
   const std::string selloSAT = ValorCitado(tfd, "SelloSAT");
@@ -1025,6 +1030,22 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
       {"sin FechaTimbrado", sinAtributo("FechaTimbrado"), "al timbre le falta el atributo FechaTimbrado"},
       {"version 1.0", selvar::pac::Reemplazar(tfd, "Version=\"1.1\"", "version=\"1.0\""),
        "el timbre no es de la version 1.1"},
+      {"Version 1.0", conValor("Version", "1.0"), "el timbre no es de la version 1.1"},
+      {"sin SelloSAT", sinAtributo("SelloSAT"), "al timbre le falta el atributo SelloSAT"},
+      {"una instruccion de procesamiento dentro", cerrado("<?xml-stylesheet href=\"http://otro.example/t.xsl\"?>"),
+       "el timbre trae una instruccion de procesamiento dentro"},
+      // Values that the schema's types forbid: a validator would refuse the stored CFDI.
+      {"FechaTimbrado ayer", conValor("FechaTimbrado", "ayer"),
+       "la FechaTimbrado del timbre no es una fecha y hora valida en la forma AAAA-MM-DDThh:mm:ss"},
+      {"FechaTimbrado vacia", conValor("FechaTimbrado", ""),
+       "la FechaTimbrado del timbre no es una fecha y hora valida en la forma AAAA-MM-DDThh:mm:ss"},
+      {"NoCertificadoSAT ABC", conValor("NoCertificadoSAT", "ABC"), "el NoCertificadoSAT del timbre no son 20 digitos"},
+      {"RfcProvCertif X", conValor("RfcProvCertif", "X"), "el RfcProvCertif del timbre no es un RFC de persona moral"},
+      {"Leyenda de cien mil caracteres",
+       selvar::pac::Reemplazar(tfd, " Version=", " Leyenda=\"" + std::string(100000, 'a') + "\" Version="),
+       "la Leyenda del timbre no es de 12 a 150 de los caracteres que el esquema permite"},
+      {"UUID mal formado", conValor("UUID", uuid.substr(0, 35) + "G"),
+       "el UUID del timbre no es un folio fiscal (36 caracteres hexadecimales en grupos 8-4-4-4-12)"},
       {"escrito de otra forma", reordenado, ""},
       {"tal cual", tfd, ""},
   };
@@ -1032,17 +1053,20 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
   for (const Caso& c : casos) {
     const std::string cfdi = selvar::pac::Reemplazar(genuino, tfd, c.timbre);
     const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
-    for (const std::string proveedor : {"ECODEX", "COMERCIODIGITAL"}) {
+    // Comercio Digital as the main provider and as the backup after Ecodex refused the document.
+    for (const std::string proveedor : {"ECODEX", "COMERCIODIGITAL", "COMERCIODIGITAL de respaldo"}) {
       SCOPED_TRACE(std::string(c.nombre) + " con " + proveedor);
       const bool ecodex = proveedor == "ECODEX";
+      const bool respaldo = proveedor == "COMERCIODIGITAL de respaldo";
       // The other provider cannot be asked: its stamp would be a second invoice.
-      sinRespaldo.ecodex = ecodex ? ecodex_->Url() : "";
+      sinRespaldo.ecodex = ecodex || respaldo ? ecodex_->Url() : "";
       sinRespaldo.comercioDigital = ecodex ? "" : cd_->Url();
       EscribirAjustesPrueba(dir_ / "Selvar.ini", sinRespaldo);
-      const std::string job = JobTimbrado(proveedor, "Mensajes=Off\r\n");
+      const std::string job = JobTimbrado(respaldo ? "ECODEX" : proveedor, "Mensajes=Off\r\n");
       if (ecodex) {
         ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", cfdi), 1);
       } else {
+        if (respaldo) ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
         cd_->Programar("timbrar",
                        R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(c.timbre) + "}",
                        1);
@@ -1050,16 +1074,21 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
       const Salida s = Timbrar(job);
       if (c.motivo.empty()) {
         ASSERT_EQ(s.codigo, 0) << s.errorExt;
-        VerificarTimbrado(s);
+        // The schema's check (seconds each) once per row, on the main roads.
+        if (!respaldo) VerificarTimbrado(s);
         EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "UUID"), uuid);
         EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "RFCProvCertif"), "SPR190613I52");
         continue;
       }
       EXPECT_EQ(s.codigo, 7);
-      EXPECT_EQ(s.errorExt, (ecodex ? "Ecodex: " : "Comercio Digital: ") + prefijo + c.motivo);
+      EXPECT_EQ(s.errorExt, (ecodex      ? "Ecodex: "
+                             : respaldo ? "Ecodex: (301) XML mal formado\r\nPAC de Respaldo: "
+                                        : "Comercio Digital: ") +
+                                prefijo + c.motivo);
       EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was";
       EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
-      EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), s.errorExt);
+      // The job file takes the text without its line breaks.
+      EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), selvar::pac::Reemplazar(s.errorExt, "\r\n", ""));
     }
 
     SCOPED_TRACE(std::string(c.nombre) + " en la descarga");
@@ -1207,4 +1236,220 @@ TEST_F(TrabajosPAC, UnCFDIFueraDeLaFormaDeUnCFDINoSeCarga) {
   }
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML") + ecodex_->Cuenta("ObtenerToken"), 0);
   EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
+}
+
+namespace {
+
+// The declaration of an XML text replaced by one that names `codificacion`.
+std::string Declarado(const std::string& xml, const std::string& codificacion) {
+  const auto raiz = xml.find("<cfdi:Comprobante");
+  return "<?xml version=\"1.0\" encoding=\"" + codificacion + "\"?>\n" + xml.substr(raiz);
+}
+
+// A stored CFDI: UTF-8 bytes under a declaration that names UTF-8. A copy joins `porValidar`.
+void EsUTF8(const std::string& ruta, std::vector<std::string>& porValidar) {
+  const std::string guardado = CarpetaDePrueba::Leer(ruta);
+  EXPECT_EQ(guardado.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << guardado.substr(0, 80);
+  EXPECT_EQ(Ejecutar("iconv -f UTF-8 -t UTF-8 '" + ruta + "' >/dev/null 2>&1"), 0) << "not UTF-8";
+  porValidar.push_back(ruta + "." + std::to_string(porValidar.size()));
+  std::filesystem::copy_file(ruta, porValidar.back());
+}
+
+// Every file valid for the tax authority's schemas: one xmllint, which reads the schemas once.
+void ValidanTodos(const std::vector<std::string>& archivos) {
+  ASSERT_FALSE(archivos.empty());
+  std::string lista, salida;
+  for (const auto& a : archivos) lista += " '" + a + "'";
+  EXPECT_EQ(Ejecutar("xmllint --noout --schema '" + kDatosSAT + "/xsd/cfdi33_all.xsd'" + lista + " 2>&1", &salida), 0)
+      << salida;
+}
+
+}  // namespace
+
+// The download has no sent document beside it: it stores only the CFDI asked for, as sealed and
+// stamped, with nothing added that no seal covers, and always in UTF-8.
+TEST_F(TrabajosPAC, LaDescargaGuardaSoloElCFDIPedido) {
+  JobTimbrado("ECODEX", "", "cfdi33_ingreso_lan7008173r5_signed.xml");
+  std::string genuino = CarpetaDePrueba::Leer(xml_), texto;
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, genuino,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "883", texto))
+      << texto;
+  const std::string uuid = ValorCitado(TextoDelTimbre(genuino), "UUID").substr(1, 36);
+  std::string minusculas = uuid;
+  for (char& c : minusculas) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto antesDe = [&](const std::string& marca, const std::string& agregado) {
+    std::string s = genuino;
+    return s.insert(s.find(marca), agregado);
+  };
+  const std::string conAddenda =
+      antesDe("</cfdi:Comprobante>", "<cfdi:Addenda><Pago xmlns=\"urn:otro\" Banco=\"X\"/></cfdi:Addenda>");
+  const std::string esquemaAjeno =
+      selvar::pac::Reemplazar(genuino, "http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv33.xsd",
+                              "http://otro.example/cfdv33.xsd");
+  ASSERT_NE(esquemaAjeno, genuino);
+  const std::string conInstrucciones =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"http://otro.example/v.xsl\"?>\n"
+      "<!-- visto -->" +
+      antesDe("<cfdi:Emisor", "<!-- nota --><?proceso x?>").substr(genuino.find("<cfdi:Comprobante"));
+  const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
+  struct Caso {
+    const char* nombre;
+    std::string descargado, uuidPedido;
+    std::string motivo;  // empty: stored
+  };
+  const Caso casos[] = {
+      {"el pedido", genuino, uuid, ""},
+      {"el pedido en minusculas", genuino, minusculas, ""},
+      {"sin UUID pedido", genuino, "", ""},
+      {"otro UUID", genuino, UuidNuevo(), "lo descargado es el CFDI de otro UUID que el pedido"},
+      {"con una Addenda", conAddenda, uuid, "lo descargado trae una Addenda, que nunca se envio a timbrar"},
+      {"un complemento ajeno", antesDe("</cfdi:Complemento>", "<o:Nota xmlns:o=\"urn:otro\"/>"), uuid,
+       "lo descargado trae elementos que no son del SAT"},
+      {"un atributo ajeno", antesDe(" Rfc=\"LAN7008173R5\"", " xmlns:o=\"urn:otro\" o:ver=\"http://otro.example/\""), uuid,
+       "lo descargado trae el atributo o:ver, que no es del CFDI"},
+      {"un esquema de otro sitio", esquemaAjeno, uuid, "el CFDI devuelto pide esquemas fuera del sitio del SAT"},
+      // Nothing under a seal: taken out, the rest stored.
+      {"comentarios e instrucciones", conInstrucciones, uuid, ""},
+  };
+  const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
+  std::vector<std::string> porValidar;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::filesystem::remove(destino);
+    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n"
+                                                "[ECODEX]\r\nServicio=Prueba\r\nRFC=LAN7008173R5\r\nUUID=" +
+                                                    c.uuidPedido + "\r\n");
+    ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", c.descargado), 1);
+    const int codigo = RecuperarCFD(job.c_str());
+    if (!c.motivo.empty()) {
+      EXPECT_EQ(codigo, 7);
+      EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.motivo);
+      EXPECT_FALSE(std::filesystem::exists(destino));
+      continue;
+    }
+    ASSERT_EQ(codigo, 0) << GetErrorExt();
+    EsUTF8(destino, porValidar);
+    const std::string guardado = CarpetaDePrueba::Leer(destino);
+    std::string detalle;
+    EXPECT_TRUE(TimbreVerifica(guardado, dir_.Ruta(), detalle)) << detalle;
+    EXPECT_NE(guardado.find("UUID=\"" + uuid + "\""), std::string::npos);
+    EXPECT_EQ(guardado.find("<!--"), std::string::npos);
+    EXPECT_EQ(guardado.find("<?xml-stylesheet"), std::string::npos);
+    EXPECT_EQ(guardado.find("<?proceso"), std::string::npos);
+  }
+
+  // A CFDI that declares another encoding is stored in UTF-8, or not at all.
+  for (const char* codificacion : {"ISO-8859-1", "US-ASCII", "UTF-7"}) {
+    SCOPED_TRACE(codificacion);
+    std::filesystem::remove(destino);
+    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n"
+                                                "[ECODEX]\r\nServicio=Prueba\r\nRFC=LAN7008173R5\r\nUUID=" + uuid + "\r\n");
+    ecodex_->Programar("ObtenerComprobante",
+                       RespuestaEcodex("RespuestaObtenerComprobante", Declarado(genuino, codificacion)), 1);
+    if (RecuperarCFD(job.c_str()) == 0) {
+      EsUTF8(destino, porValidar);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(destino));
+    }
+  }
+  ValidanTodos(porValidar);
+}
+
+// What no seal covers is not stored from a stamping either: comments and processing instructions
+// are taken out, a schema named off the tax authority's site is refused; and whatever encoding
+// the sealed file or the answer declared, the stamped CFDI is stored in UTF-8.
+TEST_F(TrabajosPAC, ElCFDITimbradoSeGuardaEnUTF8SinNadaQueNingunSelloCubra) {
+  AjustesPrueba sinRespaldo = ajustes_;
+  sinRespaldo.comercioDigital.clear();
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", sinRespaldo);
+  JobTimbrado("ECODEX", "", "cfdi33_ingreso_lan7008173r5_signed.xml");
+  const std::string sellado = CarpetaDePrueba::Leer(xml_);
+  std::string genuino = sellado, texto;
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, genuino,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "884", texto))
+      << texto;
+  const std::string raiz = genuino.substr(genuino.find("<cfdi:Comprobante"));
+  std::string conInstrucciones = "<?xml-stylesheet type=\"text/xsl\" href=\"http://otro.example/v.xsl\"?><!-- x -->" + raiz;
+  conInstrucciones.insert(conInstrucciones.find("<cfdi:Receptor"), "<!-- nota --><?proceso x?>");
+  const std::string esquemaAjeno = selvar::pac::Reemplazar(
+      genuino, "http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv33.xsd", "http://otro.example/cfdv33.xsd");
+  ASSERT_NE(esquemaAjeno, genuino);
+  struct Caso {
+    const char* nombre;
+    std::string devuelto;
+    std::string motivo;  // empty: stored; "?": stored in UTF-8 or refused
+  };
+  const Caso casos[] = {
+      {"comentarios e instrucciones", conInstrucciones, ""},
+      {"un esquema de otro sitio", esquemaAjeno, "el CFDI devuelto pide esquemas fuera del sitio del SAT"},
+      {"declarado ISO-8859-1", Declarado(genuino, "ISO-8859-1"), "?"},
+      {"declarado US-ASCII", Declarado(genuino, "US-ASCII"), "?"},
+  };
+  std::vector<std::string> porValidar;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string job = JobTimbrado("ECODEX", "Mensajes=Off\r\n", "cfdi33_ingreso_lan7008173r5_signed.xml");
+    ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", c.devuelto), 1);
+    const Salida s = Timbrar(job);
+    if (c.motivo.empty() || (c.motivo == "?" && s.codigo == 0)) {
+      ASSERT_EQ(s.codigo, 0) << s.errorExt;
+      EsUTF8(xml_, porValidar);
+      const std::string guardado = CarpetaDePrueba::Leer(xml_);
+      EXPECT_EQ(guardado.find("<!--"), std::string::npos);
+      EXPECT_EQ(guardado.find("<?xml-stylesheet"), std::string::npos);
+      EXPECT_EQ(guardado.find("<?proceso"), std::string::npos);
+      std::string detalle;
+      EXPECT_TRUE(TimbreVerifica(guardado, dir_.Ruta(), detalle)) << detalle;
+      continue;
+    }
+    EXPECT_EQ(s.codigo, 7);
+    if (c.motivo != "?") {
+      EXPECT_EQ(s.errorExt, "Ecodex: El PAC no devolvio un timbre valido para este CFDI: " + c.motivo);
+    }
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado);
+    EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
+  }
+
+  // The stamp of Comercio Digital, naming its schema elsewhere.
+  {
+    SCOPED_TRACE("timbre con un esquema de otro sitio");
+    AjustesPrueba soloCD = ajustes_;
+    soloCD.ecodex.clear();
+    EscribirAjustesPrueba(dir_ / "Selvar.ini", soloCD);
+    const std::string job = JobTimbrado("COMERCIODIGITAL", "Mensajes=Off\r\n", "cfdi33_ingreso_lan7008173r5_signed.xml");
+    const std::string tfd = selvar::pac::Reemplazar(
+        TextoDelTimbre(genuino), "http://www.sat.gob.mx/sitio_internet/cfd/TimbreFiscalDigital/TimbreFiscalDigitalv11.xsd",
+        "http://otro.example/tfd.xsd");
+    ASSERT_NE(tfd, TextoDelTimbre(genuino));
+    cd_->Programar("timbrar", R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(tfd) + "}",
+                   1);
+    const Salida s = Timbrar(job);
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.errorExt, "Comercio Digital: El PAC no devolvio un timbre valido para este CFDI: el CFDI devuelto pide "
+                          "esquemas fuera del sitio del SAT");
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado);
+  }
+
+  // A sealed file in ISO-8859-1 (its accents one byte each), stamped by Comercio Digital: stored
+  // in UTF-8, its seal and stamp intact.
+  {
+    SCOPED_TRACE("sellado en ISO-8859-1");
+    AjustesPrueba soloCD = ajustes_;
+    soloCD.ecodex.clear();
+    EscribirAjustesPrueba(dir_ / "Selvar.ini", soloCD);
+    const std::string job = JobTimbrado("COMERCIODIGITAL", "Mensajes=Off\r\n");
+    const std::string utf8 = CarpetaDePrueba::Leer(xml_);
+    CarpetaDePrueba::Escribir(xml_, Declarado(utf8, "ISO-8859-1"));
+    ASSERT_EQ(Ejecutar("iconv -f UTF-8 -t ISO-8859-1 '" + xml_ + "' > '" + xml_ + ".l1' && mv '" + xml_ + ".l1' '" +
+                       xml_ + "'"),
+              0);
+    ASSERT_NE(CarpetaDePrueba::Leer(xml_).find("Cort\xE9s"), std::string::npos);
+    const Salida s = Timbrar(job);
+    ASSERT_EQ(s.codigo, 0) << s.errorExt;
+    EsUTF8(xml_, porValidar);
+    EXPECT_NE(CarpetaDePrueba::Leer(xml_).find("Cort\xC3\xA9s"), std::string::npos);
+    std::string detalle;
+    EXPECT_TRUE(TimbreVerifica(CarpetaDePrueba::Leer(xml_), dir_.Ruta(), detalle)) << detalle;
+  }
+  ValidanTodos(porValidar);
 }

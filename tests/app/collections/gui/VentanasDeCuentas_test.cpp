@@ -6,6 +6,7 @@
 #include "collections/gui/frmClienteMoroso.h"
 #include "collections/gui/frmCtrlCxC.h"
 #include "core/Ajustes.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/General.h"
 #include "issuing/Cartas.h"
 #include "support/ServidorSmtpPrueba.h"
@@ -175,6 +176,26 @@ TEST_F(VentanasDeCuentasTest, ControlDeCuentasPorClienteYMoneda) {
   w.UltimaVistaPrevia()->close();
 }
 
+// A payment written by another program on the same file (a colleague's, on a shared folder) shows
+// in the open control once the file is looked at, as the program does every few seconds.
+TEST_F(VentanasDeCuentasTest, ElControlAbiertoMuestraElPagoQueGraboOtroPrograma) {
+  frmCtrlCxC w;
+  w.show();
+  CambiosDeDocumentos::Instancia().VigilarArchivo(ruta);
+  auto* g = Control<Grilla>(w, QStringLiteral("vsCliente"));
+  ASSERT_EQ(g->Texto(3, 4), QStringLiteral("$580.00"));
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Recibos (Id, Id_Factura, Fecha, Comprobante, Serie, Folio, status, Moneda, "
+                                  "ImpSaldoAnt, ImpPagado, ImpSaldoInsoluto) VALUES (9, 4, '2026-12-01 00:00:00', 'RECIBO', "
+                                  "'P', '9', 'ACTIVO', 'MN', 5800000, 800000, 5000000);"
+                                  "UPDATE Ventas SET Pagado = 800000, Saldo = 5000000 WHERE Id = 4;"));
+  CambiosDeDocumentos::Instancia().RevisarArchivo();
+  QApplication::processEvents();
+  // 580.00 - 80.00 = 500.00; the pesos' total 1,912.50 - 80.00 = 1,832.50.
+  EXPECT_EQ(g->Texto(3, 4), QStringLiteral("$500.00"));
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalCliente"))->text(), QStringLiteral("$1,832.50 MN / $100.00 USD"));
+  CambiosDeDocumentos::Instancia().VigilarArchivo({});
+}
+
 TEST_F(VentanasDeCuentasTest, LaCuentaDelClienteSeAbrePorSuIdYSumaSoloLoActivo) {
   frmCtrlCxC w;
   auto* g = Control<Grilla>(w, QStringLiteral("vsCliente"));
@@ -271,6 +292,23 @@ TEST_F(VentanasDeCuentasTest, SinDeudasLaListaQuedaVaciaYElTotalEnCero) {
   ASSERT_EQ(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados()[0].texto, QStringLiteral("Debe seleccionar un cliente de la grilla."));
   EXPECT_TRUE(TextoDelPdf(Exportar(w, "cmdExportarPdf", QStringLiteral("vacio"))).contains(QStringLiteral("Total por cobrar: $0.00 MN")));
+}
+
+// The print and exit buttons of the three receivables windows say what they do when pointed at.
+TEST_F(VentanasDeCuentasTest, LosBotonesDeImprimirYSalirTienenSuAyuda) {
+  frmCtrlCxC w;
+  frmPlanillaDeCobros p(1);
+  frmClienteMoroso m(1);
+  const struct {
+    QWidget* ventana;
+    const char* imprimir;
+    const char* salir;
+  } casos[] = {{&w, "Imprimir Reporte", "Salir"}, {&p, "Imprimir reporte", "Salir"}, {&m, "Imprimir", ""}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ventana->objectName().toStdString());
+    EXPECT_EQ(Control<QPushButton>(*c.ventana, QStringLiteral("cmdImprimir"))->toolTip(), QString::fromUtf8(c.imprimir));
+    EXPECT_EQ(Control<QPushButton>(*c.ventana, QStringLiteral("cmdSalir"))->toolTip(), QString::fromUtf8(c.salir));
+  }
 }
 
 TEST_F(VentanasDeCuentasTest, UnaExportacionFallidaSeInformaYNuncaComoFinalizada) {

@@ -6,6 +6,7 @@
 #include "../SemillaCobranza.h"
 #include "collections/gui/frmClientesFacturasRecibos.h"
 #include "collections/gui/frmVerReciboDePago.h"
+#include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/Usuarios.h"
 #include "core/gui/frmMain.h"
@@ -235,7 +236,7 @@ TEST_F(frmClientesFacturasRecibosTest, ElMenuMuestraATodosLosClientesYCadaClient
   EXPECT_FALSE(t->Abierto(Nodo(f, QStringLiteral("FACTURA5"))));
   EXPECT_EQ(Nodo(f, QStringLiteral("FACTURA5")).data(F::kRolMarca).toInt(), 1);
 
-  // A document changed while the tree is open shows only in a new tree: the toolbar button builds
+  // A document another program changed shows at once in a new tree: the toolbar button builds
   // one, for every customer again.
   SqlDirecto(ruta, QStringLiteral("UPDATE Recibos SET status = 'CANCELADO' WHERE Id = 5"));
   auto* boton = Principal().findChild<QAction*>(QStringLiteral("Toolbar1_treeview"));
@@ -422,6 +423,59 @@ TEST_F(frmClientesFacturasRecibosTest, UnaVentaSeAbreEnLaVentanaDeVentasQueCierr
 }
 
 // The receipt viewer opened from the tree closes the tree before it starts a cancellation.
+// Documents written by the program while the tree is open (a receipt cancelled, a new receipt, a
+// first sale of a customer) show at once: the customer touched is read again, its open nodes stay
+// open, the current node stays current; a customer not opened is not read.
+TEST_F(frmClientesFacturasRecibosTest, LoQueOtraVentanaGrabaSeVeEnElArbolAbierto) {
+  Principal().Elegir(M::Cuentas);
+  F* f = Bitacora();
+  ASSERT_NE(f, nullptr);
+  ArbolDeComprobantes* t = Arbol1(f);
+  t->AbrirDebajo(Raiz(t, 0));
+  Elegir(f, QStringLiteral("RECIBO_2"));
+  ASSERT_EQ(Control<QLineEdit>(*f, QStringLiteral("txtNodoActual"))->text(), QStringLiteral(" RECIBO DE PAGO 2"));
+  {
+    Transaccion tx(*GestorBD);
+    ASSERT_TRUE(tx.Ejecutar(QStringLiteral("UPDATE Recibos SET status = 'CANCELADO' WHERE Id = 2")));
+    ASSERT_TRUE(tx.Ejecutar(QStringLiteral(
+        "INSERT INTO Recibos (Id, Id_Factura, Fecha, Comprobante, Serie, Folio, status, Moneda, ImpPagado) VALUES "
+        "(7, 3, '2026-11-29 00:00:00', 'RECIBO', 'P', '11', 'ACTIVO', 'USD', 100000)")));
+    ASSERT_TRUE(tx.Ejecutar(QStringLiteral(
+        "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda) VALUES "
+        "(11, 5, '2026-11-30 00:00:00', 'FACTURA', 'A', 103, 10000, 'ACTIVO', 'MN')")));
+    ASSERT_TRUE(tx.Confirmar());
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(Arbol(*t), QStringLiteral("CLIENTE1[ACME]cliente\n"
+                                      "  FACTURA1[FACTURA 1]factura\n"
+                                      "    N_CRED_1[ NOTA DE CRÉDITO 1]nc\n"
+                                      "  FACTURA2[NOTA DE VENTA 45]factura\n"
+                                      "    RECIBO_1[ RECIBO DE PAGO 1]recibo_cancel\n"
+                                      "    RECIBO_2[ RECIBO DE PAGO 2]recibo_cancel\n"
+                                      "  FACTURA3[FACTURA 2]factura\n"
+                                      "    RECIBO_3[ RECIBO DE PAGO 3]recibo\n"
+                                      "    RECIBO_7[ RECIBO DE PAGO 11]recibo\n"
+                                      "  FACTURA9[NOTA DE VENTA 46]factura\n"
+                                      "CLIENTE2[ACME]cliente\n"
+                                      "CLIENTE3[BETA]cliente\n"
+                                      "CLIENTE4[ZETA]cliente\n"
+                                      "CLIENTE5[SIN VENTAS]cliente"));
+  EXPECT_EQ(t->currentIndex().data(F::kRolClave).toString(), QStringLiteral("RECIBO_2"));
+  EXPECT_EQ(Hijos(t, Raiz(t, 1)), 0) << "a customer never opened is not read";
+  EXPECT_EQ(Habilitados(f), QStringLiteral("cmdVerComprobante cmdVerXML"));
+
+  // The current receipt deleted: nothing is current and its buttons go off.
+  {
+    Conexion c(*GestorBD);
+    ASSERT_TRUE(GestorBD->EjecutarSQL(QStringLiteral("DELETE FROM Recibos WHERE Id = 2")));
+  }
+  QApplication::processEvents();
+  EXPECT_FALSE(t->currentIndex().isValid() && t->currentIndex().data(F::kRolClave).toString() == QStringLiteral("RECIBO_2"));
+  EXPECT_EQ(Habilitados(f), QString());
+  EXPECT_EQ(Control<QLineEdit>(*f, QStringLiteral("txtNodoActual"))->text(), QString());
+  EXPECT_EQ(Hijos(t, Nodo(f, QStringLiteral("FACTURA2"))), 1);
+}
+
 TEST_F(frmClientesFacturasRecibosTest, LaCancelacionDeUnReciboCierraElArbol) {
   Principal().Elegir(M::Cuentas);
   F* f = Bitacora();

@@ -5,7 +5,10 @@
 #include "core/ManejadorBD.h"
 #include "core/Regional.h"
 #include "core/gui/FrmBusqueda.h"
+#include "core/Usuarios.h"
 #include "core/gui/Grilla.h"
+#include "core/gui/FabricasDeVentanas.h"
+#include "core/gui/frmMain.h"
 #include "masterdata/Clientes.h"
 #include "reports/DatosDeReportes.h"
 #include "reports/SalidaDeReportes.h"
@@ -26,6 +29,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -883,6 +888,49 @@ TEST_F(PantallasDeReportesTest, CadaPantallaCabeEnUnaPantallaDe1024x768) {
     ComprobarQueCabe(*w, true);
     CapturarVentana(*w, w->objectName());
   }
+}
+
+// Opened from the menu of a main window on a 1024x768 screen, the report, receivables, receipt
+// and credit-note windows open at the size they are made with, as far as the main window's area
+// allows, and lie inside that area: never at their layout's narrower preferred size, with the
+// grid behind a scroll bar and the long boxes cut.
+TEST_F(PantallasDeReportesTest, DesdeElMenuCadaVentanaAbreConSuTamanoEn1024x768) {
+  UsuarioActual = std::make_unique<Usuarios>();
+  ASSERT_TRUE(UsuarioActual->Cargar(1));
+  frmMain& m = frmMain::Instancia();
+  m.resize(1024, 768);
+  m.show();
+  QApplication::processEvents();
+  using E = frmMain::Menu;
+  const std::vector<std::pair<E, QWidget* (*)()>> ventanas = {
+      {E::ResumenDeVentas, &Fabricas::frmRptResumenDeVentas},
+      {E::ArticulosVendidos, &Fabricas::frmRptArticulosVendidos},
+      {E::VentasMensuales, &Fabricas::frmRptVentasMensuales},
+      {E::VentasPorClientes, &Fabricas::frmRptVentasPorClientes},
+      {E::ListasDePreciosPresupuestos, &Fabricas::frmRptListasDePrecios},
+      {E::CuentasPorCobrar, &Fabricas::frmCtrlCxC},
+      {E::Cobros, &Fabricas::frmRegistrarCobros},
+      {E::NotasCreditos, &Fabricas::frmNotasDeCreditos}};
+  for (const auto& [entrada, fabrica] : ventanas) {
+    const QSize hecha = std::unique_ptr<QWidget>(fabrica())->size();
+    m.Elegir(entrada);
+    QApplication::processEvents();
+    QMdiSubWindow* sub = m.Area()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    QWidget* w = sub->widget();
+    const std::string nombre = w->objectName().toStdString();
+    const QRect area = m.Area()->viewport()->rect(), ventana = sub->geometry();
+    EXPECT_TRUE(area.contains(ventana)) << nombre << ' ' << ventana.width() << 'x' << ventana.height() << " in "
+                                        << area.width() << 'x' << area.height();
+    // Made smaller than its contents need, a window takes what they need.
+    const QSize marco = sub->size() - w->size();
+    const QSize esperado = hecha.boundedTo(area.size() - marco).expandedTo(w->minimumSizeHint());
+    EXPECT_EQ(w->size(), esperado) << nombre;
+    CapturarVentana(m, QString::fromStdString(nombre) + QStringLiteral("_1024x768"));
+    sub->close();
+    QApplication::processEvents();
+  }
+  frmMain::Descargar();
 }
 
 TEST_F(PantallasDeReportesTest, SinVentasLasFechasCaenEnSuValorPorDefecto) {

@@ -1,6 +1,5 @@
-#pragma once
-// The program's start, from its registrations to the main window shown: what main() runs before
-// the event loop, in one place, so that the screens' bench starts the program the same way.
+#include "admin/gui/Arranque.h"
+
 #include "admin/gui/frmConfiguracionFolios.h"
 #include "collections/EmisionDeRecibo.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
@@ -14,8 +13,7 @@
 #include "reports/gui/rptGeneral.h"
 #include "sales/TimbradoDeVenta.h"
 
-// After the single-instance check: false when the program must end (no database chosen, no login).
-inline bool ArrancarQuenta() {
+void RegistrarArranque() {
   // What the lower layers call up through registrations: the search windows' listing, every kind
   // of stamped document the program issues, and the settling of a stamping cut short by a crash
   // or a lost answer before anyone can stamp again.
@@ -29,12 +27,16 @@ inline bool ArrancarQuenta() {
   // A key password left in clear in the database (the demo's, a tool's) is encrypted at once.
   AlAbrirLaBase([] { Folios::ProtegerClaveGuardada(); });
   AlAbrirLaBase([] { RecuperarTimbradosPendientes(true); });
+}
+
+bool Arrancar() {
   const bool listo = PrepararInicio([] {
     frmSeleccionarBdInicial ventana;
     ventana.exec();
   });
   if (!listo) return false;
-  // A receipt whose stamping a crash or a lost answer cut short is settled before anyone issues again.
+  // A receipt whose stamping a crash or a lost answer cut short is settled before anyone issues
+  // again; one another program is issuing now is left to it.
   RecuperarRecibosPendientes(true);
   return frmLogin::Iniciar();
 }

@@ -1,0 +1,152 @@
+// The stamp's form and values, one row per required attribute and per constrained value, with the
+// tax authority's TimbreFiscalDigital 1.1 schema (xmllint) as the oracle of each row.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "CarpetaDePrueba.h"
+#include "engine/RevisionTimbrado.h"
+
+namespace {
+
+const char* const kXsdTimbre = QUENTA_TEST_DATA "/sat/xsd/TimbreFiscalDigitalv11.xsd";
+
+const char* const kNombres[] = {"Version",  "UUID",     "FechaTimbrado",    "RfcProvCertif",
+                                "Leyenda",  "SelloCFD", "NoCertificadoSAT", "SelloSAT"};
+
+struct Valores {
+  std::optional<std::string> v[8] = {"1.1",
+                                     "5FB2822E-396D-4725-8521-CDC4BDD20CCF",
+                                     "2026-12-10T10:00:00",
+                                     "SPR190613I52",
+                                     std::nullopt,
+                                     "QUJD",
+                                     "30001000000300023708",
+                                     "QUJDRA=="};
+};
+
+std::string Escapado(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '&') r += "&amp;";
+    else if (c == '<') r += "&lt;";
+    else if (c == '"') r += "&quot;";
+    else r += c;
+  }
+  return r;
+}
+
+std::string Timbre(const Valores& v, const std::string& extra = "", const std::string& contenido = "") {
+  std::string s = "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\"" + extra;
+  for (int i = 0; i < 8; ++i)
+    if (v.v[i]) s += std::string(" ") + kNombres[i] + "=\"" + Escapado(*v.v[i]) + "\"";
+  return contenido.empty() ? s + "/>" : s + ">" + contenido + "</tfd:TimbreFiscalDigital>";
+}
+
+Valores Con(const std::string& nombre, std::optional<std::string> valor) {
+  Valores v;
+  for (int i = 0; i < 8; ++i)
+    if (nombre == kNombres[i]) v.v[i] = std::move(valor);
+  return v;
+}
+
+bool ValidaElEsquema(const CarpetaDePrueba& dir, const std::string& timbre) {
+  const std::string archivo = dir / "timbre.xml";
+  CarpetaDePrueba::Escribir(archivo, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + timbre);
+  const std::string comando =
+      std::string("xmllint --noout --nonet --schema '") + kXsdTimbre + "' '" + archivo + "' >/dev/null 2>&1";
+  return std::system(comando.c_str()) == 0;
+}
+
+TEST(FormaDelTimbre, CadaAtributoYCadaValorComoElEsquemaLoPide) {
+  const std::string falta = "al timbre le falta el atributo ";
+  const std::string uuid = "el UUID del timbre no es un folio fiscal (36 caracteres hexadecimales en grupos 8-4-4-4-12)";
+  const std::string fecha =
+      "la FechaTimbrado del timbre no es una fecha y hora valida en la forma AAAA-MM-DDThh:mm:ss";
+  const std::string rfc = "el RfcProvCertif del timbre no es un RFC de persona moral";
+  const std::string leyenda = "la Leyenda del timbre no es de 12 a 150 de los caracteres que el esquema permite";
+  const std::string certificado = "el NoCertificadoSAT del timbre no son 20 digitos";
+  const std::string version = "el timbre no es de la version 1.1";
+  struct Caso {
+    const char* nombre;
+    std::string timbre;
+    std::string motivo;  // empty: taken
+    // Refused here though the schema takes it: a folio with blanks around it names no file, a
+    // seal that is no Base64 (as the schema's documentation asks) is none, and nothing but the
+    // stamp's attributes belongs inside it.
+    bool masEstrictoQueElEsquema = false;
+  };
+  const std::string cienMil(100000, 'a');
+  const Caso casos[] = {
+      {"tal cual", Timbre(Valores{}), ""},
+      {"con Leyenda", Timbre(Con("Leyenda", "Comprobante emitido en prueba")), ""},
+      {"sin Version", Timbre(Con("Version", std::nullopt)), falta + "Version"},
+      {"sin UUID", Timbre(Con("UUID", std::nullopt)), falta + "UUID"},
+      {"sin FechaTimbrado", Timbre(Con("FechaTimbrado", std::nullopt)), falta + "FechaTimbrado"},
+      {"sin RfcProvCertif", Timbre(Con("RfcProvCertif", std::nullopt)), falta + "RfcProvCertif"},
+      {"sin SelloCFD", Timbre(Con("SelloCFD", std::nullopt)), falta + "SelloCFD"},
+      {"sin NoCertificadoSAT", Timbre(Con("NoCertificadoSAT", std::nullopt)), falta + "NoCertificadoSAT"},
+      {"sin SelloSAT", Timbre(Con("SelloSAT", std::nullopt)), falta + "SelloSAT"},
+      {"Version 1.0", Timbre(Con("Version", "1.0")), version},
+      {"Version vacia", Timbre(Con("Version", "")), version},
+      {"version en minusculas", Timbre(Con("Version", std::nullopt), " version=\"1.1\""), version},
+      {"UUID en minusculas", Timbre(Con("UUID", "5fb2822e-396d-4725-8521-cdc4bdd20ccf")), ""},
+      {"UUID corto", Timbre(Con("UUID", "5FB2822E-396D-4725-8521-CDC4BDD20CC")), uuid},
+      {"UUID con una G", Timbre(Con("UUID", "5FB2822E-396D-4725-8521-CDC4BDD20CCG")), uuid},
+      {"UUID sin guiones", Timbre(Con("UUID", "5FB2822E0396D047250852100CDC4BDD20CCF")), uuid},
+      {"UUID con blancos", Timbre(Con("UUID", " 5FB2822E-396D-4725-8521-CDC4BDD20CCF ")), uuid, true},
+      {"FechaTimbrado ayer", Timbre(Con("FechaTimbrado", "ayer")), fecha},
+      {"FechaTimbrado vacia", Timbre(Con("FechaTimbrado", "")), fecha},
+      {"FechaTimbrado sin hora", Timbre(Con("FechaTimbrado", "2026-12-10")), fecha},
+      {"FechaTimbrado con zona", Timbre(Con("FechaTimbrado", "2026-12-10T10:00:00Z")), fecha},
+      {"FechaTimbrado de 2009", Timbre(Con("FechaTimbrado", "2009-12-31T23:59:59")), fecha},
+      {"FechaTimbrado a las 24", Timbre(Con("FechaTimbrado", "2026-12-10T24:00:00")), fecha},
+      {"29 de febrero de un anio comun", Timbre(Con("FechaTimbrado", "2026-02-29T10:00:00")), fecha},
+      {"31 de abril", Timbre(Con("FechaTimbrado", "2026-04-31T10:00:00")), fecha},
+      {"29 de febrero bisiesto", Timbre(Con("FechaTimbrado", "2028-02-29T10:00:00")), ""},
+      {"FechaTimbrado entre blancos", Timbre(Con("FechaTimbrado", " 2026-12-10T10:00:00 ")), ""},
+      {"RfcProvCertif X", Timbre(Con("RfcProvCertif", "X")), rfc},
+      {"RfcProvCertif vacio", Timbre(Con("RfcProvCertif", "")), rfc},
+      {"RFC de persona fisica", Timbre(Con("RfcProvCertif", "CACX7605101P8")), rfc},
+      {"RFC en minusculas", Timbre(Con("RfcProvCertif", "spr190613I52")), rfc},
+      {"RFC con mes 13", Timbre(Con("RfcProvCertif", "SPR191313I52")), rfc},
+      {"RFC que acaba en B", Timbre(Con("RfcProvCertif", "SPR190613I5B")), rfc},
+      {"RFC con Ñ y que acaba en A", Timbre(Con("RfcProvCertif", "\xC3\x91PR190613I5A")), ""},
+      {"Leyenda vacia", Timbre(Con("Leyenda", "")), leyenda},
+      {"Leyenda de 11", Timbre(Con("Leyenda", std::string(11, 'a'))), leyenda},
+      {"Leyenda de 12", Timbre(Con("Leyenda", std::string(12, 'a'))), ""},
+      {"Leyenda de 150", Timbre(Con("Leyenda", std::string(150, 'a'))), ""},
+      {"Leyenda de 151", Timbre(Con("Leyenda", std::string(151, 'a'))), leyenda},
+      {"Leyenda de cien mil", Timbre(Con("Leyenda", cienMil)), leyenda},
+      {"Leyenda con punto", Timbre(Con("Leyenda", "Pagado el dia 3.")), leyenda},
+      {"Leyenda con diagonal", Timbre(Con("Leyenda", "Pagado en http://x")), leyenda},
+      {"Leyenda con acentos y signos",
+       Timbre(Con("Leyenda", "Se\xC3\xB1or \xC3\x91o\xC3\xB1o: ping\xC3\xBCino \"s\xC3\xAD\" & {ok} <=> @_`~")), ""},
+      {"NoCertificadoSAT ABC", Timbre(Con("NoCertificadoSAT", "ABC")), certificado},
+      {"NoCertificadoSAT de 19", Timbre(Con("NoCertificadoSAT", "3000100000030002370")), certificado},
+      {"NoCertificadoSAT de 21", Timbre(Con("NoCertificadoSAT", "300010000003000237080")), certificado},
+      {"SelloCFD que no es Base64", Timbre(Con("SelloCFD", "no es base64!")),
+       "el SelloCFD del timbre no es un texto en Base64", true},
+      {"SelloSAT vacio", Timbre(Con("SelloSAT", "")), "el SelloSAT del timbre no es un texto en Base64", true},
+      {"SelloSAT que no es Base64", Timbre(Con("SelloSAT", "QUJ$")), "el SelloSAT del timbre no es un texto en Base64",
+       true},
+      {"un comentario dentro", Timbre(Valores{}, "", "<!-- nota -->"), ""},
+      {"texto dentro", Timbre(Valores{}, "", "Pagado"), "el timbre trae texto dentro"},
+      {"una instruccion de procesamiento dentro", Timbre(Valores{}, "", "<?xml-stylesheet href=\"http://x/y.xsl\"?>"),
+       "el timbre trae una instruccion de procesamiento dentro", true},
+  };
+  CarpetaDePrueba dir;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(selvar::pac::MotivoTimbreSolo(c.timbre), c.motivo);
+    if (!c.masEstrictoQueElEsquema) {
+      EXPECT_EQ(ValidaElEsquema(dir, c.timbre), c.motivo.empty()) << "the schema judges this row otherwise";
+    } else {
+      EXPECT_TRUE(ValidaElEsquema(dir, c.timbre)) << "a row stricter than the schema that the schema refuses too";
+    }
+  }
+}
+
+}  // namespace
