@@ -167,9 +167,15 @@ CREATE INDEX Ventas_Cuenta ON Ventas (Id_Cliente, Fecha, Comprobante, Serie, Fol
 CREATE INDEX Ventas_PorCobrar ON Ventas (Id_Cliente, Moneda, Saldo, Total_NC, Status)
   WHERE Status = 'ACTIVO' AND ifnull(Saldo, 0) <> ifnull(Total_NC, 0);
 -- The stamped, active sales: what the payment-receipt and credit-note searches may list, holding
--- what their conditions read (a customer's candidates without reading his sales' stored files).
-CREATE INDEX Ventas_Timbradas ON Ventas (Id_Cliente, Fecha, Comprobante, Saldo, Status, UUID)
+-- what their conditions read (a customer's candidates without reading his sales' stored files),
+-- by date and Id, the order the receipt window lists them in: its first page is read without
+-- sorting every candidate.
+CREATE INDEX Ventas_Timbradas ON Ventas (Id_Cliente, Fecha, Id, Comprobante, Saldo, Status, UUID)
   WHERE Status = 'ACTIVO' AND COALESCE(UUID, '') <> '';
+-- The stamped, active invoices, by customer and Id: the credit-note window's invoice search reads
+-- its count from here and its first page in this order, without reading every candidate.
+CREATE INDEX Ventas_PorAcreditar ON Ventas (Id_Cliente, Id, Saldo, UUID, Comprobante, Status)
+  WHERE Status = 'ACTIVO' AND COALESCE(UUID, '') <> '' AND Comprobante = 'FACTURA';
 -- The report screens list sales by date; their counts and totals are read from the index alone,
 -- not from the sales with their stored files.
 CREATE INDEX Ventas_Fecha_Importes ON Ventas (Fecha, Status, Comprobante, Cotizacion, Total, Iva, Id_Cliente);
@@ -351,6 +357,9 @@ CREATE TABLE Recibos (
   Archivo_XML BLOB
 );
 CREATE INDEX Recibos_Factura ON Recibos (Id_Factura);
+-- The receipts whose stamping has not finished, which every start looks for: a handful among
+-- years of receipts.
+CREATE INDEX Recibos_SinTimbre ON Recibos (Id) WHERE status = 'ACTIVO' AND COALESCE(UUID, '') = '';
 
 CREATE TABLE Notas_de_Creditos (
   Id INTEGER PRIMARY KEY AUTOINCREMENT,

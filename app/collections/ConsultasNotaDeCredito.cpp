@@ -20,13 +20,20 @@ Consulta Clientes() {
 }
 
 Consulta Facturas(qint32 idCliente) {
-  return {QStringLiteral("SELECT Id, strftime('%d/%m/%Y', Fecha) AS Fecha, Comprobante || ' ' || COALESCE(Serie, '') || "
-                         "' ' || printf('%08d', Folio) AS Compr, printf('%.2f', Total / 10000.0) AS Total, "
-                         "printf('%.2f', COALESCE(Pagado, 0) / 10000.0) AS Pagado, "
-                         "printf('%.2f', COALESCE(Saldo, 0) / 10000.0) AS Saldo FROM Ventas WHERE Id IN (SELECT Id FROM "
-                         "Ventas WHERE Id_Cliente = ? AND ") +
-              kFacturaConSaldo + QStringLiteral(") ORDER BY Id"),
-          {static_cast<qint64>(idCliente)}};
+  // The customer's stamped invoices are walked in their own index's order (Id): a page reads its
+  // rows whole and stops; the count reads the index alone. Named, so that no other index of the
+  // customer's sales makes the page read or sort them all.
+  const QString candidatas =
+      QStringLiteral("FROM Ventas INDEXED BY Ventas_PorAcreditar WHERE Id_Cliente = ? AND ") + kFacturaConSaldo;
+  Consulta c{QStringLiteral("SELECT Id, strftime('%d/%m/%Y', Fecha) AS Fecha, Comprobante || ' ' || COALESCE(Serie, '') || "
+                            "' ' || printf('%08d', Folio) AS Compr, printf('%.2f', Total / 10000.0) AS Total, "
+                            "printf('%.2f', COALESCE(Pagado, 0) / 10000.0) AS Pagado, "
+                            "printf('%.2f', COALESCE(Saldo, 0) / 10000.0) AS Saldo ") +
+                 candidatas + QStringLiteral(" ORDER BY Ventas.Id"),
+             {static_cast<qint64>(idCliente)}};
+  c.conteo = QStringLiteral("SELECT count(*) ") + candidatas;
+  c.parametrosConteo = {static_cast<qint64>(idCliente)};
+  return c;
 }
 
 Consulta TiposDeRelacion() { return {QStringLiteral("SELECT Id, Codigo, Descripcion FROM Tipos_Relacion ORDER BY Id")}; }

@@ -36,15 +36,20 @@ Consulta BusquedaDeClientes() {
 }
 
 Consulta BusquedaDeFacturas(qint32 idCliente, int decimales) {
-  // The customer's candidates come from the index alone; only those listed are read whole.
-  return {QStringLiteral("SELECT Id, strftime('%d/%m/%Y', Fecha) AS Fecha, Comprobante || ' ' || COALESCE(Serie, '') || "
-                         "' ' || printf('%08d', Folio) AS Comprobante, printf('%.*f', ?2, Total / 10000.0) AS Total, "
-                         "printf('%.*f', ?2, Pagado / 10000.0) AS Pagado, printf('%.*f', ?2, ") +
-              kSaldoNeto +
-              QStringLiteral(" / 10000.0) AS Saldo FROM Ventas WHERE Id IN (SELECT Id FROM Ventas WHERE Id_Cliente = ?1 "
-                             "AND ") +
-              kPorPagar + QStringLiteral(") ORDER BY Fecha, Id"),
-          {static_cast<qint64>(idCliente), static_cast<qint64>(decimales)}};
+  // The customer's candidates are walked in the stamped-sales index's own order (date, Id): a page
+  // reads its rows whole and stops; the count reads the index alone. Named, so that no other index
+  // of the customer's sales (narrower, but in another order) makes the page sort them all.
+  const QString deCliente = QStringLiteral(" FROM Ventas INDEXED BY Ventas_Timbradas WHERE Id_Cliente = ?1 AND ") + kPorPagar;
+  Consulta c{QStringLiteral("SELECT Id, strftime('%d/%m/%Y', Fecha) AS Fecha, Comprobante || ' ' || COALESCE(Serie, '') || "
+                            "' ' || printf('%08d', Folio) AS Comprobante, printf('%.*f', ?2, Total / 10000.0) AS Total, "
+                            "printf('%.*f', ?2, Pagado / 10000.0) AS Pagado, printf('%.*f', ?2, ") +
+                 kSaldoNeto + QStringLiteral(" / 10000.0) AS Saldo") + deCliente +
+                 // The stored date, not the column shown under its name (day first, it sorts by day).
+                 QStringLiteral(" ORDER BY Ventas.Fecha, Ventas.Id"),
+             {static_cast<qint64>(idCliente), static_cast<qint64>(decimales)}};
+  c.conteo = QStringLiteral("SELECT count(*)") + deCliente;
+  c.parametrosConteo = {static_cast<qint64>(idCliente)};
+  return c;
 }
 
 Consulta BusquedaDeFormasDePago() {

@@ -117,7 +117,7 @@ bool EstaEnListaDeBases(const QString& ruta) {
 bool EsBaseValida(const QString& ruta) {
   // A database of an older version is upgraded first; a newer one is never touched.
   QString mensaje;
-  switch (ActualizarBase(ruta, &mensaje)) {
+  switch (ActualizarAlAbrir(ruta, &mensaje)) {
   case ResultadoActualizacion::MasNueva:
   case ResultadoActualizacion::Fallida:
     MsgCritico(mensaje, TituloSistema);

@@ -139,7 +139,21 @@ ManejadorBD::~ManejadorBD() {
 void ManejadorBD::CerrarReal() {
   for (auto& [texto, p] : preparadas_) sqlite3_finalize(p.st);
   preparadas_.clear();
-  const bool escribio = db_ && sqlite3_total_changes(db_) > 0;
+  // Statistics gathered as the connection closes are this program's own write too.
+  bool analizo = false;
+  if (db_ && sqlite3_get_autocommit(db_)) {
+    // An issuer database lives for years: as SQLite recommends, before a connection closes the
+    // statistics of the tables its queries used are gathered when missing or outgrown, on a
+    // bounded sample so that it stays quick at any size. Nobody is waited for (a busy file keeps
+    // its statistics for next time) and no window hears of it.
+    sqlite3_update_hook(db_, nullptr, nullptr);
+    sqlite3_rollback_hook(db_, nullptr, nullptr);
+    sqlite3_busy_handler(db_, nullptr, nullptr);
+    sqlite3_commit_hook(
+        db_, [](void* marca) { return *static_cast<bool*>(marca) = true, 0; }, &analizo);
+    sqlite3_exec(db_, "PRAGMA analysis_limit = 400; PRAGMA optimize", nullptr, nullptr, nullptr);
+  }
+  const bool escribio = db_ && (sqlite3_total_changes(db_) > 0 || analizo);
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   // What this program wrote is no change made by another one.

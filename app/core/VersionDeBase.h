@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // The schema version of an issuer database (SQLite's PRAGMA user_version) and its upgrade.
@@ -29,8 +30,34 @@ enum class ResultadoActualizacion {
   NoEsBase,     // not an issuer database (or unreadable): left to the caller's checks
 };
 
+// What an upgrade under way tells its user: the sentence of the stage it is in and how far that
+// stage is (`hecho` of `total`; `total` 0 when it cannot be measured). Called on the upgrading
+// thread.
+using AvanceDeActualizacion = std::function<void(const QString& etapa, qint64 hecho, qint64 total)>;
+// Bytes that a new file may still take in folder `carpeta`; -1 when it cannot be known.
+using EspacioLibre = std::function<qint64(const QString& carpeta)>;
+
+// The space that the file system of `carpeta` leaves to this user (statvfs); -1 when unknown.
+qint64 EspacioLibreEnDisco(const QString& carpeta);
+
+// Whether `ruta` is an issuer database older than this program (it would be upgraded when
+// opened); its version in `version`. Reads only.
+bool RequiereActualizacion(const QString& ruta, int* version = nullptr);
+
 // Brings the database at `ruta` to this program's version: a lower one is first copied beside it
-// (mode 0600), then every step above its version runs, in order, in one transaction, with the
-// version set to the program's and checked before the commit. `mensaje` receives the sentence
-// for the user (empty for AlDia and NoEsBase); `respaldo` the backup's path when one was made.
-ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje = nullptr, QString* respaldo = nullptr);
+// (mode 0600, in pieces, so memory stays flat whatever the file's size), then every step above its
+// version runs, in order, in one transaction, with the version set to the program's and checked
+// before the commit. Refused, with nothing changed, when the disk (`espacio`) has no room for the
+// copy, or when another program is upgrading the same file (a lock file `<ruta>.actualizando` is
+// held throughout). `mensaje` receives the sentence for the user (empty for AlDia and NoEsBase);
+// `respaldo` the backup's path when one was made; `avance` each stage as it goes.
+ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje = nullptr, QString* respaldo = nullptr,
+                                      const AvanceDeActualizacion& avance = {},
+                                      const EspacioLibre& espacio = EspacioLibreEnDisco);
+
+// The upgrade as the program runs it when it opens a database: through the window registered
+// with EstablecerActualizacionVisible (which shows the user what is happening while it works),
+// or ActualizarBase itself when none is.
+using ActualizacionVisible = std::function<ResultadoActualizacion(const QString& ruta, QString* mensaje)>;
+void EstablecerActualizacionVisible(ActualizacionVisible actualizacion);
+ResultadoActualizacion ActualizarAlAbrir(const QString& ruta, QString* mensaje);

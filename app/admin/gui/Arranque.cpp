@@ -5,6 +5,7 @@
 #include "collections/TimbradoDeNotaDeCredito.h"
 #include "core/Principal.h"
 #include "core/gui/FrmBusqueda.h"
+#include "core/gui/frmActualizacionDeBase.h"
 #include "core/gui/frmLogin.h"
 #include "core/gui/frmSeleccionarBdInicial.h"
 #include "issuing/DiarioDeTimbrado.h"
@@ -21,6 +22,8 @@ void RegistrarArranque() {
   RegistrarTimbradoDeRecibos();
   RegistrarTimbradoDeNotasDeCredito();
   EstablecerAperturaDeCertificados(AbrirCertificadosYFolios);
+  // An older database is upgraded in sight: a window says what is happening while it works.
+  EstablecerActualizacionVisible(frmActualizacionDeBase::Actualizar);
   // A key password left in clear in the database (the demo's, a tool's) is encrypted at once.
   AlAbrirLaBase([] { Folios::ProtegerClaveGuardada(); });
   AlAbrirLaBase([] { RecuperarTimbradosPendientes(true); });

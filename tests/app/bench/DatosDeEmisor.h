@@ -3,7 +3,8 @@
 // two invoices in three stamped (UUID, seals, the stored XML), one sale in twenty cancelled, one in
 // ten in dollars at a rate with four decimals, 16 % of the sales with a payment receipt and 6.5 %
 // with a credit note (both stamped), 2,000 customers (one per 50 sales above 100,000), customer 1
-// holding one sale in twenty. Four years of sales, each at its time of day.
+// holding one sale in twenty (two in three of them stamped invoices with a balance, which the
+// payment-receipt window lists). Four years of sales, each at its time of day.
 #include <QFile>
 #include <QString>
 #include <cstdio>
@@ -31,7 +32,7 @@ SELECT i, (5 + (i * 3) % 200) * 10000 AS p0, 1 + i % 5 AS q0, (5 + (i * 3 + 1) %
 INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total,
   Alicuota, IVA_Retenido, Status, Moneda, Cotizacion, FormaDePago, PagoEn, Uso_Del_CFDI, UUID, FechaTimbrado,
   NumCertificadoSAT, SellorEmisor, SelloPac, CadenaPac, Pagado, Saldo, Total_NC, Archivo_XML)
-SELECT i, CASE WHEN i % 20 = 0 THEN 1 ELSE 2 + (i * 7919) % (%2 - 1) END,
+SELECT i, CASE WHEN i % 20 = 1 THEN 1 ELSE 2 + (i * 7919) % (%2 - 1) END,
   datetime('2022-01-01 08:00:00', '+' || (i * 126144000 / %1) || ' seconds'),
   CASE WHEN i % 3 = 0 THEN 'NOTA DE VENTA' ELSE 'FACTURA' END, CASE WHEN i % 3 = 0 THEN 'N' ELSE 'A' END, i,
   s, 0, s, s * 16 / 100, s * 116 / 100, 16, 0,

@@ -11,10 +11,16 @@
 // to paint than a small query takes to run, so that floor says what the screen adds of its own.
 //   quenta_pantallas_bench [--ventas=100000,1000000] [--veces=3] [--solo=resumen,xlsx,...] [--base=FILE]
 //   (QT_QPA_PLATFORM=offscreen; --solo names the measurements: busqueda, resumen, clientes, articulos,
-//   mensuales, cxc, cuenta, cobros, notas, arbol, arbol1, expandir, pdf, xlsx; --base keeps the generated database
+//   mensuales, cxc, cuenta, cobros, notas, cobrosf, notasf, inicio, arbol, arbol1, expandir, pdf, xlsx;
+//   --base keeps the generated database
 //   at FILE and uses it again when it is there)
+//   quenta_pantallas_bench --actualizar=FILE: upgrades FILE, a database of an older version, as the
+//   program does when it opens it (its window shown), and says how long until that window was
+//   painted, how long in all and the peak memory.
 #include "support/MensajesGuion.h"
 #include "DatosDeEmisor.h"
+
+#include "admin/gui/Arranque.h"
 
 #include "collections/ConsultasNotaDeCredito.h"
 #include "collections/ConsultasRecibo.h"
@@ -23,12 +29,14 @@
 #include "collections/gui/frmCtrlCxC.h"
 #include "collections/gui/frmPlanillaDeCobros.h"
 
+#include "core/ArchivosINI.h"
 #include "core/Config.h"
 #include "core/ConsultaPaginada.h"
 #include "core/General.h"
 #include "core/ManejadorBD.h"
 #include "core/Principal.h"
 #include "core/gui/FrmBusqueda.h"
+#include "core/gui/frmActualizacionDeBase.h"
 #include "platform/Carpetas.h"
 #include "reports/DatosDeReportes.h"
 #include "reports/gui/frmRptArticulosVendidos.h"
@@ -39,6 +47,9 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QComboBox>
 #include <QLabel>
 #include <QTableView>
@@ -56,6 +67,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -220,6 +232,51 @@ int BusquedaBare(const Consulta& c, Recordset* pagina) {
   return filas;
 }
 
+// The program started as its main() starts it, on a list naming `base` alone (the default
+// administrator logs in by himself), until the main window is painted; or its floor: the same
+// database opened, its settings and users read, and a bare main window of Qt of the same size
+// painted. Everything the start loads (fonts, style, widgets' code) is inside the time.
+int Inicio(bool programa, const QString& base, const QString& casa, MensajesGuion& dialogos) {
+  QElapsedTimer t;
+  t.start();
+  QSize ventana;
+  if (programa) {
+    QFile lista(casa + QStringLiteral("/Valdura.Ini"));
+    if (!lista.open(QIODevice::WriteOnly) || lista.write(QFile::encodeName(base) + "\r\n") < 0) return 1;
+    lista.close();
+    RegistrarArranque();
+    if (!Arrancar()) return 1;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* principal = qobject_cast<QMainWindow*>(w); principal && principal->isVisible()) {
+        (void)principal->grab();
+        ventana = principal->size();
+      }
+    if (!ventana.isValid()) return 1;
+  } else {
+    GestorBD = std::make_unique<ManejadorBD>(base);
+    Todo(QStringLiteral("SELECT * FROM Config"));
+    Todo(QStringLiteral("SELECT * FROM Usuarios"));
+    QMainWindow w;
+    w.menuBar()->addMenu(QStringLiteral("Archivo"));
+    w.addToolBar(QStringLiteral("Barra"))->addAction(w.style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Clientes"));
+    w.setCentralWidget(new QMdiArea);
+    w.resize(1024, 738);
+    w.show();
+    (void)w.grab();
+    ventana = w.size();
+  }
+  const double ms = Ms(t);
+  if (!dialogos.Mostrados().empty()) {
+    std::fprintf(stderr, "%s\n", qPrintable(dialogos.Textos().join(u'\n')));
+    return 1;
+  }
+  std::printf("%.2f %.1f %d %d %d\n", ms, PicoMb(), 0, ventana.width(), ventana.height());
+  // The program's main window lives until its process ends, past QApplication: leave as the
+  // program leaves, without tearing it down.
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
 // One measurement in this process: prints milliseconds, peak MB, rows and the window's size. A
 // measurement "X-qt" runs the statements of "X-ref", then paints them in Qt's table view at
 // `tamano`.
@@ -230,6 +287,7 @@ int Hijo(const QString& medida, const QString& base, const QSize& tamano) {
   qputenv("QUENTA_HOME", QFile::encodeName(casa.path()));
   Carpetas::EstablecerPrograma(QStringLiteral(QUENTA_BIN_DIR));
   MensajesGuion dialogos;
+  if (que == u"inicio" || que == u"inicio-ref") return Inicio(que == u"inicio", base, casa.path(), dialogos);
   CantidadDecimales = 2;
   RutaBD = base;
   GestorBD = std::make_unique<ManejadorBD>(RutaBD);
@@ -336,6 +394,39 @@ int Hijo(const QString& medida, const QString& base, const QSize& tamano) {
     ms = Ms(t);
   } else if (que == u"notas-ref") {
     filas = BusquedaBare(ConsultasNotaDeCredito::Clientes(), &pagina);
+  } else if (que == u"cobrosf") {
+    // The payment-receipt window's invoice search, for the large customer.
+    filas = VentanaDeBusqueda(QStringLiteral("Búsqueda de Ventas"), ConsultasRecibo::BusquedaDeFacturas(1, 2),
+                              {QStringLiteral("Fecha"), QStringLiteral("Comprobante"), QStringLiteral("Total"),
+                               QStringLiteral("Pagado"), QStringLiteral("Saldo")},
+                              {1000, 3000, 1300, 1200, 500}, &ventana);
+    ms = Ms(t);
+  } else if (que == u"cobrosf-ref") {
+    // Bare: how many of his stamped, active invoices have a balance after their active credit
+    // notes, and the first page of them by date and Id.
+    const QString condicion = QStringLiteral(
+        "FROM Ventas v WHERE v.Id_Cliente = 1 AND v.Status = 'ACTIVO' AND COALESCE(v.UUID, '') <> '' AND v.Saldo - "
+        "COALESCE((SELECT SUM(n.Total) FROM Notas_de_Creditos n WHERE n.Id_Venta = v.Id AND n.Status = 'ACTIVO'), 0) > 0");
+    filas = static_cast<int>(Todo(QStringLiteral("SELECT count(*) ") + condicion).Campo(0, 0).Entero());
+    pagina = Pagina(QStringLiteral("SELECT v.Id, v.Fecha, v.Comprobante, v.Serie, v.Folio, v.Total, v.Pagado, v.Saldo ") +
+                    condicion + QStringLiteral(" ORDER BY v.Fecha, v.Id"));
+  } else if (que == u"notasf") {
+    // The credit-note window's invoice search, for the large customer.
+    filas = VentanaDeBusqueda(QStringLiteral("Búsqueda de Facturas"), ConsultasNotaDeCredito::Facturas(1),
+                              {QStringLiteral("Fecha"), QStringLiteral("Comprobante"), QStringLiteral("Total"),
+                               QStringLiteral("Pagado"), QStringLiteral("Saldo")},
+                              {1000, 3200, 1300, 1300, 100}, &ventana);
+    ms = Ms(t);
+  } else if (que == u"notasf-ref") {
+    // Bare: his stamped, active invoices with something left to credit, counted, and the first
+    // page of them by Id.
+    const QString condicion = QStringLiteral(
+        "FROM Ventas v WHERE v.Id_Cliente = 1 AND v.Comprobante = 'FACTURA' AND v.Status = 'ACTIVO' AND "
+        "COALESCE(v.UUID, '') <> '' AND TRIM(v.UUID) <> '' AND COALESCE(v.Saldo, 0) - COALESCE((SELECT SUM(n.Total) FROM "
+        "Notas_de_Creditos n WHERE n.Id_Venta = v.Id AND n.Status IN ('ACTIVO', 'PENDIENTE')), 0) > 0");
+    filas = static_cast<int>(Todo(QStringLiteral("SELECT count(*) ") + condicion).Campo(0, 0).Entero());
+    pagina = Pagina(QStringLiteral("SELECT v.Id, v.Fecha, v.Comprobante, v.Serie, v.Folio, v.Total, v.Pagado, v.Saldo ") +
+                    condicion + QStringLiteral(" ORDER BY v.Id"));
   } else if (que == u"arbol") {
     filas = Arbol(0, 0, t, &ms);
   } else if (que == u"arbol-ref") {
@@ -404,10 +495,50 @@ double Mediana(std::vector<double> v) {
 
 } // namespace
 
+// Counts the time until the first paint of the upgrade window.
+class PrimeraPintura : public QObject {
+public:
+  explicit PrimeraPintura(const QElapsedTimer& t) : t_(t) {}
+  double ms = -1;
+
+protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (ms < 0 && e->type() == QEvent::Paint && o->isWidgetType()) {
+      const auto* w = static_cast<QWidget*>(o);
+      if (w->window()->objectName() == u"frmActualizacionDeBase") ms = Ms(t_);
+    }
+    return false;
+  }
+
+private:
+  const QElapsedTimer& t_;
+};
+
+// The upgrade of an older database as the program opens it (the list's check of the file), in this
+// process: the time until its window is first painted, the whole time and the peak memory.
+int Actualizar(const QString& base) {
+  QTemporaryDir casa;
+  qputenv("QUENTA_HOME", QFile::encodeName(casa.path()));
+  Carpetas::EstablecerPrograma(QStringLiteral(QUENTA_BIN_DIR));
+  MensajesGuion dialogos;
+  EstablecerActualizacionVisible(frmActualizacionDeBase::Actualizar);
+  QElapsedTimer t;
+  t.start();
+  PrimeraPintura pintura(t);
+  qApp->installEventFilter(&pintura);
+  const bool valida = EsBaseValida(base);
+  const double total = Ms(t);
+  std::printf("upgrade of %s: %s\nfirst window painted %.0f ms, total %.1f s, peak %.1f MB\n%s\n", qPrintable(base),
+              valida ? "valid" : "refused", pintura.ms, total / 1000.0, PicoMb(), qPrintable(dialogos.Textos().join(u'\n')));
+  return valida ? 0 : 1;
+}
+
 int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const QStringList args = QApplication::arguments();
+  for (const QString& a : args)
+    if (a.startsWith(QLatin1String("--actualizar="))) return Actualizar(a.mid(13));
   for (const QString& a : args)
     if (a.startsWith(QLatin1String("--hijo="))) {
       const QStringList t = args.value(args.indexOf(a) + 2).split(u'x');
@@ -443,6 +574,9 @@ int main(int argc, char* argv[]) {
       {"cuenta", "cuenta-ref", "Cuenta del cliente grande", true},
       {"cobros", "cobros-ref", "Cobros, búsqueda de clientes", true},
       {"notas", "notas-ref", "Notas de crédito, clientes", true},
+      {"cobrosf", "cobrosf-ref", "Cobros, facturas del cliente", true},
+      {"notasf", "notasf-ref", "Notas, facturas del cliente", true},
+      {"inicio", "inicio-ref", "Inicio hasta la ventana principal"},
       {"arbol", "arbol-ref", "Bitácora, todos"},
       {"arbol1", "arbol1-ref", "Bitácora, cliente grande"},
       {"expandir", "expandir-ref", "Bitácora, Expandir Nodos"},

@@ -3,6 +3,7 @@
 // every sale. Expected rows worked by hand from the fixture.
 #include "collections/ConsultasNotaDeCredito.h"
 #include "collections/ConsultasRecibo.h"
+#include "core/ConsultaPaginada.h"
 #include "core/Recordset.h"
 #include "support/EntornoPrueba.h"
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-// Amounts in ten-thousandths. BRAVO (1) has open invoices; its others are not stamped (NULL, ''),
+// Amounts in ten-thousandths. BRAVO (1) has open invoices (one of February); its others are not stamped (NULL, ''),
 // cancelled or paid. ALFA (2): one open invoice whose only credit note is cancelled. CHARLIE (3):
 // nothing left: an active credit note takes its balance to 0, one cancelled, one with no balance
 // stored. DELTA (4): a "UUID" of blanks. ECO (5): a pending credit note for all its balance.
@@ -28,6 +29,7 @@ INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pag
   (15, 1, '2026-03-06 08:00:00', 'FACTURA', 'A', 15, 1000000, 0, 1000000, 'CANCELADO', 'uuid-15'),
   (16, 1, '2026-03-07 08:00:00', 'FACTURA', 'A', 16, 1000000, 1000000, 0, 'ACTIVO', 'uuid-16'),
   (17, 1, '2026-03-02 10:00:00', 'FACTURA', 'B', 17, 2500000, 0, 2500000, 'ACTIVO', 'uuid-17'),
+  (18, 1, '2026-02-15 08:00:00', 'FACTURA', 'A', 18, 300000, 0, 300000, 'ACTIVO', 'uuid-18'),
   (20, 2, '2026-04-01 08:00:00', 'FACTURA', 'A', 20, 500000, 0, 500000, 'ACTIVO', 'uuid-20'),
   (30, 3, '2026-05-01 08:00:00', 'FACTURA', 'A', 30, 400000, 0, 400000, 'ACTIVO', 'uuid-30'),
   (31, 3, '2026-05-02 08:00:00', 'FACTURA', 'A', 31, 400000, 0, 400000, 'CANCELADO', 'uuid-31'),
@@ -81,11 +83,13 @@ TEST_F(BusquedasPorPagar, FacturasDeUnCliente) {
   struct Caso { qint32 cliente; QStringList recibo; QStringList nota; };
   const Caso casos[] = {
       // Receipts by date and Id, their balance net of active notes; credit notes by Id, the stored balance.
+      // Receipts by the date itself (February before March), not by the day shown first.
       {1,
-       {"11|01/03/2026|FACTURA A 00000011|500.00|200.00|200.00", "10|02/03/2026|FACTURA A 00000010|1000.00|0.00|1000.00",
-        "17|02/03/2026|FACTURA B 00000017|250.00|0.00|250.00", "12|03/03/2026|NOTA DE VENTA  00000012|75.00|0.00|75.00"},
+       {"18|15/02/2026|FACTURA A 00000018|30.00|0.00|30.00", "11|01/03/2026|FACTURA A 00000011|500.00|200.00|200.00",
+        "10|02/03/2026|FACTURA A 00000010|1000.00|0.00|1000.00", "17|02/03/2026|FACTURA B 00000017|250.00|0.00|250.00",
+        "12|03/03/2026|NOTA DE VENTA  00000012|75.00|0.00|75.00"},
        {"10|02/03/2026|FACTURA A 00000010|1000.00|0.00|1000.00", "11|01/03/2026|FACTURA A 00000011|500.00|200.00|300.00",
-        "17|02/03/2026|FACTURA B 00000017|250.00|0.00|250.00"}},
+        "17|02/03/2026|FACTURA B 00000017|250.00|0.00|250.00", "18|15/02/2026|FACTURA A 00000018|30.00|0.00|30.00"}},
       {2, {"20|01/04/2026|FACTURA A 00000020|50.00|0.00|50.00"}, {"20|01/04/2026|FACTURA A 00000020|50.00|0.00|50.00"}},
       {3, {}, {}},
       {4, {"40|01/06/2026|FACTURA A 00000040|100.00|0.00|100.00"}, {}},
@@ -95,18 +99,42 @@ TEST_F(BusquedasPorPagar, FacturasDeUnCliente) {
   for (const Caso& c : casos) {
     EXPECT_EQ(Filas(ConsultasRecibo::BusquedaDeFacturas(c.cliente, 2)), c.recibo) << c.cliente;
     EXPECT_EQ(Filas(ConsultasNotaDeCredito::Facturas(c.cliente)), c.nota) << c.cliente;
+    // The window's count, read apart from the rows, says as many.
+    EXPECT_EQ(ContarFilas(ConsultasRecibo::BusquedaDeFacturas(c.cliente, 2)), c.recibo.size()) << c.cliente;
+    EXPECT_EQ(ContarFilas(ConsultasNotaDeCredito::Facturas(c.cliente)), c.nota.size()) << c.cliente;
+    // A page from the second row on is the list's own tail.
+    const Recordset tramo = TramoDeConsulta(ConsultasRecibo::BusquedaDeFacturas(c.cliente, 2), 1, 2);
+    EXPECT_EQ(tramo.Filas(), std::min<qsizetype>(2, std::max<qsizetype>(0, c.recibo.size() - 1))) << c.cliente;
+    if (tramo.Filas() > 0) EXPECT_EQ(tramo.Campo(0, 0).Texto(), c.recibo[1].section(u'|', 0, 0)) << c.cliente;
   }
 }
 
 TEST_F(BusquedasPorPagar, LeenElIndiceDeLasTimbradasYNoCadaVenta) {
   const Consulta consultas[] = {ConsultasRecibo::BusquedaDeClientes(), ConsultasRecibo::BusquedaDeFacturas(1, 2),
                                 ConsultasNotaDeCredito::Clientes(), ConsultasNotaDeCredito::Facturas(1)};
-  for (const Consulta& c : consultas) {
-    const QString plan = Plan(c);
-    EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH Ventas USING COVERING INDEX Ventas_Timbradas (Id_Cliente=?)")))
+  // The credit notes' invoices have their own index, by Id (their customers may come from either).
+  const char* indices[] = {"Ventas_Timbradas", "Ventas_Timbradas", "Ventas_", "Ventas_PorAcreditar"};
+  for (int i = 0; i < 4; ++i) {
+    const QString plan = Plan(consultas[i]);
+    const QString indice = QString::fromLatin1(indices[i]);
+    EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH Ventas USING COVERING INDEX %1").arg(indice)) ||
+                plan.contains(QStringLiteral("SEARCH Ventas USING INDEX %1").arg(indice)))
         << plan.toStdString();
+    EXPECT_TRUE(plan.contains(QStringLiteral(" (Id_Cliente=?)"))) << plan.toStdString();
     EXPECT_FALSE(plan.contains(QStringLiteral("SCAN Ventas"))) << plan.toStdString();
     EXPECT_FALSE(plan.contains(QStringLiteral("Ventas_Cliente"))) << plan.toStdString();
+  }
+  // The invoice searches: a page comes in the list's order without sorting the customer's
+  // candidates (each read whole), and the count reads the index alone.
+  for (int i : {1, 3}) {
+    const Consulta& c = consultas[i];
+    const QString plan = Plan(c);
+    EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+    ASSERT_FALSE(c.conteo.isEmpty());
+    const QString conteo = Plan(Consulta{c.conteo, c.parametrosConteo});
+    EXPECT_TRUE(conteo.startsWith(
+        QStringLiteral("SEARCH Ventas USING COVERING INDEX %1 (Id_Cliente=?)").arg(QString::fromLatin1(indices[i]))))
+        << conteo.toStdString();
   }
   // The customers come in name order from their index: the first page stops after its rows.
   for (const Consulta& c : {consultas[0], consultas[2]})

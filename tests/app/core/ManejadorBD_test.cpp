@@ -62,6 +62,45 @@ TEST_F(ManejadorBDTest, RoutinesInsideATransactionShareItsConnection) {
   EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 
+// The statistics of the tables a connection's queries used are gathered as it closes, when they
+// are missing; not while a transaction is open, and not by waiting for another program's lock.
+TEST_F(ManejadorBDTest, StatisticsAreGatheredWhenTheConnectionCloses) {
+  SqlDirecto(ruta, QStringLiteral("CREATE INDEX Prueba_Grupo ON Prueba (Grupo);"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                  "INSERT INTO Prueba (Nombre, Grupo) SELECT 'x', i % 100 FROM n;"));
+  const QString estadisticas = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'");
+  const QString consulta = QStringLiteral("SELECT count(*) FROM Prueba WHERE Grupo = ?");
+  {
+    // Another program writing: the connection closes at once, without them.
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+      Conexion c(*GestorBD);
+      EXPECT_EQ(GestorBD->RetornarDatos(consulta, {qint64{7}}).Campo(0, 0).Entero(), 20);
+    }
+    EXPECT_FALSE(GestorBD->ConexionAbierta());
+    sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(otro);
+  }
+  EXPECT_EQ(ConsultaDirecta(ruta, estadisticas), QStringLiteral("0"));
+  {
+    Transaccion t(*GestorBD);
+    EXPECT_EQ(GestorBD->RetornarDatos(consulta, {qint64{7}}).Campo(0, 0).Entero(), 20);
+    GestorBD->CerrarConexion();
+    // Inside the transaction nothing is gathered.
+    EXPECT_EQ(ConsultaDirecta(ruta, estadisticas), QStringLiteral("0"));
+  }
+  // Closed: the index's rows per value (20), from the sample of its rows.
+  const QStringList stat =
+      ConsultaDirecta(ruta, QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE tbl = 'Prueba' AND idx = 'Prueba_Grupo'"))
+          .split(u' ');
+  ASSERT_EQ(stat.size(), 2) << stat.join(u' ').toStdString();
+  EXPECT_GT(stat[0].toInt(), 0);
+  EXPECT_EQ(stat[1], QStringLiteral("20"));
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
 TEST_F(ManejadorBDTest, AFailingStatementRollsTheWholeTransactionBack) {
   GestorBD->AbrirConexion();
   ASSERT_TRUE(GestorBD->IniciarTransaccion());

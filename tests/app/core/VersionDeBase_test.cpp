@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -252,6 +253,140 @@ TEST_F(VersionDeBase, AFailedStepLeavesTheFileAsItWasAndTheBackupBeside) {
   EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Critico);
   EXPECT_TRUE(dialogos->Mostrados()[0].texto.contains(QStringLiteral("quedó sin cambios")));
   EXPECT_EQ(Bytes(ruta), antes);
+}
+
+// A database at any earlier version (built from the first by the steps up to it, as the program
+// of that version left it) runs only the steps above it and ends at the template's schema.
+TEST_F(VersionDeBase, EveryEarlierVersionUpgradesToTheTemplatesSchema) {
+  std::vector<int> versiones{1};
+  for (const auto& p : PasosDeActualizacion())
+    if (p.numero < VersionDelPrograma()) versiones.push_back(p.numero);
+  ASSERT_GE(versiones.size(), 10u);
+  for (int version : versiones) {
+    SCOPED_TRACE(version);
+    const QString ruta = Ruta(QStringLiteral("v%1.db").arg(version));
+    ASSERT_EQ(CrearBaseVersion1(ruta), QString());
+    QString pasos;
+    for (const auto& p : PasosDeActualizacion())
+      if (p.numero <= version) pasos += QString::fromUtf8(p.sql) + u'\n';
+    SqlDirecto(ruta, QStringLiteral("BEGIN;\n%1\nPRAGMA user_version = %2;\nCOMMIT;").arg(pasos).arg(version));
+    ASSERT_EQ(Filas(ruta, QStringLiteral("PRAGMA user_version")), QStringList{QString::number(version)});
+    const QByteArray antes = Bytes(ruta);
+    QString mensaje, respaldo;
+    ASSERT_EQ(ActualizarBase(ruta, &mensaje, &respaldo), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+    EXPECT_EQ(respaldo, ruta + QStringLiteral(".v%1.respaldo").arg(version));
+    EXPECT_EQ(Bytes(respaldo), antes);
+    EXPECT_EQ(Esquema(ruta), Esquema(Plantilla()));
+    EXPECT_EQ(Filas(ruta, QStringLiteral("PRAGMA user_version")), QStringList{QString::number(VersionDelPrograma())});
+    EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Id, Folio, UUID FROM Ventas ORDER BY Id")),
+              (QStringList{QStringLiteral("1|5|AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"), QStringLiteral("2|7|<null>")}));
+    // The statistics are gathered for the indexes as they stand now: the sales' two rows.
+    EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE idx = 'Ventas_Cliente'")),
+              QStringList{QStringLiteral("2 2")});
+  }
+}
+
+// The backup is made before anything changes and says how far it is; then each step, the check
+// and the commit, in this order.
+TEST_F(VersionDeBase, TheUpgradeSaysEachStageAndHowFarItIs) {
+  const QString ruta = Ruta(QStringLiteral("avance.db"));
+  ASSERT_EQ(CrearBaseVersion1(ruta), QString());
+  // Some megabytes of stored files, so that the copy goes in several pieces.
+  SqlDirecto(ruta, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 159) "
+                                  "INSERT INTO Ventas (Id, Comprobante, Status, Archivo_XML) SELECT i, 'FACTURA', 'ACTIVO', "
+                                  "randomblob(100000) FROM n;"));
+  const qint64 tamano = QFileInfo(ruta).size();
+  ASSERT_GT(tamano, 4 << 20);
+  struct Etapa { QString texto; qint64 hecho, total; };
+  std::vector<Etapa> etapas;
+  QString mensaje, respaldo;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje, &respaldo,
+                           [&](const QString& t, qint64 h, qint64 n) { etapas.push_back({t, h, n}); }),
+            ResultadoActualizacion::Actualizada)
+      << mensaje.toStdString();
+  ASSERT_FALSE(etapas.empty());
+  // The copy: rising to the file's size, in more than one piece.
+  size_t i = 0;
+  qint64 previo = 0;
+  for (; i < etapas.size() && etapas[i].texto.startsWith(QStringLiteral("Haciendo el respaldo")); ++i) {
+    EXPECT_EQ(etapas[i].texto, QStringLiteral("Haciendo el respaldo de la base de datos en ") + respaldo);
+    EXPECT_EQ(etapas[i].total, tamano);
+    EXPECT_GT(etapas[i].hecho, previo);
+    previo = etapas[i].hecho;
+  }
+  EXPECT_GE(i, 4u);
+  EXPECT_EQ(previo, tamano);
+  // Every step, numbered, with the version it leads to.
+  const auto& pasos = PasosDeActualizacion();
+  ASSERT_EQ(etapas.size(), i + pasos.size() + 2);
+  for (size_t k = 0; k < pasos.size(); ++k) {
+    const Etapa& e = etapas[i + k];
+    EXPECT_EQ(e.texto, QStringLiteral("Actualizando la estructura de la base de datos: paso %1 de %2 (versión %3)")
+                           .arg(k + 1)
+                           .arg(pasos.size())
+                           .arg(pasos[k].numero));
+    EXPECT_EQ(e.hecho, static_cast<qint64>(k));
+    EXPECT_EQ(e.total, static_cast<qint64>(pasos.size()));
+  }
+  EXPECT_EQ(etapas[etapas.size() - 2].texto, QStringLiteral("Revisando la base de datos actualizada"));
+  EXPECT_EQ(etapas.back().texto, QStringLiteral("Guardando los cambios"));
+}
+
+// A disk without room for the backup (and a tenth more for the upgrade's own work) is refused
+// before anything is written; so is a file that another program is upgrading.
+TEST_F(VersionDeBase, NoRoomForTheBackupOrAnUpgradeUnderWayChangesNothing) {
+  const QString ruta = Ruta(QStringLiteral("sin_espacio.db"));
+  ASSERT_EQ(CrearBaseVersion1(ruta), QString());
+  const QByteArray antes = Bytes(ruta);
+  const qint64 tamano = antes.size();
+  const qint64 necesario = tamano + tamano / 10;
+  QStringList carpetas;
+  const auto libres = [&](qint64 bytes) {
+    return [&carpetas, bytes](const QString& carpeta) {
+      carpetas << carpeta;
+      return bytes;
+    };
+  };
+  const auto SinCambios = [&] {
+    EXPECT_EQ(Bytes(ruta), antes);
+    EXPECT_TRUE(Respaldos(QStringLiteral("sin_espacio.db")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(ruta + QStringLiteral("-journal")));
+  };
+  for (qint64 libre : {qint64{0}, tamano, necesario - 1}) {
+    SCOPED_TRACE(libre);
+    QString mensaje, respaldo;
+    EXPECT_EQ(ActualizarBase(ruta, &mensaje, &respaldo, {}, libres(libre)), ResultadoActualizacion::Fallida);
+    EXPECT_EQ(mensaje, QStringLiteral("No hay espacio suficiente en el disco para actualizar la base de datos %1: antes se "
+                                      "hace un respaldo de ella, y hacen falta %2 MB libres en %3, donde hay %4 MB. "
+                                      "Libere espacio en el disco y vuelva a abrirla; la base de datos no se modificó.")
+                           .arg(ruta)
+                           .arg((necesario + (1 << 20) - 1) >> 20)
+                           .arg(Datos())
+                           .arg((libre + (1 << 20) - 1) >> 20));
+    EXPECT_TRUE(respaldo.isEmpty());
+    SinCambios();
+  }
+  EXPECT_EQ(carpetas, QStringList(3, Datos()));
+
+  {
+    // Another program upgrading the same file holds its lock.
+    QLockFile otro(ruta + QStringLiteral(".actualizando"));
+    ASSERT_TRUE(otro.tryLock(0));
+    QString mensaje;
+    EXPECT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Fallida);
+    EXPECT_EQ(mensaje, QStringLiteral("La base de datos %1 ya se está actualizando en otro programa. Espere a que termine "
+                                      "y vuelva a abrirla; la base de datos no se modificó.")
+                           .arg(ruta));
+    SinCambios();
+  }
+
+  // Exactly the room needed is enough; the program's own reading of the disk is used by default.
+  QString mensaje;
+  EXPECT_EQ(ActualizarBase(ruta, &mensaje, nullptr, {}, libres(necesario)), ResultadoActualizacion::Actualizada)
+      << mensaje.toStdString();
+  EXPECT_GT(EspacioLibreEnDisco(Datos()), 0);
+  EXPECT_EQ(EspacioLibreEnDisco(Datos() + QStringLiteral("/no-existe/")), -1);
+  EXPECT_FALSE(QFileInfo::exists(ruta + QStringLiteral(".actualizando")));
 }
 
 TEST_F(VersionDeBase, ANewerDatabaseIsRefusedUntouched) {
