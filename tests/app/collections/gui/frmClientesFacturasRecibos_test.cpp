@@ -6,6 +6,7 @@
 #include "../SemillaCobranza.h"
 #include "collections/gui/frmClientesFacturasRecibos.h"
 #include "collections/gui/frmVerReciboDePago.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/Usuarios.h"
@@ -25,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -608,6 +610,68 @@ TEST_F(frmClientesFacturasRecibosTest, TrasExpandirNodosCadaNodoSeAbreYSeCierraA
   Elegir(f, QStringLiteral("RECIBO_3"));
   Btn(f, "cmdExpandAll")->click();
   EXPECT_EQ(Actual(), QStringLiteral("RECIBO_3"));
+}
+
+TEST_F(frmClientesFacturasRecibosTest, LoQueGrabaOtroProgramaSeLeeCuandoSuClienteSeVe) {
+  // Sixty more customers with one invoice each (customer 6 + k, sale 100 + k, folio 200 + k): every
+  // node open, the last ones are far below the view.
+  QString sql;
+  for (int k = 0; k < 60; ++k)
+    sql += QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (%1, 'K%1', 'OTRO %1', 'KKK010101KKK');"
+                          "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda) "
+                          "VALUES (%2, %1, '2026-11-15 00:00:00', 'FACTURA', 'A', %3, 10000, 'ACTIVO', 'MN');")
+               .arg(6 + k)
+               .arg(100 + k)
+               .arg(200 + k);
+  SqlDirecto(ruta, sql);
+  Principal().Elegir(M::Cuentas);
+  F* f = Bitacora();
+  ASSERT_NE(f, nullptr);
+  ArbolDeComprobantes* t = Arbol1(f);
+  Btn(f, "cmdExpandAll")->click();
+  QApplication::processEvents();
+  // 24 rows of the first four customers, then two for each of the sixty.
+  ASSERT_EQ(t->model()->rowCount(), 24 + 120);
+  const auto Visible = [t](const QModelIndex& i) { return t->viewport()->rect().intersects(t->visualRect(i)); };
+  ASSERT_TRUE(Visible(Nodo(f, QStringLiteral("FACTURA1"))));
+  ASSERT_FALSE(Visible(Nodo(f, QStringLiteral("CLIENTE65"))));
+  const auto Claves = [t](int desde) {
+    QStringList r;
+    for (int k = desde; k < t->model()->rowCount(); ++k) r << t->model()->index(k, 0).data(F::kRolClave).toString();
+    return r;
+  };
+  Elegir(f, QStringLiteral("RECIBO_2"));
+
+  // Another program cancels invoice 1 (customer 1, in view) and the last customer's invoice, and
+  // adds an invoice for it; the file's change count tells it.
+  CambiosDeDocumentos::Instancia().VigilarArchivo(ruta);
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Status = 'CANCELADO' WHERE Id IN (1, 159);"
+                                  "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, "
+                                  "Moneda) VALUES (160, 65, '2026-11-16 00:00:00', 'FACTURA', 'A', 300, 10000, "
+                                  "'ACTIVO', 'MN');"));
+  CambiosDeDocumentos::Instancia().RevisarArchivo();
+  // Two turns of the event loop: the notice, then the window's gathering of notices.
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(Nodo(f, QStringLiteral("FACTURA1")).data(F::kRolImagen).toString(), QStringLiteral("factura_cancel"));
+  EXPECT_EQ(t->currentIndex().data(F::kRolClave).toString(), QStringLiteral("RECIBO_2"));
+  EXPECT_EQ(t->indexAt(QPoint(1, 1)).data(F::kRolClave).toString(), QStringLiteral("CLIENTE1"));
+  // Out of view, the last customer still holds what was read before.
+  EXPECT_EQ(Claves(t->model()->rowCount() - 2), QStringList({"CLIENTE65", "FACTURA159"}));
+  EXPECT_EQ(Nodo(f, QStringLiteral("FACTURA159")).data(F::kRolImagen).toString(), QStringLiteral("factura"));
+
+  // Scrolled to the end, it is read before it is drawn.
+  t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_EQ(Claves(t->model()->rowCount() - 3), QStringList({"CLIENTE65", "FACTURA159", "FACTURA160"}));
+  EXPECT_EQ(Nodo(f, QStringLiteral("FACTURA159")).data(F::kRolImagen).toString(), QStringLiteral("factura_cancel"));
+  // The first node shown stays first: the new invoice is one row further down.
+  EXPECT_FALSE(Visible(Nodo(f, QStringLiteral("FACTURA160"))));
+  t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_TRUE(Visible(Nodo(f, QStringLiteral("FACTURA160"))));
+  EXPECT_EQ(t->currentIndex().data(F::kRolClave).toString(), QStringLiteral("RECIBO_2"));
+  CambiosDeDocumentos::Instancia().VigilarArchivo({});
 }
 
 } // namespace
