@@ -674,4 +674,38 @@ TEST_F(frmClientesFacturasRecibosTest, LoQueGrabaOtroProgramaSeLeeCuandoSuClient
   CambiosDeDocumentos::Instancia().VigilarArchivo({});
 }
 
+TEST_F(frmClientesFacturasRecibosTest, UnClienteGrandeReleidoDejaIgualesALosDemas) {
+  // A customer with 1,100 invoices (sales 1000 to 2099, folios alike): each reading of it leaves
+  // the last one unused, more than everything else held, so what is held is copied anew. A receipt
+  // with a folio that is no number checks the folios copied.
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (6, 'C006', 'GRANDE', 'GGG010101GGG');"
+                                  "WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < 1099) "
+                                  "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda) "
+                                  "SELECT 1000 + k, 6, '2026-11-15 00:00:00', 'FACTURA', 'A', 1000 + k, 10000, 'ACTIVO', 'MN' FROM n;"
+                                  "UPDATE Recibos SET Folio = 'P-7' WHERE Id = 5;"));
+  Principal().Elegir(M::Cuentas);
+  F* f = Bitacora();
+  ASSERT_NE(f, nullptr);
+  ArbolDeComprobantes* t = Arbol1(f);
+  Btn(f, "cmdExpandAll")->click();
+  QApplication::processEvents();
+  const QString antes = QString::fromUtf8(kTodo).replace(QStringLiteral("RECIBO DE PAGO 7]"), QStringLiteral("RECIBO DE PAGO P-7]"));
+  const auto Primeros = [t] { return Arbol(*t).section(u'\n', 0, 23); };
+  ASSERT_EQ(Primeros(), antes);
+  ASSERT_EQ(t->model()->rowCount(), 24 + 1 + 1100);
+  for (const char* status : {"CANCELADO", "ACTIVO", "CANCELADO"}) {
+    {
+      Conexion c(*GestorBD);
+      ASSERT_TRUE(GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Status = '%1' WHERE Id = 2099").arg(QLatin1String(status))));
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(Primeros(), antes);
+    ASSERT_EQ(t->model()->rowCount(), 24 + 1 + 1100);
+    EXPECT_EQ(t->model()->index(24 + 1100, 0).data(F::kRolClave).toString(), QStringLiteral("FACTURA2099"));
+    EXPECT_EQ(t->model()->index(24 + 1100, 0).data(F::kRolImagen).toString(),
+              QLatin1String(status) == QLatin1String("ACTIVO") ? QStringLiteral("factura") : QStringLiteral("factura_cancel"));
+  }
+}
+
 } // namespace
