@@ -145,6 +145,16 @@ protected:
       if (auto* f = qobject_cast<F*>(s->widget()); f && s->isVisible()) return f;
     return nullptr;
   }
+  // The tree opened from the menu with "Expandir Nodos" clicked.
+  static F* AbiertaYExpandida() {
+    Principal().Elegir(M::Cuentas);
+    F* f = Bitacora();
+    if (f) {
+      Btn(f, "cmdExpandAll")->click();
+      QApplication::processEvents();
+    }
+    return f;
+  }
   static ArbolDeComprobantes* Arbol1(F* f) { return Control<ArbolDeComprobantes>(*f, QStringLiteral("TreeView1")); }
   // The node shown with the key.
   static QModelIndex Nodo(F* f, const QString& clave) {
@@ -624,12 +634,9 @@ TEST_F(frmClientesFacturasRecibosTest, LoQueGrabaOtroProgramaSeLeeCuandoSuClient
                .arg(100 + k)
                .arg(200 + k);
   SqlDirecto(ruta, sql);
-  Principal().Elegir(M::Cuentas);
-  F* f = Bitacora();
+  F* f = AbiertaYExpandida();
   ASSERT_NE(f, nullptr);
   ArbolDeComprobantes* t = Arbol1(f);
-  Btn(f, "cmdExpandAll")->click();
-  QApplication::processEvents();
   // 24 rows of the first four customers, then two for each of the sixty.
   ASSERT_EQ(t->model()->rowCount(), 24 + 120);
   const auto Visible = [t](const QModelIndex& i) { return t->viewport()->rect().intersects(t->visualRect(i)); };
@@ -683,12 +690,9 @@ TEST_F(frmClientesFacturasRecibosTest, UnClienteGrandeReleidoDejaIgualesALosDema
                                   "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda) "
                                   "SELECT 1000 + k, 6, '2026-11-15 00:00:00', 'FACTURA', 'A', 1000 + k, 10000, 'ACTIVO', 'MN' FROM n;"
                                   "UPDATE Recibos SET Folio = 'P-7' WHERE Id = 5;"));
-  Principal().Elegir(M::Cuentas);
-  F* f = Bitacora();
+  F* f = AbiertaYExpandida();
   ASSERT_NE(f, nullptr);
   ArbolDeComprobantes* t = Arbol1(f);
-  Btn(f, "cmdExpandAll")->click();
-  QApplication::processEvents();
   const QString antes = QString::fromUtf8(kTodo).replace(QStringLiteral("RECIBO DE PAGO 7]"), QStringLiteral("RECIBO DE PAGO P-7]"));
   const auto Primeros = [t] { return Arbol(*t).section(u'\n', 0, 23); };
   ASSERT_EQ(Primeros(), antes);
