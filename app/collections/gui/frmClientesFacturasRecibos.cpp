@@ -126,6 +126,7 @@ public:
     tramos_.clear();
     folios_.clear();
     filas_.clear();
+    viejos_ = 0;
     for (Nodo& n : clientes) {
       filas_.push_back(Codigo(0, static_cast<quint32>(clientes_.size())));
       clientes_.push_back({n.id, std::move(n.nombre)});
@@ -235,13 +236,15 @@ public:
   }
 
   // The documents of customers read again after another window changed them: those of
-  // `clientes` (by Id) or, `todos`, every customer's read so far, with the list of customers too
-  // (a customer's node comes with its first sale). Open nodes stay open; the rows are made anew.
+  // `clientes` (by Id). `todos` (a change that names no customer): the list of customers too (a
+  // customer's node comes with its first sale), and every other customer read so far is marked as
+  // out of date, to be read again when it comes into view. Open nodes stay open; the rows are made
+  // anew.
   void Releer(const std::set<qint32>& clientes, bool todos) {
     beginResetModel();
     std::unordered_set<qint32> ventasAbiertas;
     for (const Cliente& c : clientes_)
-      if (c.cargado)
+      if (c.cargado && clientes.count(c.id))
         for (quint32 k = c.primera; k < c.primera + c.ventas; ++k)
           if (ventas_[k].banderas & kAbierto) ventasAbiertas.insert(ventas_[k].id);
     bool nuevos = todos;
@@ -259,29 +262,30 @@ public:
       }
       clientes_.swap(lista);
     }
-    // What was read before stays in the arrays, unused, until it outweighs what is used: then
-    // every customer read is read again into fresh arrays.
     std::vector<int> leer;
     quint32 usadas = 0;
-    for (const Cliente& c : clientes_) usadas += c.cargado ? c.ventas : 0;
-    const bool rehacer = ventas_.size() > 2 * static_cast<size_t>(usadas) + 1024;
-    if (rehacer) {
-      ventas_.clear();
-      hijos_.clear();
-      folios_.clear();
-    }
-    tramos_.clear();
+    viejos_ = 0;
     for (size_t k = 0; k < clientes_.size(); ++k) {
       Cliente& c = clientes_[k];
-      if (c.cargado && (rehacer || todos || clientes.count(c.id))) {
-        c.cargado = false;
+      if (!c.cargado) continue;
+      if (clientes.count(c.id)) {
+        c.cargado = c.viejo = false;
         leer.push_back(static_cast<int>(k));
-      } else if (c.cargado && c.ventas) {
-        tramos_.push_back({c.primera, static_cast<quint32>(k)});
+        continue;
       }
+      c.viejo = c.viejo || todos;
+      viejos_ += c.viejo ? 1 : 0;
+      usadas += c.ventas;
     }
+    // What was read before stays in the arrays, unused, until it outweighs what is used: then
+    // what is used is copied into fresh arrays.
+    if (ventas_.size() > 2 * static_cast<size_t>(usadas) + 1024) Compactar();
+    tramos_.clear();
+    for (size_t k = 0; k < clientes_.size(); ++k)
+      if (clientes_[k].cargado && clientes_[k].ventas) tramos_.push_back({clientes_[k].primera, static_cast<quint32>(k)});
     std::sort(tramos_.begin(), tramos_.end());
-    LeerDocumentos(leer);
+    // One customer at a time: several at once would read every customer's documents.
+    for (int f : leer) LeerDocumentos({f});
     std::sort(tramos_.begin(), tramos_.end());
     for (int f : leer) {
       Cliente& c = clientes_[static_cast<size_t>(f)];
@@ -294,6 +298,21 @@ public:
       Debajo(Codigo(0, k), &filas_);
     }
     endResetModel();
+  }
+
+  // Customers read before the last change that named none, not read again since.
+  bool HayViejos() const { return viejos_ > 0; }
+  // The customers read with a node in the rows [desde, hasta] (only those out of date, `viejos`), by Id.
+  std::set<qint32> ClientesEnFilas(int desde, int hasta, bool viejos) const {
+    std::set<qint32> r;
+    for (int f = std::max(desde, 0); f <= hasta && f < rowCount(); ++f) {
+      const quint32 c = filas_[static_cast<size_t>(f)];
+      quint32 i = Indice(c);
+      if (Nivel(c) == 2) i = hijos_[i].venta;
+      if (Nivel(c) > 0) i = ClienteDe(i);
+      if (clientes_[i].cargado && (clientes_[i].viejo || !viejos)) r.insert(clientes_[i].id);
+    }
+    return r;
   }
 
   // The row showing the node of that kind and Id; -1 when none shows it.
@@ -338,6 +357,7 @@ private:
     QString nombre;
     quint32 primera = 0, ventas = 0;
     bool cargado = false, abierto = false;
+    bool viejo = false; // read before a change that named no customer
   };
   enum Bandera : quint8 { kActivo = 1, kPendiente = 2, kNotaDeVenta = 4, kRecibo = 8, kFolioEnTexto = 16, kAbierto = 32 };
   struct Venta {
@@ -363,6 +383,39 @@ private:
         if (!clientes_[k].cargado) pendientes.push_back(static_cast<int>(k));
     }
     LeerDocumentos(pendientes);
+  }
+
+  // The documents of the customers read, copied side by side into fresh arrays in the same order.
+  void Compactar() {
+    std::vector<Venta> ventas;
+    std::vector<Hijo> hijos;
+    std::string folios;
+    const auto Copiar = [&](quint32 folio, quint8 largo, quint8 banderas) {
+      if (!(banderas & kFolioEnTexto)) return folio;
+      const auto donde = static_cast<quint32>(folios.size());
+      folios.append(folios_.data() + folio, largo);
+      return donde;
+    };
+    for (Cliente& c : clientes_) {
+      if (!c.cargado) continue;
+      const auto primera = static_cast<quint32>(ventas.size());
+      for (quint32 k = c.primera; k < c.primera + c.ventas; ++k) {
+        Venta v = ventas_[k];
+        v.primerHijo = static_cast<quint32>(hijos.size());
+        for (quint32 j = ventas_[k].primerHijo, n = HijosDe(k); n; ++j, --n) {
+          Hijo h = hijos_[j];
+          h.venta = static_cast<quint32>(ventas.size());
+          h.folio = Copiar(h.folio, h.largo, h.banderas);
+          hijos.push_back(h);
+        }
+        v.folio = Copiar(v.folio, v.largo, v.banderas);
+        ventas.push_back(v);
+      }
+      c.primera = primera;
+    }
+    ventas_.swap(ventas);
+    hijos_.swap(hijos);
+    folios_.swap(folios);
   }
 
   // Reads the documents of the customers of the rows `pendientes` (none of them read, or read
@@ -633,6 +686,7 @@ private:
   std::string folios_;
   std::vector<quint32> filas_;
   qint32 idTodos_ = 0;
+  int viejos_ = 0;
 };
 
 namespace {
@@ -679,6 +733,20 @@ ArbolDeComprobantes::ArbolDeComprobantes(ModeloDeBitacora* modelo, QWidget* padr
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true); // every row as high as the first: millions scroll without measuring each
   setIconSize(QSize(16, 16));
+}
+
+void ArbolDeComprobantes::paintEvent(QPaintEvent* evento) {
+  // Rows of customers out of date are read again before they are drawn; the next paint draws them.
+  if (alDia_ && !poniendoAlDia_) {
+    poniendoAlDia_ = true;
+    const bool leidos = alDia_();
+    poniendoAlDia_ = false;
+    if (leidos) {
+      viewport()->update();
+      return;
+    }
+  }
+  QListView::paintEvent(evento);
 }
 
 bool ArbolDeComprobantes::Abierto(const QModelIndex& nodo) const {
@@ -808,6 +876,7 @@ frmClientesFacturasRecibos::frmClientesFacturasRecibos(QWidget* padre)
       3 * TreeView1->Sangria() + TreeView1->iconSize().width() +
       TreeView1->fontMetrics().horizontalAdvance(QStringLiteral(" NOTA DE CRÉDITO 00000000 (TIMBRADO PENDIENTE)")) +
       2 * TreeView1->frameWidth() + TreeView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TreeView1) + 24);
+  TreeView1->AntesDePintar([this] { return AlDia(); });
 
   auto* todo = new QHBoxLayout(this);
   todo->addWidget(TreeView1, 1);
@@ -871,12 +940,37 @@ void frmClientesFacturasRecibos::Releer(const std::set<std::pair<QString, qint64
   std::set<qint32> clientes;
   bool todos = false;
   for (const auto& [tabla, id] : cambios) {
-    // Many rows at once, or a row gone with its customer unknown: every customer read is read again.
+    // Many rows at once, or a row gone with its customer unknown: any customer may have changed.
     const qint32 cliente = id == 0 ? 0 : ClienteDelDocumento(tabla, id);
     if (cliente == 0) todos = true;
     else if (idCliente_ < 1 || cliente == idCliente_) clientes.insert(cliente);
   }
   if (!todos && clientes.empty()) return;
+  // Of every customer read, only those in view are read now: the others when they come into view.
+  if (todos) {
+    const auto [desde, hasta] = FilasALaVista();
+    clientes.merge(modelo_->ClientesEnFilas(desde, hasta, false));
+  }
+  Recargar(clientes, todos);
+}
+
+std::pair<int, int> frmClientesFacturasRecibos::FilasALaVista() const {
+  const QModelIndex arriba = TreeView1->indexAt(QPoint(1, 1));
+  if (!arriba.isValid()) return {0, -1};
+  const QModelIndex abajo = TreeView1->indexAt(QPoint(1, TreeView1->viewport()->height() - 1));
+  return {arriba.row(), abajo.isValid() ? abajo.row() : modelo_->rowCount() - 1};
+}
+
+bool frmClientesFacturasRecibos::AlDia() {
+  if (!modelo_->HayViejos()) return false;
+  const auto [desde, hasta] = FilasALaVista();
+  const std::set<qint32> viejos = modelo_->ClientesEnFilas(desde, hasta, true);
+  if (viejos.empty()) return false;
+  Recargar(viejos, false);
+  return true;
+}
+
+void frmClientesFacturasRecibos::Recargar(const std::set<qint32>& clientes, bool todos) {
   // Where the user was: the current node and the first one shown, by kind and Id.
   auto nodo = [](const QModelIndex& i) {
     return std::pair{static_cast<Tipo>(i.data(kRolTipo).toInt()), i.data(kRolId).toInt()};

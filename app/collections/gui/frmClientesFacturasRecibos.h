@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QListView>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -31,8 +32,11 @@ public:
   // Where the node's open or close mark is drawn (empty for a node without one).
   QRect Marca(const QModelIndex& nodo) const;
   int Sangria() const { return sangria_; }
+  // Called before the rows are drawn; true when it changed them (they are drawn at the next paint).
+  void AntesDePintar(std::function<bool()> alDia) { alDia_ = std::move(alDia); }
 
 protected:
+  void paintEvent(QPaintEvent* evento) override;
   void mousePressEvent(QMouseEvent* evento) override;
   void mouseDoubleClickEvent(QMouseEvent* evento) override;
   void keyPressEvent(QKeyEvent* evento) override;
@@ -45,6 +49,8 @@ private:
 
   ModeloDeBitacora* modelo_;
   int sangria_;
+  std::function<bool()> alDia_;
+  bool poniendoAlDia_ = false;
 };
 
 // The documents issued to one customer (Id_Cliente) or to all (below 1) as a tree: customers,
@@ -86,6 +92,13 @@ private:
   // The customers' documents that the notices `cambios` (table, Id) touch read again, the open
   // nodes and the current one kept.
   void Releer(const std::set<std::pair<QString, qint64>>& cambios);
+  // The customers' documents (by Id) read again, and `todos`, the list of customers with every
+  // other customer read marked out of date; the open nodes, the current one and the first shown kept.
+  void Recargar(const std::set<qint32>& clientes, bool todos);
+  // The customers out of date shown in the view read again; false when there were none.
+  bool AlDia();
+  // The first and last rows in the view ({0, -1} for none).
+  std::pair<int, int> FilasALaVista() const;
   void Seleccionar(const QModelIndex& nodo);
   void VerComprobante();
   void VerXML();

@@ -11,8 +11,8 @@
 // to paint than a small query takes to run, so that floor says what the screen adds of its own.
 //   quenta_pantallas_bench [--ventas=100000,1000000] [--veces=3] [--solo=resumen,xlsx,...] [--base=FILE]
 //   (QT_QPA_PLATFORM=offscreen; --solo names the measurements: busqueda, resumen, clientes, articulos,
-//   mensuales, cxc, cuenta, cobros, notas, cobrosf, notasf, inicio, arbol, arbol1, expandir, pdf, xlsx;
-//   --base keeps the generated database
+//   mensuales, cxc, cuenta, cobros, notas, cobrosf, notasf, inicio, arbol, arbol1, expandir, releer, pdf,
+//   xlsx; --base keeps the generated database
 //   at FILE and uses it again when it is there)
 //   quenta_pantallas_bench --actualizar=FILE: upgrades FILE, a database of an older version, as the
 //   program does when it opens it (its window shown), and says how long until that window was
@@ -30,6 +30,7 @@
 #include "collections/gui/frmPlanillaDeCobros.h"
 
 #include "core/ArchivosINI.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
 #include "core/ConsultaPaginada.h"
 #include "core/General.h"
@@ -198,6 +199,47 @@ int DocumentosBare(qint32 cliente) {
   n += Todo(QStringLiteral("SELECT n.Id, n.Id_Venta, n.Folio, n.Status FROM Notas_de_Creditos n JOIN Ventas v ON v.Id = n.Id_Venta") + de)
            .Filas();
   return n;
+}
+
+// The tree with every node open, then a write by another program (the first sale shown changes
+// status): from the file's change being noticed to the tree painted again with it. The sale gets
+// its status back afterwards, untimed.
+int ReleerArbol(const QString& base, double* ms) {
+  using F = frmClientesFacturasRecibos;
+  F w;
+  w.show();
+  auto* arbol = w.findChild<ArbolDeComprobantes*>(QStringLiteral("TreeView1"));
+  const QAbstractItemModel* m = arbol->model();
+  w.findChild<QPushButton*>(QStringLiteral("cmdExpandAll"))->click();
+  (void)w.grab();
+  if (m->rowCount() < 2) return -1;
+  const QString venta = m->index(1, 0).data(F::kRolId).toString();
+  const QString imagen = m->index(1, 0).data(F::kRolImagen).toString();
+  const QString status = Todo(QStringLiteral("SELECT Status FROM Ventas WHERE Id = ") + venta).Campo(0, 0).Texto();
+  const auto Escribir = [&](const QString& sql) {
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open(QFile::encodeName(base).constData(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+  };
+  CambiosDeDocumentos::Instancia().VigilarArchivo(base);
+  if (!Escribir(QStringLiteral("UPDATE Ventas SET Status = '%1' WHERE Id = %2")
+                    .arg(status == QLatin1String("ACTIVO") ? QStringLiteral("CANCELADO") : QStringLiteral("ACTIVO"), venta)))
+    return -1;
+  QElapsedTimer t;
+  t.start();
+  CambiosDeDocumentos::Instancia().RevisarArchivo();
+  // The notice comes through the event loop, then the window's own gathering of notices.
+  for (int k = 0; k < 5; ++k) QApplication::processEvents();
+  (void)w.grab();
+  *ms = Ms(t);
+  const bool visto = m->index(1, 0).data(F::kRolImagen).toString() != imagen;
+  CambiosDeDocumentos::Instancia().VigilarArchivo({});
+  if (!Escribir(QStringLiteral("UPDATE Ventas SET Status = '%1' WHERE Id = %2").arg(QString(status).replace(u'\'', QStringLiteral("''")), venta)) ||
+      !visto)
+    return -1;
+  return m->rowCount();
 }
 
 // The peers of the exports, on the same rows.
@@ -443,6 +485,17 @@ int Hijo(const QString& medida, const QString& base, const QSize& tamano) {
     filas = Arbol(0, 2, t, &ms);
   } else if (que == u"expandir-ref") {
     filas = DocumentosBare(0);
+  } else if (que == u"releer") {
+    filas = ReleerArbol(base, &ms);
+    if (filas < 0) return 1;
+  } else if (que == u"releer-ref") {
+    // What the tree shows after the notice: the list of customers and the documents of the first
+    // one (the large customer), at the top.
+    filas = Todo(QStringLiteral("SELECT Clientes.Id, 0, Clientes.Cliente, '', '' FROM Clientes WHERE EXISTS (SELECT 1 "
+                                "FROM Ventas WHERE Ventas.Id_Cliente = Clientes.Id AND (Ventas.Comprobante = 'FACTURA' "
+                                "OR Ventas.Comprobante = 'NOTA DE VENTA')) ORDER BY Clientes.Id"))
+                .Filas() +
+            DocumentosBare(1);
   } else if (que == u"pdf") {
     ms = Exportar("cmdExportarPdf", casa.path());
   } else if (que == u"pdf-ref") {
@@ -580,6 +633,7 @@ int main(int argc, char* argv[]) {
       {"arbol", "arbol-ref", "Bitácora, todos"},
       {"arbol1", "arbol1-ref", "Bitácora, cliente grande"},
       {"expandir", "expandir-ref", "Bitácora, Expandir Nodos"},
+      {"releer", "releer-ref", "Bitácora abierta, otro programa"},
       {"pdf", "pdf-ref", "Resumen -> PDF / reportlab"},
       {"xlsx", "xlsx-ref", "Resumen -> .xlsx / xlsxwriter"}};
   QTemporaryDir dir;

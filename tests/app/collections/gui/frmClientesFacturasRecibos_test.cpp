@@ -6,6 +6,7 @@
 #include "../SemillaCobranza.h"
 #include "collections/gui/frmClientesFacturasRecibos.h"
 #include "collections/gui/frmVerReciboDePago.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/Usuarios.h"
@@ -25,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -142,6 +144,16 @@ protected:
     for (QMdiSubWindow* s : Principal().Area()->subWindowList())
       if (auto* f = qobject_cast<F*>(s->widget()); f && s->isVisible()) return f;
     return nullptr;
+  }
+  // The tree opened from the menu with "Expandir Nodos" clicked.
+  static F* AbiertaYExpandida() {
+    Principal().Elegir(M::Cuentas);
+    F* f = Bitacora();
+    if (f) {
+      Btn(f, "cmdExpandAll")->click();
+      QApplication::processEvents();
+    }
+    return f;
   }
   static ArbolDeComprobantes* Arbol1(F* f) { return Control<ArbolDeComprobantes>(*f, QStringLiteral("TreeView1")); }
   // The node shown with the key.
@@ -637,6 +649,96 @@ TEST_F(frmClientesFacturasRecibosTest, LaMarcaDePendienteSeLeeEnteraAlTamanoInic
     EXPECT_LE(t->itemDelegate()->sizeHint(opcion, i).width(), t->viewport()->width()) << i.data().toString().toStdString();
   }
   Capturar(QStringLiteral("frmClientesFacturasRecibos_pendiente"));
+}
+
+TEST_F(frmClientesFacturasRecibosTest, LoQueGrabaOtroProgramaSeLeeCuandoSuClienteSeVe) {
+  // Sixty more customers with one invoice each (customer 6 + k, sale 100 + k, folio 200 + k): every
+  // node open, the last ones are far below the view.
+  QString sql;
+  for (int k = 0; k < 60; ++k)
+    sql += QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (%1, 'K%1', 'OTRO %1', 'KKK010101KKK');"
+                          "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda) "
+                          "VALUES (%2, %1, '2026-11-15 00:00:00', 'FACTURA', 'A', %3, 10000, 'ACTIVO', 'MN');")
+               .arg(6 + k)
+               .arg(100 + k)
+               .arg(200 + k);
+  SqlDirecto(ruta, sql);
+  F* f = AbiertaYExpandida();
+  ASSERT_NE(f, nullptr);
+  ArbolDeComprobantes* t = Arbol1(f);
+  // 24 rows of the first four customers, then two for each of the sixty.
+  ASSERT_EQ(t->model()->rowCount(), 24 + 120);
+  const auto Visible = [t](const QModelIndex& i) { return t->viewport()->rect().intersects(t->visualRect(i)); };
+  ASSERT_TRUE(Visible(Nodo(f, QStringLiteral("FACTURA1"))));
+  ASSERT_FALSE(Visible(Nodo(f, QStringLiteral("CLIENTE65"))));
+  const auto Claves = [t](int desde) {
+    QStringList r;
+    for (int k = desde; k < t->model()->rowCount(); ++k) r << t->model()->index(k, 0).data(F::kRolClave).toString();
+    return r;
+  };
+  Elegir(f, QStringLiteral("RECIBO_2"));
+
+  // Another program cancels invoice 1 (customer 1, in view) and the last customer's invoice, and
+  // adds an invoice for it; the file's change count tells it.
+  CambiosDeDocumentos::Instancia().VigilarArchivo(ruta);
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Status = 'CANCELADO' WHERE Id IN (1, 159);"
+                                  "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, "
+                                  "Moneda) VALUES (160, 65, '2026-11-16 00:00:00', 'FACTURA', 'A', 300, 10000, "
+                                  "'ACTIVO', 'MN');"));
+  CambiosDeDocumentos::Instancia().RevisarArchivo();
+  // Two turns of the event loop: the notice, then the window's gathering of notices.
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(Nodo(f, QStringLiteral("FACTURA1")).data(F::kRolImagen).toString(), QStringLiteral("factura_cancel"));
+  EXPECT_EQ(t->currentIndex().data(F::kRolClave).toString(), QStringLiteral("RECIBO_2"));
+  EXPECT_EQ(t->indexAt(QPoint(1, 1)).data(F::kRolClave).toString(), QStringLiteral("CLIENTE1"));
+  // Out of view, the last customer still holds what was read before.
+  EXPECT_EQ(Claves(t->model()->rowCount() - 2), QStringList({"CLIENTE65", "FACTURA159"}));
+  EXPECT_EQ(Nodo(f, QStringLiteral("FACTURA159")).data(F::kRolImagen).toString(), QStringLiteral("factura"));
+
+  // Scrolled to the end, it is read before it is drawn.
+  t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_EQ(Claves(t->model()->rowCount() - 3), QStringList({"CLIENTE65", "FACTURA159", "FACTURA160"}));
+  EXPECT_EQ(Nodo(f, QStringLiteral("FACTURA159")).data(F::kRolImagen).toString(), QStringLiteral("factura_cancel"));
+  // The first node shown stays first: the new invoice is one row further down.
+  EXPECT_FALSE(Visible(Nodo(f, QStringLiteral("FACTURA160"))));
+  t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_TRUE(Visible(Nodo(f, QStringLiteral("FACTURA160"))));
+  EXPECT_EQ(t->currentIndex().data(F::kRolClave).toString(), QStringLiteral("RECIBO_2"));
+  CambiosDeDocumentos::Instancia().VigilarArchivo({});
+}
+
+TEST_F(frmClientesFacturasRecibosTest, UnClienteGrandeReleidoDejaIgualesALosDemas) {
+  // A customer with 1,100 invoices (sales 1000 to 2099, folios alike): each reading of it leaves
+  // the last one unused, more than everything else held, so what is held is copied anew. A receipt
+  // with a folio that is no number checks the folios copied.
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (6, 'C006', 'GRANDE', 'GGG010101GGG');"
+                                  "WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < 1099) "
+                                  "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda) "
+                                  "SELECT 1000 + k, 6, '2026-11-15 00:00:00', 'FACTURA', 'A', 1000 + k, 10000, 'ACTIVO', 'MN' FROM n;"
+                                  "UPDATE Recibos SET Folio = 'P-7' WHERE Id = 5;"));
+  F* f = AbiertaYExpandida();
+  ASSERT_NE(f, nullptr);
+  ArbolDeComprobantes* t = Arbol1(f);
+  const QString antes = QString::fromUtf8(kTodo).replace(QStringLiteral("RECIBO DE PAGO 7]"), QStringLiteral("RECIBO DE PAGO P-7]"));
+  const auto Primeros = [t] { return Arbol(*t).section(u'\n', 0, 23); };
+  ASSERT_EQ(Primeros(), antes);
+  ASSERT_EQ(t->model()->rowCount(), 24 + 1 + 1100);
+  for (const char* status : {"CANCELADO", "ACTIVO", "CANCELADO"}) {
+    {
+      Conexion c(*GestorBD);
+      ASSERT_TRUE(GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Status = '%1' WHERE Id = 2099").arg(QLatin1String(status))));
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(Primeros(), antes);
+    ASSERT_EQ(t->model()->rowCount(), 24 + 1 + 1100);
+    EXPECT_EQ(t->model()->index(24 + 1100, 0).data(F::kRolClave).toString(), QStringLiteral("FACTURA2099"));
+    EXPECT_EQ(t->model()->index(24 + 1100, 0).data(F::kRolImagen).toString(),
+              QLatin1String(status) == QLatin1String("ACTIVO") ? QStringLiteral("factura") : QStringLiteral("factura_cancel"));
+  }
 }
 
 } // namespace
