@@ -8,6 +8,8 @@
 #include "engine/TextoPAC.h"
 #include "engine/cfdCryptoUtils.h"
 #include "engine/cfdUtils.h"
+#include "model/FormaXml.h"
+#include "model/Plazo.h"
 #include "model/XmlDom.h"
 #include "platform/AjustesSelvar.h"
 #include "platform/HttpCliente.h"
@@ -192,6 +194,15 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
   respuesta = LineasCRLF(r.cuerpo);
   const bool esFalla = Contiene(respuesta, "<faultstring");
   const int clase = Clasificar(r, respuesta);
+  // The document inside the envelope is outside XML of its own: judged on its bytes, as the
+  // envelope was, before anything parses it.
+  if (clase == 2) {
+    if (const std::string motivo = xml::MotivoNoLegible(respuesta); !motivo.empty()) {
+      texto = std::string(pac::kTimbreNoValido) + ": el CFDI devuelto no se puede leer: " + motivo;
+      fallo = pac::FalloTimbrado::Incierto;
+      return -1;
+    }
+  }
   if ((clase == 0 && !respuesta.empty()) || clase == op.claseEsperada) texto = respuesta;
   // Only a SOAP fault with a refusal's text rules out that the service acted on the request.
   fallo = clase == 0 && esFalla && pac::TextoDeRechazo(respuesta) ? pac::FalloTimbrado::Rechazo
@@ -207,16 +218,25 @@ bool Operar(ModoServicio modo, const Operacion& op, const std::string& rfc, cons
             std::chrono::steady_clock::time_point* limite = nullptr) {
   pac::FalloTimbrado f = pac::FalloTimbrado::Incierto;
   try {
+    PlazoDeLlamada plazo(TotalDeLlamada(CargarAjustesSelvar().http));
     const int c = Intercambio(modo, op, rfc, transaccionToken, valores, integrador, texto, f, limite);
     if (clase) *clase = c;
     if (fallo) *fallo = f;
+    // Reading the answer took the rest of the call's time: nothing of it is taken.
+    if (c >= 0 && PlazoVencido()) {
+      texto = pac::kPlazoAgotadoAlRevisar;
+      return false;
+    }
     return c == op.claseEsperada;
   } catch (...) {
-    texto = kDesconocido;
+    texto = PlazoVencido() ? pac::kPlazoAgotadoAlRevisar : kDesconocido;
     if (fallo) *fallo = pac::FalloTimbrado::Incierto;
     return false;
   }
 }
+
+bool TomarTimbrado(std::string& comprobante, const pac::DatosComprobante& datos, const std::string& envio,
+                   std::string& texto, xml::XmlDocument* timbrado);
 
 }  // namespace
 
@@ -295,11 +315,26 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   const std::map<std::string, std::string> valores{{"DatosXML", XMLEscape(envio)},
                                                    {"RFC", XMLEscape(datos.rfcEmisor)},
                                                    {"TransaccionID", XMLEscape(transaccionID)}};
-  std::chrono::steady_clock::time_point limite{};
-  if (!Operar(modo, kTimbrado, datos.rfcEmisor, transaccionID, valores, integrador, texto, nullptr, &f, &limite))
+  // The call's time-out covers reading and checking the answer, not only receiving it.
+  PlazoDeLlamada plazo(TotalDeLlamada(CargarAjustesSelvar().http));
+  if (!Operar(modo, kTimbrado, datos.rfcEmisor, transaccionID, valores, integrador, texto, nullptr, &f))
     return false;
   // From here a stamp exists at the provider, whether or not it is taken.
   f = pac::FalloTimbrado::Incierto;
+  try {
+    return TomarTimbrado(comprobante, datos, envio, texto, timbrado);
+  } catch (const PlazoAgotado&) {
+    if (timbrado) timbrado->Close();
+    texto = pac::kPlazoAgotadoAlRevisar;
+    return false;
+  }
+}
+
+namespace {
+
+// The stamped CFDI in `texto` is taken only when it is the one sent plus its stamp.
+bool TomarTimbrado(std::string& comprobante, const pac::DatosComprobante& datos, const std::string& envio,
+                   std::string& texto, xml::XmlDocument* timbrado) {
 
   // A stamp is only taken when it belongs to the seal that was sent. The caller that asks for
   // the parsed document gets the one read for this check.
@@ -334,15 +369,16 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
     texto = std::string(pac::kTimbreNoValido) + ": " + motivo;
     return false;
   }
-  // The call's time-out covers reading and checking the answer, not only receiving it.
-  if (std::chrono::steady_clock::now() > limite) {
+  if (PlazoVencido()) {
     if (timbrado) timbrado->Close();
-    texto = "Error de Conexion: se agoto el tiempo de espera al revisar la respuesta del PAC";
+    texto = pac::kPlazoAgotadoAlRevisar;
     return false;
   }
   comprobante = datos.tieneAddenda ? pac::ReinsertarAddenda(texto, comprobante) : texto;
   return true;
 }
+
+}  // namespace
 
 bool TEcodexEngine::CancelaMultiple(ModoServicio modo, const std::string& rfc, const std::string& integrador,
                                     const std::string& uuid, std::string& texto) {
