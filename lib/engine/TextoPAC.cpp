@@ -144,13 +144,18 @@ std::string MotivoRespuestaIlegible(const std::string& cuerpo) {
   return "";
 }
 
-DatosComprobante LeerComprobante(const std::string& xml) { return LeerComprobante(Analizar(xml).get()); }
+DatosComprobante LeerComprobante(const std::string& xml) {
+  DatosComprobante d = LeerComprobante(Analizar(xml).get());
+  d.documento = nullptr;  // freed here
+  return d;
+}
 
 DatosComprobante LeerComprobante(xmlDoc* documento) {
   DatosComprobante d;
   xmlNode* raiz = RaizCFDI33(documento);
   if (!raiz) return d;
   d.esCFDI33 = true;
+  d.documento = documento;
   d.sello = Atributo(raiz, "Sello");
   d.rfcEmisor = Atributo(Hijo(raiz, kNsCFDI, "Emisor"), "Rfc");
   d.tieneAddenda = Hijo(raiz, kNsCFDI, "Addenda") != nullptr;

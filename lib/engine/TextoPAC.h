@@ -47,6 +47,10 @@ struct DatosComprobante {
   std::string rfcEmisor;
   std::string sello;
   bool tieneAddenda = false;
+  // The parsed document it was read from, when it was read from one (owned by the caller, who
+  // keeps it for the call): the sent document's tree for the comparison with the answer, so it
+  // is not parsed again.
+  ::_xmlDoc* documento = nullptr;
 };
 DatosComprobante LeerComprobante(const std::string& xml);
 // The same, read from a document already parsed (the text it would write out gives the same).
