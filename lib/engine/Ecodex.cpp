@@ -195,16 +195,21 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
     fallo = r.enviada ? pac::FalloTimbrado::Incierto : pac::FalloTimbrado::NoEnviado;
     return -1;
   }
+  if (PlazoVencido()) throw PlazoAgotado();
   if (const std::string ilegible = pac::MotivoRespuestaIlegible(r.cuerpo); !ilegible.empty()) {
     texto = ilegible;
     fallo = pac::FalloTimbrado::Incierto;
     return -1;
   }
+  // Each step over a large answer is short; between them the call's time-out is read.
+  fallo = pac::FalloTimbrado::Incierto;
+  if (PlazoVencido()) throw PlazoAgotado();
   respuesta = LineasCRLF(r.cuerpo);
   // Only one copy of a large answer is kept while it is read.
   std::string().swap(r.cuerpo);
   const bool esFalla = Contiene(respuesta, "<faultstring");
   const int clase = Clasificar(r, respuesta);
+  if (PlazoVencido()) throw PlazoAgotado();
   // The document inside the envelope is outside XML of its own: judged on its bytes, as the
   // envelope was, before anything parses it.
   if (clase == 2) {
@@ -310,6 +315,8 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
                               xml::XmlDocument* timbrado, pac::FalloTimbrado* fallo) {
   if (timbrado) timbrado->Close();
   texto = kDesconocido;
+  // The call's time-out covers preparing the request, and reading and checking the answer.
+  PlazoDeLlamada plazo(TotalDeLlamada(CargarAjustesSelvar().http));
   pac::FalloTimbrado sinUso;
   pac::FalloTimbrado& f = fallo ? *fallo : sinUso;
   f = pac::FalloTimbrado::NoEnviado;
@@ -332,8 +339,6 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   // With the sent document's tree at hand, its text is not needed again.
   const bool conArbol = datos.documento && !datos.tieneAddenda && timbrado;
   if (conArbol) std::string().swap(envio);
-  // The call's time-out covers reading and checking the answer, not only receiving it.
-  PlazoDeLlamada plazo(TotalDeLlamada(CargarAjustesSelvar().http));
   if (!Operar(modo, kTimbrado, datos.rfcEmisor, transaccionID, std::move(valores), integrador, texto, nullptr, &f))
     return false;
   // From here a stamp exists at the provider, whether or not it is taken.

@@ -32,10 +32,6 @@ std::string Mayusculas(std::string_view s) {
   return r;
 }
 
-// A chunk of the parser's input: small enough that the deadline is read often, large enough
-// that reading it costs nothing beside the parse.
-constexpr std::size_t kTrozo = 64 * 1024;
-
 }  // namespace
 
 std::string MotivoFormaExcesiva(std::string_view t) {
@@ -139,42 +135,72 @@ std::string MotivoNoLegible(std::string_view texto) {
   return MotivoFormaExcesiva(texto);
 }
 
+namespace {
+
+// The parser's own start-of-element and text callbacks, wrapped so that every so many of them
+// the calling thread's deadline is read, and the parser stopped once it has passed.
+struct Vigilancia {
+  startElementNsSAX2Func abrir = nullptr;
+  charactersSAXFunc caracteres = nullptr;
+  unsigned pasos = 0;
+  bool vencido = false;
+};
+
+bool Seguir(void* ctx) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  auto* v = static_cast<Vigilancia*>(ctxt->_private);
+  if (!v->vencido && ++v->pasos % 512 == 0 && PlazoVencido()) {
+    v->vencido = true;
+    xmlStopParser(ctxt);
+  }
+  return !v->vencido;
+}
+
+void AlAbrir(void* ctx, const xmlChar* local, const xmlChar* prefijo, const xmlChar* uri, int nEspacios,
+             const xmlChar** espacios, int nAtributos, int nPorOmision, const xmlChar** atributos) {
+  if (!Seguir(ctx)) return;
+  auto* v = static_cast<Vigilancia*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+  v->abrir(ctx, local, prefijo, uri, nEspacios, espacios, nAtributos, nPorOmision, atributos);
+}
+
+void AlTexto(void* ctx, const xmlChar* texto, int largo) {
+  if (!Seguir(ctx)) return;
+  static_cast<Vigilancia*>(static_cast<xmlParserCtxtPtr>(ctx)->_private)->caracteres(ctx, texto, largo);
+}
+
+}  // namespace
+
 ::_xmlDoc* AnalizarAcotado(std::string_view texto, int opciones, std::string* motivo, int* linea) {
   auto fallar = [&](std::string m, int l) -> ::_xmlDoc* {
     if (motivo) *motivo = std::move(m);
     if (linea) *linea = l;
     return nullptr;
   };
+  const std::string agotado = "se agoto el tiempo de espera";
   if (texto.empty()) return fallar("el XML esta vacio", 0);
   if (texto.size() > 0x7fffffff) return fallar("el XML es demasiado grande", 0);
   if (std::string m = MotivoNoLegible(texto); !m.empty()) return fallar(std::move(m), 0);
-  if (PlazoVencido()) return fallar("se agoto el tiempo de espera", 0);
+  if (PlazoVencido()) return fallar(agotado, 0);
   // Never network, DTD loading or entity substitution, whatever the caller asks.
   opciones &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_XINCLUDE |
-                XML_PARSE_HUGE);
+                XML_PARSE_HUGE | XML_PARSE_SAX1);
   opciones |= XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  const std::size_t primero = std::min<std::size_t>(texto.size(), 4);
-  xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, texto.data(), static_cast<int>(primero), nullptr);
-  if (!ctxt) return fallar("no hay memoria para leer el XML", 0);
-  xmlCtxtUseOptions(ctxt, opciones);
-  std::size_t hecho = primero;
-  bool vencido = false;
-  while (hecho < texto.size() && ctxt->wellFormed) {
-    if (PlazoVencido()) {
-      vencido = true;
-      break;
-    }
-    const std::size_t n = std::min(kTrozo, texto.size() - hecho);
-    xmlParseChunk(ctxt, texto.data() + hecho, static_cast<int>(n), 0);
-    hecho += n;
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt || !ctxt->sax) {
+    if (ctxt) xmlFreeParserCtxt(ctxt);
+    return fallar("no hay memoria para leer el XML", 0);
   }
-  if (!vencido && ctxt->wellFormed) xmlParseChunk(ctxt, nullptr, 0, 1);
-  xmlDocPtr doc = ctxt->myDoc;
-  ctxt->myDoc = nullptr;
-  if (vencido || PlazoVencido()) {
+  Vigilancia vigilancia;
+  vigilancia.abrir = ctxt->sax->startElementNs;
+  vigilancia.caracteres = ctxt->sax->characters;
+  ctxt->_private = &vigilancia;
+  ctxt->sax->startElementNs = AlAbrir;
+  ctxt->sax->characters = AlTexto;
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, texto.data(), static_cast<int>(texto.size()), nullptr, "UTF-8", opciones);
+  if (vigilancia.vencido || (doc && PlazoVencido())) {
     if (doc) xmlFreeDoc(doc);
     xmlFreeParserCtxt(ctxt);
-    return fallar("se agoto el tiempo de espera", 0);
+    return fallar(agotado, 0);
   }
   if (!doc || !ctxt->wellFormed) {
     std::string razon = "XML no valido";

@@ -6,8 +6,10 @@
 //   build/tests/selvar_respuesta_hostil_bench --escala=0.02 (tiny; what CI runs)
 // Columns: the answer's bytes, the call's wall time, its peak memory above what the process held
 // before the call (MB and as a multiple of the answer), and how it ended. Exit status 1 when a
-// hostile answer is taken, a genuine one refused, or (at full size) a call outlasts the time-out
-// plus the margin.
+// hostile answer is taken, a genuine one refused (at full size a genuine answer too large to read
+// within 3 s here may end as a late one), or (at full size) a call outlasts the time-out plus the
+// margin.
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,10 +91,20 @@ int ConceptosPara(std::size_t bytes) {
 
 struct Caso {
   std::string nombre;
+  long total = kTotal;  // the call's total time-out
   std::string enviado;  // the sealed CFDI the call sends
   std::string cuerpo;   // the provider's answer
   bool genuina;
 };
+
+Caso Hacer(std::string nombre, std::string enviado, std::string cuerpo, bool genuina) {
+  Caso c;
+  c.nombre = std::move(nombre);
+  c.enviado = std::move(enviado);
+  c.cuerpo = std::move(cuerpo);
+  c.genuina = genuina;
+  return c;
+}
 
 // Hidden attributes: `n` of them inside an internal entity that the stamp's element references.
 Caso ConEntidad(std::size_t n) {
@@ -103,7 +115,7 @@ Caso ConEntidad(std::size_t n) {
   t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE cfdi:Comprobante [<!ENTITY x \"<e" + atributos + "/>\">]>" +
       t.substr(t.find("<cfdi:Comprobante"));
   t.insert(t.find("<cfdi:Complemento>"), "&x;");
-  return {"atributos ocultos en una entidad", enviado, Sobre(t), false};
+  return Hacer("atributos ocultos en una entidad", enviado, Sobre(t), false);
 }
 
 // Hidden attributes: `n` of them written in UTF-7, where "=" and the quotes are base64 letters.
@@ -113,7 +125,7 @@ Caso EnUTF7(std::size_t n) {
   const std::string enviado = Sellado(10);
   std::string t = Timbrado(enviado, atributos);
   t = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + t.substr(t.find("<cfdi:Comprobante"));
-  return {"atributos ocultos en UTF-7", enviado, Sobre(t), false};
+  return Hacer("atributos ocultos en UTF-7", enviado, Sobre(t), false);
 }
 
 // Namespace declarations: `porElemento` on every element of an invoice of about `bytes`. One on
@@ -135,7 +147,7 @@ Caso Espacios(std::size_t bytes, int porElemento, const char* nombre) {
       i = fin - 1;
     }
   }
-  return {nombre, enviado, Sobre(inflado), porElemento == 1};
+  return Hacer(nombre, enviado, Sobre(inflado), porElemento == 1);
 }
 
 // The document sent, stamped, then one value changed at its end: refused only after the whole
@@ -145,12 +157,12 @@ Caso Cambiado(std::size_t bytes) {
   std::string t = Timbrado(enviado);
   const std::size_t p = t.rfind("NoIdentificacion=\"ART-");
   t[p + 22] = 'X';
-  return {"respuesta grande cambiada al final", enviado, Sobre(t), false};
+  return Hacer("respuesta grande cambiada al final", enviado, Sobre(t), false);
 }
 
 Caso Genuina(std::size_t bytes) {
   const std::string enviado = Sellado(ConceptosPara(bytes));
-  return {"genuina", enviado, Sobre(Timbrado(enviado)), true};
+  return Hacer("genuina", enviado, Sobre(Timbrado(enviado)), true);
 }
 
 long Kb(const char* campo) {
@@ -184,6 +196,8 @@ Medida Medir(FakePac& fake, const Caso& c) {
     const pac::DatosComprobante datos = pac::LeerComprobante(cfd.Document.dom()->doc());
     xml::XmlDocument timbrado;
     std::string texto;
+    // What the parent freed is handed back, so that the call's memory is counted as it is touched.
+    ::malloc_trim(0);
     { std::ofstream("/proc/self/clear_refs") << "5"; }
     const long antes = Kb("VmRSS:");
     const auto t0 = std::chrono::steady_clock::now();
@@ -245,21 +259,30 @@ int main(int argc, char** argv) {
   par(Espacios(bytes(30), 30, "espacios de nombres: 30 en cada elemento"));
   par(Espacios(bytes(30), 1, "espacios de nombres: 1 en cada elemento"));
   par(Cambiado(bytes(16)));
+  // What the 32 MB cap on an answer costs at most: a genuine answer just under it, read whole
+  // (under the settings' default time-out).
   casos.push_back(Genuina(bytes(31.5)));
-  casos.back().nombre = "genuina cerca del tope de 32 MB";
+  casos.back().nombre = "genuina cerca del tope (time-out 90 s)";
+  casos.back().total = 90;
 
   std::printf("total time-out %ld s, margin %.1f s\n", kTotal, kMargen);
   std::printf("%-44s %10s %8s %7s %9s %6s  %s\n", "answer", "bytes", "wall_s", "net_s", "peak_MB", "xsize",
               "outcome");
   bool bien = true;
   for (const Caso& c : casos) {
+    ajustes.segundosTotal = c.total;
+    EscribirAjustesPrueba(dir / "Selvar.ini", ajustes);
     const Medida m = Medir(ecodex, c);
     const double mbRespuesta = static_cast<double>(c.cuerpo.size()) / (1024.0 * 1024.0);
     std::printf("%-44s %10zu %8.3f %7.3f %9.1f %6.1f  %s\n", c.nombre.c_str(), c.cuerpo.size(), m.segundos, m.red,
                 m.mb, m.mb / mbRespuesta, m.texto);
     std::fflush(stdout);
     // The time is judged at full size only: a tiny run (CI) checks the outcomes.
-    if (m.tomado != c.genuina || (escala >= 1.0 && m.segundos > kTotal + kMargen)) bien = false;
+    // A genuine answer may be too large to read within 3 s here: it then ends as a late answer.
+    const bool tarde = std::string(m.texto) == pac::kPlazoAgotadoAlRevisar;
+    if ((c.genuina ? !m.tomado && !(tarde && escala >= 1.0) : m.tomado) ||
+        (escala >= 1.0 && m.segundos > c.total + kMargen))
+      bien = false;
   }
   std::fflush(stdout);
   ::unsetenv("QUENTA_TEMP");

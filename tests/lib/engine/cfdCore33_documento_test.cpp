@@ -96,6 +96,24 @@ TEST(TCFD33Documento, CargaTextoANSIBajoDeclaracionUTF8) {
   EXPECT_FALSE(cfd.CargarDeTexto("<x:Comprobante xmlns:x=\"urn:otro\" Version=\"3.3\"/>"));
 }
 
+// The document a job names is read in the encoding it declares, and judged on the characters the
+// parser sees: UTF-7 hides no attribute, and no document type or entity is read.
+TEST(TCFD33Documento, CargaJuzgaLoQueElParserVe) {
+  const std::string raiz = "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\"><cfdi:Emisor ";
+  TCFD33 cfd;
+  // Nombre="Peña" in UTF-7: the quotes and "=" as base64.
+  ASSERT_TRUE(cfd.CargarDeTexto("<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + raiz +
+                                "Nombre+AD0AIgBQ-e+APEAYQAi-/></cfdi:Comprobante>"));
+  EXPECT_EQ(cfd.Root.Get_Emisor().Get_Nombre(), "Peña");
+  std::string ocultos;
+  for (int i = 0; i < 65; ++i) ocultos += " a" + std::to_string(i) + "+AD0AIgAx-\"";
+  EXPECT_FALSE(cfd.CargarDeTexto("<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + raiz + ocultos + "/></cfdi:Comprobante>"));
+  EXPECT_FALSE(cfd.CargarDeTexto("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE cfdi:Comprobante [<!ENTITY e "
+                                 "\"x\">]>" + raiz + "Nombre=\"&e;\"/></cfdi:Comprobante>"));
+  EXPECT_FALSE(cfd.CargarDeTexto(raiz + "Nombre=\"x\"/></cfdi:Comprobante><!ENTITY e \"x\">"));
+  EXPECT_FALSE(cfd.CargarDeTexto("<?xml version=\"1.0\" encoding=\"X-NINGUNA\"?>" + raiz + "/></cfdi:Comprobante>"));
+}
+
 TEST(TCFD33Documento, AdjuntarDeclaraUnaVezYRespetaLaAddenda) {
   TCFD33 cfd;
   ASSERT_TRUE(cfd.CargarDeTexto(kCfdi + "<cfdi:Addenda><p/></cfdi:Addenda><DEERE/></cfdi:Comprobante>"));
