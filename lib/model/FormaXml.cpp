@@ -181,10 +181,12 @@ void AlTexto(void* ctx, const xmlChar* texto, int largo) {
   if (texto.size() > 0x7fffffff) return fallar("el XML es demasiado grande", 0);
   if (std::string m = MotivoNoLegible(texto); !m.empty()) return fallar(std::move(m), 0);
   if (PlazoVencido()) return fallar(agotado, 0);
-  // Never network, DTD loading or entity substitution, whatever the caller asks.
+  // Never network, DTD loading or entity substitution, whatever the caller asks. The byte scan
+  // bounds what libxml2's own limits guard against (no entities, depth, attributes), and those
+  // limits would refuse a genuine CFDI written on one line beyond 10 MB ("Huge input lookup").
   opciones &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_XINCLUDE |
-                XML_PARSE_HUGE | XML_PARSE_SAX1);
-  opciones |= XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+                XML_PARSE_SAX1);
+  opciones |= XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt || !ctxt->sax) {
     if (ctxt) xmlFreeParserCtxt(ctxt);
@@ -196,7 +198,7 @@ void AlTexto(void* ctx, const xmlChar* texto, int largo) {
   ctxt->_private = &vigilancia;
   ctxt->sax->startElementNs = AlAbrir;
   ctxt->sax->characters = AlTexto;
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, texto.data(), static_cast<int>(texto.size()), nullptr, "UTF-8", opciones);
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, texto.data(), static_cast<int>(texto.size()), nullptr, nullptr, opciones);
   if (vigilancia.vencido || (doc && PlazoVencido())) {
     if (doc) xmlFreeDoc(doc);
     xmlFreeParserCtxt(ctxt);

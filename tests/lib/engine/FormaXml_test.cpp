@@ -120,16 +120,18 @@ TEST(FormaXml, SoloUTF8SeLeeTalCual) {
 // The parse reads the calling thread's deadline between pieces of its input: past it, nothing
 // comes back; a text refused on its bytes never reaches the parser.
 TEST(FormaXml, ElAnalisisSeDetieneAlPasarElPlazo) {
+  // Beyond 10 MB, as a large genuine answer is.
   std::string grande = "<r>";
-  for (int i = 0; i < 60000; ++i) grande += "<e a=\"" + std::to_string(i) + "\">texto</e>";
+  for (int i = 0; i < 480000; ++i) grande += "<e a=\"" + std::to_string(i) + "\">texto</e>";
   grande += "</r>";
+  ASSERT_GT(grande.size(), 10u << 20);
   std::string motivo;
   xmlDoc* doc = selvar::xml::AnalizarAcotado(grande, 0, &motivo);
   ASSERT_NE(doc, nullptr) << motivo;
   xmlFreeDoc(doc);
 
   // A clock that moves one second on every reading: the deadline, 5 s away, passes after a few
-  // pieces of a text that takes a dozen.
+  // readings, and a text of 480000 elements is read in hundreds.
   using selvar::RelojMonotono;
   RelojMonotono::time_point ahora{};
   int lecturas = 0;
@@ -144,7 +146,6 @@ TEST(FormaXml, ElAnalisisSeDetieneAlPasarElPlazo) {
     EXPECT_EQ(motivo, "se agoto el tiempo de espera");
     EXPECT_TRUE(selvar::PlazoVencido());
     EXPECT_LE(lecturas, 8) << "it stopped at the first reading past the deadline";
-    EXPECT_GT(grande.size() / (64 * 1024), 8u) << "the text takes more pieces than that";
   }
   EXPECT_FALSE(selvar::PlazoVencido()) << "outside a call there is no deadline";
   selvar::FijarRelojMonotono({});

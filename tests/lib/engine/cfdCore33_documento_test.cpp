@@ -2,10 +2,13 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+
+#include "FacturaDePrueba.h"
 #include <libxml/tree.h>
 
 #include "../crypto/Oraculo.h"
 #include "engine/cfdCore33.h"
+#include "engine/OpenSSLUtils.h"
 #include "engine/cfdCryptoUtils.h"
 
 using namespace selvar;
@@ -112,6 +115,32 @@ TEST(TCFD33Documento, CargaJuzgaLoQueElParserVe) {
                                  "\"x\">]>" + raiz + "Nombre=\"&e;\"/></cfdi:Comprobante>"));
   EXPECT_FALSE(cfd.CargarDeTexto(raiz + "Nombre=\"x\"/></cfdi:Comprobante><!ENTITY e \"x\">"));
   EXPECT_FALSE(cfd.CargarDeTexto("<?xml version=\"1.0\" encoding=\"X-NINGUNA\"?>" + raiz + "/></cfdi:Comprobante>"));
+}
+
+// A genuine stamped CFDI beyond 10 MB, written on one line as the library writes it, is read
+// (libxml2's own limits refused it where the byte bounds already keep the parse linear).
+TEST(TCFD33Documento, UnCFDITimbradoDeMasDe10MBSeLee) {
+  const std::string csd = std::string(QUENTA_TEST_DATA) + "/sat/csd/30001000000500003416";
+  TX509Certificate certificado;
+  certificado.LoadFromCertificateFile(csd + ".cer");
+  TPKCS8 llave;
+  ASSERT_TRUE(llave.LoadFromKeyFile(csd + ".key", "12345678a"));
+  TCFD33 cfd;
+  ASSERT_TRUE(cfd.CargarDeTexto(oraculo::FacturaDePrueba(28000)));
+  ASSERT_EQ(cfd.Sellar(certificado.CertificateText(), llave.PrivateKeyText(),
+                       certificado.NotBefore() + std::chrono::hours(24)),
+            "OK");
+  std::string timbrado = cfd.XML();
+  timbrado.insert(timbrado.rfind("</cfdi:Comprobante>"),
+                  "<cfdi:Complemento><tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\""
+                  " Version=\"1.1\" UUID=\"5FB2822E-396D-4725-8521-CDC4BDD20CCF\" FechaTimbrado=\"2026-12-14T10:00:05\""
+                  " RfcProvCertif=\"SPR190613I52\" SelloCFD=\"" + cfd.Root.Get_Sello() +
+                  "\" NoCertificadoSAT=\"30001000000300023708\" SelloSAT=\"QUJD\"/></cfdi:Complemento>");
+  ASSERT_GT(timbrado.size(), 10u << 20);
+  TCFD33 leido;
+  ASSERT_TRUE(leido.CargarDeTexto(timbrado));
+  EXPECT_TRUE(leido.TieneTimbre());
+  EXPECT_EQ(leido.Timbre11.Root.Get_SelloCFD(), cfd.Root.Get_Sello());
 }
 
 TEST(TCFD33Documento, AdjuntarDeclaraUnaVezYRespetaLaAddenda) {
