@@ -195,21 +195,23 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
     fallo = r.enviada ? pac::FalloTimbrado::Incierto : pac::FalloTimbrado::NoEnviado;
     return -1;
   }
-  if (PlazoVencido()) throw PlazoAgotado();
+  // A document's answer (stamping, download) is read within the call's time-out: each step over
+  // a large answer is short, and between them the deadline is read. The other operations' short
+  // answers keep their outcome.
+  const bool documento = op.claseEsperada == 2;
+  if (documento && PlazoVencido()) throw PlazoAgotado();
   if (const std::string ilegible = pac::MotivoRespuestaIlegible(r.cuerpo); !ilegible.empty()) {
     texto = ilegible;
     fallo = pac::FalloTimbrado::Incierto;
     return -1;
   }
-  // Each step over a large answer is short; between them the call's time-out is read.
-  fallo = pac::FalloTimbrado::Incierto;
-  if (PlazoVencido()) throw PlazoAgotado();
+  if (documento && PlazoVencido()) throw PlazoAgotado();
   respuesta = LineasCRLF(r.cuerpo);
   // Only one copy of a large answer is kept while it is read.
   std::string().swap(r.cuerpo);
   const bool esFalla = Contiene(respuesta, "<faultstring");
   const int clase = Clasificar(r, respuesta);
-  if (PlazoVencido()) throw PlazoAgotado();
+  if (documento && PlazoVencido()) throw PlazoAgotado();
   // The document inside the envelope is outside XML of its own: judged on its bytes, as the
   // envelope was, before anything parses it.
   if (clase == 2) {
@@ -238,8 +240,8 @@ bool Operar(ModoServicio modo, const Operacion& op, const std::string& rfc, cons
     const int c = Intercambio(modo, op, rfc, transaccionToken, std::move(valores), integrador, texto, f, limite);
     if (clase) *clase = c;
     if (fallo) *fallo = f;
-    // Reading the answer took the rest of the call's time: nothing of it is taken.
-    if (c >= 0 && PlazoVencido()) {
+    // Reading a document took the rest of the call's time: nothing of it is taken.
+    if (c >= 0 && op.claseEsperada == 2 && PlazoVencido()) {
       texto = pac::kPlazoAgotadoAlRevisar;
       return false;
     }
