@@ -264,6 +264,10 @@ int main(int argc, char** argv) {
   casos.push_back(Genuina(bytes(31.5)));
   casos.back().nombre = "genuina cerca del tope (time-out 90 s)";
   casos.back().total = 90;
+  // The same answer under the 3 s time-out: cut where the deadline finds it.
+  casos.push_back(casos.back());
+  casos.back().nombre = "genuina cerca del tope";
+  casos.back().total = kTotal;
 
   std::printf("total time-out %ld s, margin %.1f s\n", kTotal, kMargen);
   std::printf("%-44s %10s %8s %7s %9s %6s  %s\n", "answer", "bytes", "wall_s", "net_s", "peak_MB", "xsize",
