@@ -269,12 +269,15 @@ int main(int argc, char** argv) {
   casos.back().nombre = "genuina cerca del tope";
   casos.back().total = kTotal;
 
-  std::printf("total time-out %ld s, margin %.1f s\n", kTotal, kMargen);
+  std::printf("total time-out %ld s, margin %.1f s%s\n", kTotal, kMargen,
+              escala < 1.0 ? " (tiny run: 120 s, outcomes only)" : "");
   std::printf("%-44s %10s %8s %7s %9s %6s  %s\n", "answer", "bytes", "wall_s", "net_s", "peak_MB", "xsize",
               "outcome");
   bool bien = true;
   for (const Caso& c : casos) {
-    ajustes.segundosTotal = c.total;
+    // A tiny run checks outcomes only, on machines of any speed (a sanitizer build): no time-out
+    // should decide them.
+    ajustes.segundosTotal = escala < 1.0 ? 120 : c.total;
     EscribirAjustesPrueba(dir / "Selvar.ini", ajustes);
     const Medida m = Medir(ecodex, c);
     const double mbRespuesta = static_cast<double>(c.cuerpo.size()) / (1024.0 * 1024.0);

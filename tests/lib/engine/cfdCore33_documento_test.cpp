@@ -120,27 +120,28 @@ TEST(TCFD33Documento, CargaJuzgaLoQueElParserVe) {
 // A genuine stamped CFDI beyond 10 MB, written on one line as the library writes it, is read
 // (libxml2's own limits refused it where the byte bounds already keep the parse linear).
 TEST(TCFD33Documento, UnCFDITimbradoDeMasDe10MBSeLee) {
-  const std::string csd = std::string(QUENTA_TEST_DATA) + "/sat/csd/30001000000500003416";
-  TX509Certificate certificado;
-  certificado.LoadFromCertificateFile(csd + ".cer");
-  TPKCS8 llave;
-  ASSERT_TRUE(llave.LoadFromKeyFile(csd + ".key", "12345678a"));
-  TCFD33 cfd;
-  ASSERT_TRUE(cfd.CargarDeTexto(oraculo::FacturaDePrueba(28000)));
-  ASSERT_EQ(cfd.Sellar(certificado.CertificateText(), llave.PrivateKeyText(),
-                       certificado.NotBefore() + std::chrono::hours(24)),
-            "OK");
-  std::string timbrado = cfd.XML();
+  // The invoice on one line, with a seal of the right shape (only read here) and its stamp.
+  const std::string factura = oraculo::FacturaDePrueba(28000);
+  std::string timbrado;
+  for (std::size_t i = 0; i < factura.size(); ++i) {
+    if (factura[i] == '\n' && i > 40) {
+      while (i + 1 < factura.size() && factura[i + 1] == ' ') ++i;
+      continue;
+    }
+    timbrado += factura[i];
+  }
+  const std::string sello(344, 'S');
+  timbrado.replace(timbrado.find("Sello=\"\""), 8, "Sello=\"" + sello + "\"");
   timbrado.insert(timbrado.rfind("</cfdi:Comprobante>"),
                   "<cfdi:Complemento><tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\""
                   " Version=\"1.1\" UUID=\"5FB2822E-396D-4725-8521-CDC4BDD20CCF\" FechaTimbrado=\"2026-12-14T10:00:05\""
-                  " RfcProvCertif=\"SPR190613I52\" SelloCFD=\"" + cfd.Root.Get_Sello() +
+                  " RfcProvCertif=\"SPR190613I52\" SelloCFD=\"" + sello +
                   "\" NoCertificadoSAT=\"30001000000300023708\" SelloSAT=\"QUJD\"/></cfdi:Complemento>");
   ASSERT_GT(timbrado.size(), 10u << 20);
   TCFD33 leido;
   ASSERT_TRUE(leido.CargarDeTexto(timbrado));
   EXPECT_TRUE(leido.TieneTimbre());
-  EXPECT_EQ(leido.Timbre11.Root.Get_SelloCFD(), cfd.Root.Get_Sello());
+  EXPECT_EQ(leido.Timbre11.Root.Get_SelloCFD(), sello);
 }
 
 TEST(TCFD33Documento, AdjuntarDeclaraUnaVezYRespetaLaAddenda) {
