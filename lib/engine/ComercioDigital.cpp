@@ -7,6 +7,7 @@
 #include "engine/TextoPAC.h"
 #include "engine/cfdUtils.h"
 #include "platform/AjustesSelvar.h"
+#include "model/Plazo.h"
 #include "platform/HttpCliente.h"
 
 namespace selvar {
@@ -169,6 +170,8 @@ bool TimbrarComercioDigital(ModoServicio modo, const std::string& comprobante, c
     const std::string base =
         modo == ModoServicio::Produccion ? ajustes.comercioDigital.timbrado : ajustes.comercioDigital.pruebas;
 
+    // The call's time-out covers reading and checking the answer, not only receiving it.
+    PlazoDeLlamada plazo(TotalDeLlamada(ajustes.http));
     HttpCliente cliente(ajustes.http);
     const RespuestaHttp r = cliente.Post(base + "/timbre/timbrarV5.aspx", cuerpo, "text/plain",
                                          {"usrws: " + XMLEscape(usuario), "pwdws: " + XMLEscape(pwd), "tipo: TIMBRE"});
@@ -179,9 +182,12 @@ bool TimbrarComercioDigital(ModoServicio modo, const std::string& comprobante, c
       return false;
     }
     if (RespuestaTimbradoCD(r.encabezados, r.cuerpo, datos.sello, texto, r.estado)) {
-      // The call's time-out covers reading and checking the answer, not only receiving it.
-      if (!cliente.Vencido()) return true;
-      texto = "Error de Conexion: se agoto el tiempo de espera al revisar la respuesta del PAC";
+      if (!PlazoVencido()) return true;
+      texto = pac::kPlazoAgotadoAlRevisar;
+      return false;
+    }
+    if (PlazoVencido()) {
+      texto = pac::kPlazoAgotadoAlRevisar;
       return false;
     }
     // A refusal is the protocol's result code with its message, without a stamp in the body;
@@ -195,7 +201,7 @@ bool TimbrarComercioDigital(ModoServicio modo, const std::string& comprobante, c
       f = pac::FalloTimbrado::Rechazo;
     return false;
   } catch (...) {
-    texto = kDesconocido;
+    texto = PlazoVencido() ? pac::kPlazoAgotadoAlRevisar : kDesconocido;
     return false;
   }
 }

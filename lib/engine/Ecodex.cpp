@@ -2,12 +2,15 @@
 
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <map>
 
 #include "engine/RevisionTimbrado.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdCryptoUtils.h"
 #include "engine/cfdUtils.h"
+#include "model/FormaXml.h"
+#include "model/Plazo.h"
 #include "model/XmlDom.h"
 #include "platform/AjustesSelvar.h"
 #include "platform/HttpCliente.h"
@@ -132,12 +135,15 @@ std::string BaseUrl(const AjustesEcodex& a, ModoServicio modo, int conjunto) {
 // ClasificarRespuesta of a whole HTTP answer: an error page that no rule read is named by its
 // HTTP status, not by its markup.
 int Clasificar(const RespuestaHttp& r, std::string& respuesta) {
-  const std::string cruda = respuesta;
+  // Whether the classifier left the answer as it was, told without a copy of a large answer.
+  const std::size_t largo = respuesta.size();
+  const std::size_t huella = std::hash<std::string>{}(respuesta);
+  const bool sobre = respuesta.find("Envelope") != std::string::npos;
   const int clase = TEcodexEngine::ClasificarRespuesta(respuesta);
   // Nor is a SOAP envelope that no rule read: its markup is no message for a person.
-  if (clase == 0 && !cruda.empty() && respuesta == cruda &&
-      (r.estado < 200 || r.estado > 299 || cruda.find("Envelope") != std::string::npos))
-    respuesta = pac::RespuestaSinMensaje(r.estado, cruda);
+  if (clase == 0 && largo > 0 && respuesta.size() == largo && std::hash<std::string>{}(respuesta) == huella &&
+      (r.estado < 200 || r.estado > 299 || sobre))
+    respuesta = pac::RespuestaSinMensaje(r.estado, respuesta);
   return clase;
 }
 
@@ -177,46 +183,78 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
   if (claseToken != 1) return -1;
 
   valores["Token"] = Sha1HexMinusculas(integrador + "|" + respuesta);
-  r = cliente.Post(base + "/" + op.servicio, Cuerpo(op.plantilla, valores), kTipoContenido,
-                   {std::string("SOAPAction: \"") + kNs + op.accion + "\""});
+  {
+    const std::string cuerpo = Cuerpo(op.plantilla, valores);
+    // The values (a whole document, for stamping) are in the body now.
+    valores.clear();
+    r = cliente.Post(base + "/" + op.servicio, cuerpo, kTipoContenido,
+                     {std::string("SOAPAction: \"") + kNs + op.accion + "\""});
+  }
   if (!r.completa) {
     texto = "Error de Conexion: " + r.error;
     fallo = r.enviada ? pac::FalloTimbrado::Incierto : pac::FalloTimbrado::NoEnviado;
     return -1;
   }
+  // A document's answer (stamping, download) is read within the call's time-out: each step over
+  // a large answer is short, and between them the deadline is read. The other operations' short
+  // answers keep their outcome.
+  const bool documento = op.claseEsperada == 2;
+  if (documento && PlazoVencido()) throw PlazoAgotado();
   if (const std::string ilegible = pac::MotivoRespuestaIlegible(r.cuerpo); !ilegible.empty()) {
     texto = ilegible;
     fallo = pac::FalloTimbrado::Incierto;
     return -1;
   }
+  if (documento && PlazoVencido()) throw PlazoAgotado();
   respuesta = LineasCRLF(r.cuerpo);
+  // Only one copy of a large answer is kept while it is read.
+  std::string().swap(r.cuerpo);
   const bool esFalla = Contiene(respuesta, "<faultstring");
   const int clase = Clasificar(r, respuesta);
-  if ((clase == 0 && !respuesta.empty()) || clase == op.claseEsperada) texto = respuesta;
+  if (documento && PlazoVencido()) throw PlazoAgotado();
+  // The document inside the envelope is outside XML of its own: judged on its bytes, as the
+  // envelope was, before anything parses it.
+  if (clase == 2) {
+    if (const std::string motivo = xml::MotivoNoLegible(respuesta); !motivo.empty()) {
+      texto = std::string(pac::kTimbreNoValido) + ": el CFDI devuelto no se puede leer: " + motivo;
+      fallo = pac::FalloTimbrado::Incierto;
+      return -1;
+    }
+  }
   // Only a SOAP fault with a refusal's text rules out that the service acted on the request.
   fallo = clase == 0 && esFalla && pac::TextoDeRechazo(respuesta) ? pac::FalloTimbrado::Rechazo
                                                                   : pac::FalloTimbrado::Incierto;
+  if ((clase == 0 && !respuesta.empty()) || clase == op.claseEsperada) texto = std::move(respuesta);
   return clase;
 }
 
 // Runs an operation whose success is its expected class. A malformed answer (a numeric
 // reference the classifier cannot read) is a failure like any other, never an escape.
 bool Operar(ModoServicio modo, const Operacion& op, const std::string& rfc, const std::string& transaccionToken,
-            const std::map<std::string, std::string>& valores, const std::string& integrador, std::string& texto,
+            std::map<std::string, std::string> valores, const std::string& integrador, std::string& texto,
             int* clase = nullptr, pac::FalloTimbrado* fallo = nullptr,
             std::chrono::steady_clock::time_point* limite = nullptr) {
   pac::FalloTimbrado f = pac::FalloTimbrado::Incierto;
   try {
-    const int c = Intercambio(modo, op, rfc, transaccionToken, valores, integrador, texto, f, limite);
+    PlazoDeLlamada plazo(TotalDeLlamada(CargarAjustesSelvar().http));
+    const int c = Intercambio(modo, op, rfc, transaccionToken, std::move(valores), integrador, texto, f, limite);
     if (clase) *clase = c;
     if (fallo) *fallo = f;
+    // Reading a document took the rest of the call's time: nothing of it is taken.
+    if (c >= 0 && op.claseEsperada == 2 && PlazoVencido()) {
+      texto = pac::kPlazoAgotadoAlRevisar;
+      return false;
+    }
     return c == op.claseEsperada;
   } catch (...) {
-    texto = kDesconocido;
+    texto = PlazoVencido() ? pac::kPlazoAgotadoAlRevisar : kDesconocido;
     if (fallo) *fallo = pac::FalloTimbrado::Incierto;
     return false;
   }
 }
+
+bool TomarTimbrado(std::string& comprobante, const pac::DatosComprobante& datos, const std::string& envio,
+                   std::string& texto, xml::XmlDocument* timbrado);
 
 }  // namespace
 
@@ -255,14 +293,17 @@ int TEcodexEngine::ClasificarRespuesta(std::string& r) {
     t = ElementText("Token", r);
     clase = 1;
   } else if (Contiene(r, "&lt;cfdi:Comprobante") || Contiene(r, "&lt;retenciones:Retenciones")) {
-    t = XMLUnescape(ElementText("DatosXML", r));
+    // The envelope is not needed once its document is out: never three copies of a large answer.
+    std::string datos = ElementText("DatosXML", r);
+    std::string().swap(r);
+    t = XMLUnescape(datos);
     clase = 2;
   } else {
     t = r;
   }
   // The hints explain refusals; documents (stamped CFDI, acknowledgement) are never touched.
   if (clase != 2 && clase != 6) AplicarPistas(t, rfc);
-  r = t;
+  r = std::move(t);
   return clase;
 }
 
@@ -276,6 +317,8 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
                               xml::XmlDocument* timbrado, pac::FalloTimbrado* fallo) {
   if (timbrado) timbrado->Close();
   texto = kDesconocido;
+  // The call's time-out covers preparing the request, and reading and checking the answer.
+  PlazoDeLlamada plazo(TotalDeLlamada(CargarAjustesSelvar().http));
   pac::FalloTimbrado sinUso;
   pac::FalloTimbrado& f = fallo ? *fallo : sinUso;
   f = pac::FalloTimbrado::NoEnviado;
@@ -292,14 +335,30 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   std::string envio = SinDeclaracion(comprobante);
   if (datos.tieneAddenda && !pac::QuitarAddenda(comprobante, envio)) return false;
 
-  const std::map<std::string, std::string> valores{{"DatosXML", XMLEscape(envio)},
+  std::map<std::string, std::string> valores{{"DatosXML", XMLEscape(envio)},
                                                    {"RFC", XMLEscape(datos.rfcEmisor)},
                                                    {"TransaccionID", XMLEscape(transaccionID)}};
-  std::chrono::steady_clock::time_point limite{};
-  if (!Operar(modo, kTimbrado, datos.rfcEmisor, transaccionID, valores, integrador, texto, nullptr, &f, &limite))
+  // With the sent document's tree at hand, its text is not needed again.
+  const bool conArbol = datos.documento && !datos.tieneAddenda && timbrado;
+  if (conArbol) std::string().swap(envio);
+  if (!Operar(modo, kTimbrado, datos.rfcEmisor, transaccionID, std::move(valores), integrador, texto, nullptr, &f))
     return false;
   // From here a stamp exists at the provider, whether or not it is taken.
   f = pac::FalloTimbrado::Incierto;
+  try {
+    return TomarTimbrado(comprobante, datos, envio, texto, timbrado);
+  } catch (const PlazoAgotado&) {
+    if (timbrado) timbrado->Close();
+    texto = pac::kPlazoAgotadoAlRevisar;
+    return false;
+  }
+}
+
+namespace {
+
+// The stamped CFDI in `texto` is taken only when it is the one sent plus its stamp.
+bool TomarTimbrado(std::string& comprobante, const pac::DatosComprobante& datos, const std::string& envio,
+                   std::string& texto, xml::XmlDocument* timbrado) {
 
   // A stamp is only taken when it belongs to the seal that was sent. The caller that asks for
   // the parsed document gets the one read for this check.
@@ -326,23 +385,28 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   } else {
     // Only the document sent plus its stamp is taken: on plain HTTP anyone on the way could
     // hand back another content under the same seal.
-    motivo = timbrado && timbrado->Active() ? pac::MotivoTimbradoAjeno(envio, timbrado->dom()->doc())
-                                            : pac::MotivoTimbradoAjeno(envio, texto);
+    if (datos.documento && !datos.tieneAddenda && timbrado && timbrado->Active())
+      motivo = pac::MotivoTimbradoAjeno(datos.documento, timbrado->dom()->doc());
+    else
+      motivo = timbrado && timbrado->Active() ? pac::MotivoTimbradoAjeno(envio, timbrado->dom()->doc())
+                                              : pac::MotivoTimbradoAjeno(envio, texto);
   }
-  if (!motivo.empty()) {
+  // A reading cut short by the call's time-out tells that, not what it could not see.
+  if (!motivo.empty() && !PlazoVencido()) {
     if (timbrado) timbrado->Close();
     texto = std::string(pac::kTimbreNoValido) + ": " + motivo;
     return false;
   }
-  // The call's time-out covers reading and checking the answer, not only receiving it.
-  if (std::chrono::steady_clock::now() > limite) {
+  if (PlazoVencido()) {
     if (timbrado) timbrado->Close();
-    texto = "Error de Conexion: se agoto el tiempo de espera al revisar la respuesta del PAC";
+    texto = pac::kPlazoAgotadoAlRevisar;
     return false;
   }
   comprobante = datos.tieneAddenda ? pac::ReinsertarAddenda(texto, comprobante) : texto;
   return true;
 }
+
+}  // namespace
 
 bool TEcodexEngine::CancelaMultiple(ModoServicio modo, const std::string& rfc, const std::string& integrador,
                                     const std::string& uuid, std::string& texto) {

@@ -17,7 +17,10 @@
 #include "engine/cfdCore33.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdUtils.h"
+#include "model/Plazo.h"
 #include "model/XmlDomInternal.h"
+#include "platform/AjustesSelvar.h"
+#include "platform/HttpCliente.h"
 #include "platform/AvisoEspera.h"
 
 namespace selvar {
@@ -105,6 +108,27 @@ void SaldoPACRespaldo(const IniFile& ini, std::string& t) {
   WriteLog("Saldo PAC de Respaldo >>" + s);
 }
 
+// One provider call and what is done with its answer (checks, loading, writing) within the
+// call's total time-out: work that finds it passed stops, and the job ends with `proveedor`'s
+// time-out text; a stamp may exist at the provider.
+class PlazoDelPAC {
+ public:
+  PlazoDelPAC() : plazo_(TotalDeLlamada(CargarAjustesSelvar().http)) {}
+
+ private:
+  PlazoDeLlamada plazo_;
+};
+
+template <class Trabajo>
+void DentroDelPlazo(const std::string& proveedor, Trabajo&& trabajo) {
+  try {
+    trabajo();
+  } catch (const PlazoAgotado&) {
+    WriteLog("Error de Timbrado con " + proveedor + " >>" + pac::kPlazoAgotadoAlRevisar);
+    RaiseError(kErrorGeneral, proveedor + ": " + pac::kPlazoAgotadoAlRevisar);
+  }
+}
+
 // ---- Stamping
 
 void SellarXMLSinSello(const IniFile& ini, TCFD33& cfd) {
@@ -119,7 +143,9 @@ void SellarXMLSinSello(const IniFile& ini, TCFD33& cfd) {
 }
 
 void CargarTimbrado(TCFD33& cfd, const std::string& xml, const std::string& quien, xml::XmlDocument&& analizado = {}) {
-  if (!cfd.CargarDeTexto(xml, std::move(analizado)))
+  const bool cargado = cfd.CargarDeTexto(xml, std::move(analizado));
+  RevisarPlazo();
+  if (!cargado)
     RaiseError(kErrorGeneral, quien + pac::kTimbreNoValido + ": el CFDI timbrado no se pudo cargar");
 }
 
@@ -128,7 +154,12 @@ void InsertarTimbre(TCFD33& cfd, const std::string& timbre, const std::string& q
   WriteLog("Se obtuvo un Timbre, se procedera a insertarlo en el CFDI" + kCRLF + timbre);
   if (TieneDTD(timbre))
     RaiseError(kErrorGeneral, quien + pac::kTimbreNoValido + ": el timbre trae una declaracion de tipo de documento");
-  cfd.Timbre11.LoadXML(timbre);
+  try {
+    cfd.Timbre11.LoadXML(timbre);
+  } catch (const std::exception&) {
+    RevisarPlazo();
+    throw;
+  }
   cfd.InsertarTimbre();
   if (cfd.TieneAddenda()) cfd.AddendaAlFinal();
 }
@@ -149,6 +180,8 @@ void ExportarResultado(const IniFile& ini, TCFD33& cfd, const std::string& quien
   // No seal covers comments or processing instructions: the stored CFDI holds only what is signed,
   // in UTF-8, whatever encoding the answer or the sealed file declared.
   pac::QuitarLoQueNingunSelloCubre(cfd.Document.dom()->doc());
+  // Nothing is written once the call's time is up: the job then fails as a late answer does.
+  RevisarPlazo();
   GuardarEnDestino(ini, destino, [&] { cfd.GuardarEnArchivoUTF8(destino); });
   Estado().LastCadenaOriginal = cadena;
   Estado().LastSelloDigital = cfd.Timbre11.Root.Get_SelloSAT();
@@ -173,11 +206,14 @@ void RespaldoTimbradoComercioDigital(const IniFile& ini, TCFD33& cfd, const std:
   const ModoServicio modo = LeerModo(ini);
   const std::string xml = cfd.XML();
   std::string c;
+  PlazoDelPAC plazo;
   if (!TimbrarComercioDigital(modo, xml, pac::LeerComprobante(xml).rfcEmisor, "", c))
     RaiseError(kErrorGeneral, "Ecodex: " + e + kCRLF + "PAC de Respaldo: " + c);
   const std::string quien = "Ecodex: " + e + kCRLF + "PAC de Respaldo: ";
-  InsertarTimbre(cfd, c, quien);
-  ExportarResultado(ini, cfd, quien);
+  DentroDelPlazo("PAC de Respaldo", [&] {
+    InsertarTimbre(cfd, c, quien);
+    ExportarResultado(ini, cfd, quien);
+  });
 }
 
 void RespaldoTimbradoEcodex(const IniFile& ini, TCFD33& cfd, const std::string& c) {
@@ -190,11 +226,14 @@ void RespaldoTimbradoEcodex(const IniFile& ini, TCFD33& cfd, const std::string& 
   const std::string transaccion = cfd.CalcularTransaccionID();
   std::string xml = cfd.XML();
   std::string e;
+  PlazoDelPAC plazo;
   if (!EcodexEngine().TimbraXML(modo, xml, IntegradorEcodex(modo), transaccion, e))
     RaiseError(kErrorGeneral, "Comercio Digital: " + c + kCRLF + "Ecodex: " + e);
   const std::string quien = "Comercio Digital: " + c + kCRLF + "Ecodex: ";
-  CargarTimbrado(cfd, xml, quien);
-  ExportarResultado(ini, cfd, quien);
+  DentroDelPlazo("Ecodex", [&] {
+    CargarTimbrado(cfd, xml, quien);
+    ExportarResultado(ini, cfd, quien);
+  });
 }
 
 // After ExportarResultado: the stamp is in its holder and its original string is the job's.
@@ -230,10 +269,16 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
     const std::string xml = cfd.XML();
     std::string c;
     pac::FalloTimbrado fallo = pac::FalloTimbrado::Incierto;
-    if (TimbrarComercioDigital(modo, xml, pac::LeerComprobante(xml).rfcEmisor, "", c, &fallo)) {
-      InsertarTimbre(cfd, c, "Comercio Digital: ");
-      ExportarResultado(ini, cfd, "Comercio Digital: ");
-    } else {
+    bool timbrado = false;
+    {
+      PlazoDelPAC plazo;
+      timbrado = TimbrarComercioDigital(modo, xml, pac::LeerComprobante(xml).rfcEmisor, "", c, &fallo);
+      if (timbrado) DentroDelPlazo("Comercio Digital", [&] {
+          InsertarTimbre(cfd, c, "Comercio Digital: ");
+          ExportarResultado(ini, cfd, "Comercio Digital: ");
+        });
+    }
+    if (!timbrado) {
       if (fallo == pac::FalloTimbrado::Incierto) SinRespaldo("Comercio Digital", c);
       RespaldoTimbradoEcodex(ini, cfd, c);
     }
@@ -244,11 +289,17 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
     std::string e;
     xml::XmlDocument timbrado;
     pac::FalloTimbrado fallo = pac::FalloTimbrado::Incierto;
-    if (EcodexEngine().TimbraXML(modo, xml, pac::LeerComprobante(cfd.Document.dom()->doc()), IntegradorEcodex(modo),
-                                 transaccion, e, &timbrado, &fallo)) {
-      CargarTimbrado(cfd, xml, "Ecodex: ", std::move(timbrado));
-      ExportarResultado(ini, cfd, "Ecodex: ");
-    } else {
+    bool hecho = false;
+    {
+      PlazoDelPAC plazo;
+      hecho = EcodexEngine().TimbraXML(modo, xml, pac::LeerComprobante(cfd.Document.dom()->doc()),
+                                       IntegradorEcodex(modo), transaccion, e, &timbrado, &fallo);
+      if (hecho) DentroDelPlazo("Ecodex", [&] {
+          CargarTimbrado(cfd, xml, "Ecodex: ", std::move(timbrado));
+          ExportarResultado(ini, cfd, "Ecodex: ");
+        });
+    }
+    if (!hecho) {
       if (fallo == pac::FalloTimbrado::Incierto) SinRespaldo("Ecodex", e);
       RespaldoTimbradoComercioDigital(ini, cfd, e);
     }
@@ -334,18 +385,21 @@ void ProcesoRecuperarCFD(const std::string& rutaJob) {
   const std::string uuid = LeerValorIni(ini, "Ecodex", "UUID", false);
   const std::string rfc = LeerValorIni(ini, "Ecodex", "RFC", true);
   std::string t;
-  std::chrono::steady_clock::time_point limite{};
-  if (!EcodexEngine().ObtenerComprobante(modo, rfc, kTransaccionFija, transaccion, IntegradorEcodex(modo), uuid, t,
-                                         &limite))
+  // The call's time-out covers the download's checks and its writing too.
+  PlazoDelPAC plazo;
+  if (!EcodexEngine().ObtenerComprobante(modo, rfc, kTransaccionFija, transaccion, IntegradorEcodex(modo), uuid, t))
     RaiseError(kErrorGeneral, t);
   // Nothing sent is at hand to compare with: the document must be sealed and stamped as itself,
   // be the one asked for, and hold nothing that no seal covers; it is stored in UTF-8.
   std::string aGuardar;
-  const std::string motivo = pac::MotivoDescargaInvalida(t, uuid, aGuardar);
+  std::string motivo;
+  try {
+    motivo = pac::MotivoDescargaInvalida(t, uuid, aGuardar);
+  } catch (const PlazoAgotado&) {
+  }
+  if (PlazoVencido()) RaiseError(kErrorGeneral, pac::kPlazoAgotadoAlRevisar);
   if (!motivo.empty()) RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": " + motivo);
   t = aGuardar;
-  if (std::chrono::steady_clock::now() > limite)
-    RaiseError(kErrorGeneral, "Error de Conexion: se agoto el tiempo de espera al revisar la respuesta del PAC");
   WriteLog("CFDI recibido, se va a grabar a disco");
   const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
   GuardarEnDestino(ini, destino, [&] { SaveTextFile(destino, t); });

@@ -16,6 +16,7 @@
 #include "engine/cfdCryptoUtils.h"
 #include "engine/cfdUtils.h"
 #include "model/FormaXml.h"
+#include "model/Plazo.h"
 #include "model/XmlDomInternal.h"
 
 namespace selvar::pac {
@@ -130,7 +131,14 @@ std::vector<Pieza> Piezas(xmlNode* n, bool timbrado, bool enviadoConComplemento,
   return piezas;
 }
 
+// The comparison and the search read the call's deadline as they go.
+void Paso() {
+  thread_local VigiaDePlazo vigia(1024);
+  vigia.Paso();
+}
+
 bool Iguales(xmlNode* a, xmlNode* b, bool enviadoConComplemento, int& timbres) {
+  Paso();
   const bool raiz = !a->parent || a->parent->type == XML_DOCUMENT_NODE;
   if (!xmlStrEqual(a->name, b->name)) return false;
   if (Texto(a->ns ? a->ns->href : nullptr) != Texto(b->ns ? b->ns->href : nullptr)) return false;
@@ -153,6 +161,7 @@ bool Iguales(xmlNode* a, xmlNode* b, bool enviadoConComplemento, int& timbres) {
 // Every stamp anywhere in the document, counted, and the first one met.
 void BuscarTimbres(xmlNode* n, int& cuantos, xmlNode*& primero) {
   for (xmlNode* c = n->children; c; c = c->next) {
+    Paso();
     if (c->type != XML_ELEMENT_NODE) continue;
     if (Es(c, kNsTFD, "TimbreFiscalDigital")) {
       if (++cuantos == 1) primero = c;
@@ -399,14 +408,9 @@ struct LiberarDoc {
 };
 using Doc = std::unique_ptr<xmlDoc, LiberarDoc>;
 
-// Outside input: no network, no document type (its entities could multiply the text).
-Doc Analizar(const std::string& xml) {
-  if (xml.empty() || xml.size() > 0x7fffffff || TieneDTD(xml) || !xml::MotivoFormaExcesiva(xml).empty()) return nullptr;
-  Doc d(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-  if (d && (d->intSubset || d->extSubset)) return nullptr;
-  return d;
-}
+// Outside input: judged on its bytes first (no document type, whose entities could multiply the
+// text), read within the call's time.
+Doc Analizar(const std::string& xml) { return Doc(xml::AnalizarAcotado(xml, 0)); }
 
 }  // namespace
 

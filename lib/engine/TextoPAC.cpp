@@ -22,12 +22,8 @@ struct LiberarDoc {
 };
 using Doc = std::unique_ptr<xmlDoc, LiberarDoc>;
 
-// No network, no entity expansion: provider answers are outside input.
-Doc Analizar(const std::string& xml) {
-  if (xml.empty() || xml.size() > 0x7fffffff || !xml::MotivoFormaExcesiva(xml).empty()) return nullptr;
-  return Doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-}
+// Provider answers are outside input: judged on their bytes first, read within the call's time.
+Doc Analizar(const std::string& xml) { return Doc(xml::AnalizarAcotado(xml, 0)); }
 
 bool Es(const xmlNode* n, const char* ns, const char* nombre) {
   return n && n->type == XML_ELEMENT_NODE && n->ns && n->ns->href &&
@@ -139,50 +135,8 @@ std::string RespuestaSinMensaje(long estado, const std::string& cuerpo) {
   return "El PAC respondio sin timbre ni mensaje de error (" + http + ")";
 }
 
-namespace {
-
-// The encoding a byte order mark or the first characters give away, when it is not UTF-8.
-std::string CodificacionPorInicio(const std::string& t) {
-  auto empieza = [&](const char* bytes, std::size_t n) { return t.size() >= n && t.compare(0, n, bytes, n) == 0; };
-  if (empieza("\xFF\xFE\0\0", 4) || empieza("<\0\0\0", 4)) return "UTF-32LE";
-  if (empieza("\0\0\xFE\xFF", 4) || empieza("\0\0\0<", 4)) return "UTF-32BE";
-  if (empieza("\xFF\xFE", 2) || empieza("<\0", 2)) return "UTF-16LE";
-  if (empieza("\xFE\xFF", 2) || empieza("\0<", 2)) return "UTF-16BE";
-  return "";
-}
-
-// The encoding named by a leading XML declaration; empty when there is none or it names none.
-std::string CodificacionDeclarada(const std::string& t) {
-  std::size_t i = t.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r' || t[i] == '\n')) ++i;
-  if (t.compare(i, 5, "<?xml") != 0) return "";
-  const std::size_t fin = t.find("?>", i);
-  const std::string declaracion = t.substr(i, fin == std::string::npos ? 200 : fin - i);
-  static const std::regex kEncoding("encoding\\s*=\\s*[\"']([^\"']*)[\"']");
-  std::smatch m;
-  return std::regex_search(declaracion, m, kEncoding) ? m[1].str() : "";
-}
-
-// A name from the answer, as a reason may show it.
-std::string Legible(const std::string& s) {
-  std::string r;
-  for (char c : s.substr(0, 40)) r += (c >= 0x21 && c <= 0x7e) ? c : '?';
-  return s.size() > 40 ? r + "..." : r;
-}
-
-}  // namespace
-
 std::string MotivoRespuestaIlegible(const std::string& cuerpo) {
-  std::string codificacion = CodificacionPorInicio(cuerpo);
-  if (codificacion.empty()) {
-    const std::string declarada = CodificacionDeclarada(cuerpo);
-    std::string mayusculas;
-    for (char c : declarada) mayusculas += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (!declarada.empty() && mayusculas != "UTF-8" && mayusculas != "UTF8" && mayusculas != "US-ASCII" &&
-        mayusculas != "ASCII")
-      codificacion = Legible(declarada);
-  }
-  if (!codificacion.empty())
+  if (const std::string codificacion = xml::CodificacionNoUTF8(cuerpo); !codificacion.empty())
     return "El PAC respondio en una codificacion que no se acepta (" + codificacion + "); se espera UTF-8";
   if (cuerpo.find('\0') != std::string::npos) return "El PAC respondio con bytes nulos; no es un texto UTF-8";
   const std::string forma = xml::MotivoFormaExcesiva(cuerpo);
@@ -190,13 +144,18 @@ std::string MotivoRespuestaIlegible(const std::string& cuerpo) {
   return "";
 }
 
-DatosComprobante LeerComprobante(const std::string& xml) { return LeerComprobante(Analizar(xml).get()); }
+DatosComprobante LeerComprobante(const std::string& xml) {
+  DatosComprobante d = LeerComprobante(Analizar(xml).get());
+  d.documento = nullptr;  // freed here
+  return d;
+}
 
 DatosComprobante LeerComprobante(xmlDoc* documento) {
   DatosComprobante d;
   xmlNode* raiz = RaizCFDI33(documento);
   if (!raiz) return d;
   d.esCFDI33 = true;
+  d.documento = documento;
   d.sello = Atributo(raiz, "Sello");
   d.rfcEmisor = Atributo(Hijo(raiz, kNsCFDI, "Emisor"), "Rfc");
   d.tieneAddenda = Hijo(raiz, kNsCFDI, "Addenda") != nullptr;

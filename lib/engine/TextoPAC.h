@@ -22,6 +22,11 @@ std::string RespuestaSinMensaje(long estado, const std::string& cuerpo);
 // (named), NUL bytes, or a shape beyond the bounds that keep its parse linear. Empty when it may be read.
 std::string MotivoRespuestaIlegible(const std::string& cuerpo);
 
+// The failure's text when a call's total time-out passed while its answer was being read, checked
+// or written.
+inline constexpr const char* kPlazoAgotadoAlRevisar =
+    "Error de Conexion: se agoto el tiempo de espera al revisar la respuesta del PAC";
+
 // How a stamping request that brought no stamp ended. Only after NoEnviado or Rechazo can no
 // stamp exist at that provider, so only then may another provider be asked for one.
 enum class FalloTimbrado {
@@ -42,6 +47,10 @@ struct DatosComprobante {
   std::string rfcEmisor;
   std::string sello;
   bool tieneAddenda = false;
+  // The parsed document it was read from, when it was read from one (owned by the caller, who
+  // keeps it for the call): the sent document's tree for the comparison with the answer, so it
+  // is not parsed again.
+  ::_xmlDoc* documento = nullptr;
 };
 DatosComprobante LeerComprobante(const std::string& xml);
 // The same, read from a document already parsed (the text it would write out gives the same).

@@ -1,5 +1,7 @@
 #include "engine/TransformacionSAT.h"
 
+#include "model/Plazo.h"
+
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -294,6 +296,8 @@ private:
 
   void Ejecutar(const Cuerpo& cuerpo, const xmlNode* ctx) {
     for (const Instruccion& ins : cuerpo) {
+      // Inside a provider call the walk stops once the call's time is up.
+      vigia_.Paso();
       switch (ins.tipo) {
         case Instruccion::kTexto:
           salida_ += ins.literal;
@@ -329,6 +333,7 @@ private:
 
   // Template of the element, else XSLT's built-in rule: the children's templates, text copied.
   void Aplicar(const xmlNode* n) {
+    vigia_.Paso();
     if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
       salida_ += Texto(n->content);
       return;
@@ -347,6 +352,7 @@ private:
 
   const Reglas& reglas_;
   std::string salida_;
+  VigiaDePlazo vigia_;
 };
 
 }  // namespace

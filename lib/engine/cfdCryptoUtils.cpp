@@ -1,5 +1,7 @@
 #include "engine/cfdCryptoUtils.h"
 
+#include "model/FormaXml.h"
+
 #include "engine/cfdUtils.h"
 
 #include <array>
@@ -143,8 +145,7 @@ std::string Reemplazar(std::string texto, std::string_view marca, std::string_vi
 }
 
 DocPtr Analizar(std::string_view xml) {
-  DocPtr doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  DocPtr doc(xml::AnalizarAcotado(xml, 0));
   if (!doc) throw EOpenSSL("XMLSignature. Invalid XML document.");
   return doc;
 }

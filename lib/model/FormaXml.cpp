@@ -1,5 +1,12 @@
 #include "model/FormaXml.h"
 
+#include <libxml/parser.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "model/Plazo.h"
+
 namespace selvar::xml {
 
 namespace {
@@ -10,10 +17,27 @@ std::size_t Pasar(std::string_view t, std::size_t desde, std::string_view fin) {
   return p == std::string_view::npos ? t.size() : p + fin.size();
 }
 
+bool Blanco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A name from the text, as a reason may show it.
+std::string Legible(std::string_view s) {
+  std::string r;
+  for (char c : s.substr(0, 40)) r += (c >= 0x21 && c <= 0x7e) ? c : '?';
+  return s.size() > 40 ? r + "..." : r;
+}
+
+std::string Mayusculas(std::string_view s) {
+  std::string r;
+  for (char c : s) r += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
 }  // namespace
 
 std::string MotivoFormaExcesiva(std::string_view t) {
   std::size_t profundidad = 0;
+  std::size_t elementos = 0;
+  std::size_t espacios = 0;
   std::size_t i = 0;
   while (i < t.size()) {
     const std::size_t abre = t.find('<', i);
@@ -26,14 +50,16 @@ std::string MotivoFormaExcesiva(std::string_view t) {
     } else if (resto.starts_with("<?")) {
       i = Pasar(t, abre + 2, "?>");
     } else if (resto.starts_with("<!")) {
-      // A document type is refused elsewhere; here only its end matters.
-      i = Pasar(t, abre + 2, ">");
+      // <!DOCTYPE, <!ENTITY, <!ELEMENT...: no CFDI, stamp or answer has one.
+      return "trae una declaracion de tipo de documento o de entidades (" + Legible(resto.substr(0, 9)) + ")";
     } else if (resto.starts_with("</")) {
       if (profundidad > 0) --profundidad;
       i = Pasar(t, abre + 2, ">");
     } else {
-      // A start tag: every "=" outside quotes starts an attribute's value.
+      // A start tag: every "=" outside quotes starts an attribute's value; a name that starts
+      // with "xmlns" after a blank declares a namespace.
       std::size_t atributos = 0;
+      std::size_t declaraciones = 0;
       char comilla = 0;
       std::size_t k = abre + 1;
       bool vacio = false;
@@ -46,6 +72,13 @@ std::string MotivoFormaExcesiva(std::string_view t) {
         } else if (c == '=') {
           if (++atributos > kMaxAtributosPorElemento)
             return "un elemento trae mas de " + std::to_string(kMaxAtributosPorElemento) + " atributos";
+        } else if (Blanco(c)) {
+          if (t.compare(k + 1, 5, "xmlns") == 0 && k + 6 < t.size() &&
+              (t[k + 6] == '=' || t[k + 6] == ':' || Blanco(t[k + 6]))) {
+            if (++declaraciones > kMaxEspaciosPorElemento)
+              return "un elemento declara mas de " + std::to_string(kMaxEspaciosPorElemento) +
+                     " espacios de nombres";
+          }
         } else if (c == '>') {
           vacio = k > abre + 1 && t[k - 1] == '/';
           break;
@@ -53,6 +86,10 @@ std::string MotivoFormaExcesiva(std::string_view t) {
           break;  // not well formed: the parser says so
         }
       }
+      ++elementos;
+      espacios += declaraciones;
+      if (espacios > elementos + kMaxEspaciosLibres)
+        return "declara mas espacios de nombres que los que un CFDI usa";
       // An empty element stands one level down too, without staying there.
       if (profundidad + 1 > kMaxProfundidad)
         return "los elementos se anidan en mas de " + std::to_string(kMaxProfundidad) + " niveles";
@@ -61,6 +98,131 @@ std::string MotivoFormaExcesiva(std::string_view t) {
     }
   }
   return "";
+}
+
+std::string CodificacionNoUTF8(std::string_view t) {
+  auto empieza = [&](const char* bytes, std::size_t n) { return t.size() >= n && t.compare(0, n, std::string_view(bytes, n)) == 0; };
+  if (empieza("\xFF\xFE\0\0", 4) || empieza("<\0\0\0", 4)) return "UTF-32LE";
+  if (empieza("\0\0\xFE\xFF", 4) || empieza("\0\0\0<", 4)) return "UTF-32BE";
+  if (empieza("\xFF\xFE", 2) || empieza("<\0", 2)) return "UTF-16LE";
+  if (empieza("\xFE\xFF", 2) || empieza("\0<", 2)) return "UTF-16BE";
+  // EBCDIC's "<?xm".
+  if (empieza("\x4C\x6F\xA7\x94", 4)) return "EBCDIC";
+  std::size_t i = empieza("\xEF\xBB\xBF", 3) ? 3 : 0;
+  while (i < t.size() && Blanco(t[i])) ++i;
+  if (t.compare(i, 5, "<?xml") != 0) return "";
+  const std::size_t fin = t.find("?>", i);
+  const std::string_view declaracion = t.substr(i, fin == std::string_view::npos ? 200 : fin - i);
+  const std::size_t e = declaracion.find("encoding");
+  if (e == std::string_view::npos) return "";
+  std::size_t k = e + 8;
+  while (k < declaracion.size() && Blanco(declaracion[k])) ++k;
+  if (k >= declaracion.size() || declaracion[k] != '=') return "?";
+  ++k;
+  while (k < declaracion.size() && Blanco(declaracion[k])) ++k;
+  if (k >= declaracion.size() || (declaracion[k] != '"' && declaracion[k] != '\'')) return "?";
+  const std::size_t cierre = declaracion.find(declaracion[k], k + 1);
+  if (cierre == std::string_view::npos) return "?";
+  const std::string_view nombre = declaracion.substr(k + 1, cierre - k - 1);
+  const std::string m = Mayusculas(nombre);
+  if (m == "UTF-8" || m == "UTF8" || m == "US-ASCII" || m == "ASCII") return "";
+  return nombre.empty() ? "?" : Legible(nombre);
+}
+
+std::string MotivoNoLegible(std::string_view texto) {
+  const std::string codificacion = CodificacionNoUTF8(texto);
+  if (!codificacion.empty()) return "esta en una codificacion que no se acepta (" + codificacion + "); se espera UTF-8";
+  return MotivoFormaExcesiva(texto);
+}
+
+namespace {
+
+// The parser's own start-of-element and text callbacks, wrapped so that every so many of them
+// the calling thread's deadline is read, and the parser stopped once it has passed.
+struct Vigilancia {
+  startElementNsSAX2Func abrir = nullptr;
+  charactersSAXFunc caracteres = nullptr;
+  unsigned pasos = 0;
+  bool vencido = false;
+};
+
+bool Seguir(void* ctx) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  auto* v = static_cast<Vigilancia*>(ctxt->_private);
+  if (!v->vencido && ++v->pasos % 512 == 0 && PlazoVencido()) {
+    v->vencido = true;
+    xmlStopParser(ctxt);
+  }
+  return !v->vencido;
+}
+
+void AlAbrir(void* ctx, const xmlChar* local, const xmlChar* prefijo, const xmlChar* uri, int nEspacios,
+             const xmlChar** espacios, int nAtributos, int nPorOmision, const xmlChar** atributos) {
+  if (!Seguir(ctx)) return;
+  auto* v = static_cast<Vigilancia*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+  v->abrir(ctx, local, prefijo, uri, nEspacios, espacios, nAtributos, nPorOmision, atributos);
+}
+
+void AlTexto(void* ctx, const xmlChar* texto, int largo) {
+  if (!Seguir(ctx)) return;
+  static_cast<Vigilancia*>(static_cast<xmlParserCtxtPtr>(ctx)->_private)->caracteres(ctx, texto, largo);
+}
+
+}  // namespace
+
+::_xmlDoc* AnalizarAcotado(std::string_view texto, int opciones, std::string* motivo, int* linea) {
+  auto fallar = [&](std::string m, int l) -> ::_xmlDoc* {
+    if (motivo) *motivo = std::move(m);
+    if (linea) *linea = l;
+    return nullptr;
+  };
+  const std::string agotado = "se agoto el tiempo de espera";
+  if (texto.empty()) return fallar("el XML esta vacio", 0);
+  if (texto.size() > 0x7fffffff) return fallar("el XML es demasiado grande", 0);
+  if (std::string m = MotivoNoLegible(texto); !m.empty()) return fallar(std::move(m), 0);
+  if (PlazoVencido()) return fallar(agotado, 0);
+  // Never network, DTD loading or entity substitution, whatever the caller asks. The byte scan
+  // bounds what libxml2's own limits guard against (no entities, depth, attributes), and those
+  // limits would refuse a genuine CFDI written on one line beyond 10 MB ("Huge input lookup").
+  opciones &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_XINCLUDE |
+                XML_PARSE_SAX1);
+  opciones |= XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt || !ctxt->sax) {
+    if (ctxt) xmlFreeParserCtxt(ctxt);
+    return fallar("no hay memoria para leer el XML", 0);
+  }
+  Vigilancia vigilancia;
+  vigilancia.abrir = ctxt->sax->startElementNs;
+  vigilancia.caracteres = ctxt->sax->characters;
+  ctxt->_private = &vigilancia;
+  ctxt->sax->startElementNs = AlAbrir;
+  ctxt->sax->characters = AlTexto;
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, texto.data(), static_cast<int>(texto.size()), nullptr, nullptr, opciones);
+  if (vigilancia.vencido || (doc && PlazoVencido())) {
+    if (doc) xmlFreeDoc(doc);
+    xmlFreeParserCtxt(ctxt);
+    return fallar(agotado, 0);
+  }
+  if (!doc || !ctxt->wellFormed) {
+    std::string razon = "XML no valido";
+    int l = 0;
+    if (xmlErrorPtr e = xmlCtxtGetLastError(ctxt)) {
+      if (e->message) razon = e->message;
+      l = e->line;
+    }
+    while (!razon.empty() && (razon.back() == '\n' || razon.back() == '\r' || razon.back() == ' ')) razon.pop_back();
+    if (doc) xmlFreeDoc(doc);
+    xmlFreeParserCtxt(ctxt);
+    return fallar(razon, l);
+  }
+  xmlFreeParserCtxt(ctxt);
+  // The byte scan refused every declaration; a parser that still found one is not trusted.
+  if (doc->intSubset || doc->extSubset) {
+    xmlFreeDoc(doc);
+    return fallar("trae una declaracion de tipo de documento", 0);
+  }
+  return doc;
 }
 
 }  // namespace selvar::xml

@@ -1,20 +1,49 @@
-// A bound on the shape of XML text that comes from outside, checked before any parser sees it.
-// The parser's cost grows with the square of one element's attributes; a CFDI element has a few
-// dozen at most (with its namespace declarations), and no CFDI nests deeper than a dozen levels.
+// Outside XML text is judged on its bytes before any parser sees it, so that what the parser
+// would cost is known before it starts: the encoding (only UTF-8 is read as it stands), no
+// document type or entity declaration (their entities would multiply the text), and a shape no
+// CFDI exceeds. The parser's cost grows with the square of one element's attributes; a CFDI
+// element has a few dozen at most (with its namespace declarations), no CFDI nests deeper than a
+// dozen levels, and namespace declarations, dearer to the parser than any other attribute, stand
+// on a few elements of a CFDI only.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+struct _xmlDoc;
+
 namespace selvar::xml {
 
 inline constexpr std::size_t kMaxAtributosPorElemento = 64;
 inline constexpr std::size_t kMaxProfundidad = 32;
+// Namespace declarations in one element, and in the whole text beyond one per element.
+inline constexpr std::size_t kMaxEspaciosPorElemento = 32;
+inline constexpr std::size_t kMaxEspaciosLibres = 64;
 
 // Why `texto` is refused, in Spanish (an element with more attributes, namespace declarations
-// included, than kMaxAtributosPorElemento, or nesting deeper than kMaxProfundidad); empty when
-// it is within the bounds. One pass over the text; it does not judge well-formedness.
+// included, than kMaxAtributosPorElemento, or more namespace declarations than
+// kMaxEspaciosPorElemento; more namespace declarations in the text than its elements plus
+// kMaxEspaciosLibres; nesting deeper than kMaxProfundidad; a document type or entity
+// declaration); empty when it is within the bounds. One pass over the text; it does not judge
+// well-formedness.
 std::string MotivoFormaExcesiva(std::string_view texto);
+
+// The encoding the text's first bytes or its XML declaration give it, when that is not UTF-8
+// (UTF-8 and its subset US-ASCII, named in any case, or no declaration at all): "UTF-16LE",
+// "ISO-8859-1", ... as a reason may show it; empty for UTF-8.
+std::string CodificacionNoUTF8(std::string_view texto);
+
+// Why outside XML text is not read at all: an encoding other than UTF-8, or what
+// MotivoFormaExcesiva refuses. Empty when it may be parsed.
+std::string MotivoNoLegible(std::string_view texto);
+
+// Parses UTF-8 text that MotivoNoLegible accepts, with no network, no DTD loading and no entity
+// substitution besides `opciones` (XML_PARSE_*), in pieces, stopping as soon as the calling
+// thread's deadline (model/Plazo.h) has passed. Null with the reason in `motivo` when the text
+// is refused, is not well-formed (libxml2's message and line) or the deadline passed (then
+// PlazoVencido() is true).
+::_xmlDoc* AnalizarAcotado(std::string_view texto, int opciones, std::string* motivo = nullptr,
+                           int* linea = nullptr);
 
 }  // namespace selvar::xml

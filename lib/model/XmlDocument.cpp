@@ -1,7 +1,11 @@
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 
+#include <iconv.h>
+
+#include <cerrno>
 #include <fstream>
+#include <optional>
 #include <memory>
 #include <unordered_map>
 
@@ -37,6 +41,48 @@ bool StartsWithDeclaration(const std::string& text) {
   if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
   return t.substr(0, 5) == "<?xml" && t.size() > 5 &&
          (t[5] == ' ' || t[5] == '\t' || t[5] == '\r' || t[5] == '\n');
+}
+
+// `texto` in `codificacion` (a name CodificacionNoUTF8 gave) as UTF-8, its declaration then
+// naming UTF-8; nothing when iconv does not know the encoding or the text is not valid in it.
+std::optional<std::string> AUTF8(const std::string& texto, const std::string& codificacion) {
+  const iconv_t conversor = ::iconv_open("UTF-8", codificacion.c_str());
+  if (conversor == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string salida;
+  salida.resize(texto.size() * 2 + 16);
+  char* entrada = const_cast<char*>(texto.data());
+  size_t quedan = texto.size();
+  size_t escritos = 0;
+  bool ok = true;
+  while (quedan > 0) {
+    char* destino = salida.data() + escritos;
+    size_t libres = salida.size() - escritos;
+    const size_t r = ::iconv(conversor, &entrada, &quedan, &destino, &libres);
+    escritos = salida.size() - libres;
+    if (r == static_cast<size_t>(-1)) {
+      if (errno != E2BIG) {
+        ok = false;
+        break;
+      }
+      salida.resize(salida.size() * 2);
+    }
+  }
+  ::iconv_close(conversor);
+  if (!ok) return std::nullopt;
+  salida.resize(escritos);
+  // The declaration names what the text now is.
+  const size_t fin = salida.find("?>");
+  const size_t inicio = salida.find("<?xml");
+  if (inicio != std::string::npos && fin != std::string::npos && inicio < fin && inicio < 8) {
+    const size_t e = salida.find("encoding", inicio);
+    if (e != std::string::npos && e < fin) {
+      size_t q = salida.find_first_of("\"'", e);
+      const size_t cierre = q == std::string::npos ? q : salida.find(salida[q], q + 1);
+      if (q != std::string::npos && cierre != std::string::npos && cierre < fin)
+        salida.replace(q + 1, cierre - q - 1, "UTF-8");
+    }
+  }
+  return salida;
 }
 
 }  // namespace
@@ -83,33 +129,32 @@ void XmlDocument::Activate() {
     declaration_ = false;
     return;
   }
-  // The parser's cost is quadratic in one element's attributes: an outside text beyond a CFDI's
-  // shape is refused before it.
-  const std::string forma = MotivoFormaExcesiva(text_);
-  if (!forma.empty()) throw XmlError("El XML no se puede leer: " + forma);
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (!ctxt) throw XmlError("Out of memory creating the XML parser");
+  // A text in another encoding is read in UTF-8, so that the bounds below judge the characters
+  // the parser would see (UTF-7 could hide any markup from a scan of its bytes); the document
+  // keeps its encoding for saving.
+  const std::string codificacion = CodificacionNoUTF8(text_);
+  std::string convertido;
+  if (!codificacion.empty()) {
+    std::optional<std::string> utf8 = AUTF8(text_, codificacion);
+    if (!utf8) throw XmlError("El XML no se puede leer: esta en una codificacion que no se conoce (" + codificacion + ")");
+    convertido = std::move(*utf8);
+  }
+  const std::string& texto = codificacion.empty() ? text_ : convertido;
   // No network, no DTD loading, no entity substitution; blank-only text between elements is
   // dropped, as the original component did.
-  const int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text_.data(), static_cast<int>(text_.size()), nullptr,
-                                    nullptr, options);
-  if (!doc || !ctxt->wellFormed) {
-    std::string reason = "Invalid XML";
-    int line = 0;
-    if (xmlErrorPtr e = xmlCtxtGetLastError(ctxt)) {
-      if (e->message) reason = e->message;
-      line = e->line;
-    }
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
-      reason.pop_back();
-    if (doc) xmlFreeDoc(doc);
-    xmlFreeParserCtxt(ctxt);
-    throw XmlError(reason + "\nLine: " + std::to_string(line) + "\n" + SourceLine(text_, line));
+  std::string motivo;
+  int line = 0;
+  xmlDocPtr doc = AnalizarAcotado(texto, XML_PARSE_NOBLANKS, &motivo, &line);
+  if (!doc) {
+    if (line == 0) throw XmlError("El XML no se puede leer: " + motivo);
+    throw XmlError(motivo + "\nLine: " + std::to_string(line) + "\n" + SourceLine(texto, line));
   }
-  xmlFreeParserCtxt(ctxt);
+  if (!codificacion.empty()) {
+    xmlFree(const_cast<xmlChar*>(doc->encoding));
+    doc->encoding = xmlStrdup(X(codificacion.c_str()));
+  }
   dom_ = std::make_shared<Dom>(Utf8(doc));
-  declaration_ = StartsWithDeclaration(text_);
+  declaration_ = StartsWithDeclaration(texto);
 }
 
 std::string XmlDocument::XML() const {

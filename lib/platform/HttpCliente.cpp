@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "model/Plazo.h"
+
 namespace selvar {
 
 namespace {
@@ -80,11 +82,14 @@ bool SinEnvio(CURLcode rc) {
 }  // namespace
 
 HttpCliente::HttpCliente(const OpcionesHttp& opciones)
-    : opciones_(opciones),
-      limite_(std::chrono::steady_clock::now() + std::chrono::seconds(std::max(opciones.segundosTotal, 1L))) {
+    : opciones_(opciones), limite_(AhoraMonotono() + std::chrono::seconds(std::max(opciones.segundosTotal, 1L))) {
+  // Within a call that has a deadline of its own (the answer's checks and writing count too).
+  if (const auto plazo = PlazoActual(); plazo && *plazo < limite_) limite_ = *plazo;
   IniciarCurlUnaVez();
   curl_ = curl_easy_init();
 }
+
+bool HttpCliente::Vencido() const { return AhoraMonotono() > limite_; }
 
 HttpCliente::~HttpCliente() {
   if (curl_) curl_easy_cleanup(curl_);
@@ -118,7 +123,7 @@ RespuestaHttp HttpCliente::Ejecutar(const std::string& url, const std::string* c
   curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, opciones_.segundosConexion);
-  const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite_ - std::chrono::steady_clock::now());
+  const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite_ - AhoraMonotono());
   if (resta.count() <= 0) {
     r.error = "se agoto el tiempo de espera de " + std::to_string(opciones_.segundosTotal) + " s";
     r.enviada = false;

@@ -20,6 +20,11 @@ struct OpcionesHttp {
   std::size_t bytesMaximos = std::size_t{32} << 20;
 };
 
+// A provider call's whole time: transfer, reading and checking the answer, writing its result.
+inline std::chrono::milliseconds TotalDeLlamada(const OpcionesHttp& o) {
+  return std::chrono::seconds(o.segundosTotal < 1 ? 1 : o.segundosTotal);
+}
+
 struct RespuestaHttp {
   bool completa = false;    // a whole HTTP answer arrived (any status)
   std::string error;        // the transport's description when it did not
@@ -43,10 +48,11 @@ class HttpCliente {
                      const std::vector<std::string>& encabezados = {});
   RespuestaHttp Get(const std::string& url);
 
-  // One call's requests share its total time-out, counted from this client's creation: a request
-  // gets what is left of it, and the caller's reading of the answer is due by the same moment.
+  // One call's requests share its total time-out, counted from this client's creation (or the
+  // thread's deadline, model/Plazo.h, when that comes first): a request gets what is left of it,
+  // and the caller's reading of the answer is due by the same moment.
   std::chrono::steady_clock::time_point Limite() const { return limite_; }
-  bool Vencido() const { return std::chrono::steady_clock::now() > limite_; }
+  bool Vencido() const;
 
  private:
   RespuestaHttp Ejecutar(const std::string& url, const std::string* cuerpo, const std::string& tipoContenido,

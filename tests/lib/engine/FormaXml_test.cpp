@@ -3,7 +3,12 @@
 
 #include <string>
 
+#include <libxml/tree.h>
+
+#include <chrono>
+
 #include "model/FormaXml.h"
+#include "model/Plazo.h"
 
 namespace {
 
@@ -11,6 +16,19 @@ std::string ConAtributos(int n, const std::string& valor = "1") {
   std::string s = "<r";
   for (int i = 0; i < n; ++i) s += " a" + std::to_string(i) + "=\"" + valor + "\"";
   return s + "/>";
+}
+
+// An element declaring `n` namespaces.
+std::string Espacios(int n) {
+  std::string s = "<r";
+  for (int i = 0; i < n; ++i) s += " xmlns:p" + std::to_string(i) + "=\"u\"";
+  return s + "/>";
+}
+
+std::string Repetir(const std::string& s, int veces) {
+  std::string r;
+  for (int i = 0; i < veces; ++i) r += s;
+  return r;
 }
 
 std::string Anidado(int niveles, const std::string& hoja = "") {
@@ -48,11 +66,94 @@ TEST(FormaXml, CuentaAtributosYNivelesComoLosVeElParser) {
        ""},
       {"un atributo de mas tras un comentario", "<!-- x -->" + ConAtributos(65), atributos},
       {"texto sin marcas", "solo texto = sin elementos", ""},
+      {"un tipo de documento", "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>",
+       "trae una declaracion de tipo de documento o de entidades (<!DOCTYPE)"},
+      {"una entidad suelta", "<r/><!ENTITY e \"x\">", "trae una declaracion de tipo de documento o de entidades (<!ENTITY?)"},
+      {"un tipo de documento tras un comentario", "<!-- <!DOCTYPE --><!DOCTYPE r><r/>",
+       "trae una declaracion de tipo de documento o de entidades (<!DOCTYPE)"},
+      {"32 espacios de nombres en un elemento", Espacios(32), ""},
+      {"33 espacios de nombres en un elemento", Espacios(33), "un elemento declara mas de 32 espacios de nombres"},
+      {"el espacio por omision cuenta", "<r xmlns=\"u\"" + Espacios(32).substr(2), "un elemento declara mas de 32 espacios de nombres"},
+      {"un atributo que empieza con xmlns no es una declaracion", "<r xmlnsx=\"1\"" + Espacios(32).substr(2), ""},
+      // Beyond one per element, the text may declare 64 namespaces more: four elements, 68.
+      {"68 en cuatro elementos", "<d>" + Repetir(Espacios(22), 3) + "</d>", ""},
+      {"69 en cuatro elementos", "<d>" + Repetir(Espacios(23), 3) + "</d>",
+       "declara mas espacios de nombres que los que un CFDI usa"},
+      {"uno en cada elemento", "<d>" + Repetir("<x xmlns:a=\"u\"/>", 5000) + "</d>", ""},
       {"texto vacio", "", ""},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     EXPECT_EQ(selvar::xml::MotivoFormaExcesiva(c.texto), c.motivo);
+  }
+}
+
+TEST(FormaXml, SoloUTF8SeLeeTalCual) {
+  struct Caso {
+    const char* nombre;
+    std::string texto, codificacion;
+  };
+  const Caso casos[] = {
+      {"sin declaracion", "<r/>", ""},
+      {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>", ""},
+      {"utf-8 con apostrofos", "<?xml version='1.0' encoding='utf-8'?><r/>", ""},
+      {"US-ASCII", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><r/>", ""},
+      {"con marca de orden UTF-8", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>", ""},
+      {"declaracion sin codificacion", "<?xml version=\"1.0\"?><r/>", ""},
+      {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><r/>", "UTF-7"},
+      {"ISO-8859-1", "<?xml version=\"1.0\" encoding = 'ISO-8859-1'?><r/>", "ISO-8859-1"},
+      {"codificacion vacia", "<?xml version=\"1.0\" encoding=\"\"?><r/>", "?"},
+      {"codificacion sin comillas", "<?xml version=\"1.0\" encoding=UTF-8?><r/>", "?"},
+      {"UTF-16LE con marca", std::string("\xFF\xFE<\0r\0/\0>\0", 10), "UTF-16LE"},
+      {"UTF-16BE sin marca", std::string("\0<\0r\0/\0>", 8), "UTF-16BE"},
+      {"UTF-32LE", std::string("<\0\0\0r\0\0\0", 8), "UTF-32LE"},
+      {"EBCDIC", "\x4C\x6F\xA7\x94\x93", "EBCDIC"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(selvar::xml::CodificacionNoUTF8(c.texto), c.codificacion);
+    EXPECT_EQ(selvar::xml::MotivoNoLegible(c.texto),
+              c.codificacion.empty() ? "" : "esta en una codificacion que no se acepta (" + c.codificacion + "); se espera UTF-8");
+  }
+}
+
+// The parse reads the calling thread's deadline between pieces of its input: past it, nothing
+// comes back; a text refused on its bytes never reaches the parser.
+TEST(FormaXml, ElAnalisisSeDetieneAlPasarElPlazo) {
+  // Beyond 10 MB, as a large genuine answer is.
+  std::string grande = "<r>";
+  for (int i = 0; i < 480000; ++i) grande += "<e a=\"" + std::to_string(i) + "\">texto</e>";
+  grande += "</r>";
+  ASSERT_GT(grande.size(), 10u << 20);
+  std::string motivo;
+  xmlDoc* doc = selvar::xml::AnalizarAcotado(grande, 0, &motivo);
+  ASSERT_NE(doc, nullptr) << motivo;
+  xmlFreeDoc(doc);
+
+  // A clock that moves one second on every reading: the deadline, 5 s away, passes after a few
+  // readings, and a text of 480000 elements is read in hundreds.
+  using selvar::RelojMonotono;
+  RelojMonotono::time_point ahora{};
+  int lecturas = 0;
+  selvar::FijarRelojMonotono([&] {
+    ++lecturas;
+    return ahora += std::chrono::seconds(1);
+  });
+  {
+    selvar::PlazoDeLlamada plazo(std::chrono::seconds(5));
+    lecturas = 0;
+    EXPECT_EQ(selvar::xml::AnalizarAcotado(grande, 0, &motivo), nullptr);
+    EXPECT_EQ(motivo, "se agoto el tiempo de espera");
+    EXPECT_TRUE(selvar::PlazoVencido());
+    EXPECT_LE(lecturas, 8) << "it stopped at the first reading past the deadline";
+  }
+  EXPECT_FALSE(selvar::PlazoVencido()) << "outside a call there is no deadline";
+  selvar::FijarRelojMonotono({});
+
+  for (const std::string& rechazado : {std::string("<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>"),
+                                       std::string("<?xml version=\"1.0\" encoding=\"UTF-7\"?><r a+AD0AIgAx-\"/>")}) {
+    EXPECT_EQ(selvar::xml::AnalizarAcotado(rechazado, 0, &motivo), nullptr);
+    EXPECT_EQ(motivo, selvar::xml::MotivoNoLegible(rechazado));
   }
 }
 

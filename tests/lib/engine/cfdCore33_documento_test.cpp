@@ -2,10 +2,13 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+
+#include "FacturaDePrueba.h"
 #include <libxml/tree.h>
 
 #include "../crypto/Oraculo.h"
 #include "engine/cfdCore33.h"
+#include "engine/OpenSSLUtils.h"
 #include "engine/cfdCryptoUtils.h"
 
 using namespace selvar;
@@ -94,6 +97,51 @@ TEST(TCFD33Documento, CargaTextoANSIBajoDeclaracionUTF8) {
   EXPECT_EQ(cfd.Root.Get_Emisor().Get_Nombre(), "Compañía €");
   EXPECT_FALSE(cfd.CargarDeTexto("<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.2\"/>"));
   EXPECT_FALSE(cfd.CargarDeTexto("<x:Comprobante xmlns:x=\"urn:otro\" Version=\"3.3\"/>"));
+}
+
+// The document a job names is read in the encoding it declares, and judged on the characters the
+// parser sees: UTF-7 hides no attribute, and no document type or entity is read.
+TEST(TCFD33Documento, CargaJuzgaLoQueElParserVe) {
+  const std::string raiz = "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\"><cfdi:Emisor ";
+  TCFD33 cfd;
+  // Nombre="Peña" in UTF-7: the quotes and "=" as base64.
+  ASSERT_TRUE(cfd.CargarDeTexto("<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + raiz +
+                                "Nombre+AD0AIgBQ-e+APEAYQAi-/></cfdi:Comprobante>"));
+  EXPECT_EQ(cfd.Root.Get_Emisor().Get_Nombre(), "Peña");
+  std::string ocultos;
+  for (int i = 0; i < 65; ++i) ocultos += " a" + std::to_string(i) + "+AD0AIgAx-\"";
+  EXPECT_FALSE(cfd.CargarDeTexto("<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + raiz + ocultos + "/></cfdi:Comprobante>"));
+  EXPECT_FALSE(cfd.CargarDeTexto("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE cfdi:Comprobante [<!ENTITY e "
+                                 "\"x\">]>" + raiz + "Nombre=\"&e;\"/></cfdi:Comprobante>"));
+  EXPECT_FALSE(cfd.CargarDeTexto(raiz + "Nombre=\"x\"/></cfdi:Comprobante><!ENTITY e \"x\">"));
+  EXPECT_FALSE(cfd.CargarDeTexto("<?xml version=\"1.0\" encoding=\"X-NINGUNA\"?>" + raiz + "/></cfdi:Comprobante>"));
+}
+
+// A genuine stamped CFDI beyond 10 MB, written on one line as the library writes it, is read
+// (libxml2's own limits refused it where the byte bounds already keep the parse linear).
+TEST(TCFD33Documento, UnCFDITimbradoDeMasDe10MBSeLee) {
+  // The invoice on one line, with a seal of the right shape (only read here) and its stamp.
+  const std::string factura = oraculo::FacturaDePrueba(28000);
+  std::string timbrado;
+  for (std::size_t i = 0; i < factura.size(); ++i) {
+    if (factura[i] == '\n' && i > 40) {
+      while (i + 1 < factura.size() && factura[i + 1] == ' ') ++i;
+      continue;
+    }
+    timbrado += factura[i];
+  }
+  const std::string sello(344, 'S');
+  timbrado.replace(timbrado.find("Sello=\"\""), 8, "Sello=\"" + sello + "\"");
+  timbrado.insert(timbrado.rfind("</cfdi:Comprobante>"),
+                  "<cfdi:Complemento><tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\""
+                  " Version=\"1.1\" UUID=\"5FB2822E-396D-4725-8521-CDC4BDD20CCF\" FechaTimbrado=\"2026-12-14T10:00:05\""
+                  " RfcProvCertif=\"SPR190613I52\" SelloCFD=\"" + sello +
+                  "\" NoCertificadoSAT=\"30001000000300023708\" SelloSAT=\"QUJD\"/></cfdi:Complemento>");
+  ASSERT_GT(timbrado.size(), 10u << 20);
+  TCFD33 leido;
+  ASSERT_TRUE(leido.CargarDeTexto(timbrado));
+  EXPECT_TRUE(leido.TieneTimbre());
+  EXPECT_EQ(leido.Timbre11.Root.Get_SelloCFD(), sello);
 }
 
 TEST(TCFD33Documento, AdjuntarDeclaraUnaVezYRespetaLaAddenda) {

@@ -4,11 +4,16 @@
 #include <chrono>
 #include <memory>
 
+#include "FacturaDePrueba.h"
 #include "FakePac.h"
 #include "engine/Ecodex.h"
+#include "engine/OpenSSLUtils.h"
+#include "engine/cfdCore33.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdUtils.h"
+#include "model/Plazo.h"
 #include "model/XmlDom.h"
+#include "platform/HttpCliente.h"
 
 using namespace quenta::prueba;
 using selvar::EcodexEngine;
@@ -303,6 +308,71 @@ TEST_F(EcodexTest, ConDocumentoElTimbradoVuelveAnalizado) {
     EXPECT_EQ(texto.rfind("El PAC no devolvio un timbre valido para este CFDI: el ", 0), 0u) << texto;
     EXPECT_EQ(cfdi, Muestra(kMuestra));
     EXPECT_FALSE(doc.Active());
+  }
+}
+
+// The call's total time-out covers reading and checking the answer: the work reads the clock as
+// it goes (an invoice of 2000 concepts dozens of times) and stops at the first reading past the
+// deadline, the answer then not taken. The clock is the test's: real until the answer is in,
+// then, after `saltoTras` more readings, an hour later.
+TEST_F(EcodexTest, ElPlazoSeLeeMientrasSeLeeLaRespuestaYLaDetiene) {
+  const std::string csd = std::string(QUENTA_TEST_DATA) + "/sat/csd/30001000000500003416";
+  selvar::TX509Certificate certificado;
+  certificado.LoadFromCertificateFile(csd + ".cer");
+  selvar::TPKCS8 llave;
+  ASSERT_TRUE(llave.LoadFromKeyFile(csd + ".key", "12345678a"));
+  selvar::TCFD33 cfd;
+  ASSERT_TRUE(cfd.CargarDeTexto(oraculo::FacturaDePrueba(2000)));
+  ASSERT_EQ(cfd.Sellar(certificado.CertificateText(), llave.PrivateKeyText(),
+                       certificado.NotBefore() + std::chrono::hours(24)),
+            "OK");
+  const std::string sellado = cfd.XML();
+  // The document sent with a stamp of its seal, as the provider answers.
+  std::string timbrado = sellado;
+  timbrado.insert(timbrado.rfind("</cfdi:Comprobante>"),
+                  "<cfdi:Complemento><tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\""
+                  " Version=\"1.1\" UUID=\"5FB2822E-396D-4725-8521-CDC4BDD20CCF\" FechaTimbrado=\"2026-12-14T10:00:05\""
+                  " RfcProvCertif=\"SPR190613I52\" SelloCFD=\"" + cfd.Root.Get_Sello() +
+                  "\" NoCertificadoSAT=\"30001000000300023708\" SelloSAT=\"QUJD\"/></cfdi:Complemento>");
+  const std::string respuesta =
+      CuerpoCrudo(Respuesta("RespuestaTimbraXML", "<ComprobanteXML><DatosXML>" + selvar::XMLEscape(timbrado) +
+                                                      "</DatosXML></ComprobanteXML>"));
+  struct Caso {
+    int saltoTras;  // -1: never
+    bool tomado;
+    int minimo, maximo;  // readings after the answer arrived
+  };
+  for (const Caso c : {Caso{-1, true, 30, 1000}, Caso{0, false, 1, 3}, Caso{12, false, 13, 16}}) {
+    SCOPED_TRACE(c.saltoTras);
+    fake_->Programar("TimbraXML", respuesta, 1);
+    int transferencias = 0, despues = 0;
+    auto red = selvar::TiempoEnRed();
+    selvar::FijarRelojMonotono([&] {
+      if (selvar::TiempoEnRed() != red) {
+        red = selvar::TiempoEnRed();
+        ++transferencias;
+      }
+      auto ahora = std::chrono::steady_clock::now();
+      if (transferencias < 2) return ahora;  // the token's and the stamp's exchanges
+      if (c.saltoTras >= 0 && despues >= c.saltoTras) ahora += std::chrono::hours(1);
+      ++despues;
+      return ahora;
+    });
+    std::string enviado = sellado, texto;
+    selvar::xml::XmlDocument analizado;
+    const bool tomado = EcodexEngine().TimbraXML(ModoServicio::Pruebas, enviado,
+                                                 selvar::pac::LeerComprobante(cfd.Document.dom()->doc()),
+                                                 selvar::IntegradorEcodex(ModoServicio::Pruebas), "12345678", texto,
+                                                 &analizado);
+    selvar::FijarRelojMonotono({});
+    EXPECT_EQ(tomado, c.tomado) << texto.substr(0, 200);
+    EXPECT_GE(despues, c.minimo);
+    EXPECT_LE(despues, c.maximo);
+    if (!c.tomado) {
+      EXPECT_EQ(texto, selvar::pac::kPlazoAgotadoAlRevisar);
+      EXPECT_TRUE(enviado == sellado) << "the document sent stays as it was";
+      EXPECT_FALSE(analizado.Active());
+    }
   }
 }
 

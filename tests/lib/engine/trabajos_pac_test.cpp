@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CarpetaDePrueba.h"
@@ -1132,6 +1133,18 @@ TEST_F(TrabajosPAC, UnaRespuestaIlegibleDiceQueEsYNoLlegaAlJob) {
                                                selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "882", texto))
       << texto;
   const std::string inflado = selvar::pac::Reemplazar(timbrado, " Version=\"1.1\"", atributos + " Version=\"1.1\"");
+  // Attributes the parser would see and a scan of the bytes would not: inside an internal entity,
+  // or written in UTF-7 (where "=" and quotes are letters); and namespace declarations in a flood.
+  const std::string raiz = timbrado.substr(timbrado.find("<cfdi:Comprobante"));
+  const std::string conEntidad =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE cfdi:Comprobante [<!ENTITY x \"<e" + atributos.substr(0, 2000) +
+      "/>\">]>" + selvar::pac::Reemplazar(raiz, "<cfdi:Emisor ", "&x;<cfdi:Emisor ");
+  const std::string enUTF7 = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + raiz;
+  std::string espacios;
+  for (int i = 0; i < 33; ++i) espacios += " xmlns:p" + std::to_string(i) + "=\"urn:p\"";
+  const std::string conEspacios = selvar::pac::Reemplazar(timbrado, " Version=\"1.1\"", espacios + " Version=\"1.1\"");
+  const std::string noSeLee =
+      "Ecodex: El PAC no devolvio un timbre valido para este CFDI: el CFDI devuelto no se puede leer: ";
 
   const std::string ilegible = "El PAC respondio en una codificacion que no se acepta (";
   const std::string forma = "El PAC respondio con una forma que ningun CFDI tiene: ";
@@ -1167,6 +1180,20 @@ TEST_F(TrabajosPAC, UnaRespuestaIlegibleDiceQueEsYNoLlegaAlJob) {
       {"Ecodex con cien mil atributos en el timbre", true, RespuestaEcodex("RespuestaTimbraXML", inflado),
        "Ecodex: El PAC no devolvio un timbre valido para este CFDI: el CFDI devuelto no se puede leer: un elemento "
        "trae mas de 64 atributos"},
+      {"Ecodex con una entidad en el CFDI", true, RespuestaEcodex("RespuestaTimbraXML", conEntidad),
+       noSeLee + "trae una declaracion de tipo de documento o de entidades (<!DOCTYPE)"},
+      {"Ecodex con el CFDI declarado en UTF-7", true, RespuestaEcodex("RespuestaTimbraXML", enUTF7),
+       noSeLee + "esta en una codificacion que no se acepta (UTF-7); se espera UTF-8"},
+      {"Ecodex con 33 espacios de nombres en el timbre", true, RespuestaEcodex("RespuestaTimbraXML", conEspacios),
+       noSeLee + "un elemento declara mas de 32 espacios de nombres"},
+      {"Ecodex con una entidad en el sobre", true,
+       R"({"tipo": "hacer_y_cuerpo", "cuerpo": )" +
+           JsonTexto("<?xml version=\"1.0\"?><!DOCTYPE s:Envelope [<!ENTITY f \"x\">]>" + sobre + falla) + "}",
+       "Ecodex: " + forma + "trae una declaracion de tipo de documento o de entidades (<!DOCTYPE)"},
+      {"Comercio Digital con una entidad en el timbre", false,
+       R"({"tipo": "hacer_y_cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" +
+           JsonTexto("<!DOCTYPE t [<!ENTITY a \"1\">]>" + TextoDelTimbre(timbrado)) + "}",
+       "Comercio Digital: " + forma + "trae una declaracion de tipo de documento o de entidades (<!DOCTYPE)"},
       {"Comercio Digital en UTF-16", false,
        R"({"tipo": "hacer_y_cuerpo", "codificacion": "utf-16", "encabezados": {"codigo": "301", "errmsg": "XML mal formado"}, "cuerpo": )" +
            JsonTexto(TextoDelTimbre(timbrado)) + "}",
@@ -1192,6 +1219,22 @@ TEST_F(TrabajosPAC, UnaRespuestaIlegibleDiceQueEsYNoLlegaAlJob) {
     EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), c.errorExt);
     EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado);
     EXPECT_EQ((c.ecodex ? *cd_ : *ecodex_).Cuenta(c.ecodex ? "timbrar" : "TimbraXML"), 0);
+  }
+
+  // The download's road: the same documents are refused before anything parses them.
+  const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
+  for (const auto& [nombre, cfdi, motivo] :
+       {std::tuple<const char*, std::string, std::string>{"entidad", conEntidad,
+                                                          "trae una declaracion de tipo de documento o de entidades (<!DOCTYPE)"},
+        {"UTF-7", enUTF7, "esta en una codificacion que no se acepta (UTF-7); se espera UTF-8"},
+        {"espacios de nombres", conEspacios, "un elemento declara mas de 32 espacios de nombres"}}) {
+    SCOPED_TRACE(std::string("descarga con ") + nombre);
+    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n"
+                                                "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\n");
+    ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", cfdi), 1);
+    EXPECT_EQ(RecuperarCFD(job.c_str()), 7);
+    EXPECT_EQ(std::string(GetErrorExt()), noSeLee.substr(8) + motivo);
+    EXPECT_FALSE(std::filesystem::exists(destino));
   }
 }
 

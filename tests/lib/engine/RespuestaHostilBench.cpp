@@ -1,0 +1,298 @@
+// Stamping calls (TEcodexEngine::TimbraXML against the loopback fake, total time-out 3 s) whose
+// answer is hostile, each beside a genuine answer of the same size: wall time and peak memory of
+// the call. Each call runs in a process of its own, so that its peak is its own.
+// Built with the tests, not run by ctest at full size:
+//   build/tests/selvar_respuesta_hostil_bench              (full sizes: 2.3, 16 and 30 MB)
+//   build/tests/selvar_respuesta_hostil_bench --escala=0.02 (tiny; what CI runs)
+// Columns: the answer's bytes, the call's wall time, its peak memory above what the process held
+// before the call (MB and as a multiple of the answer), and how it ended. Exit status 1 when a
+// hostile answer is taken, a genuine one refused (at full size a genuine answer too large to read
+// within 3 s here may end as a late one), or (at full size) a call outlasts the time-out plus the
+// margin.
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CarpetaDePrueba.h"
+#include "FacturaDePrueba.h"
+#include "FakePac.h"
+#include "engine/Ecodex.h"
+#include "engine/OpenSSLUtils.h"
+#include "engine/TextoPAC.h"
+#include "engine/cfdCore33.h"
+#include "engine/cfdUtils.h"
+#include "platform/HttpCliente.h"
+#include "model/XmlDom.h"
+
+using namespace selvar;
+using namespace quenta::prueba;
+
+namespace {
+
+constexpr long kTotal = 3;             // the settings' total time-out, seconds
+constexpr double kMargen = 0.5;        // what the call may take beyond it, seconds
+const std::string kCsd = std::string(QUENTA_TEST_DATA) + "/sat/csd/30001000000500003416";
+
+struct Credencial {
+  std::string certificado, llave;
+  FechaUTC ahora;
+};
+
+const Credencial& Cred() {
+  static const Credencial cred = [] {
+    TX509Certificate c;
+    c.LoadFromCertificateFile(kCsd + ".cer");
+    TPKCS8 k;
+    k.LoadFromKeyFile(kCsd + ".key", "12345678a");
+    return Credencial{c.CertificateText(), k.PrivateKeyText(), c.NotBefore() + std::chrono::hours(24)};
+  }();
+  return cred;
+}
+
+// A sealed invoice of `conceptos` concepts, as sent.
+std::string Sellado(int conceptos) {
+  TCFD33 cfd;
+  cfd.CargarDeTexto(oraculo::FacturaDePrueba(conceptos));
+  if (cfd.Sellar(Cred().certificado, Cred().llave, Cred().ahora) != "OK") std::abort();
+  return cfd.XML();
+}
+
+// `enviado` with a stamp of its seal in the tax authority's form, `extra` on the stamp.
+std::string Timbrado(const std::string& enviado, const std::string& extra = "") {
+  const std::string sello = pac::LeerComprobante(enviado).sello;
+  std::string xml = enviado;
+  xml.insert(xml.rfind("</cfdi:Comprobante>"),
+             "<cfdi:Complemento><tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\""
+             " Version=\"1.1\" UUID=\"5FB2822E-396D-4725-8521-CDC4BDD20CCF\" FechaTimbrado=\"2026-12-14T10:00:05\""
+             " RfcProvCertif=\"SPR190613I52\" SelloCFD=\"" + sello +
+             "\" NoCertificadoSAT=\"30001000000300023708\" SelloSAT=\"QUJD\"" + extra + "/></cfdi:Complemento>");
+  return xml;
+}
+
+std::string Sobre(const std::string& cfdi) {
+  return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><RespuestaTimbraXML "
+         "xmlns=\"http://Ecodex.WS.Model/2011/CFDI\"><ComprobanteXML><DatosXML>" + XMLEscape(cfdi) +
+         "</DatosXML></ComprobanteXML></RespuestaTimbraXML></s:Body></s:Envelope>";
+}
+
+// Concepts whose genuine answer is about `bytes` long.
+int ConceptosPara(std::size_t bytes) {
+  static const std::size_t uno = Sobre(Timbrado(Sellado(1))).size(), dos = Sobre(Timbrado(Sellado(2))).size();
+  return bytes <= uno ? 1 : static_cast<int>((bytes - uno) / (dos - uno)) + 1;
+}
+
+struct Caso {
+  std::string nombre;
+  long total = kTotal;  // the call's total time-out
+  std::string enviado;  // the sealed CFDI the call sends
+  std::string cuerpo;   // the provider's answer
+  bool genuina;
+};
+
+Caso Hacer(std::string nombre, std::string enviado, std::string cuerpo, bool genuina) {
+  Caso c;
+  c.nombre = std::move(nombre);
+  c.enviado = std::move(enviado);
+  c.cuerpo = std::move(cuerpo);
+  c.genuina = genuina;
+  return c;
+}
+
+// Hidden attributes: `n` of them inside an internal entity that the stamp's element references.
+Caso ConEntidad(std::size_t n) {
+  std::string atributos;
+  for (std::size_t i = 0; i < n; ++i) atributos += " a" + std::to_string(i) + "='1'";
+  const std::string enviado = Sellado(10);
+  std::string t = Timbrado(enviado);
+  t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE cfdi:Comprobante [<!ENTITY x \"<e" + atributos + "/>\">]>" +
+      t.substr(t.find("<cfdi:Comprobante"));
+  t.insert(t.find("<cfdi:Complemento>"), "&x;");
+  return Hacer("atributos ocultos en una entidad", enviado, Sobre(t), false);
+}
+
+// Hidden attributes: `n` of them written in UTF-7, where "=" and the quotes are base64 letters.
+Caso EnUTF7(std::size_t n) {
+  std::string atributos;
+  for (std::size_t i = 0; i < n; ++i) atributos += " a" + std::to_string(i) + "+AD0AIgAx-\"";
+  const std::string enviado = Sellado(10);
+  std::string t = Timbrado(enviado, atributos);
+  t = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + t.substr(t.find("<cfdi:Comprobante"));
+  return Hacer("atributos ocultos en UTF-7", enviado, Sobre(t), false);
+}
+
+// Namespace declarations: `porElemento` on every element of an invoice of about `bytes`. One on
+// each element stays within the bound and changes no content: such an answer is the document sent.
+Caso Espacios(std::size_t bytes, int porElemento, const char* nombre) {
+  std::string declaraciones;
+  for (int i = 0; i < porElemento; ++i) declaraciones += " xmlns:p" + std::to_string(i) + "=\"urn:p\"";
+  const int conceptos = ConceptosPara(bytes / (porElemento > 1 ? 8 : 2));
+  const std::string enviado = Sellado(conceptos);
+  std::string t = Timbrado(enviado);
+  std::string inflado;
+  inflado.reserve(bytes);
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    inflado += t[i];
+    if (t[i] == '<' && i + 5 < t.size() && t.compare(i + 1, 5, "cfdi:") == 0 && inflado.size() < bytes) {
+      const std::size_t fin = t.find_first_of(" />", i);
+      inflado.append(t, i + 1, fin - i - 1);
+      inflado += declaraciones;
+      i = fin - 1;
+    }
+  }
+  return Hacer(nombre, enviado, Sobre(inflado), porElemento == 1);
+}
+
+// The document sent, stamped, then one value changed at its end: refused only after the whole
+// document is read and compared.
+Caso Cambiado(std::size_t bytes) {
+  const std::string enviado = Sellado(ConceptosPara(bytes));
+  std::string t = Timbrado(enviado);
+  const std::size_t p = t.rfind("NoIdentificacion=\"ART-");
+  t[p + 22] = 'X';
+  return Hacer("respuesta grande cambiada al final", enviado, Sobre(t), false);
+}
+
+Caso Genuina(std::size_t bytes) {
+  const std::string enviado = Sellado(ConceptosPara(bytes));
+  return Hacer("genuina", enviado, Sobre(Timbrado(enviado)), true);
+}
+
+long Kb(const char* campo) {
+  std::ifstream f("/proc/self/status");
+  std::string linea;
+  while (std::getline(f, linea))
+    if (linea.rfind(campo, 0) == 0) return std::atol(linea.c_str() + std::strlen(campo));
+  return 0;
+}
+
+struct Medida {
+  double segundos = 0;
+  double red = 0;  // of which inside HTTP transfers (the fake's work, the loopback)
+  double mb = 0;
+  bool tomado = false;
+  char texto[160] = {0};
+};
+
+// The call in a child process: its wall time, and its peak memory above what it held before.
+Medida Medir(FakePac& fake, const Caso& c) {
+  fake.Programar("TimbraXML", R"({"tipo": "cuerpo", "cuerpo": )" + JsonTexto(c.cuerpo) + "}", 1);
+  int tubo[2];
+  if (::pipe(tubo) != 0) std::abort();
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    ::close(tubo[0]);
+    // As the stamping job calls it: the sealed document loaded, its text and its tree at hand.
+    TCFD33 cfd;
+    if (!cfd.CargarDeTexto(c.enviado)) ::_exit(3);
+    std::string comprobante = cfd.XML();
+    const pac::DatosComprobante datos = pac::LeerComprobante(cfd.Document.dom()->doc());
+    xml::XmlDocument timbrado;
+    std::string texto;
+    // What the parent freed is handed back, so that the call's memory is counted as it is touched.
+    ::malloc_trim(0);
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long antes = Kb("VmRSS:");
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto red0 = TiempoEnRed();
+    Medida m;
+    m.tomado = EcodexEngine().TimbraXML(ModoServicio::Pruebas, comprobante, datos,
+                                        IntegradorEcodex(ModoServicio::Pruebas), "882", texto, &timbrado);
+    m.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    m.red = std::chrono::duration<double>(TiempoEnRed() - red0).count();
+    m.mb = static_cast<double>(Kb("VmHWM:") - antes) / 1024.0;
+    std::snprintf(m.texto, sizeof m.texto, "%s", m.tomado ? "tomada" : texto.substr(0, 150).c_str());
+    if (::write(tubo[1], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(tubo[1]);
+  Medida m;
+  const bool leido = ::read(tubo[0], &m, sizeof m) == static_cast<ssize_t>(sizeof m);
+  ::close(tubo[0]);
+  int estado = 0;
+  ::waitpid(hijo, &estado, 0);
+  if (!leido) std::snprintf(m.texto, sizeof m.texto, "the child failed (status %d)", estado);
+  fake.Esperar();
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double escala = 1.0;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--escala=", 9) == 0) escala = std::atof(argv[i] + 9);
+  auto bytes = [&](double mb) { return static_cast<std::size_t>(mb * escala * 1024 * 1024); };
+  auto cuantos = [&](double n) { return static_cast<std::size_t>(n * escala) + 1; };
+
+  CarpetaDePrueba dir;
+  ::setenv("QUENTA_TEMP", (dir / "tmp").c_str(), 1);
+  FakePac::Opciones opciones;
+  opciones.verificarSello = false;
+  FakePac ecodex(FakePac::Proveedor::Ecodex, opciones);
+  if (!ecodex.Activo()) {
+    std::fprintf(stderr, "the fake provider did not start\n");
+    return 1;
+  }
+  AjustesPrueba ajustes;
+  ajustes.ecodex = ecodex.Url();
+  ajustes.segundosTotal = kTotal;
+  EscribirAjustesPrueba(dir / "Selvar.ini", ajustes);
+
+  // Each hostile answer, then a genuine one of the same size.
+  std::vector<Caso> casos;
+  auto par = [&](Caso hostil) {
+    const std::size_t n = hostil.cuerpo.size();
+    casos.push_back(std::move(hostil));
+    Caso g = Genuina(n);
+    casos.push_back(std::move(g));
+  };
+  par(ConEntidad(cuantos(200000)));
+  par(EnUTF7(cuantos(200000)));
+  par(Espacios(bytes(30), 30, "espacios de nombres: 30 en cada elemento"));
+  par(Espacios(bytes(30), 1, "espacios de nombres: 1 en cada elemento"));
+  par(Cambiado(bytes(16)));
+  // What the 32 MB cap on an answer costs at most: a genuine answer just under it, read whole
+  // (under the settings' default time-out).
+  casos.push_back(Genuina(bytes(31.5)));
+  casos.back().nombre = "genuina cerca del tope (time-out 90 s)";
+  casos.back().total = 90;
+  // The same answer under the 3 s time-out: cut where the deadline finds it.
+  casos.push_back(casos.back());
+  casos.back().nombre = "genuina cerca del tope";
+  casos.back().total = kTotal;
+
+  std::printf("total time-out %ld s, margin %.1f s%s\n", kTotal, kMargen,
+              escala < 1.0 ? " (tiny run: 120 s, outcomes only)" : "");
+  std::printf("%-44s %10s %8s %7s %9s %6s  %s\n", "answer", "bytes", "wall_s", "net_s", "peak_MB", "xsize",
+              "outcome");
+  bool bien = true;
+  for (const Caso& c : casos) {
+    // A tiny run checks outcomes only, on machines of any speed (a sanitizer build): no time-out
+    // should decide them.
+    ajustes.segundosTotal = escala < 1.0 ? 120 : c.total;
+    EscribirAjustesPrueba(dir / "Selvar.ini", ajustes);
+    const Medida m = Medir(ecodex, c);
+    const double mbRespuesta = static_cast<double>(c.cuerpo.size()) / (1024.0 * 1024.0);
+    std::printf("%-44s %10zu %8.3f %7.3f %9.1f %6.1f  %s\n", c.nombre.c_str(), c.cuerpo.size(), m.segundos, m.red,
+                m.mb, m.mb / mbRespuesta, m.texto);
+    std::fflush(stdout);
+    // The time is judged at full size only: a tiny run (CI) checks the outcomes.
+    // A genuine answer may be too large to read within 3 s here: it then ends as a late answer.
+    const bool tarde = std::string(m.texto) == pac::kPlazoAgotadoAlRevisar;
+    if ((c.genuina ? !m.tomado && !(tarde && escala >= 1.0) : m.tomado) ||
+        (escala >= 1.0 && m.segundos > c.total + kMargen))
+      bien = false;
+  }
+  std::fflush(stdout);
+  ::unsetenv("QUENTA_TEMP");
+  ::unsetenv("SELVAR_AJUSTES");
+  return bien ? 0 : 1;
+}
