@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 namespace {
 
@@ -369,20 +370,29 @@ TEST_F(frmRegistrarCobrosTest, ReceivablesWindowsShowAReceiptIssuedInThePaymentW
   // 400.00 paid: 1,160.00 - 400.00 - 100.00 = 660.00 still owed.
   pagar("400");
   ASSERT_EQ(Venta(f, "Pagado"), QStringLiteral("4000000"));
-  EXPECT_EQ(saldos(), QStringLiteral("CLIENTE UNO|$660.00\nOTRO|$580.00|$1,240.00 MN"));
+  // The notices reach the windows through the event loop: turn it until they show it (bounded).
+  const QString saldos1 = QStringLiteral("CLIENTE UNO|$660.00\nOTRO|$580.00|$1,240.00 MN");
+  const QString cuenta1 = QStringLiteral("$1,160.00 MN|$400.00 MN|$100.00 MN|$660.00 MN|$400.00|$660.00");
+  const QString moroso1 = QStringLiteral("1|$1,160.00 MN|$400.00 MN|$660.00 MN");
+  QTest::qWaitFor([&] { return saldos() == saldos1 && deCuenta() == cuenta1 && deMoroso() == moroso1; }, 10000);
+  EXPECT_EQ(saldos(), saldos1);
   EXPECT_EQ(g->FilaActual(), 2);
-  EXPECT_EQ(deCuenta(), QStringLiteral("$1,160.00 MN|$400.00 MN|$100.00 MN|$660.00 MN|$400.00|$660.00"));
-  EXPECT_EQ(deMoroso(), QStringLiteral("1|$1,160.00 MN|$400.00 MN|$660.00 MN"));
+  EXPECT_EQ(deCuenta(), cuenta1);
+  EXPECT_EQ(deMoroso(), moroso1);
 
   // The rest paid: CLIENTE UNO leaves the control (the user's row, OTRO's, stays current) and
   // the overdue list empties without a message of its own.
   dialogos->Limpiar();
   pagar("660");
+  const QString saldos2 = QStringLiteral("OTRO|$580.00|$580.00 MN");
+  const QString cuenta2 = QStringLiteral("$1,160.00 MN|$1,060.00 MN|$100.00 MN|$0.00 MN|$1,060.00|$0.00");
+  const QString moroso2 = QStringLiteral("0|$0.00 MN|$0.00 MN|$0.00 MN");
+  QTest::qWaitFor([&] { return saldos() == saldos2 && deCuenta() == cuenta2 && deMoroso() == moroso2; }, 10000);
   EXPECT_FALSE(dialogos->Textos().contains(QStringLiteral("El cliente no tiene cuentas por cobrar")));
-  EXPECT_EQ(saldos(), QStringLiteral("OTRO|$580.00|$580.00 MN"));
+  EXPECT_EQ(saldos(), saldos2);
   EXPECT_EQ(g->Texto(g->FilaActual(), 2), QStringLiteral("OTRO"));
-  EXPECT_EQ(deCuenta(), QStringLiteral("$1,160.00 MN|$1,060.00 MN|$100.00 MN|$0.00 MN|$1,060.00|$0.00"));
-  EXPECT_EQ(deMoroso(), QStringLiteral("0|$0.00 MN|$0.00 MN|$0.00 MN"));
+  EXPECT_EQ(deCuenta(), cuenta2);
+  EXPECT_EQ(deMoroso(), moroso2);
   EXPECT_FALSE(Control<QPushButton>(*moroso, QStringLiteral("cmdImprimir"))->isEnabled());
 }
 
