@@ -23,6 +23,7 @@
 #include "sales/ReglasCFDI.h"
 #include "sales/TimbradoDeVenta.h"
 
+#include <QTest>
 #include <QJsonArray>
 #include <QPointer>
 #include <QJsonObject>
@@ -702,7 +703,8 @@ TEST_F(EntregaDeNotas, LaVistaAbiertaMuestraLaCancelacionHechaEnOtraParte) {
   // Cancelled elsewhere in the program, not from this view.
   dialogos->Responder(Mensajes::Respuesta::Si);
   ASSERT_TRUE(CancelarNotaDeCredito(nota_)) << dialogos->Textos().join(u'\n').toStdString();
-  QApplication::processEvents();
+  // The notice reaches the view through the event loop: turned until it shows it (bounded).
+  QTest::qWaitFor([&] { return caja("txtNC_Status")->text() == QStringLiteral("CANCELADO"); }, 10000);
   EXPECT_EQ(caja("txtNC_Status")->text(), QStringLiteral("CANCELADO"));
   EXPECT_TRUE(Control<QLabel>(vista, QStringLiteral("picCancelado"))->isVisible());
   EXPECT_FALSE(Control<QPushButton>(vista, QStringLiteral("cmdCancelarComprobante"))->isEnabled());

@@ -16,6 +16,7 @@
 #include "core/gui/Grilla.h"
 #include "support/ServidorSmtpPrueba.h"
 
+#include <QTest>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -501,7 +502,8 @@ TEST_F(frmVerReciboDePagoTest, UnaCancelacionHechaEnOtraVentanaSeVeEnElVisorAbie
   Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->setCurrentIndex(4);
 
   ASSERT_TRUE(CancelarReciboEnPAC(recibo)) << dialogos->Textos().join(u'\n').toStdString();
-  QApplication::processEvents();
+  // The notice reaches the viewer through the event loop: turned until it shows it (bounded).
+  QTest::qWaitFor([&] { return Control<QLabel>(*v, QStringLiteral("lblCancelado"))->isVisible(); }, 10000);
   EXPECT_TRUE(Control<QLabel>(*v, QStringLiteral("lblCancelado"))->isVisible());
   EXPECT_FALSE(Btn("cmdCancelarComprobante")->isEnabled());
   EXPECT_TRUE(Btn("cmdSustituir")->isVisible());
