@@ -30,6 +30,8 @@ std::optional<Esquema> LeerEsquema(const QString& ruta) {
     sqlite3_close_v2(db);
     return std::nullopt;
   }
+  // Another user's program committing at this moment is waited for, not taken for a bad file.
+  sqlite3_busy_timeout(db, 10000);
   Esquema e;
   bool ok = true;
   sqlite3_stmt* st = nullptr;
@@ -114,14 +116,16 @@ bool EstaEnListaDeBases(const QString& ruta) {
   return false;
 }
 
-bool EsBaseValida(const QString& ruta) {
+bool EsBaseValida(const QString& ruta) { return ProbarBase(ruta) == PruebaDeBase::Valida; }
+
+PruebaDeBase ProbarBase(const QString& ruta) {
   // A database of an older version is upgraded first; a newer one is never touched.
   QString mensaje;
   switch (ActualizarAlAbrir(ruta, &mensaje)) {
   case ResultadoActualizacion::MasNueva:
   case ResultadoActualizacion::Fallida:
     MsgCritico(mensaje, TituloSistema);
-    return false;
+    return PruebaDeBase::Rechazada;
   case ResultadoActualizacion::Actualizada:
     MsgInformacion(mensaje, TituloSistema);
     break;
@@ -129,9 +133,9 @@ bool EsBaseValida(const QString& ruta) {
   case ResultadoActualizacion::NoEsBase:
     break;
   }
-  if (CumpleEsquema(ruta)) return true;
+  if (CumpleEsquema(ruta)) return PruebaDeBase::Valida;
   MsgInformacion(QStringLiteral("El archivo %1 no es una base de datos válida para Valdura").arg(ruta), TituloSistema);
-  return false;
+  return PruebaDeBase::NoValida;
 }
 
 std::unique_ptr<FuenteDeDatos> AbrirBaseDeOrigen(const QString& ruta, QString* error) {

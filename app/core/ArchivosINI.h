@@ -22,6 +22,12 @@ bool EstaEnListaDeBases(const QString& ruta);
 // an older schema version is upgraded first (ActualizarBase, the outcome told in a box); one of a
 // newer version, or whose upgrade failed, is refused untouched.
 bool EsBaseValida(const QString& ruta);
+// The same test, telling a file that is no issuer database (NoValida) from an issuer database that
+// cannot be used now (Rechazada): another program is upgrading it, its upgrade was refused (no
+// room on the disk) or failed, or it is of a newer version. Its one box has been shown either way;
+// a refused database keeps its place in the list.
+enum class PruebaDeBase { Valida, NoValida, Rechazada };
+PruebaDeBase ProbarBase(const QString& ruta);
 
 // The earlier edition's database (an Access file) opened read-only with that edition's database
 // password (the setting "Importacion/ClaveBaseAnterior"); nothing, with the reason in `error`,

@@ -61,10 +61,16 @@ bool SeleccionarBaseInicial(const std::function<void()>& mostrarSeleccion) {
     MsgCritico(QStringLiteral("No existe el archivo %1.").arg(ruta), QString());
     return UsarListaPorDefecto(lista);
   }
-  if (!EsBaseValida(ruta)) {
+  switch (ProbarBase(ruta)) {
+  case PruebaDeBase::Valida: break;
+  case PruebaDeBase::NoValida:
     MsgCritico(QStringLiteral("El archivo %1 no es una base de datos válida de Korvex CFDI - Tresval").arg(ruta),
                QString());
     return UsarListaPorDefecto(lista);
+  case PruebaDeBase::Rechazada:
+    // A good database that cannot be used now (its box said why and what to do): the list keeps
+    // it for the next start, and this one ends.
+    return false;
   }
   RutaBD = ruta;
   return true;

@@ -1,5 +1,6 @@
 #include "core/VersionDeBase.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -68,6 +69,15 @@ struct Descriptor {
   }
 };
 
+// Whether a failed write ran out of room: a full disk, the user's quota or the largest file allowed.
+bool SinEspacio(int errorDelSistema) {
+  return errorDelSistema == ENOSPC || errorDelSistema == EDQUOT || errorDelSistema == EFBIG;
+}
+bool SinEspacio(sqlite3* db) {
+  const int codigo = sqlite3_extended_errcode(db) & 0xff;
+  return codigo == SQLITE_FULL || (codigo == SQLITE_IOERR && SinEspacio(sqlite3_system_errno(db)));
+}
+
 constexpr qint64 kTramo = 1 << 20;
 
 // Reads up to `n` bytes at `desde`; the count read, -1 on error.
@@ -87,7 +97,8 @@ qint64 Leer(int fd, char* destino, qint64 n, qint64 desde) {
 // private data) a piece at a time, flushed to the disk and checked against the original's size.
 // A copy that fails is removed.
 bool CopiarEnTramos(int origen, qint64 tamano, const QString& ruta, const AvanceDeActualizacion& avance,
-                    const QString& etapa, QString& error) {
+                    const QString& etapa, QString& error, bool& sinEspacio) {
+  sinEspacio = false;
   const QByteArray nombre = QFile::encodeName(ruta);
   const int fd = ::open(nombre.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -109,7 +120,9 @@ bool CopiarEnTramos(int origen, qint64 tamano, const QString& ruta, const Avance
       const ssize_t w = ::write(fd, tramo.data() + escrito, static_cast<size_t>(leido - escrito));
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
-        error = QString::fromLocal8Bit(std::strerror(w < 0 ? errno : ENOSPC));
+        const int causa = w < 0 ? errno : ENOSPC;
+        error = QString::fromLocal8Bit(std::strerror(causa));
+        sinEspacio = SinEspacio(causa);
         ok = false;
       } else {
         escrito += w;
@@ -125,6 +138,7 @@ bool CopiarEnTramos(int origen, qint64 tamano, const QString& ruta, const Avance
   }
   if (ok && ::fsync(fd) != 0) {
     error = QString::fromLocal8Bit(std::strerror(errno));
+    sinEspacio = SinEspacio(errno);
     ok = false;
   }
   struct stat st {};
@@ -153,6 +167,71 @@ bool MismoContenido(const QString& a, const QString& b) {
 
 QString Megas(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
 
+QString ArchivoDeBloqueo(const QString& ruta) { return ruta + QStringLiteral(".actualizando"); }
+
+// Whether another program holds the upgrade's lock file of `ruta` now. Only the lock file is
+// looked at: whatever that program holds on the database, the answer comes at once. A lock left
+// by a program that died is removed (it would be taken over anyway).
+bool OtroLaEstaActualizando(const QString& ruta) {
+  const QString nombre = ArchivoDeBloqueo(ruta);
+  if (!QFileInfo::exists(nombre)) return false;
+  QLockFile bloqueo(nombre);
+  bloqueo.setStaleLockTime(0);
+  if (bloqueo.tryLock(0)) {
+    bloqueo.unlock();
+    return false;
+  }
+  return bloqueo.error() == QLockFile::LockFailedError;
+}
+
+QString TextoOtroActualiza(const QString& ruta) {
+  return QStringLiteral("La base de datos %1 ya se está actualizando en otro programa. Espere a que termine y vuelva a "
+                        "abrirla; la base de datos no se modificó.")
+      .arg(ruta);
+}
+
+// The first look at a database, before the upgrade's lock is taken: it writes nothing. It waits
+// for another program's write as any reader does, but not for an upgrade that another program
+// has under way, which it sees by that program's lock file before reading anything.
+enum class Vistazo { NoEsBase, Leida, Ocupada, OtroLaActualiza };
+
+struct EsperaDeLectura {
+  QString ruta;
+  QElapsedTimer reloj;
+};
+
+int EsperarLectura(void* dato, int veces) {
+  auto* espera = static_cast<EsperaDeLectura*>(dato);
+  if (veces == 0) espera->reloj.start();
+  if (espera->reloj.elapsed() >= 10000) return 0;
+  // A tenth of a second at most between looks at the upgrade's lock.
+  if (veces % 5 == 4 && OtroLaEstaActualizando(espera->ruta)) return 0;
+  ::usleep(20000);
+  return 1;
+}
+
+bool Ocupada(sqlite3* db) { return (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY; }
+
+Vistazo Mirar(const QString& ruta, int& version) {
+  if (OtroLaEstaActualizando(ruta)) return Vistazo::OtroLaActualiza;
+  QFile f(ruta);
+  if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16)) return Vistazo::NoEsBase;
+  f.close();
+  EsperaDeLectura espera{ruta, {}};
+  Base b;
+  if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &b.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    return Vistazo::NoEsBase;
+  sqlite3_busy_handler(b.db, EsperarLectura, &espera);
+  const auto ocupada = [&] { return OtroLaEstaActualizando(ruta) ? Vistazo::OtroLaActualiza : Vistazo::Ocupada; };
+  const bool deEmisor = EsBaseDeEmisor(b.db);
+  if (!deEmisor) return Ocupada(b.db) ? ocupada() : Vistazo::NoEsBase;
+  const qint64 v = Entero(b.db, "PRAGMA user_version");
+  if (v < 0) return Ocupada(b.db) ? ocupada() : Vistazo::NoEsBase;
+  version = v <= 0 ? 1 : static_cast<int>(v);
+  return Vistazo::Leida;
+}
+
+
 // A free name beside the database for the copy of version `version`.
 QString NombreDeRespaldo(const QString& ruta, int version) {
   const QString base = ruta + QStringLiteral(".v%1.respaldo").arg(version);
@@ -179,12 +258,8 @@ qint64 EspacioLibreEnDisco(const QString& carpeta) {
 }
 
 bool RequiereActualizacion(const QString& ruta, int* version) {
-  QFile f(ruta);
-  if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16)) return false;
-  f.close();
-  Base b;
-  if (!Abrir(b, ruta, SQLITE_OPEN_READONLY) || !EsBaseDeEmisor(b.db)) return false;
-  const int v = Version(b.db);
+  int v = 0;
+  if (Mirar(ruta, v) != Vistazo::Leida) return false;
   if (version) *version = v;
   return v < VersionDelPrograma();
 }
@@ -206,35 +281,35 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
   Decir(mensaje, {});
   Decir(respaldo, {});
   const int programa = VersionDelPrograma();
-  {
-    // A first look that writes nothing: a newer database stays exactly as it is.
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16))
-      return ResultadoActualizacion::NoEsBase;
-    f.close();
-    Base b;
-    if (!Abrir(b, ruta, SQLITE_OPEN_READONLY) || !EsBaseDeEmisor(b.db)) return ResultadoActualizacion::NoEsBase;
-    const int version = Version(b.db);
-    if (version > programa) {
-      Decir(mensaje, QStringLiteral("La base de datos %1 es de una versión más reciente del programa (versión %2; "
-                                    "este programa llega a la versión %3). Actualice el programa para trabajar con "
-                                    "ella; la base de datos no se modificó.")
-                         .arg(ruta)
-                         .arg(version)
-                         .arg(programa));
-      return ResultadoActualizacion::MasNueva;
-    }
-    if (version == programa) return ResultadoActualizacion::AlDia;
+  // A first look that writes nothing: a newer database stays exactly as it is.
+  int version = 0;
+  switch (Mirar(ruta, version)) {
+  case Vistazo::NoEsBase: return ResultadoActualizacion::NoEsBase;
+  case Vistazo::OtroLaActualiza: Decir(mensaje, TextoOtroActualiza(ruta)); return ResultadoActualizacion::Fallida;
+  case Vistazo::Ocupada:
+    Decir(mensaje, QStringLiteral("Otro programa está grabando en la base de datos %1 y no deja leerla. Espere unos "
+                                  "segundos y vuelva a abrirla; la base de datos no se modificó.")
+                       .arg(ruta));
+    return ResultadoActualizacion::Fallida;
+  case Vistazo::Leida: break;
   }
+  if (version > programa) {
+    Decir(mensaje, QStringLiteral("La base de datos %1 es de una versión más reciente del programa (versión %2; "
+                                  "este programa llega a la versión %3). Actualice el programa para trabajar con "
+                                  "ella; la base de datos no se modificó.")
+                       .arg(ruta)
+                       .arg(version)
+                       .arg(programa));
+    return ResultadoActualizacion::MasNueva;
+  }
+  if (version == programa) return ResultadoActualizacion::AlDia;
 
   // One upgrade of a file at a time, whichever program starts it; a lock left by a program that
   // died is taken over (its process is gone), however long an upgrade takes.
-  QLockFile enCurso(ruta + QStringLiteral(".actualizando"));
+  QLockFile enCurso(ArchivoDeBloqueo(ruta));
   enCurso.setStaleLockTime(0);
   if (!enCurso.tryLock(0)) {
-    Decir(mensaje, QStringLiteral("La base de datos %1 ya se está actualizando en otro programa. Espere a que termine y "
-                                  "vuelva a abrirla; la base de datos no se modificó.")
-                       .arg(ruta));
+    Decir(mensaje, TextoOtroActualiza(ruta));
     return ResultadoActualizacion::Fallida;
   }
 
@@ -252,7 +327,7 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
                        .arg(ruta, b.Error()));
     return ResultadoActualizacion::Fallida;
   }
-  const int version = Version(b.db);
+  version = Version(b.db);
   if (version >= programa) {
     sqlite3_exec(b.db, "ROLLBACK", nullptr, nullptr, nullptr);
     return version == programa ? ResultadoActualizacion::AlDia : ActualizarBase(ruta, mensaje, respaldo, avance, espacio);
@@ -280,14 +355,27 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
                                    "espacio en el disco y vuelva a abrirla; la base de datos no se modificó.")
                         .arg(ruta, Megas(necesario), carpeta, Megas(libre)));
   QString error;
+  bool sinEspacio = false;
   if (!CopiarEnTramos(original.fd, tamano, copia, avance,
-                      QStringLiteral("Haciendo el respaldo de la base de datos en %1").arg(copia), error))
+                      QStringLiteral("Haciendo el respaldo de la base de datos en %1").arg(copia), error, sinEspacio)) {
+    if (sinEspacio)
+      return rechazar(QStringLiteral("No hay espacio suficiente en el disco para actualizar la base de datos %1: el "
+                                     "disco se llenó mientras se hacía su respaldo, y hacen falta %2 MB libres en %3. "
+                                     "Libere espacio en el disco y vuelva a abrirla; la base de datos no se modificó.")
+                          .arg(ruta, Megas(necesario), carpeta));
     return rechazar(QStringLiteral("No se pudo hacer el respaldo %1 antes de actualizar la base de datos: %2. La base "
                                    "de datos no se modificó.")
                         .arg(copia, error));
+  }
   Decir(respaldo, copia);
 
-  QString falla;
+  QString falla, momento;
+  bool lleno = false;
+  const auto fallo = [&](const QString& texto, const QString& cuando) {
+    falla = texto;
+    momento = cuando;
+    lleno = SinEspacio(b.db);
+  };
   std::vector<const PasoDeActualizacion*> pendientes;
   for (const auto& paso : PasosDeActualizacion())
     if (paso.numero > version) pendientes.push_back(&paso);
@@ -301,7 +389,9 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
              static_cast<qint64>(i), static_cast<qint64>(pendientes.size()));
     char* e = nullptr;
     if (sqlite3_exec(b.db, paso.sql, nullptr, nullptr, &e) != SQLITE_OK) {
-      falla = QStringLiteral("el paso %1 falló: %2").arg(paso.numero, 4, 10, QChar(u'0')).arg(QString::fromUtf8(e ? e : ""));
+      const QString numero = QStringLiteral("%1").arg(paso.numero, 4, 10, QChar(u'0'));
+      fallo(QStringLiteral("el paso %1 falló: %2").arg(numero, QString::fromUtf8(e ? e : "")),
+            QStringLiteral("en el paso %1").arg(numero));
       sqlite3_free(e);
       break;
     }
@@ -309,31 +399,58 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
   if (falla.isEmpty()) {
     const QByteArray pragma = "PRAGMA user_version = " + QByteArray::number(programa);
     if (avance) avance(QStringLiteral("Revisando la base de datos actualizada"), 0, 0);
+    const QString revisando = QStringLiteral("al revisar la base de datos actualizada");
     // New and rebuilt indexes get their statistics at once, on a bounded sample (quick at any size).
     if (sqlite3_exec(b.db, "PRAGMA analysis_limit = 400; ANALYZE", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(b.db, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-      falla = b.Error();
+      fallo(b.Error(), revisando);
     else if (Entero(b.db, "PRAGMA user_version") != programa || !EsBaseDeEmisor(b.db))
-      falla = QStringLiteral("la versión no quedó registrada");
+      fallo(QStringLiteral("la versión no quedó registrada"), revisando);
     else if (const QString revision = Texto(b.db, "PRAGMA quick_check"); revision != QStringLiteral("ok"))
-      falla = QStringLiteral("la revisión de la base de datos dio: ") + revision;
+      fallo(QStringLiteral("la revisión de la base de datos dio: ") + revision, revisando);
   }
   if (falla.isEmpty()) {
     if (avance) avance(QStringLiteral("Guardando los cambios"), 0, 0);
-    if (sqlite3_exec(b.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) falla = b.Error();
+    if (sqlite3_exec(b.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+      fallo(b.Error(), QStringLiteral("al guardar los cambios"));
   }
   if (!falla.isEmpty()) {
     if (!sqlite3_get_autocommit(b.db)) sqlite3_exec(b.db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(b.db);
     b.db = nullptr;
-    QString estado = QStringLiteral("La base de datos quedó sin cambios");
-    if (!MismoContenido(ruta, copia)) estado = QStringLiteral("La base de datos pudo quedar cambiada: use el respaldo");
-    Decir(mensaje, QStringLiteral("No se pudo actualizar la base de datos %1 de la versión %2 a la %3: %4.\n%5; hay un "
-                                  "respaldo en %6.")
-                       .arg(ruta)
-                       .arg(version)
-                       .arg(programa)
-                       .arg(falla, estado, copia));
+    // A write that failed (a full disk) may leave SQLite unable to roll back on that connection:
+    // the file keeps the half-written pages and the journal that undoes them. The next connection
+    // to read it rolls it back, so one does before the file is compared with the backup.
+    {
+      Base revision;
+      if (Abrir(revision, ruta, SQLITE_OPEN_READWRITE)) Entero(revision.db, "SELECT count(*) FROM sqlite_master");
+    }
+    const bool sinCambios = MismoContenido(ruta, copia);
+    QString texto;
+    if (lleno)
+      texto = QStringLiteral("No hay espacio suficiente en el disco para actualizar la base de datos %1 de la versión "
+                             "%2 a la %3: el disco se llenó %4. Libere al menos %5 MB más en %6 y vuelva a abrirla")
+                  .arg(ruta)
+                  .arg(version)
+                  .arg(programa)
+                  .arg(momento, Megas(tamano), carpeta);
+    else
+      texto = QStringLiteral("No se pudo actualizar la base de datos %1 de la versión %2 a la %3: %4")
+                  .arg(ruta)
+                  .arg(version)
+                  .arg(programa)
+                  .arg(falla);
+    if (sinCambios) {
+      // A copy of a file left as it was holds nothing more: it goes, with the room it took.
+      QFile::remove(copia);
+      Decir(respaldo, {});
+      texto += QStringLiteral("; la base de datos no se modificó.");
+    } else {
+      texto += QStringLiteral(".\nLa base de datos pudo quedar cambiada: antes de volver a abrirla, restaure el "
+                              "respaldo %1 (cópielo sobre %2).")
+                   .arg(copia, ruta);
+    }
+    Decir(mensaje, texto);
     return ResultadoActualizacion::Fallida;
   }
   Decir(mensaje, QStringLiteral("La base de datos %1 se actualizó de la versión %2 a la %3. La copia anterior quedó en %4.")

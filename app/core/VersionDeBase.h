@@ -26,7 +26,7 @@ enum class ResultadoActualizacion {
   AlDia,        // at this program's version: nothing done
   Actualizada,  // upgraded; a backup of the old file lies beside it
   MasNueva,     // made by a newer program: refused, not touched
-  Fallida,      // the upgrade failed: the file is as it was, the backup kept
+  Fallida,      // refused or failed: the message says whether the file is as it was (or which backup to restore)
   NoEsBase,     // not an issuer database (or unreadable): left to the caller's checks
 };
 
@@ -41,7 +41,8 @@ using EspacioLibre = std::function<qint64(const QString& carpeta)>;
 qint64 EspacioLibreEnDisco(const QString& carpeta);
 
 // Whether `ruta` is an issuer database older than this program (it would be upgraded when
-// opened); its version in `version`. Reads only.
+// opened); its version in `version`. Reads only; false at once, reading nothing, while another
+// program upgrades it.
 bool RequiereActualizacion(const QString& ruta, int* version = nullptr);
 
 // Brings the database at `ruta` to this program's version: a lower one is first copied beside it
@@ -49,8 +50,12 @@ bool RequiereActualizacion(const QString& ruta, int* version = nullptr);
 // version runs, in order, in one transaction, with the version set to the program's and checked
 // before the commit. Refused, with nothing changed, when the disk (`espacio`) has no room for the
 // copy, or when another program is upgrading the same file (a lock file `<ruta>.actualizando` is
-// held throughout). `mensaje` receives the sentence for the user (empty for AlDia and NoEsBase);
-// `respaldo` the backup's path when one was made; `avance` each stage as it goes.
+// held throughout, and looked at before anything of the database is read). When the copy or a
+// step fails, SQLite rolls its transaction back and the file is then compared with the backup:
+// the same, the backup is removed and the user is told that nothing changed; otherwise the backup
+// stays and the message tells to restore it. A write that ran out of room is told as such, with
+// the room to free. `mensaje` receives the sentence for the user (empty for AlDia and NoEsBase);
+// `respaldo` the backup's path when one was made and kept; `avance` each stage as it goes.
 ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje = nullptr, QString* respaldo = nullptr,
                                       const AvanceDeActualizacion& avance = {},
                                       const EspacioLibre& espacio = EspacioLibreEnDisco);

@@ -103,9 +103,11 @@ void frmMakeInicioDat::cmdBuscarBD_Click() {
                    TituloSistema);
     return;
   }
-  if (!EsBaseValida(ruta)) {
-    MsgInformacion(QStringLiteral("El archivo seleccionado no es una base de datos válida de Korvex CBB Valdura."),
-                   TituloSistema);
+  // A database refused for now (busy, no room, a failed upgrade) was told in its own box.
+  if (const PruebaDeBase prueba = ProbarBase(ruta); prueba != PruebaDeBase::Valida) {
+    if (prueba == PruebaDeBase::NoValida)
+      MsgInformacion(QStringLiteral("El archivo seleccionado no es una base de datos válida de Korvex CBB Valdura."),
+                     TituloSistema);
     return;
   }
   QString error;

@@ -63,9 +63,11 @@ void frmSeleccionarBdInicial::cmdIniciarSesion_Click() {
     MsgInformacion(QStringLiteral("El archivo seleccionado no existe."), TituloSistema);
     return;
   }
-  if (!EsBaseValida(ruta)) {
-    MsgInformacion(QStringLiteral("El archivo seleccionado no es una base de datos válida de Korvex CFDI - Tresval."),
-                   TituloSistema);
+  // A database refused for now (busy, no room, a failed upgrade) was told in its own box.
+  if (const PruebaDeBase prueba = ProbarBase(ruta); prueba != PruebaDeBase::Valida) {
+    if (prueba == PruebaDeBase::NoValida)
+      MsgInformacion(QStringLiteral("El archivo seleccionado no es una base de datos válida de Korvex CFDI - Tresval."),
+                     TituloSistema);
     return;
   }
   RutaBD = ruta;

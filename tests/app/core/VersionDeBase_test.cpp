@@ -230,7 +230,9 @@ TEST_F(VersionDeBase, SalesAlreadyThereAreSummedByMonthAsTheTriggersSumThem) {
   EXPECT_EQ(Filas(ruta, tabla), llena);
 }
 
-TEST_F(VersionDeBase, AFailedStepLeavesTheFileAsItWasAndTheBackupBeside) {
+// A failed step leaves the file as it was; the backup, a copy of it, goes with the room it took,
+// and the message asks for no restore.
+TEST_F(VersionDeBase, AFailedStepLeavesTheFileAsItWasAndNoBackupToRestore) {
   const QString ruta = Ruta(QStringLiteral("falla.db"));
   ASSERT_EQ(CrearBaseVersion1(ruta), QString());
   // A table in the way of the journal's rebuild makes the step fail half-way.
@@ -240,18 +242,20 @@ TEST_F(VersionDeBase, AFailedStepLeavesTheFileAsItWasAndTheBackupBeside) {
   QString mensaje, respaldo;
   EXPECT_EQ(ActualizarBase(ruta, &mensaje, &respaldo), ResultadoActualizacion::Fallida);
   EXPECT_EQ(Bytes(ruta), antes);
-  EXPECT_EQ(Bytes(respaldo), antes);
-  EXPECT_TRUE(mensaje.startsWith(QStringLiteral("No se pudo actualizar la base de datos ") + ruta)) << mensaje.toStdString();
-  EXPECT_TRUE(mensaje.contains(QStringLiteral("el paso 0002 falló"))) << mensaje.toStdString();
-  EXPECT_TRUE(mensaje.contains(QStringLiteral("La base de datos quedó sin cambios; hay un respaldo en ") + respaldo))
-      << mensaje.toStdString();
+  EXPECT_TRUE(respaldo.isEmpty());
+  EXPECT_TRUE(Respaldos(QStringLiteral("falla.db")).isEmpty());
+  EXPECT_EQ(mensaje, QStringLiteral("No se pudo actualizar la base de datos %1 de la versión 1 a la %2: el paso 0002 "
+                                    "falló: table IntentosDeTimbrado_nueva already exists; la base de datos no se "
+                                    "modificó.")
+                         .arg(ruta)
+                         .arg(VersionDelPrograma()));
 
   // Opening it the program's way says so and refuses it.
   dialogos->Limpiar();
   EXPECT_FALSE(EsBaseValida(ruta));
   ASSERT_EQ(dialogos->Mostrados().size(), 1u);
   EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Critico);
-  EXPECT_TRUE(dialogos->Mostrados()[0].texto.contains(QStringLiteral("quedó sin cambios")));
+  EXPECT_EQ(dialogos->Mostrados()[0].texto, mensaje);
   EXPECT_EQ(Bytes(ruta), antes);
 }
 
