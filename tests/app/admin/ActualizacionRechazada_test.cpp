@@ -334,7 +334,10 @@ TEST_F(ActualizacionRechazada, LaListaQuedaYUnaSolaCajaDiceQuePasoYQueHacer) {
     const bool otroProceso = caso == Caso::OtroEnElRespaldo || caso == Caso::OtroEnLosPasos;
 
     // One box; the program ends at once, without the choice of a database or the login.
-    ASSERT_EQ(r.cajas.size(), 1) << r.cajas.join(u'\n').toStdString();
+    if (r.cajas.size() != 1) {
+      ADD_FAILURE() << "one box, not these:\n" << r.cajas.join(u'\n').toStdString();
+      continue;
+    }
     EXPECT_EQ(r.salida, 0) << "the program ends";
     EXPECT_EQ(Bytes(ArchivoListaDeBases()), QFile::encodeName(ruta)) << "the list is kept byte for byte";
     EXPECT_TRUE(r.igual) << "the database file is as it was";

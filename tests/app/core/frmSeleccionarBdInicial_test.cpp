@@ -1,10 +1,12 @@
 #include "../support/EntornoPrueba.h"
 
+#include "../support/BaseVersion1.h"
 #include "core/ArchivosINI.h"
 #include "core/Principal.h"
 #include "core/gui/frmSeleccionarBdInicial.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -66,6 +68,34 @@ TEST_F(SeleccionTest, AClickChoosesAndTheButtonChecksTheChoice) {
   boton->click();
   EXPECT_EQ(RutaBD, b);
   EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+// A database of the list that cannot be used now (here another program is upgrading it) is told in
+// its own one box; the window stays for another choice and the list is as it was.
+TEST_F(SeleccionTest, ADatabaseRefusedForNowIsToldOnceAndTheWindowStays) {
+  const QString antigua = Datos() + QStringLiteral("/antigua.db");
+  ASSERT_EQ(CrearBaseVersion1(antigua), QString());
+  const QByteArray lista = (a + QStringLiteral("\r\n") + antigua + QStringLiteral("\r\n")).toUtf8();
+  QFile f(ArchivoListaDeBases());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(lista);
+  f.close();
+  QLockFile otro(antigua + QStringLiteral(".actualizando"));
+  ASSERT_TRUE(otro.tryLock(0));
+
+  frmSeleccionarBdInicial w;
+  w.show();
+  w.findChild<QLineEdit*>(QStringLiteral("txtBdElegida"))->setText(antigua);
+  w.findChild<QPushButton*>(QStringLiteral("cmdIniciarSesion"))->click();
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("La base de datos %1 ya se está actualizando en otro programa. Espere a que "
+                                       "termine y vuelva a abrirla; la base de datos no se modificó.")
+                            .arg(antigua)});
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(RutaBD.isEmpty());
+  QFile leida(ArchivoListaDeBases());
+  ASSERT_TRUE(leida.open(QIODevice::ReadOnly));
+  EXPECT_EQ(leida.readAll(), lista);
 }
 
 } // namespace
