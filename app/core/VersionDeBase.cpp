@@ -226,11 +226,10 @@ Vistazo Mirar(const QString& ruta, int& version) {
   const bool deEmisor = EsBaseDeEmisor(b.db);
   if (!deEmisor) return Ocupada(b.db) ? ocupada() : Vistazo::NoEsBase;
   const qint64 v = Entero(b.db, "PRAGMA user_version");
-  if (v < 0) return Ocupada(b.db) ? ocupada() : Vistazo::NoEsBase;
+  if (v < 0 && Ocupada(b.db)) return ocupada();
   version = v <= 0 ? 1 : static_cast<int>(v);
   return Vistazo::Leida;
 }
-
 
 // A free name beside the database for the copy of version `version`.
 QString NombreDeRespaldo(const QString& ruta, int version) {

@@ -8,9 +8,12 @@
 #include "support/EntornoPrueba.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
 #include <sqlite3.h>
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 // Lists read as lines in failure messages.
@@ -391,6 +394,51 @@ TEST_F(VersionDeBase, NoRoomForTheBackupOrAnUpgradeUnderWayChangesNothing) {
   EXPECT_GT(EspacioLibreEnDisco(Datos()), 0);
   EXPECT_EQ(EspacioLibreEnDisco(Datos() + QStringLiteral("/no-existe/")), -1);
   EXPECT_FALSE(QFileInfo::exists(ruta + QStringLiteral(".actualizando")));
+}
+
+// Another program may start its upgrade just after this one looked at the lock file, and hold the
+// whole file in its steps: the wait to read ends as soon as its lock file shows, long before the
+// wait for an ordinary writer would.
+std::function<void()>& AlConectar() {
+  static std::function<void()> f;
+  return f;
+}
+int Conectada(sqlite3*, const char**, const sqlite3_api_routines*) {
+  if (AlConectar()) AlConectar()();
+  return SQLITE_OK;
+}
+
+TEST_F(VersionDeBase, AnUpgradeStartedWhileThisOneWaitsToReadIsToldAtOnce) {
+  const QString ruta = Ruta(QStringLiteral("carrera.db"));
+  ASSERT_EQ(CrearBaseVersion1(ruta), QString());
+  sqlite3* otra = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &otra), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(otra, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const QByteArray antes = Bytes(ruta);
+  // As this program connects to read, after its look at the lock file, the other takes its lock.
+  std::unique_ptr<QLockFile> bloqueo;
+  AlConectar() = [&] {
+    if (bloqueo) return;
+    bloqueo = std::make_unique<QLockFile>(ruta + QStringLiteral(".actualizando"));
+    EXPECT_TRUE(bloqueo->tryLock(0));
+  };
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Conectada));
+  QElapsedTimer reloj;
+  reloj.start();
+  QString mensaje;
+  EXPECT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Fallida);
+  const qint64 ms = reloj.elapsed();
+  sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Conectada));
+  AlConectar() = {};
+  ASSERT_TRUE(bloqueo);
+  EXPECT_EQ(mensaje, QStringLiteral("La base de datos %1 ya se está actualizando en otro programa. Espere a que termine "
+                                    "y vuelva a abrirla; la base de datos no se modificó.")
+                         .arg(ruta));
+  EXPECT_LT(ms, 3000) << "told after " << ms << " ms";
+  sqlite3_exec(otra, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(otra);
+  EXPECT_EQ(Bytes(ruta), antes);
+  EXPECT_TRUE(Respaldos(QStringLiteral("carrera.db")).isEmpty());
 }
 
 TEST_F(VersionDeBase, ANewerDatabaseIsRefusedUntouched) {
