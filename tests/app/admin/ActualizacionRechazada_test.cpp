@@ -364,7 +364,7 @@ TEST_F(ActualizacionRechazada, LaListaQuedaYUnaSolaCajaDiceQuePasoYQueHacer) {
       break;
     case Caso::FallaUnPaso:
       EXPECT_TRUE(caja.startsWith(QStringLiteral("No hay espacio suficiente en el disco para actualizar la base de datos "
-                                                 "%1 de la versión 1 a la %2: el disco se llenó ")
+                                                 "%1 de la versión 1 a la %2: el disco se llenó en el paso ")
                                       .arg(ruta)
                                       .arg(programa)))
           << caja.toStdString();
