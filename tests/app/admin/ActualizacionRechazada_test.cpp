@@ -215,6 +215,7 @@ protected:
 struct Resultado {
   QStringList cajas;  // the text of each box
   QList<qint64> ms;   // when each came, from the start
+  QList<int> iconos;
   bool igual = false;
   QString junto;
   int salida = -1;
@@ -226,6 +227,7 @@ Resultado Leer(Proceso& p, int segundos) {
     if (l.startsWith(QStringLiteral("CAJA "))) {
       const QStringList partes = l.split(u' ');
       r.ms << partes[1].toLongLong();
+      r.iconos << partes[2].toInt();
       r.cajas << l.section(u' ', 3);
     } else if (l.startsWith(QStringLiteral("IGUAL "))) {
       r.igual = l.endsWith(u'1');
@@ -343,6 +345,7 @@ TEST_F(ActualizacionRechazada, LaListaQuedaYUnaSolaCajaDiceQuePasoYQueHacer) {
     EXPECT_TRUE(r.igual) << "the database file is as it was";
     EXPECT_EQ(r.junto, previos.join(u',')) << "nothing of this program's is left beside the database";
     const QString& caja = r.cajas[0];
+    EXPECT_EQ(r.iconos[0], static_cast<int>(Mensajes::Icono::Critico));
     EXPECT_FALSE(caja.contains(QStringLiteral(".respaldo"))) << "no backup to restore: the file did not change";
     switch (caso) {
     case Caso::SinEspacio:
