@@ -5,6 +5,7 @@
 #include "core/General.h"
 #include "core/ManejadorBD.h"
 #include "core/Principal.h"
+#include "core/VersionDeBase.h"
 
 #include <QFile>
 
@@ -86,6 +87,22 @@ TEST_F(InicioTest, AnInvalidSingleEntryShowsTwoMessages) {
   EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Informacion);
   EXPECT_EQ(dialogos->Mostrados()[1].icono, Mensajes::Icono::Critico);
   EXPECT_EQ(Lista(), ListaPorDefecto());
+}
+
+// A good database that cannot be used now is no unusable entry: its one box says why, the list
+// stays as it was for the next start, and this start ends.
+TEST_F(InicioTest, ARefusedSingleEntryKeepsTheListAndEndsAfterOneBox) {
+  const QString nueva = CopiarPlantilla(QStringLiteral("nueva.db"));
+  SqlDirecto(nueva, QStringLiteral("PRAGMA user_version = %1").arg(VersionDelPrograma() + 1));
+  EscribirLista(nueva.toUtf8() + "\r\n");
+  EXPECT_FALSE(SeleccionarBaseInicial(Seleccion({})));
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_TRUE(dialogos->Mostrados()[0].texto.startsWith(QStringLiteral("La base de datos %1 es de una versión más "
+                                                                       "reciente del programa")
+                                                            .arg(nueva)));
+  EXPECT_EQ(Lista(), nueva.toUtf8() + "\r\n");
+  EXPECT_TRUE(RutaBD.isEmpty());
+  EXPECT_EQ(selecciones, 0);
 }
 
 TEST_F(InicioTest, SeveralLinesOpenTheChoiceWindow) {

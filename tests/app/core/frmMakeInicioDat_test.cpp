@@ -8,6 +8,7 @@
 #include "core/gui/frmMain.h"
 #include "core/gui/frmMakeInicioDat.h"
 #include "core/Usuarios.h"
+#include "core/VersionDeBase.h"
 #include "platform/Carpetas.h"
 
 #include <QAction>
@@ -142,15 +143,24 @@ TEST_F(AdministracionTest, AddingAnExistingDatabase) {
   QFile::copy(norte, mismoNombre);
   const QString invalida = Datos() + QStringLiteral("/invalida.db");
   EscribirBytes(invalida, "no es una base");
+  // A database of a newer program is refused in its own one box, not called invalid.
+  const QString nueva = CopiarPlantilla(QStringLiteral("nueva.db"));
+  SqlDirecto(nueva, QStringLiteral("PRAGMA user_version = %1").arg(VersionDelPrograma() + 1));
 
   Pulsar(w, "cmdBuscarBD"); // cancelled: nothing happens
-  for (const QString& r : {mismoNombre, invalida, este}) {
+  for (const QString& r : {mismoNombre, invalida, nueva, este}) {
     dialogos->ResponderTexto(r);
     Pulsar(w, "cmdBuscarBD");
   }
   QStringList esperados{QStringLiteral("Ya existe un archivo de base de datos en operaciones con el nombre NORTE.db"),
                         QStringLiteral("El archivo %1 no es una base de datos válida para Valdura").arg(invalida),
                         QStringLiteral("El archivo seleccionado no es una base de datos válida de Korvex CBB Valdura."),
+                        QStringLiteral("La base de datos %1 es de una versión más reciente del programa (versión %2; "
+                                       "este programa llega a la versión %3). Actualice el programa para trabajar con "
+                                       "ella; la base de datos no se modificó.")
+                            .arg(nueva)
+                            .arg(VersionDelPrograma() + 1)
+                            .arg(VersionDelPrograma()),
                         QStringLiteral("Archivo Valdura.Ini actualizado con éxito.")};
   QStringList textos;
   for (const auto& d : dialogos->Mostrados())
