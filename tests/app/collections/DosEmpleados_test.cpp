@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <cstring>
@@ -1106,10 +1107,9 @@ TEST_P(ElInicio, SaldaLoPendienteUnaVezYVigilaLaBase) {
   SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Clientes (Codigo, Cliente, RFC) VALUES ('C9', '%1', 'XAXX010101000');")
                          .arg(otroCliente));
   Factura(753, 9870000);
-  QElapsedTimer espera;
-  espera.start();
-  while (!Muestra(g, otroCliente) && espera.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 50);
-  EXPECT_TRUE(Muestra(g, otroCliente)) << "the window never showed the other program's write";
+  // The look comes every few seconds; the bound is generous for a busy machine.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Muestra(g, otroCliente); }, 60000))
+      << "the window never showed the other program's write";
   EXPECT_TRUE(Muestra(g, QStringLiteral("$987.00")));
 }
 
