@@ -36,12 +36,39 @@ const QLocale& Espanol() {
 
 } // namespace
 
+namespace {
+
+// The first or the last sale date this program can read. A date another tool wrote in its own
+// form ("31/12/2024", "hoy") is passed over, as the reports' ranges pass it over: the date index
+// is walked from one end, among values that begin with a digit and look like "AAAA-MM-DD" with
+// or without the time, and a value of that look that is no real day ("2024-02-30") is stepped
+// past by the next look-up. A few seeks at either end, never a walk over every sale.
+QDate FechaExtrema(bool ultima) {
+  static const QString kForma = QStringLiteral(
+      "(Fecha GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' OR "
+      "Fecha GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]')");
+  const QString sentencia =
+      ultima ? QStringLiteral("SELECT Fecha FROM Ventas WHERE Fecha < ? AND Fecha > '/' AND %1 ORDER BY Fecha DESC LIMIT 1")
+                   .arg(kForma)
+             : QStringLiteral("SELECT Fecha FROM Ventas WHERE Fecha > ? AND Fecha < ':' AND %1 ORDER BY Fecha LIMIT 1")
+                   .arg(kForma);
+  // '/' and ':' are the characters either side of the digits.
+  QString desde = ultima ? QStringLiteral(":") : QStringLiteral("/");
+  Conexion c(*GestorBD);
+  for (;;) {
+    const Recordset r = GestorBD->RetornarDatos(sentencia, {desde});
+    if (r.Filas() == 0) return {};
+    if (const QDate d = FechaDe(r.Campo(0, 0)); d.isValid()) return d;
+    desde = r.Campo(0, 0).Texto();
+  }
+}
+
+} // namespace
+
 std::optional<std::pair<QDate, QDate>> FechasDeVentas() {
-  // Two lookups at the ends of the date index; min and max in one SELECT would read all of it.
-  const Recordset r = Datos(QStringLiteral("SELECT (SELECT min(Fecha) FROM Ventas), (SELECT max(Fecha) FROM Ventas)"));
-  const QDate primera = FechaDe(r.Campo(0, 0)), ultima = FechaDe(r.Campo(0, 1));
-  if (!primera.isValid() || !ultima.isValid()) return std::nullopt;
-  return std::pair{primera, ultima};
+  const QDate primera = FechaExtrema(false);
+  if (!primera.isValid()) return std::nullopt;
+  return std::pair{primera, FechaExtrema(true)};
 }
 
 std::pair<QDate, QDate> AnioFiscal() {

@@ -14,7 +14,8 @@
 
 namespace DatosDeReportes {
 
-// The dates of the first and the last sale; nothing when there is no sale.
+// The dates of the first and the last sale, among the dates this program can read (a date another
+// tool wrote in a form of its own is left out, as the reports leave it out); nothing when none.
 std::optional<std::pair<QDate, QDate>> FechasDeVentas();
 // The issuer's fiscal year (01/01/1900 for a date not set).
 std::pair<QDate, QDate> AnioFiscal();

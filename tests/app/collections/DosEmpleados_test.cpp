@@ -6,6 +6,10 @@
 #include "support/Pantalla.h"
 #include "admin/gui/Arranque.h"
 #include "admin/gui/frmConfiguracionFolios.h"
+#include "collections/ConsultasRecibo.h"
+#include "core/CambiosDeDocumentos.h"
+#include "support/IntercaladoSqlite.h"
+#include "support/SentenciasSqlite.h"
 #include "core/ArchivosINI.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
 #include "collections/gui/frmNotasDeCreditos.h"
@@ -27,9 +31,12 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <vector>
 #include <fcntl.h>
@@ -188,17 +195,23 @@ protected:
   std::function<int()> Emitir(Documento d, qint32 factura, const char* importe) {
     if (d == Documento::Recibo)
       return [=, this] { return EmitirRecibo(Pago(factura, importe)) == ResultadoRecibo::Timbrado ? 0 : 1; };
+    return [e = Nota(factura, importe)] { return TimbrarNotaDeCredito(e).resultado == ResultadoTimbrado::Timbrada ? 0 : 1; };
+  }
+  // A credit note of `importe` (VAT included, 16%) on the invoice.
+  EntradaNotaDeCredito Nota(qint32 factura, const char* importe) const {
     EntradaNotaDeCredito e;
     e.idVenta = factura;
     e.idTipoRelacion = relacion_;
     e.idFormaDePago = forma_;
     e.alicuota = Moneda::DesdeEntero(16);
     e.total = *Moneda::DesdeTexto(QString::fromLatin1(importe));
-    return [e] { return TimbrarNotaDeCredito(e).resultado == ResultadoTimbrado::Timbrada ? 0 : 1; };
+    return e;
   }
 
   void TearDown() override {
     EstablecerAperturaDeCertificados({});
+    // The start watches the file from then on.
+    CambiosDeDocumentos::Instancia().VigilarArchivo({});
     frmMain::Descargar();
     PruebaRecibos::TearDown();
   }
@@ -926,5 +939,182 @@ INSTANTIATE_TEST_SUITE_P(Casos, UnaPulsacion, ::testing::Values(Documento::Recib
                          [](const ::testing::TestParamInfo<Documento>& i) {
                            return std::string(i.param == Documento::Recibo ? "Recibo" : "Nota");
                          });
+
+// ---------------------------------------------------------------- the start as the program runs it
+
+// What another program left on the shared database when it ended: an invoice, a credit note and,
+// in one case, a receipt, each stamped by the provider but its answer lost (the document pending),
+// and a receipt row a crash cut off before its stamping began. The start, as main runs it, settles
+// each pending document once, with the stamp the provider issued (nothing sent again), says so
+// once per document, drops the cut-off receipt so its amount no longer holds back its invoice's
+// balance, and searches the unstamped receipts through their own index. From then on an open
+// window shows what a colleague's program writes on the file, with no call but the program's own.
+struct Dejado {
+  const char* nombre;
+  bool recibos;  // receipts among what was left
+};
+void PrintTo(const Dejado& d, std::ostream* os) { *os << d.nombre; }
+
+class ElInicio : public DosEmpleados, public ::testing::WithParamInterface<Dejado> {
+protected:
+  void SetUp() override {
+    DosEmpleados::SetUp();
+    if (HasFatalFailure()) return;
+    // Invoice folios of the test's own too: the provider files documents by them.
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET UltimoFolioFactura = %1 WHERE Id = 1;").arg(F));
+    RegistrarTimbradoDeVentas();
+  }
+  // A saved sales note of the test's customer, one line: 100.00 + 16% VAT.
+  qint32 NotaDeVenta() {
+    SqlDirecto(RutaBD,
+               QStringLiteral(
+                   "INSERT INTO Ventas (Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Iva, Total, Alicuota, "
+                   "Notas, Status, Descuento, SubTotalFinal, IVA_Retenido, PorcentajeRetensionIVA, FormaDePago, PagoEn, "
+                   "Moneda, Cotizacion, Uso_Del_CFDI, Pagado, Saldo, Total_NC) VALUES ((SELECT MAX(Id) FROM Clientes), "
+                   "'2026-12-10 11:00:00', 'NOTA DE VENTA', 'NV', 7, 1000000, 160000, 1160000, 160000, '', 'ACTIVO', 0, "
+                   "1000000, 0, 0, '03 - Transferencia electrónica de fondos', 'PUE - Pago en una sola exhibición', 'MN', "
+                   "10000, 'G03 - Gastos en general', 0, 1160000, 0);"
+                   "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, UnidadMedida, Articulo, "
+                   "PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total) VALUES ((SELECT MAX(Id) "
+                   "FROM Ventas), 'A1', '01010101', 'H87', 'Pieza', 'Articulo de prueba', 1000000, 1, 1000000, 0, "
+                   "1000000, 160000, 1160000);"));
+    return Cuenta("SELECT MAX(Id) FROM Ventas").toInt();
+  }
+  static QString Quedo(const char* documento, int folio) {
+    return QStringLiteral("Quedó registrado el timbrado ") + QString::fromUtf8(documento) +
+           QString::number(folio).rightJustified(8, u'0') + QStringLiteral(", hecho en un intento anterior.");
+  }
+  // Whether a cell of the grid holds `texto`.
+  static bool Muestra(const Grilla& g, const QString& texto) {
+    for (int f = 0; f < g.Filas(); ++f)
+      for (int c = 0; c < g.Columnas(); ++c)
+        if (g.Texto(f, c) == texto) return true;
+    return false;
+  }
+};
+
+TEST_P(ElInicio, SaldaLoPendienteUnaVezYVigilaLaBase) {
+  const Dejado& c = GetParam();
+  AsegurarAplicacion();
+  const qint32 venta = NotaDeVenta();
+  // Invoices stamped before, under folios below the counter.
+  const qint32 acreditada = Factura(F - 1, 1160000), pagada = Factura(F - 2, 1160000), cortada = Factura(F - 3, 1160000);
+  const int antes = ecodex_->Timbres();
+  const int pendientes = c.recibos ? 3 : 2;
+
+  // The other program: the provider stamps every document and its answer is lost; no download
+  // finds a stamp while it runs.
+  ecodex_->Programar("TimbraXML", R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "#$%& respuesta ilegible"})");
+  ecodex_->Programar("ObtenerComprobante", R"({"tipo": "nada"})");
+  {
+    Empleado otro;
+    otro.Iniciar(*dialogos, std::nullopt, [&] {
+      dialogos->Responder(Mensajes::Respuesta::Si);  // the invoice's confirmation
+      if (TimbrarVenta(venta) != ResultadoTimbrado::Pendiente) return 1;
+      if (TimbrarNotaDeCredito(Nota(acreditada, "40")).resultado != ResultadoTimbrado::Pendiente) return 2;
+      if (c.recibos && EmitirRecibo(Pago(pagada, "30")) != ResultadoRecibo::Pendiente) return 3;
+      return 0;
+    });
+    otro.SoltarTodo();
+    ASSERT_EQ(otro.Esperar(120), 0);
+  }
+  // Another one crashes right after storing its receipt, before the stamping took it up.
+  if (c.recibos) {
+    Empleado cortado;
+    cortado.Iniciar(*dialogos, std::nullopt, [&] {
+      IntercaladoSqlite corte([](const char* sql) {
+        if (std::strstr(sql, "INSERT INTO IntentosDeTimbrado")) ::raise(SIGKILL);
+      });
+      EmitirRecibo(Pago(cortada, "20"));
+      return 0;
+    });
+    cortado.SoltarTodo();
+    ASSERT_EQ(cortado.Esperar(120), 100 + SIGKILL);
+  }
+  ecodex_->Esperar();
+  ASSERT_EQ(ecodex_->Timbres() - antes, pendientes);
+  ASSERT_EQ(Cuenta("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Estado IN ('PREPARADO', 'ENVIADO')"),
+            QString::number(pendientes));
+  ASSERT_EQ(Cuenta("SELECT COUNT(*) FROM Recibos WHERE COALESCE(UUID, '') = ''"), QString::number(c.recibos ? 2 : 0));
+  // The cut-off receipt holds its 20.00 back from the invoice's 116.00 until it is dropped.
+  if (c.recibos) {
+    ASSERT_EQ(ConsultasRecibo::SaldoNeto(cortada, true), *Moneda::DesdeTexto(QStringLiteral("96")));
+  }
+
+  // The provider answers again; the program starts.
+  ecodex_->Reiniciar();
+  ListaConLaBase();
+  dialogos->Limpiar();
+  QStringList sentencias;
+  {
+    SentenciasSqlite registro;
+    RegistrarArranque();
+    ASSERT_TRUE(Arrancar());
+    sentencias = registro.Todas();
+  }
+  EXPECT_TRUE(VentanaPrincipal());
+
+  QStringList dichos{Quedo("de la factura A", F + 1), Quedo("de la nota de crédito NC", F + 1)};
+  if (c.recibos) dichos << Quedo("del recibo de pago P", F + 1);
+  EXPECT_EQ(dialogos->Textos(), dichos) << dialogos->Textos().join(u'\n').toStdString();
+  // Each settled once, with the stamp the provider issued: nothing stamped or sent again.
+  EXPECT_EQ(ecodex_->Timbres() - antes, pendientes);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Estado IN ('PREPARADO', 'ENVIADO')"), QStringLiteral("0"));
+  EXPECT_EQ(Venta(venta, "Comprobante || ' ' || Serie || Folio"), QStringLiteral("FACTURA A%1").arg(F + 1));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(DISTINCT UUID) FROM (SELECT UUID FROM Ventas WHERE Id = %1 "
+                                                  "UNION ALL SELECT UUID FROM Notas_de_Creditos UNION ALL SELECT UUID FROM "
+                                                  "Recibos) WHERE COALESCE(UUID, '') <> ''")
+                                       .arg(venta)),
+            QString::number(pendientes));
+  const QString uuid = Venta(venta, "UUID");
+  EXPECT_EQ(LeerTimbre(ConsultaDirecta(RutaBD, QStringLiteral("SELECT CAST(Archivo_XML AS TEXT) FROM Ventas WHERE Id = %1")
+                                                   .arg(venta))
+                           .toUtf8())
+                .uuid,
+            uuid);
+  EXPECT_EQ(Venta(acreditada, "Total_NC"), QStringLiteral("400000"));
+  EXPECT_EQ(Venta(pagada, "Pagado"), QString::fromLatin1(c.recibos ? "300000" : "0"));
+  // The cut-off receipt is gone and the whole balance can be paid again.
+  EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM Recibos WHERE COALESCE(UUID, '') = ''"), QStringLiteral("0"));
+  EXPECT_EQ(ConsultasRecibo::SaldoNeto(cortada, true), *Moneda::DesdeTexto(QStringLiteral("116")));
+
+  // The start's statements over the receipts, planned on a database of years of stamped receipts
+  // (its statistics gathered): walked only along the index of those without a stamp, or searched
+  // by key, never read whole.
+  const QString anios = CopiarPlantilla(QStringLiteral("anios.db"));
+  SqlDirecto(anios, QStringLiteral("INSERT INTO Ventas (Id, Comprobante, Status, Total) VALUES (1, 'FACTURA', 'ACTIVO', 100);"
+                                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                   "INSERT INTO Recibos (Id_Factura, status, UUID) SELECT 1, 'ACTIVO', 'uuid-' || i FROM n;"
+                                   "INSERT INTO Recibos (Id_Factura, status) VALUES (1, 'ACTIVO'); ANALYZE;"));
+  const QStringList recorridos = SentenciasSqlite::Recorridos(anios, sentencias, QStringLiteral("Recibos"));
+  EXPECT_FALSE(recorridos.isEmpty()) << "the start never looked for receipts without a stamp";
+  for (const QString& r : recorridos)
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^SCAN Recibos USING (COVERING )?INDEX Recibos_SinTimbre  <- )"))
+                    .match(r)
+                    .hasMatch())
+        << r.toStdString();
+
+  // A colleague's program writes a new customer's invoice on the file; the open receivables
+  // window shows it once the program's own look at the file finds the write.
+  frmMain::Instancia().Elegir(frmMain::Menu::CuentasPorCobrar);
+  QApplication::processEvents();
+  QMdiSubWindow* sub = frmMain::Instancia().Area()->activeSubWindow();
+  ASSERT_NE(sub, nullptr);
+  const Grilla& g = *Control<Grilla>(*sub->widget(), QStringLiteral("vsCliente"));
+  const QString otroCliente = QStringLiteral("CLIENTE DE OTRA CAJA");
+  ASSERT_FALSE(Muestra(g, otroCliente));
+  SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Clientes (Codigo, Cliente, RFC) VALUES ('C9', '%1', 'XAXX010101000');")
+                         .arg(otroCliente));
+  Factura(753, 9870000);
+  // The look comes every few seconds; the bound is generous for a busy machine.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Muestra(g, otroCliente); }, 60000))
+      << "the window never showed the other program's write";
+  EXPECT_TRUE(Muestra(g, QStringLiteral("$987.00")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, ElInicio,
+                         ::testing::Values(Dejado{"FacturaNotaYRecibo", true}, Dejado{"FacturaYNota", false}),
+                         [](const ::testing::TestParamInfo<Dejado>& i) { return std::string(i.param.nombre); });
 
 } // namespace

@@ -1,16 +1,17 @@
 // Every start looks for the receipts whose stamping has not finished: a handful among years of
-// stamped receipts, found from their own index, on a new database and on an upgraded one.
+// stamped receipts, found from their own index, on a new database and on an upgraded one. What is
+// judged is the statement the start's settlement runs.
+#include "collections/EmisionDeRecibo.h"
 #include "core/ManejadorBD.h"
-#include "core/Recordset.h"
+#include "core/Principal.h"
 #include "core/VersionDeBase.h"
 #include "support/BaseVersion1.h"
 #include "support/EntornoPrueba.h"
+#include "support/SentenciasSqlite.h"
+
+#include <QRegularExpression>
 
 namespace {
-
-// The start's look, as the settlement writes it.
-const QString kSinTimbre =
-    QStringLiteral("SELECT Id FROM Recibos WHERE status = 'ACTIVO' AND COALESCE(UUID, '') = '' ORDER BY Id");
 
 class ReciboSinTimbre : public EntornoPrueba {};
 
@@ -21,28 +22,32 @@ TEST_F(ReciboSinTimbre, SeEncuentranPorSuIndiceSinLeerCadaRecibo) {
   ASSERT_EQ(ActualizarBase(actualizada), ResultadoActualizacion::Actualizada);
   for (const QString& ruta : {nueva, actualizada}) {
     SCOPED_TRACE(ruta.toStdString());
-    // Stamped, cancelled, and three still without a stamp (NULL, '', one cancelled).
+    // Stamped, cancelled, and three still without a stamp (NULL, '', one cancelled); no stamping
+    // of them ever began.
     SqlDirecto(ruta, QStringLiteral(
                          "INSERT INTO Ventas (Id, Comprobante, Status, Total) VALUES (900, 'FACTURA', 'ACTIVO', 100);"
                          "INSERT INTO Recibos (Id, Id_Factura, status, UUID) VALUES (901, 900, 'ACTIVO', 'uuid-1'), "
                          "(902, 900, 'ACTIVO', NULL), (903, 900, 'CANCELADO', NULL), (904, 900, 'ACTIVO', ''), "
                          "(905, 900, 'CANCELADO', 'uuid-2');"));
-    Recordset filas, plan;
+    RutaBD = ruta;
+    GestorBD = std::make_unique<ManejadorBD>(ruta);
+    QStringList sentencias;
     {
-      ManejadorBD bd(ruta);
-      Conexion c(bd);
-      filas = bd.RetornarDatos(kSinTimbre);
-      plan = bd.RetornarDatos(QStringLiteral("EXPLAIN QUERY PLAN ") + kSinTimbre);
+      SentenciasSqlite registro;
+      EXPECT_EQ(RecuperarRecibosPendientes(false), 0);
+      sentencias = registro.Todas();
     }
-    ASSERT_EQ(filas.Filas(), 2);
-    EXPECT_EQ(filas.Campo(0, 0).Entero(), 902);
-    EXPECT_EQ(filas.Campo(1, 0).Entero(), 904);
-    ASSERT_EQ(plan.Filas(), 1);
+    // The two active ones without a stamp were found (and, never sent, dropped); the rest stay.
+    EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT group_concat(Id) FROM (SELECT Id FROM Recibos ORDER BY Id)")),
+              QStringLiteral("901,903,905"));
     // Only the index's entries are walked (the few rows they name are read): never every receipt.
-    const QString paso = plan.Campo(0, QStringLiteral("detail")).Texto();
-    EXPECT_TRUE(paso == QStringLiteral("SCAN Recibos USING INDEX Recibos_SinTimbre") ||
-                paso == QStringLiteral("SCAN Recibos USING COVERING INDEX Recibos_SinTimbre"))
-        << paso.toStdString();
+    const QStringList recorridos = SentenciasSqlite::Recorridos(ruta, sentencias, QStringLiteral("Recibos"));
+    EXPECT_FALSE(recorridos.isEmpty());
+    for (const QString& r : recorridos)
+      EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^SCAN Recibos USING (COVERING )?INDEX Recibos_SinTimbre  <- )"))
+                      .match(r)
+                      .hasMatch())
+          << r.toStdString();
   }
 }
 

@@ -19,6 +19,7 @@
 #include "reports/gui/frmRptVentasPorClientes.h"
 #include "reports/gui/rptGeneral.h"
 #include "support/EntornoPrueba.h"
+#include "support/SentenciasSqlite.h"
 #include "support/Pantalla.h"
 #include "support/Ventanas.h"
 
@@ -944,6 +945,78 @@ TEST_F(PantallasDeReportesTest, SinVentasLasFechasCaenEnSuValorPorDefecto) {
   // "Año Fiscal" takes the issuer's fiscal year.
   Control<QPushButton>(resumen, QStringLiteral("cmdDeterminarAñoFiscal"))->click();
   EXPECT_EQ(Control<QDateEdit>(resumen, QStringLiteral("dtFechaHasta"))->date(), QDate(2026, 12, 31));
+}
+
+// Dates another tool wrote, in forms of its own, at either end of the date index (and a text of
+// the program's look that is no real day): each one sale among the five readable ones.
+const char* const kFechasIlegibles[] = {"31/12/2024", "01/12/2024",         "hoy", "", "20261231",
+                                        "2027-13-01", "2026-02-30 10:00:00", "2026-11-04 25:00:00"};
+
+// One sale whose date no reading of the program understands leaves each report as it is without
+// it: the screens, opened from the menu as the user opens them, take the first and last readable
+// dates (05/11/2026 and 10/12/2026 of the seeded sales) and list the five readable sales and
+// their five lines.
+TEST_F(PantallasDeReportesTest, UnaFechaIlegibleNoDejaVacioNingunReporte) {
+  UsuarioActual = std::make_unique<Usuarios>();
+  ASSERT_TRUE(UsuarioActual->Cargar(1));
+  frmMain& m = frmMain::Instancia();
+  m.show();
+  for (const char* fecha : kFechasIlegibles) {
+    SCOPED_TRACE(fecha);
+    SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, "
+                                    "Descuento, SubTotalFinal, Iva, Total, IVA_Retenido, Status, Moneda, Cotizacion) VALUES "
+                                    "(6, 1, '%1', 'FACTURA', 'A', 5, 1000000, 0, 1000000, 160000, 1160000, 0, 'ACTIVO', "
+                                    "'MN', 10000);"
+                                    "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, Articulo, PrecioUnitario, "
+                                    "Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total) VALUES (6, 'T-1', "
+                                    "'31161500', 'Tornillo', 100000, 10, 1000000, 0, 1000000, 160000, 1160000);")
+                                 .arg(QString::fromLatin1(fecha)));
+    EXPECT_EQ(DatosDeReportes::FechasDeVentas(), std::make_optional(std::pair{QDate(2026, 11, 5), QDate(2026, 12, 10)}));
+    for (const frmMain::Menu entrada : {frmMain::Menu::ResumenDeVentas, frmMain::Menu::ArticulosVendidos}) {
+      m.Elegir(entrada);
+      QApplication::processEvents();
+      QMdiSubWindow* sub = m.Area()->activeSubWindow();
+      ASSERT_NE(sub, nullptr);
+      QWidget& w = *sub->widget();
+      SCOPED_TRACE(w.objectName().toStdString());
+      EXPECT_EQ(Control<QDateEdit>(w, QStringLiteral("dtFechaDesde"))->date(), QDate(2026, 11, 5));
+      EXPECT_EQ(Control<QDateEdit>(w, QStringLiteral("dtFechaHasta"))->date(), QDate(2026, 12, 10));
+      const Grilla& g = *Control<Grilla>(w, QStringLiteral("vsGrilla"));
+      if (entrada == frmMain::Menu::ResumenDeVentas) {
+        EXPECT_EQ(Columna(g, 1), QStringList({"1", "2", "3", "4", "5"}));
+        // 116 + 52.20 + 116 × 17.5 + 232 = 2,430.20, as without the unreadable sale.
+        EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotal"))->text(), QStringLiteral("$2,430.20"));
+      } else {
+        EXPECT_EQ(Columna(g, 2), QStringList({"T-1", "R-2", "T-1", "T-1", "R-2"}));
+      }
+      sub->close();
+      QApplication::processEvents();
+    }
+    SqlDirecto(ruta, QStringLiteral("DELETE FROM Ventas_Detalles WHERE Id_Venta = 6; DELETE FROM Ventas WHERE Id = 6;"));
+  }
+  frmMain::Descargar();
+}
+
+// The first and last readable dates come from a few seeks at the ends of the date index, with
+// unreadable dates at both ends: every statement the program runs for them searches a range of
+// the index that holds the dates alone, never reads the table.
+TEST_F(PantallasDeReportesTest, LasFechasDeLasVentasSeBuscanEnElIndice) {
+  for (int i = 0; i < int(std::size(kFechasIlegibles)); ++i)
+    SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Fecha, Status) VALUES (%1, '%2', 'ACTIVO')")
+                         .arg(100 + i)
+                         .arg(QString::fromLatin1(kFechasIlegibles[i])));
+  SentenciasSqlite sentencias;
+  ASSERT_EQ(DatosDeReportes::FechasDeVentas(), std::make_optional(std::pair{QDate(2026, 11, 5), QDate(2026, 12, 10)}));
+  const QStringList todas = sentencias.Todas();
+  ASSERT_FALSE(todas.isEmpty());
+  const QRegularExpression busqueda(
+      QStringLiteral(R"(^SEARCH Ventas USING COVERING INDEX Ventas_Fecha\w* \(Fecha>\? AND Fecha<\?\)$)"));
+  for (const QString& sql : todas) {
+    if (!sql.contains(QStringLiteral("Ventas"))) continue;
+    const QStringList plan = SentenciasSqlite::Plan(ruta, sql);
+    ASSERT_EQ(plan.size(), 1) << sql.toStdString() << "\n" << plan.join(u'\n').toStdString();
+    EXPECT_TRUE(busqueda.match(plan[0]).hasMatch()) << sql.toStdString() << "\n" << plan[0].toStdString();
+  }
 }
 
 TEST_F(PantallasDeReportesTest, ListaDePreciosConLosArticulosElegidos) {
