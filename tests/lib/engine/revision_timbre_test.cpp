@@ -91,6 +91,8 @@ TEST(FormaDelTimbre, CadaAtributoYCadaValorComoElEsquemaLoPide) {
       {"sin SelloSAT", Timbre(Con("SelloSAT", std::nullopt)), falta + "SelloSAT"},
       {"Version 1.0", Timbre(Con("Version", "1.0")), version},
       {"Version vacia", Timbre(Con("Version", "")), version},
+      {"Version entre blancos", Timbre(Con("Version", " 1.1 ")), version},
+      {"Version con un salto", Timbre(Con("Version", "1.1\n")), version},
       {"version en minusculas", Timbre(Con("Version", std::nullopt), " version=\"1.1\""), version},
       {"UUID en minusculas", Timbre(Con("UUID", "5fb2822e-396d-4725-8521-cdc4bdd20ccf")), ""},
       {"UUID corto", Timbre(Con("UUID", "5FB2822E-396D-4725-8521-CDC4BDD20CC")), uuid},
@@ -112,6 +114,9 @@ TEST(FormaDelTimbre, CadaAtributoYCadaValorComoElEsquemaLoPide) {
       {"RFC de persona fisica", Timbre(Con("RfcProvCertif", "CACX7605101P8")), rfc},
       {"RFC en minusculas", Timbre(Con("RfcProvCertif", "spr190613I52")), rfc},
       {"RFC con mes 13", Timbre(Con("RfcProvCertif", "SPR191313I52")), rfc},
+      {"RFC con mes 00", Timbre(Con("RfcProvCertif", "SPR190013I52")), rfc},
+      {"RFC con dia 00", Timbre(Con("RfcProvCertif", "SPR190600I52")), rfc},
+      {"RFC del 31 de diciembre", Timbre(Con("RfcProvCertif", "SPR191231I52")), ""},
       {"RFC que acaba en B", Timbre(Con("RfcProvCertif", "SPR190613I5B")), rfc},
       {"RFC con Ñ y que acaba en A", Timbre(Con("RfcProvCertif", "\xC3\x91PR190613I5A")), ""},
       {"Leyenda vacia", Timbre(Con("Leyenda", "")), leyenda},
@@ -129,6 +134,15 @@ TEST(FormaDelTimbre, CadaAtributoYCadaValorComoElEsquemaLoPide) {
       {"NoCertificadoSAT de 21", Timbre(Con("NoCertificadoSAT", "300010000003000237080")), certificado},
       {"SelloCFD que no es Base64", Timbre(Con("SelloCFD", "no es base64!")),
        "el SelloCFD del timbre no es un texto en Base64", true},
+      // Seals of RSA keys of 2048, 4096 and 8192 bits, and the longest taken; one more is refused.
+      {"SelloSAT de 2048 bits", Timbre(Con("SelloSAT", std::string(344, 'A'))), ""},
+      {"SelloCFD de 4096 bits", Timbre(Con("SelloCFD", std::string(684, 'A'))), ""},
+      {"SelloCFD de 8192 bits", Timbre(Con("SelloCFD", std::string(1368, 'A'))), ""},
+      {"SelloSAT de 4096 caracteres", Timbre(Con("SelloSAT", std::string(4096, 'A'))), ""},
+      {"SelloSAT de 4100 caracteres", Timbre(Con("SelloSAT", std::string(4100, 'A'))),
+       "el SelloSAT del timbre mide 4100 caracteres, mas que cualquier sello (hasta 4096)", true},
+      {"SelloCFD de 4100 caracteres", Timbre(Con("SelloCFD", std::string(4100, 'A'))),
+       "el SelloCFD del timbre mide 4100 caracteres, mas que cualquier sello (hasta 4096)", true},
       {"SelloSAT vacio", Timbre(Con("SelloSAT", "")), "el SelloSAT del timbre no es un texto en Base64", true},
       {"SelloSAT que no es Base64", Timbre(Con("SelloSAT", "QUJ$")), "el SelloSAT del timbre no es un texto en Base64",
        true},
@@ -147,6 +161,9 @@ TEST(FormaDelTimbre, CadaAtributoYCadaValorComoElEsquemaLoPide) {
       EXPECT_TRUE(ValidaElEsquema(dir, c.timbre)) << "a row stricter than the schema that the schema refuses too";
     }
   }
+  // Far beyond any seal (libxml2's own tools refuse a value of this size outright).
+  EXPECT_EQ(selvar::pac::MotivoTimbreSolo(Timbre(Con("SelloSAT", std::string(20000000, 'A')))),
+            "el SelloSAT del timbre mide 20000000 caracteres, mas que cualquier sello (hasta 4096)");
 }
 
 }  // namespace
