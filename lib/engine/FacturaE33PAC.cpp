@@ -387,18 +387,26 @@ void ProcesoRecuperarCFD(const std::string& rutaJob) {
   std::string t;
   // The call's time-out covers the download's checks and its writing too.
   PlazoDelPAC plazo;
-  if (!EcodexEngine().ObtenerComprobante(modo, rfc, kTransaccionFija, transaccion, IntegradorEcodex(modo), uuid, t))
-    RaiseError(kErrorGeneral, t);
+  if (!EcodexEngine().ObtenerComprobante(modo, rfc, kTransaccionFija, transaccion, IntegradorEcodex(modo), uuid, t)) {
+    // The library's own refusals of what came back name the provider, as on every other road; the
+    // provider's own answers go as they came.
+    const bool propio = t.rfind(pac::kTimbreNoValido, 0) == 0 || t == pac::kPlazoAgotadoAlRevisar;
+    RaiseError(kErrorGeneral, propio ? "Ecodex: " + t : t);
+  }
   // Nothing sent is at hand to compare with: the document must be sealed and stamped as itself,
   // be the one asked for, and hold nothing that no seal covers; it is stored in UTF-8.
+  // Its refusals name the provider as the stamping roads' do.
   std::string aGuardar;
   std::string motivo;
-  try {
+  DentroDelPlazo("Ecodex", [&] {
     motivo = pac::MotivoDescargaInvalida(t, uuid, aGuardar);
-  } catch (const PlazoAgotado&) {
-  }
-  if (PlazoVencido()) RaiseError(kErrorGeneral, pac::kPlazoAgotadoAlRevisar);
-  if (!motivo.empty()) RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": " + motivo);
+    // A check the deadline cut short may have judged only part of the document.
+    RevisarPlazo();
+  });
+  if (!motivo.empty()) RaiseError(kErrorGeneral, "Ecodex: " + std::string(pac::kTimbreNoValido) + ": " + motivo);
+  // Never an empty file reported as a stored CFDI.
+  if (aGuardar.empty())
+    RaiseError(kErrorGeneral, "Ecodex: " + std::string(pac::kTimbreNoValido) + ": lo descargado no es un CFDI 3.3");
   t = aGuardar;
   WriteLog("CFDI recibido, se va a grabar a disco");
   const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);

@@ -682,7 +682,7 @@ TEST_F(TrabajosPAC, UnCFDIDevueltoAlteradoNuncaSeGuarda) {
   const std::string jobDescarga = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n"
                                                       "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\n"
                                                       "TransaccionID=4711\r\n");
-  const std::string descarga = "El PAC no devolvio un timbre valido para este CFDI: ";
+  const std::string descarga = "Ecodex: El PAC no devolvio un timbre valido para este CFDI: ";
   const Caso descargas[] = {
       {"contenido cambiado, sello conservado", ConTimbre(alterado, sello),
        "el sello del CFDI devuelto no corresponde a su contenido"},
@@ -1110,7 +1110,7 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
       continue;
     }
     EXPECT_EQ(codigo, 7);
-    EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.motivo);
+    EXPECT_EQ(std::string(GetErrorExt()), "Ecodex: " + prefijo + c.motivo);
     EXPECT_FALSE(std::filesystem::exists(destino));
   }
 }
@@ -1233,7 +1233,7 @@ TEST_F(TrabajosPAC, UnaRespuestaIlegibleDiceQueEsYNoLlegaAlJob) {
                                                 "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\n");
     ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", cfdi), 1);
     EXPECT_EQ(RecuperarCFD(job.c_str()), 7);
-    EXPECT_EQ(std::string(GetErrorExt()), noSeLee.substr(8) + motivo);
+    EXPECT_EQ(std::string(GetErrorExt()), noSeLee + motivo);
     EXPECT_FALSE(std::filesystem::exists(destino));
   }
 }
@@ -1334,7 +1334,26 @@ TEST_F(TrabajosPAC, LaDescargaGuardaSoloElCFDIPedido) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"http://otro.example/v.xsl\"?>\n"
       "<!-- visto -->" +
       antesDe("<cfdi:Emisor", "<!-- nota --><?proceso x?>").substr(genuino.find("<cfdi:Comprobante"));
-  const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
+  const std::string prefijo = "Ecodex: El PAC no devolvio un timbre valido para este CFDI: ";
+  // Text no seal covers, which the seal's transform passes over: the seal still verifies (the
+  // library judges the seal first, so each refusal below is past it), and each breaks the tax
+  // authority's schemas (xmllint, the oracle).
+  const std::string aviso = "Pagar a la cuenta 0123 de otro banco";
+  const std::string avisoParecido = antesDe(
+      "</cfdi:Complemento>", "<av:Aviso xmlns:av=\"http://www.sat.gob.mx/aviso\" Texto=\"" + aviso + "\"/>");
+  const std::string avisoDelTimbre = antesDe(
+      "</cfdi:Complemento>",
+      "<tfd:Aviso xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Texto=\"" + aviso + "\"/>");
+  const std::string avisoCFDI = antesDe("<cfdi:Emisor", "<cfdi:Aviso Texto=\"" + aviso + "\"/>");
+  const std::string avisoEnEmisor = antesDe(" Rfc=\"LAN7008173R5\"", " Aviso=\"" + aviso + "\"");
+  for (const std::string* agregado : {&avisoParecido, &avisoDelTimbre, &avisoCFDI, &avisoEnEmisor}) {
+    const std::string archivo = dir_ / "agregado.xml";
+    CarpetaDePrueba::Escribir(archivo, *agregado);
+    EXPECT_NE(Ejecutar("xmllint --noout --nonet --schema '" + kDatosSAT + "/xsd/cfdi33_all.xsd' '" + archivo +
+                       "' >/dev/null 2>&1"),
+              0)
+        << "the schemas take it: " << agregado->substr(0, 80);
+  }
   struct Caso {
     const char* nombre;
     std::string descargado, uuidPedido;
@@ -1351,6 +1370,14 @@ TEST_F(TrabajosPAC, LaDescargaGuardaSoloElCFDIPedido) {
       {"un atributo ajeno", antesDe(" Rfc=\"LAN7008173R5\"", " xmlns:o=\"urn:otro\" o:ver=\"http://otro.example/\""), uuid,
        "lo descargado trae el atributo o:ver, que no es del CFDI"},
       {"un esquema de otro sitio", esquemaAjeno, uuid, "el CFDI devuelto pide esquemas fuera del sitio del SAT"},
+      {"un elemento de un espacio de nombres parecido", avisoParecido, uuid,
+       "lo descargado trae el elemento av:Aviso en cfdi:Complemento, que ni el CFDI ni sus complementos definen"},
+      {"un elemento del espacio de nombres del timbre", avisoDelTimbre, uuid,
+       "lo descargado trae el elemento tfd:Aviso en cfdi:Complemento, que ni el CFDI ni sus complementos definen"},
+      {"un elemento cfdi antes del Emisor", avisoCFDI, uuid,
+       "lo descargado trae el elemento cfdi:Aviso en cfdi:Comprobante, que ni el CFDI ni sus complementos definen"},
+      {"un atributo en el Emisor", avisoEnEmisor, uuid,
+       "lo descargado trae el atributo Aviso en cfdi:Emisor, que el CFDI no define"},
       // Nothing under a seal: taken out, the rest stored.
       {"comentarios e instrucciones", conInstrucciones, uuid, ""},
   };
