@@ -1048,6 +1048,15 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
       {"UUID mal formado", conValor("UUID", uuid.substr(0, 35) + "G"),
        "el UUID del timbre no es un folio fiscal (36 caracteres hexadecimales en grupos 8-4-4-4-12)"},
       {"escrito de otra forma", reordenado, ""},
+      // The stamp is known by its namespace, whatever prefix (or none) it is written with.
+      {"con otro prefijo",
+       selvar::pac::Reemplazar(selvar::pac::Reemplazar(tfd, "<tfd:TimbreFiscalDigital", "<t:TimbreFiscalDigital"),
+                               "xmlns:tfd=", "xmlns:t="),
+       ""},
+      {"en el espacio de nombres por omision",
+       selvar::pac::Reemplazar(selvar::pac::Reemplazar(tfd, "<tfd:TimbreFiscalDigital", "<TimbreFiscalDigital"),
+                               "xmlns:tfd=", "xmlns="),
+       ""},
       {"tal cual", tfd, ""},
   };
   AjustesPrueba sinRespaldo = ajustes_;
@@ -1113,6 +1122,61 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
     EXPECT_EQ(std::string(GetErrorExt()), "Ecodex: " + prefijo + c.motivo);
     EXPECT_FALSE(std::filesystem::exists(destino));
   }
+}
+
+// A Leyenda holding "<" and ">" (written as references, as XML must) is a stamp the schema takes:
+// it is stored on every road, and the job file's Leyenda reads as the stamp says.
+TEST_F(TrabajosPAC, UnaLeyendaConMenorQueSeTomaEnCadaCamino) {
+  JobTimbrado("ECODEX");
+  std::string genuino = CarpetaDePrueba::Leer(xml_), texto;
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, genuino,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "885", texto))
+      << texto;
+  const std::string tfd = TextoDelTimbre(genuino);
+  const std::string uuid = ValorCitado(tfd, "UUID").substr(1, 36);
+  const std::string conLeyenda = selvar::pac::Reemplazar(
+      tfd, " Version=", " Leyenda=\"Pago &lt;parcial&gt; 1 de 3 &amp; otros\" Version=");
+  const std::string cfdi = selvar::pac::Reemplazar(genuino, tfd, conLeyenda);
+  const std::string leyenda = "Pago <parcial> 1 de 3 & otros";
+  auto valida = [&](const std::string& archivo) {
+    std::string salida;
+    EXPECT_EQ(Ejecutar("xmllint --noout --nonet --schema '" + kDatosSAT + "/xsd/cfdi33_all.xsd' '" + archivo + "' 2>&1",
+                       &salida),
+              0)
+        << salida;
+  };
+  for (const std::string camino : {"ECODEX", "COMERCIODIGITAL", "ECODEX de respaldo", "COMERCIODIGITAL de respaldo"}) {
+    SCOPED_TRACE(camino);
+    const bool respaldo = camino.find("respaldo") != std::string::npos;
+    const bool porEcodex = (camino.rfind("ECODEX", 0) == 0) != respaldo;  // the provider that stamps
+    ecodex_->Reiniciar();
+    cd_->Reiniciar();
+    if (porEcodex) {
+      ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", cfdi), 1);
+      if (respaldo) cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", 1);
+    } else {
+      if (respaldo) ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
+      cd_->Programar("timbrar",
+                     R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(conLeyenda) + "}",
+                     1);
+    }
+    const std::string pac = respaldo ? (porEcodex ? "COMERCIODIGITAL" : "ECODEX") : camino;
+    const std::string job = JobTimbrado(pac, "Mensajes=Off\r\n");
+    const Salida s = Timbrar(job);
+    ASSERT_EQ(s.codigo, 0) << s.errorExt;
+    EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), porEcodex || respaldo ? 1 : 0);
+    EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "UUID"), uuid);
+    EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "Leyenda"), leyenda);
+    valida(xml_);
+  }
+
+  const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
+  const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n"
+                                              "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid + "\r\n");
+  ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", cfdi), 1);
+  ASSERT_EQ(RecuperarCFD(job.c_str()), 0) << GetErrorExt();
+  EXPECT_NE(CarpetaDePrueba::Leer(destino).find("Leyenda=\"Pago &lt;parcial&gt; 1 de 3 &amp; otros\""), std::string::npos);
+  valida(destino);
 }
 
 // An answer the library does not read (another encoding, NUL bytes, a shape no CFDI has) fails
