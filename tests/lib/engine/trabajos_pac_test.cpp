@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -1122,6 +1123,71 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
     EXPECT_EQ(std::string(GetErrorExt()), "Ecodex: " + prefijo + c.motivo);
     EXPECT_FALSE(std::filesystem::exists(destino));
   }
+}
+
+// Nothing a provider sends, and nothing the log holds, stops a later job: a provider's fault text
+// of 25 MB is logged cut to a few kilobytes with its length, and a log past its bound (one of
+// 65 MiB, as earlier versions left after such answers) starts over at the next job, of this
+// process and of a new one, the generation job included.
+TEST_F(TrabajosPAC, LaBitacoraNuncaDetieneUnTrabajo) {
+  AjustesPrueba sinRespaldo = ajustes_;
+  sinRespaldo.comercioDigital.clear();
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", sinRespaldo);
+  const std::string falla = "(301) XML mal formado " + std::string(25u << 20, 'x');
+  const std::string job = JobTimbrado("ECODEX", "Mensajes=Off\r\n");
+  const std::string bitacora = dir_ / "tmp/bitacora de proceso.txt";
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": )" + JsonTexto(falla) + "}", 1);
+    const std::size_t antes = std::filesystem::exists(bitacora) ? std::filesystem::file_size(bitacora) : 0;
+    const Salida s = Timbrar(job);
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.errorExt.rfind("Ecodex: (301) XML mal formado xxx", 0), 0u) << s.errorExt.substr(0, 80);
+    // Each line of the job at most 8 KiB and its length.
+    EXPECT_LT(std::filesystem::file_size(bitacora) - antes, 64u << 10);
+  }
+  const std::string texto = CarpetaDePrueba::Leer(bitacora);
+  const std::regex cortado("Error de Timbrado con Ecodex >>\\(301\\) XML mal formado x{100}x* \\.\\.\\.\\(texto cortado: "
+                           "mide (\\d+) bytes\\)\r\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(texto, m, cortado));
+  EXPECT_GT(std::stoull(m[1].str()), falla.size());
+
+  // A log of 65 MiB of lines: this process's next job, then a new process's.
+  const std::string linea = "01/ene 00:00:00  " + std::string(1000, 'v') + "\r\n";
+  auto llenar = [&] {
+    std::string relleno;
+    relleno.reserve((65u << 20) + linea.size());
+    while (relleno.size() < (65u << 20)) relleno += linea;
+    CarpetaDePrueba::Escribir(bitacora, relleno);
+  };
+  xml_ = dir_ / "Factura_F00000123.xml";
+  const std::string generacion = Job("fact_temp.ini", trabajos::Factura(xml_));
+  llenar();
+  Buffer cadena(16000), sello(1024), error(200), errorExt(5000);
+  ASSERT_EQ(GeneraCFDExt(generacion.c_str(), trabajos::kClave, cadena.Datos(), sello.Datos(), error.Datos(),
+                         errorExt.Datos()),
+            0)
+      << errorExt.Texto();
+  EXPECT_LT(std::filesystem::file_size(bitacora), 64u << 10);
+  EXPECT_NE(CarpetaDePrueba::Leer(bitacora).find("---FIN CFDI---"), std::string::npos);
+
+  llenar();
+  std::filesystem::remove(xml_);
+  const std::string otroProceso =
+      "import ctypes, sys\n"
+      "biblioteca = ctypes.CDLL(sys.argv[1])\n"
+      "biblioteca.SelvarPruebaFijarReloj(ctypes.c_int64(int(sys.argv[3])))\n"
+      "biblioteca.GeneraCFD.restype = ctypes.c_uint8\n"
+      "sys.exit(biblioteca.GeneraCFD(sys.argv[2].encode(), b'" + std::string(trabajos::kClave) + "'))\n";
+  const std::string programa = dir_ / "otro_proceso.py";
+  CarpetaDePrueba::Escribir(programa, otroProceso);
+  EXPECT_EQ(Ejecutar("python3 '" + programa + "' '" + QUENTA_SELVAR_PRUEBA + "' '" + generacion + "' " +
+                     std::to_string(trabajos::kAhoraPrueba)),
+            0);
+  EXPECT_TRUE(std::filesystem::exists(xml_));
+  EXPECT_LT(std::filesystem::file_size(bitacora), 64u << 10);
+  EXPECT_NE(CarpetaDePrueba::Leer(bitacora).find("---FIN CFDI---"), std::string::npos);
 }
 
 // A Leyenda holding "<" and ">" (written as references, as XML must) is a stamp the schema takes:
