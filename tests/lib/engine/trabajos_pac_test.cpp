@@ -639,6 +639,7 @@ TEST_F(TrabajosPAC, UnCFDIDevueltoAlteradoNuncaSeGuarda) {
       "xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\"");
 
   const std::string prefijo = "Ecodex: El PAC no devolvio un timbre valido para este CFDI: ";
+  const std::string aviso = "Pagar a la cuenta 0123 de otro banco";
   struct Caso {
     const char* nombre;
     std::string devuelto;
@@ -656,6 +657,22 @@ TEST_F(TrabajosPAC, UnCFDIDevueltoAlteradoNuncaSeGuarda) {
                  sello),
        "el CFDI devuelto no es el que se envio"},
       {"escrito de otra forma", reescrito, ""},
+      // Text that no seal's transform reads: each differs from the document sent.
+      {"un elemento de un espacio de nombres parecido",
+       selvar::pac::Reemplazar(ConTimbre(enviado, sello), "</cfdi:Complemento>",
+                               "<av:Aviso xmlns:av=\"http://www.sat.gob.mx/aviso\" Texto=\"" + aviso + "\"/></cfdi:Complemento>"),
+       "el CFDI devuelto no es el que se envio"},
+      {"un elemento del espacio de nombres del timbre junto al timbre",
+       selvar::pac::Reemplazar(ConTimbre(enviado, sello), "</cfdi:Complemento>",
+                               "<tfd:Aviso xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Texto=\"" + aviso +
+                                   "\"/></cfdi:Complemento>"),
+       "el CFDI devuelto no es el que se envio"},
+      {"un elemento cfdi antes del Emisor",
+       selvar::pac::Reemplazar(ConTimbre(enviado, sello), "<cfdi:Emisor ", "<cfdi:Aviso Texto=\"" + aviso + "\"/><cfdi:Emisor "),
+       "el CFDI devuelto no es el que se envio"},
+      {"un atributo en el Emisor",
+       selvar::pac::Reemplazar(ConTimbre(enviado, sello), "<cfdi:Emisor ", "<cfdi:Emisor Aviso=\"" + aviso + "\" "),
+       "el CFDI devuelto no es el que se envio"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
