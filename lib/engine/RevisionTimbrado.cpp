@@ -575,7 +575,7 @@ std::string MotivoAgregadoEnDescarga(const xmlNode* raiz) {
 }  // namespace
 
 std::string MotivoDescargaInvalida(const std::string& descargado, const std::string& uuidPedido,
-                                   std::string& aGuardar) {
+                                   std::string& aGuardar, xmlDoc* enviado) {
   aGuardar.clear();
   const std::string forma = xml::MotivoFormaExcesiva(descargado);
   if (!forma.empty()) return "lo descargado no se puede leer: " + forma;
@@ -594,6 +594,10 @@ std::string MotivoDescargaInvalida(const std::string& descargado, const std::str
   const std::string uuid = Atributo(timbre, "UUID");
   if (!uuidPedido.empty() && (uuid.size() != uuidPedido.size() || ::strncasecmp(uuid.c_str(), uuidPedido.c_str(), uuid.size()) != 0))
     return "lo descargado es el CFDI de otro UUID que el pedido";
+  if (enviado) {
+    motivo = MotivoTimbradoAjeno(enviado, d.get());
+    if (!motivo.empty()) return motivo;
+  }
   QuitarLoQueNingunSelloCubre(d.get());
   aGuardar = xml::detail::Dump(reinterpret_cast<xmlNode*>(d.get()), true, true, "UTF-8");
   return "";

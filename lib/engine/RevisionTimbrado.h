@@ -36,8 +36,10 @@ std::string MotivoTimbreSolo(const std::string& xmlTimbre);
 // that no stamping provider ever received (an Addenda, other vocabularies' elements or attributes,
 // schemas off the tax authority's site). When taken, `aGuardar` is the document in UTF-8 under a
 // declaration that says so, without comments or processing instructions.
+// With `enviado` (the CFDI the caller sent to be stamped, without its Addenda), the download must
+// also be that document plus its stamp, as on the stamping roads.
 std::string MotivoDescargaInvalida(const std::string& descargado, const std::string& uuidPedido,
-                                   std::string& aGuardar);
+                                   std::string& aGuardar, _xmlDoc* enviado = nullptr);
 
 // Comments and processing instructions, anywhere in the document, taken out: no seal covers them,
 // and an instruction such as xml-stylesheet would send the program that opens the file elsewhere.

@@ -1572,6 +1572,69 @@ TEST_F(TrabajosPAC, LaDescargaGuardaSoloElCFDIPedido) {
   ValidanTodos(porValidar);
 }
 
+// A caller that has the sealed document it sent (settling its own stamping) names it in
+// [Parametros] XMLEnviado: the download is then stored only when it is that document and its
+// stamp, as on the stamping roads; the Addenda of the sent file, never sent, does not count.
+TEST_F(TrabajosPAC, LaDescargaConElCFDIEnviadoSoloTomaEseDocumento) {
+  JobTimbrado("ECODEX", "", "cfdi33_ingreso_lan7008173r5_signed.xml");
+  const std::string enviado = xml_;
+  const std::string sellado = CarpetaDePrueba::Leer(enviado);
+  std::string genuino = sellado, texto;
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, genuino,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "886", texto))
+      << texto;
+  // Another document of the same issuer, stamped and sealed as itself.
+  std::string otro = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, otro,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "887", texto))
+      << texto;
+  const std::string conAddenda = dir_ / "con_addenda.xml";
+  std::string s = sellado;
+  CarpetaDePrueba::Escribir(conAddenda, s.insert(s.rfind("</cfdi:Comprobante>"),
+                                                 "<cfdi:Addenda><Pago xmlns=\"urn:otro\" Banco=\"X\"/></cfdi:Addenda>"));
+  const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
+  const std::string prefijo = "Ecodex: El PAC no devolvio un timbre valido para este CFDI: ";
+  struct Caso {
+    const char* nombre;
+    std::string descargado, rutaEnviado;
+    std::string motivo;  // empty: stored
+  };
+  const Caso casos[] = {
+      {"el documento enviado", genuino, enviado, ""},
+      {"el enviado con su Addenda", genuino, conAddenda, ""},
+      {"otro documento", otro, enviado, "el CFDI devuelto no es el que se envio"},
+      {"otro documento sin nada enviado", otro, "", ""},
+      {"un enviado que no existe", genuino, dir_ / "no_existe.xml", "-"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::filesystem::remove(destino);
+    // By the stamping's transaction number, as the program settles an attempt.
+    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nXMLEnviado=" +
+                                                    c.rutaEnviado + "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\n"
+                                                    "Servicio=Prueba\r\nRFC=LAN7008173R5\r\nTransaccionID=886\r\nUUID=\r\n");
+    const int pedidos = ecodex_->Cuenta("ObtenerComprobante");
+    ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", c.descargado), 1);
+    const int codigo = RecuperarCFD(job.c_str());
+    if (c.motivo == "-") {
+      EXPECT_EQ(codigo, 7);
+      EXPECT_EQ(std::string(GetErrorExt()), "No fue posible cargar el CFDI enviado para compararlo: " + c.rutaEnviado);
+      EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), pedidos) << "nothing is asked of the provider";
+      ecodex_->Reiniciar();
+    } else if (c.motivo.empty()) {
+      ASSERT_EQ(codigo, 0) << GetErrorExt();
+      EXPECT_NE(CarpetaDePrueba::Leer(destino).find("UUID=" + ValorCitado(TextoDelTimbre(c.descargado), "UUID")),
+                std::string::npos);
+      continue;
+    } else {
+      EXPECT_EQ(codigo, 7);
+      EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.motivo);
+    }
+    EXPECT_FALSE(std::filesystem::exists(destino));
+  }
+  EXPECT_EQ(CarpetaDePrueba::Leer(enviado), sellado) << "the sent file is only read";
+}
+
 // What no seal covers is not stored from a stamping either: comments and processing instructions
 // are taken out, a schema named off the tax authority's site is refused; and whatever encoding
 // the sealed file or the answer declared, the stamped CFDI is stored in UTF-8.
