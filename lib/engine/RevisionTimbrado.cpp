@@ -567,12 +567,13 @@ std::string MotivoFueraDelEsquema(const xmlNode* n, const NodoEsquema& d) {
   return "";
 }
 
-std::string MotivoAgregadoEnDescarga(const xmlNode* raiz) {
-  const NodoEsquema* d = Definicion(raiz, nullptr);
+}  // namespace
+
+std::string MotivoFueraDeLosEsquemas(xmlDoc* cfdi) {
+  xmlNode* raiz = RaizCFDI33(cfdi);
+  const NodoEsquema* d = raiz ? Definicion(raiz, nullptr) : nullptr;
   return d ? MotivoFueraDelEsquema(raiz, *d) : "lo descargado no es un CFDI 3.3";
 }
-
-}  // namespace
 
 std::string MotivoDescargaInvalida(const std::string& descargado, const std::string& uuidPedido,
                                    std::string& aGuardar, xmlDoc* enviado) {
@@ -584,7 +585,7 @@ std::string MotivoDescargaInvalida(const std::string& descargado, const std::str
   if (!raiz) return "lo descargado no es un CFDI 3.3";
   std::string motivo = RevisarSelloYTimbre(d.get(), raiz);
   if (!motivo.empty()) return motivo;
-  motivo = MotivoAgregadoEnDescarga(raiz);
+  motivo = MotivoFueraDeLosEsquemas(d.get());
   if (!motivo.empty()) return motivo;
   motivo = MotivoEsquemasAjenos(raiz, {});
   if (!motivo.empty()) return motivo;

@@ -41,6 +41,10 @@ std::string MotivoTimbreSolo(const std::string& xmlTimbre);
 std::string MotivoDescargaInvalida(const std::string& descargado, const std::string& uuidPedido,
                                    std::string& aGuardar, _xmlDoc* enviado = nullptr);
 
+// Why a CFDI holds more than the CFDI 3.3 schema and its complements' schemas define (elements,
+// attributes, text; their values aside), or an Addenda, as the download refuses it. Empty when not.
+std::string MotivoFueraDeLosEsquemas(_xmlDoc* cfdi);
+
 // Comments and processing instructions, anywhere in the document, taken out: no seal covers them,
 // and an instruction such as xml-stylesheet would send the program that opens the file elsewhere.
 void QuitarLoQueNingunSelloCubre(_xmlDoc* documento);

@@ -8,6 +8,14 @@
 
 #include "CarpetaDePrueba.h"
 #include "engine/RevisionTimbrado.h"
+#include "engine/TextoPAC.h"
+
+#include <libxml/parser.h>
+
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <vector>
 
 namespace {
 
@@ -167,3 +175,94 @@ TEST(FormaDelTimbre, CadaAtributoYCadaValorComoElEsquemaLoPide) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Leido(const std::string& ruta) {
+  std::ifstream f(ruta, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Which of `archivos` the schemas take, in one xmllint run (the catalogues are large).
+std::vector<bool> ValidanCFDI(const std::vector<std::string>& archivos) {
+  std::string comando = "xmllint --noout --nonet --schema '" QUENTA_TEST_DATA "/sat/xsd/cfdi33_all.xsd'";
+  for (const std::string& a : archivos) comando += " '" + a + "'";
+  std::string salida;
+  if (FILE* p = popen((comando + " 2>&1").c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) salida.append(buf, n);
+    pclose(p);
+  }
+  std::vector<bool> validan;
+  for (const std::string& a : archivos) validan.push_back(salida.find(a + " validates\n") != std::string::npos);
+  return validan;
+}
+
+std::string FueraDeLosEsquemas(const std::string& texto) {
+  xmlDoc* d = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr, XML_PARSE_NONET);
+  const std::string motivo = d ? selvar::pac::MotivoFueraDeLosEsquemas(d) : "no se lee";
+  xmlFreeDoc(d);
+  return motivo;
+}
+
+}  // namespace
+
+// The table of what the schemas define judges as the schemas do (xmllint, the oracle): every
+// sample CFDI the schemas take is taken, and each piece of text that no seal's transform reads is
+// refused by both.
+TEST(EstructuraDelCFDI, JuzgaComoLosEsquemas) {
+  CarpetaDePrueba dir;
+  std::vector<std::string> muestras;
+  for (const auto& e : std::filesystem::directory_iterator(QUENTA_TEST_DATA "/samples")) muestras.push_back(e.path());
+  const std::vector<bool> muestrasValidas = ValidanCFDI(muestras);
+  int validas = 0;
+  for (size_t i = 0; i < muestras.size(); ++i) {
+    SCOPED_TRACE(muestras[i]);
+    if (!muestrasValidas[i]) continue;
+    ++validas;
+    EXPECT_EQ(FueraDeLosEsquemas(Leido(muestras[i])), "");
+  }
+  EXPECT_GE(validas, 5);
+
+  const std::string base = Leido(QUENTA_TEST_DATA "/samples/cfdi33_pago10_signed.xml");
+  auto antesDe = [&](const std::string& marca, const std::string& agregado) {
+    std::string s = base;
+    const auto p = s.find(marca);
+    EXPECT_NE(p, std::string::npos) << marca;
+    return p == std::string::npos ? s : s.insert(p, agregado);
+  };
+  const std::string aviso = "Pagar a la cuenta 0123 de otro banco";
+  const struct {
+    const char* nombre;
+    std::string cfdi, motivo;
+  } casos[] = {
+      {"un elemento de un espacio de nombres parecido",
+       antesDe("</cfdi:Complemento>", "<av:Aviso xmlns:av=\"http://www.sat.gob.mx/aviso\" Texto=\"" + aviso + "\"/>"),
+       "lo descargado trae el elemento av:Aviso en cfdi:Complemento, que ni el CFDI ni sus complementos definen"},
+      {"un elemento del timbre fuera de su lugar",
+       antesDe("</cfdi:Complemento>",
+               "<tfd:Aviso xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Texto=\"" + aviso + "\"/>"),
+       "lo descargado trae el elemento tfd:Aviso en cfdi:Complemento, que ni el CFDI ni sus complementos definen"},
+      {"un elemento cfdi antes del Emisor", antesDe("<cfdi:Emisor", "<cfdi:Aviso Texto=\"" + aviso + "\"/>"),
+       "lo descargado trae el elemento cfdi:Aviso en cfdi:Comprobante, que ni el CFDI ni sus complementos definen"},
+      {"un atributo en el Emisor", antesDe(" Rfc=", " Aviso=\"" + aviso + "\""),
+       "lo descargado trae el atributo Aviso en cfdi:Emisor, que el CFDI no define"},
+      {"un atributo en un pago", antesDe(" FechaPago=", " Aviso=\"" + aviso + "\""),
+       "lo descargado trae el atributo Aviso en pago10:Pago, que el CFDI no define"},
+      {"texto en el Receptor", selvar::pac::Reemplazar(base, "UsoCFDI=\"P01\"/>", "UsoCFDI=\"P01\">" + aviso + "</cfdi:Receptor>"),
+       "lo descargado trae texto dentro de cfdi:Receptor"},
+  };
+  std::vector<std::string> archivos;
+  for (const auto& c : casos) {
+    archivos.push_back(dir / ("agregado" + std::to_string(archivos.size()) + ".xml"));
+    CarpetaDePrueba::Escribir(archivos.back(), c.cfdi);
+  }
+  const std::vector<bool> validan = ValidanCFDI(archivos);
+  for (size_t i = 0; i < archivos.size(); ++i) {
+    SCOPED_TRACE(casos[i].nombre);
+    EXPECT_EQ(FueraDeLosEsquemas(casos[i].cfdi), casos[i].motivo);
+    EXPECT_FALSE(validan[i]) << "the schemas take it";
+  }
+  // The oracle's verdict is read right: the sample itself validates in the same kind of run.
+  EXPECT_EQ(ValidanCFDI({QUENTA_TEST_DATA "/samples/cfdi33_pago10_signed.xml"}), std::vector<bool>{true});
+}
