@@ -292,14 +292,16 @@ TEST_F(ErrTrapTest, NadaEnLaBitacoraDetieneLaLineaSiguiente) {
 
   const std::string objetivo = dir_ / "otro.txt";
   CarpetaDePrueba::Escribir(objetivo, "ajeno\r\n");
+  // Past the bound in bytes alone: 8 KiB lines, 8,193 of them.
+  const std::string larga = std::string(8190, 'x') + "\r\n";
   std::string enorme;
-  enorme.reserve((std::size_t{65} << 20) + linea.size());
-  while (enorme.size() <= (std::size_t{64} << 20)) enorme += linea;
+  enorme.reserve((std::size_t{65} << 20) + larga.size());
+  while (enorme.size() <= (std::size_t{64} << 20)) enorme += larga;
   const struct {
     const char* nombre;
     std::function<void()> preparar;
   } casos[] = {
-      {"mas de 64 MiB", [&] { CarpetaDePrueba::Escribir(Bitacora(), enorme); }},
+      {"mas de 64 MiB en menos de 10000 lineas", [&] { CarpetaDePrueba::Escribir(Bitacora(), enorme); }},
       {"un byte cero", [&] { CarpetaDePrueba::Escribir(Bitacora(), std::string("uno\r\ndo\0s\r\n", 11)); }},
       {"una FIFO", [&] { ASSERT_EQ(::mkfifo(Bitacora().c_str(), 0600), 0); }},
       {"un enlace", [&] { ASSERT_EQ(::symlink(objetivo.c_str(), Bitacora().c_str()), 0); }},

@@ -1143,14 +1143,14 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
 }
 
 // Nothing a provider sends, and nothing the log holds, stops a later job: a provider's fault text
-// of 25 MB is logged cut to a few kilobytes with its length, and a log past its bound (one of
+// of 4 MB is logged cut to a few kilobytes with its length, and a log past its bound (one of
 // 65 MiB, as earlier versions left after such answers) starts over at the next job, of this
 // process and of a new one, the generation job included.
 TEST_F(TrabajosPAC, LaBitacoraNuncaDetieneUnTrabajo) {
   AjustesPrueba sinRespaldo = ajustes_;
   sinRespaldo.comercioDigital.clear();
   EscribirAjustesPrueba(dir_ / "Selvar.ini", sinRespaldo);
-  const std::string falla = "(301) XML mal formado " + std::string(25u << 20, 'x');
+  const std::string falla = "(301) XML mal formado " + std::string(4u << 20, 'x');
   const std::string job = JobTimbrado("ECODEX", "Mensajes=Off\r\n");
   const std::string bitacora = dir_ / "tmp/bitacora de proceso.txt";
   for (int vez = 0; vez < 2; ++vez) {
@@ -1170,8 +1170,8 @@ TEST_F(TrabajosPAC, LaBitacoraNuncaDetieneUnTrabajo) {
   ASSERT_TRUE(std::regex_search(texto, m, cortado));
   EXPECT_GT(std::stoull(m[1].str()), falla.size());
 
-  // A log of 65 MiB of lines: this process's next job, then a new process's.
-  const std::string linea = "01/ene 00:00:00  " + std::string(1000, 'v') + "\r\n";
+  // A log of 65 MiB in fewer than 10,000 lines: this process's next job, then a new process's.
+  const std::string linea = "01/ene 00:00:00  " + std::string(8000, 'v') + "\r\n";
   auto llenar = [&] {
     std::string relleno;
     relleno.reserve((65u << 20) + linea.size());
