@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <regex>
@@ -1199,7 +1200,20 @@ TEST_F(TrabajosPAC, LaBitacoraNuncaDetieneUnTrabajo) {
       "sys.exit(biblioteca.GeneraCFD(sys.argv[2].encode(), b'" + std::string(trabajos::kClave) + "'))\n";
   const std::string programa = dir_ / "otro_proceso.py";
   CarpetaDePrueba::Escribir(programa, otroProceso);
-  EXPECT_EQ(Ejecutar("python3 '" + programa + "' '" + QUENTA_SELVAR_PRUEBA + "' '" + generacion + "' " +
+  // A sanitized build of the library loads into a plain interpreter only behind its runtime, the
+  // one this test runs with.
+  std::string antes;
+  {
+    std::ifstream mapas("/proc/self/maps");
+    for (std::string l; std::getline(mapas, l);) {
+      const auto p = l.find('/');
+      if (p != std::string::npos && l.find("/libasan.so") != std::string::npos) {
+        antes = "LD_PRELOAD='" + l.substr(p) + "' ASAN_OPTIONS=detect_leaks=0 ";
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(Ejecutar(antes + "python3 '" + programa + "' '" + QUENTA_SELVAR_PRUEBA + "' '" + generacion + "' " +
                      std::to_string(trabajos::kAhoraPrueba)),
             0);
   EXPECT_TRUE(std::filesystem::exists(xml_));
