@@ -394,6 +394,12 @@ Descarga DescargarPorTransaccion(const ClaseDeTimbrado& clase, IntentosDeTimbrad
     ini.WriteString("Ecodex", "TransaccionID", intento.TransaccionID().toStdString());
     ini.WriteString("Ecodex", "UUID", "");
     ini.WriteString("Parametros", "XMLDestino", QFile::encodeName(destino).toStdString());
+    // The sealed document sent, still unstamped in the attempt's file: the library then takes
+    // only that document and its stamp.
+    bool ok = false;
+    const DatosTimbre enviado = LeerTimbre(LeerBytes(intento.ArchivoXML(), &ok));
+    if (ok && !enviado.presente && !selloEmisor.isEmpty() && enviado.selloComprobante == selloEmisor)
+      ini.WriteString("Parametros", "XMLEnviado", QFile::encodeName(intento.ArchivoXML()).toStdString());
   }
   const std::uint8_t r = Selvar::RecuperarCFD(job);
   const QString errorExt = Selvar::GetErrorExt();

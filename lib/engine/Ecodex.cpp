@@ -296,7 +296,8 @@ int TEcodexEngine::ClasificarRespuesta(std::string& r) {
     // The envelope is not needed once its document is out: never three copies of a large answer.
     std::string datos = ElementText("DatosXML", r);
     std::string().swap(r);
-    t = XMLUnescape(datos);
+    // Unescaped once, as a parser would: a document whose own text holds "&lt;" keeps it.
+    t = pac::TextoDeContenidoXML(datos);
     clase = 2;
   } else {
     t = r;

@@ -21,6 +21,12 @@ namespace selvar {
 namespace {
 
 constexpr std::size_t kMaxLineasBitacora = 10000;
+// The log is also bounded in bytes: above this size before a line is added it is emptied, as
+// above 10,000 lines. Lines of a few kilobytes at most (below) keep honest logs far from it.
+constexpr off_t kMaxBytesBitacora = off_t{8} << 20;
+// A message longer than this (a provider's whole answer, a fault text, a stamp with a huge
+// seal) is logged cut, with its length.
+constexpr std::size_t kMaxMensajeBitacora = 8192;
 const char* const kNombreBitacora = "bitacora de proceso.txt";
 // Short month names of the fixed es-MX locale.
 const char* const kMeses[12] = {"ene", "feb", "mar", "abr", "may", "jun",
@@ -72,22 +78,43 @@ const std::string& SelloDeTiempo() {
   return texto;
 }
 
-// Lines as the log's reader would count them: split at CR LF, CR or LF, up to a zero byte.
-// Breaks are found by memchr, a line at a time, so that a log of 10,000 lines left by another
-// writer costs little more than reading it.
-std::size_t ContarLineas(const std::string& bytes, bool& terminaEnSalto) {
-  const char* inicio = bytes.data();
-  const void* cero = std::memchr(inicio, '\0', bytes.size());
-  const char* fin = cero ? static_cast<const char*>(cero) : inicio + bytes.size();
+// Lines as the log's reader would count them: split at CR LF, CR or LF. The file is read in
+// pieces of a fixed size, so a log left by another writer costs little memory whatever its size
+// (the caller has bounded that too). False when the file is not a log to continue: a zero byte in
+// it, or it cannot be read.
+bool ContarLineas(const std::string& ruta, std::size_t& lineas, bool& terminaEnSalto) {
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  char pieza[1 << 16];
   std::size_t saltos = 0;
-  for (const char* p = inicio; (p = static_cast<const char*>(std::memchr(p, '\n', fin - p))) != nullptr; ++p) ++saltos;
-  // A CR is a break of its own unless an LF follows it (then the pair is the LF's one break).
-  for (const char* p = inicio; (p = static_cast<const char*>(std::memchr(p, '\r', fin - p))) != nullptr; ++p) {
-    if (p + 1 == fin || p[1] != '\n') ++saltos;
+  char ultimo = '\n';
+  bool crPendiente = false;  // a CR ended the previous piece: one break, with or without its LF
+  bool legible = true;
+  for (;;) {
+    const ssize_t leidos = ::read(fd, pieza, sizeof pieza);
+    if (leidos < 0 && errno == EINTR) continue;
+    if (leidos < 0) legible = false;
+    if (leidos <= 0) break;
+    const char* fin = pieza + leidos;
+    if (std::memchr(pieza, '\0', static_cast<std::size_t>(leidos)) != nullptr) {
+      legible = false;
+      break;
+    }
+    for (const char* p = pieza; (p = static_cast<const char*>(std::memchr(p, '\n', fin - p))) != nullptr; ++p) ++saltos;
+    // A CR is a break of its own unless an LF follows it (then the pair is the LF's one break).
+    if (crPendiente && pieza[0] != '\n') ++saltos;
+    for (const char* p = pieza; (p = static_cast<const char*>(std::memchr(p, '\r', fin - p))) != nullptr; ++p) {
+      if (p + 1 < fin && p[1] != '\n') ++saltos;
+    }
+    crPendiente = fin[-1] == '\r';
+    ultimo = fin[-1];
   }
-  const bool pendiente = fin > inicio && fin[-1] != '\r' && fin[-1] != '\n';
-  terminaEnSalto = !pendiente;
-  return saltos + (pendiente ? 1 : 0);
+  ::close(fd);
+  if (!legible) return false;
+  if (crPendiente) ++saltos;
+  terminaEnSalto = ultimo == '\r' || ultimo == '\n';
+  lineas = saltos + (terminaEnSalto ? 0 : 1);
+  return true;
 }
 
 // What the log held after our last line: its line count, so the next line needs no reading of
@@ -173,6 +200,15 @@ struct stat Escribir(EstadoBitacora& e, const std::string& ruta, const std::stri
   return st;
 }
 
+// The message as logged: whole, or its first kMaxMensajeBitacora bytes (never half a UTF-8
+// character) followed by its length.
+std::string Acotado(const std::string& mensaje) {
+  if (mensaje.size() <= kMaxMensajeBitacora) return mensaje;
+  std::size_t corte = kMaxMensajeBitacora;
+  while (corte > 0 && (static_cast<unsigned char>(mensaje[corte]) & 0xC0) == 0x80) --corte;
+  return mensaje.substr(0, corte) + " ...(texto cortado: mide " + std::to_string(mensaje.size()) + " bytes)";
+}
+
 std::size_t SaltosCRLF(const std::string& texto) {
   std::size_t n = 0;
   for (std::size_t i = 0; i + 1 < texto.size(); ++i) {
@@ -248,31 +284,29 @@ void WriteLog(const std::string& mensaje) {
   // at the cost of one appended line: the count is read from the file only when the file is not
   // the one this library left (first line of the process, or another writer).
   struct stat st {};
-  const bool existe = ::stat(ruta.c_str(), &st) == 0;
+  const bool existe = ::lstat(ruta.c_str(), &st) == 0;
   const bool mismo = existe && MismoArchivo(recordado, ruta, st);
   std::size_t lineas = 0;
   bool terminaEnSalto = true;
-  bool conCero = false;
-  std::string prefijo;
+  // Nothing in the log may stop a job: a log over its size, one that is no regular file, that
+  // holds a zero byte or cannot be read starts over with this line.
+  bool vaciar = existe && (!S_ISREG(st.st_mode) || st.st_size > kMaxBytesBitacora);
   if (mismo) {
     lineas = recordado.lineas;
-  } else if (existe) {
-    const std::string actual = LeerArchivoCompleto(ruta);
-    lineas = ContarLineas(actual, terminaEnSalto);
-    conCero = actual.find('\0') != std::string::npos;
-    // What precedes a zero byte, as the list would hold it.
-    if (conCero && lineas <= kMaxLineasBitacora) prefijo = LoadTextFile(ruta);
+  } else if (existe && !vaciar) {
+    vaciar = !ContarLineas(ruta, lineas, terminaEnSalto);
   }
   recordado.valido = false;
-  const bool vaciar = lineas > kMaxLineasBitacora || conCero;
-  std::string linea = prefijo;
+  vaciar = vaciar || lineas > kMaxLineasBitacora;
+  std::string linea;
   if (!vaciar && !terminaEnSalto) linea = "\r\n";
   // A message with line breaks spreads over several CR LF lines, as the list would save it.
   const std::string& sello = SelloDeTiempo();
-  linea.reserve(linea.size() + sello.size() + 2 + mensaje.size() + 2);
+  const std::string acotado = Acotado(mensaje);
+  linea.reserve(linea.size() + sello.size() + 2 + acotado.size() + 2);
   linea += sello;
   linea += "  ";
-  const std::string_view texto = mensaje;
+  const std::string_view texto = acotado;
   for (std::size_t i = 0; i < texto.size();) {
     const std::size_t salto = texto.find_first_of("\r\n", i);
     if (salto == std::string_view::npos) {

@@ -384,21 +384,40 @@ void ProcesoRecuperarCFD(const std::string& rutaJob) {
   const std::string transaccion = LeerValorIni(ini, "Ecodex", "TransaccionID", false);
   const std::string uuid = LeerValorIni(ini, "Ecodex", "UUID", false);
   const std::string rfc = LeerValorIni(ini, "Ecodex", "RFC", true);
+  // A caller settling its own stamping may name the sealed CFDI it sent: the download must then be
+  // that document and its stamp, as on the stamping roads.
+  const std::string rutaEnviado = LeerValorIni(ini, "Parametros", "XMLEnviado", false);
+  TCFD33 enviado;
+  if (!rutaEnviado.empty()) {
+    WriteLog("Cargando CFDI enviado : " + rutaEnviado);
+    if (!enviado.CargarDeArchivo(rutaEnviado))
+      RaiseError(kErrorGeneral, "No fue posible cargar el CFDI enviado para compararlo: " + rutaEnviado);
+    // An Addenda never travels to the provider.
+    if (enviado.TieneAddenda()) enviado.QuitarAddenda();
+  }
   std::string t;
   // The call's time-out covers the download's checks and its writing too.
   PlazoDelPAC plazo;
-  if (!EcodexEngine().ObtenerComprobante(modo, rfc, kTransaccionFija, transaccion, IntegradorEcodex(modo), uuid, t))
-    RaiseError(kErrorGeneral, t);
-  // Nothing sent is at hand to compare with: the document must be sealed and stamped as itself,
-  // be the one asked for, and hold nothing that no seal covers; it is stored in UTF-8.
+  if (!EcodexEngine().ObtenerComprobante(modo, rfc, kTransaccionFija, transaccion, IntegradorEcodex(modo), uuid, t)) {
+    // The library's own refusals of what came back name the provider, as on every other road; the
+    // provider's own answers go as they came.
+    const bool propio = t.rfind(pac::kTimbreNoValido, 0) == 0 || t == pac::kPlazoAgotadoAlRevisar;
+    RaiseError(kErrorGeneral, propio ? "Ecodex: " + t : t);
+  }
+  // The document must be sealed and stamped as itself, be the one asked for, hold only what the
+  // schemas define, and be the document sent when it was named; it is stored in UTF-8.
+  // Its refusals name the provider as the stamping roads' do.
   std::string aGuardar;
   std::string motivo;
-  try {
-    motivo = pac::MotivoDescargaInvalida(t, uuid, aGuardar);
-  } catch (const PlazoAgotado&) {
-  }
-  if (PlazoVencido()) RaiseError(kErrorGeneral, pac::kPlazoAgotadoAlRevisar);
-  if (!motivo.empty()) RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": " + motivo);
+  DentroDelPlazo("Ecodex", [&] {
+    motivo = pac::MotivoDescargaInvalida(t, uuid, aGuardar, rutaEnviado.empty() ? nullptr : enviado.Document.dom()->doc());
+    // A check the deadline cut short may have judged only part of the document.
+    RevisarPlazo();
+  });
+  if (!motivo.empty()) RaiseError(kErrorGeneral, "Ecodex: " + std::string(pac::kTimbreNoValido) + ": " + motivo);
+  // Never an empty file reported as a stored CFDI.
+  if (aGuardar.empty())
+    RaiseError(kErrorGeneral, "Ecodex: " + std::string(pac::kTimbreNoValido) + ": lo descargado no es un CFDI 3.3");
   t = aGuardar;
   WriteLog("CFDI recibido, se va a grabar a disco");
   const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);

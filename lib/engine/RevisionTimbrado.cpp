@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -171,14 +172,16 @@ void BuscarTimbres(xmlNode* n, int& cuantos, xmlNode*& primero) {
 }
 
 // An attribute's name as a reason may show it: short, and only plain characters.
-std::string NombreLegible(const xmlAttr* a) {
+std::string NombreLegible(const xmlNs* ns, const xmlChar* local) {
   std::string nombre;
-  if (a->ns && a->ns->prefix) nombre = Texto(a->ns->prefix) + ":";
-  nombre += Texto(a->name);
+  if (ns && ns->prefix) nombre = Texto(ns->prefix) + ":";
+  nombre += Texto(local);
   std::string s;
   for (char c : nombre.substr(0, 40)) s += (c >= 0x21 && c <= 0x7e) ? c : '?';
   return nombre.size() > 40 ? s + "..." : s;
 }
+std::string NombreLegible(const xmlAttr* a) { return NombreLegible(a->ns, a->name); }
+std::string NombreLegible(const xmlNode* n) { return NombreLegible(n->ns, n->name); }
 
 // A value as the schema reads it (whiteSpace "collapse"): blanks at either end gone, every run of
 // blanks inside one blank.
@@ -272,6 +275,20 @@ bool EsBase64(const std::string& s) {
   return Base64ToBytes(s, bytes) && !bytes.empty();
 }
 
+// The longest seal taken: 4096 Base64 characters, a signature of 3072 bytes (an RSA key of 24,576
+// bits). A real SelloSAT is 344 characters (2048 bits); an issuer's seal from a key of 4096 bits is
+// 684 and from 8192 bits 1368. Anything longer is no seal, whatever the schema's plain string allows.
+constexpr std::size_t kMaxSello = 4096;
+
+std::string MotivoSello(const xmlNode* t, const char* nombre) {
+  const std::string sello = Atributo(t, nombre);
+  if (sello.size() > kMaxSello)
+    return std::string("el ") + nombre + " del timbre mide " + std::to_string(sello.size()) +
+           " caracteres, mas que cualquier sello (hasta " + std::to_string(kMaxSello) + ")";
+  if (!EsBase64(sello)) return std::string("el ") + nombre + " del timbre no es un texto en Base64";
+  return "";
+}
+
 // Every value of the stamp in the type its schema gives it: a stamp that a validator refuses is
 // never stored.
 std::string MotivoValoresTimbre(const xmlNode* t) {
@@ -283,12 +300,12 @@ std::string MotivoValoresTimbre(const xmlNode* t) {
     return "el RfcProvCertif del timbre no es un RFC de persona moral";
   if (xmlHasNsProp(t, BAD_CAST "Leyenda", nullptr) && !EsLeyenda(Colapsado(Atributo(t, "Leyenda"))))
     return "la Leyenda del timbre no es de 12 a 150 de los caracteres que el esquema permite";
-  if (!EsBase64(Atributo(t, "SelloCFD"))) return "el SelloCFD del timbre no es un texto en Base64";
+  std::string sello = MotivoSello(t, "SelloCFD");
+  if (!sello.empty()) return sello;
   const std::string certificado = Colapsado(Atributo(t, "NoCertificadoSAT"));
   if (certificado.size() != 20 || !std::all_of(certificado.begin(), certificado.end(), [](char c) { return Digito(static_cast<unsigned char>(c)); }))
     return "el NoCertificadoSAT del timbre no son 20 digitos";
-  if (!EsBase64(Atributo(t, "SelloSAT"))) return "el SelloSAT del timbre no es un texto en Base64";
-  return "";
+  return MotivoSello(t, "SelloSAT");
 }
 
 const char* const kAtributosTimbre[] = {"Version",  "UUID",     "FechaTimbrado",    "RfcProvCertif",
@@ -481,20 +498,70 @@ std::string MotivoDescargaInvalida(xmlDoc* timbrado) {
 
 namespace {
 
-// What a download adds that no seal covers and nothing sent can vouch for: elements and
-// attributes of other vocabularies than the tax authority's (an Addenda is never sent to be
-// stamped, so the provider has none to give back).
-std::string MotivoAgregadoEnDescarga(const xmlNode* n) {
-  for (; n; n = n->next) {
-    if (n->type != XML_ELEMENT_NODE) continue;
-    if (Es(n, kNsCFDI, "Addenda")) return "lo descargado trae una Addenda, que nunca se envio a timbrar";
-    const std::string ns = n->ns ? Texto(n->ns->href) : "";
-    if (ns.rfind("http://www.sat.gob.mx/", 0) != 0) return "lo descargado trae elementos que no son del SAT";
-    for (const xmlAttr* a = n->properties; a; a = a->next) {
-      if (a->ns && !(xmlStrEqual(a->ns->href, BAD_CAST kNsXSI) && xmlStrEqual(a->name, BAD_CAST "schemaLocation")))
+// The elements and attributes that the CFDI 3.3 schema and its complements' schemas define; their
+// values are not judged here (a catalogue may gain codes).
+struct NodoEsquema {
+  const char* ns;
+  const char* nombre;
+  std::vector<const char*> atributos;
+  std::vector<int> hijos;
+  bool texto;    // text content
+  bool comodin;  // any element a schema declares at its top level (Complemento, ComplementoConcepto)
+};
+
+#include "engine/EstructuraCFDI.inc"
+
+bool EsDe(const xmlNode* n, const NodoEsquema& d) {
+  return n->ns && n->ns->href && xmlStrEqual(n->ns->href, BAD_CAST d.ns) && xmlStrEqual(n->name, BAD_CAST d.nombre);
+}
+
+const NodoEsquema* Definicion(const xmlNode* n, const NodoEsquema* padre) {
+  if (padre && !padre->comodin) {
+    for (int h : padre->hijos)
+      if (EsDe(n, kNodosEsquema[h])) return &kNodosEsquema[h];
+    return nullptr;
+  }
+  for (int g : kGlobalesEsquema) {
+    const NodoEsquema& d = kNodosEsquema[g];
+    // The document's root is no complement of itself.
+    if (padre && std::string_view(d.ns) == kNsCFDI) continue;
+    if (EsDe(n, d)) return &d;
+  }
+  return nullptr;
+}
+
+// What a download holds beyond what the schemas define: no seal's transform reads the
+// attributes of elements it does not know, so such text would be shown and sent as if sealed.
+// An Addenda is never sent to be stamped, so the provider has none to give back.
+std::string MotivoFueraDelEsquema(const xmlNode* n, const NodoEsquema& d) {
+  Paso();
+  for (const xmlAttr* a = n->properties; a; a = a->next) {
+    if (a->ns) {
+      if (!(xmlStrEqual(a->ns->href, BAD_CAST kNsXSI) && xmlStrEqual(a->name, BAD_CAST "schemaLocation")))
         return "lo descargado trae el atributo " + NombreLegible(a) + ", que no es del CFDI";
+      continue;
     }
-    const std::string motivo = MotivoAgregadoEnDescarga(n->children);
+    const bool definido = std::any_of(d.atributos.begin(), d.atributos.end(),
+                                      [&](const char* nombre) { return xmlStrEqual(a->name, BAD_CAST nombre) != 0; });
+    if (!definido)
+      return "lo descargado trae el atributo " + NombreLegible(a) + " en " + NombreLegible(n) +
+             ", que el CFDI no define";
+  }
+  for (const xmlNode* c = n->children; c; c = c->next) {
+    if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+      if (!d.texto && !Blanco(Texto(c->content))) return "lo descargado trae texto dentro de " + NombreLegible(n);
+      continue;
+    }
+    if (c->type != XML_ELEMENT_NODE) continue;  // comments and instructions are taken out
+    if (Es(c, kNsCFDI, "Addenda")) return "lo descargado trae una Addenda, que nunca se envio a timbrar";
+    const NodoEsquema* hijo = Definicion(c, &d);
+    if (!hijo) {
+      const std::string ns = c->ns ? Texto(c->ns->href) : "";
+      if (ns.rfind("http://www.sat.gob.mx/", 0) != 0) return "lo descargado trae elementos que no son del SAT";
+      return "lo descargado trae el elemento " + NombreLegible(c) + " en " + NombreLegible(n) +
+             ", que ni el CFDI ni sus complementos definen";
+    }
+    std::string motivo = MotivoFueraDelEsquema(c, *hijo);
     if (!motivo.empty()) return motivo;
   }
   return "";
@@ -502,8 +569,14 @@ std::string MotivoAgregadoEnDescarga(const xmlNode* n) {
 
 }  // namespace
 
+std::string MotivoFueraDeLosEsquemas(xmlDoc* cfdi) {
+  xmlNode* raiz = RaizCFDI33(cfdi);
+  const NodoEsquema* d = raiz ? Definicion(raiz, nullptr) : nullptr;
+  return d ? MotivoFueraDelEsquema(raiz, *d) : "lo descargado no es un CFDI 3.3";
+}
+
 std::string MotivoDescargaInvalida(const std::string& descargado, const std::string& uuidPedido,
-                                   std::string& aGuardar) {
+                                   std::string& aGuardar, xmlDoc* enviado) {
   aGuardar.clear();
   const std::string forma = xml::MotivoFormaExcesiva(descargado);
   if (!forma.empty()) return "lo descargado no se puede leer: " + forma;
@@ -512,7 +585,7 @@ std::string MotivoDescargaInvalida(const std::string& descargado, const std::str
   if (!raiz) return "lo descargado no es un CFDI 3.3";
   std::string motivo = RevisarSelloYTimbre(d.get(), raiz);
   if (!motivo.empty()) return motivo;
-  motivo = MotivoAgregadoEnDescarga(raiz);
+  motivo = MotivoFueraDeLosEsquemas(d.get());
   if (!motivo.empty()) return motivo;
   motivo = MotivoEsquemasAjenos(raiz, {});
   if (!motivo.empty()) return motivo;
@@ -522,6 +595,10 @@ std::string MotivoDescargaInvalida(const std::string& descargado, const std::str
   const std::string uuid = Atributo(timbre, "UUID");
   if (!uuidPedido.empty() && (uuid.size() != uuidPedido.size() || ::strncasecmp(uuid.c_str(), uuidPedido.c_str(), uuid.size()) != 0))
     return "lo descargado es el CFDI de otro UUID que el pedido";
+  if (enviado) {
+    motivo = MotivoTimbradoAjeno(enviado, d.get());
+    if (!motivo.empty()) return motivo;
+  }
   QuitarLoQueNingunSelloCubre(d.get());
   aGuardar = xml::detail::Dump(reinterpret_cast<xmlNode*>(d.get()), true, true, "UTF-8");
   return "";

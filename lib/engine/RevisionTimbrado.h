@@ -33,11 +33,17 @@ std::string MotivoTimbreSolo(const std::string& xmlTimbre);
 
 // The download's check, and what is stored of it: besides MotivoDescargaInvalida, the stamp is of
 // `uuidPedido` (when one was asked for) and the document holds nothing that no seal covers and
-// that no stamping provider ever received (an Addenda, other vocabularies' elements or attributes,
-// schemas off the tax authority's site). When taken, `aGuardar` is the document in UTF-8 under a
+// that no stamping provider ever received (an Addenda, any element, attribute or text beyond what
+// the CFDI 3.3 and complement schemas define, schemas off the tax authority's site). When taken, `aGuardar` is the document in UTF-8 under a
 // declaration that says so, without comments or processing instructions.
+// With `enviado` (the CFDI the caller sent to be stamped, without its Addenda), the download must
+// also be that document plus its stamp, as on the stamping roads.
 std::string MotivoDescargaInvalida(const std::string& descargado, const std::string& uuidPedido,
-                                   std::string& aGuardar);
+                                   std::string& aGuardar, _xmlDoc* enviado = nullptr);
+
+// Why a CFDI holds more than the CFDI 3.3 schema and its complements' schemas define (elements,
+// attributes, text; their values aside), or an Addenda, as the download refuses it. Empty when not.
+std::string MotivoFueraDeLosEsquemas(_xmlDoc* cfdi);
 
 // Comments and processing instructions, anywhere in the document, taken out: no seal covers them,
 // and an instruction such as xml-stylesheet would send the program that opens the file elsewhere.

@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <cstring>
 #include <regex>
+#include <string_view>
+#include <utility>
 
 #include "model/FormaXml.h"
+#include "model/Plazo.h"
 
 namespace selvar::pac {
 
@@ -220,6 +224,93 @@ std::string SelloCFDDeComprobanteTimbrado(xmlDoc* documento) {
   for (xmlNode* c = complemento ? complemento->children : nullptr; c; c = c->next)
     if (Es(c, kNsTFD, "TimbreFiscalDigital")) return SelloDeNodoTimbre(c);
   return "";
+}
+
+}  // namespace selvar::pac
+
+namespace selvar::pac {
+
+namespace {
+
+// The UTF-8 bytes of the character a reference's body names ("60", "x3C"), or empty when it names
+// none an XML document may hold.
+std::string CaracterReferido(std::string_view cuerpo) {
+  const bool hex = !cuerpo.empty() && (cuerpo[0] == 'x' || cuerpo[0] == 'X');
+  if (hex) cuerpo.remove_prefix(1);
+  if (cuerpo.empty() || cuerpo.size() > 8) return "";
+  unsigned long v = 0;
+  for (char c : cuerpo) {
+    const int d = c >= '0' && c <= '9' ? c - '0'
+                  : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                : -1;
+    if (d < 0) return "";
+    v = v * (hex ? 16 : 10) + static_cast<unsigned long>(d);
+  }
+  const bool permitido = v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) ||
+                         (v >= 0xE000 && v <= 0xFFFD) || (v >= 0x10000 && v <= 0x10FFFF);
+  if (!permitido) return "";
+  std::string s;
+  if (v < 0x80) {
+    s += static_cast<char>(v);
+  } else if (v < 0x800) {
+    s += static_cast<char>(0xC0 | (v >> 6));
+    s += static_cast<char>(0x80 | (v & 0x3F));
+  } else if (v < 0x10000) {
+    s += static_cast<char>(0xE0 | (v >> 12));
+    s += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (v & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (v >> 18));
+    s += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (v & 0x3F));
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string TextoDeContenidoXML(const std::string& contenido) {
+  static const std::pair<std::string_view, char> kPredefinidas[] = {
+      {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+  std::string salida;
+  salida.reserve(contenido.size());
+  VigiaDePlazo vigia;
+  std::size_t i = 0;
+  while (i < contenido.size()) {
+    vigia.Paso();
+    const std::size_t amp = contenido.find('&', i);
+    if (amp == std::string::npos) {
+      salida.append(contenido, i, std::string::npos);
+      break;
+    }
+    salida.append(contenido, i, amp - i);
+    // A reference is short: its end is looked for only a few characters ahead, so the pass stays
+    // linear whatever the text holds.
+    const std::size_t hasta = std::min(contenido.size(), amp + 12);
+    const void* pc = std::memchr(contenido.data() + amp + 1, ';', hasta - (amp + 1));
+    const std::size_t fin = pc ? static_cast<std::size_t>(static_cast<const char*>(pc) - contenido.data())
+                               : std::string::npos;
+    std::string reemplazo;
+    if (fin != std::string::npos) {
+      const std::string_view cuerpo(contenido.data() + amp + 1, fin - amp - 1);
+      if (!cuerpo.empty() && cuerpo[0] == '#') {
+        reemplazo = CaracterReferido(cuerpo.substr(1));
+      } else {
+        for (const auto& [nombre, c] : kPredefinidas)
+          if (cuerpo == nombre) reemplazo = std::string(1, c);
+      }
+    }
+    if (reemplazo.empty()) {
+      salida += '&';
+      i = amp + 1;
+    } else {
+      salida += reemplazo;
+      i = fin + 1;
+    }
+  }
+  return salida;
 }
 
 }  // namespace selvar::pac

@@ -99,10 +99,20 @@ bool TCFD33::CargarComplemento(const std::string& nombreCalificado) const {
   // Read in place: nothing is created, so the document stays as it was.
   const xml::Node complemento = Root.ChildNodes().FindNode("Complemento");
   if (!complemento) return false;
+  // The stamp is known by its namespace, whatever prefix (or none) the provider wrote it with.
+  const bool esTimbre = nombreCalificado == Timbre11.QualifiedRootName();
+  const std::string_view nombreTimbre = model::Timbre11_Intf::kRootName;
   bool encontrado = false;
   for (xmlNode* c = complemento.raw()->children; c; c = c->next) {
     const xml::Node hijo(complemento.dom(), c);
-    if (hijo.NodeName().find(nombreCalificado) == std::string::npos) continue;
+    if (esTimbre) {
+      if (c->type != XML_ELEMENT_NODE || !c->ns || !c->ns->href ||
+          Timbre11.Namespace() != reinterpret_cast<const char*>(c->ns->href) ||
+          nombreTimbre != reinterpret_cast<const char*>(c->name))
+        continue;
+    } else if (hijo.NodeName().find(nombreCalificado) == std::string::npos) {
+      continue;
+    }
     if (carga) (*carga)(hijo.XML());
     encontrado = true;
   }

@@ -353,6 +353,10 @@ TEST_F(TimbradoDeVenta, TimbradoSinRespuestaSeDescargaPorTransaccion) {
   EsFactura(venta_, F + 1, true, true);
   EXPECT_EQ(Contador(), N(F + 1));
   EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  // The download named the sealed document sent, so the library compared what came back with it.
+  QFile bitacora(CarpetaTemporal + QStringLiteral("/bitacora de proceso.txt"));
+  ASSERT_TRUE(bitacora.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(bitacora.readAll()).contains(QStringLiteral("Cargando CFDI enviado : ") + Xml(F + 1)));
 }
 
 TEST_F(TimbradoDeVenta, RespuestaPerdidaReservaElFolioHastaResolverla) {

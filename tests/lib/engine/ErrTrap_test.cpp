@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 
@@ -263,4 +264,81 @@ TEST_F(ErrTrapTest, WithinAJobTheLogFollowsOtherWriters) {
   texto = CarpetaDePrueba::Leer(Bitacora());
   EXPECT_EQ(Lineas(texto), 1u);
   EXPECT_NE(texto.find("  carpeta nueva\r\n"), std::string::npos);
+}
+
+// The log is bounded in bytes as well as lines: a log over 8 MiB (8,388,608 bytes) before a line
+// is added is emptied, whatever its line count; one of exactly that size is kept. Nothing the log
+// holds stops the next line: one far beyond any file the library reads whole, a zero byte, a
+// FIFO or a link in its place; each starts over with the new line, and a link's target is left
+// alone.
+TEST_F(ErrTrapTest, NadaEnLaBitacoraDetieneLaLineaSiguiente) {
+  ::mkdir(temporal_.c_str(), 0700);
+  const std::size_t tope = std::size_t{8} << 20;
+  // Lines of 1,024 bytes: 8,192 of them are the bound, below 10,000 lines.
+  const std::string linea = std::string(1022, 'x') + "\r\n";
+  std::string justo;
+  justo.reserve(tope + linea.size());
+  for (std::size_t i = 0; i < tope / linea.size(); ++i) justo += linea;
+  ASSERT_EQ(justo.size(), tope);
+  CarpetaDePrueba::Escribir(Bitacora(), justo);
+  WriteLog("en el tope");
+  std::string texto = CarpetaDePrueba::Leer(Bitacora());
+  EXPECT_EQ(Lineas(texto), 8193u);
+  EXPECT_EQ(texto.rfind(justo, 0), 0u);
+  WriteLog("pasado el tope");
+  texto = CarpetaDePrueba::Leer(Bitacora());
+  EXPECT_EQ(Lineas(texto), 1u);
+  EXPECT_NE(texto.find("  pasado el tope\r\n"), std::string::npos);
+
+  const std::string objetivo = dir_ / "otro.txt";
+  CarpetaDePrueba::Escribir(objetivo, "ajeno\r\n");
+  // Past the bound in bytes alone: 8 KiB lines, 8,193 of them.
+  const std::string larga = std::string(8190, 'x') + "\r\n";
+  std::string enorme;
+  enorme.reserve((std::size_t{65} << 20) + larga.size());
+  while (enorme.size() <= (std::size_t{64} << 20)) enorme += larga;
+  const struct {
+    const char* nombre;
+    std::function<void()> preparar;
+  } casos[] = {
+      {"mas de 64 MiB en menos de 10000 lineas", [&] { CarpetaDePrueba::Escribir(Bitacora(), enorme); }},
+      {"un byte cero", [&] { CarpetaDePrueba::Escribir(Bitacora(), std::string("uno\r\ndo\0s\r\n", 11)); }},
+      {"una FIFO", [&] { ASSERT_EQ(::mkfifo(Bitacora().c_str(), 0600), 0); }},
+      {"un enlace", [&] { ASSERT_EQ(::symlink(objetivo.c_str(), Bitacora().c_str()), 0); }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    std::filesystem::remove(Bitacora());
+    caso.preparar();
+    EXPECT_NO_THROW(WriteLog("sigue"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(Bitacora().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    texto = CarpetaDePrueba::Leer(Bitacora());
+    EXPECT_EQ(Lineas(texto), 1u);
+    EXPECT_EQ(texto.substr(texto.size() - 9), "  sigue\r\n");
+  }
+  EXPECT_EQ(CarpetaDePrueba::Leer(objetivo), "ajeno\r\n");
+}
+
+// A message longer than 8 KiB (8,192 bytes) is logged as its first 8,192 bytes, never half a
+// character, and its length; shorter ones whole.
+TEST_F(ErrTrapTest, UnTextoLargoSeAnotaCortadoConSuLargo) {
+  WriteLog(std::string(8192, 'a'));
+  std::string texto = CarpetaDePrueba::Leer(Bitacora());
+  EXPECT_EQ(texto.size(), 15 + 2 + 8192 + 2u);
+
+  // 31 bytes, then 2-byte characters: byte 8,192 is the second half of one, which goes whole.
+  std::string largo;
+  while (largo.size() < 20000000) largo += "\xC3\xB1";
+  WriteLog("Error de Timbrado con Ecodex >>" + largo);
+  texto = CarpetaDePrueba::Leer(Bitacora());
+  const std::size_t inicio = texto.find("  Error de Timbrado con Ecodex >>");
+  ASSERT_NE(inicio, std::string::npos);
+  const std::string linea = texto.substr(inicio + 2);
+  const std::string cola = " ...(texto cortado: mide 20000031 bytes)\r\n";
+  ASSERT_EQ(linea.size(), 8191 + cola.size());
+  EXPECT_EQ(linea.substr(8191), cola);
+  EXPECT_EQ(linea.substr(0, 33), "Error de Timbrado con Ecodex >>\xC3\xB1");
+  EXPECT_EQ(linea.substr(8189, 2), "\xC3\xB1");
 }

@@ -196,17 +196,29 @@ TEST(TCFD33Documento, TimbreSoloPorSuNombreYSinCrearNada) {
   EXPECT_EQ(cfd.CadenaOriginalTFD(), "");
   EXPECT_EQ(cfd.XML(), antes);
 
+  // The stamp is known by its namespace: another prefix, or none, is the same stamp; its prefix
+  // on an element of another namespace is none.
   std::string otroPrefijo = kTimbre;
   otroPrefijo.replace(otroPrefijo.find("tfd:Timbre"), 3, "t");  // <t:TimbreFiscalDigital xmlns:tfd=...
   otroPrefijo.replace(otroPrefijo.find("xmlns:tfd"), 9, "xmlns:t");
-  ASSERT_TRUE(cfd.CargarDeTexto(kCfdi + "<cfdi:Complemento>" + otroPrefijo + "</cfdi:Complemento></cfdi:Comprobante>"));
-  EXPECT_FALSE(cfd.TieneTimbre());
+  std::string sinPrefijo = kTimbre;
+  sinPrefijo.replace(sinPrefijo.find("tfd:Timbre"), 4, "");
+  sinPrefijo.replace(sinPrefijo.find("xmlns:tfd"), 9, "xmlns");
+  std::string otroEspacio = kTimbre;
+  otroEspacio.replace(otroEspacio.find("http://www.sat.gob.mx/TimbreFiscalDigital"), 41, "http://www.sat.gob.mx/aviso");
+  const std::string esperada =
+      "||1.1|6A8B7C3E-1D2F-4A5B-9C8D-7E6F5A4B3C2D|2026-12-01T10:05:00|SPR190613I52|abc==|30001000000400002495||";
+  for (const auto& [timbre, encontrado] :
+       {std::pair{otroPrefijo, true}, std::pair{sinPrefijo, true}, std::pair{otroEspacio, false}}) {
+    SCOPED_TRACE(timbre.substr(0, 60));
+    ASSERT_TRUE(cfd.CargarDeTexto(kCfdi + "<cfdi:Complemento>" + timbre + "</cfdi:Complemento></cfdi:Comprobante>"));
+    EXPECT_EQ(cfd.TieneTimbre(), encontrado);
+    EXPECT_EQ(cfd.CadenaOriginalTFD(), encontrado ? esperada : "");
+  }
 
   ASSERT_TRUE(cfd.CargarDeTexto(kCfdi + "</cfdi:Comprobante>"));
   cfd.Timbre11.LoadXML(kTimbre);
   cfd.InsertarTimbre();
-  const std::string esperada =
-      "||1.1|6A8B7C3E-1D2F-4A5B-9C8D-7E6F5A4B3C2D|2026-12-01T10:05:00|SPR190613I52|abc==|30001000000400002495||";
   cfd.Timbre11.Reset();
   EXPECT_EQ(cfd.CadenaOriginalTFD(), esperada);
   EXPECT_EQ(cfd.Timbre11.Root.Get_SelloSAT(), "def==");  // loaded for the stamping job to read

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
+#include "CarpetaDePrueba.h"
 #include "FacturaDePrueba.h"
 #include "FakePac.h"
 #include "engine/Ecodex.h"
+#include "engine/ErrTrap.h"
+#include "engine/FacturaE33.h"
 #include "engine/OpenSSLUtils.h"
 #include "engine/cfdCore33.h"
 #include "engine/TextoPAC.h"
@@ -374,6 +378,66 @@ TEST_F(EcodexTest, ElPlazoSeLeeMientrasSeLeeLaRespuestaYLaDetiene) {
       EXPECT_FALSE(analizado.Active());
     }
   }
+}
+
+// The download job's checks run within the call's time-out too: wherever the deadline passes
+// after the answer has arrived (in the client, in the job's checks of the document, before it is
+// written), the job fails with the time-out's text and writes nothing; never an empty file
+// reported as a stored CFDI. The clock is the test's: real until the answer is in, then an hour
+// later after `salto` more readings, for every reading the job makes.
+TEST_F(EcodexTest, LaDescargaCuyoPlazoPasaAlRevisarlaNoGuardaNada) {
+  CarpetaDePrueba dir;
+  ::setenv("QUENTA_TEMP", (dir / "tmp").c_str(), 1);
+  std::string cfdi = Muestra(kMuestra), texto;
+  ASSERT_TRUE(Timbrar(cfdi, texto)) << texto;
+  const std::string uuid = cfdi.substr(cfdi.find("UUID=\"") + 6, 36);
+  const std::string destino = dir / "Recuperacion.xml";
+  const std::string job = dir / "Recupera.ini";
+  CarpetaDePrueba::Escribir(job, "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n[ECODEX]\r\n"
+                                 "Servicio=Prueba\r\nRFC=" + std::string(kRfc) + "\r\nUUID=" + uuid + "\r\n");
+  const std::string respuesta = CuerpoCrudo(Respuesta(
+      "RespuestaObtenerComprobante", "<ComprobanteXML><DatosXML>" + selvar::XMLEscape(cfdi) + "</DatosXML></ComprobanteXML>"));
+  // Runs the job with the clock jumping after `salto` readings past the answer (-1: never); gives
+  // the readings made past the answer and the job's failure text (empty: it ended well).
+  auto descargar = [&](int salto, std::string& falla) {
+    std::filesystem::remove(destino);
+    fake_->Programar("ObtenerComprobante", respuesta, 1);
+    int transferencias = 0, despues = 0;
+    auto red = selvar::TiempoEnRed();
+    selvar::FijarRelojMonotono([&] {
+      if (selvar::TiempoEnRed() != red) {
+        red = selvar::TiempoEnRed();
+        ++transferencias;
+      }
+      auto ahora = std::chrono::steady_clock::now();
+      if (transferencias < 2) return ahora;  // the token's and the download's exchanges
+      if (salto >= 0 && despues >= salto) ahora += std::chrono::hours(1);
+      ++despues;
+      return ahora;
+    });
+    falla.clear();
+    try {
+      selvar::ProcesoRecuperarCFD(job);
+    } catch (const selvar::SelvarError& e) {
+      falla = e.Detalle();
+    }
+    selvar::FijarRelojMonotono({});
+    return despues;
+  };
+  std::string falla;
+  const int lecturas = descargar(-1, falla);
+  ASSERT_EQ(falla, "");
+  EXPECT_NE(CarpetaDePrueba::Leer(destino).find(uuid), std::string::npos);
+  // The job's own checks read the clock too: more than the client's few readings.
+  ASSERT_GE(lecturas, 4);
+  for (int salto = 0; salto < lecturas; ++salto) {
+    SCOPED_TRACE("salto tras " + std::to_string(salto) + " de " + std::to_string(lecturas) + " lecturas");
+    descargar(salto, falla);
+    EXPECT_EQ(falla, std::string("Ecodex: ") + selvar::pac::kPlazoAgotadoAlRevisar);
+    EXPECT_EQ(selvar::Estado().ErrorCode, 7);
+    EXPECT_FALSE(std::filesystem::exists(destino));
+  }
+  ::unsetenv("QUENTA_TEMP");
 }
 
 TEST_F(EcodexTest, RespuestasIlegiblesNuncaSonExito) {

@@ -8,6 +8,14 @@
 
 #include "CarpetaDePrueba.h"
 #include "engine/RevisionTimbrado.h"
+#include "engine/TextoPAC.h"
+
+#include <libxml/parser.h>
+
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <vector>
 
 namespace {
 
@@ -91,6 +99,8 @@ TEST(FormaDelTimbre, CadaAtributoYCadaValorComoElEsquemaLoPide) {
       {"sin SelloSAT", Timbre(Con("SelloSAT", std::nullopt)), falta + "SelloSAT"},
       {"Version 1.0", Timbre(Con("Version", "1.0")), version},
       {"Version vacia", Timbre(Con("Version", "")), version},
+      {"Version entre blancos", Timbre(Con("Version", " 1.1 ")), version},
+      {"Version con un salto", Timbre(Con("Version", "1.1\n")), version},
       {"version en minusculas", Timbre(Con("Version", std::nullopt), " version=\"1.1\""), version},
       {"UUID en minusculas", Timbre(Con("UUID", "5fb2822e-396d-4725-8521-cdc4bdd20ccf")), ""},
       {"UUID corto", Timbre(Con("UUID", "5FB2822E-396D-4725-8521-CDC4BDD20CC")), uuid},
@@ -112,6 +122,9 @@ TEST(FormaDelTimbre, CadaAtributoYCadaValorComoElEsquemaLoPide) {
       {"RFC de persona fisica", Timbre(Con("RfcProvCertif", "CACX7605101P8")), rfc},
       {"RFC en minusculas", Timbre(Con("RfcProvCertif", "spr190613I52")), rfc},
       {"RFC con mes 13", Timbre(Con("RfcProvCertif", "SPR191313I52")), rfc},
+      {"RFC con mes 00", Timbre(Con("RfcProvCertif", "SPR190013I52")), rfc},
+      {"RFC con dia 00", Timbre(Con("RfcProvCertif", "SPR190600I52")), rfc},
+      {"RFC del 31 de diciembre", Timbre(Con("RfcProvCertif", "SPR191231I52")), ""},
       {"RFC que acaba en B", Timbre(Con("RfcProvCertif", "SPR190613I5B")), rfc},
       {"RFC con Ñ y que acaba en A", Timbre(Con("RfcProvCertif", "\xC3\x91PR190613I5A")), ""},
       {"Leyenda vacia", Timbre(Con("Leyenda", "")), leyenda},
@@ -129,6 +142,15 @@ TEST(FormaDelTimbre, CadaAtributoYCadaValorComoElEsquemaLoPide) {
       {"NoCertificadoSAT de 21", Timbre(Con("NoCertificadoSAT", "300010000003000237080")), certificado},
       {"SelloCFD que no es Base64", Timbre(Con("SelloCFD", "no es base64!")),
        "el SelloCFD del timbre no es un texto en Base64", true},
+      // Seals of RSA keys of 2048, 4096 and 8192 bits, and the longest taken; one more is refused.
+      {"SelloSAT de 2048 bits", Timbre(Con("SelloSAT", std::string(344, 'A'))), ""},
+      {"SelloCFD de 4096 bits", Timbre(Con("SelloCFD", std::string(684, 'A'))), ""},
+      {"SelloCFD de 8192 bits", Timbre(Con("SelloCFD", std::string(1368, 'A'))), ""},
+      {"SelloSAT de 4096 caracteres", Timbre(Con("SelloSAT", std::string(4096, 'A'))), ""},
+      {"SelloSAT de 4100 caracteres", Timbre(Con("SelloSAT", std::string(4100, 'A'))),
+       "el SelloSAT del timbre mide 4100 caracteres, mas que cualquier sello (hasta 4096)", true},
+      {"SelloCFD de 4100 caracteres", Timbre(Con("SelloCFD", std::string(4100, 'A'))),
+       "el SelloCFD del timbre mide 4100 caracteres, mas que cualquier sello (hasta 4096)", true},
       {"SelloSAT vacio", Timbre(Con("SelloSAT", "")), "el SelloSAT del timbre no es un texto en Base64", true},
       {"SelloSAT que no es Base64", Timbre(Con("SelloSAT", "QUJ$")), "el SelloSAT del timbre no es un texto en Base64",
        true},
@@ -147,6 +169,100 @@ TEST(FormaDelTimbre, CadaAtributoYCadaValorComoElEsquemaLoPide) {
       EXPECT_TRUE(ValidaElEsquema(dir, c.timbre)) << "a row stricter than the schema that the schema refuses too";
     }
   }
+  // Far beyond any seal (libxml2's own tools refuse a value of this size outright).
+  EXPECT_EQ(selvar::pac::MotivoTimbreSolo(Timbre(Con("SelloSAT", std::string(20000000, 'A')))),
+            "el SelloSAT del timbre mide 20000000 caracteres, mas que cualquier sello (hasta 4096)");
 }
 
 }  // namespace
+
+namespace {
+
+std::string Leido(const std::string& ruta) {
+  std::ifstream f(ruta, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Which of `archivos` the schemas take, in one xmllint run (the catalogues are large).
+std::vector<bool> ValidanCFDI(const std::vector<std::string>& archivos) {
+  std::string comando = "xmllint --noout --nonet --schema '" QUENTA_TEST_DATA "/sat/xsd/cfdi33_all.xsd'";
+  for (const std::string& a : archivos) comando += " '" + a + "'";
+  std::string salida;
+  if (FILE* p = popen((comando + " 2>&1").c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) salida.append(buf, n);
+    pclose(p);
+  }
+  std::vector<bool> validan;
+  for (const std::string& a : archivos) validan.push_back(salida.find(a + " validates\n") != std::string::npos);
+  return validan;
+}
+
+std::string FueraDeLosEsquemas(const std::string& texto) {
+  xmlDoc* d = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr, XML_PARSE_NONET);
+  const std::string motivo = d ? selvar::pac::MotivoFueraDeLosEsquemas(d) : "no se lee";
+  xmlFreeDoc(d);
+  return motivo;
+}
+
+}  // namespace
+
+// The table of what the schemas define judges as the schemas do (xmllint, the oracle): every
+// sample CFDI the schemas take is taken, and each piece of text that no seal's transform reads is
+// refused by both.
+TEST(EstructuraDelCFDI, JuzgaComoLosEsquemas) {
+  CarpetaDePrueba dir;
+  std::vector<std::string> muestras;
+  for (const auto& e : std::filesystem::directory_iterator(QUENTA_TEST_DATA "/samples")) muestras.push_back(e.path());
+  const std::vector<bool> muestrasValidas = ValidanCFDI(muestras);
+  int validas = 0;
+  for (size_t i = 0; i < muestras.size(); ++i) {
+    SCOPED_TRACE(muestras[i]);
+    if (!muestrasValidas[i]) continue;
+    ++validas;
+    EXPECT_EQ(FueraDeLosEsquemas(Leido(muestras[i])), "");
+  }
+  EXPECT_GE(validas, 5);
+
+  const std::string base = Leido(QUENTA_TEST_DATA "/samples/cfdi33_pago10_signed.xml");
+  auto antesDe = [&](const std::string& marca, const std::string& agregado) {
+    std::string s = base;
+    const auto p = s.find(marca);
+    EXPECT_NE(p, std::string::npos) << marca;
+    return p == std::string::npos ? s : s.insert(p, agregado);
+  };
+  const std::string aviso = "Pagar a la cuenta 0123 de otro banco";
+  const struct {
+    const char* nombre;
+    std::string cfdi, motivo;
+  } casos[] = {
+      {"un elemento de un espacio de nombres parecido",
+       antesDe("</cfdi:Complemento>", "<av:Aviso xmlns:av=\"http://www.sat.gob.mx/aviso\" Texto=\"" + aviso + "\"/>"),
+       "lo descargado trae el elemento av:Aviso en cfdi:Complemento, que ni el CFDI ni sus complementos definen"},
+      {"un elemento del timbre fuera de su lugar",
+       antesDe("</cfdi:Complemento>",
+               "<tfd:Aviso xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Texto=\"" + aviso + "\"/>"),
+       "lo descargado trae el elemento tfd:Aviso en cfdi:Complemento, que ni el CFDI ni sus complementos definen"},
+      {"un elemento cfdi antes del Emisor", antesDe("<cfdi:Emisor", "<cfdi:Aviso Texto=\"" + aviso + "\"/>"),
+       "lo descargado trae el elemento cfdi:Aviso en cfdi:Comprobante, que ni el CFDI ni sus complementos definen"},
+      {"un atributo en el Emisor", antesDe(" Rfc=", " Aviso=\"" + aviso + "\""),
+       "lo descargado trae el atributo Aviso en cfdi:Emisor, que el CFDI no define"},
+      {"un atributo en un pago", antesDe(" FechaPago=", " Aviso=\"" + aviso + "\""),
+       "lo descargado trae el atributo Aviso en pago10:Pago, que el CFDI no define"},
+      {"texto en el Receptor", selvar::pac::Reemplazar(base, "UsoCFDI=\"P01\"/>", "UsoCFDI=\"P01\">" + aviso + "</cfdi:Receptor>"),
+       "lo descargado trae texto dentro de cfdi:Receptor"},
+  };
+  std::vector<std::string> archivos;
+  for (const auto& c : casos) {
+    archivos.push_back(dir / ("agregado" + std::to_string(archivos.size()) + ".xml"));
+    CarpetaDePrueba::Escribir(archivos.back(), c.cfdi);
+  }
+  const std::vector<bool> validan = ValidanCFDI(archivos);
+  for (size_t i = 0; i < archivos.size(); ++i) {
+    SCOPED_TRACE(casos[i].nombre);
+    EXPECT_EQ(FueraDeLosEsquemas(casos[i].cfdi), casos[i].motivo);
+    EXPECT_FALSE(validan[i]) << "the schemas take it";
+  }
+  // The oracle's verdict is read right: the sample itself validates in the same kind of run.
+  EXPECT_EQ(ValidanCFDI({QUENTA_TEST_DATA "/samples/cfdi33_pago10_signed.xml"}), std::vector<bool>{true});
+}

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -638,6 +640,7 @@ TEST_F(TrabajosPAC, UnCFDIDevueltoAlteradoNuncaSeGuarda) {
       "xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\"");
 
   const std::string prefijo = "Ecodex: El PAC no devolvio un timbre valido para este CFDI: ";
+  const std::string aviso = "Pagar a la cuenta 0123 de otro banco";
   struct Caso {
     const char* nombre;
     std::string devuelto;
@@ -655,6 +658,22 @@ TEST_F(TrabajosPAC, UnCFDIDevueltoAlteradoNuncaSeGuarda) {
                  sello),
        "el CFDI devuelto no es el que se envio"},
       {"escrito de otra forma", reescrito, ""},
+      // Text that no seal's transform reads: each differs from the document sent.
+      {"un elemento de un espacio de nombres parecido",
+       selvar::pac::Reemplazar(ConTimbre(enviado, sello), "</cfdi:Complemento>",
+                               "<av:Aviso xmlns:av=\"http://www.sat.gob.mx/aviso\" Texto=\"" + aviso + "\"/></cfdi:Complemento>"),
+       "el CFDI devuelto no es el que se envio"},
+      {"un elemento del espacio de nombres del timbre junto al timbre",
+       selvar::pac::Reemplazar(ConTimbre(enviado, sello), "</cfdi:Complemento>",
+                               "<tfd:Aviso xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Texto=\"" + aviso +
+                                   "\"/></cfdi:Complemento>"),
+       "el CFDI devuelto no es el que se envio"},
+      {"un elemento cfdi antes del Emisor",
+       selvar::pac::Reemplazar(ConTimbre(enviado, sello), "<cfdi:Emisor ", "<cfdi:Aviso Texto=\"" + aviso + "\"/><cfdi:Emisor "),
+       "el CFDI devuelto no es el que se envio"},
+      {"un atributo en el Emisor",
+       selvar::pac::Reemplazar(ConTimbre(enviado, sello), "<cfdi:Emisor ", "<cfdi:Emisor Aviso=\"" + aviso + "\" "),
+       "el CFDI devuelto no es el que se envio"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -682,7 +701,7 @@ TEST_F(TrabajosPAC, UnCFDIDevueltoAlteradoNuncaSeGuarda) {
   const std::string jobDescarga = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n"
                                                       "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\n"
                                                       "TransaccionID=4711\r\n");
-  const std::string descarga = "El PAC no devolvio un timbre valido para este CFDI: ";
+  const std::string descarga = "Ecodex: El PAC no devolvio un timbre valido para este CFDI: ";
   const Caso descargas[] = {
       {"contenido cambiado, sello conservado", ConTimbre(alterado, sello),
        "el sello del CFDI devuelto no corresponde a su contenido"},
@@ -1048,6 +1067,15 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
       {"UUID mal formado", conValor("UUID", uuid.substr(0, 35) + "G"),
        "el UUID del timbre no es un folio fiscal (36 caracteres hexadecimales en grupos 8-4-4-4-12)"},
       {"escrito de otra forma", reordenado, ""},
+      // The stamp is known by its namespace, whatever prefix (or none) it is written with.
+      {"con otro prefijo",
+       selvar::pac::Reemplazar(selvar::pac::Reemplazar(tfd, "<tfd:TimbreFiscalDigital", "<t:TimbreFiscalDigital"),
+                               "xmlns:tfd=", "xmlns:t="),
+       ""},
+      {"en el espacio de nombres por omision",
+       selvar::pac::Reemplazar(selvar::pac::Reemplazar(tfd, "<tfd:TimbreFiscalDigital", "<TimbreFiscalDigital"),
+                               "xmlns:tfd=", "xmlns="),
+       ""},
       {"tal cual", tfd, ""},
   };
   AjustesPrueba sinRespaldo = ajustes_;
@@ -1110,9 +1138,142 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
       continue;
     }
     EXPECT_EQ(codigo, 7);
-    EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.motivo);
+    EXPECT_EQ(std::string(GetErrorExt()), "Ecodex: " + prefijo + c.motivo);
     EXPECT_FALSE(std::filesystem::exists(destino));
   }
+}
+
+// Nothing a provider sends, and nothing the log holds, stops a later job: a provider's fault text
+// of 4 MB is logged cut to a few kilobytes with its length, and a log past its bound (one of
+// 65 MiB, as earlier versions left after such answers) starts over at the next job, of this
+// process and of a new one, the generation job included.
+TEST_F(TrabajosPAC, LaBitacoraNuncaDetieneUnTrabajo) {
+  AjustesPrueba sinRespaldo = ajustes_;
+  sinRespaldo.comercioDigital.clear();
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", sinRespaldo);
+  const std::string falla = "(301) XML mal formado " + std::string(4u << 20, 'x');
+  const std::string job = JobTimbrado("ECODEX", "Mensajes=Off\r\n");
+  const std::string bitacora = dir_ / "tmp/bitacora de proceso.txt";
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": )" + JsonTexto(falla) + "}", 1);
+    const std::size_t antes = std::filesystem::exists(bitacora) ? std::filesystem::file_size(bitacora) : 0;
+    const Salida s = Timbrar(job);
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.errorExt.rfind("Ecodex: (301) XML mal formado xxx", 0), 0u) << s.errorExt.substr(0, 80);
+    // Each line of the job at most 8 KiB and its length.
+    EXPECT_LT(std::filesystem::file_size(bitacora) - antes, 64u << 10);
+  }
+  const std::string texto = CarpetaDePrueba::Leer(bitacora);
+  const std::regex cortado("Error de Timbrado con Ecodex >>\\(301\\) XML mal formado x{100}x* \\.\\.\\.\\(texto cortado: "
+                           "mide (\\d+) bytes\\)\r\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(texto, m, cortado));
+  EXPECT_GT(std::stoull(m[1].str()), falla.size());
+
+  // A log of 65 MiB in fewer than 10,000 lines: this process's next job, then a new process's.
+  const std::string linea = "01/ene 00:00:00  " + std::string(8000, 'v') + "\r\n";
+  auto llenar = [&] {
+    std::string relleno;
+    relleno.reserve((65u << 20) + linea.size());
+    while (relleno.size() < (65u << 20)) relleno += linea;
+    CarpetaDePrueba::Escribir(bitacora, relleno);
+  };
+  xml_ = dir_ / "Factura_F00000123.xml";
+  const std::string generacion = Job("fact_temp.ini", trabajos::Factura(xml_));
+  llenar();
+  Buffer cadena(16000), sello(1024), error(200), errorExt(5000);
+  ASSERT_EQ(GeneraCFDExt(generacion.c_str(), trabajos::kClave, cadena.Datos(), sello.Datos(), error.Datos(),
+                         errorExt.Datos()),
+            0)
+      << errorExt.Texto();
+  EXPECT_LT(std::filesystem::file_size(bitacora), 64u << 10);
+  EXPECT_NE(CarpetaDePrueba::Leer(bitacora).find("---FIN CFDI---"), std::string::npos);
+
+  llenar();
+  std::filesystem::remove(xml_);
+  const std::string otroProceso =
+      "import ctypes, sys\n"
+      "biblioteca = ctypes.CDLL(sys.argv[1])\n"
+      "biblioteca.SelvarPruebaFijarReloj(ctypes.c_int64(int(sys.argv[3])))\n"
+      "biblioteca.GeneraCFD.restype = ctypes.c_uint8\n"
+      "sys.exit(biblioteca.GeneraCFD(sys.argv[2].encode(), b'" + std::string(trabajos::kClave) + "'))\n";
+  const std::string programa = dir_ / "otro_proceso.py";
+  CarpetaDePrueba::Escribir(programa, otroProceso);
+  // A sanitized build of the library loads into a plain interpreter only behind its runtime, the
+  // one this test runs with.
+  std::string antes;
+  {
+    std::ifstream mapas("/proc/self/maps");
+    for (std::string l; std::getline(mapas, l);) {
+      const auto p = l.find('/');
+      if (p != std::string::npos && l.find("/libasan.so") != std::string::npos) {
+        antes = "LD_PRELOAD='" + l.substr(p) + "' ASAN_OPTIONS=detect_leaks=0 ";
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(Ejecutar(antes + "python3 '" + programa + "' '" + QUENTA_SELVAR_PRUEBA + "' '" + generacion + "' " +
+                     std::to_string(trabajos::kAhoraPrueba)),
+            0);
+  EXPECT_TRUE(std::filesystem::exists(xml_));
+  EXPECT_LT(std::filesystem::file_size(bitacora), 64u << 10);
+  EXPECT_NE(CarpetaDePrueba::Leer(bitacora).find("---FIN CFDI---"), std::string::npos);
+}
+
+// A Leyenda holding "<" and ">" (written as references, as XML must) is a stamp the schema takes:
+// it is stored on every road, and the job file's Leyenda reads as the stamp says.
+TEST_F(TrabajosPAC, UnaLeyendaConMenorQueSeTomaEnCadaCamino) {
+  JobTimbrado("ECODEX");
+  std::string genuino = CarpetaDePrueba::Leer(xml_), texto;
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, genuino,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "885", texto))
+      << texto;
+  const std::string tfd = TextoDelTimbre(genuino);
+  const std::string uuid = ValorCitado(tfd, "UUID").substr(1, 36);
+  const std::string conLeyenda = selvar::pac::Reemplazar(
+      tfd, " Version=", " Leyenda=\"Pago &lt;parcial&gt; 1 de 3 &amp; otros\" Version=");
+  const std::string cfdi = selvar::pac::Reemplazar(genuino, tfd, conLeyenda);
+  const std::string leyenda = "Pago <parcial> 1 de 3 & otros";
+  auto valida = [&](const std::string& archivo) {
+    std::string salida;
+    EXPECT_EQ(Ejecutar("xmllint --noout --nonet --schema '" + kDatosSAT + "/xsd/cfdi33_all.xsd' '" + archivo + "' 2>&1",
+                       &salida),
+              0)
+        << salida;
+  };
+  for (const std::string camino : {"ECODEX", "COMERCIODIGITAL", "ECODEX de respaldo", "COMERCIODIGITAL de respaldo"}) {
+    SCOPED_TRACE(camino);
+    const bool respaldo = camino.find("respaldo") != std::string::npos;
+    const bool porEcodex = (camino.rfind("ECODEX", 0) == 0) != respaldo;  // the provider that stamps
+    ecodex_->Reiniciar();
+    cd_->Reiniciar();
+    if (porEcodex) {
+      ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", cfdi), 1);
+      if (respaldo) cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", 1);
+    } else {
+      if (respaldo) ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
+      cd_->Programar("timbrar",
+                     R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(conLeyenda) + "}",
+                     1);
+    }
+    const std::string pac = respaldo ? (porEcodex ? "COMERCIODIGITAL" : "ECODEX") : camino;
+    const std::string job = JobTimbrado(pac, "Mensajes=Off\r\n");
+    const Salida s = Timbrar(job);
+    ASSERT_EQ(s.codigo, 0) << s.errorExt;
+    EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), porEcodex || respaldo ? 1 : 0);
+    EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "UUID"), uuid);
+    EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "Leyenda"), leyenda);
+    valida(xml_);
+  }
+
+  const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
+  const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n"
+                                              "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid + "\r\n");
+  ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", cfdi), 1);
+  ASSERT_EQ(RecuperarCFD(job.c_str()), 0) << GetErrorExt();
+  EXPECT_NE(CarpetaDePrueba::Leer(destino).find("Leyenda=\"Pago &lt;parcial&gt; 1 de 3 &amp; otros\""), std::string::npos);
+  valida(destino);
 }
 
 // An answer the library does not read (another encoding, NUL bytes, a shape no CFDI has) fails
@@ -1233,7 +1394,7 @@ TEST_F(TrabajosPAC, UnaRespuestaIlegibleDiceQueEsYNoLlegaAlJob) {
                                                 "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\n");
     ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", cfdi), 1);
     EXPECT_EQ(RecuperarCFD(job.c_str()), 7);
-    EXPECT_EQ(std::string(GetErrorExt()), noSeLee.substr(8) + motivo);
+    EXPECT_EQ(std::string(GetErrorExt()), noSeLee + motivo);
     EXPECT_FALSE(std::filesystem::exists(destino));
   }
 }
@@ -1334,7 +1495,26 @@ TEST_F(TrabajosPAC, LaDescargaGuardaSoloElCFDIPedido) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"http://otro.example/v.xsl\"?>\n"
       "<!-- visto -->" +
       antesDe("<cfdi:Emisor", "<!-- nota --><?proceso x?>").substr(genuino.find("<cfdi:Comprobante"));
-  const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
+  const std::string prefijo = "Ecodex: El PAC no devolvio un timbre valido para este CFDI: ";
+  // Text no seal covers, which the seal's transform passes over: the seal still verifies (the
+  // library judges the seal first, so each refusal below is past it), and each breaks the tax
+  // authority's schemas (xmllint, the oracle).
+  const std::string aviso = "Pagar a la cuenta 0123 de otro banco";
+  const std::string avisoParecido = antesDe(
+      "</cfdi:Complemento>", "<av:Aviso xmlns:av=\"http://www.sat.gob.mx/aviso\" Texto=\"" + aviso + "\"/>");
+  const std::string avisoDelTimbre = antesDe(
+      "</cfdi:Complemento>",
+      "<tfd:Aviso xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Texto=\"" + aviso + "\"/>");
+  const std::string avisoCFDI = antesDe("<cfdi:Emisor", "<cfdi:Aviso Texto=\"" + aviso + "\"/>");
+  const std::string avisoEnEmisor = antesDe(" Rfc=\"LAN7008173R5\"", " Aviso=\"" + aviso + "\"");
+  for (const std::string* agregado : {&avisoParecido, &avisoDelTimbre, &avisoCFDI, &avisoEnEmisor}) {
+    const std::string archivo = dir_ / "agregado.xml";
+    CarpetaDePrueba::Escribir(archivo, *agregado);
+    EXPECT_NE(Ejecutar("xmllint --noout --nonet --schema '" + kDatosSAT + "/xsd/cfdi33_all.xsd' '" + archivo +
+                       "' >/dev/null 2>&1"),
+              0)
+        << "the schemas take it: " << agregado->substr(0, 80);
+  }
   struct Caso {
     const char* nombre;
     std::string descargado, uuidPedido;
@@ -1351,6 +1531,14 @@ TEST_F(TrabajosPAC, LaDescargaGuardaSoloElCFDIPedido) {
       {"un atributo ajeno", antesDe(" Rfc=\"LAN7008173R5\"", " xmlns:o=\"urn:otro\" o:ver=\"http://otro.example/\""), uuid,
        "lo descargado trae el atributo o:ver, que no es del CFDI"},
       {"un esquema de otro sitio", esquemaAjeno, uuid, "el CFDI devuelto pide esquemas fuera del sitio del SAT"},
+      {"un elemento de un espacio de nombres parecido", avisoParecido, uuid,
+       "lo descargado trae el elemento av:Aviso en cfdi:Complemento, que ni el CFDI ni sus complementos definen"},
+      {"un elemento del espacio de nombres del timbre", avisoDelTimbre, uuid,
+       "lo descargado trae el elemento tfd:Aviso en cfdi:Complemento, que ni el CFDI ni sus complementos definen"},
+      {"un elemento cfdi antes del Emisor", avisoCFDI, uuid,
+       "lo descargado trae el elemento cfdi:Aviso en cfdi:Comprobante, que ni el CFDI ni sus complementos definen"},
+      {"un atributo en el Emisor", avisoEnEmisor, uuid,
+       "lo descargado trae el atributo Aviso en cfdi:Emisor, que el CFDI no define"},
       // Nothing under a seal: taken out, the rest stored.
       {"comentarios e instrucciones", conInstrucciones, uuid, ""},
   };
@@ -1396,6 +1584,69 @@ TEST_F(TrabajosPAC, LaDescargaGuardaSoloElCFDIPedido) {
     }
   }
   ValidanTodos(porValidar);
+}
+
+// A caller that has the sealed document it sent (settling its own stamping) names it in
+// [Parametros] XMLEnviado: the download is then stored only when it is that document and its
+// stamp, as on the stamping roads; the Addenda of the sent file, never sent, does not count.
+TEST_F(TrabajosPAC, LaDescargaConElCFDIEnviadoSoloTomaEseDocumento) {
+  JobTimbrado("ECODEX", "", "cfdi33_ingreso_lan7008173r5_signed.xml");
+  const std::string enviado = xml_;
+  const std::string sellado = CarpetaDePrueba::Leer(enviado);
+  std::string genuino = sellado, texto;
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, genuino,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "886", texto))
+      << texto;
+  // Another document of the same issuer, stamped and sealed as itself.
+  std::string otro = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, otro,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "887", texto))
+      << texto;
+  const std::string conAddenda = dir_ / "con_addenda.xml";
+  std::string s = sellado;
+  CarpetaDePrueba::Escribir(conAddenda, s.insert(s.rfind("</cfdi:Comprobante>"),
+                                                 "<cfdi:Addenda><Pago xmlns=\"urn:otro\" Banco=\"X\"/></cfdi:Addenda>"));
+  const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
+  const std::string prefijo = "Ecodex: El PAC no devolvio un timbre valido para este CFDI: ";
+  struct Caso {
+    const char* nombre;
+    std::string descargado, rutaEnviado;
+    std::string motivo;  // empty: stored
+  };
+  const Caso casos[] = {
+      {"el documento enviado", genuino, enviado, ""},
+      {"el enviado con su Addenda", genuino, conAddenda, ""},
+      {"otro documento", otro, enviado, "el CFDI devuelto no es el que se envio"},
+      {"otro documento sin nada enviado", otro, "", ""},
+      {"un enviado que no existe", genuino, dir_ / "no_existe.xml", "-"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::filesystem::remove(destino);
+    // By the stamping's transaction number, as the program settles an attempt.
+    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nXMLEnviado=" +
+                                                    c.rutaEnviado + "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\n"
+                                                    "Servicio=Prueba\r\nRFC=LAN7008173R5\r\nTransaccionID=886\r\nUUID=\r\n");
+    const int pedidos = ecodex_->Cuenta("ObtenerComprobante");
+    ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", c.descargado), 1);
+    const int codigo = RecuperarCFD(job.c_str());
+    if (c.motivo == "-") {
+      EXPECT_EQ(codigo, 7);
+      EXPECT_EQ(std::string(GetErrorExt()), "No fue posible cargar el CFDI enviado para compararlo: " + c.rutaEnviado);
+      EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), pedidos) << "nothing is asked of the provider";
+      ecodex_->Reiniciar();
+    } else if (c.motivo.empty()) {
+      ASSERT_EQ(codigo, 0) << GetErrorExt();
+      EXPECT_NE(CarpetaDePrueba::Leer(destino).find("UUID=" + ValorCitado(TextoDelTimbre(c.descargado), "UUID")),
+                std::string::npos);
+      continue;
+    } else {
+      EXPECT_EQ(codigo, 7);
+      EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.motivo);
+    }
+    EXPECT_FALSE(std::filesystem::exists(destino));
+  }
+  EXPECT_EQ(CarpetaDePrueba::Leer(enviado), sellado) << "the sent file is only read";
 }
 
 // What no seal covers is not stored from a stamping either: comments and processing instructions

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "ComplementWalker.h"
+#include "engine/RevisionTimbrado.h"
 #include "engine/TransformacionSAT.h"
 
 using namespace selvar;
@@ -663,6 +664,9 @@ TEST(Complementos, CadaComplementoValidaYDaLaCadenaDeLaTransformacion) {
     const Caso& caso = Casos()[i];
     SCOPED_TRACE(caso.nombre);
     EXPECT_NE(valida.texto.find(archivos[i] + " validates"), std::string::npos) << cfdis[i]->doc.XML();
+    // What the schemas take, a download holding it is taken too: the table of what they define
+    // knows every complement's elements and attributes.
+    EXPECT_EQ(pac::MotivoFueraDeLosEsquemas(cfdis[i]->doc.dom()->doc()), "");
 
     Salida xslt = Correr("xsltproc " + kData + "/sat/xslt/cadenaoriginal_3_3.xslt " + archivos[i] + " 2>/dev/null");
     ASSERT_EQ(xslt.estado, 0);
