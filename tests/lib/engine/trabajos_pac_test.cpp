@@ -1246,20 +1246,21 @@ TEST_F(TrabajosPAC, UnaRespuestaIlegibleDiceQueEsYNoLlegaAlJob) {
 }
 
 // The total time-out bounds the whole call: the token's exchange and the stamping request share it,
-// instead of each getting it whole. Each answer alone comes within the time-out, both together
-// do not: sharing it, the call is cut however busy the machine is; each getting it whole, the
-// call stamps (or, on a busy machine, is cut only after the token's 3.5 s and 4 s more).
+// instead of each getting it whole. The token comes after 5 s of the 6 s; the stamping request is
+// held until the library gives up: sharing the time-out, the call ends at 6 s; each exchange
+// getting it whole, not before 5 + 6 s.
 TEST_F(TrabajosPAC, LosIntercambiosDeUnaLlamadaCompartenSuTiempoLimite) {
-  ajustes_.segundosTotal = 4;
+  ajustes_.segundosTotal = 6;
   ajustes_.comercioDigital.clear();
   EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
-  ecodex_->Programar("ObtenerToken", R"({"tipo": "lento", "segundos": 3.5})", 1);
-  ecodex_->Programar("TimbraXML", R"({"tipo": "lento", "segundos": 3.5})", 1);
+  ecodex_->Programar("ObtenerToken", R"({"tipo": "lento", "segundos": 5})", 1);
+  ecodex_->Programar("TimbraXML", kRetenerHastaQueCierre, 1);
   const std::string job = JobTimbrado("ECODEX", "Mensajes=Off\r\n");
   const std::string sellado = CarpetaDePrueba::Leer(xml_);
   const auto inicio = std::chrono::steady_clock::now();
   const Salida s = Timbrar(job);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 4.0 + 3.0);
+  // Wide enough for a busy machine; far below where the fault ends.
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 6.0 + 2.5);
   EXPECT_EQ(s.codigo, 7);
   EXPECT_EQ(s.errorExt.rfind("Ecodex: Error de Conexion: ", 0), 0u) << s.errorExt;
   EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado);
