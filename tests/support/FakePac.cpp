@@ -32,10 +32,12 @@ std::string CarpetaTemporal() {
   return plantilla;
 }
 
+// Bounds that only a dead fake reaches: a control request is small, but the fake may be slow on a
+// busy machine, and "esperar" lasts as long as the request it waits for (at most 100 s).
 selvar::OpcionesHttp OpcionesControl(const std::string& ca) {
   selvar::OpcionesHttp o;
-  o.segundosConexion = 5;
-  o.segundosTotal = 10;
+  o.segundosConexion = 30;
+  o.segundosTotal = 120;
   o.caBundle = ca;
   return o;
 }
@@ -100,9 +102,9 @@ void FakePac::Arrancar(const Opciones& opciones) {
     pid_ = -1;
     throw std::runtime_error("no se pudo iniciar el PAC de prueba");
   }
-  // The fake prints its port once it listens; give it a bounded time.
+  // The fake prints its port once it listens (or ends); a bound that only a stuck start reaches.
   std::string linea;
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (linea.find('\n') == std::string::npos && std::chrono::steady_clock::now() < limite) {
     pollfd p{tubo[0], POLLIN, 0};
     if (poll(&p, 1, 200) <= 0) continue;
@@ -202,7 +204,9 @@ void EscribirAjustesPrueba(const std::string& ruta, const AjustesPrueba& a) {
     << "\nUrlTimbrado=" << cd << "\nUrlCancelacion=" << cd << "\nUrlSaldo=" << cd
     << "\nClavePruebas=QXZ\nSufijoClave=" << a.sufijoClave << "\n";
   for (size_t i = 0; i < a.credenciales.size(); ++i) f << "Credencial" << i + 1 << "=" << a.credenciales[i] << "\n";
-  f << "\n[Transporte]\nSegundosConexion=2\nSegundosTotal=" << a.segundosTotal << "\nCABundle=" << a.caBundle
+  // The connection phase includes the TLS handshake with a fake that may be slow on a busy
+  // machine; a port where nothing listens refuses at once anyway.
+  f << "\n[Transporte]\nSegundosConexion=15\nSegundosTotal=" << a.segundosTotal << "\nCABundle=" << a.caBundle
     << "\n";
   f.close();
   setenv("SELVAR_AJUSTES", ruta.c_str(), 1);

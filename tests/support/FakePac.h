@@ -55,7 +55,8 @@ class FakePac {
   int Cuenta(const std::string& operacion);
   // Number of stamps the fake has issued since it started (Reiniciar keeps it).
   int Timbres();
-  // Returns once the fake serves no request (a slow answer it is still giving), at most ~9 s.
+  // Returns once the fake serves no request (a slow or held answer it is still giving, a late
+  // stamp), at most ~100 s.
   void Esperar();
   void Detener();
 
@@ -68,6 +69,15 @@ class FakePac {
   int puerto_ = 0;
   std::string carpeta_;
 };
+
+// A stamping request held by the fake until the program gives up on it: the program's time-out
+// always ends the wait first, however busy the machine, and the fake then does the operation (a
+// late stamp) whose answer reaches no one. `Esperar` returns once it is done.
+inline constexpr const char* kRetenerHastaQueCierre = R"({"tipo": "retener"})";
+// The total time-out of a call whose request the fake holds. It need only outlast what comes
+// before the held request (a token, the main provider's refusal, a TLS handshake) on a busy
+// machine; the held request itself ends with it.
+inline constexpr long kSegundosConRetencion = 6;
 
 // Writes a settings file that points every provider address at the fakes (an empty URL leaves a
 // closed loopback port) and makes the library use it (SELVAR_AJUSTES).

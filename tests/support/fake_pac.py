@@ -14,7 +14,7 @@ Prints "PUERTO <n>" once it listens. Control (same port):
   POST /__control/reiniciar
   GET  /__control/solicitudes  -> JSON list of the requests received
   GET  /__control/timbres  -> the number of stamps issued (never lowered by reiniciar)
-  GET  /__control/esperar  -> answers once no other request is being served (at most 9 s)
+  GET  /__control/esperar  -> answers once no other request is being served (at most 100 s)
   GET  /__control/solicitud/<n>/cuerpo|ruta|operacion|encabezado/<name>  -> one field, raw
        (n counts from 0; -1 is the last request)
 Actions: {"tipo": "fault", "texto": t, "lang": "es-MX"|"en-US"} (Ecodex),
@@ -23,6 +23,8 @@ Actions: {"tipo": "fault", "texto": t, "lang": "es-MX"|"en-US"} (Ecodex),
          {"tipo": "cuerpo", "cuerpo": b, "estado": 200, "encabezados": {...}, "codificacion": "utf-8"}
              (any raw answer, its text written in that Python codec: "utf-16" puts its byte order mark),
          {"tipo": "lento", "segundos": s} (answer normally after s seconds),
+         {"tipo": "retener"} (hold the request until the client closes its connection, at most
+             120 s, then do the operation as usual: its answer reaches no one, e.g. a late stamp),
          {"tipo": "nada"} (close the connection without answering),
          {"tipo": "cortar"} (do the operation, e.g. stamp, then close without answering),
          {"tipo": "hacer_y_cuerpo", "cuerpo": b, "estado": n, "encabezados": {...}} (do the operation,
@@ -44,6 +46,7 @@ import http.server
 import json
 import os
 import re
+import select
 import socket
 import ssl
 import subprocess
@@ -526,7 +529,7 @@ class Manejador(http.server.BaseHTTPRequestHandler):
                 datos = str(ESTADO["emitidos"]).encode("utf-8")
             return self.enviar(200, {}, datos, "text/plain")
         if metodo == "GET" and self.path == "/__control/esperar":
-            limite = time.monotonic() + 9
+            limite = time.monotonic() + 100
             while time.monotonic() < limite:
                 with CANDADO:
                     if ESTADO["en_curso"] == 0:
@@ -591,6 +594,29 @@ class Manejador(http.server.BaseHTTPRequestHandler):
             return
         if tipo == "lento":
             time.sleep(float(accion.get("segundos", 5)))
+        if tipo == "retener":
+            self.esperar_cierre(120)
+            self.close_connection = True
+            try:
+                self.responder(operacion, metodo, encabezados, cuerpo, accion, tipo)
+            except (OSError, ValueError):
+                pass  # the client is gone: nothing hears the answer
+            return
+        self.responder(operacion, metodo, encabezados, cuerpo, accion, tipo)
+
+    def esperar_cierre(self, segundos):
+        """Returns once the client has closed the connection (it sends nothing more while it
+        waits for the answer, so anything readable is its end), or after `segundos`."""
+        limite = time.monotonic() + segundos
+        while time.monotonic() < limite:
+            try:
+                listo, _, _ = select.select([self.connection], [], [], 0.05)
+            except (OSError, ValueError):
+                return
+            if listo:
+                return
+
+    def responder(self, operacion, metodo, encabezados, cuerpo, accion, tipo):
         if tipo == "cuerpo":
             return self.enviar(int(accion.get("estado", 200)), accion.get("encabezados", {}),
                                accion.get("cuerpo", "").encode(accion.get("codificacion", "utf-8")))

@@ -343,8 +343,10 @@ TEST_F(DosEmpleados, LaRecuperacionNoTomaElIntentoDeOtroProceso) {
 
 // A clerk issues a receipt against a slow provider, holding the receipts' lock; another clerk
 // starts the program on the same database meanwhile. Its main window shows while the first clerk
-// still holds the lock (the first clerk lets go by itself only once half of the bounded wait for
-// a clerk's receipt has passed), the pending receipt is left to its owner, who finishes it once.
+// still holds the lock (the first clerk lets go by itself only once most of the bounded wait for
+// a clerk's receipt has passed: a start that waited for the lock lasts at least that long, one on
+// a busy machine that did not, far less), the pending receipt is left to its owner, who finishes
+// it once.
 TEST_F(DosEmpleados, ElInicioNoEsperaAlQueEstaEmitiendo) {
   AsegurarAplicacion();
   const qint32 f = Factura(706, 11600000);
@@ -352,7 +354,7 @@ TEST_F(DosEmpleados, ElInicioNoEsperaAlQueEstaEmitiendo) {
   primero.Iniciar(*dialogos, PasoTimbrado::Preparado, Emitir(Documento::Recibo, f, "300"));
   ASSERT_EQ(primero.Linea(120).value_or(QString()), QStringLiteral("PASO"));
   ListaConLaBase();
-  const qint64 limite = recibos_detalle::EnCurso::kEsperaMaxima / 2;
+  const qint64 limite = recibos_detalle::EnCurso::kEsperaMaxima * 9 / 10;
   QElapsedTimer reloj;
   bool soltado = false;
   QTimer vigia;

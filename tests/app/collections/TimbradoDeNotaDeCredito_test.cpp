@@ -522,8 +522,8 @@ protected:
     ini.setValue(QStringLiteral("Correo/Cuenta"), QStringLiteral("envios@emisor.mx"));
     ini.setValue(QStringLiteral("Correo/Clave"), QStringLiteral("clave-smtp"));
     ini.setValue(QStringLiteral("Correo/CABundle"), servidor->Certificado());
-    ini.setValue(QStringLiteral("Correo/SegundosConexion"), 2);
-    ini.setValue(QStringLiteral("Correo/SegundosTotal"), 5);
+    ini.setValue(QStringLiteral("Correo/SegundosConexion"), 30);
+    ini.setValue(QStringLiteral("Correo/SegundosTotal"), 60);
     ini.sync();
     antes = servidor->Recibidos();
     const EmisionNotaDeCredito r = Emitir("100");

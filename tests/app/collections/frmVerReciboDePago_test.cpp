@@ -242,8 +242,8 @@ TEST_F(frmVerReciboDePagoTest, ElMailLlevaElXmlYElPdfDelRecibo) {
     ini.setValue(QStringLiteral("Correo/Cuenta"), QStringLiteral("cobranza@emisor.mx"));
     ini.setValue(QStringLiteral("Correo/Clave"), clave);
     ini.setValue(QStringLiteral("Correo/CABundle"), smtp.Certificado());
-    ini.setValue(QStringLiteral("Correo/SegundosConexion"), 2);
-    ini.setValue(QStringLiteral("Correo/SegundosTotal"), 5);
+    ini.setValue(QStringLiteral("Correo/SegundosConexion"), 30);
+    ini.setValue(QStringLiteral("Correo/SegundosTotal"), 60);
   }
   SqlDirecto(RutaBD, QStringLiteral("UPDATE Empresa SET email = 'ventas@emisor.mx' WHERE Id = 1"));
   const qint32 id = Emitir(Factura(821, 11600000), "150");

@@ -117,7 +117,8 @@ TEST_F(VentanasTest, TextIsSelectedOnFocus) {
   QApplication::setActiveWindow(&ventana);
   a->setFocus();
   b->setFocus();
-  QTest::qWait(20);
+  // The selection comes from the event loop: turned until it shows, bounded.
+  (void)QTest::qWaitFor([&] { return !b->selectedText().isEmpty(); }, 10000);
   EXPECT_EQ(b->selectedText(), QStringLiteral("dos"));
 }
 

@@ -50,8 +50,10 @@ protected:
                        {"Clave", kClave},
                        {"CABundle", servidor->Certificado()},
                        {"VerificarCertificado", QStringLiteral("1")},
-                       {"SegundosConexion", QStringLiteral("2")},
-                       {"SegundosTotal", QStringLiteral("5")}};
+                       // Bounds only a fault reaches, however busy the machine; the silent
+                       // server's test sets a short one of its own.
+                       {"SegundosConexion", QStringLiteral("30")},
+                       {"SegundosTotal", QStringLiteral("60")}};
     for (const auto* lista : {&base, &cambios})
       for (const auto& [clave, valor] : *lista) ini.setValue(QStringLiteral("Correo/") + QLatin1String(clave), valor);
     ini.sync();

@@ -191,8 +191,8 @@ protected:
     ini.setValue(QStringLiteral("Correo/Cuenta"), kCuenta);
     ini.setValue(QStringLiteral("Correo/Clave"), kClave);
     ini.setValue(QStringLiteral("Correo/CABundle"), servidor->Certificado());
-    ini.setValue(QStringLiteral("Correo/SegundosConexion"), 2);
-    ini.setValue(QStringLiteral("Correo/SegundosTotal"), 5);
+    ini.setValue(QStringLiteral("Correo/SegundosConexion"), 30);
+    ini.setValue(QStringLiteral("Correo/SegundosTotal"), 60);
     ini.sync();
     antes = servidor->Recibidos();
   }

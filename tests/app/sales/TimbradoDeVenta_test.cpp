@@ -553,7 +553,7 @@ struct Conducta {
   bool respaldo;       // the backup behaves so; else the main provider
   const char* accion;  // the fake's action for the stamping request ("" none)
   bool rechazo;        // a clear refusal: nothing stamped, the sale back to its note
-  bool lento = false;  // the answer comes after the program stopped waiting
+  bool lento = false;  // the answer comes after the program stopped waiting (the fake holds it)
   bool disco = false;  // writing the stamped file fails on this machine
   bool alRespaldo = false;  // the main provider refuses clearly and the backup stamps
 };
@@ -567,8 +567,10 @@ TEST_P(ConductaDelPAC, LosTimbresEmitidosSonLosGuardados) {
   const Conducta& c = GetParam();
   const char* const kRechazoEcodex = R"({"tipo": "fault", "texto": "(302) Sello mal formado"})";
   ConRespaldo();
+  // The fake holds the request until the program gives up, whatever the machine's load; the
+  // retry below gets the usual time-out back.
   if (c.lento) {
-    ajustes_.segundosTotal = 2;
+    ajustes_.segundosTotal = quenta::prueba::kSegundosConRetencion;
     EscribirAjustes();
   }
   FakePac& pac = c.respaldo ? *cd_ : *ecodex_;
@@ -599,6 +601,10 @@ TEST_P(ConductaDelPAC, LosTimbresEmitidosSonLosGuardados) {
   EstablecerObservadorDePasos({});
   ecodex_->Esperar();
   if (cd_) cd_->Esperar();
+  if (c.lento) {
+    ajustes_.segundosTotal = 20;
+    EscribirAjustes();
+  }
   // After an answer that may follow a stamp at the main provider the backup is never asked.
   if (!c.respaldo) {
     EXPECT_EQ(cd_->Cuenta("timbrar"), c.alRespaldo ? 1 : 0);
@@ -648,14 +654,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Conducta{"PrincipalDiceYaTimbrado", false, R"({"tipo": "ya_timbrado"})", false},
                       Conducta{"PrincipalRechaza", false, R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", false,
                                false, false, true},
-                      Conducta{"PrincipalTardaDemasiado", false, R"({"tipo": "lento", "segundos": 4})", false, true},
+                      Conducta{"PrincipalTardaDemasiado", false, quenta::prueba::kRetenerHastaQueCierre, false, true},
                       Conducta{"DiscoLlenoAlGuardarLaRespuesta", false, "", false, false, true},
                       Conducta{"RespaldoTimbraYDaErrorHTTP", true, kPaginaDeError, false},
                       Conducta{"RespaldoTimbraYDaBasura", true, kIlegible, false},
                       Conducta{"RespaldoTimbraYCorta", true, R"({"tipo": "cortar"})", false},
                       Conducta{"RespaldoDiceYaTimbrado", true, R"({"tipo": "ya_timbrado"})", false},
                       Conducta{"RespaldoRechaza", true, R"({"tipo": "error", "codigo": "301", "errmsg": "Estructura invalida"})", true},
-                      Conducta{"RespaldoTardaDemasiado", true, R"({"tipo": "lento", "segundos": 4})", false, true}),
+                      Conducta{"RespaldoTardaDemasiado", true, quenta::prueba::kRetenerHastaQueCierre, false, true}),
     NombreDeConducta);
 
 }  // namespace

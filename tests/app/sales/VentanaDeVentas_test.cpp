@@ -573,7 +573,7 @@ TEST_F(VentanaDeVentas, TheDemoDatabaseSellsAndStampsWithNoSetUp) {
                "\nUrlProduccion2=" + nadie + "\nIntegradorPruebas=" + quenta::prueba::kIntegradorPruebas +
                "\nIntegradorProduccion=" + quenta::prueba::kIntegradorProduccion + "\n\n[ComercioDigital]\nUrlPruebas=" +
                nadieTls + "\nUrlTimbrado=" + nadieTls + "\nUrlCancelacion=" + nadieTls + "\nUrlSaldo=" + nadieTls +
-               "\n\n[Transporte]\nSegundosConexion=2\nSegundosTotal=20\n")
+               "\n\n[Transporte]\nSegundosConexion=15\nSegundosTotal=20\n")
                   .c_str());
   }
 
@@ -646,8 +646,8 @@ TEST_F(VentanaDeVentas, AStampedInvoiceIsMailedAndCopied) {
     ini.setValue(QStringLiteral("Correo/Cuenta"), QStringLiteral("facturas@emisor.mx"));
     ini.setValue(QStringLiteral("Correo/Clave"), kClaveCorreo);
     ini.setValue(QStringLiteral("Correo/CABundle"), smtp_->Certificado());
-    ini.setValue(QStringLiteral("Correo/SegundosConexion"), 2);
-    ini.setValue(QStringLiteral("Correo/SegundosTotal"), 5);
+    ini.setValue(QStringLiteral("Correo/SegundosConexion"), 30);
+    ini.setValue(QStringLiteral("Correo/SegundosTotal"), 60);
   }
   NotaTimbrada();
   if (HasFatalFailure()) return;

@@ -24,9 +24,9 @@ public:
     proceso_.start(QStringLiteral("/usr/bin/python3"),
                    {QStringLiteral(QUENTA_TEST_SUPPORT_DIR "/smtp_prueba.py"), QStringLiteral("--trabajo"),
                     carpeta_.path(), QStringLiteral("--clave"), clave});
-    // It prints its ports once it listens; a bounded wait.
+    // It prints its ports once it listens; a wait bounded far beyond a slow start on a busy machine.
     QByteArray linea;
-    for (int i = 0; i < 100 && !linea.contains('\n'); ++i) {
+    for (int i = 0; i < 1200 && !linea.contains('\n'); ++i) {
       if (!proceso_.waitForReadyRead(100) && proceso_.state() == QProcess::NotRunning) break;
       linea += proceso_.readAllStandardOutput();
     }

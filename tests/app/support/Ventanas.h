@@ -1,11 +1,13 @@
 #pragma once
 // Helpers of the window tests: controls by object name, the button array, modal windows.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
@@ -50,13 +52,16 @@ inline void Tecla(QWidget* control, int tecla) {
 }
 
 // Runs `accion` on the next modal window as soon as it is shown; a window the action leaves
-// open is then cancelled, so a test never hangs on it.
-inline void AlMostrarModal(std::function<void(QDialog&)> accion, int intentos = 200) {
-  QTimer::singleShot(intentos == 200 ? 0 : 5, [accion, intentos] {
+// open is then cancelled, so a test never hangs on it. It looks for the window at least 200
+// times and for at least 10 s: the work before the window may let events run for a while on a
+// busy machine.
+inline void AlMostrarModal(std::function<void(QDialog&)> accion, int intentos = 200,
+                           QDeadlineTimer plazo = QDeadlineTimer(10000)) {
+  QTimer::singleShot(intentos == 200 ? 0 : 5, [accion, intentos, plazo] {
     auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!d || !d->isVisible()) {
       // Pending events run before the window is shown (the data layer lets them run).
-      if (intentos > 0) AlMostrarModal(accion, intentos - 1);
+      if (intentos > 0 || !plazo.hasExpired()) AlMostrarModal(accion, std::max(intentos - 1, 0), plazo);
       else ADD_FAILURE() << "no modal window was shown";
       return;
     }

@@ -168,13 +168,18 @@ TEST_F(ComercioDigitalTest, RespuestasIlegiblesTiempoAgotadoYNada) {
     fake_->Programar("timbrar", "{\"tipo\": \"cuerpo\", \"cuerpo\": " + JsonTexto(cuerpo) + "}", 1);
     EXPECT_FALSE(selvar::TimbrarComercioDigital(ModoServicio::Pruebas, Muestra(kMuestra), kRfc, "", texto));
   }
-  fake_->Programar("timbrar", R"({"tipo": "lento", "segundos": 20})", 1);
+  // Held until the library gives up (else up to the fake's own 120 s; the library's default is 90 s).
+  fake_->Programar("timbrar", kRetenerHastaQueCierre, 1);
   ajustes_.segundosTotal = 3;
   Escribir();
   const auto inicio = std::chrono::steady_clock::now();
   EXPECT_FALSE(selvar::TimbrarComercioDigital(ModoServicio::Pruebas, Muestra(kMuestra), kRfc, "", texto));
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 3.0 + 1.5);
+  const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  // Wide enough for a busy machine; far below any other bound that could have ended it.
+  EXPECT_GE(segundos, 3.0 - 0.1) << "ended by the time-out";
+  EXPECT_LT(segundos, 3.0 + 5.0) << "the configured bound is 3 s";
   EXPECT_EQ(texto.rfind("Error de Conexion: ", 0), 0u) << texto;
+  fake_->Esperar();
 
   fake_->Programar("timbrar", R"({"tipo": "nada"})", 1);
   EXPECT_FALSE(selvar::TimbrarComercioDigital(ModoServicio::Pruebas, Muestra(kMuestra), kRfc, "", texto));

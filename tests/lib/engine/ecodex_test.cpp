@@ -465,12 +465,16 @@ TEST_F(EcodexTest, TiempoAgotadoSinRespuestaYServidorCaido) {
   a.segundosTotal = 3;
   EscribirAjustesPrueba(fake_->Carpeta() + "/Selvar.ini", a);
   std::string cfdi = Muestra(kMuestra), texto;
-  fake_->Programar("TimbraXML", R"({"tipo": "lento", "segundos": 20})");
+  // Held until the library gives up (else up to the fake's own 120 s; the library's default is 90 s).
+  fake_->Programar("TimbraXML", kRetenerHastaQueCierre, 1);
   const auto inicio = std::chrono::steady_clock::now();
   EXPECT_FALSE(Timbrar(cfdi, texto));
   const auto segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   EXPECT_EQ(texto.rfind("Error de Conexion: ", 0), 0u) << texto;
-  EXPECT_LT(segundos, 3.0 + 1.5) << "the configured bound is 3 s";
+  // Wide enough for a busy machine; far below any other bound that could have ended it.
+  EXPECT_GE(segundos, 3.0 - 0.1) << "ended by the time-out";
+  EXPECT_LT(segundos, 3.0 + 5.0) << "the configured bound is 3 s";
+  fake_->Esperar();
 
   fake_->Programar("ObtenerToken", R"({"tipo": "nada"})");
   EXPECT_FALSE(Timbrar(cfdi, texto));

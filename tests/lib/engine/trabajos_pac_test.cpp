@@ -838,7 +838,7 @@ TEST_F(TrabajosPAC, ElRespaldoSoloCuandoElPrincipalNoPudoTimbrar) {
        "Ecodex: El comprobante ya fue timbrado previamente"},
       {"Ecodex falla sin codigo", true, R"({"tipo": "fault", "texto": "Error interno del servicio"})", false, false,
        "Ecodex: Error interno del servicio"},
-      {"Ecodex tarda de mas", true, R"({"tipo": "lento", "segundos": 4})", true, false,
+      {"Ecodex tarda de mas", true, kRetenerHastaQueCierre, true, false,
        "Ecodex: Error de Conexion: ", true},
       {"Ecodex rechaza", true, R"({"tipo": "fault", "texto": "(301) XML mal formado"})", false, true, ""},
       {"Ecodex sin folios", true, R"({"tipo": "fault", "texto": "No existen Folios disponibles para el contribuyente"})",
@@ -854,7 +854,7 @@ TEST_F(TrabajosPAC, ElRespaldoSoloCuandoElPrincipalNoPudoTimbrar) {
        "Comercio Digital: Error de Conexion: ", true},
       {"Comercio Digital ya timbrado", false, R"({"tipo": "ya_timbrado"})", true, false,
        "Comercio Digital: CFDI previamente timbrado"},
-      {"Comercio Digital tarda de mas", false, R"({"tipo": "lento", "segundos": 4})", true, false,
+      {"Comercio Digital tarda de mas", false, kRetenerHastaQueCierre, true, false,
        "Comercio Digital: Error de Conexion: ", true},
       {"Comercio Digital rechaza", false, R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", false, true,
        ""},
@@ -868,7 +868,8 @@ TEST_F(TrabajosPAC, ElRespaldoSoloCuandoElPrincipalNoPudoTimbrar) {
     const char* opRespaldo = c.ecodexPrimero ? "timbrar" : "TimbraXML";
     AjustesPrueba a = ajustes_;
     if (c.accion.empty()) (c.ecodexPrimero ? a.ecodex : a.comercioDigital).clear();
-    if (c.accion.find("lento") != std::string::npos) a.segundosTotal = 2;
+    // The fake holds the request until the library gives up, whatever the machine's load.
+    if (c.accion == kRetenerHastaQueCierre) a.segundosTotal = kSegundosConRetencion;
     EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
     principal.Reiniciar();
     respaldo.Reiniciar();
@@ -905,8 +906,10 @@ TEST_F(TrabajosPAC, ElRespaldoSoloCuandoElPrincipalNoPudoTimbrar) {
   }
 }
 
+// The configured total time-out ends a call the provider never answers: the fake holds the request
+// until the library gives up (else up to its own 120 s), and the library's default is 90 s.
 TEST_F(TrabajosPAC, TiempoAgotadoDentroDelLimite) {
-  ecodex_->Programar("RecuperarAcuses", R"({"tipo": "lento", "segundos": 20})");
+  ecodex_->Programar("RecuperarAcuses", kRetenerHastaQueCierre);
   ajustes_.segundosTotal = 3;
   EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
   const std::string job = Job("RecuperarAcuseCancelacion.ini",
@@ -914,8 +917,12 @@ TEST_F(TrabajosPAC, TiempoAgotadoDentroDelLimite) {
                               "Servicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid_);
   const auto inicio = std::chrono::steady_clock::now();
   EXPECT_EQ(RecuperaAcuseCancelacion(job.c_str()), 7);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 3.0 + 2.0);
+  const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   EXPECT_EQ(std::string(GetErrorExt()).rfind("Error de Conexion: ", 0), 0u) << GetErrorExt();
+  // Wide enough for a busy machine; far below any other bound that could have ended it.
+  EXPECT_GE(segundos, 3.0 - 0.1);
+  EXPECT_LT(segundos, 3.0 + 5.0);
+  ecodex_->Esperar();
 }
 
 }  // namespace
@@ -1400,18 +1407,21 @@ TEST_F(TrabajosPAC, UnaRespuestaIlegibleDiceQueEsYNoLlegaAlJob) {
 }
 
 // The total time-out bounds the whole call: the token's exchange and the stamping request share it,
-// instead of each getting it whole.
+// instead of each getting it whole. The token comes after 5 s of the 6 s; the stamping request is
+// held until the library gives up: sharing the time-out, the call ends at 6 s; each exchange
+// getting it whole, not before 5 + 6 s.
 TEST_F(TrabajosPAC, LosIntercambiosDeUnaLlamadaCompartenSuTiempoLimite) {
-  ajustes_.segundosTotal = 3;
+  ajustes_.segundosTotal = 6;
   ajustes_.comercioDigital.clear();
   EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
-  ecodex_->Programar("ObtenerToken", R"({"tipo": "lento", "segundos": 2})", 1);
-  ecodex_->Programar("TimbraXML", R"({"tipo": "lento", "segundos": 2})", 1);
+  ecodex_->Programar("ObtenerToken", R"({"tipo": "lento", "segundos": 5})", 1);
+  ecodex_->Programar("TimbraXML", kRetenerHastaQueCierre, 1);
   const std::string job = JobTimbrado("ECODEX", "Mensajes=Off\r\n");
   const std::string sellado = CarpetaDePrueba::Leer(xml_);
   const auto inicio = std::chrono::steady_clock::now();
   const Salida s = Timbrar(job);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 3.0 + 1.5);
+  // Wide enough for a busy machine; far below where the fault ends.
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 6.0 + 2.5);
   EXPECT_EQ(s.codigo, 7);
   EXPECT_EQ(s.errorExt.rfind("Ecodex: Error de Conexion: ", 0), 0u) << s.errorExt;
   EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado);

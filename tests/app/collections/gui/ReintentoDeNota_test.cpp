@@ -39,7 +39,7 @@ struct FallaDeNota {
   const char* nombre;
   bool respaldo;       // the backup behaves so (the main provider refusing clearly); else the main one
   const char* accion;  // the fake's action for the stamping request ("" none)
-  bool lento = false;  // the answer comes after the program stopped waiting
+  bool lento = false;  // the answer comes after the program stopped waiting (the fake holds it)
   bool disco = false;  // writing the stamped file fails on this machine
   MuerteNota muerte = MuerteNota::Ninguna;
 };
@@ -73,13 +73,12 @@ protected:
     ASSERT_TRUE(principal_->Activo() && respaldo_->Activo());
     principal_->Reiniciar();
     respaldo_->Reiniciar();
-    quenta::prueba::AjustesPrueba a;
-    a.ecodex = principal_->Url();
-    a.comercioDigital = respaldo_->Url();
-    a.caBundle = respaldo_->CaBundle();
-    a.credenciales = {"EKU9003173C9|Tabla1234"};
-    a.segundosTotal = GetParam().lento ? 2 : 20;
-    quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), a);
+    ajustes_.ecodex = principal_->Url();
+    ajustes_.comercioDigital = respaldo_->Url();
+    ajustes_.caBundle = respaldo_->CaBundle();
+    ajustes_.credenciales = {"EKU9003173C9|Tabla1234"};
+    // A held request ends when the program gives up, whatever the machine's load.
+    EscribirAjustes(GetParam().lento ? quenta::prueba::kSegundosConRetencion : 20);
     Selvar::EstablecerBiblioteca(QStringLiteral(QUENTA_SELVAR_PRUEBA));
     biblioteca_ = trabajos::AbrirSelvarConReloj();
     ASSERT_NE(biblioteca_, nullptr) << ::dlerror();
@@ -98,6 +97,10 @@ protected:
     MundoDeNotas::TearDown();
   }
 
+  void EscribirAjustes(long segundosTotal) {
+    ajustes_.segundosTotal = segundosTotal;
+    quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), ajustes_);
+  }
   int Emitidos() { return principal_->Timbres() + respaldo_->Timbres() - antes_; }
   void Esperar() {
     principal_->Esperar();
@@ -141,6 +144,7 @@ protected:
   static inline std::unique_ptr<FakePac> principal_, respaldo_;
   static inline int siguiente_ = 0;
   QPointer<frmNotasDeCreditos> v;
+  quenta::prueba::AjustesPrueba ajustes_;
   void* biblioteca_ = nullptr;
   qint32 factura_ = 0;
   int antes_ = 0;
@@ -166,7 +170,8 @@ TEST_P(ReintentoDeNota, LosTimbresEmitidosSonLasNotasGuardadas) {
       ::_exit(3);
     }
     if (c.muerte == MuerteNota::Esperando) {
-      for (int i = 0; i < 200 && pac.Cuenta(operacion) == 0; ++i)
+      // The fake holds the request until the program is gone; bounded only against a fault.
+      for (int i = 0; i < 1200 && pac.Cuenta(operacion) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       ASSERT_EQ(pac.Cuenta(operacion), 1) << "the request reached the provider";
       ::kill(hijo, SIGKILL);
@@ -203,6 +208,8 @@ TEST_P(ReintentoDeNota, LosTimbresEmitidosSonLasNotasGuardadas) {
     if (!visto.isEmpty()) EXPECT_EQ(visto, Folio8(F + 1));
     else ASSERT_TRUE(Pendiente()) << dialogos->Textos().join(u'\n').toStdString();
   }
+  // The retry gets the usual time-out back.
+  if (c.lento) EscribirAjustes(20);
 
   const qint32 id = ConsultaDirecta(RutaBD, QStringLiteral("SELECT COALESCE(MAX(Id), 0) FROM Notas_de_Creditos")).toInt();
   ASSERT_GT(id, 0);
@@ -269,14 +276,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FallaDeNota{"PrincipalTimbraYDaBasura", false, kBasura},
                       FallaDeNota{"PrincipalTimbraYCorta", false, R"({"tipo": "cortar"})"},
                       FallaDeNota{"PrincipalDiceYaTimbrado", false, R"({"tipo": "ya_timbrado"})"},
-                      FallaDeNota{"PrincipalTardaDemasiado", false, R"({"tipo": "lento", "segundos": 4})", true},
+                      FallaDeNota{"PrincipalTardaDemasiado", false, quenta::prueba::kRetenerHastaQueCierre, true},
                       FallaDeNota{"DiscoLlenoAlGuardarLaRespuesta", false, "", false, true},
                       FallaDeNota{"RespaldoTimbraYDaErrorHTTP", true, kError500},
                       FallaDeNota{"RespaldoTimbraYDaBasura", true, kBasura},
                       FallaDeNota{"RespaldoTimbraYCorta", true, R"({"tipo": "cortar"})"},
                       FallaDeNota{"RespaldoDiceYaTimbrado", true, R"({"tipo": "ya_timbrado"})"},
-                      FallaDeNota{"RespaldoTardaDemasiado", true, R"({"tipo": "lento", "segundos": 4})", true},
-                      FallaDeNota{"MuerteEsperandoAlPAC", false, R"({"tipo": "lento", "segundos": 3})", false, false,
+                      FallaDeNota{"RespaldoTardaDemasiado", true, quenta::prueba::kRetenerHastaQueCierre, true},
+                      FallaDeNota{"MuerteEsperandoAlPAC", false, quenta::prueba::kRetenerHastaQueCierre, false, false,
                                   MuerteNota::Esperando},
                       FallaDeNota{"MuerteTrasLaRespuesta", false, "", false, false, MuerteNota::TrasLaRespuesta}),
     NombreDeFallaNota);

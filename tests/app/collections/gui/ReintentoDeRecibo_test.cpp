@@ -75,8 +75,8 @@ protected:
     ajustes_.ecodex = principal_->Url();
     ajustes_.comercioDigital = respaldo_->Url();
     ajustes_.caBundle = respaldo_->CaBundle();
-    if (GetParam().lento) ajustes_.segundosTotal = 2;
-    quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), ajustes_);
+    // A held request ends when the program gives up, whatever the machine's load.
+    EscribirAjustes(GetParam().lento ? quenta::prueba::kSegundosConRetencion : ajustes_.segundosTotal);
     antes_ = principal_->Timbres() + respaldo_->Timbres();
     factura_ = Factura(800, 1160000);  // 116.00, paid in instalments
   }
@@ -86,6 +86,10 @@ protected:
     PruebaRecibos::TearDown();
   }
 
+  void EscribirAjustes(long segundosTotal) {
+    ajustes_.segundosTotal = segundosTotal;
+    quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), ajustes_);
+  }
   int Emitidos() { return principal_->Timbres() + respaldo_->Timbres() - antes_; }
   void Esperar() {
     principal_->Esperar();
@@ -162,7 +166,8 @@ TEST_P(ReintentoDeRecibo, LosTimbresEmitidosSonLosRecibosGuardados) {
       ::_exit(3);
     }
     if (c.muerte == Muerte::Esperando) {
-      for (int i = 0; i < 200 && pac.Cuenta(operacion) == 0; ++i)
+      // The fake holds the request until the program is gone; bounded only against a fault.
+      for (int i = 0; i < 1200 && pac.Cuenta(operacion) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       ASSERT_EQ(pac.Cuenta(operacion), 1) << "the request reached the provider";
       ::kill(hijo, SIGKILL);
@@ -202,6 +207,8 @@ TEST_P(ReintentoDeRecibo, LosTimbresEmitidosSonLosRecibosGuardados) {
     if (!visto.isEmpty()) EXPECT_EQ(visto, QString::number(F + 1));
     else ASSERT_TRUE(Pendiente()) << dialogos->Textos().join(u'\n').toStdString();
   }
+  // The retry gets the usual time-out back.
+  if (c.lento) EscribirAjustes(20);
 
   const qint32 id = ConsultaDirecta(RutaBD, QStringLiteral("SELECT COALESCE(MAX(Id), 0) FROM Recibos")).toInt();
   ASSERT_GT(id, 0);
@@ -276,14 +283,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FallaDeRecibo{"PrincipalTimbraYDaBasura", false, kIlegible},
                       FallaDeRecibo{"PrincipalTimbraYCorta", false, R"({"tipo": "cortar"})"},
                       FallaDeRecibo{"PrincipalDiceYaTimbrado", false, R"({"tipo": "ya_timbrado"})"},
-                      FallaDeRecibo{"PrincipalTardaDemasiado", false, R"({"tipo": "lento", "segundos": 4})", true},
+                      FallaDeRecibo{"PrincipalTardaDemasiado", false, quenta::prueba::kRetenerHastaQueCierre, true},
                       FallaDeRecibo{"DiscoLlenoAlGuardarLaRespuesta", false, "", false, true},
                       FallaDeRecibo{"RespaldoTimbraYDaErrorHTTP", true, kPaginaDeError},
                       FallaDeRecibo{"RespaldoTimbraYDaBasura", true, kIlegible},
                       FallaDeRecibo{"RespaldoTimbraYCorta", true, R"({"tipo": "cortar"})"},
                       FallaDeRecibo{"RespaldoDiceYaTimbrado", true, R"({"tipo": "ya_timbrado"})"},
-                      FallaDeRecibo{"RespaldoTardaDemasiado", true, R"({"tipo": "lento", "segundos": 4})", true},
-                      FallaDeRecibo{"MuerteEsperandoAlPAC", false, R"({"tipo": "lento", "segundos": 3})", false, false,
+                      FallaDeRecibo{"RespaldoTardaDemasiado", true, quenta::prueba::kRetenerHastaQueCierre, true},
+                      FallaDeRecibo{"MuerteEsperandoAlPAC", false, quenta::prueba::kRetenerHastaQueCierre, false, false,
                                     Muerte::Esperando},
                       FallaDeRecibo{"MuerteTrasLaRespuesta", false, "", false, false, Muerte::TrasLaRespuesta}),
     NombreDeFalla);

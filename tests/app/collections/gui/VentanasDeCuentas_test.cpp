@@ -344,8 +344,8 @@ TEST_F(VentanasDeCuentasTest, ClienteMorosoListaLoAbiertoYEnviaElResumenSoloSiEl
     ini.setValue(QStringLiteral("Correo/Cuenta"), QStringLiteral("cobranza@emisor.mx"));
     ini.setValue(QStringLiteral("Correo/Clave"), clave);
     ini.setValue(QStringLiteral("Correo/CABundle"), smtp.Certificado());
-    ini.setValue(QStringLiteral("Correo/SegundosConexion"), 2);
-    ini.setValue(QStringLiteral("Correo/SegundosTotal"), 5);
+    ini.setValue(QStringLiteral("Correo/SegundosConexion"), 30);
+    ini.setValue(QStringLiteral("Correo/SegundosTotal"), 60);
   }
   SqlDirecto(ruta, QStringLiteral("UPDATE Empresa SET email = 'ventas@emisor.mx' WHERE Id = 1"));
 
