@@ -24,7 +24,13 @@ protected:
   void SetUp() override {
     EntornoPrueba::SetUp();
     AsegurarAplicacion();
-    AbrirBaseDePrueba();
+    const QString ruta = AbrirBaseDePrueba();
+    // A sales note for the sale window to show.
+    SqlDirecto(ruta, QStringLiteral(
+                         "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (1, 'C1', 'CLIENTE UNO', 'XAXX010101000');"
+                         "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, "
+                         "SubTotalFinal, Iva, Total, Status, Moneda, Cotizacion) VALUES (1, 1, '2026-12-01 10:00:00', "
+                         "'NOTA DE VENTA', '', 1, 1000000, 0, 1000000, 160000, 1160000, 'ACTIVO', 'MN', 10000);"));
     UsuarioActual = std::make_unique<Usuarios>();
     ASSERT_TRUE(UsuarioActual->Cargar(1));
     // The program's own opener, as it runs: the test platform opens nothing, and no opener
@@ -66,6 +72,7 @@ TEST_F(CarpetaSinPrograma, CadaBotonDiceQueNoPudoAbrirlaYDondeEsta) {
       {"Ventas: Pdf - Xml",
        [] {
          frmABM_Ventas v;
+         v.setId_Factura(1);
          v.show();
          QApplication::setActiveWindow(&v);
          QApplication::processEvents();
