@@ -829,15 +829,32 @@ INSTANTIATE_TEST_SUITE_P(
         Encuentro{"ReciboSinSaldo", Documento::Recibo, "90", true,
                   "No se generó el recibo de pago por $90.00 porque el saldo de la factura es ahora de $86.00.",
                   "300000"},
-        Encuentro{"NotaSinSaldo", Documento::Nota, "90", true,
-                  "No se generó la nota de crédito por $90.00 porque lo que la factura admite en notas de crédito "
-                  "es ahora $86.00.",
-                  "300000"},
         Encuentro{"NotaSigueSinConfirmar", Documento::Nota, "40", false,
                   "No se generó la nota de crédito por $40.00 porque la nota de crédito NC%1 de esta factura sigue "
                   "sin confirmar con el PAC; use Timbrar para verificarla.",
                   "300000"}),
     [](const ::testing::TestParamInfo<Encuentro>& i) { return std::string(i.param.nombre); });
+
+// Clerk A's note of 30.00 on the invoice (116.00) was left pending by a program that ended; the
+// provider holds its stamp. B's press of a note of 90.00 settles A's note first, then finds that
+// the invoice now admits 86.00 in credit notes and says so in its own words: B's note is not issued.
+// (The note window checks the balance before the press; this is the press's check once it has
+// settled the other note, reached when the balance changed after the window looked.)
+TEST_F(DocumentoDeOtro, LaNotaQueYaNoCabeLoDiceTrasSaldarLaDelOtro) {
+  const qint32 f = Factura(725, 1160000);
+  const int antes = ecodex_->Timbres();
+  ASSERT_NO_FATAL_FAILURE(OtroLoDejaPendiente(Documento::Nota, f));
+  Volver();
+  dialogos->Limpiar();
+  EXPECT_EQ(Emitir(Documento::Nota, f, "90")(), 1);
+  EXPECT_EQ(dialogos->Textos(),
+            (QStringList{QStringLiteral("Quedó registrado el timbrado ") + Nombre(Documento::Nota, F + 1) +
+                             QStringLiteral(", hecho en un intento anterior."),
+                         QStringLiteral("No se generó la nota de crédito por $90.00 porque lo que la factura admite en "
+                                        "notas de crédito es ahora $86.00.")}));
+  EXPECT_EQ(Movido(Documento::Nota, f), QStringLiteral("300000"));
+  CadaTimbreGuardado(Documento::Nota, antes);
+}
 
 // Clerk A's window shows its own document of 30.00 pending; another program settles it (clerk B's
 // press of a payment or note of 40.00, or merely B's start). A's "Timbrar" then shows that
