@@ -144,7 +144,8 @@ QString Imagen(const Nodo& n) {
   static const QString nombres[] = {QStringLiteral("cliente"), QStringLiteral("factura"), QStringLiteral("recibo"),
                                     QStringLiteral("nc")};
   const QString base = nombres[static_cast<int>(n.tipo)];
-  if (n.tipo == Tipo::Cliente || Activo(n)) return base;
+  // A document still being stamped is not cancelled, whatever its status says meanwhile.
+  if (n.tipo == Tipo::Cliente || Activo(n) || n.pendiente) return base;
   return base + QStringLiteral("_cancel");
 }
 

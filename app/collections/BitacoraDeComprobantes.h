@@ -46,7 +46,7 @@ QString Clave(const Nodo& n);
 // " NOTA DE CRÉDITO 3"; a document whose stamping is not settled ends in " (TIMBRADO PENDIENTE)".
 QString Texto(const Nodo& n);
 // The picture's key: "cliente", "factura", "recibo", "nc", with "_cancel" for any status other
-// than "ACTIVO" (an empty one too).
+// than "ACTIVO" (an empty one too), except on a document whose stamping is not settled.
 QString Imagen(const Nodo& n);
 // Only "ACTIVO", exactly, is active.
 bool Activo(const Nodo& n);

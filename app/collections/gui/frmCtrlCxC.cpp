@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 
 using namespace CuentasPorCobrar;
@@ -56,6 +57,7 @@ frmCtrlCxC::frmCtrlCxC() : PantallaDeReporte("frmCtrlCxC", QStringLiteral("Cuent
 
   FormatearGrilla(kColumnas);
   CargarSaldosClientes();
+  AnchoParaLasColumnas();
   // A payment, a credit note or a cancellation made in another window shows here at once.
   new CambiosParaVentana(this, [this](const CambiosParaVentana::Cambios&) {
     Rellenar([this] { CargarSaldosClientes(); }, {1, 3});
@@ -77,6 +79,11 @@ void frmCtrlCxC::CargarSaldosClientes() {
   });
   total_ = TotalDeSaldos(*saldos);
   txtTotalCliente_->setText(TextoPorMoneda(total_, CantidadDecimales));
+  // Every balance is above zero, so none is wider than its currency's total: the widest total
+  // sizes the column without reading the rows.
+  Moneda mayor;
+  for (const auto& [moneda, importe] : total_) mayor = std::max(mayor, importe);
+  AnchoDeImportes({{4, Regional::FormatoMoneda(mayor, CantidadDecimales)}});
 }
 
 template <class Ventana>

@@ -19,6 +19,7 @@
 #include "masterdata/FormasDePago.h"
 #include "masterdata/gui/Controles.h"
 #include "records/Folios.h"
+#include "records/Recibos.h"
 #include "records/Ventas.h"
 #include "sales/gui/frmABM_Ventas.h"
 
@@ -397,10 +398,6 @@ void frmRegistrarCobros::CargarFactura(qint32 idVenta) {
   cmdAbrirComprobanteOriginal_->setEnabled(true);
   cmdSelFormaDePago_->setEnabled(true);
   txtTotalNotasCredito_->setText(Texto(notas));
-  Folios f;
-  f.Cargar(1);
-  txtFolioRecibo_->setText(QString::number(SiguienteFolioRecibo(f.SerieComplementoPago())));
-  txtSerieRecibo_->setText(f.SerieComplementoPago());
   txtSaldoRecibo_->setText(txtSaldo_->text());
   montoBloqueado_ = ConsultasRecibo::PagoEnUnaSolaExhibicion(v.PagoEn());
   if (montoBloqueado_) {
@@ -411,8 +408,15 @@ void frmRegistrarCobros::CargarFactura(qint32 idVenta) {
     txtImporteRecibo_->setText(Texto(Moneda()));
   }
   CalcularSaldoInsoluto();
-  txtNumParcialidad_->setText(QString::number(ConsultasRecibo::SiguienteParcialidad(idVenta)));
   MostrarPendiente();
+}
+
+void frmRegistrarCobros::MostrarSiguienteRecibo() {
+  Folios f;
+  f.Cargar(1);
+  txtFolioRecibo_->setText(QString::number(SiguienteFolioRecibo(f.SerieComplementoPago())));
+  txtSerieRecibo_->setText(f.SerieComplementoPago());
+  txtNumParcialidad_->setText(QString::number(ConsultasRecibo::SiguienteParcialidad(idVenta_)));
 }
 
 void frmRegistrarCobros::MostrarPendiente() {
@@ -435,6 +439,8 @@ void frmRegistrarCobros::MostrarPendiente() {
   if (p.id != 0) {
     txtFolioRecibo_->setText(QString::number(p.folio));
     txtSerieRecibo_->setText(p.serie);
+    Recibos pendiente;
+    if (pendiente.Cargar(p.id)) txtNumParcialidad_->setText(QString::number(pendiente.NumParcialidad()));
     txtSaldoRecibo_->setText(Texto(saldo_ + p.importe));
     {
       const QSignalBlocker quieto(txtImporteRecibo_);
@@ -442,12 +448,13 @@ void frmRegistrarCobros::MostrarPendiente() {
     }
     SoloLectura(txtImporteRecibo_);
     txtSaldoInsolutoRecibo_->setText(Texto(saldo_));
-  } else if (conPendiente_ && idVenta_ > 0) {
+  } else if (idVenta_ > 0) {
+    // The folio and instalment the next press takes: another program's receipt may have taken
+    // the ones shown before.
+    MostrarSiguienteRecibo();
+  }
+  if (p.id == 0 && conPendiente_ && idVenta_ > 0) {
     // Settled: the boxes are this window's payment again.
-    Folios f;
-    f.Cargar(1);
-    txtFolioRecibo_->setText(QString::number(SiguienteFolioRecibo(f.SerieComplementoPago())));
-    txtSerieRecibo_->setText(f.SerieComplementoPago());
     txtSaldoRecibo_->setText(Texto(saldo_));
     if (montoBloqueado_) {
       txtImporteRecibo_->setText(Texto(saldo_));

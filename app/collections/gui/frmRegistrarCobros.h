@@ -44,6 +44,8 @@ private:
   // Shows whether the chosen invoice has a receipt whose stamping is not settled; while it has,
   // the only action offered is the one that finishes it (cmdTimbrarPendiente).
   void MostrarPendiente();
+  // The folio, series and instalment of the receipt the next press issues.
+  void MostrarSiguienteRecibo();
   void TimbrarPendiente();
   // After a stamped receipt: the window closes and the viewer opens on it.
   void AbrirRecibo(qint32 idRecibo);

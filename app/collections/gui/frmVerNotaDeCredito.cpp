@@ -203,7 +203,7 @@ frmVerNotaDeCredito::frmVerNotaDeCredito(QWidget* padre) : QDialog(padre) {
                      QStringLiteral("Error de Configuración"));
       return;
     }
-    AbrirConShell(QUrl::fromLocalFile(CarpetaComprobantes));
+    AbrirCarpetaOAvisar(CarpetaComprobantes);
   });
   connect(cmdCancelarComprobante_, &QPushButton::clicked, this, [this] { Cancelar(); });
   connect(cmdSalir_, &QPushButton::clicked, this, [this] { reject(); });

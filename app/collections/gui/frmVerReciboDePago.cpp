@@ -362,7 +362,7 @@ void frmVerReciboDePago::AbrirCarpeta() {
                    QStringLiteral("Error de Configuración"));
     return;
   }
-  AbrirConShell(QUrl::fromLocalFile(CarpetaComprobantes));
+  AbrirCarpetaOAvisar(CarpetaComprobantes);
 }
 
 void frmVerReciboDePago::SeleccionarCarpetaDestino() {

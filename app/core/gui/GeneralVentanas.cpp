@@ -10,7 +10,9 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -218,6 +220,19 @@ void AplicarFiltroVentana(QWidget* ventana, int (*filtro)(int)) {
 bool AbrirConShell(const QUrl& url) { return abridor ? abridor(url) : QDesktopServices::openUrl(url); }
 
 void EstablecerAbridor(std::function<bool(const QUrl&)> a) { abridor = std::move(a); }
+
+bool AbrirOAvisar(const QString& ruta, const QString& aviso) {
+  const QString completa = QFileInfo(ruta).absoluteFilePath();
+  if (AbrirConShell(QUrl::fromLocalFile(completa))) return true;
+  // Without a program for it the desktop opens nothing and says nothing: the user is told where it is.
+  MsgExclamacion(aviso.arg(QDir::toNativeSeparators(completa)), TituloSistema);
+  return false;
+}
+
+bool AbrirCarpetaOAvisar(const QString& carpeta) {
+  return AbrirOAvisar(carpeta, QStringLiteral("No se pudo abrir la carpeta %1: no hay un programa para ver carpetas en "
+                                              "este equipo. Ábrala con el administrador de archivos que use."));
+}
 
 bool AbrirDireccionWeb(const QString& direccion) {
   const QString texto = direccion.trimmed();

@@ -49,6 +49,11 @@ void AplicarFiltroVentana(QWidget* ventana, int (*filtro)(int));
 // desktop has none to start. Tests replace the opener.
 bool AbrirConShell(const QUrl& url);
 void EstablecerAbridor(std::function<bool(const QUrl&)> abridor);
+// Opens a local folder or file with AbrirConShell; when the desktop has no program for it, one
+// box (exclamation, TituloSistema) says so: `aviso` with %1 replaced by the full path.
+bool AbrirOAvisar(const QString& ruta, const QString& aviso);
+// The same for a folder, with the words every folder button uses.
+bool AbrirCarpetaOAvisar(const QString& carpeta);
 // Opens a web address taken from the configuration ("www.example.com" counts as http) with
 // AbrirConShell, only when it is an http or https address: a configured file path or another
 // scheme would open a local program or file. False when it was not opened.

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QSet>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -332,6 +333,7 @@ Grilla::Grilla(QWidget* padre) : QWidget(padre), vista_(new QTableView(this)), m
   // The last shown column takes what is left of the grid's width.
   vista_->horizontalHeader()->setStretchLastSection(true);
   vista_->installEventFilter(this);
+  vista_->viewport()->installEventFilter(this);
   setFocusProxy(vista_);
   auto* capa = new QVBoxLayout(this);
   capa->setContentsMargins(0, 0, 0, 0);
@@ -376,6 +378,7 @@ void Grilla::setAnchoColumna(int columna, int twips) {
   }
   vista_->setColumnHidden(columna - 1, twips <= 0);
   if (twips > 0) vista_->setColumnWidth(columna - 1, Twips(twips));
+  AnchoDado(columna);
 }
 
 void Grilla::setColumnaMarcable(int columna) {
@@ -402,6 +405,133 @@ void Grilla::AmpliarColumna(int columna) {
     medidos.insert(std::move(texto));
   }
   if (necesario > vista_->columnWidth(columna - 1)) vista_->setColumnWidth(columna - 1, necesario);
+  AnchoDado(columna);
+}
+
+int Grilla::AnchoDeTexto(const QString& texto) const {
+  const QFontMetrics medidas = vista_->fontMetrics();
+  QChar ancha = u'0';
+  for (char16_t d = u'1'; d <= u'9'; ++d)
+    if (medidas.horizontalAdvance(QChar(d)) > medidas.horizontalAdvance(ancha)) ancha = QChar(d);
+  QString peor = texto;
+  for (QChar& c : peor)
+    if (c.isDigit()) c = ancha;
+  // The cell's own margins, a few pixels each side, and a little room.
+  return medidas.horizontalAdvance(peor) + 2 * (vista_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, vista_) + 1) + 2;
+}
+
+int Grilla::AnchoDeLoMostrado(int columna) const {
+  if (columna < 1 || columna >= Columnas()) return 0;
+  int ancho = vista_->horizontalHeader()->sectionSizeHint(columna - 1);
+  // The longest texts are the widest amounts: only they are measured.
+  QString largo;
+  for (int f = 1; f < qMin(Filas(), kFilasMedidas + 1); ++f) {
+    const QString texto = Texto(f, columna);
+    if (texto.size() > largo.size()) largo = texto;
+  }
+  return qMax(ancho, largo.isEmpty() ? 0 : AnchoDeTexto(largo));
+}
+
+void Grilla::AsegurarAncho(int columna, int pixeles) {
+  if (columna < 1 || columna >= Columnas()) return;
+  minimos_[columna] = pixeles;
+  if (pixeles > vista_->columnWidth(columna - 1)) vista_->setColumnWidth(columna - 1, pixeles);
+  AnchoDado(columna);
+}
+
+void Grilla::setColumnasElasticas(const std::vector<int>& columnas) {
+  ajustable_ = true;
+  elasticas_.clear();
+  for (const int c : columnas) elasticas_.insert(c);
+  for (int c = 1; c < Columnas(); ++c) AnchoDado(c);
+}
+
+void Grilla::AnchoDado(int columna) {
+  if (!ajustable_ || repartiendo_ || columna < 1 || columna >= Columnas()) return;
+  Ajuste& a = ajustes_[columna];
+  a.dada = vista_->isColumnHidden(columna - 1) ? 0 : vista_->columnWidth(columna - 1);
+  a.encabezado = vista_->horizontalHeader()->sectionSizeHint(columna - 1);
+  const auto m = minimos_.find(columna);
+  a.textos = qMax(AnchoDeLoMostrado(columna), m == minimos_.end() ? 0 : m->second);
+  Repartir();
+}
+
+void Grilla::Repartir() {
+  if (!ajustable_ || repartiendo_) return;
+  repartiendo_ = true;
+  const QHeaderView* h = vista_->horizontalHeader();
+  int ultima = -1;
+  for (int c = h->count() - 1; c >= 0 && ultima < 0; --c)
+    if (!vista_->isColumnHidden(c)) ultima = c;
+  // The shown columns before the last one, at the widths they were given; the last one takes
+  // what is left and needs its header or its least.
+  std::vector<int> columnas, anchos;
+  int usado = 0, ultimaPide = 0;
+  for (int c = 0; c <= ultima; ++c) {
+    if (vista_->isColumnHidden(c)) continue;
+    if (c == ultima) {
+      const auto m = minimos_.find(c + 1);
+      ultimaPide = qMax(AnchoDeLoMostrado(c + 1), m == minimos_.end() ? 0 : m->second);
+      usado += ultimaPide;
+      continue;
+    }
+    const auto a = ajustes_.find(c + 1);
+    const int dada = a == ajustes_.end() ? vista_->columnWidth(c) : a->second.dada;
+    columnas.push_back(c + 1);
+    anchos.push_back(dada);
+    usado += dada;
+  }
+  int sobra = usado - vista_->viewport()->width();
+  // First the room every column's texts leave unused, then, of the elastic columns only, down to
+  // their headers: each gives in proportion to what it can give.
+  for (int paso = 0; paso < 2 && sobra > 0; ++paso) {
+    std::vector<int> puede;
+    int total = 0;
+    for (size_t i = 0; i < columnas.size(); ++i) {
+      const auto a = ajustes_.find(columnas[i]);
+      int piso = anchos[i];
+      if (a != ajustes_.end())
+        piso = paso == 0 ? qMax(a->second.textos, a->second.encabezado)
+                         : (elasticas_.count(columnas[i]) ? a->second.encabezado : anchos[i]);
+      puede.push_back(qMax(0, anchos[i] - piso));
+      total += puede.back();
+    }
+    if (total == 0) continue;
+    const int quitar = qMin(sobra, total);
+    int quitado = 0;
+    for (size_t i = 0; i < columnas.size(); ++i) {
+      const int r = qMin(puede[i], static_cast<int>((qint64(quitar) * puede[i] + total - 1) / total));
+      const int q = qMin(r, quitar - quitado);
+      anchos[i] -= q;
+      quitado += q;
+    }
+    sobra -= quitado;
+  }
+  for (size_t i = 0; i < columnas.size(); ++i)
+    if (anchos[i] > 0 && anchos[i] != vista_->columnWidth(columnas[i] - 1)) vista_->setColumnWidth(columnas[i] - 1, anchos[i]);
+  // The stretched last column never goes below the width it was last given: that is what it needs.
+  if (ultima >= 0) vista_->setColumnWidth(ultima, ultimaPide);
+  repartiendo_ = false;
+}
+
+int Grilla::AnchoNecesario() const {
+  const QHeaderView* h = vista_->horizontalHeader();
+  int ultima = -1;
+  for (int c = h->count() - 1; c >= 0 && ultima < 0; --c)
+    if (!vista_->isColumnHidden(c)) ultima = c;
+  int ancho = 2 * vista_->frameWidth() + vista_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vista_);
+  if (vista_->verticalHeader()->isVisibleTo(this)) ancho += vista_->verticalHeader()->width();
+  for (int c = 0; c <= ultima; ++c) {
+    if (vista_->isColumnHidden(c)) continue;
+    const auto m = minimos_.find(c + 1);
+    const int minimo = m == minimos_.end() ? 0 : m->second;
+    // A column at the width it was given, not at what a narrow view left it.
+    const auto a = ajustes_.find(c + 1);
+    const int columna = a == ajustes_.end() ? vista_->columnWidth(c) : a->second.dada;
+    // The last column's width is whatever is left over: what it needs is its header or its least.
+    ancho += c == ultima ? qMax(AnchoDeLoMostrado(c + 1), minimo) : columna;
+  }
+  return ancho;
 }
 
 int Grilla::AnchoColumna(int columna) const {
@@ -478,6 +608,7 @@ void Grilla::keyPressEvent(QKeyEvent* evento) {
 }
 
 bool Grilla::eventFilter(QObject* objeto, QEvent* evento) {
+  if (objeto == vista_->viewport() && evento->type() == QEvent::Resize) Repartir();
   if (objeto == vista_ && evento->type() == QEvent::KeyPress) {
     const int tecla = static_cast<QKeyEvent*>(evento)->key();
     if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {

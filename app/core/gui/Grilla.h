@@ -3,6 +3,9 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <map>
+#include <set>
+#include <vector>
 
 class QTableView;
 class Recordset;
@@ -49,6 +52,22 @@ public:
   // never narrows it. A bounded sample, so a grid of any length is measured at once.
   void AmpliarColumna(int columna);
   int AnchoColumna(int columna) const;
+  // The pixels a cell needs to show `texto` whole, every digit counted as the font's widest: an
+  // amount written with no more digits fits too, whatever its digits are.
+  int AnchoDeTexto(const QString& texto) const;
+  // The widest of those over the column's header and its first rows (a bounded sample).
+  int AnchoDeLoMostrado(int columna) const;
+  // Keeps a shown column at least `pixeles` wide; the last shown column, which takes the rest of
+  // the grid's width, keeps it as the least AnchoNecesario counts for it.
+  void AsegurarAncho(int columna, int pixeles);
+  // The width the grid needs to show every shown column whole side by side: the fixed column,
+  // the columns, the frame and the vertical scroll bar.
+  int AnchoNecesario() const;
+  // Fits the shown columns to the view when they do not fit it, so that the amounts are seen whole
+  // without scrolling: first every column gives up the room its header and texts leave unused,
+  // then the `elasticas` (texts that may be cut, such as names) down to their headers. With room
+  // again each takes back the width it was given.
+  void setColumnasElasticas(const std::vector<int>& columnas);
   void setAlineacion(int columna, Qt::Alignment alineacion);
   Qt::Alignment Alineacion(int columna) const;
   // The header cell of the column in bold and centred.
@@ -92,4 +111,17 @@ private:
 
   QTableView* vista_;
   ModeloGrilla* modelo_;
+  std::map<int, int> minimos_;  // AsegurarAncho's pixels by grid column
+  // Fits the columns to the view's width.
+  void Repartir();
+  // A column's width as given, what its texts need and what its header needs.
+  struct Ajuste {
+    int dada = 0, textos = 0, encabezado = 0;
+  };
+  std::map<int, Ajuste> ajustes_;
+  std::set<int> elasticas_;
+  bool ajustable_ = false;
+  // Takes a column's new width as the one given; fits them all again.
+  void AnchoDado(int columna);
+  bool repartiendo_ = false;
 };

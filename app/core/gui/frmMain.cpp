@@ -436,12 +436,8 @@ void frmMain::AbrirManual() {
     MsgExclamacion(QStringLiteral("No se encuentra el manual de usuario %1.").arg(archivo), TituloSistema);
     return;
   }
-  // Without a PDF viewer the desktop opens nothing: the user is told where the manual is.
-  if (!AbrirConShell(QUrl::fromLocalFile(manual)))
-    MsgExclamacion(QStringLiteral("No se pudo abrir el manual de usuario: no hay un programa para ver archivos PDF en este "
-                                  "equipo. Instale un visor de PDF, o abra el archivo %1 con otro programa.")
-                       .arg(archivo),
-                   TituloSistema);
+  AbrirOAvisar(manual, QStringLiteral("No se pudo abrir el manual de usuario: no hay un programa para ver archivos PDF en "
+                                       "este equipo. Instale un visor de PDF, o abra el archivo %1 con otro programa."));
 }
 
 void frmMain::AbrirPaginaWeb() { AbrirDireccionWeb(web_); }
@@ -455,7 +451,7 @@ void frmMain::Cerrar() { close(); }
 
 void frmMain::VerCarpetaPDFs() {
   if (ExisteArchivo(CarpetaComprobantes)) {
-    AbrirConShell(QUrl::fromLocalFile(CarpetaComprobantes));
+    AbrirCarpetaOAvisar(CarpetaComprobantes);
     return;
   }
   MsgInformacion(QStringLiteral("No existe la carpeta %1\nDebe configurar la carpeta de almacenamiento de "

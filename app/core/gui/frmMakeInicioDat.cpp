@@ -90,7 +90,7 @@ void frmMakeInicioDat::cmdAbrirCarpeta_Click() {
     return;
   }
   const QString carpeta = ruta.left(ruta.lastIndexOf(u'/') + 1);
-  if (ExisteArchivo(carpeta)) AbrirConShell(QUrl::fromLocalFile(carpeta));
+  if (ExisteArchivo(carpeta)) AbrirCarpetaOAvisar(carpeta);
 }
 
 void frmMakeInicioDat::cmdBuscarBD_Click() {

@@ -184,6 +184,18 @@ void PantallaDeReporte::SeleccionarCarpetaDeExportacion() {
   if (!elegida.isEmpty()) Ajustes::Escribir(clave, elegida);
 }
 
+void PantallaDeReporte::AnchoDeImportes(const std::vector<std::pair<int, QString>>& importes) {
+  for (const auto& [columna, texto] : importes)
+    vsGrilla_->AsegurarAncho(columna, texto.isEmpty() ? vsGrilla_->AnchoDeLoMostrado(columna)
+                                                      : qMax(vsGrilla_->AnchoDeTexto(texto), vsGrilla_->AnchoDeLoMostrado(columna)));
+}
+
+void PantallaDeReporte::AnchoParaLasColumnas() {
+  const QMargins margenes = layout()->contentsMargins();
+  const int necesario = margenes.left() + margenes.right() + vsGrilla_->AnchoNecesario();
+  if (necesario > width()) resize(necesario, height());
+}
+
 void PantallaDeReporte::FormatearGrilla(const std::vector<ColumnaGrilla>& columnas) {
   columnas_ = columnas;
   ::FormatearGrilla(vsGrilla_, columnas);

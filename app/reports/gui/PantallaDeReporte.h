@@ -81,6 +81,12 @@ protected:
   // the current row stays on the row whose texts in the `clave` columns it had (looked for near
   // its old place), else on that place.
   void Rellenar(const std::function<void()>& llenar, const std::vector<int>& clave);
+  // Amount columns at least as wide as their widest value: `importes` are grid columns, each
+  // with the widest text it can show, or empty to take the widest of the rows shown.
+  void AnchoDeImportes(const std::vector<std::pair<int, QString>>& importes);
+  // Widens the window from the size it was made with as far as its grid needs to show every
+  // shown column whole; never narrows it.
+  void AnchoParaLasColumnas();
   // The texts of grid columns `desde`..`hasta` of every data row.
   QList<QStringList> FilasDeGrilla(int desde, int hasta) const;
 

@@ -2,6 +2,7 @@
 
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/GeneralVentanas.h"
+#include "core/gui/Grilla.h"
 #include "reports/DatosDeReportes.h"
 #include "reports/gui/Listados.h"
 
@@ -19,11 +20,13 @@ const std::vector<ColumnaGrilla> kColumnas = {
 } // namespace
 
 frmRptVentasMensuales::frmRptVentasMensuales()
-    // Wider by the currency column, so it shows without scrolling.
-    : PantallaDeReporte("frmRptVentasMensuales", QStringLiteral("Ventas Mensuales"), 16800, 9345) {
+    : PantallaDeReporte("frmRptVentasMensuales", QStringLiteral("Ventas Mensuales"), 15345, 9345) {
   CentrarFormulario(this);
   FormatearGrilla(kColumnas);
+  // Texts give up room before an amount is cut (a 1024-pixel screen shows them all).
+  vsGrilla_->setColumnasElasticas({2, 3, 10});
   LlenarGrilla();
+  AnchoParaLasColumnas();
 }
 
 void frmRptVentasMensuales::LlenarGrilla() {
@@ -38,6 +41,7 @@ void frmRptVentasMensuales::LlenarGrilla() {
                          Monedas(v("Monedas"))};
   }
   LlenarFilas(filas);
+  AnchoDeImportes({{4, {}}, {5, {}}, {6, {}}, {7, {}}, {8, {}}, {9, {}}});
 }
 
 Reportes::Reporte frmRptVentasMensuales::Layout() const { return rptVentasMensuales(); }

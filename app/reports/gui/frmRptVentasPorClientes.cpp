@@ -5,6 +5,7 @@
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/GeneralVentanas.h"
+#include "core/gui/Grilla.h"
 #include "masterdata/Clientes.h"
 #include "reports/DatosDeReportes.h"
 #include "reports/gui/Listados.h"
@@ -53,7 +54,10 @@ frmRptVentasPorClientes::frmRptVentasPorClientes()
 
   DeterminarFechasIniciales();
   FormatearGrilla(kColumnas);
+  // Texts give up room before an amount is cut (a 1024-pixel screen shows them all).
+  vsGrilla_->setColumnasElasticas({2, 3});
   LlenarGrilla();
+  AnchoParaLasColumnas();
   CentrarFormulario(this);
 }
 
@@ -95,6 +99,7 @@ void frmRptVentasPorClientes::LlenarGrilla() {
                        Importe(v("Total")),
                        Importe(v("IVA_Retenido"))};
   });
+  AnchoDeImportes({{5, {}}, {6, {}}, {7, {}}, {8, {}}, {9, {}}, {10, {}}});
 }
 
 Reportes::Reporte frmRptVentasPorClientes::Layout() const { return rptVentasPorClientes(); }

@@ -1,5 +1,6 @@
 #include "sales/gui/ImprimirVenta.h"
 
+#include "core/gui/GeneralVentanas.h"
 #include "core/Config.h"
 #include "core/Erp.h"
 #include "core/General.h"
@@ -10,9 +11,7 @@
 #include "sales/ImpresionVenta.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
-#include <QUrl>
 
 namespace ImpresionVenta {
 
@@ -140,7 +139,7 @@ void AbrirCarpetaPDF() {
                    QStringLiteral("Error de Configuración"));
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(CarpetaComprobantes));
+  AbrirCarpetaOAvisar(CarpetaComprobantes);
 }
 
 } // namespace ImpresionVenta

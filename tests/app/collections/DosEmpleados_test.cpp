@@ -131,6 +131,13 @@ public:
   }
   // From now on nothing it shows waits.
   void SoltarTodo() { Cerrar(seguir_[1]); }
+  // Ends the clerk's program at once, as a crash or a power cut does: what it left stays as it was.
+  void Matar() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
   // Its exit status, waiting at most `segundos`; -1 when it is still running.
   int Esperar(int segundos) {
     for (int i = 0; i < segundos * 10; ++i) {
@@ -711,6 +718,7 @@ public:
     return visto;
   }
   bool Abierta() const { return v_ && v_->isVisible(); }
+  QString Caja(const char* n) const { return Texto(*v_, n); }
   bool ConPendiente() const { return Abierta() && Control<QLabel>(*v_, QStringLiteral("lblPendiente"))->isVisible(); }
 
 private:
@@ -790,6 +798,9 @@ TEST_P(ElFormularioLlenoEncuentraElPendiente, ElPropioSeEmiteOSeDiceQueNo) {
   ASSERT_NO_FATAL_FAILURE(OtroLoDejaPendiente(e.d, f));
   ASSERT_EQ(Guardados(e.d), QStringLiteral("0"));
   if (e.vuelve) Volver();
+  const bool recibo = e.d == Documento::Recibo;
+  // Filled before A's document: the folio and instalment A's has just taken.
+  if (recibo) EXPECT_EQ(b.Caja("txtFolioRecibo") + u'|' + b.Caja("txtNumParcialidad"), Folio(e.d, F + 1) + QStringLiteral("|1"));
 
   dialogos->Limpiar();
   const QString visto = b.Pulsar_(false);
@@ -803,6 +814,9 @@ TEST_P(ElFormularioLlenoEncuentraElPendiente, ElPropioSeEmiteOSeDiceQueNo) {
     esperado << texto;
     EXPECT_EQ(visto, QString());
     EXPECT_TRUE(b.Abierta());
+    // Not issued: the form shows what its next press would issue, after A's receipt.
+    if (recibo && e.vuelve)
+      EXPECT_EQ(b.Caja("txtFolioRecibo") + u'|' + b.Caja("txtNumParcialidad"), Folio(e.d, F + 2) + QStringLiteral("|2"));
   } else {
     if (e.d == Documento::Recibo) esperado << kTimbrado;
     // B's own document, the next folio, B's amount.
@@ -835,6 +849,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "sin confirmar con el PAC; use Timbrar para verificarla.",
                   "300000"}),
     [](const ::testing::TestParamInfo<Encuentro>& i) { return std::string(i.param.nombre); });
+
+// Clerk A's note of 30.00 on the invoice (116.00) was left pending by a program that ended; the
+// provider holds its stamp. B's press of a note of 90.00 settles A's note first, then finds that
+// the invoice now admits 86.00 in credit notes and says so in its own words: B's note is not issued.
+// (The note window checks the balance before the press; this is the press's check once it has
+// settled the other note, reached when the balance changed after the window looked.)
+TEST_F(DocumentoDeOtro, LaNotaQueYaNoCabeLoDiceTrasSaldarLaDelOtro) {
+  const qint32 f = Factura(725, 1160000);
+  const int antes = ecodex_->Timbres();
+  ASSERT_NO_FATAL_FAILURE(OtroLoDejaPendiente(Documento::Nota, f));
+  Volver();
+  dialogos->Limpiar();
+  EXPECT_EQ(Emitir(Documento::Nota, f, "90")(), 1);
+  EXPECT_EQ(dialogos->Textos(),
+            (QStringList{QStringLiteral("Quedó registrado el timbrado ") + Nombre(Documento::Nota, F + 1) +
+                             QStringLiteral(", hecho en un intento anterior."),
+                         QStringLiteral("No se generó la nota de crédito por $90.00 porque lo que la factura admite en "
+                                        "notas de crédito es ahora $86.00.")}));
+  EXPECT_EQ(Movido(Documento::Nota, f), QStringLiteral("300000"));
+  CadaTimbreGuardado(Documento::Nota, antes);
+}
 
 // Clerk A's window shows its own document of 30.00 pending; another program settles it (clerk B's
 // press of a payment or note of 40.00, or merely B's start). A's "Timbrar" then shows that
@@ -887,6 +922,66 @@ INSTANTIATE_TEST_SUITE_P(Casos, SaldadoPorOtro,
                                            Ajeno{"NotaPorOtroArranque", Documento::Nota, true},
                                            Ajeno{"ReciboPorOtroArranque", Documento::Recibo, true}),
                          [](const ::testing::TestParamInfo<Ajeno>& i) { return std::string(i.param.nombre); });
+
+// A credit note of 30.00 whose program ended before it was sent (nothing reached a provider)
+// shows pending in clerk A's window, "use Timbrar". Another program discards it (clerk B's start,
+// or B's press of a note of 40.00 on the same invoice, which then issues B's own). A's "Timbrar"
+// then says, in one box, that the note was not stamped and was discarded; the window no longer
+// shows it pending, and nothing was stamped for it.
+struct Descartado {
+  const char* nombre;
+  bool arranque;        // discarded by B's start; else by B's press
+  const char* movido;   // the invoice's credited total at the end
+  int timbres;          // stamps the provider issued
+};
+void PrintTo(const Descartado& d, std::ostream* os) { *os << d.nombre; }
+
+class DescartadoPorOtro : public DocumentoDeOtro, public ::testing::WithParamInterface<Descartado> {};
+
+TEST_P(DescartadoPorOtro, TimbrarDiceQueSeDescarto) {
+  const Descartado& c = GetParam();
+  const qint32 f = Factura(735, 1160000);
+  const int antes = ecodex_->Timbres();
+  {
+    Empleado muerto;
+    muerto.Iniciar(*dialogos, PasoTimbrado::Preparado, Emitir(Documento::Nota, f, "30"));
+    ASSERT_EQ(muerto.Linea(120).value_or(QString()), QStringLiteral("PASO"));
+    muerto.Matar();
+  }
+  ASSERT_EQ(Cuenta("SELECT Estado FROM IntentosDeTimbrado"), QStringLiteral("PREPARADO"));
+  VentanaDeEmpleado a(Documento::Nota);
+  a.Llenar("30");
+  ASSERT_TRUE(a.ConPendiente());
+
+  Empleado b;
+  if (c.arranque)
+    b.Iniciar(*dialogos, std::nullopt, [] {
+      RecuperarTimbradosPendientes(true);
+      RecuperarRecibosPendientes(true);
+      return 0;
+    });
+  else
+    b.Iniciar(*dialogos, std::nullopt, Emitir(Documento::Nota, f, "40"));
+  b.SoltarTodo();
+  ASSERT_EQ(b.Esperar(120), 0);
+  ASSERT_EQ(Cuenta("SELECT COUNT(*) FROM Notas_de_Creditos WHERE Total = 300000"), QStringLiteral("0"));
+
+  dialogos->Limpiar();
+  EXPECT_EQ(a.Pulsar_(true), QString());
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("El PAC no timbró la nota de crédito que estaba pendiente; se descartó y su "
+                                       "folio quedó libre. Revise los datos y genere la nota de nuevo.")});
+  EXPECT_TRUE(a.Abierta());
+  EXPECT_FALSE(a.ConPendiente());
+  EXPECT_EQ(Movido(Documento::Nota, f), QString::fromLatin1(c.movido));
+  EXPECT_EQ(ecodex_->Timbres() - antes, c.timbres);
+  CadaTimbreGuardado(Documento::Nota, antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, DescartadoPorOtro,
+                         ::testing::Values(Descartado{"NotaPorOtroArranque", true, "0", 0},
+                                           Descartado{"NotaPorOtraEmision", false, "400000", 1}),
+                         [](const ::testing::TestParamInfo<Descartado>& i) { return std::string(i.param.nombre); });
 
 // One press, one outcome, one message, for a document the provider never answered (nothing was
 // stamped): a retry that still gets no answer says so in one box; once the provider answers, one

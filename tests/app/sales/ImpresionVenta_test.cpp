@@ -405,6 +405,31 @@ TEST_F(ImpresionVentaTest, ADollarSalePrintsTheStoredRateAndThePesoTotalAtThatRa
   revisar(pdfNota.ruta);
 }
 
+// VAT kept to four places gives totals the print rounds: a total of 168.8148 prints "U$D 168.81",
+// and the peso total is the printed total at the rate, 168.81 x 17.2345 = 2,909.355945 -> $2,909.36
+// (the stored total would give 168.8148 x 17.2345 = 2,909.4387 -> $2,909.44), on the invoice's PDF
+// and the sales note's.
+TEST_F(ImpresionVentaTest, ThePesoTotalIsThePrintedTotalAtTheRate) {
+  CantidadDecimales = 2;
+  const QString dolares = QStringLiteral("UPDATE Ventas SET moneda='DOLAR', cotizacion=172345, SubTotal1=1455300, "
+                                         "Descuento=0, SubTotalFinal=1455300, Iva=232848, Total=1688148, Notas='' "
+                                         "WHERE Id=%1");
+  const qint32 factura = Factura(), nota = Nota();
+  SqlDirecto(ruta, dolares.arg(factura));
+  SqlDirecto(ruta, dolares.arg(nota));
+  const QString pdfs[] = {GuardarPDFVenta(factura, {}, true).ruta, EscribirPDFVenta(nota, carpeta).ruta};
+  for (const QString& pdf : pdfs) {
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString texto = TextoPdf(pdf);
+    const QString plano = Compacto(texto);
+    for (const QString& esperado :
+         {QStringLiteral("U$D 168.81"), QStringLiteral("Total en Moneda Nacional: $2,909.36"),
+          QStringLiteral("(DOS MIL NOVECIENTOS NUEVE PESOS 36/100")})
+      EXPECT_TRUE(plano.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
+    EXPECT_FALSE(plano.contains(QStringLiteral("2,909.44"))) << texto.toStdString();
+  }
+}
+
 TEST_F(ImpresionVentaTest, PdfNamesOfInvoicesAndNotes) {
   EXPECT_EQ(NombrePdfFactura(QStringLiteral("/c "), QStringLiteral(" A "), 123), QStringLiteral("/c/FACTURAA00000123.pdf"));
   EXPECT_EQ(NombrePdfFactura(QStringLiteral("/c"), QString(), 123), QStringLiteral("/c/FACTURA00000123.pdf"));

@@ -651,6 +651,26 @@ TEST_F(frmClientesFacturasRecibosTest, LaMarcaDePendienteSeLeeEnteraAlTamanoInic
   Capturar(QStringLiteral("frmClientesFacturasRecibos_pendiente"));
 }
 
+// A document whose stamping is not settled is drawn as what it is, never as cancelled: a credit
+// note being issued ("PENDIENTE" until its stamp is stored) and an active receipt, both with an
+// attempt still open, keep their plain pictures; a cancelled note keeps the cancelled one.
+TEST_F(frmClientesFacturasRecibosTest, UnDocumentoPendienteNoSeDibujaCancelado) {
+  SqlDirecto(ruta, QStringLiteral(
+                       "UPDATE Notas_de_Creditos SET Status = 'PENDIENTE', UUID = NULL WHERE Id = 3;"
+                       "UPDATE Recibos SET UUID = NULL WHERE Id = 4;"
+                       "INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES "
+                       "('NOTA_CREDITO', 3, 'NC', 3, 'ENVIADO'), ('PAGO', 4, 'P', 4, 'PREPARADO');"));
+  F* f = AbiertaYExpandida();
+  ASSERT_NE(f, nullptr);
+  const auto Visto = [f](const char* clave) {
+    const QModelIndex n = Nodo(f, QString::fromLatin1(clave));
+    return n.data().toString() + u'|' + n.data(F::kRolImagen).toString();
+  };
+  EXPECT_EQ(Visto("N_CRED_3"), QStringLiteral(" NOTA DE CRÉDITO 3 (TIMBRADO PENDIENTE)|nc"));
+  EXPECT_EQ(Visto("RECIBO_4"), QStringLiteral(" RECIBO DE PAGO 4 (TIMBRADO PENDIENTE)|recibo"));
+  EXPECT_EQ(Visto("N_CRED_2"), QStringLiteral(" NOTA DE CRÉDITO 2|nc_cancel"));
+}
+
 TEST_F(frmClientesFacturasRecibosTest, LoQueGrabaOtroProgramaSeLeeCuandoSuClienteSeVe) {
   // Sixty more customers with one invoice each (customer 6 + k, sale 100 + k, folio 200 + k): every
   // node open, the last ones are far below the view.

@@ -36,6 +36,10 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -928,6 +932,81 @@ TEST_F(PantallasDeReportesTest, DesdeElMenuCadaVentanaAbreConSuTamanoEn1024x768)
     const QSize esperado = hecha.boundedTo(area.size() - marco).expandedTo(w->minimumSizeHint());
     EXPECT_EQ(w->size(), esperado) << nombre;
     CapturarVentana(m, QString::fromStdString(nombre) + QStringLiteral("_1024x768"));
+    sub->close();
+    QApplication::processEvents();
+  }
+  frmMain::Descargar();
+}
+
+// Opened from the menu of a main window on a 1024x768 screen, the receivables, monthly-sales and
+// sales-by-customer windows show every amount whole at once: each money column lies inside the
+// grid's view, no sideways scrolling, and is as wide as its widest value's text in the grid's font
+// with the cell's margins. The amounts are as wide as a business's may be: a balance of
+// $12,345,678.90 beside one of $10.80.
+TEST_F(PantallasDeReportesTest, DesdeElMenuCadaImporteSeVeEnteroEn1024x768) {
+  SqlDirecto(ruta, QStringLiteral(
+                       "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, "
+                       "SubTotalFinal, Iva, Total, IVA_Retenido, Saldo, Status, Moneda, Cotizacion) VALUES "
+                       "(6, 1, '2026-12-05 10:00:00', 'FACTURA', 'A', 5, 106428266400, 0, 106428266400, 17028522600, "
+                       "123456789000, 17028522600, 123456789000, 'ACTIVO', 'MN', 10000), "
+                       "(7, 2, '2026-12-06 10:00:00', 'FACTURA', 'A', 6, 1000000, 0, 1000000, 160000, 1160000, 0, "
+                       "108000, 'ACTIVO', 'MN', 10000);"));
+  UsuarioActual = std::make_unique<Usuarios>();
+  ASSERT_TRUE(UsuarioActual->Cargar(1));
+  frmMain& m = frmMain::Instancia();
+  m.resize(1024, 768);
+  m.show();
+  QApplication::processEvents();
+  using E = frmMain::Menu;
+  struct Caso {
+    E entrada;
+    QStringList columnas;  // the money columns (and the currency beside the monthly sums)
+    QString mayor;         // the widest amount the window must show
+  };
+  const Caso casos[] = {
+      {E::CuentasPorCobrar, {QStringLiteral("Saldo")}, QStringLiteral("$12,345,678.90")},
+      {E::VentasMensuales,
+       {QStringLiteral("Sub Total 1"), QStringLiteral("Descuentos"), QStringLiteral("Sub Total Final"),
+        QStringLiteral("IVA"), QStringLiteral("Total"), QStringLiteral("IVA Retenido"), QStringLiteral("Moneda")},
+       QStringLiteral("$12,346,142.90")},
+      {E::VentasPorClientes,
+       {QStringLiteral("Sub Total 1"), QStringLiteral("Descuentos"), QStringLiteral("Sub Total Final"),
+        QStringLiteral("IVA"), QStringLiteral("Total"), QStringLiteral("IVA Ret.")},
+       QStringLiteral("$12,345,678.90")},
+  };
+  for (const Caso& c : casos) {
+    m.Elegir(c.entrada);
+    // Shown, as the user sees it once the event loop has laid it out.
+    for (int k = 0; k < 3; ++k) QApplication::processEvents();
+    QMdiSubWindow* sub = m.Area()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    const std::string nombre = sub->widget()->objectName().toStdString();
+    SCOPED_TRACE(nombre);
+    auto* vista = sub->widget()->findChild<Grilla*>()->findChild<QTableView*>();
+    ASSERT_NE(vista, nullptr);
+    EXPECT_TRUE(m.Area()->viewport()->rect().contains(sub->geometry()));
+    EXPECT_EQ(vista->horizontalScrollBar()->maximum(), 0) << "the columns go on past the view";
+    const QAbstractItemModel* modelo = vista->model();
+    const int margen = vista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, vista) + 1;
+    bool visto = false;
+    for (int k = 0; k < modelo->columnCount(); ++k) {
+      const QString titulo = modelo->headerData(k, Qt::Horizontal).toString();
+      if (!c.columnas.contains(titulo) || vista->isColumnHidden(k)) continue;
+      const int x = vista->columnViewportPosition(k), ancho = vista->columnWidth(k);
+      EXPECT_GE(x, 0) << titulo.toStdString();
+      EXPECT_LE(x + ancho, vista->viewport()->width()) << titulo.toStdString() << " lies past the view's edge";
+      for (int f = 0; f < modelo->rowCount(); ++f) {
+        const QModelIndex i = modelo->index(f, k);
+        const QString texto = i.data().toString();
+        const QVariant letra = i.data(Qt::FontRole);
+        const QFontMetrics medidas(letra.isValid() ? letra.value<QFont>() : vista->font());
+        EXPECT_LE(medidas.horizontalAdvance(texto) + 2 * margen, ancho)
+            << titulo.toStdString() << " cuts \"" << texto.toStdString() << '"';
+        visto = visto || texto == c.mayor;
+      }
+    }
+    EXPECT_TRUE(visto) << "the widest amount " << c.mayor.toStdString() << " is not among the rows";
+    CapturarVentana(m, QString::fromStdString(nombre) + QStringLiteral("_importes_1024x768"));
     sub->close();
     QApplication::processEvents();
   }
