@@ -7,6 +7,7 @@
 // its fastest run kept, so that a busy machine slows neither unfairly; a step whose cost grows with the
 // square of the size would make the larger cost sixteen times the smaller.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -109,6 +110,10 @@ struct Operacion {
 class Linealidad : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Memory a call frees stays with the process: the next run reuses it instead of asking the
+    // system for it again, a cost of the machine (and large on a virtual one), not of the library.
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     FakePac::Opciones o;
     o.verificarSello = false;
     ecodex_ = std::make_unique<FakePac>(FakePac::Proveedor::Ecodex, o);
@@ -136,7 +141,7 @@ class Linealidad : public ::testing::Test {
     return {
         {"token", ecodex, "ObtenerToken",
          [](const std::string& c) { return Crudo(Respuesta("RespuestaObtenerToken", c + "<Token>abc</Token>")); },
-         conTexto([&](std::string& t) {
+         conTexto([integ](std::string& t) {
            return selvar::EcodexEngine().EstatusCuenta(ModoServicio::Pruebas, kRfc, "1", integ, t);
          })},
         {"timbrado", ecodex, "TimbraXML",
@@ -157,14 +162,14 @@ class Linealidad : public ::testing::Test {
          [](const std::string& c) {
            return Crudo(Respuesta("RespuestaCancelaMultiple", c + "<Estatus>Cancelado</Estatus>"));
          },
-         conTexto([&](std::string& t) {
+         conTexto([integ](std::string& t) {
            return selvar::EcodexEngine().CancelaMultiple(ModoServicio::Pruebas, kRfc, integ, kUuid, t);
          })},
         {"cancelacion de otros", ecodex, "CancelaOtros",
          [](const std::string& c) {
            return Crudo(Respuesta("RespuestaCancelaOtros", c + "<Estatus>Enviado a Cancelar</Estatus>"));
          },
-         conTexto([&](std::string& t) {
+         conTexto([integ](std::string& t) {
            return selvar::EcodexEngine().CancelaOtros(ModoServicio::Pruebas, kRfc, integ, kUuid, t);
          })},
         {"acuse", ecodex, "RecuperarAcuses",
@@ -173,14 +178,14 @@ class Linealidad : public ::testing::Test {
                                   "<AcuseXML>" + selvar::XMLEscape("<Acuse>" + c + "<EstatusUUID>201</EstatusUUID></Acuse>") +
                                       "</AcuseXML>"));
          },
-         conTexto([&](std::string& t) {
+         conTexto([integ](std::string& t) {
            return selvar::EcodexEngine().RecuperarAcuses(ModoServicio::Pruebas, kRfc, integ, kUuid, t);
          })},
         {"estado de cuenta", ecodex, "EstatusCuenta",
          [](const std::string& c) {
            return Crudo(Respuesta("RespuestaEstatusCuenta", c + "<TimbresAsignados>1</TimbresAsignados>"));
          },
-         conTexto([&](std::string& t) {
+         conTexto([integ](std::string& t) {
            return selvar::EcodexEngine().EstatusCuenta(ModoServicio::Pruebas, kRfc, "1", integ, t);
          })},
         {"descarga", ecodex, "ObtenerComprobante",
