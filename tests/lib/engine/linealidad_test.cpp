@@ -34,10 +34,19 @@ namespace {
 
 const char* const kRfc = "EKU9003173C9";
 const char* const kUuid = "6F1C4B6A-2D3E-4F50-8A9B-0C1D2E3F4A5B";
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers every shape still goes through every operation, small, for what the
+// sanitizers see; their cost is no measure of the library's.
+constexpr bool kMedir = false;
+constexpr std::size_t kPequeno = 16 * 1024;
+#else
+constexpr bool kMedir = true;
 constexpr std::size_t kPequeno = 256 * 1024;
+#endif
 constexpr int kRepeticiones = 3;
 
-// The shape of an answer's content, about `n` bytes of it.
+// The shape of an answer's content, about `n` bytes of it; each as dense as a CFDI may be, so
+// that the byte scan lets it through to every later step.
 struct Forma {
   const char* nombre;
   std::function<std::string(std::size_t)> contenido;
@@ -52,17 +61,17 @@ std::string Repetir(const std::string& pieza, std::size_t n) {
 
 std::string Atributos(int cuantos) {
   std::string s = "<e";
-  for (int i = 0; i < cuantos; ++i) s += " a" + std::to_string(i) + "=\"1\"";
+  for (int i = 0; i < cuantos; ++i) s += " a" + std::to_string(10 + i) + "=\"1234\"";
   return s + "/>";
 }
 
 const std::vector<Forma>& Formas() {
   static const std::vector<Forma> formas = {
-      {"lineas LF", [](std::size_t n) { return Repetir("<l>1</l>\n", n); }},
-      {"lineas CR LF", [](std::size_t n) { return Repetir("<l>1</l>\r\n", n); }},
-      {"lineas mixtas", [](std::size_t n) { return Repetir("<l>1</l>\n<l>2</l>\r\n<l>3</l>\r", n); }},
+      {"lineas LF", [](std::size_t n) { return Repetir("<l>una linea</l>\n", n); }},
+      {"lineas CR LF", [](std::size_t n) { return Repetir("<l>una linea</l>\r\n", n); }},
+      {"lineas mixtas", [](std::size_t n) { return Repetir("<l>una linea</l>\n<l>otra linea</l>\r\n<l>una mas</l>\r", n); }},
       {"una linea larga", [](std::size_t n) { return "<l>" + std::string(n, 'a') + "</l>"; }},
-      {"muchos elementos", [](std::size_t n) { return Repetir("<e/>", n); }},
+      {"muchos elementos", [](std::size_t n) { return Repetir("<elemento/>", n); }},
       {"muchos atributos", [](std::size_t n) { return Repetir(Atributos(60), n); }},
       {"valor largo", [](std::size_t n) { return "<e a=\"" + std::string(n, 'v') + "\"/>"; }},
       {"texto largo", [](std::size_t n) { return Repetir("No se pudo timbrar (ya fue) 307 ", n); }},
@@ -276,7 +285,8 @@ TEST_F(Linealidad, CadaFormaDeRespuestaCuestaSegunSuTamanoEnCadaOperacion) {
       SCOPED_TRACE(std::string(op.nombre) + ", " + forma.nombre);
       const double chico = Segundos(op, forma.contenido(kPequeno));
       const double grande = Segundos(op, forma.contenido(4 * kPequeno));
-      EXPECT_LE(grande, 4.0 * 1.5 * chico + kArranque)
+      if (kMedir)
+        EXPECT_LE(grande, 4.0 * 1.5 * chico + kArranque)
           << op.nombre << " / " << forma.nombre << ": " << chico << " s at " << kPequeno / 1024 << " KiB, " << grande
           << " s at four times that";
     }
