@@ -171,7 +171,8 @@ Caso LineasLF(std::size_t bytes) {
 // An undefined entity at the document's start, then a flood of namespace declarations within the
 // bounds (one on every element): not well formed from its first line.
 Caso ErrorTemprano(std::size_t bytes) {
-  Caso c = Espacios(bytes, 1, "error temprano, luego espacios de nombres");
+  // Espacios reaches about three fifths of the size it is given with one declaration per element.
+  Caso c = Espacios(bytes * 5 / 3, 1, "error temprano, luego espacios de nombres");
   const std::size_t p = c.cuerpo.find("&lt;cfdi:Emisor");
   c.cuerpo.insert(p, "&amp;x;");
   c.genuina = false;
