@@ -1,12 +1,16 @@
 #include "engine/ComercioDigital.h"
 
+#include <libxml/tree.h>
+
 #include <cctype>
+#include <memory>
 
 #include "engine/CancelaSAT.h"
 #include "engine/RevisionTimbrado.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdUtils.h"
 #include "platform/AjustesSelvar.h"
+#include "model/FormaXml.h"
 #include "model/Plazo.h"
 #include "platform/HttpCliente.h"
 
@@ -118,15 +122,19 @@ bool RespuestaTimbradoCD(const std::vector<std::string>& encabezados, const std:
   }
   // A success is the stamp of this very seal, in the tax authority's form and nothing else.
   // Whether this provider is the main one or the backup, the job's prefix says.
+  // The body is parsed once, whatever is then found wrong with it.
   std::string motivo;
-  const std::string selloTimbre = pac::SelloCFDDeTimbre(respuesta);
+  const std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> timbre(xml::AnalizarAcotado(respuesta, 0), xmlFreeDoc);
+  if (!timbre) RevisarPlazo();
+  const std::string selloTimbre = pac::SelloCFDDeTimbre(timbre.get());
   if (selloTimbre.empty()) {
-    if (Contiene(respuesta, "TimbreFiscalDigital")) motivo = pac::MotivoTimbreSolo(respuesta);
+    if (Contiene(respuesta, "TimbreFiscalDigital"))
+      motivo = timbre ? pac::MotivoTimbreSolo(timbre.get()) : pac::kRespuestaNoEsXml;
     if (motivo.empty()) motivo = "la respuesta no trae timbre";
   } else if (sello.empty() || selloTimbre != sello) {
     motivo = "el timbre no es del sello del CFDI enviado";
   } else {
-    motivo = pac::MotivoTimbreSolo(respuesta);
+    motivo = pac::MotivoTimbreSolo(timbre.get());
   }
   if (!motivo.empty()) {
     texto = std::string(pac::kTimbreNoValido) + ": " + motivo;

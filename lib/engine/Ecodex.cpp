@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "engine/RevisionTimbrado.h"
 #include "engine/TextoPAC.h"
@@ -200,6 +201,8 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
   // answers keep their outcome.
   const bool documento = op.claseEsperada == 2;
   if (documento && PlazoVencido()) throw PlazoAgotado();
+  std::optional<SinPlazoDeLlamada> sinPlazo;
+  if (!documento) sinPlazo.emplace();
   if (const std::string ilegible = pac::MotivoRespuestaIlegible(r.cuerpo); !ilegible.empty()) {
     texto = ilegible;
     fallo = pac::FalloTimbrado::Incierto;
@@ -254,7 +257,7 @@ bool Operar(ModoServicio modo, const Operacion& op, const std::string& rfc, cons
 }
 
 bool TomarTimbrado(std::string& comprobante, const pac::DatosComprobante& datos, const std::string& envio,
-                   std::string& texto, xml::XmlDocument* timbrado);
+                   std::size_t nodosEnviados, std::string& texto, xml::XmlDocument* timbrado);
 
 }  // namespace
 
@@ -333,6 +336,8 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   }
   if (!datos.esCFDI33) return false;
 
+  // What the stamped document may hold: the elements and attributes sent, and a stamp's.
+  const std::size_t nodosEnviados = xml::NodosDe(comprobante);
   std::string envio = SinDeclaracion(comprobante);
   if (datos.tieneAddenda && !pac::QuitarAddenda(comprobante, envio)) return false;
 
@@ -347,7 +352,7 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   // From here a stamp exists at the provider, whether or not it is taken.
   f = pac::FalloTimbrado::Incierto;
   try {
-    return TomarTimbrado(comprobante, datos, envio, texto, timbrado);
+    return TomarTimbrado(comprobante, datos, envio, nodosEnviados, texto, timbrado);
   } catch (const PlazoAgotado&) {
     if (timbrado) timbrado->Close();
     texto = pac::kPlazoAgotadoAlRevisar;
@@ -358,39 +363,54 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
 namespace {
 
 // The stamped CFDI in `texto` is taken only when it is the one sent plus its stamp.
+// A Complemento, the stamp and its attributes, and room for what may come with them.
+constexpr std::size_t kNodosDelTimbre = 32;
+
+// What a stamped answer may hold before its tree is built: the elements and attributes sent and
+// half as many again, and a stamp's. An answer beyond it is another document, and its tree could
+// cost many times its size (a few hundred bytes for each); within it, the comparison says how it
+// differs.
+std::size_t MaxNodosDelTimbrado(std::size_t nodosEnviados) {
+  return nodosEnviados + nodosEnviados / 2 + kNodosDelTimbre;
+}
+
 bool TomarTimbrado(std::string& comprobante, const pac::DatosComprobante& datos, const std::string& envio,
-                   std::string& texto, xml::XmlDocument* timbrado) {
+                   std::size_t nodosEnviados, std::string& texto, xml::XmlDocument* timbrado) {
 
   // A stamp is only taken when it belongs to the seal that was sent. The caller that asks for
-  // the parsed document gets the one read for this check.
-  std::string sello;
-  if (timbrado && !datos.tieneAddenda) {
+  // the parsed document gets the one read for this check. The answer is parsed once, whatever
+  // is then found wrong with it.
+  xml::XmlDocument propio;
+  xml::XmlDocument* leido = timbrado && !datos.tieneAddenda ? timbrado : &propio;
+  std::string motivo = xml::MotivoFormaExcesiva(texto, MaxNodosDelTimbrado(nodosEnviados)).empty()
+                           ? ""
+                           : "el CFDI devuelto no es el que se envio";
+  if (motivo.empty()) {
     try {
-      timbrado->LoadFromXML(texto);
-      sello = pac::SelloCFDDeComprobanteTimbrado(timbrado->dom()->doc());
+      leido->LoadFromXML(texto);
     } catch (const std::exception&) {
-      timbrado->Close();
+      leido->Close();
+      RevisarPlazo();
+      motivo = pac::kRespuestaNoEsXml;
     }
-  } else {
-    sello = pac::SelloCFDDeComprobanteTimbrado(texto);
   }
-  std::string motivo;
-  if (sello.empty()) {
-    // What is wrong with the stamp, when there is one.
-    motivo = timbrado && timbrado->Active() ? pac::MotivoTimbreEnComprobante(timbrado->dom()->doc())
-                                            : pac::MotivoTimbreEnComprobante(texto);
-    if (motivo.empty() || motivo == "el CFDI devuelto no trae exactamente un timbre")
-      motivo = "el CFDI devuelto no trae timbre";
-  } else if (sello != datos.sello) {
-    motivo = "el timbre no es del sello del CFDI enviado";
-  } else {
-    // Only the document sent plus its stamp is taken: on plain HTTP anyone on the way could
-    // hand back another content under the same seal.
-    if (datos.documento && !datos.tieneAddenda && timbrado && timbrado->Active())
-      motivo = pac::MotivoTimbradoAjeno(datos.documento, timbrado->dom()->doc());
-    else
-      motivo = timbrado && timbrado->Active() ? pac::MotivoTimbradoAjeno(envio, timbrado->dom()->doc())
-                                              : pac::MotivoTimbradoAjeno(envio, texto);
+  if (leido->Active()) {
+    ::_xmlDoc* doc = leido->dom()->doc();
+    const std::string sello = pac::SelloCFDDeComprobanteTimbrado(doc);
+    if (sello.empty()) {
+      // What is wrong with the stamp, when there is one.
+      motivo = pac::MotivoTimbreEnComprobante(doc);
+      if (motivo.empty() || motivo == "el CFDI devuelto no trae exactamente un timbre")
+        motivo = "el CFDI devuelto no trae timbre";
+    } else if (sello != datos.sello) {
+      motivo = "el timbre no es del sello del CFDI enviado";
+    } else if (datos.documento && leido == timbrado) {
+      // Only the document sent plus its stamp is taken: on plain HTTP anyone on the way could
+      // hand back another content under the same seal.
+      motivo = pac::MotivoTimbradoAjeno(datos.documento, doc);
+    } else {
+      motivo = pac::MotivoTimbradoAjeno(envio, doc);
+    }
   }
   // A reading cut short by the call's time-out tells that, not what it could not see.
   if (!motivo.empty() && !PlazoVencido()) {

@@ -119,11 +119,20 @@ class PlazoDelPAC {
   PlazoDeLlamada plazo_;
 };
 
+// Any other failure of that work (a stamp that could not be read again, no memory) is a refusal
+// of the answer that names the provider too: a job never ends without a reason.
 template <class Trabajo>
 void DentroDelPlazo(const std::string& proveedor, Trabajo&& trabajo) {
   try {
     trabajo();
-  } catch (const PlazoAgotado&) {
+  } catch (const SelvarError&) {
+    throw;
+  } catch (const std::exception& e) {
+    // Work that the deadline cut may fail in its own words: the deadline is what happened.
+    if (!PlazoVencido()) {
+      WriteLog("Error de Timbrado con " + proveedor + " >>" + e.what());
+      RaiseError(kErrorGeneral, proveedor + ": " + pac::kTimbreNoValido + ": el CFDI timbrado no se pudo leer");
+    }
     WriteLog("Error de Timbrado con " + proveedor + " >>" + pac::kPlazoAgotadoAlRevisar);
     RaiseError(kErrorGeneral, proveedor + ": " + pac::kPlazoAgotadoAlRevisar);
   }

@@ -23,6 +23,7 @@
 namespace selvar::pac {
 
 const char* const kTimbreNoValido = "El PAC no devolvio un timbre valido para este CFDI";
+const char* const kRespuestaNoEsXml = "el texto devuelto no es un XML bien formado";
 
 namespace {
 
@@ -429,6 +430,14 @@ using Doc = std::unique_ptr<xmlDoc, LiberarDoc>;
 // text), read within the call's time.
 Doc Analizar(const std::string& xml) { return Doc(xml::AnalizarAcotado(xml, 0)); }
 
+// The same for an answer whose failure to parse is its refusal; a parse cut by the deadline is
+// the deadline's.
+Doc AnalizarRespuesta(const std::string& xml) {
+  Doc d = Analizar(xml);
+  if (!d) RevisarPlazo();
+  return d;
+}
+
 }  // namespace
 
 std::string MotivoTimbradoAjeno(const std::string& enviado, xmlDoc* timbrado) {
@@ -438,14 +447,16 @@ std::string MotivoTimbradoAjeno(const std::string& enviado, xmlDoc* timbrado) {
 }
 
 std::string MotivoTimbradoAjeno(const std::string& enviado, const std::string& timbrado) {
-  const Doc b = Analizar(timbrado);
+  const Doc b = AnalizarRespuesta(timbrado);
+  if (!b) return kRespuestaNoEsXml;
   return MotivoTimbradoAjeno(enviado, b.get());
 }
 
 std::string MotivoDescargaInvalida(const std::string& timbrado) {
   const std::string forma = xml::MotivoFormaExcesiva(timbrado);
   if (!forma.empty()) return "lo descargado no se puede leer: " + forma;
-  const Doc d = Analizar(timbrado);
+  const Doc d = AnalizarRespuesta(timbrado);
+  if (!d) return kRespuestaNoEsXml;
   return MotivoDescargaInvalida(d.get());
 }
 
@@ -475,16 +486,22 @@ std::string MotivoTimbreEnComprobante(xmlDoc* timbrado) {
 std::string MotivoTimbreEnComprobante(const std::string& timbrado) {
   const std::string forma = xml::MotivoFormaExcesiva(timbrado);
   if (!forma.empty()) return "el CFDI devuelto no se puede leer: " + forma;
-  const Doc d = Analizar(timbrado);
+  const Doc d = AnalizarRespuesta(timbrado);
+  if (!d) return kRespuestaNoEsXml;
   return MotivoTimbreEnComprobante(d.get());
 }
 
 std::string MotivoTimbreSolo(const std::string& xmlTimbre) {
   const std::string forma = xml::MotivoFormaExcesiva(xmlTimbre);
   if (!forma.empty()) return "el timbre no se puede leer: " + forma;
-  const Doc d = Analizar(xmlTimbre);
-  xmlNode* raiz = d ? xmlDocGetRootElement(d.get()) : nullptr;
-  if (!raiz) return "el timbre devuelto no es XML";
+  const Doc d = AnalizarRespuesta(xmlTimbre);
+  if (!d) return kRespuestaNoEsXml;
+  return MotivoTimbreSolo(d.get());
+}
+
+std::string MotivoTimbreSolo(xmlDoc* timbre) {
+  xmlNode* raiz = timbre ? xmlDocGetRootElement(timbre) : nullptr;
+  if (!raiz) return kRespuestaNoEsXml;
   const std::string motivo = MotivoFormaTimbre(raiz);
   if (motivo == "no es un TimbreFiscalDigital") return "lo devuelto no es un TimbreFiscalDigital";
   return motivo.empty() ? MotivoEsquemasAjenos(raiz, {}) : motivo;
@@ -580,7 +597,8 @@ std::string MotivoDescargaInvalida(const std::string& descargado, const std::str
   aGuardar.clear();
   const std::string forma = xml::MotivoFormaExcesiva(descargado);
   if (!forma.empty()) return "lo descargado no se puede leer: " + forma;
-  const Doc d = Analizar(descargado);
+  const Doc d = AnalizarRespuesta(descargado);
+  if (!d) return kRespuestaNoEsXml;
   xmlNode* raiz = RaizCFDI33(d.get());
   if (!raiz) return "lo descargado no es un CFDI 3.3";
   std::string motivo = RevisarSelloYTimbre(d.get(), raiz);

@@ -11,6 +11,9 @@ namespace selvar::pac {
 // The failure text that starts every refusal of a stamped document; the program reads it as
 // "the provider may hold a stamp".
 extern const char* const kTimbreNoValido;
+// Why an answer (a stamped CFDI, a stamp, a download) that does not parse is refused, on every
+// road: it is no XML at all.
+extern const char* const kRespuestaNoEsXml;
 
 // Why `timbrado` is not `enviado` (the CFDI as sent, root cfdi:Comprobante) plus exactly one
 // TimbreFiscalDigital in its Complemento whose SelloCFD is the document's Sello, with that Sello
@@ -30,6 +33,7 @@ std::string MotivoTimbreEnComprobante(_xmlDoc* timbrado);
 std::string MotivoTimbreEnComprobante(const std::string& timbrado);
 // The same form for a stamp given alone (its root the TimbreFiscalDigital).
 std::string MotivoTimbreSolo(const std::string& xmlTimbre);
+std::string MotivoTimbreSolo(_xmlDoc* timbre);
 
 // The download's check, and what is stored of it: besides MotivoDescargaInvalida, the stamp is of
 // `uuidPedido` (when one was asked for) and the document holds nothing that no seal covers and
@@ -49,8 +53,8 @@ std::string MotivoFueraDeLosEsquemas(_xmlDoc* cfdi);
 // and an instruction such as xml-stylesheet would send the program that opens the file elsewhere.
 void QuitarLoQueNingunSelloCubre(_xmlDoc* documento);
 
-// The same two checks on texts; a text that does not parse, or declares a document type, is
-// refused.
+// The same two checks on texts; a text that does not parse (kRespuestaNoEsXml), or declares a
+// document type, is refused. Past the call's deadline they throw PlazoAgotado.
 std::string MotivoTimbradoAjeno(const std::string& enviado, _xmlDoc* timbrado);
 std::string MotivoTimbradoAjeno(const std::string& enviado, const std::string& timbrado);
 std::string MotivoDescargaInvalida(const std::string& timbrado);

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <memory>
 #include <cstring>
-#include <regex>
 #include <string_view>
 #include <utility>
 
@@ -108,10 +107,31 @@ std::string LlenarPlantilla(const std::string& plantilla, const std::map<std::st
 
 namespace {
 
+char Minuscula(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// Case aside. A text that repeats the first characters of `s` would cost a search of every
+// start, each as long as `s`: still one pass, `s` being a short word.
 bool ContieneSinMayusculas(const std::string& texto, const std::string& s) {
-  return std::search(texto.begin(), texto.end(), s.begin(), s.end(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         }) != texto.end();
+  VigiaDePlazo vigia(1 << 16);
+  for (std::size_t i = 0; i + s.size() <= texto.size(); ++i) {
+    vigia.Paso();
+    std::size_t k = 0;
+    while (k < s.size() && Minuscula(texto[i + k]) == Minuscula(s[k])) ++k;
+    if (k == s.size()) return true;
+  }
+  return false;
+}
+
+bool Blanco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool Digito(char c) { return c >= '0' && c <= '9'; }
+
+// Where a leading code may start: past the blanks and one optional "(". The text's start only,
+// never a search through it.
+std::size_t InicioDeCodigo(const std::string& texto) {
+  std::size_t i = 0;
+  while (i < texto.size() && Blanco(texto[i])) ++i;
+  if (i < texto.size() && texto[i] == '(') ++i;
+  return i;
 }
 
 }  // namespace
@@ -119,8 +139,11 @@ bool ContieneSinMayusculas(const std::string& texto, const std::string& s) {
 bool TextoYaTimbrado(const std::string& texto) {
   for (const char* s : {"previamente", "ya fue timbrado", "ya ha sido timbrado", "ya se encuentra timbrado"})
     if (ContieneSinMayusculas(texto, s)) return true;
-  static const std::regex k307("^\\s*\\(?307\\b");
-  return std::regex_search(texto, k307);
+  // "307" first, as a whole word.
+  const std::size_t i = InicioDeCodigo(texto);
+  if (texto.compare(i, 3, "307") != 0) return false;
+  const std::size_t j = i + 3;
+  return j >= texto.size() || !(std::isalnum(static_cast<unsigned char>(texto[j])) || texto[j] == '_');
 }
 
 bool TextoDeRechazo(const std::string& texto) {
@@ -128,8 +151,12 @@ bool TextoDeRechazo(const std::string& texto) {
   for (const char* s : {"No existen Folios disponibles", "El contribuyente aun no tiene folios",
                         "Fecha fuera de rango para timbrado", "Emisor no encontrado", "no cuenta con el regimen"})
     if (ContieneSinMayusculas(texto, s)) return true;
-  static const std::regex kConCodigo("^\\s*\\(?\\d{3,4}\\)?\\s*[-.:)]?\\s*\\S");
-  return std::regex_search(texto, kConCodigo);
+  // A code of three or four digits first, and some text after it.
+  const std::size_t i = InicioDeCodigo(texto);
+  if (i + 3 > texto.size() || !Digito(texto[i]) || !Digito(texto[i + 1]) || !Digito(texto[i + 2])) return false;
+  for (std::size_t k = i + 3; k < texto.size(); ++k)
+    if (!Blanco(texto[k])) return true;
+  return false;
 }
 
 std::string RespuestaSinMensaje(long estado, const std::string& cuerpo) {
@@ -210,10 +237,9 @@ std::string ReinsertarAddenda(const std::string& timbrado, const std::string& or
   return s;
 }
 
-std::string SelloCFDDeTimbre(const std::string& xmlTimbre) {
-  Doc doc = Analizar(xmlTimbre);
-  return doc ? SelloDeNodoTimbre(xmlDocGetRootElement(doc.get())) : "";
-}
+std::string SelloCFDDeTimbre(const std::string& xmlTimbre) { return SelloCFDDeTimbre(Analizar(xmlTimbre).get()); }
+
+std::string SelloCFDDeTimbre(xmlDoc* timbre) { return timbre ? SelloDeNodoTimbre(xmlDocGetRootElement(timbre)) : ""; }
 
 std::string SelloCFDDeComprobanteTimbrado(const std::string& xmlComprobante) {
   return SelloCFDDeComprobanteTimbrado(Analizar(xmlComprobante).get());

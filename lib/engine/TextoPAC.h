@@ -72,6 +72,7 @@ std::string ReinsertarAddenda(const std::string& timbrado, const std::string& or
 // SelloCFD of a stamp given as the stamp's own XML (root tfd:TimbreFiscalDigital 1.1 with a
 // UUID), or of the stamp inside a stamped CFDI's Complemento. Empty when there is no such stamp.
 std::string SelloCFDDeTimbre(const std::string& xmlTimbre);
+std::string SelloCFDDeTimbre(::_xmlDoc* timbre);
 std::string SelloCFDDeComprobanteTimbrado(const std::string& xmlComprobante);
 std::string SelloCFDDeComprobanteTimbrado(::_xmlDoc* documento);
 

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "model/Plazo.h"
 #include "platform/CarpetaPrivada.h"
 
 namespace selvar {
@@ -114,7 +115,14 @@ std::string TextBefore(const std::string& delimitador, const std::string& texto)
 
 std::string TextBetween(const std::string& apertura, const std::string& cierre,
                         const std::string& texto) {
-  return TextBefore(cierre, TextAfter(apertura, texto));
+  // What TextBefore(cierre, TextAfter(apertura, texto)) gives, without copying the rest of a long
+  // text twice on the way.
+  if (apertura.empty() || cierre.empty()) return {};
+  const auto p = texto.find(apertura);
+  if (p == std::string::npos) return {};
+  const auto desde = p + apertura.size();
+  const auto q = texto.find(cierre, desde);
+  return q == std::string::npos ? std::string() : texto.substr(desde, q - desde);
 }
 
 std::string ElementText(const std::string& nombre, const std::string& texto) {
@@ -182,8 +190,10 @@ std::string EntidadesConNombre(const std::string& texto) {
   std::string salida;
   salida.reserve(texto.size());
   const auto es = [&](std::size_t i, std::string_view r) { return texto.compare(i, r.size(), r) == 0; };
+  VigiaDePlazo vigia;
   std::size_t i = 0;
   while (i < texto.size()) {
+    vigia.Paso();
     const std::size_t amp = texto.find('&', i);
     if (amp == std::string::npos) break;
     salida.append(texto, i, amp - i);
@@ -226,13 +236,16 @@ std::string XMLUnescape(const std::string& texto) {
   // Numeric references, in one pass that gives what replacing the first one everywhere and
   // starting over gives: a decoded character is read again with what follows it, so
   // "&#38;#38;" still ends as "&", but a long nest of them no longer costs a pass each.
+  // Without "&#" in the text no reference forms, and the pass would copy it unchanged: a long
+  // text is not copied twice.
+  if (texto.find("&#") == std::string::npos) return EntidadesConNombre(texto);
   std::string salida;
   salida.reserve(texto.size());
   std::string leido;  // the last decoded character, read before the rest of the text
-  // Without "&#" in the text no reference forms, and the pass would copy it unchanged.
-  std::size_t i = texto.find("&#") == std::string::npos ? texto.size() : 0;
-  if (i != 0) salida = texto;
+  std::size_t i = 0;
+  VigiaDePlazo vigia;
   while (i < texto.size() || !leido.empty()) {
+    vigia.Paso();
     if (!leido.empty()) {
       salida += leido.front();
       leido.erase(0, 1);

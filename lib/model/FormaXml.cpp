@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "model/Plazo.h"
 
@@ -32,14 +33,18 @@ std::string Mayusculas(std::string_view s) {
   return r;
 }
 
-}  // namespace
-
-std::string MotivoFormaExcesiva(std::string_view t) {
+// The byte scan: why `t` is refused, or empty; `nodos` receives its elements and attributes other
+// than namespace declarations as far as it read.
+std::string Escanear(std::string_view t, std::size_t maxNodos, std::size_t& nodos) {
   std::size_t profundidad = 0;
   std::size_t elementos = 0;
   std::size_t espacios = 0;
+  nodos = 0;
   std::size_t i = 0;
+  // Every step reads on from the last one's end; the deadline is read as it goes.
+  VigiaDePlazo vigia(1 << 14);
   while (i < t.size()) {
+    vigia.Paso();
     const std::size_t abre = t.find('<', i);
     if (abre == std::string_view::npos) break;
     const std::string_view resto = t.substr(abre);
@@ -64,6 +69,7 @@ std::string MotivoFormaExcesiva(std::string_view t) {
       std::size_t k = abre + 1;
       bool vacio = false;
       for (; k < t.size(); ++k) {
+        vigia.Paso();
         const char c = t[k];
         if (comilla) {
           if (c == comilla) comilla = 0;
@@ -88,6 +94,8 @@ std::string MotivoFormaExcesiva(std::string_view t) {
       }
       ++elementos;
       espacios += declaraciones;
+      nodos += 1 + atributos - std::min(atributos, declaraciones);
+      if (nodos > maxNodos) return "trae mas elementos y atributos que los que un CFDI de su tamano tiene";
       if (espacios > elementos + kMaxEspaciosLibres)
         return "declara mas espacios de nombres que los que un CFDI usa";
       // An empty element stands one level down too, without staying there.
@@ -98,6 +106,23 @@ std::string MotivoFormaExcesiva(std::string_view t) {
     }
   }
   return "";
+}
+
+}  // namespace
+
+std::size_t MaxNodosPorTamano(std::size_t bytes) { return std::max(kMinNodos, bytes / kMinBytesPorNodo); }
+
+std::string MotivoFormaExcesiva(std::string_view t) { return MotivoFormaExcesiva(t, MaxNodosPorTamano(t.size())); }
+
+std::string MotivoFormaExcesiva(std::string_view t, std::size_t maxNodos) {
+  std::size_t nodos = 0;
+  return Escanear(t, std::min(maxNodos, MaxNodosPorTamano(t.size())), nodos);
+}
+
+std::size_t NodosDe(std::string_view t) {
+  std::size_t nodos = 0;
+  Escanear(t, static_cast<std::size_t>(-1), nodos);
+  return nodos;
 }
 
 std::string CodificacionNoUTF8(std::string_view t) {
@@ -138,13 +163,26 @@ std::string MotivoNoLegible(std::string_view texto) {
 namespace {
 
 // The parser's own start-of-element and text callbacks, wrapped so that every so many of them
-// the calling thread's deadline is read, and the parser stopped once it has passed.
+// the calling thread's deadline is read, and the parser stopped once it has passed; the text
+// handed to the parser a piece at a time, the deadline read before each piece, and nothing more
+// handed over after the first fatal error (libxml2 would otherwise go on reading to the end,
+// calling nothing).
 struct Vigilancia {
+  xmlParserCtxtPtr ctxt = nullptr;
   startElementNsSAX2Func abrir = nullptr;
   charactersSAXFunc caracteres = nullptr;
   unsigned pasos = 0;
   bool vencido = false;
+  std::string_view texto;
+  std::size_t leidos = 0;
+  // The first fatal error, as libxml2 wrote it: what follows it only echoes it.
+  bool conError = false;
+  std::string error;
+  int lineaError = 0;
 };
+
+// Bytes handed over per read: the parser asks for a few kilobytes at a time.
+constexpr int kTrozo = 64 * 1024;
 
 bool Seguir(void* ctx) {
   auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
@@ -168,6 +206,33 @@ void AlTexto(void* ctx, const xmlChar* texto, int largo) {
   static_cast<Vigilancia*>(static_cast<xmlParserCtxtPtr>(ctx)->_private)->caracteres(ctx, texto, largo);
 }
 
+void AlError(void* ctx, xmlErrorPtr e) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  auto* v = ctxt ? static_cast<Vigilancia*>(ctxt->_private) : nullptr;
+  if (!v || !e || e->level != XML_ERR_FATAL || v->conError) return;
+  v->conError = true;
+  v->error = e->message ? e->message : "";
+  v->lineaError = e->line;
+}
+
+// The parser's input. Past the deadline, or once the text is known not to be well formed, the
+// input ends: the parser then stops within the few kilobytes it already holds.
+int Leer(void* contexto, char* destino, int largo) {
+  auto* v = static_cast<Vigilancia*>(contexto);
+  if (v->conError || !v->ctxt->wellFormed || v->leidos >= v->texto.size()) return 0;
+  if (PlazoVencido()) {
+    v->vencido = true;
+    return 0;
+  }
+  const std::size_t n = std::min({static_cast<std::size_t>(std::max(largo, 0)), static_cast<std::size_t>(kTrozo),
+                                  v->texto.size() - v->leidos});
+  std::memcpy(destino, v->texto.data() + v->leidos, n);
+  v->leidos += n;
+  return static_cast<int>(n);
+}
+
+int Cerrar(void*) { return 0; }
+
 }  // namespace
 
 ::_xmlDoc* AnalizarAcotado(std::string_view texto, int opciones, std::string* motivo, int* linea) {
@@ -179,7 +244,11 @@ void AlTexto(void* ctx, const xmlChar* texto, int largo) {
   const std::string agotado = "se agoto el tiempo de espera";
   if (texto.empty()) return fallar("el XML esta vacio", 0);
   if (texto.size() > 0x7fffffff) return fallar("el XML es demasiado grande", 0);
-  if (std::string m = MotivoNoLegible(texto); !m.empty()) return fallar(std::move(m), 0);
+  try {
+    if (std::string m = MotivoNoLegible(texto); !m.empty()) return fallar(std::move(m), 0);
+  } catch (const PlazoAgotado&) {
+    return fallar(agotado, 0);
+  }
   if (PlazoVencido()) return fallar(agotado, 0);
   // Never network, DTD loading or entity substitution, whatever the caller asks. The byte scan
   // bounds what libxml2's own limits guard against (no entities, depth, attributes), and those
@@ -193,23 +262,29 @@ void AlTexto(void* ctx, const xmlChar* texto, int largo) {
     return fallar("no hay memoria para leer el XML", 0);
   }
   Vigilancia vigilancia;
+  vigilancia.ctxt = ctxt;
+  vigilancia.texto = texto;
   vigilancia.abrir = ctxt->sax->startElementNs;
   vigilancia.caracteres = ctxt->sax->characters;
   ctxt->_private = &vigilancia;
   ctxt->sax->startElementNs = AlAbrir;
   ctxt->sax->characters = AlTexto;
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, texto.data(), static_cast<int>(texto.size()), nullptr, nullptr, opciones);
+  ctxt->sax->serror = AlError;
+  // Read from the text in place, a piece at a time: no copy of a large answer for the parser.
+  xmlDocPtr doc = xmlCtxtReadIO(ctxt, Leer, Cerrar, &vigilancia, nullptr, nullptr, opciones);
   if (vigilancia.vencido || (doc && PlazoVencido())) {
     if (doc) xmlFreeDoc(doc);
     xmlFreeParserCtxt(ctxt);
     return fallar(agotado, 0);
   }
-  if (!doc || !ctxt->wellFormed) {
-    std::string razon = "XML no valido";
-    int l = 0;
-    if (xmlErrorPtr e = xmlCtxtGetLastError(ctxt)) {
-      if (e->message) razon = e->message;
-      l = e->line;
+  if (!doc || !ctxt->wellFormed || vigilancia.conError) {
+    std::string razon = vigilancia.conError ? vigilancia.error : "XML no valido";
+    int l = vigilancia.lineaError;
+    if (!vigilancia.conError) {
+      if (xmlErrorPtr e = xmlCtxtGetLastError(ctxt)) {
+        if (e->message) razon = e->message;
+        l = e->line;
+      }
     }
     while (!razon.empty() && (razon.back() == '\n' || razon.back() == '\r' || razon.back() == ' ')) razon.pop_back();
     if (doc) xmlFreeDoc(doc);

@@ -20,14 +20,28 @@ inline constexpr std::size_t kMaxProfundidad = 32;
 // Namespace declarations in one element, and in the whole text beyond one per element.
 inline constexpr std::size_t kMaxEspaciosPorElemento = 32;
 inline constexpr std::size_t kMaxEspaciosLibres = 64;
+// Each element or attribute costs the parser's tree about 200 bytes, whatever its text: a text
+// with many of them in few bytes would cost many times its size. No CFDI element with its
+// attributes takes less than this many bytes for each (the shortest concept, one character in
+// each value, takes about 17), nor does a whole CFDI; a small text may hold this many in all.
+inline constexpr std::size_t kMinBytesPorNodo = 10;
+inline constexpr std::size_t kMinNodos = 4096;
 
-// Why `texto` is refused, in Spanish (an element with more attributes, namespace declarations
-// included, than kMaxAtributosPorElemento, or more namespace declarations than
+// The elements and attributes (namespace declarations aside) a CFDI of `bytes` can hold.
+std::size_t MaxNodosPorTamano(std::size_t bytes);
+
+// Why `texto` is refused, in Spanish (more elements and attributes than MaxNodosPorTamano; an
+// element with more attributes, namespace declarations included, than kMaxAtributosPorElemento, or more namespace declarations than
 // kMaxEspaciosPorElemento; more namespace declarations in the text than its elements plus
 // kMaxEspaciosLibres; nesting deeper than kMaxProfundidad; a document type or entity
 // declaration); empty when it is within the bounds. One pass over the text; it does not judge
-// well-formedness.
+// well-formedness. Reads the calling thread's deadline as it goes (PlazoAgotado once it passed).
 std::string MotivoFormaExcesiva(std::string_view texto);
+// The same, with at most `maxNodos` elements and attributes (namespace declarations aside) when
+// that is fewer than MaxNodosPorTamano allows.
+std::string MotivoFormaExcesiva(std::string_view texto, std::size_t maxNodos);
+// The elements and attributes (namespace declarations aside) the same scan counts in `texto`.
+std::size_t NodosDe(std::string_view texto);
 
 // The encoding the text's first bytes or its XML declaration give it, when that is not UTF-8
 // (UTF-8 and its subset US-ASCII, named in any case, or no declaration at all): "UTF-16LE",
@@ -40,7 +54,8 @@ std::string MotivoNoLegible(std::string_view texto);
 
 // Parses UTF-8 text that MotivoNoLegible accepts, with no network, no DTD loading and no entity
 // substitution besides `opciones` (XML_PARSE_*), in pieces, stopping as soon as the calling
-// thread's deadline (model/Plazo.h) has passed. Null with the reason in `motivo` when the text
+// thread's deadline (model/Plazo.h) has passed, and at the first fatal well-formedness error
+// (whose message and line it reports). Null with the reason in `motivo` when the text
 // is refused, is not well-formed (libxml2's message and line) or the deadline passed (then
 // PlazoVencido() is true).
 ::_xmlDoc* AnalizarAcotado(std::string_view texto, int opciones, std::string* motivo = nullptr,

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 
 #include "model/Plazo.h"
 
@@ -178,18 +179,18 @@ std::chrono::nanoseconds TiempoEnRed() { return std::chrono::nanoseconds(g_nanos
 std::string LineasCRLF(const std::string& texto) {
   std::string out;
   out.reserve(texto.size() + texto.size() / 32);
-  size_t i = 0;
-  const size_t n = texto.size();
-  const char* const t = texto.data();
-  while (i < n) {
-    // The line's end: the nearer of its next CR and next LF.
-    const void* cr = std::memchr(t + i, '\r', n - i);
-    const void* lf = std::memchr(t + i, '\n', cr ? static_cast<const char*>(cr) - (t + i) : n - i);
-    const char* fin = lf ? static_cast<const char*>(lf) : cr ? static_cast<const char*>(cr) : t + n;
-    size_t j = static_cast<size_t>(fin - t);
-    out.append(texto, i, j - i);
+  const std::string_view t = texto;
+  VigiaDePlazo vigia(1024);
+  std::size_t i = 0;
+  while (i < t.size()) {
+    vigia.Paso();
+    // The line's end: its first CR or LF. The search stops there, so the whole split reads each
+    // byte once whatever the line ends are.
+    std::size_t j = t.find_first_of("\r\n", i);
+    if (j == std::string_view::npos) j = t.size();
+    out.append(t, i, j - i);
     out += "\r\n";
-    if (j < n && texto[j] == '\r' && j + 1 < n && texto[j + 1] == '\n') ++j;
+    if (j + 1 < t.size() && t[j] == '\r' && t[j + 1] == '\n') ++j;
     i = j + 1;
   }
   return out;

@@ -68,7 +68,8 @@ class HttpCliente {
 std::chrono::nanoseconds TiempoEnRed();
 
 // Body split into lines (CR LF, CR or LF) and joined again with CR LF after each line, as the
-// provider clients read answers.
+// provider clients read answers. One pass; reads the calling thread's deadline (model/Plazo.h) as it
+// goes and throws PlazoAgotado once it has passed.
 std::string LineasCRLF(const std::string& texto);
 
 }  // namespace selvar

@@ -30,7 +30,9 @@ Actions: {"tipo": "fault", "texto": t, "lang": "es-MX"|"en-US"} (Ecodex),
          {"tipo": "hacer_y_cuerpo", "cuerpo": b, "estado": n, "encabezados": {...}} (do the operation,
              then give that raw answer instead of its own),
          {"tipo": "ya_timbrado"} (stamp it, then answer "already stamped" without the stamp),
-         {"tipo": "doble_timbre"} (Ecodex download: the document held, its stamp written twice).
+         {"tipo": "doble_timbre"} (Ecodex download: the document held, its stamp written twice),
+         {"tipo": "lineas", "fin": "\n"|"\r\n"|"mixto"} (the usual answer with a line end after every
+             closing tag, its own and those escaped inside it; "mixto" takes LF, CR LF and CR in turn).
 With --timbrado-unico a document whose seal was stamped before is not stamped again: Ecodex answers the fault
 "El comprobante ya fue timbrado previamente"; Comercio Digital answers code 307 with the stamp
 it issued before, as the real services do.
@@ -463,6 +465,19 @@ def atender_cd(operacion, ruta_completa, encabezados, cuerpo, accion_programada)
     return 404, {}, b"<html><body>Server Error in '/' Application. The resource cannot be found.</body></html>"
 
 
+def con_lineas(datos, fin):
+    """`datos` with a line end after each closing or empty-element tag, escaped ones too, as an answer
+    written line by line."""
+    fines = ["\n", "\r\n", "\r"] if fin == "mixto" else [fin]
+    partes = re.split(r"(</[^>]*>|/>|&lt;/.*?&gt;|/&gt;)", datos.decode("utf-8"))
+    salida = []
+    for i, parte in enumerate(partes):
+        salida.append(parte)
+        if i % 2 == 1:
+            salida.append(fines[(i // 2) % len(fines)])
+    return "".join(salida).encode("utf-8")
+
+
 def operacion_cd(metodo, ruta):
     ruta = urllib.parse.urlsplit(ruta).path
     if metodo == "POST" and ruta == "/timbre/timbrarV5.aspx":
@@ -634,6 +649,8 @@ class Manejador(http.server.BaseHTTPRequestHandler):
                                            "errmsg": accion.get("errmsg", "")}, b""
             else:
                 estado, enc, datos = atender_cd(operacion, self.path, encabezados, cuerpo, accion)
+        if tipo == "lineas":
+            datos = con_lineas(datos, accion.get("fin", "\n"))
         self.enviar(estado, enc, datos)
 
 

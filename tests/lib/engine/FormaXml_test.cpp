@@ -157,4 +157,44 @@ TEST(FormaXml, ElAnalisisSeDetieneAlPasarElPlazo) {
   }
 }
 
+// A text that is not well formed early on is not read to its end: the parser is handed nothing
+// more after its first fatal error, and that error is the one reported. The clock counts how
+// often it is read: once per piece handed to the parser, so a text read to its end (8 MB) costs
+// thousands of readings beyond the byte scan's, and one stopped at its start only a few.
+TEST(FormaXml, UnErrorTempranoDetieneElAnalisisYEsElQueSeDice) {
+  std::string cuerpo;
+  for (int i = 0; cuerpo.size() < (8u << 20); ++i) cuerpo += "<e a=\"" + std::to_string(i) + "\">texto largo</e>\n";
+  const std::string sano = "<r>" + cuerpo + "</r>";
+  const std::string roto = "<r><x>&x;</x>" + cuerpo + "</r>";
+  int lecturas = 0;
+  selvar::FijarRelojMonotono([&] {
+    ++lecturas;
+    return std::chrono::steady_clock::now();
+  });
+  struct Medida {
+    int escaneo, analisis;
+  };
+  auto medir = [&](const std::string& texto, std::string& motivo, int& linea) {
+    selvar::PlazoDeLlamada plazo(std::chrono::hours(1));
+    lecturas = 0;
+    EXPECT_EQ(selvar::xml::MotivoNoLegible(texto), "");
+    Medida m{lecturas, 0};
+    lecturas = 0;
+    xmlDoc* doc = selvar::xml::AnalizarAcotado(texto, 0, &motivo, &linea);
+    m.analisis = lecturas - m.escaneo;
+    if (doc) xmlFreeDoc(doc);
+    return m;
+  };
+  std::string motivo;
+  int linea = -1;
+  const Medida completo = medir(sano, motivo, linea);
+  EXPECT_EQ(motivo, "");
+  const Medida temprano = medir(roto, motivo, linea);
+  selvar::FijarRelojMonotono({});
+  EXPECT_EQ(motivo, "Entity 'x' not defined");
+  EXPECT_EQ(linea, 1);
+  EXPECT_GT(completo.analisis, 1000) << "the parser reads the deadline as it takes its input";
+  EXPECT_LE(temprano.analisis, 16) << "stopped within its first pieces, not after " << completo.analisis;
+}
+
 }  // namespace

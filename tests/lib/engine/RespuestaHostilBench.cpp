@@ -2,7 +2,7 @@
 // answer is hostile, each beside a genuine answer of the same size: wall time and peak memory of
 // the call. Each call runs in a process of its own, so that its peak is its own.
 // Built with the tests, not run by ctest at full size:
-//   build/tests/selvar_respuesta_hostil_bench              (full sizes: 2.3, 16 and 30 MB)
+//   build/tests/selvar_respuesta_hostil_bench              (full sizes: 0.8 to 32 MB)
 //   build/tests/selvar_respuesta_hostil_bench --escala=0.02 (tiny; what CI runs)
 // Columns: the answer's bytes, the call's wall time, its peak memory above what the process held
 // before the call (MB and as a multiple of the answer), and how it ended. Exit status 1 when a
@@ -160,6 +160,41 @@ Caso Cambiado(std::size_t bytes) {
   return Hacer("respuesta grande cambiada al final", enviado, Sobre(t), false);
 }
 
+// The genuine answer written line by line: a line feed alone after every tag of the document
+// inside it, as a pretty-printer ending lines in LF writes it.
+Caso LineasLF(std::size_t bytes) {
+  const std::string enviado = Sellado(ConceptosPara(bytes * 9 / 10));
+  Caso c = Hacer("genuina en lineas LF", enviado, pac::Reemplazar(Sobre(Timbrado(enviado)), "&gt;", "&gt;\n"), true);
+  return c;
+}
+
+// An undefined entity at the document's start, then a flood of namespace declarations within the
+// bounds (one on every element): not well formed from its first line.
+Caso ErrorTemprano(std::size_t bytes) {
+  // Espacios reaches about three fifths of the size it is given with one declaration per element.
+  Caso c = Espacios(bytes * 5 / 3, 1, "error temprano, luego espacios de nombres");
+  const std::size_t p = c.cuerpo.find("&lt;cfdi:Emisor");
+  c.cuerpo.insert(p, "&amp;x;");
+  c.genuina = false;
+  return c;
+}
+
+// Elements of sixty short attributes each after a genuine document of a quarter of the size:
+// about eleven bytes for each attribute, within what a CFDI of that size may hold, far beyond
+// the document sent.
+Caso AtributosDensos(std::size_t bytes) {
+  const std::string enviado = Sellado(ConceptosPara(bytes / 4));
+  std::string elemento = "<cfdi:Dato";
+  for (int i = 0; i < 60; ++i) elemento += " a" + std::to_string(10 + i) + "=\"1234\"";
+  elemento += "/>";
+  std::string t = Timbrado(enviado);
+  std::string relleno;
+  relleno.reserve(bytes);
+  while (t.size() + relleno.size() < bytes) relleno += elemento;
+  t.insert(t.rfind("</cfdi:Comprobante>"), relleno);
+  return Hacer("atributos densos", enviado, Sobre(t), false);
+}
+
 Caso Genuina(std::size_t bytes) {
   const std::string enviado = Sellado(ConceptosPara(bytes));
   return Hacer("genuina", enviado, Sobre(Timbrado(enviado)), true);
@@ -259,6 +294,13 @@ int main(int argc, char** argv) {
   par(Espacios(bytes(30), 30, "espacios de nombres: 30 en cada elemento"));
   par(Espacios(bytes(30), 1, "espacios de nombres: 1 en cada elemento"));
   par(Cambiado(bytes(16)));
+  for (const double mb : {0.8, 3.2, 31.5}) par(LineasLF(bytes(mb)));
+  par(ErrorTemprano(bytes(30)));
+  // Memory whatever the shape: under a time-out long enough to read it all.
+  par(AtributosDensos(bytes(30)));
+  casos[casos.size() - 2].total = casos.back().total = 60;
+  casos[casos.size() - 2].nombre += " (time-out 60 s)";
+  casos.back().nombre += " (time-out 60 s)";
   // What the 32 MB cap on an answer costs at most: a genuine answer just under it, read whole
   // (under the settings' default time-out).
   casos.push_back(Genuina(bytes(31.5)));

@@ -8,6 +8,7 @@
 #include "CarpetaDePrueba.h"
 #include "FacturaDePrueba.h"
 #include "FakePac.h"
+#include "CarpetaDePrueba.h"
 #include "engine/Ecodex.h"
 #include "engine/ErrTrap.h"
 #include "engine/FacturaE33.h"
@@ -17,6 +18,7 @@
 #include "engine/cfdUtils.h"
 #include "model/Plazo.h"
 #include "model/XmlDom.h"
+#include "platform/AjustesSelvar.h"
 #include "platform/HttpCliente.h"
 
 using namespace quenta::prueba;
@@ -436,6 +438,65 @@ TEST_F(EcodexTest, LaDescargaCuyoPlazoPasaAlRevisarlaNoGuardaNada) {
     EXPECT_EQ(falla, std::string("Ecodex: ") + selvar::pac::kPlazoAgotadoAlRevisar);
     EXPECT_EQ(selvar::Estado().ErrorCode, 7);
     EXPECT_FALSE(std::filesystem::exists(destino));
+  }
+  ::unsetenv("QUENTA_TEMP");
+}
+
+// Wherever the call's deadline falls once the answer is in (while the answer is checked, loaded
+// into the document, its stamp read again for the original string, or the file written), the
+// stamping job ends with the provider's time-out text, never without a reason. The clock is the
+// test's: real until both exchanges are done, then an hour later from its `saltoTras`-th reading.
+TEST_F(EcodexTest, DondeCaigaElPlazoElTrabajoDiceQueSeAgoto) {
+  CarpetaDePrueba dir;
+  ::setenv("QUENTA_TEMP", (dir / "tmp").c_str(), 1);
+  const std::string xml = dir / "Factura_A00000001.xml";
+  const std::string job = dir / "fact_temp.ini";
+  CarpetaDePrueba::Escribir(job, "[Parametros]\r\nXMLDestino=" + xml + "\r\nPAC=ECODEX\r\n"
+                                 "[Ecodex]\r\nServicio=Prueba\r\nTransaccionID=4711\r\n");
+  // Readings of the clock after both exchanges in a run that the deadline never cuts; -1: never.
+  int lecturas = 0;
+  auto correr = [&](int saltoTras) {
+    CarpetaDePrueba::Escribir(xml, Muestra(kMuestra));
+    int transferencias = 0;
+    auto red = selvar::TiempoEnRed();
+    lecturas = 0;
+    selvar::FijarRelojMonotono([&] {
+      if (selvar::TiempoEnRed() != red) {
+        red = selvar::TiempoEnRed();
+        ++transferencias;
+      }
+      auto ahora = std::chrono::steady_clock::now();
+      if (transferencias < 2) return ahora;
+      if (saltoTras >= 0 && lecturas >= saltoTras) ahora += std::chrono::hours(1);
+      ++lecturas;
+      return ahora;
+    });
+    selvar::EstadoSelvar resultado;
+    {
+      const selvar::BitacoraDeUnJob bitacora;
+      const selvar::AjustesDeUnJob ajustes;
+      try {
+        selvar::ProcesoTimbrarCFD(job);
+      } catch (const selvar::SelvarError&) {
+        // recorded in the state, as the export records it
+      } catch (...) {
+        // the export leaves the state as the job left it
+      }
+      resultado = selvar::Estado();
+    }
+    selvar::FijarRelojMonotono({});
+    return resultado;
+  };
+  const selvar::EstadoSelvar libre = correr(-1);
+  ASSERT_EQ(libre.ErrorCode, 0) << libre.ErrorMsgExt;
+  const int total = lecturas;
+  ASSERT_GT(total, 3);
+  for (int salto = 0; salto <= total; ++salto) {
+    SCOPED_TRACE(salto);
+    const selvar::EstadoSelvar r = correr(salto);
+    if (r.ErrorCode == 0) continue;  // past the last reading: the job was done
+    EXPECT_EQ(r.ErrorMsgExt, std::string("Ecodex: ") + selvar::pac::kPlazoAgotadoAlRevisar);
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml), Muestra(kMuestra)) << "nothing written";
   }
   ::unsetenv("QUENTA_TEMP");
 }

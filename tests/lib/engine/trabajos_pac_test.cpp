@@ -1757,3 +1757,148 @@ TEST_F(TrabajosPAC, ElCFDITimbradoSeGuardaEnUTF8SinNadaQueNingunSelloCubra) {
   }
   ValidanTodos(porValidar);
 }
+
+namespace {
+
+// Every operation of both providers with answers written line by line, their lines ending in LF
+// alone or in LF, CR LF and CR in turn (escaped documents inside the answers too): each job
+// ends as it does with one-line answers, and what it stores is the genuine document.
+TEST_F(TrabajosPAC, CadaOperacionConLineasLFOMixtas) {
+  for (const std::string fin : {"\n", "mixto"}) {
+    SCOPED_TRACE(fin == "\n" ? "LF" : "mixto");
+    const std::string accion = R"({"tipo": "lineas", "fin": )" + JsonTexto(fin) + "}";
+    for (const char* operacion : {"ObtenerToken", "TimbraXML", "CancelaMultiple", "CancelaOtros", "RecuperarAcuses",
+                                  "EstatusCuenta", "ObtenerComprobante"})
+      ecodex_->Programar(operacion, accion);
+    for (const char* operacion : {"timbrar", "cancelar", "saldo"}) cd_->Programar(operacion, accion);
+
+    // Stamping with Ecodex, then with Comercio Digital as the main provider.
+    for (const char* pac : {"ECODEX", "COMERCIODIGITAL"}) {
+      SCOPED_TRACE(pac);
+      const Salida s = Timbrar(JobTimbrado(pac));
+      ASSERT_EQ(s.codigo, 0) << s.errorExt;
+      VerificarTimbrado(s);
+    }
+    // Download of the document just stamped with Ecodex.
+    const std::string uuid = selvar::IniFile(dir_ / "fact_temp.ini").ReadString("Timbre", "UUID");
+    std::string cfdi = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml"),
+                texto;
+    ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, cfdi,
+                                                 selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "777", texto))
+        << texto;
+    const std::string descargado = AtributoDe(texto.substr(texto.find("<tfd:")), "UUID");
+    const std::string destino = dir_ / "Recuperacion.xml";
+    const std::string recupera = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino +
+                                                         "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\nServicio=Prueba\r\n"
+                                                         "RFC=EKU9003173C9\r\nTransaccionID=0\r\nUUID=" + descargado + "\r\n");
+    ASSERT_EQ(RecuperarCFD(recupera.c_str()), 0) << GetErrorExt();
+    std::string detalle;
+    EXPECT_TRUE(TimbreVerifica(CarpetaDePrueba::Leer(destino), dir_.Ruta(), detalle)) << detalle;
+    EXPECT_NE(CarpetaDePrueba::Leer(destino).find("UUID=\"" + descargado + "\""), std::string::npos);
+    EXPECT_FALSE(uuid.empty());
+
+    // Cancellation with both providers, then its acknowledgement from Ecodex.
+    uuid_ = UuidNuevo();
+    const std::string cancela = JobCancelacion();
+    ASSERT_EQ(CancelarCFD(cancela.c_str()), 0) << GetErrorExt();
+    const std::string ext = GetErrorExt();
+    EXPECT_EQ(ext.rfind("Ecodex: Cancelado\r\nPAC de Respaldo: <Acuse xmlns=\"http://cancelacfd.sat.gob.mx\"", 0), 0u)
+        << ext;
+    EXPECT_NE(ext.find("<EstatusUUID>201</EstatusUUID>"), std::string::npos);
+    std::filesystem::remove(AcuseLocal(uuid_));
+    const std::string acuse = dir_ / "acuse.xml";
+    const std::string jobAcuse = Job("RecuperarAcuseCancelacion.ini",
+                                     "[Parametros]\r\nXMLDestino=" + acuse + "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\n"
+                                     "Servicio=Prueba\r\nRFC = EKU9003173C9\r\nUUID=" + uuid_);
+    ASSERT_EQ(RecuperaAcuseCancelacion(jobAcuse.c_str()), 0) << GetErrorExt();
+    EXPECT_NE(CarpetaDePrueba::Leer(acuse).find("<EstatusUUID>201</EstatusUUID>"), std::string::npos);
+    // Ecodex's other cancellation, as it follows a refused one.
+    std::string otros;
+    EXPECT_TRUE(selvar::EcodexEngine().CancelaOtros(selvar::ModoServicio::Pruebas, kRfc,
+                                                    selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), uuid_,
+                                                    otros));
+    EXPECT_EQ(otros, "Enviado a Cancelar");
+
+    // Balance of both.
+    const std::string saldo = Job("saldo.ini", "[Parametros]\r\nPAC = ECODEX\r\n[ECODEX]\r\nServicio=Produccion\r\n"
+                                               "RFC = EKU9003173C9\r\n");
+    ASSERT_EQ(ConsultaSaldo(saldo.c_str()), 0) << GetErrorExt();
+    const std::string datos = CarpetaDePrueba::Leer(saldo);
+    EXPECT_NE(datos.find("[Saldo]\r\nDatos=OK\r\nVigencia=2026-01-01_al_2027-12-31\r\nTimbres_Asignados=100\r\n"),
+              std::string::npos)
+        << datos;
+    EXPECT_NE(datos.find("Timbres_Disponibles_(PAC_de_Respaldo)="), std::string::npos) << datos;
+
+    // Every operation was answered line by line.
+    for (const char* operacion : {"ObtenerToken", "TimbraXML", "CancelaMultiple", "CancelaOtros", "RecuperarAcuses",
+                                  "EstatusCuenta", "ObtenerComprobante"})
+      EXPECT_GT(ecodex_->Cuenta(operacion), 0) << operacion;
+    for (const char* operacion : {"timbrar", "cancelar", "saldo"}) EXPECT_GT(cd_->Cuenta(operacion), 0) << operacion;
+    ecodex_->Reiniciar();
+    cd_->Reiniciar();
+  }
+}
+
+// An undefined entity early in a large answer: on every road the answer is refused as no XML,
+// in one wording, and within the call's time-out (3 s) though the parser would otherwise read
+// the whole answer.
+TEST_F(TrabajosPAC, UnaEntidadSinDefinirNoEsXmlEnCadaCamino) {
+  AjustesPrueba corto = ajustes_;
+  corto.segundosTotal = 3;
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", corto);
+  const std::string enviado = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
+  const std::string sello = AtributoDe(enviado, "Sello");
+  std::string relleno;
+  while (relleno.size() < (8u << 20)) relleno += "<!-- relleno de la respuesta, que nadie lee -->\n";
+  std::string roto = ConTimbre(enviado, sello);
+  roto.replace(roto.find("<cfdi:Emisor "), 0, "&x;");
+  roto.replace(roto.rfind("</cfdi:Comprobante>"), 0, relleno);
+  const std::string timbreRoto =
+      "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Version=\"1.1\" Leyenda=\"&x;\" "
+      "UUID=\"5FB2822E-396D-4725-8521-CDC4BDD20CCF\" FechaTimbrado=\"2026-12-10T10:00:00\" RfcProvCertif=\"SPR190613I52\" "
+      "SelloCFD=\"" + sello + "\" NoCertificadoSAT=\"30001000000300023708\" SelloSAT=\"QUJD\">" + relleno +
+      "</tfd:TimbreFiscalDigital>";
+  const std::string motivo = "El PAC no devolvio un timbre valido para este CFDI: el texto devuelto no es un XML bien formado";
+  auto dentroDelPlazo = [](std::chrono::steady_clock::time_point t0) {
+    return std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(3500);
+  };
+  {
+    SCOPED_TRACE("Ecodex");
+    ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", roto), 1);
+    const auto t0 = std::chrono::steady_clock::now();
+    const Salida s = Timbrar(JobTimbrado("ECODEX"));
+    EXPECT_TRUE(dentroDelPlazo(t0));
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.errorExt, "Ecodex: " + motivo);
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), enviado);
+  }
+  {
+    SCOPED_TRACE("Comercio Digital");
+    cd_->Programar("timbrar", R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" +
+                                  JsonTexto(timbreRoto) + "}", 1);
+    const auto t0 = std::chrono::steady_clock::now();
+    const Salida s = Timbrar(JobTimbrado("COMERCIODIGITAL"));
+    EXPECT_TRUE(dentroDelPlazo(t0));
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.errorExt, "Comercio Digital: " + motivo);
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), enviado);
+  }
+  {
+    SCOPED_TRACE("descarga");
+    ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", roto), 1);
+    const std::string destino = dir_ / "Recuperacion.xml";
+    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino +
+                                                    "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\nServicio=Prueba\r\n"
+                                                    "RFC=EKU9003173C9\r\nTransaccionID=0\r\n"
+                                                    "UUID=5FB2822E-396D-4725-8521-CDC4BDD20CCF\r\n");
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(RecuperarCFD(job.c_str()), 7);
+    EXPECT_TRUE(dentroDelPlazo(t0));
+    // The provider's name leads the text where the road gives it one.
+    const std::string ext = GetErrorExt();
+    EXPECT_EQ(ext.substr(ext.size() - std::min(ext.size(), motivo.size())), motivo) << ext;
+    EXPECT_FALSE(std::filesystem::exists(destino));
+  }
+}
+
+}  // namespace
