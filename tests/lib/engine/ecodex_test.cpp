@@ -8,7 +8,6 @@
 #include "CarpetaDePrueba.h"
 #include "FacturaDePrueba.h"
 #include "FakePac.h"
-#include "CarpetaDePrueba.h"
 #include "engine/Ecodex.h"
 #include "engine/ErrTrap.h"
 #include "engine/FacturaE33.h"
