@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/cfdUtils.h"
 #include "model/FormaXml.h"
 #include "model/Plazo.h"
 
@@ -277,21 +278,7 @@ std::string CaracterReferido(std::string_view cuerpo) {
                          (v >= 0xE000 && v <= 0xFFFD) || (v >= 0x10000 && v <= 0x10FFFF);
   if (!permitido) return "";
   std::string s;
-  if (v < 0x80) {
-    s += static_cast<char>(v);
-  } else if (v < 0x800) {
-    s += static_cast<char>(0xC0 | (v >> 6));
-    s += static_cast<char>(0x80 | (v & 0x3F));
-  } else if (v < 0x10000) {
-    s += static_cast<char>(0xE0 | (v >> 12));
-    s += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (v & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (v >> 18));
-    s += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (v & 0x3F));
-  }
+  AgregarUTF8(s, static_cast<char32_t>(v));
   return s;
 }
 

@@ -66,6 +66,23 @@ std::string ReemplazarTodas(const std::string& texto, const std::string& patron,
   return salida;
 }
 
+// The character a reference body ("233" or "xE9") stands for, as UTF-8.
+std::string CaracterDeReferencia(const std::string& cuerpo) {
+  const bool hex = !cuerpo.empty() && (cuerpo[0] == 'x' || cuerpo[0] == 'X');
+  const char* inicio = cuerpo.data() + (hex ? 1 : 0);
+  const char* fin = cuerpo.data() + cuerpo.size();
+  unsigned long valor = 0;
+  const auto [resto, error] = std::from_chars(inicio, fin, valor, hex ? 16 : 10);
+  const bool valido = inicio != fin && error == std::errc() && resto == fin && valor != 0 &&
+                      valor <= 0x10FFFF && (valor < 0xD800 || valor > 0xDFFF);
+  if (!valido) throw std::invalid_argument("Referencia de caracter invalida: &#" + cuerpo + ";");
+  std::string caracter;
+  AgregarUTF8(caracter, static_cast<char32_t>(valor));
+  return caracter;
+}
+
+}  // namespace
+
 void AgregarUTF8(std::string& salida, char32_t cp) {
   if (cp < 0x80) {
     salida += static_cast<char>(cp);
@@ -83,23 +100,6 @@ void AgregarUTF8(std::string& salida, char32_t cp) {
     salida += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
-
-// The character a reference body ("233" or "xE9") stands for, as UTF-8.
-std::string CaracterDeReferencia(const std::string& cuerpo) {
-  const bool hex = !cuerpo.empty() && (cuerpo[0] == 'x' || cuerpo[0] == 'X');
-  const char* inicio = cuerpo.data() + (hex ? 1 : 0);
-  const char* fin = cuerpo.data() + cuerpo.size();
-  unsigned long valor = 0;
-  const auto [resto, error] = std::from_chars(inicio, fin, valor, hex ? 16 : 10);
-  const bool valido = inicio != fin && error == std::errc() && resto == fin && valor != 0 &&
-                      valor <= 0x10FFFF && (valor < 0xD800 || valor > 0xDFFF);
-  if (!valido) throw std::invalid_argument("Referencia de caracter invalida: &#" + cuerpo + ";");
-  std::string caracter;
-  AgregarUTF8(caracter, static_cast<char32_t>(valor));
-  return caracter;
-}
-
-}  // namespace
 
 std::string TextAfter(const std::string& delimitador, const std::string& texto) {
   if (delimitador.empty()) return {};

@@ -44,6 +44,9 @@ std::string XMLUnescape(const std::string& texto);
 // "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;"; quotes stay.
 std::string XMLEscape(const std::string& texto);
 
+// Appends the code point's UTF-8 bytes.
+void AgregarUTF8(std::string& salida, char32_t cp);
+
 // The bytes read as Windows-1252 (the code page of texts written outside this platform), in UTF-8.
 std::string DeWindows1252(const std::string& texto);
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or stray bytes).

@@ -285,10 +285,11 @@ TEST_F(Linealidad, CadaFormaDeRespuestaCuestaSegunSuTamanoEnCadaOperacion) {
       SCOPED_TRACE(std::string(op.nombre) + ", " + forma.nombre);
       const double chico = Segundos(op, forma.contenido(kPequeno));
       const double grande = Segundos(op, forma.contenido(4 * kPequeno));
-      if (kMedir)
+      if (kMedir) {
         EXPECT_LE(grande, 4.0 * 1.5 * chico + kArranque)
           << op.nombre << " / " << forma.nombre << ": " << chico << " s at " << kPequeno / 1024 << " KiB, " << grande
           << " s at four times that";
+      }
     }
   }
 }
