@@ -51,6 +51,24 @@ std::string CuerpoCrudo(const std::string& cuerpo, int estado = 200) {
   return "{\"tipo\": \"cuerpo\", \"estado\": " + std::to_string(estado) + ", \"cuerpo\": " + JsonTexto(cuerpo) + "}";
 }
 
+// The test's clock: real until the call's two exchanges (the token's and the operation's) are
+// done, then an hour later from the `salto`-th reading after them (-1: never). `lecturas` counts
+// the readings made after them.
+void RelojQueSaltaTrasLasRespuestas(int salto, int& lecturas) {
+  lecturas = 0;
+  selvar::FijarRelojMonotono([salto, &lecturas, transferencias = 0, red = selvar::TiempoEnRed()]() mutable {
+    if (selvar::TiempoEnRed() != red) {
+      red = selvar::TiempoEnRed();
+      ++transferencias;
+    }
+    auto ahora = std::chrono::steady_clock::now();
+    if (transferencias < 2) return ahora;
+    if (salto >= 0 && lecturas >= salto) ahora += std::chrono::hours(1);
+    ++lecturas;
+    return ahora;
+  });
+}
+
 class EcodexTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -350,19 +368,8 @@ TEST_F(EcodexTest, ElPlazoSeLeeMientrasSeLeeLaRespuestaYLaDetiene) {
   for (const Caso c : {Caso{-1, true, 30, 1000}, Caso{0, false, 1, 3}, Caso{12, false, 13, 16}}) {
     SCOPED_TRACE(c.saltoTras);
     fake_->Programar("TimbraXML", respuesta, 1);
-    int transferencias = 0, despues = 0;
-    auto red = selvar::TiempoEnRed();
-    selvar::FijarRelojMonotono([&] {
-      if (selvar::TiempoEnRed() != red) {
-        red = selvar::TiempoEnRed();
-        ++transferencias;
-      }
-      auto ahora = std::chrono::steady_clock::now();
-      if (transferencias < 2) return ahora;  // the token's and the stamp's exchanges
-      if (c.saltoTras >= 0 && despues >= c.saltoTras) ahora += std::chrono::hours(1);
-      ++despues;
-      return ahora;
-    });
+    int despues = 0;
+    RelojQueSaltaTrasLasRespuestas(c.saltoTras, despues);
     std::string enviado = sellado, texto;
     selvar::xml::XmlDocument analizado;
     const bool tomado = EcodexEngine().TimbraXML(ModoServicio::Pruebas, enviado,
@@ -403,19 +410,8 @@ TEST_F(EcodexTest, LaDescargaCuyoPlazoPasaAlRevisarlaNoGuardaNada) {
   auto descargar = [&](int salto, std::string& falla) {
     std::filesystem::remove(destino);
     fake_->Programar("ObtenerComprobante", respuesta, 1);
-    int transferencias = 0, despues = 0;
-    auto red = selvar::TiempoEnRed();
-    selvar::FijarRelojMonotono([&] {
-      if (selvar::TiempoEnRed() != red) {
-        red = selvar::TiempoEnRed();
-        ++transferencias;
-      }
-      auto ahora = std::chrono::steady_clock::now();
-      if (transferencias < 2) return ahora;  // the token's and the download's exchanges
-      if (salto >= 0 && despues >= salto) ahora += std::chrono::hours(1);
-      ++despues;
-      return ahora;
-    });
+    int despues = 0;
+    RelojQueSaltaTrasLasRespuestas(salto, despues);
     falla.clear();
     try {
       selvar::ProcesoRecuperarCFD(job);
@@ -456,20 +452,7 @@ TEST_F(EcodexTest, DondeCaigaElPlazoElTrabajoDiceQueSeAgoto) {
   int lecturas = 0;
   auto correr = [&](int saltoTras) {
     CarpetaDePrueba::Escribir(xml, Muestra(kMuestra));
-    int transferencias = 0;
-    auto red = selvar::TiempoEnRed();
-    lecturas = 0;
-    selvar::FijarRelojMonotono([&] {
-      if (selvar::TiempoEnRed() != red) {
-        red = selvar::TiempoEnRed();
-        ++transferencias;
-      }
-      auto ahora = std::chrono::steady_clock::now();
-      if (transferencias < 2) return ahora;
-      if (saltoTras >= 0 && lecturas >= saltoTras) ahora += std::chrono::hours(1);
-      ++lecturas;
-      return ahora;
-    });
+    RelojQueSaltaTrasLasRespuestas(saltoTras, lecturas);
     selvar::EstadoSelvar resultado;
     {
       const selvar::BitacoraDeUnJob bitacora;
