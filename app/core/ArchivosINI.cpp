@@ -23,7 +23,7 @@ namespace {
 using Esquema = std::map<QString, std::set<QString>>; // table -> columns (lower case)
 
 // The tables and columns of an SQLite file, or nothing when it cannot be read as one.
-std::optional<Esquema> LeerEsquema(const QString& ruta) {
+std::optional<Esquema> LeerEsquema(const QString& ruta, bool deshecho = false) {
   sqlite3* db = nullptr;
   const QByteArray r = QFile::encodeName(ruta);
   if (sqlite3_open_v2(r.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -48,10 +48,40 @@ std::optional<Esquema> LeerEsquema(const QString& ruta) {
   } else {
     ok = false;
   }
+  const bool diario = sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK;
   sqlite3_finalize(st);
   sqlite3_close_v2(db);
+  // A journal left by a writer that died: a read-only connection cannot undo it, one that may
+  // write does, and the file is then read as its last commit left it.
+  if (!ok && diario && !deshecho && DeshacerDiarioPendiente(ruta)) return LeerEsquema(ruta, true);
   if (!ok) return std::nullopt;
   return e;
+}
+
+// The tables the start reads before anything else (the settings, the users), read whole: a
+// damaged page there is found before the program works on the file. The table that cannot be
+// read, or empty.
+QString TablaDanada(const QString& ruta) {
+  sqlite3* db = nullptr;
+  QString danada;
+  if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 10000);
+    for (const char* tabla : {"Config", "Usuarios"}) {
+      sqlite3_stmt* st = nullptr;
+      int rc = sqlite3_prepare_v2(db, (QByteArray("SELECT * FROM ") + tabla).constData(), -1, &st, nullptr);
+      if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+      sqlite3_finalize(st);
+      const int codigo = sqlite3_errcode(db) & 0xff;
+      if (rc != SQLITE_DONE && (codigo == SQLITE_CORRUPT || codigo == SQLITE_NOTADB)) {
+        danada = QString::fromLatin1(tabla);
+        break;
+      }
+    }
+  }
+  sqlite3_close_v2(db);
+  return danada;
 }
 
 // What an issuer database must hold: the template's tables, and at least those this build reads.
@@ -133,7 +163,17 @@ PruebaDeBase ProbarBase(const QString& ruta) {
   case ResultadoActualizacion::NoEsBase:
     break;
   }
-  if (CumpleEsquema(ruta)) return PruebaDeBase::Valida;
+  if (CumpleEsquema(ruta)) {
+    if (const QString tabla = TablaDanada(ruta); !tabla.isEmpty()) {
+      MsgCritico(QStringLiteral("La base de datos %1 está dañada: no se puede leer su tabla %2, que el programa necesita "
+                                "para trabajar. Restaure la copia de respaldo más reciente de ella (cópiela sobre %1) o "
+                                "quítela de la lista, y vuelva a iniciar el programa; la base de datos no se modificó.")
+                     .arg(ruta, tabla),
+                 TituloSistema);
+      return PruebaDeBase::Rechazada;
+    }
+    return PruebaDeBase::Valida;
+  }
   MsgInformacion(QStringLiteral("El archivo %1 no es una base de datos válida para Valdura").arg(ruta), TituloSistema);
   return PruebaDeBase::NoValida;
 }

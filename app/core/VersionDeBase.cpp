@@ -1,9 +1,11 @@
 #include "core/VersionDeBase.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -190,10 +192,47 @@ QString TextoOtroActualiza(const QString& ruta) {
       .arg(ruta);
 }
 
-// The first look at a database, before the upgrade's lock is taken: it writes nothing. It waits
-// for another program's write as any reader does, but not for an upgrade that another program
-// has under way, which it sees by that program's lock file before reading anything.
-enum class Vistazo { NoEsBase, Leida, Ocupada, OtroLaActualiza };
+// Why the upgrade's lock of `ruta` could not be taken, as the user can act on it: a folder this
+// user cannot write, a lock held by a program of this computer, or one whose owner is on another
+// computer (a shared folder), which cannot be checked from here.
+QString TextoSinBloqueo(const QString& ruta, const QLockFile& bloqueo, int programa) {
+  const QString nombre = ArchivoDeBloqueo(ruta);
+  const QString carpeta = QFileInfo(ruta).absolutePath();
+  if (bloqueo.error() == QLockFile::PermissionError)
+    return QStringLiteral("No se puede actualizar la base de datos %1 a la versión %2 de este programa: antes de "
+                          "actualizarla se hace un respaldo de ella en su carpeta %3, y su usuario no tiene permiso "
+                          "para escribir en esa carpeta. Pida permiso de escritura sobre la carpeta %3 (o copie la "
+                          "base de datos a una carpeta suya y agréguela a la lista) y vuelva a abrirla; la base de "
+                          "datos no se modificó.")
+        .arg(ruta)
+        .arg(programa)
+        .arg(carpeta);
+  qint64 pid = 0;
+  QString equipo, aplicacion;
+  if (bloqueo.error() == QLockFile::LockFailedError && bloqueo.getLockInfo(&pid, &equipo, &aplicacion) &&
+      !equipo.isEmpty() && equipo != QSysInfo::machineHostName()) {
+    const QDateTime desde = QFileInfo(nombre).lastModified();
+    return QStringLiteral("La base de datos %1 tiene el aviso de actualización %2, que dejó el programa %3 (proceso %4) "
+                          "del equipo %5 el %6. Desde este equipo no se puede saber si ese programa sigue "
+                          "actualizándola. Si en el equipo %5 ningún programa la está actualizando, borre el archivo "
+                          "%2 y vuelva a abrirla; si alguno la actualiza, espere a que termine. La base de datos no se "
+                          "modificó.")
+        .arg(ruta, nombre, aplicacion.isEmpty() ? QStringLiteral("desconocido") : aplicacion)
+        .arg(pid)
+        .arg(equipo, desde.toString(QStringLiteral("dd/MM/yyyy 'a las' HH:mm")));
+  }
+  if (bloqueo.error() == QLockFile::LockFailedError) return TextoOtroActualiza(ruta);
+  return QStringLiteral("No se puede actualizar la base de datos %1: no se pudo crear el archivo %2 en su carpeta %3. "
+                        "Revise que el disco esté conectado y que su usuario pueda escribir en esa carpeta, y vuelva a "
+                        "abrirla; la base de datos no se modificó.")
+      .arg(ruta, nombre, carpeta);
+}
+
+// The first look at a database, before the upgrade's lock is taken: it writes nothing but the
+// undoing of a journal that a writer which died left (as any SQLite connection that may write
+// does at once). It waits for another program's write as any reader does, but not for an upgrade
+// that another program has under way, which it sees by that program's lock file.
+enum class Vistazo { NoEsBase, Leida, Ocupada, OtroLaActualiza, DiarioSinDeshacer };
 
 struct EsperaDeLectura {
   QString ruta;
@@ -213,23 +252,41 @@ int EsperarLectura(void* dato, int veces) {
 bool Ocupada(sqlite3* db) { return (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY; }
 
 Vistazo Mirar(const QString& ruta, int& version) {
-  if (OtroLaEstaActualizando(ruta)) return Vistazo::OtroLaActualiza;
   QFile f(ruta);
   if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16)) return Vistazo::NoEsBase;
   f.close();
-  EsperaDeLectura espera{ruta, {}};
-  Base b;
-  if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &b.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-    return Vistazo::NoEsBase;
-  sqlite3_busy_handler(b.db, EsperarLectura, &espera);
-  const auto ocupada = [&] { return OtroLaEstaActualizando(ruta) ? Vistazo::OtroLaActualiza : Vistazo::Ocupada; };
-  const bool deEmisor = EsBaseDeEmisor(b.db);
-  if (!deEmisor) return Ocupada(b.db) ? ocupada() : Vistazo::NoEsBase;
-  const qint64 v = Entero(b.db, "PRAGMA user_version");
-  if (v < 0 && Ocupada(b.db)) return ocupada();
-  version = v <= 0 ? 1 : static_cast<int>(v);
-  return Vistazo::Leida;
+  for (int vuelta = 0;; ++vuelta) {
+    EsperaDeLectura espera{ruta, {}};
+    Base b;
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &b.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      return Vistazo::NoEsBase;
+    sqlite3_busy_handler(b.db, EsperarLectura, &espera);
+    const auto ocupada = [&] { return OtroLaEstaActualizando(ruta) ? Vistazo::OtroLaActualiza : Vistazo::Ocupada; };
+    const bool deEmisor = EsBaseDeEmisor(b.db);
+    if (!deEmisor && sqlite3_extended_errcode(b.db) == SQLITE_READONLY_ROLLBACK) {
+      // A read-only connection cannot undo the journal: one that may write does, once.
+      if (vuelta > 0 || !DeshacerDiarioPendiente(ruta)) return Vistazo::DiarioSinDeshacer;
+      continue;
+    }
+    if (!deEmisor) return Ocupada(b.db) ? ocupada() : Vistazo::NoEsBase;
+    const qint64 v = Entero(b.db, "PRAGMA user_version");
+    if (v < 0 && Ocupada(b.db)) return ocupada();
+    version = v <= 0 ? 1 : static_cast<int>(v);
+    return Vistazo::Leida;
+  }
 }
+
+QString TextoDiarioSinDeshacer(const QString& ruta) {
+  return QStringLiteral("La base de datos %1 tiene cambios a medias que dejó un programa que se cerró sin terminar "
+                        "de grabar (el archivo %1-journal), y no se pueden deshacer porque su usuario no puede "
+                        "escribir en el archivo o en su carpeta %2. Pida permiso de escritura sobre ambos y vuelva a "
+                        "abrirla: al abrirla se deshacen esos cambios y queda como estaba en su última grabación "
+                        "completa.")
+      .arg(ruta, QFileInfo(ruta).absolutePath());
+}
+
+// The name of a backup being written, until it is whole.
+QString CopiaIncompleta(const QString& ruta) { return ruta + QStringLiteral(".respaldo-incompleto"); }
 
 // A free name beside the database for the copy of version `version`.
 QString NombreDeRespaldo(const QString& ruta, int version) {
@@ -249,6 +306,16 @@ ActualizacionVisible& Visible() {
 }
 
 }  // namespace
+
+bool DeshacerDiarioPendiente(const QString& ruta) {
+  EsperaDeLectura espera{ruta, {}};
+  Base b;
+  if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &b.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_busy_handler(b.db, EsperarLectura, &espera);
+  // The first read of a connection that may write rolls a journal left hot back.
+  return Entero(b.db, "SELECT count(*) FROM sqlite_master") >= 0;
+}
 
 qint64 EspacioLibreEnDisco(const QString& carpeta) {
   struct statvfs v {};
@@ -285,6 +352,7 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
   switch (Mirar(ruta, version)) {
   case Vistazo::NoEsBase: return ResultadoActualizacion::NoEsBase;
   case Vistazo::OtroLaActualiza: Decir(mensaje, TextoOtroActualiza(ruta)); return ResultadoActualizacion::Fallida;
+  case Vistazo::DiarioSinDeshacer: Decir(mensaje, TextoDiarioSinDeshacer(ruta)); return ResultadoActualizacion::Fallida;
   case Vistazo::Ocupada:
     Decir(mensaje, QStringLiteral("Otro programa está grabando en la base de datos %1 y no deja leerla. Espere unos "
                                   "segundos y vuelva a abrirla; la base de datos no se modificó.")
@@ -303,12 +371,13 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
   }
   if (version == programa) return ResultadoActualizacion::AlDia;
 
-  // One upgrade of a file at a time, whichever program starts it; a lock left by a program that
-  // died is taken over (its process is gone), however long an upgrade takes.
+  // One upgrade of a file at a time, whichever program starts it; a lock left by a program of this
+  // computer that died is taken over (its process is gone), however long an upgrade takes. A lock
+  // matters only here: a database at this program's version opened above whatever lies beside it.
   QLockFile enCurso(ArchivoDeBloqueo(ruta));
   enCurso.setStaleLockTime(0);
   if (!enCurso.tryLock(0)) {
-    Decir(mensaje, TextoOtroActualiza(ruta));
+    Decir(mensaje, TextoSinBloqueo(ruta, enCurso, programa));
     return ResultadoActualizacion::Fallida;
   }
 
@@ -317,6 +386,16 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
   Base b;
   if (!Abrir(b, ruta, SQLITE_OPEN_READWRITE)) {
     Decir(mensaje, QStringLiteral("No se pudo abrir la base de datos %1 para actualizarla: %2").arg(ruta, b.Error()));
+    return ResultadoActualizacion::Fallida;
+  }
+  // SQLite opens a file it may not write read-only, and says so only at the first write: that is
+  // found here, before anything is copied.
+  if (sqlite3_db_readonly(b.db, "main") == 1) {
+    Decir(mensaje, QStringLiteral("No se puede actualizar la base de datos %1 a la versión %2 de este programa: su "
+                                  "usuario no tiene permiso para escribir en el archivo. Pida permiso de escritura "
+                                  "sobre él y vuelva a abrirla; la base de datos no se modificó.")
+                       .arg(ruta)
+                       .arg(programa));
     return ResultadoActualizacion::Fallida;
   }
   // The write lock is held from here to the end: nobody changes the file while it is copied
@@ -355,7 +434,12 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
                         .arg(ruta, Megas(necesario), carpeta, Megas(libre)));
   QString error;
   bool sinEspacio = false;
-  if (!CopiarEnTramos(original.fd, tamano, copia, avance,
+  // The copy is written under a name of its own and takes the backup's name only once whole, so a
+  // copy cut short (the program killed, the machine off) is never taken for a backup. One left by
+  // an upgrade that died is removed here: the lock says no program writes it now.
+  const QString parcial = CopiaIncompleta(ruta);
+  QFile::remove(parcial);
+  if (!CopiarEnTramos(original.fd, tamano, parcial, avance,
                       QStringLiteral("Haciendo el respaldo de la base de datos en %1").arg(copia), error, sinEspacio)) {
     if (sinEspacio)
       return rechazar(QStringLiteral("No hay espacio suficiente en el disco para actualizar la base de datos %1: el "
@@ -365,6 +449,13 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
     return rechazar(QStringLiteral("No se pudo hacer el respaldo %1 antes de actualizar la base de datos: %2. La base "
                                    "de datos no se modificó.")
                         .arg(copia, error));
+  }
+  if (::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(copia).constData()) != 0) {
+    const QString causa = QString::fromLocal8Bit(std::strerror(errno));
+    QFile::remove(parcial);
+    return rechazar(QStringLiteral("No se pudo hacer el respaldo %1 antes de actualizar la base de datos: %2. La base "
+                                   "de datos no se modificó.")
+                        .arg(copia, causa));
   }
   Decir(respaldo, copia);
 

@@ -40,17 +40,26 @@ using EspacioLibre = std::function<qint64(const QString& carpeta)>;
 // The space that the file system of `carpeta` leaves to this user (statvfs); -1 when unknown.
 qint64 EspacioLibreEnDisco(const QString& carpeta);
 
+// Rolls back what a writer that died in a transaction left (its journal `<ruta>-journal`), as any
+// connection that may write does on its first read: the file is then as its last commit left it.
+// False when it could not (the file or its folder cannot be written); true when there was nothing.
+bool DeshacerDiarioPendiente(const QString& ruta);
+
 // Whether `ruta` is an issuer database older than this program (it would be upgraded when
-// opened); its version in `version`. Reads only; false at once, reading nothing, while another
-// program upgrades it.
+// opened); its version in `version`. Reads only (a journal left by a writer that died is rolled
+// back first); false at once when another program that upgrades it holds the file.
 bool RequiereActualizacion(const QString& ruta, int* version = nullptr);
 
 // Brings the database at `ruta` to this program's version: a lower one is first copied beside it
-// (mode 0600, in pieces, so memory stays flat whatever the file's size), then every step above its
+// (mode 0600, in pieces, so memory stays flat whatever the file's size; under a name of its own
+// until it is whole, so a copy cut short is never taken for the backup), then every step above its
 // version runs, in order, in one transaction, with the version set to the program's and checked
 // before the commit. Refused, with nothing changed, when the disk (`espacio`) has no room for the
-// copy, or when another program is upgrading the same file (a lock file `<ruta>.actualizando` is
-// held throughout, and looked at before anything of the database is read). When the copy or a
+// copy, when the file or its folder cannot be written (found before anything is copied), or when
+// another program is upgrading the same file (a lock file `<ruta>.actualizando` is held
+// throughout; one whose owner is on another computer is told as such). A database at this
+// program's version is never refused for a lock. A journal left by a writer that died is rolled
+// back first, as SQLite means it to be. When the copy or a
 // step fails, SQLite rolls its transaction back and the file is then compared with the backup:
 // the same, the backup is removed and the user is told that nothing changed; otherwise the backup
 // stays and the message tells to restore it. A write that ran out of room is told as such, with

@@ -233,33 +233,69 @@ TEST_F(VersionDeBase, SalesAlreadyThereAreSummedByMonthAsTheTriggersSumThem) {
   EXPECT_EQ(Filas(ruta, tabla), llena);
 }
 
+// Runs at every new SQLite connection of this process while set (see Conectada below).
+std::function<void()>& AlConectar();
+int Conectada(sqlite3*, const char**, const sqlite3_api_routines*);
+
 // A failed step leaves the file as it was; the backup, a copy of it, goes with the room it took,
-// and the message asks for no restore.
-TEST_F(VersionDeBase, AFailedStepLeavesTheFileAsItWasAndNoBackupToRestore) {
-  const QString ruta = Ruta(QStringLiteral("falla.db"));
-  ASSERT_EQ(CrearBaseVersion1(ruta), QString());
-  // A table in the way of the journal's rebuild makes the step fail half-way.
-  SqlDirecto(ruta, QStringLiteral("CREATE TABLE IntentosDeTimbrado_nueva (x);"));
-  const QByteArray antes = Bytes(ruta);
+// and the message asks for no restore. A file that is not as it was after the failure (here cut
+// short to a prefix of its backup, as a disk or a program may leave it, just before it is looked
+// at again) keeps its backup, and the message names it.
+TEST_F(VersionDeBase, AFailedStepRemovesTheBackupOnlyWhenTheFileIsAsItWas) {
+  struct Caso {
+    const char* nombre;
+    bool cortada;
+  };
+  for (const Caso& c : {Caso{"falla.db", false}, Caso{"cortada.db", true}}) {
+    SCOPED_TRACE(c.nombre);
+    const QString ruta = Ruta(QString::fromLatin1(c.nombre));
+    const QString copia = ruta + QStringLiteral(".v1.respaldo");
+    ASSERT_EQ(CrearBaseVersion1(ruta), QString());
+    // A table in the way of the journal's rebuild makes the step fail half-way.
+    SqlDirecto(ruta, QStringLiteral("CREATE TABLE IntentosDeTimbrado_nueva (x);"));
+    const QByteArray antes = Bytes(ruta);
+    ASSERT_GT(antes.size(), 8192);
+    // The first connection after the backup is whole is the one that looks at the file again.
+    bool cortado = false;
+    if (c.cortada)
+      AlConectar() = [&] {
+        if (cortado || !QFileInfo::exists(copia)) return;
+        cortado = true;
+        ASSERT_TRUE(QFile::resize(ruta, antes.size() / 2));
+      };
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Conectada));
+    QString mensaje, respaldo;
+    EXPECT_EQ(ActualizarBase(ruta, &mensaje, &respaldo), ResultadoActualizacion::Fallida);
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Conectada));
+    AlConectar() = {};
+    const QString inicio = QStringLiteral("No se pudo actualizar la base de datos %1 de la versión 1 a la %2: el paso 0002 "
+                                          "falló: table IntentosDeTimbrado_nueva already exists")
+                               .arg(ruta)
+                               .arg(VersionDelPrograma());
+    if (!c.cortada) {
+      EXPECT_EQ(Bytes(ruta), antes);
+      EXPECT_TRUE(respaldo.isEmpty());
+      EXPECT_TRUE(Respaldos(QString::fromLatin1(c.nombre)).isEmpty());
+      EXPECT_EQ(mensaje, inicio + QStringLiteral("; la base de datos no se modificó."));
+    } else {
+      ASSERT_TRUE(cortado);
+      EXPECT_EQ(Bytes(ruta), antes.left(antes.size() / 2));
+      EXPECT_EQ(respaldo, copia);
+      EXPECT_EQ(Bytes(copia), antes) << "the only whole copy is kept";
+      EXPECT_EQ(mensaje, inicio + QStringLiteral(".\nLa base de datos pudo quedar cambiada: antes de volver a abrirla, "
+                                                 "restaure el respaldo %1 (cópielo sobre %2).")
+                                      .arg(copia, ruta));
+      continue;
+    }
 
-  QString mensaje, respaldo;
-  EXPECT_EQ(ActualizarBase(ruta, &mensaje, &respaldo), ResultadoActualizacion::Fallida);
-  EXPECT_EQ(Bytes(ruta), antes);
-  EXPECT_TRUE(respaldo.isEmpty());
-  EXPECT_TRUE(Respaldos(QStringLiteral("falla.db")).isEmpty());
-  EXPECT_EQ(mensaje, QStringLiteral("No se pudo actualizar la base de datos %1 de la versión 1 a la %2: el paso 0002 "
-                                    "falló: table IntentosDeTimbrado_nueva already exists; la base de datos no se "
-                                    "modificó.")
-                         .arg(ruta)
-                         .arg(VersionDelPrograma()));
-
-  // Opening it the program's way says so and refuses it.
-  dialogos->Limpiar();
-  EXPECT_FALSE(EsBaseValida(ruta));
-  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
-  EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Critico);
-  EXPECT_EQ(dialogos->Mostrados()[0].texto, mensaje);
-  EXPECT_EQ(Bytes(ruta), antes);
+    // Opening it the program's way says so and refuses it.
+    dialogos->Limpiar();
+    EXPECT_FALSE(EsBaseValida(ruta));
+    ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+    EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Critico);
+    EXPECT_EQ(dialogos->Mostrados()[0].texto, mensaje);
+    EXPECT_EQ(Bytes(ruta), antes);
+  }
 }
 
 // A database at any earlier version (built from the first by the steps up to it, as the program

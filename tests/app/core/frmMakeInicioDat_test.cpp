@@ -1,4 +1,5 @@
 #include "../support/EntornoPrueba.h"
+#include "../support/ProcesoHijo.h"
 #include "../support/Ventanas.h"
 
 #include "core/ArchivosINI.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -169,6 +171,42 @@ TEST_F(AdministracionTest, AddingAnExistingDatabase) {
   EXPECT_EQ(LeerBytes(ArchivoListaDeBases()), Lista({enUso, norte, sur, este}));
   EXPECT_EQ(Grilla(w)->rowCount(), 4);
   EXPECT_EQ(Grilla(w)->item(3, 1)->text(), este);
+}
+
+// A database whose writer was killed in the middle of a transaction (its journal left beside it)
+// is a good database: it is added as any other, rolled back to its last commit.
+TEST_F(AdministracionTest, AddingADatabaseThatAKilledWriterLeftWithItsJournal) {
+  const QString este = CopiarPlantilla(QStringLiteral("este.db"));
+  SqlDirecto(este, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                  "INSERT INTO Config (Clave, Valor) SELECT 'RELLENO_' || i, hex(zeroblob(100)) FROM n"));
+  const QByteArray antes = LeerBytes(este);
+  Proceso escritor;
+  escritor.Iniciar([&](const Proceso::Decir&, const Proceso::Decir& alto) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(este).constData(), &db) != SQLITE_OK) return 1;
+    // A small cache: the changed pages reach the file itself before the commit.
+    if (sqlite3_exec(db, "PRAGMA cache_size = 5; BEGIN; UPDATE Config SET Valor = 'cambiado';", nullptr, nullptr,
+                     nullptr) != SQLITE_OK)
+      return 2;
+    alto(QStringLiteral("ALTO"));
+    return 0;
+  });
+  ASSERT_EQ(escritor.Linea(60).value_or(QString()), QStringLiteral("ALTO"));
+  escritor.Matar();
+  ASSERT_EQ(escritor.Esperar(30), 100 + SIGKILL);
+  ASSERT_TRUE(QFile::exists(este + QStringLiteral("-journal")));
+  ASSERT_NE(LeerBytes(este), antes);
+
+  frmMakeInicioDat w;
+  dialogos->ResponderTexto(este);
+  Pulsar(w, "cmdBuscarBD");
+  QStringList textos;
+  for (const auto& d : dialogos->Mostrados())
+    if (d.tipo == MensajesGuion::Tipo::Mensaje) textos << d.texto;
+  EXPECT_EQ(textos, QStringList{QStringLiteral("Archivo Valdura.Ini actualizado con éxito.")});
+  EXPECT_EQ(LeerBytes(ArchivoListaDeBases()), Lista({enUso, norte, sur, este}));
+  EXPECT_EQ(LeerBytes(este), antes) << "rolled back to its last commit";
+  EXPECT_FALSE(QFile::exists(este + QStringLiteral("-journal")));
 }
 
 TEST_F(AdministracionTest, AddingAfterALastLineWithoutItsEnding) {
