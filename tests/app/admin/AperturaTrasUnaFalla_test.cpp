@@ -252,7 +252,10 @@ TEST_F(AperturaTrasUnaFalla, ElInicioDiceLoQuePasoYNoPierdeNiLaListaNiLaBase) {
         ASSERT_EQ(Bytes(ruta + QStringLiteral(".v1.respaldo")), inicial);
       } else {
         ASSERT_EQ(Bytes(ruta), inicial);
-        const qint64 parcial = QFileInfo(ruta + QStringLiteral(".respaldo-incompleto")).size();
+        // One copy begun beside it, whatever its name.
+        const QStringList copias = QDir(carpeta).entryList({QStringLiteral("emisor.db*respaldo*")}, QDir::Files);
+        ASSERT_EQ(copias.size(), 1) << copias.join(u',').toStdString();
+        const qint64 parcial = QFileInfo(carpeta + u'/' + copias[0]).size();
         ASSERT_GT(parcial, 0);
         ASSERT_LT(parcial, inicial.size()) << "the backup was cut short";
       }
