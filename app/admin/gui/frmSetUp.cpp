@@ -406,6 +406,8 @@ void frmSetUp::CambiarBases() {
   if (auto* d = qobject_cast<QDialog*>(w.get())) d->exec();
   // The list window may have changed the working database.
   MostrarConfiguracion();
+  // The main window's count of databases shows what the list window changed.
+  frmMain::Refrescar();
 }
 
 void frmSetUp::MostrarLogo() {

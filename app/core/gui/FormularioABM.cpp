@@ -212,6 +212,12 @@ bool FormularioABM::Ejecutar(const std::function<void()>& trabajo) {
 void FormularioABM::showEvent(QShowEvent* evento) {
   QWidget::showEvent(evento);
   SeguirArea();
+  // A user without the right is refused before anything is read: an empty table would otherwise
+  // say so in a second box.
+  if (!Permitido()) {
+    Rehusar();
+    return;
+  }
   if (!cargado_) Cargar();
 }
 
@@ -249,12 +255,21 @@ void FormularioABM::SeguirArea() {
   });
 }
 
+bool FormularioABM::Permitido() const {
+  return !diseno_.permiso || (UsuarioActual && (UsuarioActual.get()->*diseno_.permiso)() != 0);
+}
+
 void FormularioABM::Activar() {
   if (rechazado_) return;
-  if (!diseno_.permiso || (UsuarioActual && (UsuarioActual.get()->*diseno_.permiso)() != 0)) {
+  if (Permitido()) {
     AlActivar();
     return;
   }
+  Rehusar();
+}
+
+void FormularioABM::Rehusar() {
+  if (rechazado_) return;
   rechazado_ = true;
   MsgInformacion(QStringLiteral("No tiene privilegios de usuario para realizar esta operación"), TituloSistema);
   // Closed once the activation under way is over.

@@ -214,6 +214,10 @@ private:
   void Pulsar(Boton boton);
   void Cargar();
   void Activar();
+  // Whether the current user holds the window's right (a window without one: always).
+  bool Permitido() const;
+  // Tells the user once and closes the window.
+  void Rehusar();
   void Cerrar();
   void IrAlExtremo(bool primero);
   void IrAlVecino(bool siguiente);

@@ -105,8 +105,6 @@ const std::vector<En>& frmMain::TablaDeMenus() {
       Separador(M::ddd, "ddd", M::Archivo),
       Accion(M::VerCarpetaPDFs, "VerCarpetaPDFs", M::Archivo, "Ver Carpeta de comprobantes PDFs", &frmMain::VerCarpetaPDFs),
       Ventana(M::SetUp, "SetUp", M::Archivo, "Set Up", &Fabricas::frmSetUp),
-      // The list of issuer databases, also opened by the setup window's "Bases de Datos" button.
-      Dialogo(M::BasesDeDatos, "BasesDeDatos", M::Archivo, "Bases de Datos de Emisores", &Fabricas::frmMakeInicioDat, true),
       Separador(M::sdf, "sdf", M::Archivo),
       Accion(M::Salir, "Salir", M::Archivo, "Salir", &frmMain::SalirAhora),
       Submenu(M::Ventas, "Ventas", M::Ninguno, "Facturación"),
@@ -415,7 +413,7 @@ void frmMain::MostrarDialogo(const Entrada& e) {
     std::unique_ptr<QWidget> w(e.fabrica());
     w->setParent(this, Qt::Dialog);
     if (auto* d = qobject_cast<QDialog*>(w.get())) d->exec();
-    Activar(); // what it changed (the list of databases) shows at once
+    Activar(); // what it changed shows at once
     return;
   }
   QPointer<QWidget>& abierta = ventanas_[e.id];

@@ -29,7 +29,7 @@ public:
     Catalogos, FormasDePago, Uso_CFDI, RegimenesFiscales, CodigosPostales, MetodosDePago, ClavesProductosServicios,
     ClavesUnidadesMedidas, TiposRelaciones,
     MisCatalogos, UnidadesMedidas, CondicionesDePago,
-    Articulos, ddd, VerCarpetaPDFs, SetUp, BasesDeDatos, sdf, Salir,
+    Articulos, ddd, VerCarpetaPDFs, SetUp, sdf, Salir,
     Ventas, GenerarVentas, Cobros, NotasCreditos, xzxx, FacturaMostrador,
     Tresval, Cuentas, CuentasPorCobrar,
     Reportes, ResumenDeVentas, ArticulosVendidos, VentasMensuales, VentasPorClientes, ListasDePreciosPresupuestos,

@@ -4,6 +4,7 @@
 #include "core/General.h"
 #include "core/Mensajes.h"
 #include "core/Principal.h"
+#include "core/Usuarios.h"
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/GrillaDeBases.h"
@@ -74,6 +75,16 @@ frmMakeInicioDat::frmMakeInicioDat(QWidget* parent)
   CentrarFormulario(this);
   AplicarSkin(this);
   LlenarGrilla();
+}
+
+int frmMakeInicioDat::exec() {
+  // The setup window that opens this one tests the right only when it is activated: a right
+  // taken away meanwhile (the user window reloads the current user) is caught here.
+  if (!UsuarioActual || UsuarioActual->Admin_Setup() == 0) {
+    MsgInformacion(QStringLiteral("No tiene privilegios de usuario para realizar esta operación"), TituloSistema);
+    return QDialog::Rejected;
+  }
+  return QDialog::exec();
 }
 
 void frmMakeInicioDat::LlenarGrilla() { LlenarGrillaDeBases(vsGrilla); }

@@ -254,21 +254,29 @@ TEST_F(AdministracionTest, NewIssuerFromTheAdministrationWindow) {
   EXPECT_EQ(Grilla(w)->item(3, 2)->text(), QStringLiteral("Nuevo_emisorñ.db"));
 }
 
-TEST_F(AdministracionTest, OpenedFromTheMainWindowWhichThenCountsAgain) {
+// The list belongs to the setup: shown modally only to a user with Admin_Setup; anyone else is
+// told so and nothing shows. The main menu has no entry of its own for it.
+TEST_F(AdministracionTest, OnlyAUserWithTheSetupRightOpensTheList) {
   UsuarioActual = std::make_unique<Usuarios>();
   ASSERT_TRUE(UsuarioActual->Cargar(1));
   frmMain principal;
-  const QString este = CopiarPlantilla(QStringLiteral("este.db"));
-  QString titulo;
-  AlMostrarModal([&](QDialog& d) {
-    titulo = d.windowTitle();
-    dialogos->ResponderTexto(este);
-    Control<QPushButton>(d, QStringLiteral("cmdBuscarBD"))->click();
-  });
-  principal.Elegir(QStringLiteral("BasesDeDatos"));
-  EXPECT_EQ(titulo, QStringLiteral("Generar Archivo Inicio"));
-  EXPECT_EQ(principal.findChild<QAction*>(QStringLiteral("cant_bd"))->text(),
-            QStringLiteral("Cantidad de bases de datos (emisores registrados): 4"));
+  for (QAction* a : principal.findChildren<QAction*>())
+    EXPECT_NE(a->text(), QStringLiteral("Bases de Datos de Emisores")) << a->objectName().toStdString();
+
+  for (const bool derecho : {false, true}) {
+    SCOPED_TRACE(derecho ? "Admin_Setup" : "sin Admin_Setup");
+    UsuarioActual->setAdmin_Setup(derecho ? -1 : 0);
+    dialogos->Limpiar();
+    QString titulo;
+    ConModal([&] { frmMakeInicioDat(&principal).exec(); }, [&](QDialog& d) { titulo = d.windowTitle(); });
+    EXPECT_EQ(titulo, derecho ? QStringLiteral("Generar Archivo Inicio") : QString());
+    EXPECT_EQ(dialogos->Textos(), derecho ? QStringList()
+                                          : QStringList{QStringLiteral("No tiene privilegios de usuario para realizar esta operación")});
+    if (!dialogos->Mostrados().empty()) {
+      EXPECT_EQ(dialogos->Mostrados()[0].titulo, TituloSistema);
+      EXPECT_EQ(dialogos->Mostrados()[0].icono, Mensajes::Icono::Informacion);
+    }
+  }
 }
 
 class NuevoEmisorTest : public AdministracionTest {
