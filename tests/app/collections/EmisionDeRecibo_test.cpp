@@ -531,6 +531,8 @@ struct CasoSustituto {
   bool cadena;            // the same amount: the active receipts make one unbroken chain
 };
 
+void PrintTo(const CasoSustituto& c, std::ostream* os) { *os << c.nombre; }
+
 class SustitutoDeUnaParcialidad : public EmisionDeRecibos, public ::testing::WithParamInterface<CasoSustituto> {
 protected:
   // The attributes of the one related document of a stored receipt's CFDI.
@@ -566,7 +568,7 @@ TEST_P(SustitutoDeUnaParcialidad, LlevaElSaldoAnteriorDeSuParcialidad) {
     dialogos->Limpiar();
     EXPECT_EQ(EmitirReciboSustituto(id, {*Moneda::DesdeTexto(QString::fromLatin1(importe)), QStringLiteral("03 - Transferencia")}),
               ResultadoRecibo::NoTimbrado);
-    EXPECT_EQ(dialogos->Textos(), QStringList{QString::fromUtf8(mensaje)});
+    EXPECT_EQ(dialogos->Textos().join(u'\n').toStdString(), mensaje);
     EXPECT_EQ(Recibos_(), QStringLiteral("3"));
   }
 
