@@ -108,8 +108,8 @@ SaldosDeSustituto SaldosDelSustituto(qint32 idRecibo) {
   // Once cancelled the invoice's balance no longer counts the receipt; before, it is added back.
   s.tope = ConsultasRecibo::SaldoNeto(r.Id_Factura(), true) +
            (r.Status() == QStringLiteral("CANCELADO") ? Moneda() : r.ImpPagado());
-  // The instalment's own previous balance: for the last receipt it is the same as the invoice's
-  // balance without it, for an earlier one it is what the later receipts started from before them.
+  // The instalment's own previous balance: for the last receipt the same as the invoice's balance
+  // without it, for an earlier one more than that by what the later receipts paid.
   // A row whose previous balance is empty or below what it paid never held a real one: the open
   // balance stands in.
   const bool conAnterior = r.ImpSaldoAnt() > Moneda() && r.ImpSaldoAnt() >= r.ImpPagado();
