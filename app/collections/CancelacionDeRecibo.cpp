@@ -4,11 +4,14 @@
 #include "core/Config.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
+#include "core/Regional.h"
 #include "core/Reloj.h"
 #include "issuing/CFDI.h"
 #include "issuing/TrabajosCFDI.h"
 #include "platform/SelvarLib.h"
 #include "records/Recibos.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -89,6 +92,31 @@ qint32 SustitutoSinTimbre(qint32 idCancelado) {
 
 } // namespace
 
+QString SaldosDeSustituto::Rechazo(Moneda importe) const {
+  if (importe <= std::min(anterior, tope)) return {};
+  // The invoice owes less than the instalment's balance (later receipts, credit notes): that is the limit.
+  if (tope < anterior)
+    return QStringLiteral("El importe ingresado no puede ser mayor a ") + Regional::FormatoMoneda(tope, 2) +
+           QStringLiteral(", el saldo de la factura sin el recibo a cancelar.");
+  return QStringLiteral("El importe ingresado no puede ser mayor al saldo insoluto.");
+}
+
+SaldosDeSustituto SaldosDelSustituto(qint32 idRecibo) {
+  Recibos r;
+  if (!r.Cargar(idRecibo)) return {};
+  SaldosDeSustituto s;
+  // Once cancelled the invoice's balance no longer counts the receipt; before, it is added back.
+  s.tope = ConsultasRecibo::SaldoNeto(r.Id_Factura(), true) +
+           (r.Status() == QStringLiteral("CANCELADO") ? Moneda() : r.ImpPagado());
+  // The instalment's own previous balance: for the last receipt the same as the invoice's balance
+  // without it, for an earlier one more than that by what the later receipts paid.
+  // A row whose previous balance is empty or below what it paid never held a real one: the open
+  // balance stands in.
+  const bool conAnterior = r.ImpSaldoAnt() > Moneda() && r.ImpSaldoAnt() >= r.ImpPagado();
+  s.anterior = conAnterior ? r.ImpSaldoAnt() : s.tope;
+  return s;
+}
+
 ReciboPendiente SustitutoPendiente(qint32 idCancelado) {
   const qint32 id = SustitutoSinTimbre(idCancelado);
   if (id == 0) return {};
@@ -131,15 +159,17 @@ ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& 
       aviso = QStringLiteral("El recibo no está cancelado o ya tiene un recibo sustituto.");
       return false;
     }
-    const Moneda saldo = ConsultasRecibo::SaldoNeto(cancelado.Id_Factura(), true);
+    const SaldosDeSustituto saldos = SaldosDelSustituto(idCancelado);
     if (datos.importe <= Moneda()) {
       aviso = QStringLiteral("Debe ingresar el importe del recibo.");
       return false;
     }
-    if (datos.importe > saldo) {
-      aviso = QStringLiteral("El importe ingresado no puede ser mayor al saldo insoluto.");
+    // The CFDI writes cents: an amount in fractions of a cent would not add up there.
+    if (datos.importe.Redondear(2, Moneda::Redondeo::MitadLejosDeCero) != datos.importe) {
+      aviso = QStringLiteral("El monto ingresado no es un número válido.");
       return false;
     }
+    if (aviso = saldos.Rechazo(datos.importe); !aviso.isEmpty()) return false;
     nuevo.setId_Factura(cancelado.Id_Factura());
     nuevo.setComprobante(QStringLiteral("RECIBO DE PAGO"));
     nuevo.setConcepto(QStringLiteral("RECIBO DE PAGO DE SUSTITUCIÓN POR CANCELACIÓN DEL RECIBO UUID ") + cancelado.UUID());
@@ -152,8 +182,8 @@ ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& 
     nuevo.setmoneda(cancelado.moneda());
     nuevo.setFormaDePago(datos.formaDePago);
     nuevo.setImpPagado(datos.importe);
-    nuevo.setImpSaldoAnt(saldo);
-    nuevo.setImpSaldoInsoluto(saldo - datos.importe);
+    nuevo.setImpSaldoAnt(saldos.anterior);
+    nuevo.setImpSaldoInsoluto(saldos.anterior - datos.importe);
     nuevo.setTipoRelacion(QStringLiteral("04"));
     nuevo.setNomBancoOrdExt(cancelado.NomBancoOrdExt());
     nuevo.setRfcEmisorCtaOrd(cancelado.RfcEmisorCtaOrd());

@@ -28,11 +28,23 @@ struct DatosSustituto {
   QString formaDePago;  // "code - name"
 };
 
+// The balances of a substitute of receipt `idRecibo` (cancelled or about to be): it pays the
+// same instalment, so it starts from the balance that instalment started from; what it may pay is
+// what the invoice still owes without that receipt, so the invoice is never overpaid.
+struct SaldosDeSustituto {
+  Moneda anterior;  // ImpSaldoAnt of the substitute
+  Moneda tope;      // the invoice's open balance without the receipt to cancel
+  // Why `importe` cannot be the substitute's amount (its unpaid balance would be below 0, or the
+  // invoice overpaid); empty when it can.
+  QString Rechazo(Moneda importe) const;
+};
+SaldosDeSustituto SaldosDelSustituto(qint32 idRecibo);
+
 // The substitute of the cancelled receipt `idCancelado` that was stored for stamping and has no
 // stamp yet (id 0: none). The next EmitirReciboSustituto of that receipt finishes it, with its own
 // amount and payment form.
 ReciboPendiente SustitutoPendiente(qint32 idCancelado);
 
 // Issues the substitute of the cancelled receipt `idCancelado` (which must be "CANCELADO" and
-// without substitute). The amount must be above 0 and not above the invoice's open balance.
+// without substitute). The amount must be in cents, above 0 and allowed by SaldosDelSustituto.
 ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& datos, qint32* idNuevo = nullptr);

@@ -314,17 +314,24 @@ ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& has
   // whole key: the next run starts from the date index right after the last line read.
   c.clave = {QStringLiteral("Ventas.Fecha"), QStringLiteral("Ventas.Id"), QStringLiteral("Ventas_Detalles.Id")};
   c.origenTrasClave = origenDe("+Ventas.Fecha");
+  // Every line belongs to a sale (Id_Venta is a required foreign key, and a deleted sale takes its
+  // lines). When the range holds the first and last readable sale dates (the screen opens on
+  // them), the lines listed are all of them but those of the few sales left out: without a date,
+  // or with one unreadable that sorts outside the range. So the lines' count, from their narrowest
+  // index, less those few, each kind sought at its end of the date index and then its lines (the
+  // sales first: CROSS JOIN keeps that order, and one range to a count keeps the planner from
+  // walking the whole index for an OR of them), instead of one lookup of the lines of each sale.
+  // Right for any range; only its cost needs the range to hold nearly every sale.
   if (codigo == QLatin1String("TODOS")) {
-    // Every line belongs to a sale (Id_Venta is a required foreign key, and a deleted sale takes its
-    // lines). When the range holds every dated sale (the screen opens on the first and last), the
-    // lines listed are all of them but those of sales without a date: the lines' count, from their
-    // narrowest index, instead of one lookup of the lines of each sale. Otherwise the join counts.
-    c.conteo = QStringLiteral(
-        "SELECT CASE WHEN ?1 <= (SELECT min(Fecha) FROM Ventas) AND ?2 > (SELECT max(Fecha) FROM Ventas) "
-        "THEN (SELECT count(*) FROM Ventas_Detalles) - (SELECT count(*) FROM Ventas INNER JOIN Ventas_Detalles "
-        "ON Ventas.Id = Ventas_Detalles.Id_Venta WHERE Ventas.Fecha IS NULL) "
-        "ELSE (SELECT count(*) FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = Ventas_Detalles.Id_Venta "
-        "WHERE Ventas.Fecha >= ?1 AND Ventas.Fecha < ?2) END");
+    const auto fechas = FechasDeVentas();
+    if (fechas && desde <= fechas->first && hasta >= fechas->second) {
+      const QString fuera = QStringLiteral(
+          "(SELECT count(*) FROM Ventas CROSS JOIN Ventas_Detalles ON Ventas_Detalles.Id_Venta = Ventas.Id WHERE %1)");
+      c.conteo = QStringLiteral("SELECT (SELECT count(*) FROM Ventas_Detalles) - ") +
+                 fuera.arg(QStringLiteral("Ventas.Fecha IS NULL")) + QStringLiteral(" - ") +
+                 fuera.arg(QStringLiteral("Ventas.Fecha < ?1")) + QStringLiteral(" - ") +
+                 fuera.arg(QStringLiteral("Ventas.Fecha >= ?2"));
+    }
   }
   return c;
 }

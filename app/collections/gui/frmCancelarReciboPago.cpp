@@ -160,8 +160,7 @@ void frmCancelarReciboPago::CargarDatos() {
   c.Cargar(v.Id_Cliente());
   cancelado_ = r.Status() == QStringLiteral("CANCELADO");
   idFactura_ = r.Id_Factura();
-  // The balance without this receipt: once cancelled the invoice no longer counts it.
-  saldoAnterior_ = ConsultasRecibo::SaldoNeto(r.Id_Factura(), true) + (cancelado_ ? Moneda() : r.ImpPagado());
+  saldos_ = SaldosDelSustituto(idRecibo_);
   const std::vector<std::pair<const char*, QString>> valores = {
       {"txtFactura_Serie", v.Serie()},
       {"txtFactura_Folio", FormasNumericas::FolioOchoDigitos(v.Folio())},
@@ -209,9 +208,11 @@ void frmCancelarReciboPago::MostrarPendiente() {
   pendiente_ = p.id;
   if (p.id != 0) {
     // The open balance already leaves the pending substitute out: before it, it was this much.
-    saldoAnterior_ += p.importe;
+    saldos_.tope += p.importe;
     Recibos s;
     s.Cargar(p.id);
+    // What it was sent with, which the press that finishes it does not change.
+    if (s.ImpSaldoAnt() > Moneda()) saldos_.anterior = s.ImpSaldoAnt();
     txtRebSusImporte_->setText(Regional::FormatoNumero(p.importe, Regional::DecimalesGuardados(p.importe, 2)));
     txtRebSusFormaPago_->setText(s.FormaDePago());
     lblPendiente_->setText(
@@ -242,11 +243,10 @@ std::optional<Moneda> frmCancelarReciboPago::Importe() const {
 void frmCancelarReciboPago::ActualizarSaldos() {
   Moneda importe = Importe().value_or(Moneda());
   if (importe < Moneda()) importe = Moneda();
-  const Moneda insoluto = saldoAnterior_ - importe;
-  txtFactura_SaldoAnterior_->setText(Regional::FormatoMoneda(saldoAnterior_, 2));
-  txtFactura_SaldoInsoluto_->setText(Regional::FormatoMoneda(insoluto, 2));
-  if (insoluto < Moneda()) {
-    MsgInformacion(QStringLiteral("El importe ingresado no puede ser mayor al saldo insoluto."), TituloSistema);
+  txtFactura_SaldoAnterior_->setText(Regional::FormatoMoneda(saldos_.anterior, 2));
+  txtFactura_SaldoInsoluto_->setText(Regional::FormatoMoneda(saldos_.anterior - importe, 2));
+  if (const QString rechazo = saldos_.Rechazo(importe); !rechazo.isEmpty()) {
+    MsgInformacion(rechazo, TituloSistema);
     txtRebSusImporte_->setText(QStringLiteral("0"));
     SeleccionarTexto(txtRebSusImporte_);
   }
@@ -270,7 +270,8 @@ void frmCancelarReciboPago::CancelarYSustituir() {
   if (ocupada_) return;
   if (pendiente_ != 0 && SaldadoEnOtroLado(pendiente_)) return;
   const std::optional<Moneda> importe = Importe();
-  if (!importe) {
+  // Checked before the receipt is cancelled: the CFDI writes cents.
+  if (!importe || importe->Redondear(2, Moneda::Redondeo::MitadLejosDeCero) != *importe) {
     MsgInformacion(QStringLiteral("El monto ingresado no es un número válido."), TituloSistema);
     txtRebSusImporte_->setFocus();
     return;

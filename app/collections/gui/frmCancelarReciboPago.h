@@ -1,4 +1,5 @@
 #pragma once
+#include "collections/CancelacionDeRecibo.h"
 #include "core/Moneda.h"
 
 #include <QDialog>
@@ -46,7 +47,7 @@ private:
   qint32 idFactura_ = 0;  // the receipt's invoice, as last shown
   qint32 idNuevo_ = 0;
   qint32 pendiente_ = 0;  // the substitute shown as pending
-  Moneda saldoAnterior_;
+  SaldosDeSustituto saldos_;  // those the substitute will carry, and its limit
   bool cancelado_ = false;
   bool ocupada_ = false;
   QLineEdit *txtRebSusImporte_, *txtRebSusFormaPago_, *txtFactura_SaldoAnterior_, *txtFactura_SaldoInsoluto_;

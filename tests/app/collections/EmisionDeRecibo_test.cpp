@@ -469,7 +469,8 @@ TEST_F(EmisionDeRecibos, CancelarYSustituir) {
   EXPECT_EQ(Recibo(sus, "Serie") + u'|' + Recibo(sus, "Folio") + u'|' + Recibo(sus, "NumParcialidad") + u'|' +
                 Recibo(sus, "TipoRelacion") + u'|' + Recibo(sus, "Fecha"),
             QStringLiteral("P|%1|1|04|2026-12-09 00:00:00").arg(F + 1));
-  EXPECT_EQ(Recibo(sus, "ImpSaldoAnt") + u'|' + Recibo(sus, "ImpSaldoInsoluto"), QStringLiteral("9600000|6100000"));
+  // Instalment 1's own previous balance, the invoice's total: 1,160.00 - 350.00 = 810.00.
+  EXPECT_EQ(Recibo(sus, "ImpSaldoAnt") + u'|' + Recibo(sus, "ImpSaldoInsoluto"), QStringLiteral("11600000|8100000"));
   EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("5500000|6100000"));
   EXPECT_EQ(Recibo(sus, "RfcEmisorCtaOrd"), QStringLiteral("BSM970519DU8"));
   // Its own file: the cancelled receipt's stays as it was.
@@ -511,6 +512,147 @@ TEST_F(EmisionDeRecibos, CancelarYSustituirConOtroReciboPendiente) {
                                                    "Id_Documento = %1").arg(lejano)),
             QStringLiteral("ENVIADO|") + kDuenoLejano);
 }
+
+// A substitute pays the instalment of the receipt it replaces: it starts from the balance that
+// instalment started from (not the invoice's balance without it, which is that only for the last
+// receipt), and may pay no more than the invoice owes without the cancelled receipt. Invoice of
+// 168.81 paid in three: 50.05 (168.81 -> 118.76), 33.33 (118.76 -> 85.43), 85.43 (85.43 -> 0).
+// Each row cancels one and substitutes it; the figures are worked by hand.
+struct CasoSustituto {
+  const char* nombre;
+  int cancelado;          // 1, 2 or 3: which receipt
+  const char* excedente;  // the least amount refused, and its message
+  const char* mensaje;
+  const char* importe;    // the substitute's
+  const char* anterior;   // its ImpSaldoAnt, ImpPagado, ImpSaldoInsoluto as the CFDI writes them
+  const char* pagado;
+  const char* insoluto;
+  const char* factura;    // the invoice's Pagado|Saldo afterwards (ten-thousandths)
+  bool cadena;            // the same amount: the active receipts make one unbroken chain
+};
+
+void PrintTo(const CasoSustituto& c, std::ostream* os) { *os << c.nombre; }
+
+class SustitutoDeUnaParcialidad : public EmisionDeRecibos, public ::testing::WithParamInterface<CasoSustituto> {
+protected:
+  // The attributes of the one related document of a stored receipt's CFDI.
+  static QString Atributo(const QByteArray& doc, const char* nombre) {
+    const QRegularExpression re(QStringLiteral("<pago10:DoctoRelacionado [^>]*\\b%1=\"([^\"]*)\"").arg(QLatin1String(nombre)));
+    return re.match(QString::fromUtf8(doc)).captured(1);
+  }
+  // The stored document as it was stamped (the row keeps it with a CR LF and two zero bytes).
+  QByteArray Documento(qint32 id) {
+    QByteArray b = Blob(id);
+    while (b.endsWith('\0')) b.chop(1);
+    return b;
+  }
+};
+
+TEST_P(SustitutoDeUnaParcialidad, LlevaElSaldoAnteriorDeSuParcialidad) {
+  const CasoSustituto& c = GetParam();
+  const qint32 f = Factura(530, 1688100);
+  qint32 ids[3] = {};
+  const char* importes[3] = {"50.05", "33.33", "85.43"};
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(EmitirRecibo(Pago(f, importes[i]), &ids[i]), ResultadoRecibo::Timbrado)
+        << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Recibo(ids[1], "ImpSaldoAnt") + u'|' + Recibo(ids[1], "ImpSaldoInsoluto"), QStringLiteral("1187600|854300"));
+  const qint32 id = ids[c.cancelado - 1];
+  ASSERT_TRUE(CancelarReciboEnPAC(id)) << dialogos->Textos().join(u'\n').toStdString();
+
+  // Refused, nothing stored: a cent more than allowed, and an amount in fractions of a cent.
+  const std::pair<const char*, const char*> rechazos[] = {{c.excedente, c.mensaje},
+                                                          {"10.005", "El monto ingresado no es un número válido."}};
+  for (const auto& [importe, mensaje] : rechazos) {
+    SCOPED_TRACE(importe);
+    dialogos->Limpiar();
+    EXPECT_EQ(EmitirReciboSustituto(id, {*Moneda::DesdeTexto(QString::fromLatin1(importe)), QStringLiteral("03 - Transferencia")}),
+              ResultadoRecibo::NoTimbrado);
+    EXPECT_EQ(dialogos->Textos().join(u'\n').toStdString(), mensaje);
+    EXPECT_EQ(Recibos_(), QStringLiteral("3"));
+  }
+
+  qint32 sus = 0;
+  dialogos->Limpiar();
+  ASSERT_EQ(EmitirReciboSustituto(id, {*Moneda::DesdeTexto(QString::fromLatin1(c.importe)), QStringLiteral("03 - Transferencia")},
+                                  &sus),
+            ResultadoRecibo::Timbrado)
+      << dialogos->Textos().join(u'\n').toStdString();
+  const QByteArray doc = Documento(sus);
+  ASSERT_FALSE(doc.isEmpty());
+  EXPECT_EQ(QStringList({Atributo(doc, "NumParcialidad"), Atributo(doc, "ImpSaldoAnt"), Atributo(doc, "ImpPagado"),
+                         Atributo(doc, "ImpSaldoInsoluto")})
+                .join(u'|')
+                .toStdString(),
+            QStringLiteral("%1|%2|%3|%4")
+                .arg(c.cancelado)
+                .arg(QString::fromLatin1(c.anterior), QString::fromLatin1(c.pagado), QString::fromLatin1(c.insoluto))
+                .toStdString());
+  // The invoice counts its active receipts: total less what they paid.
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QString::fromLatin1(c.factura));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Total - (SELECT SUM(ImpPagado) FROM Recibos WHERE Id_Factura = %1 "
+                                                   "AND status = 'ACTIVO') FROM Ventas WHERE Id = %1")
+                                        .arg(f)),
+            Venta(f, "Saldo"));
+
+  // Every stored CFDI of the invoice, the cancelled one too, against the CFDI and payments schemas.
+  const QStringList todos = ConsultaDirecta(RutaBD, QStringLiteral("SELECT group_concat(Id) FROM Recibos WHERE Id_Factura = %1")
+                                                        .arg(f))
+                                .split(u',');
+  ASSERT_EQ(todos.size(), 4);
+  std::string archivos;
+  for (const QString& r : todos) {
+    const QString ruta = Datos() + QStringLiteral("/guardado-%1.xml").arg(r);
+    QFile archivo(ruta);
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly) && archivo.write(Documento(r.toInt())) > 0);
+    archivo.close();
+    archivos += " '" + Local(ruta) + "'";
+  }
+  // One run reads the schemas once and checks every file; it fails when any one does not validate.
+  std::string salida;
+  EXPECT_EQ(Ejecutar("xmllint --noout --schema " + Dato("sat/xsd/cfdi33_all.xsd") + archivos + " 2>&1", &salida), 0) << salida;
+  EXPECT_EQ(QString::fromStdString(salida).count(QStringLiteral(" validates")), 4) << salida;
+
+  // The active receipts by instalment: the first starts from the invoice's total, each other from
+  // the unpaid balance of the one before, and the last leaves what the invoice still owes.
+  const QStringList activos =
+      ConsultaDirecta(RutaBD, QStringLiteral("SELECT group_concat(Id) FROM (SELECT Id FROM Recibos WHERE Id_Factura = %1 AND "
+                                             "status = 'ACTIVO' ORDER BY NumParcialidad)")
+                                  .arg(f))
+          .split(u',');
+  ASSERT_EQ(activos.size(), 3);
+  QStringList cadena;
+  for (const QString& r : activos) {
+    const QByteArray d = Documento(r.toInt());
+    cadena << Atributo(d, "NumParcialidad") + u':' + Atributo(d, "ImpSaldoAnt") + QStringLiteral("->") +
+                  Atributo(d, "ImpSaldoInsoluto");
+  }
+  if (c.cadena)
+    EXPECT_EQ(cadena.join(u' ').toStdString(), "1:168.81->118.76 2:118.76->85.43 3:85.43->0.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, SustitutoDeUnaParcialidad,
+    ::testing::Values(
+        // Without the first, the invoice owes 168.81 - 33.33 - 85.43 = 50.05: the most it may pay.
+        CasoSustituto{"PrimeroIgual", 1, "50.06", "El importe ingresado no puede ser mayor a $50.05, el saldo de la factura sin el recibo a cancelar.",
+                      "50.05", "168.81", "50.05", "118.76", "1688100|0", true},
+        // 168.81 - 20.01 = 148.80; paid 20.01 + 33.33 + 85.43 = 138.77, owed 30.04.
+        CasoSustituto{"PrimeroMenor", 1, "50.06", "El importe ingresado no puede ser mayor a $50.05, el saldo de la factura sin el recibo a cancelar.",
+                      "20.01", "168.81", "20.01", "148.80", "1387700|300400", false},
+        // Without the second it owes 168.81 - 50.05 - 85.43 = 33.33.
+        CasoSustituto{"SegundoIgual", 2, "33.34", "El importe ingresado no puede ser mayor a $33.33, el saldo de la factura sin el recibo a cancelar.",
+                      "33.33", "118.76", "33.33", "85.43", "1688100|0", true},
+        // 118.76 - 10.10 = 108.66; paid 50.05 + 10.10 + 85.43 = 145.58, owed 23.23.
+        CasoSustituto{"SegundoMenor", 2, "33.34", "El importe ingresado no puede ser mayor a $33.33, el saldo de la factura sin el recibo a cancelar.",
+                      "10.10", "118.76", "10.10", "108.66", "1455800|232300", false},
+        // The last: its previous balance is the invoice's balance without it, 85.43, as before.
+        CasoSustituto{"UltimoIgual", 3, "85.44", "El importe ingresado no puede ser mayor al saldo insoluto.", "85.43", "85.43",
+                      "85.43", "0.00", "1688100|0", true},
+        // 85.43 - 0.99 = 84.44; paid 50.05 + 33.33 + 0.99 = 84.37, owed 84.44.
+        CasoSustituto{"UltimoMenor", 3, "85.44", "El importe ingresado no puede ser mayor al saldo insoluto.", "0.99", "85.43",
+                      "0.99", "84.44", "843700|844400", false}),
+    [](const ::testing::TestParamInfo<CasoSustituto>& i) { return std::string(i.param.nombre); });
 
 // The instalment number is the next after the highest of the invoice's active receipts: a
 // receipt cancelled without a substitute gives its number back only when it was the last one,

@@ -386,6 +386,64 @@ TEST_F(frmVerReciboDePagoTest, SustitutoPendienteSeEmiteDesdeElVisor) {
             ImpresionRecibo::NombreArchivo(b, QStringLiteral("/c"), QStringLiteral(".pdf")));
 }
 
+// The window on a receipt that is not the last shows the figures its substitute will carry: the
+// previous balance of the same instalment, and its limit the invoice's balance without the
+// receipt. Invoice of 168.81 in three: 50.05 (168.81 -> 118.76), 33.33 (118.76 -> 85.43), 85.43.
+// The middle one is cancelled and substituted from the window with the same amount: the stored
+// substitute says what the window showed, and the chain of instalments stays unbroken.
+TEST_F(frmVerReciboDePagoTest, ElSustitutoDeUnaParcialidadIntermediaMuestraSuSaldoAnterior) {
+  const qint32 f = Factura(832, 1688100);
+  Emitir(f, "50.05");
+  const qint32 id = Emitir(f, "33.33");
+  Emitir(f, "85.43");
+  frmCancelarReciboPago w;
+  w.setId_Recibo(id);
+  w.show();
+  QApplication::processEvents();
+  auto* importe = Control<QLineEdit>(w, QStringLiteral("txtRebSusImporte"));
+  auto texto = [&](const char* n) { return Control<QLineEdit>(w, QString::fromLatin1(n))->text(); };
+  EXPECT_EQ(texto("txtRebSusParcialidad"), QStringLiteral("2"));
+  EXPECT_EQ(texto("txtFactura_SaldoAnterior") + u'|' + texto("txtFactura_SaldoInsoluto"), QStringLiteral("$118.76|$118.76"));
+  // The invoice without this receipt owes 168.81 - 50.05 - 85.43 = 33.33: a cent more is refused.
+  dialogos->Limpiar();
+  importe->setText(QStringLiteral("33.34"));
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("El importe ingresado no puede ser mayor a $33.33, el saldo de la factura sin el "
+                                       "recibo a cancelar.")});
+  EXPECT_EQ(importe->text(), QStringLiteral("0"));
+  // A fraction of a cent is refused before anything is cancelled.
+  importe->setText(QStringLiteral("20.005"));
+  ElegirTransferencia(w);
+  dialogos->Limpiar();
+  Control<QPushButton>(w, QStringLiteral("cmdCancelarComprobante"))->click();
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("El monto ingresado no es un número válido.")});
+  EXPECT_EQ(Recibo(id, "status"), QStringLiteral("ACTIVO"));
+
+  importe->setText(QStringLiteral("33.33"));
+  EXPECT_EQ(texto("txtFactura_SaldoAnterior") + u'|' + texto("txtFactura_SaldoInsoluto"), QStringLiteral("$118.76|$85.43"));
+  dialogos->Limpiar();
+  dialogos->Responder(Mensajes::Respuesta::Si);
+  Control<QPushButton>(w, QStringLiteral("cmdCancelarComprobante"))->click();
+  EXPECT_EQ(w.result(), QDialog::Accepted) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Recibo(id, "status"), QStringLiteral("CANCELADO"));
+  const QString sus = ConsultaDirecta(RutaBD, QStringLiteral("SELECT MAX(Id) FROM Recibos"));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT NumParcialidad || '|' || ImpSaldoAnt || '|' || ImpPagado || '|' || "
+                                                   "ImpSaldoInsoluto FROM Recibos WHERE Id = %1")
+                                        .arg(sus)),
+            QStringLiteral("2|1187600|333300|854300"));
+  const QByteArray xml = Blob(sus.toInt());
+  EXPECT_TRUE(xml.contains("NumParcialidad=\"2\"") && xml.contains("ImpSaldoAnt=\"118.76\"") &&
+              xml.contains("ImpPagado=\"33.33\"") && xml.contains("ImpSaldoInsoluto=\"85.43\""))
+      << xml.toStdString();
+  // Every instalment active again: each starts where the one before ended, the invoice paid.
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT group_concat(NumParcialidad || ':' || ImpSaldoAnt || '->' || "
+                                                   "ImpSaldoInsoluto, ' ') FROM (SELECT * FROM Recibos WHERE Id_Factura = %1 "
+                                                   "AND status = 'ACTIVO' ORDER BY NumParcialidad)")
+                                        .arg(f)),
+            QStringLiteral("1:1688100->1187600 2:1187600->854300 3:854300->0"));
+  EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("1688100|0"));
+}
+
 // A substitute whose answer was lost: the window says it is pending, shows and keeps its amount and
 // form, and its next press finishes that one; when it was settled elsewhere meanwhile (another
 // program's start), the press shows that one. A window opened later says the same.

@@ -1098,6 +1098,59 @@ TEST_F(PantallasDeReportesTest, LasFechasDeLasVentasSeBuscanEnElIndice) {
   }
 }
 
+// "Artículos Vendidos" opens on the first and last readable dates: with an unreadable date at
+// either end of the date index its count still takes the whole-table road (the lines' count less
+// the lines of the few sales outside the range, found by the date index), never the join over the
+// range; a range that leaves readable sales out counts the join. Read from the statements the
+// screen itself runs, and the grid shows as many lines as counted.
+TEST_F(PantallasDeReportesTest, ArticulosVendidosCuentaTodoConUnaFechaIlegibleEnCualquierExtremo) {
+  const QString atajo = QStringLiteral("SELECT (SELECT count(*) FROM Ventas_Detalles) - ");
+  const QRegularExpression rango(QStringLiteral(R"(\(Fecha>\? AND Fecha<\?\))"));
+  const auto conteos = [](const QStringList& todas) {
+    QStringList r;
+    for (const QString& sql : todas)
+      if (sql.contains(QStringLiteral("count(*)"), Qt::CaseInsensitive) && sql.contains(QStringLiteral("Ventas_Detalles")))
+        r << sql;
+    return r;
+  };
+  for (const char* fecha : kFechasIlegibles) {
+    SCOPED_TRACE(fecha);
+    SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status) "
+                                    "VALUES (6, 1, '%1', 'FACTURA', 'A', 6, 1160000, 'ACTIVO');"
+                                    "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, Articulo, Total) VALUES (6, 'T-1', "
+                                    "'Tornillo', 1160000), (6, 'T-1', 'Tornillo', 1160000);")
+                         .arg(QString::fromLatin1(fecha)));
+    {
+      SentenciasSqlite sentencias;
+      frmRptArticulosVendidos w;
+      EXPECT_EQ(Control<QDateEdit>(w, QStringLiteral("dtFechaDesde"))->date(), QDate(2026, 11, 5));
+      EXPECT_EQ(Control<QDateEdit>(w, QStringLiteral("dtFechaHasta"))->date(), QDate(2026, 12, 10));
+      EXPECT_EQ(Control<Grilla>(w, QStringLiteral("vsGrilla"))->Filas() - 1, 5);
+      const QStringList run = conteos(sentencias.Todas());
+      ASSERT_EQ(run.size(), 1) << run.join(u'\n').toStdString();
+      EXPECT_TRUE(run[0].startsWith(atajo)) << run[0].toStdString();
+      // The lines counted from an index of their own; the sales left out sought at the index's ends.
+      const QStringList plan = SentenciasSqlite::Plan(ruta, run[0]);
+      EXPECT_FALSE(plan.filter(QRegularExpression(QStringLiteral("^SCAN Ventas_Detalles USING COVERING INDEX"))).isEmpty())
+          << plan.join(u'\n').toStdString();
+      EXPECT_TRUE(plan.filter(QRegularExpression(QStringLiteral("^SCAN Ventas\\b(?!_)"))).isEmpty()) << plan.join(u'\n').toStdString();
+      EXPECT_TRUE(plan.filter(rango).isEmpty()) << plan.join(u'\n').toStdString();
+      EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral(R"(^SEARCH Ventas USING COVERING INDEX Ventas_Fecha \(Fecha[=<>]\?\)$)"))).size(), 3)
+          << plan.join(u'\n').toStdString();
+
+      // A day less at the end leaves a readable sale out: the join over the range counts, rightly.
+      Control<QDateEdit>(w, QStringLiteral("dtFechaHasta"))->setDate(QDate(2026, 12, 9));
+      Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
+      EXPECT_EQ(Control<Grilla>(w, QStringLiteral("vsGrilla"))->Filas() - 1, 4);
+      QStringList parcial = conteos(sentencias.Todas());
+      parcial.removeAll(run[0]);
+      ASSERT_EQ(parcial.size(), 1) << parcial.join(u'\n').toStdString();
+      EXPECT_FALSE(parcial[0].startsWith(atajo)) << parcial[0].toStdString();
+    }
+    SqlDirecto(ruta, QStringLiteral("DELETE FROM Ventas_Detalles WHERE Id_Venta = 6; DELETE FROM Ventas WHERE Id = 6;"));
+  }
+}
+
 TEST_F(PantallasDeReportesTest, ListaDePreciosConLosArticulosElegidos) {
   frmRptListasDePrecios w;
   auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
