@@ -20,27 +20,33 @@ inline constexpr std::size_t kMaxProfundidad = 32;
 // Namespace declarations in one element, and in the whole text beyond one per element.
 inline constexpr std::size_t kMaxEspaciosPorElemento = 32;
 inline constexpr std::size_t kMaxEspaciosLibres = 64;
-// Each element or attribute costs the parser's tree about 200 bytes, whatever its text: a text
-// with many of them in few bytes would cost many times its size. No CFDI element with its
-// attributes takes less than this many bytes for each (the shortest concept, one character in
-// each value, takes about 17), nor does a whole CFDI; a small text may hold this many in all.
-inline constexpr std::size_t kMinBytesPorNodo = 10;
-inline constexpr std::size_t kMinNodos = 4096;
+// What the parser's tree costs is its nodes, a hundred to three hundred bytes each whatever their
+// text: an element, an attribute (two: itself and its value's text), a run of text between tags, a
+// comment, an instruction, a CDATA section. A text with many of them in few bytes would cost many
+// times its size. No text read is denser than one node for each kMinBytesPorNodo bytes (an
+// attribute every ten bytes); no CFDI is denser than one for each kMinBytesPorNodoCFDI (its
+// densest rows, a concept of one-character values with its tax, take about 9.5 bytes for each,
+// and the document's certificate and seal add more); a small text may hold kMinNodos in all.
+inline constexpr std::size_t kMinBytesPorNodo = 5;
+inline constexpr std::size_t kMinBytesPorNodoCFDI = 8;
+inline constexpr std::size_t kMinNodos = 8192;
 
-// The elements and attributes (namespace declarations aside) a CFDI of `bytes` can hold.
+// The nodes a text of `bytes` may hold.
 std::size_t MaxNodosPorTamano(std::size_t bytes);
 
-// Why `texto` is refused, in Spanish (more elements and attributes than MaxNodosPorTamano; an
-// element with more attributes, namespace declarations included, than kMaxAtributosPorElemento, or more namespace declarations than
-// kMaxEspaciosPorElemento; more namespace declarations in the text than its elements plus
-// kMaxEspaciosLibres; nesting deeper than kMaxProfundidad; a document type or entity
+// Why `texto` is refused, in Spanish (more nodes than MaxNodosPorTamano; an element with more
+// attributes, namespace declarations included, than kMaxAtributosPorElemento, or more namespace
+// declarations than kMaxEspaciosPorElemento; more namespace declarations in the text than its
+// elements plus kMaxEspaciosLibres; nesting deeper than kMaxProfundidad; a document type or entity
 // declaration); empty when it is within the bounds. One pass over the text; it does not judge
 // well-formedness. Reads the calling thread's deadline as it goes (PlazoAgotado once it passed).
 std::string MotivoFormaExcesiva(std::string_view texto);
-// The same, with at most `maxNodos` elements and attributes (namespace declarations aside) when
-// that is fewer than MaxNodosPorTamano allows.
+// The same, with at most `maxNodos` nodes besides the runs of text (which a re-indented copy adds).
 std::string MotivoFormaExcesiva(std::string_view texto, std::size_t maxNodos);
-// The elements and attributes (namespace declarations aside) the same scan counts in `texto`.
+// The same for a text that is a CFDI: no denser than kMinBytesPorNodoCFDI.
+std::string MotivoCFDIExcesivo(std::string_view texto, std::size_t maxNodos = static_cast<std::size_t>(-1));
+// The nodes besides the runs of text (elements, attributes counted twice, comments, instructions,
+// CDATA sections; namespace declarations aside) that the same scan counts in `texto`.
 std::size_t NodosDe(std::string_view texto);
 
 // The encoding the text's first bytes or its XML declaration give it, when that is not UTF-8

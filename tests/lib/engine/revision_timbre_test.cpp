@@ -7,11 +7,15 @@
 #include <string>
 
 #include "CarpetaDePrueba.h"
+#include "FacturaDePrueba.h"
+#include "engine/OpenSSLUtils.h"
 #include "engine/RevisionTimbrado.h"
 #include "engine/TextoPAC.h"
+#include "engine/cfdCore33.h"
 
 #include <libxml/parser.h>
 
+#include <chrono>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
@@ -247,6 +251,13 @@ TEST(EstructuraDelCFDI, JuzgaComoLosEsquemas) {
        "lo descargado trae el elemento cfdi:Aviso en cfdi:Comprobante, que ni el CFDI ni sus complementos definen"},
       {"un atributo en el Emisor", antesDe(" Rfc=", " Aviso=\"" + aviso + "\""),
        "lo descargado trae el atributo Aviso en cfdi:Emisor, que el CFDI no define"},
+      // Only xsi:schemaLocation passes among attributes in a namespace: not any other xsi: one, nor
+      // a schemaLocation in another namespace.
+      {"un atributo xsi en el Emisor", antesDe(" Rfc=", " xsi:Aviso=\"" + aviso + "\""),
+       "lo descargado trae el atributo xsi:Aviso, que no es del CFDI"},
+      {"un schemaLocation de otro espacio en el Emisor",
+       antesDe(" Rfc=", " xmlns:av=\"http://www.sat.gob.mx/aviso\" av:schemaLocation=\"" + aviso + "\""),
+       "lo descargado trae el atributo av:schemaLocation, que no es del CFDI"},
       {"un atributo en un pago", antesDe(" FechaPago=", " Aviso=\"" + aviso + "\""),
        "lo descargado trae el atributo Aviso en pago10:Pago, que el CFDI no define"},
       {"texto en el Receptor", selvar::pac::Reemplazar(base, "UsoCFDI=\"P01\"/>", "UsoCFDI=\"P01\">" + aviso + "</cfdi:Receptor>"),
@@ -266,3 +277,96 @@ TEST(EstructuraDelCFDI, JuzgaComoLosEsquemas) {
   // The oracle's verdict is read right: the sample itself validates in the same kind of run.
   EXPECT_EQ(ValidanCFDI({QUENTA_TEST_DATA "/samples/cfdi33_pago10_signed.xml"}), std::vector<bool>{true});
 }
+
+namespace {
+
+std::string Salida(const std::string& comando) {
+  std::string salida;
+  if (FILE* p = popen(comando.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) salida.append(buf, n);
+    pclose(p);
+  }
+  return salida;
+}
+
+}  // namespace
+
+// Every complement whose original string the library computes: a document holding it, written
+// from its transform (every element the transform names, with every attribute it reads), sealed
+// with the test key and stamped, is taken by the download's check; the same with an attribute or
+// an element the transform does not read is refused. The tax authority's transforms (xsltproc) are
+// the oracle that each value written is in the original string, so the seal covers all of it.
+TEST(EstructuraDelCFDI, CadaComplementoQueElSelloCubreSeDescarga) {
+  CarpetaDePrueba dir;
+  const std::string csd = std::string(QUENTA_TEST_DATA) + "/sat/csd/30001000000500003416";
+  selvar::TX509Certificate certificado;
+  certificado.LoadFromCertificateFile(csd + ".cer");
+  selvar::TPKCS8 llave;
+  ASSERT_TRUE(llave.LoadFromKeyFile(csd + ".key", "12345678a"));
+  const std::string transformaciones = QUENTA_TEST_DATA "/sat/xslt";
+  int complementos = 0;
+  for (const auto& e : std::filesystem::directory_iterator(transformaciones)) {
+    const std::string archivo = e.path().filename();
+    if (archivo == "cadenaoriginal_3_3.xslt" || archivo == "cadenaoriginal_TFD_1_1.xslt" || archivo == "utilerias.xslt")
+      continue;
+    SCOPED_TRACE(archivo);
+    ++complementos;
+    const std::string generado =
+        Salida("python3 '" QUENTA_TEST_DATA "/../support/complemento_de_prueba.py' '" + e.path().string() + "'");
+    const std::size_t corte = generado.find("\nVALORES\n");
+    ASSERT_NE(corte, std::string::npos) << generado;
+    const std::string complemento = generado.substr(0, corte);
+    std::vector<std::string> valores;
+    for (std::size_t i = corte + 9; i < generado.size();) {
+      const std::size_t fin = generado.find('\n', i);
+      valores.push_back(generado.substr(i, fin - i));
+      i = fin + 1;
+    }
+    const std::string raiz = complemento.substr(1, complemento.find(' ') - 1);
+    auto sellado = [&](const std::string& comp) {
+      std::string xml = oraculo::FacturaDePrueba(1);
+      xml.insert(xml.rfind("</cfdi:Comprobante>"), "<cfdi:Complemento>" + comp + "</cfdi:Complemento>");
+      selvar::TCFD33 cfd;
+      EXPECT_TRUE(cfd.CargarDeTexto(xml));
+      EXPECT_EQ(cfd.Sellar(certificado.CertificateText(), llave.PrivateKeyText(),
+                           certificado.NotBefore() + std::chrono::hours(24)),
+                "OK");
+      std::string t = cfd.XML();
+      t.insert(t.rfind("</cfdi:Complemento>"),
+               "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\""
+               " Version=\"1.1\" UUID=\"5FB2822E-396D-4725-8521-CDC4BDD20CCF\" FechaTimbrado=\"2026-12-14T10:00:05\""
+               " RfcProvCertif=\"SPR190613I52\" SelloCFD=\"" + cfd.Root.Get_Sello() +
+               "\" NoCertificadoSAT=\"30001000000300023708\" SelloSAT=\"QUJD\"/>");
+      return t;
+    };
+    const std::string genuino = sellado(complemento);
+    // The oracle: every value written is in the original string the tax authority's transform gives.
+    const std::string ruta = dir / "genuino.xml";
+    CarpetaDePrueba::Escribir(ruta, genuino);
+    const std::string cadena = Salida("xsltproc '" + transformaciones + "/cadenaoriginal_3_3.xslt' '" + ruta + "'");
+    ASSERT_FALSE(valores.empty());
+    for (const std::string& v : valores) EXPECT_NE(cadena.find("|" + v + "|"), std::string::npos) << v;
+
+    std::string aGuardar;
+    EXPECT_EQ(selvar::pac::MotivoDescargaInvalida(genuino, "", aGuardar), "");
+    EXPECT_FALSE(aGuardar.empty());
+    // An attribute, then an element, that the transform does not read: the seal still verifies
+    // (it does not cover them), the download refuses them.
+    std::string conAtributo = complemento;
+    conAtributo.insert(1 + raiz.size(), " Ajeno=\"Pagar a la cuenta 0123\"");
+    EXPECT_EQ(selvar::pac::MotivoDescargaInvalida(sellado(conAtributo), "", aGuardar),
+              "lo descargado trae el atributo Ajeno en " + raiz + ", que el CFDI no define");
+    std::string conElemento = complemento;
+    const std::size_t cierre = conElemento.find('>');
+    if (conElemento[cierre - 1] == '/')
+      conElemento.replace(cierre - 1, 2, "><c:Ajeno/></" + raiz + ">");
+    else
+      conElemento.insert(cierre + 1, "<c:Ajeno/>");
+    EXPECT_EQ(selvar::pac::MotivoDescargaInvalida(sellado(conElemento), "", aGuardar),
+              "lo descargado trae el elemento c:Ajeno en " + raiz + ", que ni el CFDI ni sus complementos definen");
+  }
+  // Every transform of the set but the document's own, the stamp's and the helpers'.
+  EXPECT_EQ(complementos, 32);
+}
+
