@@ -1849,7 +1849,9 @@ TEST_F(TrabajosPAC, UnaEntidadSinDefinirNoEsXmlEnCadaCamino) {
   const std::string enviado = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
   const std::string sello = AtributoDe(enviado, "Sello");
   std::string relleno;
-  while (relleno.size() < (8u << 20)) relleno += "<!-- relleno de la respuesta, que nadie lee -->\n";
+  while (relleno.size() < (8u << 20)) relleno += " relleno de la respuesta, que nadie lee\n";
+  // One comment: within what the document sent (and a stamp alone) may hold.
+  relleno = "<!--" + relleno + "-->";
   std::string roto = ConTimbre(enviado, sello);
   roto.replace(roto.find("<cfdi:Emisor "), 0, "&x;");
   roto.replace(roto.rfind("</cfdi:Comprobante>"), 0, relleno);
