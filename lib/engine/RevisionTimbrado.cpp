@@ -474,7 +474,7 @@ std::string MotivoTimbradoAjeno(const std::string& enviado, const std::string& t
 }
 
 std::string MotivoDescargaInvalida(const std::string& timbrado) {
-  const std::string forma = xml::MotivoCFDIExcesivo(timbrado);
+  const std::string forma = xml::MotivoFormaExcesiva(timbrado);
   if (!forma.empty()) return "lo descargado no se puede leer: " + forma;
   const Doc d = AnalizarRespuesta(timbrado);
   if (!d) return kRespuestaNoEsXml;
@@ -619,7 +619,7 @@ std::string MotivoDescargaInvalida(const std::string& descargado, const std::str
   // Before any tree is built: no more than a genuine CFDI of its size holds, and with the document
   // sent, no more than it and a stamp; so a download never costs more than a genuine one.
   const std::string forma =
-      xml::MotivoCFDIExcesivo(descargado, enviado ? NodosDelArbol(enviado) + kNodosDelTimbre : static_cast<std::size_t>(-1));
+      xml::MotivoFormaExcesiva(descargado, enviado ? NodosDelArbol(enviado) + kNodosDelTimbre : static_cast<std::size_t>(-1));
   if (!forma.empty()) return enviado ? "el CFDI devuelto no es el que se envio" : "lo descargado no se puede leer: " + forma;
   const Doc d = AnalizarRespuesta(descargado);
   if (!d) return kRespuestaNoEsXml;

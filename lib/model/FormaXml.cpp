@@ -138,11 +138,6 @@ std::string MotivoFormaExcesiva(std::string_view t, std::size_t maxNodos) {
   return Escanear(t, maxNodos, kMinBytesPorNodo, nodos);
 }
 
-std::string MotivoCFDIExcesivo(std::string_view t, std::size_t maxNodos) {
-  std::size_t nodos = 0;
-  return Escanear(t, maxNodos, kMinBytesPorNodoCFDI, nodos);
-}
-
 std::size_t NodosDe(std::string_view t) {
   std::size_t nodos = 0;
   Escanear(t, static_cast<std::size_t>(-1), 0, nodos);

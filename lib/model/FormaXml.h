@@ -23,12 +23,14 @@ inline constexpr std::size_t kMaxEspaciosLibres = 64;
 // What the parser's tree costs is its nodes, a hundred to three hundred bytes each whatever their
 // text: an element, an attribute (two: itself and its value's text), a run of text between tags, a
 // comment, an instruction, a CDATA section. A text with many of them in few bytes would cost many
-// times its size. No text read is denser than one node for each kMinBytesPorNodo bytes (an
-// attribute every ten bytes); no CFDI is denser than one for each kMinBytesPorNodoCFDI (its
-// densest rows, a concept of one-character values with its tax, take about 9.5 bytes for each,
-// and the document's certificate and seal add more); a small text may hold kMinNodos in all.
+// times its size, so no text read may hold more than one for each kMinBytesPorNodo bytes (a small
+// one, kMinNodos in all). No genuine CFDI comes near it: an element of the CFDI or of any complement
+// the library reads, with a one-character value in each attribute it writes and a line feed after
+// each tag, takes at least 5.5 bytes for each node (cfdi:Emisor, once in a document); the densest
+// rows that repeat, the wells of the hydrocarbon expenses complement (`<gceh:Pozos Pozo="1"/>` and a
+// line feed: 23 bytes, 4 nodes), 5.75; a concept's Parte, 7.6. So every genuine CFDI is read, and a
+// hostile text costs at most a sixth more than the densest genuine one of its size.
 inline constexpr std::size_t kMinBytesPorNodo = 5;
-inline constexpr std::size_t kMinBytesPorNodoCFDI = 8;
 inline constexpr std::size_t kMinNodos = 8192;
 
 // The nodes a text of `bytes` may hold.
@@ -43,8 +45,6 @@ std::size_t MaxNodosPorTamano(std::size_t bytes);
 std::string MotivoFormaExcesiva(std::string_view texto);
 // The same, with at most `maxNodos` nodes besides the runs of text (which a re-indented copy adds).
 std::string MotivoFormaExcesiva(std::string_view texto, std::size_t maxNodos);
-// The same for a text that is a CFDI: no denser than kMinBytesPorNodoCFDI.
-std::string MotivoCFDIExcesivo(std::string_view texto, std::size_t maxNodos = static_cast<std::size_t>(-1));
 // The nodes besides the runs of text (elements, attributes counted twice, comments, instructions,
 // CDATA sections; namespace declarations aside) that the same scan counts in `texto`.
 std::size_t NodosDe(std::string_view texto);
