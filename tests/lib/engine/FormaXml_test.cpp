@@ -184,6 +184,16 @@ TEST(FormaXml, ElAnalisisSeDetieneAlPasarElPlazo) {
     EXPECT_TRUE(selvar::PlazoVencido());
     EXPECT_LE(lecturas, 8) << "it stopped at the first reading past the deadline";
   }
+  // A text the parser reads without calling back (one comment of 8 MB): the deadline is read
+  // before each piece handed to it, so it stops there too.
+  const std::string comentario = "<r><!--" + std::string(8u << 20, 'x') + "--></r>";
+  {
+    selvar::PlazoDeLlamada plazo(std::chrono::seconds(5));
+    lecturas = 0;
+    EXPECT_EQ(selvar::xml::AnalizarAcotado(comentario, 0, &motivo), nullptr);
+    EXPECT_EQ(motivo, "se agoto el tiempo de espera");
+    EXPECT_LE(lecturas, 8) << "it stopped at the first reading past the deadline";
+  }
   EXPECT_FALSE(selvar::PlazoVencido()) << "outside a call there is no deadline";
   selvar::FijarRelojMonotono({});
 
