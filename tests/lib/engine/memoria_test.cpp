@@ -211,6 +211,9 @@ TEST(MemoriaPorCamino, NingunaRespuestaCuestaMasQueUnaGenuinaDeSuTamano) {
   struct Caso {
     const char* camino;
     std::function<bool(std::string&)> genuina, hostil;
+    // Beyond what the document sent, a stamp alone or any text may hold: refused before its tree
+    // is built, so it costs a fraction of the genuine answer.
+    bool antesDelArbol = true;
   };
   const Caso casos[] = {
       {"Ecodex", ecodexTimbra(factura, genuina), ecodexTimbra(pequeno, hostil)},
@@ -218,7 +221,7 @@ TEST(MemoriaPorCamino, NingunaRespuestaCuestaMasQueUnaGenuinaDeSuTamano) {
       // stamped CFDI the other road receives.
       {"Comercio Digital", ecodexTimbra(factura, genuina), cdTimbra(pequeno, timbreHostil)},
       {"descarga con el CFDI enviado", descarga(genuina, &factura), descarga(hostil, &pequeno)},
-      {"descarga sin el CFDI enviado", descarga(densa, nullptr), descarga(hostil, nullptr)},
+      {"descarga sin el CFDI enviado", descarga(densa, nullptr), descarga(hostil, nullptr), false},
       {"descarga sin el CFDI enviado, mas densa", descarga(densa, nullptr), descarga(masDensa, nullptr)},
   };
   const double mbRespuesta = static_cast<double>(bytes) / (1024.0 * 1024.0);
@@ -236,6 +239,7 @@ TEST(MemoriaPorCamino, NingunaRespuestaCuestaMasQueUnaGenuinaDeSuTamano) {
     EXPECT_GT(g.mb, 0);
     // A small margin: a tenth, and what a process's few pages of bookkeeping may add.
     EXPECT_LE(h.mb, g.mb * 1.1 + 2) << h.texto;
+    if (c.antesDelArbol) EXPECT_LE(h.mb, g.mb / 2) << h.texto;
   }
   ::unsetenv("QUENTA_TEMP");
 }
