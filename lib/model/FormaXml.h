@@ -26,7 +26,7 @@ inline constexpr std::size_t kMaxEspaciosLibres = 64;
 // times its size, so no text read may hold more than one for each kMinBytesPorNodo bytes (a small
 // one, kMinNodos in all). No genuine CFDI comes near it: an element of the CFDI or of any complement
 // the library reads, with a one-character value in each attribute it writes and a line feed after
-// each tag, takes at least 5.5 bytes for each node (cfdi:Emisor, once in a document); the densest
+// each tag, takes at least 5.5 bytes for each node (ine:INE, once in a document); the densest
 // rows that repeat, the wells of the hydrocarbon expenses complement (`<gceh:Pozos Pozo="1"/>` and a
 // line feed: 23 bytes, 4 nodes), 5.75; a concept's Parte, 7.6. So every genuine CFDI is read, and a
 // hostile text costs at most a sixth more than the densest genuine one of its size.
