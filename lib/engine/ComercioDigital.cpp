@@ -123,6 +123,12 @@ bool RespuestaTimbradoCD(const std::vector<std::string>& encabezados, const std:
   // A success is the stamp of this very seal, in the tax authority's form and nothing else.
   // Whether this provider is the main one or the backup, the job's prefix says.
   // The body is parsed once, whatever is then found wrong with it.
+  // The answer is a stamp alone: one element and its attributes. Anything more is no stamp, and is
+  // refused before its tree is built (a few hundred bytes for each element or attribute).
+  if (const std::string forma = xml::MotivoFormaExcesiva(respuesta, pac::kNodosDelTimbre); !forma.empty()) {
+    texto = std::string(pac::kTimbreNoValido) + ": la respuesta no es un timbre: " + forma;
+    return false;
+  }
   std::string motivo;
   const std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> timbre(xml::AnalizarAcotado(respuesta, 0), xmlFreeDoc);
   if (!timbre) RevisarPlazo();

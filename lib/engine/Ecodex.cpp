@@ -363,16 +363,11 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
 namespace {
 
 // The stamped CFDI in `texto` is taken only when it is the one sent plus its stamp.
-// A Complemento, the stamp and its attributes, and room for what may come with them.
-constexpr std::size_t kNodosDelTimbre = 32;
-
-// What a stamped answer may hold before its tree is built: the elements and attributes sent and
-// half as many again, and a stamp's. An answer beyond it is another document, and its tree could
-// cost many times its size (a few hundred bytes for each); within it, the comparison says how it
-// differs.
-std::size_t MaxNodosDelTimbrado(std::size_t nodosEnviados) {
-  return nodosEnviados + nodosEnviados / 2 + kNodosDelTimbre;
-}
+// What a stamped answer may hold before its tree is built: the elements and attributes sent and a
+// stamp's. An answer beyond it is another document, and its tree could cost many times its size
+// (a few hundred bytes for each); within it, the comparison says how it differs, and its tree
+// costs what the genuine answer's does.
+std::size_t MaxNodosDelTimbrado(std::size_t nodosEnviados) { return nodosEnviados + pac::kNodosDelTimbre; }
 
 bool TomarTimbrado(std::string& comprobante, const pac::DatosComprobante& datos, const std::string& envio,
                    std::size_t nodosEnviados, std::string& texto, xml::XmlDocument* timbrado) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/OpenSSLUtils.h"
+#include "engine/TextoPAC.h"
 #include "engine/TransformacionSAT.h"
 #include "engine/cfdCryptoUtils.h"
 #include "engine/cfdUtils.h"
@@ -421,6 +422,26 @@ std::string RevisarSelloYTimbre(xmlDoc* documento, xmlNode* raiz) {
   return "";
 }
 
+// The nodes of a parsed document as xml::NodosDe counts them in its text.
+std::size_t NodosDelArbol(xmlDoc* d) {
+  std::size_t n = 0;
+  std::vector<xmlNode*> pendientes{reinterpret_cast<xmlNode*>(d)};
+  while (!pendientes.empty()) {
+    xmlNode* p = pendientes.back();
+    pendientes.pop_back();
+    for (xmlNode* c = p->children; c; c = c->next) {
+      if (c->type == XML_ELEMENT_NODE) {
+        ++n;
+        for (xmlAttr* a = c->properties; a; a = a->next) n += 2;
+        pendientes.push_back(c);
+      } else if (c->type == XML_COMMENT_NODE || c->type == XML_PI_NODE || c->type == XML_CDATA_SECTION_NODE) {
+        ++n;
+      }
+    }
+  }
+  return n;
+}
+
 struct LiberarDoc {
   void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
@@ -595,8 +616,11 @@ std::string MotivoFueraDeLosEsquemas(xmlDoc* cfdi) {
 std::string MotivoDescargaInvalida(const std::string& descargado, const std::string& uuidPedido,
                                    std::string& aGuardar, xmlDoc* enviado) {
   aGuardar.clear();
-  const std::string forma = xml::MotivoFormaExcesiva(descargado);
-  if (!forma.empty()) return "lo descargado no se puede leer: " + forma;
+  // Before any tree is built: no more than a genuine CFDI of its size holds, and with the document
+  // sent, no more than it and a stamp; so a download never costs more than a genuine one.
+  const std::string forma =
+      xml::MotivoFormaExcesiva(descargado, enviado ? NodosDelArbol(enviado) + kNodosDelTimbre : static_cast<std::size_t>(-1));
+  if (!forma.empty()) return enviado ? "el CFDI devuelto no es el que se envio" : "lo descargado no se puede leer: " + forma;
   const Doc d = AnalizarRespuesta(descargado);
   if (!d) return kRespuestaNoEsXml;
   xmlNode* raiz = RaizCFDI33(d.get());

@@ -1,6 +1,7 @@
 #pragma once
 // Text and document helpers shared by the two provider clients (beside cfdUtils).
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -27,6 +28,11 @@ std::string MotivoRespuestaIlegible(const std::string& cuerpo);
 // escaped inside another comes out exactly as it was written ("&amp;lt;" is "&lt;", never "<").
 // A reference that names no character is left as written; the document's own parse refuses it.
 std::string TextoDeContenidoXML(const std::string& contenido);
+
+// What a stamp brings into a document beyond what was sent, as the byte scan counts the tree's
+// nodes (xml::NodosDe): a Complemento, the TimbreFiscalDigital and its attributes, and room for a
+// provider's xsi:schemaLocation. A stamp answered alone holds no more.
+inline constexpr std::size_t kNodosDelTimbre = 48;
 
 // The failure's text when a call's total time-out passed while its answer was being read, checked
 // or written.

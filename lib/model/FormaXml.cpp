@@ -33,31 +33,50 @@ std::string Mayusculas(std::string_view s) {
   return r;
 }
 
-// The byte scan: why `t` is refused, or empty; `nodos` receives its elements and attributes other
-// than namespace declarations as far as it read.
-std::string Escanear(std::string_view t, std::size_t maxNodos, std::size_t& nodos) {
+// The byte scan: why `t` is refused, or empty; `nodos` receives the tree's nodes it counts (see
+// NodosDe) as far as it read. At most `maxNodos` of them, and those with the runs of text between
+// tags at most one for each `bytesPorNodo` bytes of the text (kMinNodos at least).
+std::string Escanear(std::string_view t, std::size_t maxNodos, std::size_t bytesPorNodo, std::size_t& nodos) {
   std::size_t profundidad = 0;
   std::size_t elementos = 0;
   std::size_t espacios = 0;
+  std::size_t textos = 0;
+  const std::size_t maxConTextos =
+      bytesPorNodo == 0 ? static_cast<std::size_t>(-1) : std::max(kMinNodos, t.size() / bytesPorNodo);
   nodos = 0;
   std::size_t i = 0;
+  // A run of text between the last construct and the next one is a node of its own.
+  auto contar = [&](std::size_t abre, std::size_t sumar) -> bool {
+    if (abre > i) ++textos;
+    nodos += sumar;
+    return nodos > maxNodos || nodos + textos > maxConTextos;
+  };
+  const std::string kDemasiados = "trae mas elementos y atributos que los que un CFDI de su tamano tiene";
   // Every step reads on from the last one's end; the deadline is read as it goes.
   VigiaDePlazo vigia(1 << 14);
   while (i < t.size()) {
     vigia.Paso();
     const std::size_t abre = t.find('<', i);
-    if (abre == std::string_view::npos) break;
+    if (abre == std::string_view::npos) {
+      if (contar(t.size(), 0)) return kDemasiados;
+      break;
+    }
     const std::string_view resto = t.substr(abre);
     if (resto.starts_with("<!--")) {
+      if (contar(abre, 1)) return kDemasiados;
       i = Pasar(t, abre + 4, "-->");
     } else if (resto.starts_with("<![CDATA[")) {
+      if (contar(abre, 1)) return kDemasiados;
       i = Pasar(t, abre + 9, "]]>");
     } else if (resto.starts_with("<?")) {
+      // The XML declaration is no node; any other instruction is.
+      if (contar(abre, resto.starts_with("<?xml ") && elementos == 0 ? 0 : 1)) return kDemasiados;
       i = Pasar(t, abre + 2, "?>");
     } else if (resto.starts_with("<!")) {
       // <!DOCTYPE, <!ENTITY, <!ELEMENT...: no CFDI, stamp or answer has one.
       return "trae una declaracion de tipo de documento o de entidades (" + Legible(resto.substr(0, 9)) + ")";
     } else if (resto.starts_with("</")) {
+      if (contar(abre, 0)) return kDemasiados;
       if (profundidad > 0) --profundidad;
       i = Pasar(t, abre + 2, ">");
     } else {
@@ -94,8 +113,8 @@ std::string Escanear(std::string_view t, std::size_t maxNodos, std::size_t& nodo
       }
       ++elementos;
       espacios += declaraciones;
-      nodos += 1 + atributos - std::min(atributos, declaraciones);
-      if (nodos > maxNodos) return "trae mas elementos y atributos que los que un CFDI de su tamano tiene";
+      // An attribute is two nodes of the tree: itself and its value's text.
+      if (contar(abre, 1 + 2 * (atributos - std::min(atributos, declaraciones)))) return kDemasiados;
       if (espacios > elementos + kMaxEspaciosLibres)
         return "declara mas espacios de nombres que los que un CFDI usa";
       // An empty element stands one level down too, without staying there.
@@ -116,12 +135,12 @@ std::string MotivoFormaExcesiva(std::string_view t) { return MotivoFormaExcesiva
 
 std::string MotivoFormaExcesiva(std::string_view t, std::size_t maxNodos) {
   std::size_t nodos = 0;
-  return Escanear(t, std::min(maxNodos, MaxNodosPorTamano(t.size())), nodos);
+  return Escanear(t, maxNodos, kMinBytesPorNodo, nodos);
 }
 
 std::size_t NodosDe(std::string_view t) {
   std::size_t nodos = 0;
-  Escanear(t, static_cast<std::size_t>(-1), nodos);
+  Escanear(t, static_cast<std::size_t>(-1), 0, nodos);
   return nodos;
 }
 

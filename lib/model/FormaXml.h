@@ -20,27 +20,33 @@ inline constexpr std::size_t kMaxProfundidad = 32;
 // Namespace declarations in one element, and in the whole text beyond one per element.
 inline constexpr std::size_t kMaxEspaciosPorElemento = 32;
 inline constexpr std::size_t kMaxEspaciosLibres = 64;
-// Each element or attribute costs the parser's tree about 200 bytes, whatever its text: a text
-// with many of them in few bytes would cost many times its size. No CFDI element with its
-// attributes takes less than this many bytes for each (the shortest concept, one character in
-// each value, takes about 17), nor does a whole CFDI; a small text may hold this many in all.
-inline constexpr std::size_t kMinBytesPorNodo = 10;
-inline constexpr std::size_t kMinNodos = 4096;
+// What the parser's tree costs is its nodes, a hundred to three hundred bytes each whatever their
+// text: an element, an attribute (two: itself and its value's text), a run of text between tags, a
+// comment, an instruction, a CDATA section. A text with many of them in few bytes would cost many
+// times its size, so no text read may hold more than one for each kMinBytesPorNodo bytes (a small
+// one, kMinNodos in all). No genuine CFDI comes near it: an element of the CFDI or of any complement
+// the library reads, with a one-character value in each attribute it writes and a line feed after
+// each tag, takes at least 5.5 bytes for each node (ine:INE, once in a document); the densest
+// rows that repeat, the wells of the hydrocarbon expenses complement (`<gceh:Pozos Pozo="1"/>` and a
+// line feed: 23 bytes, 4 nodes), 5.75; a concept's Parte, 7.6. So every genuine CFDI is read, and a
+// hostile text costs at most a sixth more than the densest genuine one of its size.
+inline constexpr std::size_t kMinBytesPorNodo = 5;
+inline constexpr std::size_t kMinNodos = 8192;
 
-// The elements and attributes (namespace declarations aside) a CFDI of `bytes` can hold.
+// The nodes a text of `bytes` may hold.
 std::size_t MaxNodosPorTamano(std::size_t bytes);
 
-// Why `texto` is refused, in Spanish (more elements and attributes than MaxNodosPorTamano; an
-// element with more attributes, namespace declarations included, than kMaxAtributosPorElemento, or more namespace declarations than
-// kMaxEspaciosPorElemento; more namespace declarations in the text than its elements plus
-// kMaxEspaciosLibres; nesting deeper than kMaxProfundidad; a document type or entity
+// Why `texto` is refused, in Spanish (more nodes than MaxNodosPorTamano; an element with more
+// attributes, namespace declarations included, than kMaxAtributosPorElemento, or more namespace
+// declarations than kMaxEspaciosPorElemento; more namespace declarations in the text than its
+// elements plus kMaxEspaciosLibres; nesting deeper than kMaxProfundidad; a document type or entity
 // declaration); empty when it is within the bounds. One pass over the text; it does not judge
 // well-formedness. Reads the calling thread's deadline as it goes (PlazoAgotado once it passed).
 std::string MotivoFormaExcesiva(std::string_view texto);
-// The same, with at most `maxNodos` elements and attributes (namespace declarations aside) when
-// that is fewer than MaxNodosPorTamano allows.
+// The same, with at most `maxNodos` nodes besides the runs of text (which a re-indented copy adds).
 std::string MotivoFormaExcesiva(std::string_view texto, std::size_t maxNodos);
-// The elements and attributes (namespace declarations aside) the same scan counts in `texto`.
+// The nodes besides the runs of text (elements, attributes counted twice, comments, instructions,
+// CDATA sections; namespace declarations aside) that the same scan counts in `texto`.
 std::size_t NodosDe(std::string_view texto);
 
 // The encoding the text's first bytes or its XML declaration give it, when that is not UTF-8

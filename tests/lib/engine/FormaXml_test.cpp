@@ -88,6 +88,43 @@ TEST(FormaXml, CuentaAtributosYNivelesComoLosVeElParser) {
   }
 }
 
+// What the tree will hold, counted on the bytes as the parser builds it: an element one node, an
+// attribute two (itself and its value's text), a comment, an instruction, a run of text one each;
+// namespace declarations and the XML declaration none. No more than one for each five bytes of the
+// text (8192 in a small one); with a bound of its own, no more than it besides the runs of text.
+TEST(FormaXml, CuentaLosNodosDelArbol) {
+  EXPECT_EQ(selvar::xml::NodosDe("<?xml version=\"1.0\"?><r a=\"1\" b=\"2\"><c/><!--x--><?p?></r>"), 8u);
+  EXPECT_EQ(selvar::xml::NodosDe("<r xmlns=\"u\" xmlns:p=\"u\" p:a=\"1\"/>"), 3u);
+  EXPECT_EQ(selvar::xml::NodosDe("<r>\n  <c/>\n</r>"), 2u) << "runs of text are not counted in the count";
+  const std::string demasiados = "trae mas elementos y atributos que los que un CFDI de su tamano tiene";
+  struct Caso {
+    const char* nombre;
+    std::string texto, motivo;
+  };
+  const Caso casos[] = {
+      // 1 + 3 * 2730 = 8191 nodes in 27307 bytes: a small text's 8192; one element more, 8194.
+      {"8191 nodos en un texto chico", "<d>" + Repetir("<x a=\"1\"/>", 2730) + "</d>", ""},
+      {"8194 nodos en un texto chico", "<d>" + Repetir("<x a=\"1\"/>", 2731) + "</d>", demasiados},
+      // 60001 nodes: in 320007 bytes (64001 allowed), then in 220007 (44001 allowed).
+      {"un nodo por cada 5.3 bytes", "<d>" + Repetir("<x a=\"1234567\"/>", 20000) + "</d>", ""},
+      {"un nodo por cada 3.7 bytes", "<d>" + Repetir("<x a=\"12\"/>", 20000) + "</d>", demasiados},
+      // 40001 nodes with the runs of text between the elements: in 200007 bytes (40001 allowed),
+      // then in 120007 (24001 allowed).
+      {"texto entre elementos, un nodo por cada 5 bytes", "<d>" + Repetir("<x/>\n\n\n\n\n\n", 20000) + "</d>", ""},
+      {"texto entre elementos, un nodo por cada 3 bytes", "<d>" + Repetir("<x/>\n\n", 20000) + "</d>", demasiados},
+      // A comment and a line feed: 40001 nodes in 160007 bytes (32001 allowed).
+      {"comentarios", "<d>" + Repetir("<!---->\n", 20000) + "</d>", demasiados},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(selvar::xml::MotivoFormaExcesiva(c.texto), c.motivo);
+  }
+  // A bound of its own: the attribute's two nodes count, the runs of text do not.
+  EXPECT_EQ(selvar::xml::MotivoFormaExcesiva("<r a=\"1\"/>", 2), demasiados);
+  EXPECT_EQ(selvar::xml::MotivoFormaExcesiva("<r a=\"1\"/>", 3), "");
+  EXPECT_EQ(selvar::xml::MotivoFormaExcesiva("<r a=\"1\">\n  <!--x-->\n</r>", 4), "");
+}
+
 TEST(FormaXml, SoloUTF8SeLeeTalCual) {
   struct Caso {
     const char* nombre;
@@ -145,6 +182,16 @@ TEST(FormaXml, ElAnalisisSeDetieneAlPasarElPlazo) {
     EXPECT_EQ(selvar::xml::AnalizarAcotado(grande, 0, &motivo), nullptr);
     EXPECT_EQ(motivo, "se agoto el tiempo de espera");
     EXPECT_TRUE(selvar::PlazoVencido());
+    EXPECT_LE(lecturas, 8) << "it stopped at the first reading past the deadline";
+  }
+  // A text the parser reads without calling back (one comment of 8 MB): the deadline is read
+  // before each piece handed to it, so it stops there too.
+  const std::string comentario = "<r><!--" + std::string(8u << 20, 'x') + "--></r>";
+  {
+    selvar::PlazoDeLlamada plazo(std::chrono::seconds(5));
+    lecturas = 0;
+    EXPECT_EQ(selvar::xml::AnalizarAcotado(comentario, 0, &motivo), nullptr);
+    EXPECT_EQ(motivo, "se agoto el tiempo de espera");
     EXPECT_LE(lecturas, 8) << "it stopped at the first reading past the deadline";
   }
   EXPECT_FALSE(selvar::PlazoVencido()) << "outside a call there is no deadline";

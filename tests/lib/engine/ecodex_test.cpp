@@ -283,9 +283,10 @@ TEST_F(EcodexTest, FallasDelServicioDeToken) {
 }
 
 TEST_F(EcodexTest, UnExitoSinTimbreDeEsteSelloNoEsExito) {
-  // A stamped CFDI whose stamp belongs to another seal, and one with no stamp at all.
+  // A stamped CFDI whose stamp belongs to another seal (another document, with more elements and
+  // attributes than the one sent: refused before it is read), and one with no stamp at all.
   const std::string ajeno = Muestra("cfdi33_ingreso_eku_signed.xml");
-  for (const auto& [devuelto, motivo] : {std::pair{ajeno, "el timbre no es del sello del CFDI enviado"},
+  for (const auto& [devuelto, motivo] : {std::pair{ajeno, "el CFDI devuelto no es el que se envio"},
                                          std::pair{Muestra(kMuestra), "el CFDI devuelto no trae timbre"}}) {
     fake_->Programar("TimbraXML", CuerpoCrudo(Respuesta("RespuestaTimbraXML", "<ComprobanteXML><DatosXML>" +
                                                                                  selvar::XMLEscape(devuelto) +

@@ -7,15 +7,20 @@
 #include <string>
 
 #include "CarpetaDePrueba.h"
+#include "FacturaDePrueba.h"
+#include "engine/OpenSSLUtils.h"
 #include "engine/RevisionTimbrado.h"
 #include "engine/TextoPAC.h"
+#include "engine/cfdCore33.h"
 
 #include <libxml/parser.h>
 
+#include <chrono>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -247,6 +252,13 @@ TEST(EstructuraDelCFDI, JuzgaComoLosEsquemas) {
        "lo descargado trae el elemento cfdi:Aviso en cfdi:Comprobante, que ni el CFDI ni sus complementos definen"},
       {"un atributo en el Emisor", antesDe(" Rfc=", " Aviso=\"" + aviso + "\""),
        "lo descargado trae el atributo Aviso en cfdi:Emisor, que el CFDI no define"},
+      // Only xsi:schemaLocation passes among attributes in a namespace: not any other xsi: one, nor
+      // a schemaLocation in another namespace.
+      {"un atributo xsi en el Emisor", antesDe(" Rfc=", " xsi:Aviso=\"" + aviso + "\""),
+       "lo descargado trae el atributo xsi:Aviso, que no es del CFDI"},
+      {"un schemaLocation de otro espacio en el Emisor",
+       antesDe(" Rfc=", " xmlns:av=\"http://www.sat.gob.mx/aviso\" av:schemaLocation=\"" + aviso + "\""),
+       "lo descargado trae el atributo av:schemaLocation, que no es del CFDI"},
       {"un atributo en un pago", antesDe(" FechaPago=", " Aviso=\"" + aviso + "\""),
        "lo descargado trae el atributo Aviso en pago10:Pago, que el CFDI no define"},
       {"texto en el Receptor", selvar::pac::Reemplazar(base, "UsoCFDI=\"P01\"/>", "UsoCFDI=\"P01\">" + aviso + "</cfdi:Receptor>"),
@@ -266,3 +278,129 @@ TEST(EstructuraDelCFDI, JuzgaComoLosEsquemas) {
   // The oracle's verdict is read right: the sample itself validates in the same kind of run.
   EXPECT_EQ(ValidanCFDI({QUENTA_TEST_DATA "/samples/cfdi33_pago10_signed.xml"}), std::vector<bool>{true});
 }
+
+namespace {
+
+std::string Salida(const std::string& comando) {
+  std::string salida;
+  if (FILE* p = popen(comando.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) salida.append(buf, n);
+    pclose(p);
+  }
+  return salida;
+}
+
+}  // namespace
+
+// Every complement whose original string the library computes: a document holding it, written
+// from its transform (every element the transform names, with every attribute it reads), sealed
+// with the test key and stamped, is taken by the download's check; the same with an attribute or
+// an element the transform does not read is refused. The tax authority's transforms (xsltproc) are
+// the oracle that each value written is in the original string, so the seal covers all of it.
+TEST(EstructuraDelCFDI, CadaComplementoQueElSelloCubreSeDescarga) {
+  CarpetaDePrueba dir;
+  const std::string csd = std::string(QUENTA_TEST_DATA) + "/sat/csd/30001000000500003416";
+  selvar::TX509Certificate certificado;
+  certificado.LoadFromCertificateFile(csd + ".cer");
+  selvar::TPKCS8 llave;
+  ASSERT_TRUE(llave.LoadFromKeyFile(csd + ".key", "12345678a"));
+  const std::string transformaciones = QUENTA_TEST_DATA "/sat/xslt";
+  // Every transform of the set but the document's own, the stamp's and the helpers'.
+  std::vector<std::string> archivos;
+  for (const auto& e : std::filesystem::directory_iterator(transformaciones)) {
+    const std::string archivo = e.path().filename();
+    if (archivo != "cadenaoriginal_3_3.xslt" && archivo != "cadenaoriginal_TFD_1_1.xslt" && archivo != "utilerias.xslt")
+      archivos.push_back(e.path().string());
+  }
+  std::sort(archivos.begin(), archivos.end());
+  EXPECT_EQ(archivos.size(), 32u);
+  // Each complement as its transform reads it, all written by one process.
+  std::string lista;
+  for (const std::string& a : archivos) lista += " '" + a + "'";
+  const std::string generado = Salida("python3 '" QUENTA_TEST_DATA "/../support/complemento_de_prueba.py'" + lista);
+  struct Complemento {
+    std::string archivo, xml, raiz, genuino;
+    std::vector<std::string> valores;
+  };
+  std::vector<Complemento> complementos;
+  bool enValores = false;
+  for (std::size_t i = 0; i < generado.size();) {
+    const std::size_t fin = std::min(generado.find('\n', i), generado.size());
+    const std::string linea = generado.substr(i, fin - i);
+    i = fin + 1;
+    if (linea.rfind("COMPLEMENTO ", 0) == 0) {
+      complementos.push_back({linea.substr(12), "", "", "", {}});
+      enValores = false;
+    } else if (complementos.empty()) {
+      ADD_FAILURE() << linea;
+    } else if (linea == "VALORES") {
+      enValores = true;
+    } else if (enValores) {
+      complementos.back().valores.push_back(linea);
+    } else {
+      complementos.back().xml = linea;
+      complementos.back().raiz = linea.substr(1, linea.find(' ') - 1);
+    }
+  }
+  ASSERT_EQ(complementos.size(), archivos.size()) << generado;
+  auto sellado = [&](const std::string& comp) {
+    std::string xml = oraculo::FacturaDePrueba(1);
+    xml.insert(xml.rfind("</cfdi:Comprobante>"), "<cfdi:Complemento>" + comp + "</cfdi:Complemento>");
+    selvar::TCFD33 cfd;
+    EXPECT_TRUE(cfd.CargarDeTexto(xml));
+    EXPECT_EQ(cfd.Sellar(certificado.CertificateText(), llave.PrivateKeyText(),
+                         certificado.NotBefore() + std::chrono::hours(24)),
+              "OK");
+    std::string t = cfd.XML();
+    t.insert(t.rfind("</cfdi:Complemento>"),
+             "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\""
+             " Version=\"1.1\" UUID=\"5FB2822E-396D-4725-8521-CDC4BDD20CCF\" FechaTimbrado=\"2026-12-14T10:00:05\""
+             " RfcProvCertif=\"SPR190613I52\" SelloCFD=\"" + cfd.Root.Get_Sello() +
+             "\" NoCertificadoSAT=\"30001000000300023708\" SelloSAT=\"QUJD\"/>");
+    return t;
+  };
+  // The oracle, one run over every document: the tax authority's transform gives each one's
+  // original string, in order, each starting with the document's version.
+  std::string rutas;
+  for (std::size_t k = 0; k < complementos.size(); ++k) {
+    complementos[k].genuino = sellado(complementos[k].xml);
+    const std::string ruta = dir / ("genuino_" + std::to_string(k) + ".xml");
+    CarpetaDePrueba::Escribir(ruta, complementos[k].genuino);
+    rutas += " '" + ruta + "'";
+  }
+  const std::string cadenas = Salida("xsltproc '" + transformaciones + "/cadenaoriginal_3_3.xslt'" + rutas);
+  std::vector<std::size_t> inicios;
+  for (std::size_t p = cadenas.find("||3.3|"); p != std::string::npos; p = cadenas.find("||3.3|", p + 1))
+    inicios.push_back(p);
+  ASSERT_EQ(inicios.size(), complementos.size()) << cadenas;
+  inicios.push_back(cadenas.size());
+
+  for (std::size_t k = 0; k < complementos.size(); ++k) {
+    const Complemento& c = complementos[k];
+    SCOPED_TRACE(c.archivo);
+    // Every value written is in the original string, so the seal covers all of it.
+    const std::string cadena = cadenas.substr(inicios[k], inicios[k + 1] - inicios[k]);
+    ASSERT_FALSE(c.valores.empty());
+    for (const std::string& v : c.valores) EXPECT_NE(cadena.find("|" + v + "|"), std::string::npos) << v;
+
+    std::string aGuardar;
+    EXPECT_EQ(selvar::pac::MotivoDescargaInvalida(c.genuino, "", aGuardar), "");
+    EXPECT_FALSE(aGuardar.empty());
+    // An attribute, then an element, that the transform does not read: the seal still verifies
+    // (it does not cover them), the download refuses them.
+    std::string conAtributo = c.xml;
+    conAtributo.insert(1 + c.raiz.size(), " Ajeno=\"Pagar a la cuenta 0123\"");
+    EXPECT_EQ(selvar::pac::MotivoDescargaInvalida(sellado(conAtributo), "", aGuardar),
+              "lo descargado trae el atributo Ajeno en " + c.raiz + ", que el CFDI no define");
+    std::string conElemento = c.xml;
+    const std::size_t cierre = conElemento.find('>');
+    if (conElemento[cierre - 1] == '/')
+      conElemento.replace(cierre - 1, 2, "><c:Ajeno/></" + c.raiz + ">");
+    else
+      conElemento.insert(cierre + 1, "<c:Ajeno/>");
+    EXPECT_EQ(selvar::pac::MotivoDescargaInvalida(sellado(conElemento), "", aGuardar),
+              "lo descargado trae el elemento c:Ajeno en " + c.raiz + ", que ni el CFDI ni sus complementos definen");
+  }
+}
+

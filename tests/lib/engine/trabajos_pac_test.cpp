@@ -20,7 +20,11 @@
 #include "FakePac.h"
 #include "SelvarPrueba.h"
 #include "TrabajosDePrueba.h"
+#include "FacturaDePrueba.h"
 #include "engine/Ecodex.h"
+#include "engine/OpenSSLUtils.h"
+#include "engine/cfdCore33.h"
+#include "model/FormaXml.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdUtils.h"
 #include "platform/IniFile.h"
@@ -1849,7 +1853,9 @@ TEST_F(TrabajosPAC, UnaEntidadSinDefinirNoEsXmlEnCadaCamino) {
   const std::string enviado = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
   const std::string sello = AtributoDe(enviado, "Sello");
   std::string relleno;
-  while (relleno.size() < (8u << 20)) relleno += "<!-- relleno de la respuesta, que nadie lee -->\n";
+  while (relleno.size() < (8u << 20)) relleno += " relleno de la respuesta, que nadie lee\n";
+  // One comment: within what the document sent (and a stamp alone) may hold.
+  relleno = "<!--" + relleno + "-->";
   std::string roto = ConTimbre(enviado, sello);
   roto.replace(roto.find("<cfdi:Emisor "), 0, "&x;");
   roto.replace(roto.rfind("</cfdi:Comprobante>"), 0, relleno);
@@ -1899,6 +1905,55 @@ TEST_F(TrabajosPAC, UnaEntidadSinDefinirNoEsXmlEnCadaCamino) {
     EXPECT_EQ(ext.substr(ext.size() - std::min(ext.size(), motivo.size())), motivo) << ext;
     EXPECT_FALSE(std::filesystem::exists(destino));
   }
+}
+
+// The densest CFDI the schemas allow: the hydrocarbon expenses complement's wells, one-character
+// names, one to a line (23 bytes and 4 nodes of the parser's tree each, a node for each 5.75 bytes
+// of the whole; nothing a CFDI holds is denser). Sealed with the test key, it is stamped on both
+// roads and taken by the download without the document sent, one to a line as it was written.
+TEST_F(TrabajosPAC, ElCFDIMasDensoQueLosEsquemasPermitenSeTomaEnCadaCamino) {
+  selvar::TX509Certificate certificado;
+  certificado.LoadFromCertificateFile(kCSD + "30001000000500003416.cer");
+  selvar::TPKCS8 llave;
+  ASSERT_TRUE(llave.LoadFromKeyFile(kCSD + "30001000000500003416.key", "12345678a"));
+  std::string pozos;
+  for (int i = 0; i < 20000; ++i) pozos += "<gceh:Pozos Pozo=\"" + std::string(1, static_cast<char>('0' + i % 10)) + "\"/>";
+  std::string xml = oraculo::FacturaDePrueba(1);
+  xml.insert(xml.rfind("</cfdi:Comprobante>"),
+             "<cfdi:Complemento><gceh:GastosHidrocarburos xmlns:gceh=\"http://www.sat.gob.mx/GastosHidrocarburos10\""
+             " Version=\"1.0\" NumeroContrato=\"C1\" AreaContractual=\"A1\"><gceh:Erogacion TipoErogacion=\"Costo\""
+             " MontocuErogacion=\"1\" Porcentaje=\"1\"><gceh:CentroCostos Campo=\"C\"><gceh:Yacimientos Yacimiento=\"Y\">" +
+                 pozos + "</gceh:Yacimientos></gceh:CentroCostos></gceh:Erogacion></gceh:GastosHidrocarburos>"
+                         "</cfdi:Complemento>");
+  selvar::TCFD33 cfd;
+  ASSERT_TRUE(cfd.CargarDeTexto(xml));
+  ASSERT_EQ(cfd.Sellar(certificado.CertificateText(), llave.PrivateKeyText(),
+                       certificado.NotBefore() + std::chrono::hours(24)),
+            "OK");
+  // A line feed after each well: no seal covers it.
+  auto enLineas = [](std::string t) { return selvar::pac::Reemplazar(t, "/><gceh:Pozos ", "/>\n<gceh:Pozos "); };
+  const std::string sellado = enLineas(cfd.XML());
+  // Denser than one node for each six bytes: the bound is what keeps it.
+  ASSERT_GT(selvar::xml::NodosDe(sellado) + 20000, sellado.size() / 6);
+  std::string stamped;
+  for (const char* pac : {"ECODEX", "COMERCIODIGITAL"}) {
+    SCOPED_TRACE(pac);
+    const std::string job = JobTimbrado(pac, "Mensajes=Off\r\n");
+    CarpetaDePrueba::Escribir(xml_, sellado);
+    const Salida s = Timbrar(job);
+    ASSERT_EQ(s.codigo, 0) << s.errorExt;
+    EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "SelloCFD").size(), cfd.Root.Get_Sello().size());
+    stamped = CarpetaDePrueba::Leer(xml_);
+    EXPECT_NE(stamped.find("TimbreFiscalDigital"), std::string::npos);
+  }
+  const std::string descargado = enLineas(stamped);
+  const std::string uuid = ValorCitado(TextoDelTimbre(descargado), "UUID").substr(1, 36);
+  const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
+  const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n"
+                                              "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid + "\r\n");
+  ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", descargado), 1);
+  ASSERT_EQ(RecuperarCFD(job.c_str()), 0) << GetErrorExt();
+  EXPECT_NE(CarpetaDePrueba::Leer(destino).find("UUID=\"" + uuid + "\""), std::string::npos);
 }
 
 }  // namespace

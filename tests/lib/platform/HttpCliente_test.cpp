@@ -1,5 +1,6 @@
 // The library's HTTP client against a loopback server of this test that never stops answering.
 #include "platform/HttpCliente.h"
+#include "model/Plazo.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -99,4 +100,20 @@ TEST(HttpCliente, AnswerLinesEndInCRLF) {
       {std::string(3, '\r') + "y", "\r\n\r\n\r\ny\r\n"},
   };
   for (const auto& c : casos) EXPECT_EQ(selvar::LineasCRLF(c.entrada), c.salida) << c.entrada;
+
+  // The split reads the deadline as it goes: a clock that moves a second on every reading, a
+  // deadline five seconds away, and a million lines stop it within a few thousand of them.
+  selvar::RelojMonotono::time_point ahora{};
+  int lecturas = 0;
+  selvar::FijarRelojMonotono([&] {
+    ++lecturas;
+    return ahora += std::chrono::seconds(1);
+  });
+  {
+    selvar::PlazoDeLlamada plazo(std::chrono::seconds(5));
+    lecturas = 0;
+    EXPECT_THROW(selvar::LineasCRLF(std::string(1000000, '\n')), selvar::PlazoAgotado);
+    EXPECT_LE(lecturas, 8) << "it stopped at the first reading past the deadline";
+  }
+  selvar::FijarRelojMonotono({});
 }

@@ -1,0 +1,247 @@
+// Peak memory of the roads that build a tree from an answer: stamping with Ecodex (against the
+// loopback fake) and with Comercio Digital (its answer as received), the download with and
+// without the document sent. On each, the densest answer inside the bounds costs no more than a
+// genuine answer of the same size, the densest one a CFDI can be (the hydrocarbon expenses
+// complement's wells, one to a line). Each call runs in a process of its own, whose high-water
+// mark (VmHWM, reset before the call) is its peak. Built without the sanitizers only: their
+// shadow memory and quarantine are no measure of what a call holds.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <libxml/parser.h>
+
+#include "CarpetaDePrueba.h"
+#include "FacturaDePrueba.h"
+#include "FakePac.h"
+#include "engine/ComercioDigital.h"
+#include "engine/Ecodex.h"
+#include "engine/OpenSSLUtils.h"
+#include "engine/RevisionTimbrado.h"
+#include "engine/TextoPAC.h"
+#include "engine/cfdCore33.h"
+#include "engine/cfdUtils.h"
+#include "model/FormaXml.h"
+#include "model/XmlDom.h"
+
+using namespace selvar;
+using namespace quenta::prueba;
+
+namespace {
+
+const std::string kCsd = std::string(QUENTA_TEST_DATA) + "/sat/csd/30001000000500003416";
+
+// A sealed invoice of `conceptos` concepts and `pozos` wells: compact as sealed, one well to a
+// line as EnLineas gives it.
+std::string Sellado(int conceptos, int pozos) {
+  static TX509Certificate c;
+  static TPKCS8 k;
+  static const bool cargado = [] {
+    c.LoadFromCertificateFile(kCsd + ".cer");
+    return k.LoadFromKeyFile(kCsd + ".key", "12345678a");
+  }();
+  EXPECT_TRUE(cargado);
+  std::string filas;
+  for (int i = 0; i < pozos; ++i) filas += "<gceh:Pozos Pozo=\"" + std::string(1, static_cast<char>('0' + i % 10)) + "\"/>";
+  std::string xml = oraculo::FacturaDePrueba(conceptos);
+  if (pozos > 0)
+    xml.insert(xml.rfind("</cfdi:Comprobante>"),
+             "<cfdi:Complemento><gceh:GastosHidrocarburos xmlns:gceh=\"http://www.sat.gob.mx/GastosHidrocarburos10\""
+             " Version=\"1.0\" NumeroContrato=\"C1\" AreaContractual=\"A1\"><gceh:Erogacion TipoErogacion=\"Costo\""
+             " MontocuErogacion=\"1\" Porcentaje=\"1\"><gceh:CentroCostos Campo=\"C\"><gceh:Yacimientos Yacimiento=\"Y\">" +
+                 filas + "</gceh:Yacimientos></gceh:CentroCostos></gceh:Erogacion></gceh:GastosHidrocarburos>"
+                         "</cfdi:Complemento>");
+  TCFD33 cfd;
+  EXPECT_TRUE(cfd.CargarDeTexto(xml));
+  EXPECT_EQ(cfd.Sellar(c.CertificateText(), k.PrivateKeyText(), c.NotBefore() + std::chrono::hours(24)), "OK");
+  return cfd.XML();
+}
+
+std::string EnLineas(const std::string& t) { return pac::Reemplazar(t, "/><gceh:Pozos ", "/>\n<gceh:Pozos "); }
+
+const char* const kUuid = "5FB2822E-396D-4725-8521-CDC4BDD20CCF";
+
+std::string Timbre(const std::string& sello) {
+  return std::string("<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Version=\"1.1\" UUID=\"") +
+         kUuid + "\" FechaTimbrado=\"2026-12-14T10:00:05\" RfcProvCertif=\"SPR190613I52\" SelloCFD=\"" + sello +
+         "\" NoCertificadoSAT=\"30001000000300023708\" SelloSAT=\"QUJD\"/>";
+}
+
+std::string Timbrado(const std::string& enviado) {
+  std::string xml = enviado;
+  const std::string timbre = Timbre(pac::LeerComprobante(enviado).sello);
+  if (xml.find("</cfdi:Complemento>") != std::string::npos)
+    xml.insert(xml.rfind("</cfdi:Complemento>"), timbre);
+  else
+    xml.insert(xml.rfind("</cfdi:Comprobante>"), "<cfdi:Complemento>" + timbre + "</cfdi:Complemento>");
+  return xml;
+}
+
+std::string Sobre(const std::string& cfdi) {
+  return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><RespuestaTimbraXML "
+         "xmlns=\"http://Ecodex.WS.Model/2011/CFDI\"><ComprobanteXML><DatosXML>" + XMLEscape(cfdi) +
+         "</DatosXML></ComprobanteXML></RespuestaTimbraXML></s:Body></s:Envelope>";
+}
+
+// Rows of elements of sixty attributes, `valor` in each, up to `bytes`, before `marca` in `t`. With
+// "123", as dense as the bound lets any text be (an attribute, two nodes, in ten bytes); with "1",
+// denser.
+std::string ConFilasDensas(std::string t, std::size_t bytes, const std::string& marca, const std::string& valor = "123") {
+  std::string fila = "<cfdi:Dato";
+  for (int i = 0; i < 60; ++i) fila += " a" + std::to_string(10 + i) + "=\"" + valor + "\"";
+  fila += "/>";
+  std::string relleno;
+  while (t.size() + relleno.size() + fila.size() < bytes) relleno += fila;
+  t.insert(t.rfind(marca), relleno);
+  return t;
+}
+
+long Kb(const char* campo) {
+  std::ifstream f("/proc/self/status");
+  std::string linea;
+  while (std::getline(f, linea))
+    if (linea.rfind(campo, 0) == 0) return std::atol(linea.c_str() + std::strlen(campo));
+  return 0;
+}
+
+struct Medida {
+  double mb = -1;
+  bool tomado = false;
+  char texto[200] = {0};
+};
+
+// `llamada` in a child process: its peak memory above what the process held before it.
+Medida Medir(const std::function<bool(std::string&)>& llamada) {
+  int tubo[2];
+  if (::pipe(tubo) != 0) std::abort();
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    ::close(tubo[0]);
+    ::malloc_trim(0);
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long antes = Kb("VmRSS:");
+    Medida m;
+    std::string texto;
+    m.tomado = llamada(texto);
+    m.mb = static_cast<double>(Kb("VmHWM:") - antes) / 1024.0;
+    std::snprintf(m.texto, sizeof m.texto, "%s", texto.substr(0, 190).c_str());
+    if (::write(tubo[1], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(tubo[1]);
+  Medida m;
+  const bool leido = ::read(tubo[0], &m, sizeof m) == static_cast<ssize_t>(sizeof m);
+  ::close(tubo[0]);
+  int estado = 0;
+  ::waitpid(hijo, &estado, 0);
+  EXPECT_TRUE(leido) << "the child failed, status " << estado;
+  return m;
+}
+
+TEST(MemoriaPorCamino, NingunaRespuestaCuestaMasQueUnaGenuinaDeSuTamano) {
+  CarpetaDePrueba dir;
+  ::setenv("QUENTA_TEMP", (dir / "tmp").c_str(), 1);
+  FakePac::Opciones opciones;
+  opciones.verificarSello = false;
+  FakePac ecodex(FakePac::Proveedor::Ecodex, opciones);
+  ASSERT_TRUE(ecodex.Activo());
+  AjustesPrueba ajustes;
+  ajustes.ecodex = ecodex.Url();
+  EscribirAjustesPrueba(dir / "Selvar.ini", ajustes);
+
+  // Answers of about 4 MB. Where the document sent bounds the answer, the genuine one is an
+  // invoice of that size; without it, the densest a CFDI can be: wells, one to a line (a node for
+  // each 5.75 bytes).
+  const std::size_t uno = Timbrado(Sellado(1, 0)).size(), dos = Timbrado(Sellado(2, 0)).size();
+  const std::string factura = Sellado(static_cast<int>((4u << 20) / (dos - uno)), 0);
+  const std::string genuina = Timbrado(factura);
+  const std::size_t bytes = genuina.size();
+  const std::string pozos = Sellado(1, static_cast<int>(bytes / 23));
+  const std::string densa = EnLineas(Timbrado(pozos));
+  // The hostile ones, of the same size: a genuine document of a quarter of it, sent and stamped,
+  // then rows as dense as any text may be, or denser.
+  const std::string pequeno = Sellado(static_cast<int>((1u << 20) / (dos - uno)), 0);
+  const std::string hostil = ConFilasDensas(Timbrado(pequeno), bytes, "</cfdi:Comprobante>");
+  const std::string masDensa = ConFilasDensas(Timbrado(pequeno), bytes, "</cfdi:Comprobante>", "1");
+  ASSERT_GT(hostil.size() + 1000, bytes);
+  ASSERT_EQ(xml::MotivoFormaExcesiva(hostil), "") << "inside the bound that holds for any text";
+  // The stamp alone, holding such rows.
+  std::string timbreHostil = Timbre(pac::LeerComprobante(pequeno).sello);
+  timbreHostil.replace(timbreHostil.size() - 2, 2, "></tfd:TimbreFiscalDigital>");
+  timbreHostil = ConFilasDensas(timbreHostil, bytes, "</tfd:TimbreFiscalDigital>");
+
+  auto ecodexTimbra = [&](const std::string& sellado, const std::string& cfdi) {
+    return [&, sellado, cfdi](std::string& texto) {
+      ecodex.Programar("TimbraXML", R"({"tipo": "cuerpo", "cuerpo": )" + JsonTexto(Sobre(cfdi)) + "}", 1);
+      TCFD33 cfd;
+      if (!cfd.CargarDeTexto(sellado)) return false;
+      std::string comprobante = cfd.XML();
+      const pac::DatosComprobante datos = pac::LeerComprobante(cfd.Document.dom()->doc());
+      xml::XmlDocument timbrado;
+      return EcodexEngine().TimbraXML(ModoServicio::Pruebas, comprobante, datos, IntegradorEcodex(ModoServicio::Pruebas),
+                                      "882", texto, &timbrado);
+    };
+  };
+  auto cdTimbra = [&](const std::string& sellado, const std::string& cuerpo) {
+    return [&, sellado, cuerpo](std::string& texto) {
+      return RespuestaTimbradoCD({"codigo: 000"}, cuerpo, pac::LeerComprobante(sellado).sello, texto);
+    };
+  };
+  auto descarga = [&](const std::string& descargado, const std::string* sellado) {
+    return [&, descargado, sellado](std::string& texto) {
+      std::string aGuardar;
+      xmlDoc* d = sellado ? xmlReadMemory(sellado->data(), static_cast<int>(sellado->size()), nullptr, nullptr,
+                                          XML_PARSE_NONET | XML_PARSE_HUGE)
+                          : nullptr;
+      texto = pac::MotivoDescargaInvalida(descargado, kUuid, aGuardar, d);
+      if (d) xmlFreeDoc(d);
+      return texto.empty();
+    };
+  };
+  struct Caso {
+    const char* camino;
+    std::function<bool(std::string&)> genuina, hostil;
+    // Beyond what the document sent, a stamp alone or any text may hold: refused before its tree
+    // is built, so it costs a fraction of the genuine answer.
+    bool antesDelArbol = true;
+  };
+  const Caso casos[] = {
+      {"Ecodex", ecodexTimbra(factura, genuina), ecodexTimbra(pequeno, hostil)},
+      // A Comercio Digital answer is the stamp alone; the genuine answer of that size is the
+      // stamped CFDI the other road receives.
+      {"Comercio Digital", ecodexTimbra(factura, genuina), cdTimbra(pequeno, timbreHostil)},
+      {"descarga con el CFDI enviado", descarga(genuina, &factura), descarga(hostil, &pequeno)},
+      {"descarga sin el CFDI enviado", descarga(densa, nullptr), descarga(hostil, nullptr), false},
+      {"descarga sin el CFDI enviado, mas densa", descarga(densa, nullptr), descarga(masDensa, nullptr)},
+  };
+  const double mbRespuesta = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  ASSERT_LT(std::max(densa.size(), bytes) - std::min(densa.size(), bytes), bytes / 100) << "the same size";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.camino);
+    const Medida g = Medir(c.genuina);
+    ecodex.Esperar();
+    const Medida h = Medir(c.hostil);
+    ecodex.Esperar();
+    std::printf("%-40s answer %.1f MB: genuine %.1f MB (%.1fx), hostile %.1f MB (%.1fx): %s\n", c.camino, mbRespuesta,
+                g.mb, g.mb / mbRespuesta, h.mb, h.mb / mbRespuesta, h.texto);
+    EXPECT_TRUE(g.tomado) << g.texto;
+    EXPECT_FALSE(h.tomado);
+    EXPECT_GT(g.mb, 0);
+    // A small margin: a tenth, and what a process's few pages of bookkeeping may add.
+    EXPECT_LE(h.mb, g.mb * 1.1 + 2) << h.texto;
+    if (c.antesDelArbol) EXPECT_LE(h.mb, g.mb / 2) << h.texto;
+  }
+  ::unsetenv("QUENTA_TEMP");
+}
+
+}  // namespace
