@@ -701,7 +701,7 @@ TEST_F(TrabajosPAC, UnCFDIDevueltoAlteradoNuncaSeGuarda) {
   const std::string jobDescarga = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n"
                                                       "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\n"
                                                       "TransaccionID=4711\r\n");
-  const std::string descarga = "Ecodex: El PAC no devolvio un timbre valido para este CFDI: ";
+  const std::string descarga = "El PAC no devolvio un timbre valido para este CFDI: ";
   const Caso descargas[] = {
       {"contenido cambiado, sello conservado", ConTimbre(alterado, sello),
        "el sello del CFDI devuelto no corresponde a su contenido"},
@@ -1145,7 +1145,7 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
       continue;
     }
     EXPECT_EQ(codigo, 7);
-    EXPECT_EQ(std::string(GetErrorExt()), "Ecodex: " + prefijo + c.motivo);
+    EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.motivo);
     EXPECT_FALSE(std::filesystem::exists(destino));
   }
 }
@@ -1168,6 +1168,9 @@ TEST_F(TrabajosPAC, LaBitacoraNuncaDetieneUnTrabajo) {
     const Salida s = Timbrar(job);
     EXPECT_EQ(s.codigo, 7);
     EXPECT_EQ(s.errorExt.rfind("Ecodex: (301) XML mal formado xxx", 0), 0u) << s.errorExt.substr(0, 80);
+    // The provider's text reaches the caller and the job file cut to 4 KiB, with its length.
+    EXPECT_LT(s.errorExt.size(), 4096u + 100u);
+    EXPECT_NE(s.errorExt.find(" ...(texto cortado: mide " + std::to_string(falla.size()) + " bytes)"), std::string::npos);
     // Each line of the job at most 8 KiB and its length.
     EXPECT_LT(std::filesystem::file_size(bitacora) - antes, 64u << 10);
   }
@@ -1176,7 +1179,7 @@ TEST_F(TrabajosPAC, LaBitacoraNuncaDetieneUnTrabajo) {
                            "mide (\\d+) bytes\\)\r\n");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(texto, m, cortado));
-  EXPECT_GT(std::stoull(m[1].str()), falla.size());
+  EXPECT_EQ(std::stoull(m[1].str()), falla.size());
 
   // A log of 65 MiB in fewer than 10,000 lines: this process's next job, then a new process's.
   const std::string linea = "01/ene 00:00:00  " + std::string(8000, 'v') + "\r\n";
@@ -1401,7 +1404,7 @@ TEST_F(TrabajosPAC, UnaRespuestaIlegibleDiceQueEsYNoLlegaAlJob) {
                                                 "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\n");
     ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", cfdi), 1);
     EXPECT_EQ(RecuperarCFD(job.c_str()), 7);
-    EXPECT_EQ(std::string(GetErrorExt()), noSeLee + motivo);
+    EXPECT_EQ(std::string(GetErrorExt()), noSeLee.substr(std::string("Ecodex: ").size()) + motivo);
     EXPECT_FALSE(std::filesystem::exists(destino));
   }
 }
@@ -1505,7 +1508,7 @@ TEST_F(TrabajosPAC, LaDescargaGuardaSoloElCFDIPedido) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"http://otro.example/v.xsl\"?>\n"
       "<!-- visto -->" +
       antesDe("<cfdi:Emisor", "<!-- nota --><?proceso x?>").substr(genuino.find("<cfdi:Comprobante"));
-  const std::string prefijo = "Ecodex: El PAC no devolvio un timbre valido para este CFDI: ";
+  const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
   // Text no seal covers, which the seal's transform passes over: the seal still verifies (the
   // library judges the seal first, so each refusal below is past it), and each breaks the tax
   // authority's schemas (xmllint, the oracle).
@@ -1617,7 +1620,7 @@ TEST_F(TrabajosPAC, LaDescargaConElCFDIEnviadoSoloTomaEseDocumento) {
   CarpetaDePrueba::Escribir(conAddenda, s.insert(s.rfind("</cfdi:Comprobante>"),
                                                  "<cfdi:Addenda><Pago xmlns=\"urn:otro\" Banco=\"X\"/></cfdi:Addenda>"));
   const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
-  const std::string prefijo = "Ecodex: El PAC no devolvio un timbre valido para este CFDI: ";
+  const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
   struct Caso {
     const char* nombre;
     std::string descargado, rutaEnviado;
@@ -1894,9 +1897,9 @@ TEST_F(TrabajosPAC, UnaEntidadSinDefinirNoEsXmlEnCadaCamino) {
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(RecuperarCFD(job.c_str()), 7);
     EXPECT_TRUE(dentroDelPlazo(t0));
-    // The provider's name leads the text where the road gives it one.
+    // The download's refusal is the client's text alone.
     const std::string ext = GetErrorExt();
-    EXPECT_EQ(ext.substr(ext.size() - std::min(ext.size(), motivo.size())), motivo) << ext;
+    EXPECT_EQ(ext, motivo);
     EXPECT_FALSE(std::filesystem::exists(destino));
   }
 }
