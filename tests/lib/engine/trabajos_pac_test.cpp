@@ -58,6 +58,15 @@ std::string UuidNuevo() {
   return buf;
 }
 
+// `xml` with blank text inside its (empty) `elemento`, as a pretty printer may write it: the
+// schemas give that element no content, so a file that keeps the blanks fails them.
+std::string ConBlancosDentro(std::string xml, const std::string& elemento) {
+  const std::size_t inicio = xml.find("<" + elemento + " ");
+  const std::size_t fin = xml.find("/>", inicio);
+  if (inicio == std::string::npos || fin == std::string::npos) return xml;
+  return xml.replace(fin, 2, ">  \r\n\t </" + elemento + ">");
+}
+
 struct Avisos {
   std::vector<std::string> mostrados;
   int cerrados = 0;
@@ -481,6 +490,20 @@ TEST_F(TrabajosPAC, SinCertificadoOLlaveElRespaldoNoSeIntenta) {
   EXPECT_EQ(cd_->Cuenta("cancelar"), 0);
   EXPECT_TRUE(avisos_.mostrados.empty());
   EXPECT_EQ(Bitacora(job).find("otra-clave"), std::string::npos);
+}
+
+// A provider's text with line breaks (here the cancellation status) stays on its line of the log:
+// it writes no line that passes for the library's own. The caller gets it as it came.
+TEST_F(TrabajosPAC, UnTextoDelPACConSaltosNoEscribeLineasDeLaBitacora) {
+  const std::string falso = "Rechazado\r\n01/ene 00:00:00  ---FIN CANCELACION---";
+  ecodex_->Programar("CancelaMultiple", R"({"tipo": "estatus", "texto": )" + JsonTexto(falso) + "}", 1);
+  EXPECT_EQ(CancelarCFD(JobCancelacion("Mensajes=Off\r\n").c_str()), 0);
+  EXPECT_EQ(std::string(GetErrorExt()).rfind("Ecodex: " + falso + "\r\nPAC de Respaldo: ", 0), 0u) << GetErrorExt();
+  const std::string bitacora = CarpetaDePrueba::Leer(dir_ / "tmp/bitacora de proceso.txt");
+  EXPECT_NE(bitacora.find("Respuesta de Ecodex : Rechazado\\r\\n01/ene 00:00:00  ---FIN CANCELACION---\r\n"),
+            std::string::npos)
+      << bitacora;
+  EXPECT_EQ(bitacora.find("\r\n01/ene 00:00:00  ---FIN CANCELACION---"), std::string::npos) << bitacora;
 }
 
 TEST_F(TrabajosPAC, MensajesOffOcultaElAviso) {
@@ -1168,8 +1191,9 @@ TEST_F(TrabajosPAC, LaBitacoraNuncaDetieneUnTrabajo) {
     const Salida s = Timbrar(job);
     EXPECT_EQ(s.codigo, 7);
     EXPECT_EQ(s.errorExt.rfind("Ecodex: (301) XML mal formado xxx", 0), 0u) << s.errorExt.substr(0, 80);
-    // The provider's text reaches the caller and the job file cut to 4 KiB, with its length.
-    EXPECT_LT(s.errorExt.size(), 4096u + 100u);
+    // The provider's text reaches the caller and the job file cut to 4 KiB, with its length (the
+    // backup's connection error after it).
+    EXPECT_LT(s.errorExt.size(), 4096u + 400u);
     EXPECT_NE(s.errorExt.find(" ...(texto cortado: mide " + std::to_string(falla.size()) + " bytes)"), std::string::npos);
     // Each line of the job at most 8 KiB and its length.
     EXPECT_LT(std::filesystem::file_size(bitacora) - antes, 64u << 10);
@@ -1554,6 +1578,8 @@ TEST_F(TrabajosPAC, LaDescargaGuardaSoloElCFDIPedido) {
        "lo descargado trae el atributo Aviso en cfdi:Emisor, que el CFDI no define"},
       // Nothing under a seal: taken out, the rest stored.
       {"comentarios e instrucciones", conInstrucciones, uuid, ""},
+      {"blancos dentro del Emisor y del Receptor",
+       ConBlancosDentro(ConBlancosDentro(genuino, "cfdi:Emisor"), "cfdi:Receptor"), uuid, ""},
   };
   const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
   std::vector<std::string> porValidar;
@@ -1688,6 +1714,9 @@ TEST_F(TrabajosPAC, ElCFDITimbradoSeGuardaEnUTF8SinNadaQueNingunSelloCubra) {
   };
   const Caso casos[] = {
       {"comentarios e instrucciones", conInstrucciones, ""},
+      // No seal covers them, and the schema gives these elements no content: taken out.
+      {"blancos dentro del Emisor y del Receptor",
+       ConBlancosDentro(ConBlancosDentro(raiz, "cfdi:Emisor"), "cfdi:Receptor"), ""},
       {"un esquema de otro sitio", esquemaAjeno, "el CFDI devuelto pide esquemas fuera del sitio del SAT"},
       {"declarado ISO-8859-1", Declarado(genuino, "ISO-8859-1"), "?"},
       {"declarado US-ASCII", Declarado(genuino, "US-ASCII"), "?"},
@@ -1851,8 +1880,15 @@ TEST_F(TrabajosPAC, UnaEntidadSinDefinirNoEsXmlEnCadaCamino) {
   EscribirAjustesPrueba(dir_ / "Selvar.ini", corto);
   const std::string enviado = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
   const std::string sello = AtributoDe(enviado, "Sello");
+  // Large beside the early error, and moved well within the time-out: by the sanitizers' build too,
+  // many times slower, on a busy machine.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr std::size_t kRelleno = std::size_t{1} << 20;
+#else
+  constexpr std::size_t kRelleno = std::size_t{8} << 20;
+#endif
   std::string relleno;
-  while (relleno.size() < (8u << 20)) relleno += "<!-- relleno de la respuesta, que nadie lee -->\n";
+  while (relleno.size() < kRelleno) relleno += "<!-- relleno de la respuesta, que nadie lee -->\n";
   std::string roto = ConTimbre(enviado, sello);
   roto.replace(roto.find("<cfdi:Emisor "), 0, "&x;");
   roto.replace(roto.rfind("</cfdi:Comprobante>"), 0, relleno);
