@@ -373,12 +373,7 @@ namespace {
 void TerminaEnSuPlazo(Linealidad& prueba, FakePac& ecodex, FakePac& cd, const std::string& exporte,
                       const char* opEcodex, const std::function<std::string(const std::string&)>& respuesta,
                       const char* opCD, const std::function<std::string(const std::string&)>& respuestaCD,
-                      const std::string& carpeta) {
-#if defined(__SANITIZE_ADDRESS__)
-  const std::vector<std::size_t> tamanos = {std::size_t{1} << 20};
-#else
-  const std::vector<std::size_t> tamanos = {std::size_t{1} << 20, std::size_t{30} << 20};
-#endif
+                      const std::string& carpeta, std::size_t tamano) {
   // The work a job does once its deadline has passed: its last log lines and the job file.
   const auto margen = std::chrono::milliseconds(800);
   // Two refusals' texts of 4 KiB, cut with their length, each written twice (ErrorCad, ErrorExt).
@@ -399,7 +394,7 @@ void TerminaEnSuPlazo(Linealidad& prueba, FakePac& ecodex, FakePac& cd, const st
       EXPECT_EQ(job.ReadString("Parametros", "ErrorExt").find("se agoto"), std::string::npos);
     }
   }
-  for (const std::size_t tamano : tamanos) {
+  {
     for (const Forma& forma : Formas()) {
       SCOPED_TRACE(exporte + ", " + forma.nombre + ", " + std::to_string(tamano >> 20) + " MiB");
       const std::string contenido = forma.contenido(tamano);
@@ -429,20 +424,44 @@ void TerminaEnSuPlazo(Linealidad& prueba, FakePac& ecodex, FakePac& cd, const st
   }
 }
 
-TEST_F(Linealidad, ElSaldoTerminaEnSuPlazoYSuJobGuardaSoloLoDeUnaRespuestaGenuina) {
-  TerminaEnSuPlazo(*this, *ecodex_, *cd_, "ConsultaSaldo", "EstatusCuenta", RespuestaDeSaldo, "saldo",
-                   [](const std::string& c) { return Crudo(c, R"({"codigo": "000", "saldo": "5"})"); }, dir_.Ruta());
+constexpr std::size_t kUnMiB = std::size_t{1} << 20;
+// The sanitizers' build, many times slower, runs the 1 MiB answers only.
+#if defined(__SANITIZE_ADDRESS__)
+#define SOLO_SIN_SANITIZADORES() GTEST_SKIP() << "30 MiB answers: not under the sanitizers"
+#else
+#define SOLO_SIN_SANITIZADORES() (void)0
+#endif
+
+void Saldo(Linealidad& p, FakePac& e, FakePac& c, const std::string& carpeta, std::size_t tamano) {
+  TerminaEnSuPlazo(p, e, c, "ConsultaSaldo", "EstatusCuenta", Linealidad::RespuestaDeSaldo, "saldo",
+                   [](const std::string& x) { return Crudo(x, R"({"codigo": "000", "saldo": "5"})"); }, carpeta, tamano);
+}
+void Cancelacion(Linealidad& p, FakePac& e, FakePac& c, const std::string& carpeta, std::size_t tamano) {
+  TerminaEnSuPlazo(p, e, c, "CancelarCFD", "CancelaMultiple", Linealidad::RespuestaDeCancelacion, "cancelar",
+                   [](const std::string& x) { return Crudo("<Acuse>" + x + "<EstatusUUID>201</EstatusUUID></Acuse>"); },
+                   carpeta, tamano);
+}
+void Acuse(Linealidad& p, FakePac& e, FakePac& c, const std::string& carpeta, std::size_t tamano) {
+  TerminaEnSuPlazo(p, e, c, "RecuperaAcuseCancelacion", "RecuperarAcuses", Linealidad::RespuestaDeAcuse, nullptr,
+                   nullptr, carpeta, tamano);
 }
 
-TEST_F(Linealidad, LaCancelacionTerminaEnSuPlazoYSuJobGuardaSoloLoDeUnaRespuestaGenuina) {
-  TerminaEnSuPlazo(*this, *ecodex_, *cd_, "CancelarCFD", "CancelaMultiple", RespuestaDeCancelacion, "cancelar",
-                   [](const std::string& c) { return Crudo("<Acuse>" + c + "<EstatusUUID>201</EstatusUUID></Acuse>"); },
-                   dir_.Ruta());
+TEST_F(Linealidad, ElSaldoTerminaEnSuPlazoConRespuestasDe1MiB) { Saldo(*this, *ecodex_, *cd_, dir_.Ruta(), kUnMiB); }
+TEST_F(Linealidad, ElSaldoTerminaEnSuPlazoConRespuestasDe30MiB) {
+  SOLO_SIN_SANITIZADORES();
+  Saldo(*this, *ecodex_, *cd_, dir_.Ruta(), 30 * kUnMiB);
 }
-
-TEST_F(Linealidad, ElAcuseTerminaEnSuPlazoYSuJobGuardaSoloLoDeUnaRespuestaGenuina) {
-  TerminaEnSuPlazo(*this, *ecodex_, *cd_, "RecuperaAcuseCancelacion", "RecuperarAcuses", RespuestaDeAcuse, nullptr,
-                   nullptr, dir_.Ruta());
+TEST_F(Linealidad, LaCancelacionTerminaEnSuPlazoConRespuestasDe1MiB) {
+  Cancelacion(*this, *ecodex_, *cd_, dir_.Ruta(), kUnMiB);
+}
+TEST_F(Linealidad, LaCancelacionTerminaEnSuPlazoConRespuestasDe30MiB) {
+  SOLO_SIN_SANITIZADORES();
+  Cancelacion(*this, *ecodex_, *cd_, dir_.Ruta(), 30 * kUnMiB);
+}
+TEST_F(Linealidad, ElAcuseTerminaEnSuPlazoConRespuestasDe1MiB) { Acuse(*this, *ecodex_, *cd_, dir_.Ruta(), kUnMiB); }
+TEST_F(Linealidad, ElAcuseTerminaEnSuPlazoConRespuestasDe30MiB) {
+  SOLO_SIN_SANITIZADORES();
+  Acuse(*this, *ecodex_, *cd_, dir_.Ruta(), 30 * kUnMiB);
 }
 
 }  // namespace
