@@ -260,11 +260,16 @@ bool CancelarComercioDigital(ModoServicio modo, const std::string& rfc, const st
                              const std::string& certificado, const std::string& llave, const std::string& clave,
                              std::string& texto) {
   std::string solicitud;
+  // The job's time is up (the other provider took it): nothing is signed or sent.
+  if (PlazoVencido()) {
+    texto = "Error de Conexion: se agoto el tiempo de espera; no se envio la cancelacion";
+    return false;
+  }
   try {
     // The request carries the issuer's own RFC, whatever user name the query takes.
     solicitud = SolicitudCancelacionSAT(certificado, llave, rfc, uuid);
   } catch (const std::exception& e) {
-    texto = e.what();
+    texto = PlazoVencido() ? "Error de Conexion: se agoto el tiempo de espera; no se envio la cancelacion" : e.what();
     return false;
   }
   return EnviarCancelacionComercioDigital(modo, rfc, solicitud, clave, texto);

@@ -948,6 +948,46 @@ TEST_F(TrabajosPAC, TiempoAgotadoDentroDelLimite) {
   ecodex_->Esperar();
 }
 
+// The balance and cancellation jobs ask both providers, within one time-out: with both holding
+// their requests, the job ends when its one time-out has passed (each provider getting the whole
+// time-out would take twice as long).
+TEST_F(TrabajosPAC, SaldoYCancelacionTerminanEnUnSoloPlazoAunqueAmbosPACTarden) {
+  ajustes_.segundosTotal = 3;
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
+  const struct {
+    const char* exporte;
+    const char* ecodex;
+    const char* cd;
+  } casos[] = {{"ConsultaSaldo", "EstatusCuenta", "saldo"}, {"CancelarCFD", "CancelaMultiple", "cancelar"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.exporte);
+    ecodex_->Reiniciar();
+    cd_->Reiniciar();
+    ecodex_->Programar(c.ecodex, kRetenerHastaQueCierre);
+    cd_->Programar(c.cd, kRetenerHastaQueCierre);
+    const std::string job = std::string(c.exporte) == "ConsultaSaldo"
+                                ? Job("saldo.ini", "[Parametros]\r\nPAC=ECODEX\r\n[ECODEX]\r\nServicio=Produccion\r\n"
+                                                   "RFC=EKU9003173C9\r\n")
+                                : JobCancelacion("Mensajes=Off\r\n");
+    const auto inicio = std::chrono::steady_clock::now();
+    const int codigo = (std::string(c.exporte) == "ConsultaSaldo" ? ConsultaSaldo : CancelarCFD)(job.c_str());
+    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_GE(segundos, 3.0 - 0.1);
+    EXPECT_LT(segundos, 3.0 + 2.0) << "each provider had the whole time-out";
+    if (std::string(c.exporte) == "CancelarCFD") {
+      EXPECT_EQ(codigo, 7);
+      const std::string ext = GetErrorExt();
+      EXPECT_EQ(ext.rfind("Ecodex: Error de Conexion: ", 0), 0u) << ext;
+      EXPECT_NE(ext.find("\r\nPAC de Respaldo: Error de Conexion: "), std::string::npos) << ext;
+    } else {
+      EXPECT_EQ(codigo, 0);
+      EXPECT_EQ(selvar::IniFile(job).ReadString("Saldo", "Datos").rfind("Error_de_Conexion", 0), 0u);
+    }
+    ecodex_->Esperar();
+    cd_->Esperar();
+  }
+}
+
 }  // namespace
 
 // What a provider hands back goes into the job file and names the document: a stamp counts only
