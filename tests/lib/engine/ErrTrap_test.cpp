@@ -347,7 +347,7 @@ TEST_F(ErrTrapTest, UnTextoLargoSeAnotaCortadoConSuLargo) {
 // write no line that passes for the library's. The library's own breaks (a missing key's detail)
 // still start lines; the caller still gets the text as it came.
 TEST_F(ErrTrapTest, UnTextoDelPACQuedaEnSuLineaDeLaBitacora) {
-  const std::string falso = "Cancelado\r\n01/ene 10:00:00  ---FIN CANCELACION---\notra\rmas";
+  const std::string falso = "Cancelado\r\n31/feb 10:00:00  ---FIN CANCELACION---\notra\rmas";
   WriteLog("Respuesta de Ecodex : " + EnUnaLinea(falso));
   try {
     RaiseError(kErrorGeneral, "Ecodex: " + falso + "\r\nPAC de Respaldo: x",
@@ -359,14 +359,14 @@ TEST_F(ErrTrapTest, UnTextoDelPACQuedaEnSuLineaDeLaBitacora) {
   EXPECT_EQ(Estado().ErrorMsgExt, "Ecodex: " + falso + "\r\nPAC de Respaldo: x");
   const std::string texto = CarpetaDePrueba::Leer(Bitacora());
   EXPECT_EQ(Lineas(texto), 3u) << texto;
-  EXPECT_NE(texto.find("  Respuesta de Ecodex : Cancelado\\r\\n01/ene 10:00:00  ---FIN CANCELACION---\\notra\\rmas\r\n"),
+  EXPECT_NE(texto.find("  Respuesta de Ecodex : Cancelado\\r\\n31/feb 10:00:00  ---FIN CANCELACION---\\notra\\rmas\r\n"),
             std::string::npos)
       << texto;
-  EXPECT_NE(texto.find("  ERROR FATAL : Error General : Ecodex: Cancelado\\r\\n01/ene 10:00:00  ---FIN CANCELACION---"
+  EXPECT_NE(texto.find("  ERROR FATAL : Error General : Ecodex: Cancelado\\r\\n31/feb 10:00:00  ---FIN CANCELACION---"
                        "\\notra\\rmas\r\nPAC de Respaldo: x\r\n"),
             std::string::npos)
       << texto;
-  EXPECT_EQ(texto.find("\r\n01/ene"), std::string::npos);
+  EXPECT_EQ(texto.find("\r\n31/feb"), std::string::npos);
 }
 
 // A folder at the log's path never fails a job: an empty one gives way to the log, one holding

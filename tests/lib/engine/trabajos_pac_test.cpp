@@ -495,15 +495,15 @@ TEST_F(TrabajosPAC, SinCertificadoOLlaveElRespaldoNoSeIntenta) {
 // A provider's text with line breaks (here the cancellation status) stays on its line of the log:
 // it writes no line that passes for the library's own. The caller gets it as it came.
 TEST_F(TrabajosPAC, UnTextoDelPACConSaltosNoEscribeLineasDeLaBitacora) {
-  const std::string falso = "Rechazado\r\n01/ene 00:00:00  ---FIN CANCELACION---";
+  const std::string falso = "Rechazado\r\n31/feb 00:00:00  ---FIN CANCELACION---";
   ecodex_->Programar("CancelaMultiple", R"({"tipo": "estatus", "texto": )" + JsonTexto(falso) + "}", 1);
   EXPECT_EQ(CancelarCFD(JobCancelacion("Mensajes=Off\r\n").c_str()), 0);
   EXPECT_EQ(std::string(GetErrorExt()).rfind("Ecodex: " + falso + "\r\nPAC de Respaldo: ", 0), 0u) << GetErrorExt();
   const std::string bitacora = CarpetaDePrueba::Leer(dir_ / "tmp/bitacora de proceso.txt");
-  EXPECT_NE(bitacora.find("Respuesta de Ecodex : Rechazado\\r\\n01/ene 00:00:00  ---FIN CANCELACION---\r\n"),
+  EXPECT_NE(bitacora.find("Respuesta de Ecodex : Rechazado\\r\\n31/feb 00:00:00  ---FIN CANCELACION---\r\n"),
             std::string::npos)
       << bitacora;
-  EXPECT_EQ(bitacora.find("\r\n01/ene 00:00:00  ---FIN CANCELACION---"), std::string::npos) << bitacora;
+  EXPECT_EQ(bitacora.find("\r\n31/feb 00:00:00  ---FIN CANCELACION---"), std::string::npos) << bitacora;
 }
 
 TEST_F(TrabajosPAC, MensajesOffOcultaElAviso) {
