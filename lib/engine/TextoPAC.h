@@ -41,7 +41,7 @@ inline constexpr const char* kCancelacionIncierta =
 // What a provider's text (a message, a status, a refusal) may hold once read: far more than any
 // genuine one. Beyond it the text is cut, with its length, as the log does: it goes into the
 // job file and the caller's box.
-inline constexpr std::size_t kMaxTextoDelPAC = 4096;
+inline constexpr std::size_t kMaxTextoDelPAC = 8192;
 std::string TextoAcotado(std::string texto, std::size_t maximo = kMaxTextoDelPAC);
 // A cancellation acknowledgement (the tax authority's signed answer, a few kilobytes) is never
 // larger than this; a larger one is no acknowledgement.

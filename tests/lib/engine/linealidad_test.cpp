@@ -367,7 +367,7 @@ namespace {
 // Balance, cancellation and acknowledgement jobs end within their one time-out and a small margin
 // whatever both providers answer, in every shape of the check above, Ecodex's at 1 MiB and at
 // 30 MiB (the sanitizers' build, many times slower, at 1 MiB only), the backup's at 1 MiB; and what each writes back to its job file
-// is what a genuine answer holds: the texts of two refusals at most (4 KiB each, cut with their
+// is what a genuine answer holds: the texts of two refusals at most (8 KiB each, cut with their
 // length), never the answer. A genuine answer (the fake's own) is still read in time.
 // `ecodex` and `cd`: the operations whose answers are shaped (`cd` null: the job asks only Ecodex).
 void TerminaEnSuPlazo(Linealidad& prueba, FakePac& ecodex, FakePac& cd, const std::string& exporte,
@@ -376,8 +376,8 @@ void TerminaEnSuPlazo(Linealidad& prueba, FakePac& ecodex, FakePac& cd, const st
                       const std::string& carpeta, std::size_t tamano) {
   // The work a job does once its deadline has passed: its last log lines and the job file.
   const auto margen = std::chrono::milliseconds(800);
-  // Two refusals' texts of 4 KiB, cut with their length, each written twice (ErrorCad, ErrorExt).
-  constexpr std::uintmax_t kMaxJob = 20 * 1024;
+  // Two refusals' texts of 8 KiB, cut with their length, each written twice (ErrorCad, ErrorExt).
+  constexpr std::uintmax_t kMaxJob = 40 * 1024;
   const std::string ruta = carpeta + "/" + exporte + ".ini";
   const std::string acuse = carpeta + "/acuse.xml";
   {

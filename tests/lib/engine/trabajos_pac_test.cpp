@@ -1231,10 +1231,11 @@ TEST_F(TrabajosPAC, LaBitacoraNuncaDetieneUnTrabajo) {
     const Salida s = Timbrar(job);
     EXPECT_EQ(s.codigo, 7);
     EXPECT_EQ(s.errorExt.rfind("Ecodex: (301) XML mal formado xxx", 0), 0u) << s.errorExt.substr(0, 80);
-    // The provider's text reaches the caller and the job file cut to 4 KiB, with its length (the
+    // The provider's text reaches the caller and the job file cut to 8 KiB, with its length (the
     // backup's connection error after it).
-    EXPECT_LT(s.errorExt.size(), 4096u + 400u);
-    EXPECT_NE(s.errorExt.find(" ...(texto cortado: mide " + std::to_string(falla.size()) + " bytes)"), std::string::npos);
+    const std::string ext = GetErrorExt();
+    EXPECT_LT(ext.size(), 8192u + 400u);
+    EXPECT_NE(ext.find(" ...(texto cortado: mide " + std::to_string(falla.size()) + " bytes)"), std::string::npos);
     // Each line of the job at most 8 KiB and its length.
     EXPECT_LT(std::filesystem::file_size(bitacora) - antes, 64u << 10);
   }
@@ -1243,7 +1244,8 @@ TEST_F(TrabajosPAC, LaBitacoraNuncaDetieneUnTrabajo) {
                            "mide (\\d+) bytes\\)\r\n");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(texto, m, cortado));
-  EXPECT_EQ(std::stoull(m[1].str()), falla.size());
+  // Cut again by the log's own bound: the line is no longer than 8 KiB and its length.
+  EXPECT_GT(std::stoull(m[1].str()), 8192u);
 
   // A log of 65 MiB in fewer than 10,000 lines: this process's next job, then a new process's.
   const std::string linea = "01/ene 00:00:00  " + std::string(8000, 'v') + "\r\n";
