@@ -157,13 +157,26 @@ bool RespuestaCancelacionCD(const std::string& cuerpo, std::string& texto) {
     return false;
   }
   const std::string respuesta = LineasCRLF(cuerpo);
+  const bool cancelado = Contiene(respuesta, "<EstatusUUID>201") || Contiene(respuesta, "<EstatusUUID>202");
+  // The whole answer is the acknowledgement kept on disk and the job's text: a genuine one is a few
+  // kilobytes. A larger one still tells the outcome, but is neither kept nor reported whole.
+  if (cancelado && respuesta.size() > pac::kMaxAcuse) {
+    texto = "Cancelado; el acuse del PAC mide " + std::to_string(respuesta.size()) +
+            " bytes, mas que cualquier acuse (hasta " + std::to_string(pac::kMaxAcuse) + "), y no se guarda";
+    return true;
+  }
   texto = InterpretarRespuestaCD(respuesta);
-  return Contiene(respuesta, "<EstatusUUID>201") || Contiene(respuesta, "<EstatusUUID>202");
+  if (!cancelado) texto = pac::TextoAcotado(std::move(texto));
+  return cancelado;
 }
 
 bool RespuestaSaldoCD(const std::vector<std::string>& encabezados, const std::string& cuerpo, std::string& texto) {
-  texto = InterpretarRespuestaCD("<container><saldo>" + Encabezado(encabezados, "saldo") + "</saldo><body>" +
-                                 LineasCRLF(cuerpo) + "</body></container>");
+  // A balance is a number: a longer value is said by its length, never copied into the job file.
+  std::string saldo = Encabezado(encabezados, "saldo");
+  if (saldo.size() > pac::kMaxValorDeSaldo)
+    saldo = "(el PAC envio un saldo de " + std::to_string(saldo.size()) + " caracteres)";
+  texto = pac::TextoAcotado(InterpretarRespuestaCD("<container><saldo>" + saldo + "</saldo><body>" +
+                                                   LineasCRLF(cuerpo) + "</body></container>"));
   return Encabezado(encabezados, "codigo") == "000";
 }
 
@@ -233,6 +246,8 @@ bool EnviarCancelacionComercioDigital(ModoServicio modo, const std::string& rfc,
     const std::string url = base + "/cancela/cancelar.aspx?rfc=" + XMLEscape(usuario) +
                             "&pwd=" + Reemplazar(XMLEscape(pwd), "#", "%23");
 
+    // The call's time-out covers reading the answer: an outcome told within it is kept.
+    PlazoDeLlamada plazo(TotalDeLlamada(ajustes.http));
     HttpCliente cliente(ajustes.http);
     const RespuestaHttp r = cliente.Post(url, solicitud, "text/xml; charset=UTF-8");
     if (!r.completa) {
@@ -241,7 +256,8 @@ bool EnviarCancelacionComercioDigital(ModoServicio modo, const std::string& rfc,
     }
     return RespuestaCancelacionCD(r.cuerpo, texto);
   } catch (...) {
-    texto = kDesconocido;
+    // Cut before the outcome could be told: the cancellation may have happened.
+    texto = PlazoVencido() ? pac::kCancelacionIncierta : kDesconocido;
     return false;
   }
 }
@@ -250,11 +266,16 @@ bool CancelarComercioDigital(ModoServicio modo, const std::string& rfc, const st
                              const std::string& certificado, const std::string& llave, const std::string& clave,
                              std::string& texto) {
   std::string solicitud;
+  // The job's time is up (the other provider took it): nothing is signed or sent.
+  if (PlazoVencido()) {
+    texto = "Error de Conexion: se agoto el tiempo de espera; no se envio la cancelacion";
+    return false;
+  }
   try {
     // The request carries the issuer's own RFC, whatever user name the query takes.
     solicitud = SolicitudCancelacionSAT(certificado, llave, rfc, uuid);
   } catch (const std::exception& e) {
-    texto = e.what();
+    texto = PlazoVencido() ? "Error de Conexion: se agoto el tiempo de espera; no se envio la cancelacion" : e.what();
     return false;
   }
   return EnviarCancelacionComercioDigital(modo, rfc, solicitud, clave, texto);
@@ -268,6 +289,7 @@ bool SaldoComercioDigital(ModoServicio modo, const std::string& rfc, const std::
     if (pwd.empty()) Credenciales(modo, usuario, pwd, ajustes.comercioDigital);
     pwd = Reemplazar(pwd, "#", "%23");
 
+    PlazoDeLlamada plazo(TotalDeLlamada(ajustes.http));
     HttpCliente cliente(ajustes.http);
     if (modo == ModoServicio::Pruebas) {
       // The provider has no test balance service: the request goes nowhere.
@@ -283,7 +305,7 @@ bool SaldoComercioDigital(ModoServicio modo, const std::string& rfc, const std::
     }
     return RespuestaSaldoCD(r.encabezados, r.cuerpo, texto);
   } catch (...) {
-    texto = kDesconocido;
+    texto = PlazoVencido() ? pac::kPlazoAgotadoAlRevisar : kDesconocido;
     return false;
   }
 }

@@ -96,10 +96,25 @@ long long Entero(const std::string& t) {
   return std::stoll(t);
 }
 
-std::string ResumenCuenta(const std::string& r) {
+// A value of the summary beyond what a number or a date holds: its name and length, else empty.
+std::string ValorExcesivo(const char* nombre, const std::string& valor) {
+  if (valor.size() <= pac::kMaxValorDeSaldo && valor.find_first_of("\r\n") == std::string::npos) return "";
+  return std::string(nombre) + " mide " + std::to_string(valor.size()) + " caracteres";
+}
+
+// The account summary; empty `motivo` unless a value is no number or date.
+std::string ResumenCuenta(const std::string& r, std::string& motivo) {
   const std::string asignados = ElementText("TimbresAsignados", r);
   const std::string disponibles = ElementText("TimbresDisponibles", r);
-  return "Vigencia del " + ElementText("FechaInicio", r) + " al " + ElementText("FechaFin", r) + "\r\n\r\n" +
+  const std::string inicio = ElementText("FechaInicio", r), fin = ElementText("FechaFin", r);
+  for (const auto& [nombre, valor] : {std::pair<const char*, const std::string&>{"FechaInicio", inicio},
+                                      {"FechaFin", fin},
+                                      {"TimbresAsignados", asignados},
+                                      {"TimbresDisponibles", disponibles}}) {
+    motivo = ValorExcesivo(nombre, valor);
+    if (!motivo.empty()) return "";
+  }
+  return "Vigencia del " + inicio + " al " + fin + "\r\n\r\n" +
          "Timbres Asignados : " + asignados + "\r\n\r\n" +
          "Timbres Usados : " + std::to_string(Entero(asignados) - Entero(disponibles)) + "\r\n\r\n" +
          "Timbres Disponibles : " + disponibles;
@@ -180,7 +195,7 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
   std::string respuesta = LineasCRLF(r.cuerpo);
   const int claseToken = Clasificar(r, respuesta);
   // An empty refusal teaches nothing: the text stays "Error Local: Error Desconocido".
-  if (claseToken == 0 && !respuesta.empty()) texto = respuesta;
+  if (claseToken == 0 && !respuesta.empty()) texto = pac::TextoAcotado(std::move(respuesta));
   if (claseToken != 1) return -1;
 
   valores["Token"] = Sha1HexMinusculas(integrador + "|" + respuesta);
@@ -196,25 +211,27 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
     fallo = r.enviada ? pac::FalloTimbrado::Incierto : pac::FalloTimbrado::NoEnviado;
     return -1;
   }
-  // A document's answer (stamping, download) is read within the call's time-out: each step over
-  // a large answer is short, and between them the deadline is read. The other operations' short
-  // answers keep their outcome.
-  const bool documento = op.claseEsperada == 2;
-  if (documento && PlazoVencido()) throw PlazoAgotado();
-  std::optional<SinPlazoDeLlamada> sinPlazo;
-  if (!documento) sinPlazo.emplace();
+  // Every answer is read within the call's time-out: each step over a large answer is short, and
+  // between them the deadline is read. A cancellation's outcome told within it is kept (Operar).
+  if (PlazoVencido()) throw PlazoAgotado();
   if (const std::string ilegible = pac::MotivoRespuestaIlegible(r.cuerpo); !ilegible.empty()) {
     texto = ilegible;
     fallo = pac::FalloTimbrado::Incierto;
     return -1;
   }
-  if (documento && PlazoVencido()) throw PlazoAgotado();
+  if (PlazoVencido()) throw PlazoAgotado();
   respuesta = LineasCRLF(r.cuerpo);
   // Only one copy of a large answer is kept while it is read.
   std::string().swap(r.cuerpo);
   const bool esFalla = Contiene(respuesta, "<faultstring");
-  const int clase = Clasificar(r, respuesta);
-  if (documento && PlazoVencido()) throw PlazoAgotado();
+  int clase = Clasificar(r, respuesta);
+  if (PlazoVencido()) throw PlazoAgotado();
+  // An acknowledgement is a document of a few kilobytes: a larger one is none.
+  if (clase == 6 && respuesta.size() > pac::kMaxAcuse) {
+    respuesta = "El PAC no devolvio un acuse valido: el acuse mide " + std::to_string(respuesta.size()) +
+                " bytes, mas que cualquier acuse (hasta " + std::to_string(pac::kMaxAcuse) + ")";
+    clase = 0;
+  }
   // The document inside the envelope is outside XML of its own: judged on its bytes, as the
   // envelope was, before anything parses it.
   if (clase == 2) {
@@ -227,7 +244,10 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
   // Only a SOAP fault with a refusal's text rules out that the service acted on the request.
   fallo = clase == 0 && esFalla && pac::TextoDeRechazo(respuesta) ? pac::FalloTimbrado::Rechazo
                                                                   : pac::FalloTimbrado::Incierto;
-  if ((clase == 0 && !respuesta.empty()) || clase == op.claseEsperada) texto = std::move(respuesta);
+  // Documents are whole or refused; every other text is bounded to what a genuine one holds.
+  const bool documento = clase == op.claseEsperada && (clase == 2 || clase == 6);
+  if ((clase == 0 && !respuesta.empty()) || clase == op.claseEsperada)
+    texto = documento ? std::move(respuesta) : pac::TextoAcotado(std::move(respuesta));
   return clase;
 }
 
@@ -250,7 +270,9 @@ bool Operar(ModoServicio modo, const Operacion& op, const std::string& rfc, cons
     }
     return c == op.claseEsperada;
   } catch (...) {
-    texto = PlazoVencido() ? pac::kPlazoAgotadoAlRevisar : kDesconocido;
+    // A cancellation cut before its outcome could be told may have happened.
+    const bool cancelacion = op.claseEsperada == 4 || op.claseEsperada == 5;
+    texto = !PlazoVencido() ? kDesconocido : cancelacion ? pac::kCancelacionIncierta : pac::kPlazoAgotadoAlRevisar;
     if (fallo) *fallo = pac::FalloTimbrado::Incierto;
     return false;
   }
@@ -283,8 +305,14 @@ int TEcodexEngine::ClasificarRespuesta(std::string& r) {
     t = "Saldo Anterior : " + ElementText("SaldoAnterior", r) + "\r\nSaldo Nuevo : " + ElementText("SaldoNuevo", r);
     clase = 9;
   } else if (Contiene(r, "TimbresAsignados")) {
-    t = ResumenCuenta(r);
+    std::string motivo;
+    t = ResumenCuenta(r, motivo);
     clase = 7;
+    // A balance is a number: a summary whose values are no numbers or dates is none.
+    if (!motivo.empty()) {
+      t = "El PAC no devolvio un estado de cuenta valido: " + motivo;
+      clase = 0;
+    }
   } else if (Contiene(r, "<Cancelada>true")) {
     t = r;
     clase = 3;

@@ -256,13 +256,36 @@ void RegistrarError(SelvarError& error) {
   estado.ErrorCode = error.Codigo();
   estado.ErrorMsg = error.Mensaje();
   estado.ErrorMsgExt = error.Detalle();
-  WriteLog("ERROR FATAL : " + error.Mensaje() + " : " + error.Detalle());
+  WriteLog("ERROR FATAL : " + error.Mensaje() + " : " + error.DetalleEnBitacora());
 }
 
 void RaiseError(std::uint8_t codigo, const std::string& detalle) {
   SelvarError error(codigo, detalle);
   RegistrarError(error);
   throw error;
+}
+
+void RaiseError(std::uint8_t codigo, const std::string& detalle, const std::string& enBitacora) {
+  SelvarError error(codigo, detalle);
+  error.FijarDetalleEnBitacora(enBitacora);
+  RegistrarError(error);
+  throw error;
+}
+
+std::string EnUnaLinea(const std::string& texto) {
+  if (texto.find_first_of("\r\n") == std::string::npos) return texto;
+  std::string out;
+  out.reserve(texto.size() + texto.size() / 16);
+  for (const char c : texto) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 std::string RutaBitacora() {
@@ -284,7 +307,10 @@ void WriteLog(const std::string& mensaje) {
   // at the cost of one appended line: the count is read from the file only when the file is not
   // the one this library left (first line of the process, or another writer).
   struct stat st {};
-  const bool existe = ::lstat(ruta.c_str(), &st) == 0;
+  bool existe = ::lstat(ruta.c_str(), &st) == 0;
+  // A folder at the log's path: an empty one gives way to the log; one holding files is nobody's
+  // log to remove, and the line is lost (below).
+  if (existe && S_ISDIR(st.st_mode) && ::rmdir(ruta.c_str()) == 0) existe = false;
   const bool mismo = existe && MismoArchivo(recordado, ruta, st);
   std::size_t lineas = 0;
   bool terminaEnSalto = true;
@@ -323,9 +349,12 @@ void WriteLog(const std::string& mensaje) {
     despues = Escribir(recordado, ruta, linea, vaciar, mismo, st);
   } catch (const std::runtime_error&) {
     // The private folder may have gone since the job's first line: found (and made) again.
-    if (!rutaDelJob) throw;
-    recordado.rutaDelJob.clear();
-    return WriteLog(mensaje);
+    if (rutaDelJob) {
+      recordado.rutaDelJob.clear();
+      return WriteLog(mensaje);
+    }
+    // Otherwise the line is lost: nothing in the log may stop a job.
+    return;
   }
   recordado.valido = true;
   recordado.ruta = ruta;

@@ -39,6 +39,11 @@ class SelvarError : public std::runtime_error {
   SelvarError(std::uint8_t codigo, std::string detalle);
   // Message chosen by the thrower (jobs that set their own error text).
   SelvarError(std::uint8_t codigo, const std::string& mensaje, std::string detalle);
+  // The detail as the log shows it, when it differs (a provider's text inside it stays on its line).
+  void FijarDetalleEnBitacora(std::string texto) { detalleEnBitacora_ = std::move(texto); }
+  const std::string& DetalleEnBitacora() const noexcept {
+    return detalleEnBitacora_.empty() ? detalle_ : detalleEnBitacora_;
+  }
 
   std::uint8_t Codigo() const noexcept { return codigo_; }
   const std::string& Mensaje() const noexcept { return mensaje_; }
@@ -51,6 +56,7 @@ class SelvarError : public std::runtime_error {
   std::uint8_t codigo_;
   std::string mensaje_;
   std::string detalle_;
+  std::string detalleEnBitacora_;
   bool registrado_ = false;
 };
 
@@ -73,6 +79,14 @@ EstadoSelvar& Estado();
 // Records code, table text and detail in the state, logs "ERROR FATAL : " + text + " : " +
 // detail, and throws SelvarError.
 [[noreturn]] void RaiseError(std::uint8_t codigo, const std::string& detalle);
+// The same, with the detail as the log shows it: the detail holds a provider's text, whose own
+// line ends the log line shows escaped (EnUnaLinea).
+[[noreturn]] void RaiseError(std::uint8_t codigo, const std::string& detalle, const std::string& enBitacora);
+
+// A text from outside (a provider's answer or message) as it goes into a log line: each CR and
+// LF written as the two characters \r and \n, so it can never start a line of its own that would
+// pass for one of the library's.
+std::string EnUnaLinea(const std::string& texto);
 
 // Records an exception that did not come through RaiseError (state and log), once.
 void RegistrarError(SelvarError& error);
@@ -81,7 +95,11 @@ void RegistrarError(SelvarError& error);
 std::string RutaBitacora();
 
 // Appends one line "dd/mmm hh:nn:ss  message" to the log, emptying it first when it holds
-// more than 10000 lines. Throws std::runtime_error when the log cannot be written.
+// more than 10000 lines or 8 MiB. The message's own line breaks (the library's texts) start new
+// lines; a provider's text goes in through EnUnaLinea. A log that cannot be continued starts
+// over; one that cannot be written at all (a folder holding files at its path) loses the line:
+// the log never stops a job. Throws std::runtime_error only when the private temporary folder
+// itself is refused (it holds the job files too).
 void WriteLog(const std::string& mensaje);
 
 // One job's span for the log: its path is found once, and the file stays open from the job's

@@ -78,9 +78,11 @@ void RespaldoCancelacionComercioDigital(const IniFile& ini, const std::string& e
   const std::string clave = LeerValorIni(ini, "Ecodex", "ClaveLlave", false);
   const std::string llave = TextoLlave(LeerValorIni(ini, "Ecodex", "LlavePrivada", false), clave);
   if (certificado.empty())
-    RaiseError(kErrorGeneral, "Ecodex: " + e + kCRLF + "PAC de Respaldo: Error al cargar el certificado");
+    RaiseError(kErrorGeneral, "Ecodex: " + e + kCRLF + "PAC de Respaldo: Error al cargar el certificado",
+               "Ecodex: " + EnUnaLinea(e) + kCRLF + "PAC de Respaldo: Error al cargar el certificado");
   if (llave.empty())
-    RaiseError(kErrorGeneral, "Ecodex: " + e + kCRLF + "PAC de Respaldo: Error al cargar la llave privada");
+    RaiseError(kErrorGeneral, "Ecodex: " + e + kCRLF + "PAC de Respaldo: Error al cargar la llave privada",
+               "Ecodex: " + EnUnaLinea(e) + kCRLF + "PAC de Respaldo: Error al cargar la llave privada");
 
   AvisoEspera aviso("Se va a enviar a cancelar con" + kCRLF + "el PAC de Respaldo" + kCRLF + kCRLF +
                         "Porfavor espere unos segundos mas",
@@ -89,13 +91,16 @@ void RespaldoCancelacionComercioDigital(const IniFile& ini, const std::string& e
   std::string b;
   if (CancelarComercioDigital(modo, rfc, uuid, certificado, llave, "", b)) {
     Estado().ErrorCode = kExito;
-    if (EsUUID(uuid)) {
+    // Only the provider's answer itself is an acknowledgement (not the text that says it was too large).
+    if (b.find("<EstatusUUID>20") == std::string::npos) {
+      WriteLog("El PAC de Respaldo no devolvio un acuse que se pueda guardar");
+    } else if (EsUUID(uuid)) {
       SaveTextFile(AcuseLocal(uuid), b);
     } else {
       WriteLog("El UUID no es valido como nombre de archivo, no se guarda el acuse local");
     }
   }
-  WriteLog("Respuesta del PAC de Respaldo : " + b);
+  WriteLog("Respuesta del PAC de Respaldo : " + EnUnaLinea(b));
   Estado().ErrorMsg = Estado().ErrorMsgExt = "Ecodex: " + e + kCRLF + "PAC de Respaldo: " + b;
 }
 
@@ -105,7 +110,7 @@ void SaldoPACRespaldo(const IniFile& ini, std::string& t) {
   std::string s;
   SaldoComercioDigital(LeerModo(ini), rfc, "", s);
   t += kCRLF + kCRLF + s;
-  WriteLog("Saldo PAC de Respaldo >>" + s);
+  WriteLog("Saldo PAC de Respaldo >>" + EnUnaLinea(s));
 }
 
 // One provider call and what is done with its answer (checks, loading, writing) within the
@@ -119,10 +124,26 @@ class PlazoDelPAC {
   PlazoDeLlamada plazo_;
 };
 
+// A prefix of a job's detail (the provider's name, or the first provider's failure after a
+// fallback) as the caller gets it and as the log shows it: a provider's text inside it stays on
+// its log line.
+struct Quien {
+  std::string texto;
+  std::string bitacora;
+  Quien(const char* t) : texto(t), bitacora(t) {}  // NOLINT: a fixed name is both
+  Quien(std::string t, std::string b) : texto(std::move(t)), bitacora(std::move(b)) {}
+};
+
+// The job's failure: the prefix and the library's own reason.
+[[noreturn]] void Fallar(const Quien& quien, const std::string& motivo) {
+  RaiseError(kErrorGeneral, quien.texto + motivo, quien.bitacora + motivo);
+}
+
 // Any other failure of that work (a stamp that could not be read again, no memory) is a refusal
-// of the answer that names the provider too: a job never ends without a reason.
+// of the answer that names the provider too: a job never ends without a reason. `prefijo` leads
+// the job's text (the download gives the client's text alone, as its other refusals do).
 template <class Trabajo>
-void DentroDelPlazo(const std::string& proveedor, Trabajo&& trabajo) {
+void DentroDelPlazo(const std::string& proveedor, const std::string& prefijo, Trabajo&& trabajo) {
   try {
     trabajo();
   } catch (const SelvarError&) {
@@ -130,12 +151,17 @@ void DentroDelPlazo(const std::string& proveedor, Trabajo&& trabajo) {
   } catch (const std::exception& e) {
     // Work that the deadline cut may fail in its own words: the deadline is what happened.
     if (!PlazoVencido()) {
-      WriteLog("Error de Timbrado con " + proveedor + " >>" + e.what());
-      RaiseError(kErrorGeneral, proveedor + ": " + pac::kTimbreNoValido + ": el CFDI timbrado no se pudo leer");
+      WriteLog("Error de Timbrado con " + proveedor + " >>" + EnUnaLinea(e.what()));
+      RaiseError(kErrorGeneral, prefijo + pac::kTimbreNoValido + ": el CFDI timbrado no se pudo leer");
     }
     WriteLog("Error de Timbrado con " + proveedor + " >>" + pac::kPlazoAgotadoAlRevisar);
-    RaiseError(kErrorGeneral, proveedor + ": " + pac::kPlazoAgotadoAlRevisar);
+    RaiseError(kErrorGeneral, prefijo + pac::kPlazoAgotadoAlRevisar);
   }
+}
+
+template <class Trabajo>
+void DentroDelPlazo(const std::string& proveedor, Trabajo&& trabajo) {
+  DentroDelPlazo(proveedor, proveedor + ": ", std::forward<Trabajo>(trabajo));
 }
 
 // ---- Stamping
@@ -151,18 +177,17 @@ void SellarXMLSinSello(const IniFile& ini, TCFD33& cfd) {
   if (resultado != "OK") RaiseError(kErrorCertificado, resultado);
 }
 
-void CargarTimbrado(TCFD33& cfd, const std::string& xml, const std::string& quien, xml::XmlDocument&& analizado = {}) {
+void CargarTimbrado(TCFD33& cfd, const std::string& xml, const Quien& quien, xml::XmlDocument&& analizado = {}) {
   const bool cargado = cfd.CargarDeTexto(xml, std::move(analizado));
   RevisarPlazo();
-  if (!cargado)
-    RaiseError(kErrorGeneral, quien + pac::kTimbreNoValido + ": el CFDI timbrado no se pudo cargar");
+  if (!cargado) Fallar(quien, std::string(pac::kTimbreNoValido) + ": el CFDI timbrado no se pudo cargar");
 }
 
 // Puts a Comercio Digital stamp into the document's Complemento; an Addenda stays last.
-void InsertarTimbre(TCFD33& cfd, const std::string& timbre, const std::string& quien) {
-  WriteLog("Se obtuvo un Timbre, se procedera a insertarlo en el CFDI" + kCRLF + timbre);
+void InsertarTimbre(TCFD33& cfd, const std::string& timbre, const Quien& quien) {
+  WriteLog("Se obtuvo un Timbre, se procedera a insertarlo en el CFDI" + kCRLF + EnUnaLinea(timbre));
   if (TieneDTD(timbre))
-    RaiseError(kErrorGeneral, quien + pac::kTimbreNoValido + ": el timbre trae una declaracion de tipo de documento");
+    Fallar(quien, std::string(pac::kTimbreNoValido) + ": el timbre trae una declaracion de tipo de documento");
   try {
     cfd.Timbre11.LoadXML(timbre);
   } catch (const std::exception&) {
@@ -174,17 +199,17 @@ void InsertarTimbre(TCFD33& cfd, const std::string& timbre, const std::string& q
 }
 
 // `quien` begins every refusal as the job's other texts do: the provider, or both after a fallback.
-void ExportarResultado(const IniFile& ini, TCFD33& cfd, const std::string& quien) {
+void ExportarResultado(const IniFile& ini, TCFD33& cfd, const Quien& quien) {
   WriteLog("Exportando resultados: XML, Cadena del timbre y SelloSAT");
   // CadenaOriginalTFD loads the stamp into its holder, where its attributes are read.
   const std::string cadena = cfd.CadenaOriginalTFD();
   // Never a success without the stamp of this document's own seal in place.
   if (cadena.empty() || cfd.Timbre11.Root.Get_SelloCFD() != cfd.Root.Get_Sello())
-    RaiseError(kErrorGeneral, quien + pac::kTimbreNoValido + ": el CFDI no quedo timbrado");
+    Fallar(quien, std::string(pac::kTimbreNoValido) + ": el CFDI no quedo timbrado");
   // The UUID names the document from here on (job file, program, file names): nothing else is
   // a stamp.
   if (!EsUUID(cfd.Timbre11.Root.Get_UUID()))
-    RaiseError(kErrorGeneral, quien + pac::kTimbreNoValido + ": el UUID del timbre no es un folio fiscal");
+    Fallar(quien, std::string(pac::kTimbreNoValido) + ": el UUID del timbre no es un folio fiscal");
   const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
   // No seal covers comments or processing instructions: the stored CFDI holds only what is signed,
   // in UTF-8, whatever encoding the answer or the sealed file declared.
@@ -201,13 +226,13 @@ void ExportarResultado(const IniFile& ini, TCFD33& cfd, const std::string& quien
 // second legal invoice, so the job fails with the main provider's answer alone and the caller
 // settles it by download.
 [[noreturn]] void SinRespaldo(const std::string& proveedor, const std::string& texto) {
-  WriteLog("Error de Timbrado con " + proveedor + " >>" + texto);
+  WriteLog("Error de Timbrado con " + proveedor + " >>" + EnUnaLinea(texto));
   WriteLog("La respuesta no descarta un timbre; no se envia al otro PAC");
-  RaiseError(kErrorGeneral, proveedor + ": " + texto);
+  RaiseError(kErrorGeneral, proveedor + ": " + texto, proveedor + ": " + EnUnaLinea(texto));
 }
 
 void RespaldoTimbradoComercioDigital(const IniFile& ini, TCFD33& cfd, const std::string& e) {
-  WriteLog("Error de Timbrado con Ecodex >>" + e);
+  WriteLog("Error de Timbrado con Ecodex >>" + EnUnaLinea(e));
   WriteLog("Envio de CFDI para timbrado con PAC de Respaldo");
   AvisoEspera aviso("Error de Timbrado con ECODEX" + kCRLF + "Se va a enviar a timbrar con" + kCRLF +
                         "el PAC de Respaldo" + kCRLF + kCRLF + "Porfavor espere unos segundos mas",
@@ -217,8 +242,10 @@ void RespaldoTimbradoComercioDigital(const IniFile& ini, TCFD33& cfd, const std:
   std::string c;
   PlazoDelPAC plazo;
   if (!TimbrarComercioDigital(modo, xml, pac::LeerComprobante(xml).rfcEmisor, "", c))
-    RaiseError(kErrorGeneral, "Ecodex: " + e + kCRLF + "PAC de Respaldo: " + c);
-  const std::string quien = "Ecodex: " + e + kCRLF + "PAC de Respaldo: ";
+    RaiseError(kErrorGeneral, "Ecodex: " + e + kCRLF + "PAC de Respaldo: " + c,
+               "Ecodex: " + EnUnaLinea(e) + kCRLF + "PAC de Respaldo: " + EnUnaLinea(c));
+  const Quien quien("Ecodex: " + e + kCRLF + "PAC de Respaldo: ",
+                    "Ecodex: " + EnUnaLinea(e) + kCRLF + "PAC de Respaldo: ");
   DentroDelPlazo("PAC de Respaldo", [&] {
     InsertarTimbre(cfd, c, quien);
     ExportarResultado(ini, cfd, quien);
@@ -226,7 +253,7 @@ void RespaldoTimbradoComercioDigital(const IniFile& ini, TCFD33& cfd, const std:
 }
 
 void RespaldoTimbradoEcodex(const IniFile& ini, TCFD33& cfd, const std::string& c) {
-  WriteLog("Error de Timbrado con Comercio Digital >>" + c);
+  WriteLog("Error de Timbrado con Comercio Digital >>" + EnUnaLinea(c));
   WriteLog("Envio de CFDI para timbrado con Ecodex");
   AvisoEspera aviso("Error de Timbrado con Comercio Digital" + kCRLF + "Se va a enviar a timbrar con Ecodex" + kCRLF +
                         kCRLF + "Porfavor espere unos segundos mas",
@@ -237,8 +264,10 @@ void RespaldoTimbradoEcodex(const IniFile& ini, TCFD33& cfd, const std::string& 
   std::string e;
   PlazoDelPAC plazo;
   if (!EcodexEngine().TimbraXML(modo, xml, IntegradorEcodex(modo), transaccion, e))
-    RaiseError(kErrorGeneral, "Comercio Digital: " + c + kCRLF + "Ecodex: " + e);
-  const std::string quien = "Comercio Digital: " + c + kCRLF + "Ecodex: ";
+    RaiseError(kErrorGeneral, "Comercio Digital: " + c + kCRLF + "Ecodex: " + e,
+               "Comercio Digital: " + EnUnaLinea(c) + kCRLF + "Ecodex: " + EnUnaLinea(e));
+  const Quien quien("Comercio Digital: " + c + kCRLF + "Ecodex: ",
+                    "Comercio Digital: " + EnUnaLinea(c) + kCRLF + "Ecodex: ");
   DentroDelPlazo("Ecodex", [&] {
     CargarTimbrado(cfd, xml, quien);
     ExportarResultado(ini, cfd, quien);
@@ -322,13 +351,15 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
 void ProcesoCancelarCFD(const std::string& rutaJob) {
   const IniFile ini = IniciarJob(rutaJob, "---Iniciando Cancelacion---", false);
   if (LeerPAC(ini) != "ECODEX") return WriteLog("---FIN CANCELACION---");
+  // One time-out for the whole job, both providers and their answers included.
+  PlazoDelPAC plazo;
   const ModoServicio modo = LeerModo(ini);
   WriteLog("Envio de datos para cancelacion con ECODEX");
   const std::string uuid = LeerValorIni(ini, "Ecodex", "UUID", true);
   const std::string rfc = LeerValorIni(ini, "Ecodex", "RFC", true);
   std::string e;
   if (EcodexEngine().CancelaMultiple(modo, rfc, IntegradorEcodex(modo), uuid, e)) Estado().ErrorCode = kExito;
-  WriteLog("Respuesta de Ecodex : " + e);
+  WriteLog("Respuesta de Ecodex : " + EnUnaLinea(e));
   Estado().ErrorMsg = Estado().ErrorMsgExt = e;
   RespaldoCancelacionComercioDigital(ini, e);
   WriteLog("---FIN CANCELACION---");
@@ -349,12 +380,14 @@ void ProcesoRecuperaAcuse(const std::string& rutaJob) {
   }
   WriteLog("Acuse no encontrado localmente");
   if (LeerPAC(ini) != "ECODEX") return WriteLog(lineaFin);
+  PlazoDelPAC plazo;
   const ModoServicio modo = LeerModo(ini);
   WriteLog("Envio de datos para Recuperar el Acuse de Cancelacion");
   const std::string folio = LeerValorIni(ini, "Ecodex", "UUID", true);
   const std::string rfc = LeerValorIni(ini, "Ecodex", "RFC", true);
   std::string t;
-  if (!EcodexEngine().RecuperarAcuses(modo, rfc, IntegradorEcodex(modo), folio, t)) RaiseError(kErrorGeneral, t);
+  if (!EcodexEngine().RecuperarAcuses(modo, rfc, IntegradorEcodex(modo), folio, t))
+    RaiseError(kErrorGeneral, t, EnUnaLinea(t));
   const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
   WriteLog("Recuperacion exitoso, se va a grabar en \"" + destino + "\"");
   GuardarEnDestino(ini, destino, [&] { SaveTextFile(destino, t); });
@@ -367,6 +400,8 @@ void ProcesoConsultaSaldo(const std::string& rutaJob) {
   IniFile ini = IniciarJob(rutaJob, "---Iniciando Consulta de Saldos---", false);
   if (ini.SectionExists("Saldo")) ini.EraseSection("Saldo");
   if (LeerPAC(ini) != "ECODEX") return WriteLog(lineaFin);
+  // One time-out for the whole job, both providers' answers included.
+  PlazoDelPAC plazo;
   const ModoServicio modo = LeerModo(ini);
   WriteLog("Enviando instruccion de Consulta de Saldos");
   const std::string rfc = LeerValorIni(ini, "Ecodex", "RFC", true);
@@ -407,26 +442,27 @@ void ProcesoRecuperarCFD(const std::string& rutaJob) {
   std::string t;
   // The call's time-out covers the download's checks and its writing too.
   PlazoDelPAC plazo;
-  if (!EcodexEngine().ObtenerComprobante(modo, rfc, kTransaccionFija, transaccion, IntegradorEcodex(modo), uuid, t)) {
-    // The library's own refusals of what came back name the provider, as on every other road; the
-    // provider's own answers go as they came.
-    const bool propio = t.rfind(pac::kTimbreNoValido, 0) == 0 || t == pac::kPlazoAgotadoAlRevisar;
-    RaiseError(kErrorGeneral, propio ? "Ecodex: " + t : t);
-  }
+  // Every refusal of the download is the Ecodex client's text, in one form: the provider's own
+  // answers as they came, the library's own refusals of what came back without a prefix (the
+  // job has one provider).
+  if (!EcodexEngine().ObtenerComprobante(modo, rfc, kTransaccionFija, transaccion, IntegradorEcodex(modo), uuid, t))
+    RaiseError(kErrorGeneral, t, EnUnaLinea(t));
   // The document must be sealed and stamped as itself, be the one asked for, hold only what the
   // schemas define, and be the document sent when it was named; it is stored in UTF-8.
-  // Its refusals name the provider as the stamping roads' do.
   std::string aGuardar;
   std::string motivo;
-  DentroDelPlazo("Ecodex", [&] {
+  DentroDelPlazo("Ecodex", "", [&] {
     motivo = pac::MotivoDescargaInvalida(t, uuid, aGuardar, rutaEnviado.empty() ? nullptr : enviado.Document.dom()->doc());
     // A check the deadline cut short may have judged only part of the document.
     RevisarPlazo();
   });
-  if (!motivo.empty()) RaiseError(kErrorGeneral, "Ecodex: " + std::string(pac::kTimbreNoValido) + ": " + motivo);
+  if (!motivo.empty()) {
+    const std::string texto = std::string(pac::kTimbreNoValido) + ": " + motivo;
+    RaiseError(kErrorGeneral, texto, EnUnaLinea(texto));
+  }
   // Never an empty file reported as a stored CFDI.
   if (aGuardar.empty())
-    RaiseError(kErrorGeneral, "Ecodex: " + std::string(pac::kTimbreNoValido) + ": lo descargado no es un CFDI 3.3");
+    RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": lo descargado no es un CFDI 3.3");
   t = aGuardar;
   WriteLog("CFDI recibido, se va a grabar a disco");
   const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);

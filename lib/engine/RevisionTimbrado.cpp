@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/OpenSSLUtils.h"
@@ -646,17 +647,53 @@ std::string MotivoDescargaInvalida(const std::string& descargado, const std::str
   return "";
 }
 
+namespace {
+
+// Whether the schemas give an element of that name text of its own (only some complements do).
+bool LlevaTexto(const xmlNode* n) {
+  static const std::vector<std::pair<std::string_view, std::string_view>> conTexto = [] {
+    std::vector<std::pair<std::string_view, std::string_view>> v;
+    for (const NodoEsquema& d : kNodosEsquema)
+      if (d.texto) v.emplace_back(d.ns, d.nombre);
+    std::sort(v.begin(), v.end());
+    return v;
+  }();
+  if (!n->ns || !n->ns->href) return false;
+  return std::binary_search(conTexto.begin(), conTexto.end(),
+                            std::pair<std::string_view, std::string_view>(reinterpret_cast<const char*>(n->ns->href),
+                                                                          reinterpret_cast<const char*>(n->name)));
+}
+
+// Blanks are the whole content of an element that holds neither elements nor text of its own.
+bool SoloBlancos(const xmlNode* n) {
+  bool alguno = false;
+  for (const xmlNode* c = n->children; c; c = c->next) {
+    if (c->type == XML_TEXT_NODE && Blanco(Texto(c->content))) {
+      alguno = true;
+    } else if (c->type != XML_COMMENT_NODE && c->type != XML_PI_NODE) {
+      return false;
+    }
+  }
+  return alguno && !LlevaTexto(n);
+}
+
+}  // namespace
+
 void QuitarLoQueNingunSelloCubre(xmlDoc* documento) {
   std::vector<xmlNode*> quitar;
-  std::vector<xmlNode*> pendientes{reinterpret_cast<xmlNode*>(documento)};
+  // With the Addenda's content, which is the issuer's own, left as it came.
+  std::vector<std::pair<xmlNode*, bool>> pendientes{{reinterpret_cast<xmlNode*>(documento), false}};
   while (!pendientes.empty()) {
-    xmlNode* n = pendientes.back();
+    const auto [n, enAddenda] = pendientes.back();
     pendientes.pop_back();
+    // Blank text inside an element the schema gives no content (<cfdi:Emisor ...> </cfdi:Emisor>)
+    // would make the stored file fail its schema; no seal covers it, so it goes.
+    const bool blancos = !enAddenda && n->type == XML_ELEMENT_NODE && SoloBlancos(n);
     for (xmlNode* c = n->children; c; c = c->next) {
-      if (c->type == XML_COMMENT_NODE || c->type == XML_PI_NODE) {
+      if (c->type == XML_COMMENT_NODE || c->type == XML_PI_NODE || (blancos && c->type == XML_TEXT_NODE)) {
         quitar.push_back(c);
       } else if (c->type == XML_ELEMENT_NODE) {
-        pendientes.push_back(c);
+        pendientes.emplace_back(c, enAddenda || (Es(c, kNsCFDI, "Addenda")));
       }
     }
   }

@@ -167,6 +167,17 @@ std::string RespuestaSinMensaje(long estado, const std::string& cuerpo) {
   return "El PAC respondio sin timbre ni mensaje de error (" + http + ")";
 }
 
+std::string TextoAcotado(std::string texto, std::size_t maximo) {
+  if (texto.size() <= maximo) return texto;
+  std::size_t corte = maximo;
+  // Never half a UTF-8 character.
+  while (corte > 0 && (static_cast<unsigned char>(texto[corte]) & 0xC0) == 0x80) --corte;
+  const std::size_t largo = texto.size();
+  texto.resize(corte);
+  texto.shrink_to_fit();
+  return texto + " ...(texto cortado: mide " + std::to_string(largo) + " bytes)";
+}
+
 std::string MotivoRespuestaIlegible(const std::string& cuerpo) {
   if (const std::string codificacion = xml::CodificacionNoUTF8(cuerpo); !codificacion.empty())
     return "El PAC respondio en una codificacion que no se acepta (" + codificacion + "); se espera UTF-8";

@@ -39,6 +39,21 @@ inline constexpr std::size_t kNodosDelTimbre = 48;
 inline constexpr const char* kPlazoAgotadoAlRevisar =
     "Error de Conexion: se agoto el tiempo de espera al revisar la respuesta del PAC";
 
+// A cancellation whose answer could not be read within the call's time-out: it may have happened.
+inline constexpr const char* kCancelacionIncierta =
+    "Error de Conexion: se agoto el tiempo de espera al revisar la respuesta del PAC; no se sabe si cancelo el CFDI";
+
+// What a provider's text (a message, a status, a refusal) may hold once read: far more than any
+// genuine one. Beyond it the text is cut, with its length, as the log does: it goes into the
+// job file and the caller's box.
+inline constexpr std::size_t kMaxTextoDelPAC = 8192;
+std::string TextoAcotado(std::string texto, std::size_t maximo = kMaxTextoDelPAC);
+// A cancellation acknowledgement (the tax authority's signed answer, a few kilobytes) is never
+// larger than this; a larger one is no acknowledgement.
+inline constexpr std::size_t kMaxAcuse = 64 * 1024;
+// A value of an account summary or a balance (a number, a date) is never longer than this.
+inline constexpr std::size_t kMaxValorDeSaldo = 64;
+
 // How a stamping request that brought no stamp ended. Only after NoEnviado or Rechazo can no
 // stamp exist at that provider, so only then may another provider be asked for one.
 enum class FalloTimbrado {

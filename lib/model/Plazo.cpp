@@ -30,10 +30,6 @@ PlazoDeLlamada::PlazoDeLlamada(std::chrono::milliseconds total)
 
 PlazoDeLlamada::~PlazoDeLlamada() { t_limite = anterior_; }
 
-SinPlazoDeLlamada::SinPlazoDeLlamada() : anterior_(t_limite) { t_limite.reset(); }
-
-SinPlazoDeLlamada::~SinPlazoDeLlamada() { t_limite = anterior_; }
-
 std::optional<RelojMonotono::time_point> PlazoActual() { return t_limite; }
 
 bool PlazoVencido() { return t_limite && AhoraMonotono() > *t_limite; }

@@ -32,19 +32,6 @@ class PlazoDeLlamada {
   std::optional<RelojMonotono::time_point> anterior_;
 };
 
-// While it lives, the calling thread has no deadline: for what must be read whole once it has
-// arrived (a cancellation's answer: the cancellation may have happened).
-class SinPlazoDeLlamada {
- public:
-  SinPlazoDeLlamada();
-  ~SinPlazoDeLlamada();
-  SinPlazoDeLlamada(const SinPlazoDeLlamada&) = delete;
-  SinPlazoDeLlamada& operator=(const SinPlazoDeLlamada&) = delete;
-
- private:
-  std::optional<RelojMonotono::time_point> anterior_;
-};
-
 // The thread's deadline, when a call has one.
 std::optional<RelojMonotono::time_point> PlazoActual();
 // A deadline is set and has passed.

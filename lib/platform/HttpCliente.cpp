@@ -1,5 +1,6 @@
 #include "platform/HttpCliente.h"
 
+#include <cctype>
 #include <cstring>
 
 #include <curl/curl.h>
@@ -31,7 +32,20 @@ struct Recepcion {
   std::size_t maximo;
   std::size_t recibidos = 0;
   bool excedida = false;
+  // The header block of the answer under way: its Content-Length headers, whether it ended, and
+  // what made it unreadable (said as the exchange's failure).
+  int largos = 0;
+  bool finEncabezados = false;
+  std::string motivo;
 };
+
+bool EmpiezaSinMayusculas(const std::string& linea, const char* prefijo) {
+  const std::size_t n = std::strlen(prefijo);
+  if (linea.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(linea[i])) != prefijo[i]) return false;
+  return true;
+}
 
 bool Cabe(Recepcion& r, std::size_t n) {
   r.recibidos += n;
@@ -55,8 +69,17 @@ size_t AlEncabezado(char* datos, size_t tam, size_t n, void* destino) {
   while (!linea.empty() && (linea.back() == '\n' || linea.back() == '\r')) linea.pop_back();
   if (linea.rfind("HTTP/", 0) == 0) {
     lineas->clear();
+    r->largos = 0;
+    r->finEncabezados = false;
   } else if (!linea.empty()) {
+    // Two lengths leave the answer's end to whichever one a reader believes: nothing of it is read.
+    if (EmpiezaSinMayusculas(linea, "content-length:") && ++r->largos > 1) {
+      r->motivo = "el PAC respondio con dos encabezados Content-Length";
+      return 0;
+    }
     lineas->push_back(linea);
+  } else {
+    r->finEncabezados = true;
   }
   return tam * n;
 }
@@ -163,9 +186,29 @@ RespuestaHttp HttpCliente::Ejecutar(const std::string& url, const std::string* c
   if (rc == CURLE_OK) {
     r.completa = true;
     curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &r.estado);
+    // A redirect is never followed (it could lead anywhere, even to a file): said as what came.
+    if (r.estado >= 300 && r.estado <= 399) {
+      const char* destino = nullptr;
+      curl_easy_getinfo(curl_, CURLINFO_REDIRECT_URL, &destino);
+      std::string a = destino ? destino : "";
+      if (a.size() > 200) a = a.substr(0, 200) + "...";
+      r.completa = false;
+      r.error = "el PAC respondio con una redireccion (HTTP " + std::to_string(r.estado) + ")" +
+                (a.empty() ? std::string() : " a " + a) + ", que no se sigue";
+      r.cuerpo.clear();
+      r.encabezados.clear();
+    }
   } else {
-    r.error = recepcion.excedida ? "la respuesta excede " + std::to_string(opciones_.bytesMaximos) + " bytes"
-                                 : std::string(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+    if (recepcion.excedida) {
+      r.error = "la respuesta excede " + std::to_string(opciones_.bytesMaximos) + " bytes";
+    } else if (!recepcion.motivo.empty()) {
+      r.error = recepcion.motivo;
+    } else if (rc == CURLE_OUT_OF_MEMORY && !recepcion.finEncabezados) {
+      // The transport's refusal of a header line beyond its own bound (100 KiB) reads "Out of memory".
+      r.error = "el PAC respondio con una linea de encabezado de mas de 100 KB";
+    } else {
+      r.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    }
     r.enviada = !SinEnvio(rc);
     r.cuerpo.clear();
     r.encabezados.clear();

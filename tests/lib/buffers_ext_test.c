@@ -351,9 +351,10 @@ int main(void) {
   Exigir(Probar("10 conceptos", kGenera, ruta, largos) == 0, "10 conceptos: result 0");
   Exigir(largos[0] > 1000 && largos[0] < 16000 && largos[1] == 344, "10 conceptos: texts fit");
 
-  /* Stamping it fails at both providers: the first answered 20,000 bytes. */
+  /* Stamping it fails: the provider answered 20,000 bytes, of which its text keeps 8 KiB and the
+   * whole length, more than the extended text's buffer. */
   Exigir(Probar("timbrado", kTimbrar, ruta, largos) == 7, "timbrado: result 7");
-  Exigir(largos[3] > 20000, "timbrado: the extended text exceeds its buffer");
+  Exigir(largos[3] > 8192 && largos[3] < 20000, "timbrado: the extended text exceeds its buffer, cut to 8 KiB");
 
   /* 300 concepts: the original string exceeds 16000 bytes. */
   texto = Factura(cer, key, destino, 300);
@@ -383,7 +384,7 @@ int main(void) {
   Ruta(ruta, "cancela.ini");
   Escribir(ruta, cancela);
   Probar("cancelacion", kCancelar, ruta, largos);
-  Exigir(largos[2] > 20000 && largos[3] > 20000, "cancelacion: both texts exceed their buffers");
+  Exigir(largos[2] > 8192 && largos[3] > 8192 && largos[3] < 20000, "cancelacion: both texts exceed their buffers");
 
   setenv("SELVAR_AJUSTES", ajustesCerrados, 1);
   Escribir(ruta, cancela);

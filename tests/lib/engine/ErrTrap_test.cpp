@@ -342,3 +342,58 @@ TEST_F(ErrTrapTest, UnTextoLargoSeAnotaCortadoConSuLargo) {
   EXPECT_EQ(linea.substr(0, 33), "Error de Timbrado con Ecodex >>\xC3\xB1");
   EXPECT_EQ(linea.substr(8189, 2), "\xC3\xB1");
 }
+
+// A provider's text with line breaks stays on its log line, its breaks written \r and \n: it can
+// write no line that passes for the library's. The library's own breaks (a missing key's detail)
+// still start lines; the caller still gets the text as it came.
+TEST_F(ErrTrapTest, UnTextoDelPACQuedaEnSuLineaDeLaBitacora) {
+  const std::string falso = "Cancelado\r\n31/feb 10:00:00  ---FIN CANCELACION---\notra\rmas";
+  WriteLog("Respuesta de Ecodex : " + EnUnaLinea(falso));
+  try {
+    RaiseError(kErrorGeneral, "Ecodex: " + falso + "\r\nPAC de Respaldo: x",
+               "Ecodex: " + EnUnaLinea(falso) + "\r\nPAC de Respaldo: x");
+    ADD_FAILURE() << "no exception";
+  } catch (const SelvarError& e) {
+    EXPECT_EQ(e.Detalle(), "Ecodex: " + falso + "\r\nPAC de Respaldo: x");
+  }
+  EXPECT_EQ(Estado().ErrorMsgExt, "Ecodex: " + falso + "\r\nPAC de Respaldo: x");
+  const std::string texto = CarpetaDePrueba::Leer(Bitacora());
+  EXPECT_EQ(Lineas(texto), 3u) << texto;
+  EXPECT_NE(texto.find("  Respuesta de Ecodex : Cancelado\\r\\n31/feb 10:00:00  ---FIN CANCELACION---\\notra\\rmas\r\n"),
+            std::string::npos)
+      << texto;
+  EXPECT_NE(texto.find("  ERROR FATAL : Error General : Ecodex: Cancelado\\r\\n31/feb 10:00:00  ---FIN CANCELACION---"
+                       "\\notra\\rmas\r\nPAC de Respaldo: x\r\n"),
+            std::string::npos)
+      << texto;
+  EXPECT_EQ(texto.find("\r\n31/feb"), std::string::npos);
+}
+
+// A folder at the log's path never fails a job: an empty one gives way to the log, one holding
+// files is left as it is and the line is lost.
+TEST_F(ErrTrapTest, UnaCarpetaEnLugarDeLaBitacoraNoDetieneNada) {
+  ::mkdir(temporal_.c_str(), 0700);
+  ASSERT_EQ(::mkdir(Bitacora().c_str(), 0700), 0);
+  EXPECT_NO_THROW(WriteLog("primera"));
+  struct stat st {};
+  ASSERT_EQ(::lstat(Bitacora().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_NE(CarpetaDePrueba::Leer(Bitacora()).find("  primera\r\n"), std::string::npos);
+
+  std::filesystem::remove(Bitacora());
+  ASSERT_EQ(::mkdir(Bitacora().c_str(), 0700), 0);
+  CarpetaDePrueba::Escribir(Bitacora() + "/ajeno.txt", "ajeno");
+  {
+    BitacoraDeUnJob job;
+    EXPECT_NO_THROW(WriteLog("segunda"));
+    EXPECT_NO_THROW(WriteLog("tercera"));
+  }
+  EXPECT_NO_THROW(WriteLog("cuarta"));
+  ASSERT_EQ(::lstat(Bitacora().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(CarpetaDePrueba::Leer(Bitacora() + "/ajeno.txt"), "ajeno");
+  // Nor a job: the balance job with no provider named ends as it would with a log.
+  const std::string job = dir_ / "saldo.ini";
+  CarpetaDePrueba::Escribir(job, "[Parametros]\r\nPAC=OTRO\r\n");
+  EXPECT_NO_THROW(ProcesoConsultaSaldo(job));
+}

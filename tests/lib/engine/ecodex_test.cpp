@@ -431,7 +431,7 @@ TEST_F(EcodexTest, LaDescargaCuyoPlazoPasaAlRevisarlaNoGuardaNada) {
   for (int salto = 0; salto < lecturas; ++salto) {
     SCOPED_TRACE("salto tras " + std::to_string(salto) + " de " + std::to_string(lecturas) + " lecturas");
     descargar(salto, falla);
-    EXPECT_EQ(falla, std::string("Ecodex: ") + selvar::pac::kPlazoAgotadoAlRevisar);
+    EXPECT_EQ(falla, selvar::pac::kPlazoAgotadoAlRevisar);
     EXPECT_EQ(selvar::Estado().ErrorCode, 7);
     EXPECT_FALSE(std::filesystem::exists(destino));
   }

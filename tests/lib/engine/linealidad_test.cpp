@@ -6,18 +6,23 @@
 // at most about four times the smaller's plus a fixed start. Each size is measured a few times and
 // its fastest run kept, so that a busy machine slows neither unfairly; a step whose cost grows with the
 // square of the size would make the larger cost sixteen times the smaller.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "CarpetaDePrueba.h"
 #include "FakePac.h"
+#include "SelvarPrueba.h"
 #include "engine/ComercioDigital.h"
 #include "engine/Ecodex.h"
 #include "engine/RevisionTimbrado.h"
@@ -26,6 +31,7 @@
 #include "engine/cfdUtils.h"
 #include "model/Plazo.h"
 #include "model/XmlDom.h"
+#include "platform/IniFile.h"
 
 using namespace quenta::prueba;
 using selvar::ModoServicio;
@@ -34,16 +40,21 @@ namespace {
 
 const char* const kRfc = "EKU9003173C9";
 const char* const kUuid = "6F1C4B6A-2D3E-4F50-8A9B-0C1D2E3F4A5B";
+// The acknowledgement job's folio: no cancellation here ever leaves a local acknowledgement of it.
+const char* const kUuidAcuse = "0B7E2C4D-9A1F-4E3B-8C5D-6A7B8C9D0E1F";
+const std::string kCSD = std::string(QUENTA_TEST_DATA) + "/sat/csd/";
 #if defined(__SANITIZE_ADDRESS__)
 // Under the sanitizers every shape still goes through every operation, small, for what the
 // sanitizers see; their cost is no measure of the library's.
 constexpr bool kMedir = false;
 constexpr std::size_t kPequeno = 16 * 1024;
+// Nothing is measured: one run of each is what the sanitizers need.
+constexpr int kRepeticiones = 1;
 #else
 constexpr bool kMedir = true;
 constexpr std::size_t kPequeno = 256 * 1024;
-#endif
 constexpr int kRepeticiones = 3;
+#endif
 
 // The shape of an answer's content, about `n` bytes of it; each as dense as a CFDI may be, so
 // that the byte scan lets it through to every later step.
@@ -117,8 +128,9 @@ struct Operacion {
 };
 
 class Linealidad : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
+    ::setenv("QUENTA_TEMP", (dir_ / "tmp").c_str(), 1);
     // Memory a call frees stays with the process: the next run reuses it instead of asking the
     // system for it again, a cost of the machine (and large on a virtual one), not of the library.
     ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
@@ -133,8 +145,52 @@ class Linealidad : public ::testing::Test {
     a.ecodex = ecodex_->Url();
     a.comercioDigital = cd_->Url();
     a.caBundle = cd_->CaBundle();
+    a.segundosTotal = kSegundosTotal;
     EscribirAjustesPrueba(ecodex_->Carpeta() + "/Selvar.ini", a);
     enviado_.CargarDeArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
+    // The jobs as the program runs them: through the exports, which write their texts back.
+    biblioteca_ = trabajos::AbrirSelvarConReloj();
+    ASSERT_NE(biblioteca_, nullptr) << ::dlerror();
+    for (const char* nombre : {"ConsultaSaldo", "CancelarCFD", "RecuperaAcuseCancelacion"}) {
+      exportes_[nombre] = reinterpret_cast<std::uint8_t (*)(const char*)>(::dlsym(biblioteca_, nombre));
+      ASSERT_NE(exportes_[nombre], nullptr) << nombre;
+    }
+  }
+  void TearDown() override {
+    if (biblioteca_) ::dlclose(biblioteca_);
+    ::unsetenv("QUENTA_TEMP");
+  }
+
+  // The total time-out of every call; the jobs' own deadline.
+  static constexpr long kSegundosTotal = 3;
+
+  // A job file as the program writes it for the export `exporte`.
+  std::string JobDe(const std::string& exporte) const {
+    std::string job = "[Parametros]\r\nPAC=ECODEX\r\nMensajes=OFF\r\nXMLDestino=" + (dir_ / "acuse.xml") +
+                      "\r\n[Ecodex]\r\nServicio=Produccion\r\nRFC=" + std::string(kRfc) + "\r\n";
+    if (exporte == "CancelarCFD")
+      job += "UUID=" + std::string(kUuid) + "\r\nCertificado=" + kCSD + "30001000000500003416.cer\r\nLlavePrivada=" +
+             kCSD + "30001000000500003416.key\r\nClaveLlave=12345678a\r\n";
+    if (exporte == "RecuperaAcuseCancelacion")
+      job += "UUID=" + std::string(kUuidAcuse) + "\r\n";
+    const std::string ruta = dir_ / (exporte + ".ini");
+    CarpetaDePrueba::Escribir(ruta, job);
+    return ruta;
+  }
+
+  // Runs a job through its export; its result code.
+  int Ejecutar(const std::string& exporte) {
+    const std::string job = JobDe(exporte);
+    const int codigo = exportes_.at(exporte)(job.c_str());
+    // A cancellation's backup keeps the provider's acknowledgement beside the program: not this test's.
+    std::error_code ec;
+    char exe[4096] = {0};
+    if (::readlink("/proc/self/exe", exe, sizeof exe - 1) > 0) {
+      std::string carpeta(exe);
+      carpeta.erase(carpeta.rfind('/') + 1);
+      std::filesystem::remove(carpeta + "AcuseCancelacion_" + kUuid + ".xml", ec);
+    }
+    return codigo;
   }
 
   std::vector<Operacion> Operaciones() {
@@ -167,10 +223,7 @@ class Linealidad : public ::testing::Test {
                                             selvar::pac::LeerComprobante(enviado_.Document.dom()->doc()), integ,
                                             "1", texto, &timbrado);
          }},
-        {"cancelacion", ecodex, "CancelaMultiple",
-         [](const std::string& c) {
-           return Crudo(Respuesta("RespuestaCancelaMultiple", c + "<Estatus>Cancelado</Estatus>"));
-         },
+        {"cancelacion", ecodex, "CancelaMultiple", RespuestaDeCancelacion,
          conTexto([integ](std::string& t) {
            return selvar::EcodexEngine().CancelaMultiple(ModoServicio::Pruebas, kRfc, integ, kUuid, t);
          })},
@@ -181,19 +234,11 @@ class Linealidad : public ::testing::Test {
          conTexto([integ](std::string& t) {
            return selvar::EcodexEngine().CancelaOtros(ModoServicio::Pruebas, kRfc, integ, kUuid, t);
          })},
-        {"acuse", ecodex, "RecuperarAcuses",
-         [](const std::string& c) {
-           return Crudo(Respuesta("RespuestaRecuperarAcuse",
-                                  "<AcuseXML>" + selvar::XMLEscape("<Acuse>" + c + "<EstatusUUID>201</EstatusUUID></Acuse>") +
-                                      "</AcuseXML>"));
-         },
+        {"acuse", ecodex, "RecuperarAcuses", RespuestaDeAcuse,
          conTexto([integ](std::string& t) {
            return selvar::EcodexEngine().RecuperarAcuses(ModoServicio::Pruebas, kRfc, integ, kUuid, t);
          })},
-        {"estado de cuenta", ecodex, "EstatusCuenta",
-         [](const std::string& c) {
-           return Crudo(Respuesta("RespuestaEstatusCuenta", c + "<TimbresAsignados>1</TimbresAsignados>"));
-         },
+        {"estado de cuenta", ecodex, "EstatusCuenta", RespuestaDeSaldo,
          conTexto([integ](std::string& t) {
            return selvar::EcodexEngine().EstatusCuenta(ModoServicio::Pruebas, kRfc, "1", integ, t);
          })},
@@ -245,6 +290,12 @@ class Linealidad : public ::testing::Test {
            std::string texto;
            selvar::SaldoComercioDigital(ModoServicio::Produccion, kRfc, "x", texto);
          }},
+        // The jobs, whole: both providers, the rewriting of their texts and the job file.
+        {"trabajo de saldo", ecodex, "EstatusCuenta", RespuestaDeSaldo, [this] { Ejecutar("ConsultaSaldo"); }},
+        {"trabajo de cancelacion", ecodex, "CancelaMultiple", RespuestaDeCancelacion,
+         [this] { Ejecutar("CancelarCFD"); }},
+        {"trabajo de acuse", ecodex, "RecuperarAcuses", RespuestaDeAcuse,
+         [this] { Ejecutar("RecuperaAcuseCancelacion"); }},
     };
   }
 
@@ -272,8 +323,23 @@ class Linealidad : public ::testing::Test {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
   }
 
+  static std::string RespuestaDeSaldo(const std::string& c) {
+    return Crudo(Respuesta("RespuestaEstatusCuenta", c + "<TimbresAsignados>1</TimbresAsignados>"));
+  }
+  static std::string RespuestaDeCancelacion(const std::string& c) {
+    return Crudo(Respuesta("RespuestaCancelaMultiple", c + "<Estatus>Cancelado</Estatus>"));
+  }
+  static std::string RespuestaDeAcuse(const std::string& c) {
+    return Crudo(Respuesta("RespuestaRecuperarAcuse",
+                           "<AcuseXML>" + selvar::XMLEscape("<Acuse>" + c + "<EstatusUUID>201</EstatusUUID></Acuse>") +
+                               "</AcuseXML>"));
+  }
+
+  CarpetaDePrueba dir_;
   std::unique_ptr<FakePac> ecodex_, cd_;
   selvar::TCFD33 enviado_;
+  void* biblioteca_ = nullptr;
+  std::map<std::string, std::uint8_t (*)(const char*)> exportes_;
 };
 
 TEST_F(Linealidad, CadaFormaDeRespuestaCuestaSegunSuTamanoEnCadaOperacion) {
@@ -292,6 +358,110 @@ TEST_F(Linealidad, CadaFormaDeRespuestaCuestaSegunSuTamanoEnCadaOperacion) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Balance, cancellation and acknowledgement jobs end within their one time-out and a small margin
+// whatever both providers answer, in every shape of the check above, Ecodex's at 1 MiB and at
+// 30 MiB (the sanitizers' build, many times slower, at 1 MiB only), the backup's at 1 MiB; and what each writes back to its job file
+// is what a genuine answer holds: the texts of two refusals at most (8 KiB each, cut with their
+// length), never the answer. A genuine answer (the fake's own) is still read in time.
+// `ecodex` and `cd`: the operations whose answers are shaped (`cd` null: the job asks only Ecodex).
+void TerminaEnSuPlazo(Linealidad& prueba, FakePac& ecodex, FakePac& cd, const std::string& exporte,
+                      const char* opEcodex, const std::function<std::string(const std::string&)>& respuesta,
+                      const char* opCD, const std::function<std::string(const std::string&)>& respuestaCD,
+                      const std::string& carpeta, std::size_t tamano) {
+  // The work a job does once its deadline has passed: its last log lines and the job file.
+  const auto margen = std::chrono::milliseconds(800);
+  // Two refusals' texts of 8 KiB, cut with their length, each written twice (ErrorCad, ErrorExt).
+  constexpr std::uintmax_t kMaxJob = 40 * 1024;
+  const std::string ruta = carpeta + "/" + exporte + ".ini";
+  const std::string acuse = carpeta + "/acuse.xml";
+  {
+    SCOPED_TRACE(exporte + ", respuestas genuinas");
+    ecodex.Reiniciar();
+    cd.Reiniciar();
+    ecodex.Programar(opEcodex, respuesta(""), 1);
+    if (opCD) cd.Programar(opCD, respuestaCD(""), 1);
+    EXPECT_EQ(prueba.Ejecutar(exporte), 0);
+    const selvar::IniFile job(ruta);
+    if (exporte == "ConsultaSaldo") {
+      EXPECT_EQ(job.ReadString("Saldo", "Datos"), "OK");
+    } else {
+      EXPECT_EQ(job.ReadString("Parametros", "ErrorExt").find("se agoto"), std::string::npos);
+    }
+  }
+  {
+    for (const Forma& forma : Formas()) {
+      SCOPED_TRACE(exporte + ", " + forma.nombre + ", " + std::to_string(tamano >> 20) + " MiB");
+      const std::string contenido = forma.contenido(tamano);
+      ecodex.Reiniciar();
+      cd.Reiniciar();
+      std::filesystem::remove(acuse);
+      ecodex.Programar(opEcodex, respuesta(contenido), 1);
+      // The backup's answer of the same shape, at most 1 MiB: it shares the job's deadline, and
+      // 30 MiB of it again would only double what the fake moves.
+      if (opCD) cd.Programar(opCD, respuestaCD(tamano > (std::size_t{1} << 20) ? forma.contenido(std::size_t{1} << 20) : contenido), 1);
+      const auto t0 = std::chrono::steady_clock::now();
+      const int codigo = prueba.Ejecutar(exporte);
+      const auto duracion = std::chrono::steady_clock::now() - t0;
+      EXPECT_LE(duracion, std::chrono::seconds(Linealidad::kSegundosTotal) + margen)
+          << std::chrono::duration_cast<std::chrono::milliseconds>(duracion).count() << " ms";
+      EXPECT_LE(std::filesystem::file_size(ruta), kMaxJob);
+      // The balance job ends with 0 once Ecodex was asked, whatever it answered; the job file
+      // then holds its text.
+      if (exporte == "ConsultaSaldo") {
+        EXPECT_EQ(codigo, 0);
+        EXPECT_FALSE(selvar::IniFile(ruta).ReadString("Saldo", "Datos").empty());
+      }
+      if (std::filesystem::exists(acuse)) EXPECT_LE(std::filesystem::file_size(acuse), selvar::pac::kMaxAcuse);
+      ecodex.Esperar();
+      cd.Esperar();
+    }
+  }
+}
+
+constexpr std::size_t kUnMiB = std::size_t{1} << 20;
+// The sanitizers' build, many times slower, runs the 1 MiB answers only.
+#if defined(__SANITIZE_ADDRESS__)
+#define SOLO_SIN_SANITIZADORES() GTEST_SKIP() << "30 MiB answers: not under the sanitizers"
+#else
+#define SOLO_SIN_SANITIZADORES() (void)0
+#endif
+
+void Saldo(Linealidad& p, FakePac& e, FakePac& c, const std::string& carpeta, std::size_t tamano) {
+  TerminaEnSuPlazo(p, e, c, "ConsultaSaldo", "EstatusCuenta", Linealidad::RespuestaDeSaldo, "saldo",
+                   [](const std::string& x) { return Crudo(x, R"({"codigo": "000", "saldo": "5"})"); }, carpeta, tamano);
+}
+void Cancelacion(Linealidad& p, FakePac& e, FakePac& c, const std::string& carpeta, std::size_t tamano) {
+  TerminaEnSuPlazo(p, e, c, "CancelarCFD", "CancelaMultiple", Linealidad::RespuestaDeCancelacion, "cancelar",
+                   [](const std::string& x) { return Crudo("<Acuse>" + x + "<EstatusUUID>201</EstatusUUID></Acuse>"); },
+                   carpeta, tamano);
+}
+void Acuse(Linealidad& p, FakePac& e, FakePac& c, const std::string& carpeta, std::size_t tamano) {
+  TerminaEnSuPlazo(p, e, c, "RecuperaAcuseCancelacion", "RecuperarAcuses", Linealidad::RespuestaDeAcuse, nullptr,
+                   nullptr, carpeta, tamano);
+}
+
+TEST_F(Linealidad, ElSaldoTerminaEnSuPlazoConRespuestasDe1MiB) { Saldo(*this, *ecodex_, *cd_, dir_.Ruta(), kUnMiB); }
+TEST_F(Linealidad, ElSaldoTerminaEnSuPlazoConRespuestasDe30MiB) {
+  SOLO_SIN_SANITIZADORES();
+  Saldo(*this, *ecodex_, *cd_, dir_.Ruta(), 30 * kUnMiB);
+}
+TEST_F(Linealidad, LaCancelacionTerminaEnSuPlazoConRespuestasDe1MiB) {
+  Cancelacion(*this, *ecodex_, *cd_, dir_.Ruta(), kUnMiB);
+}
+TEST_F(Linealidad, LaCancelacionTerminaEnSuPlazoConRespuestasDe30MiB) {
+  SOLO_SIN_SANITIZADORES();
+  Cancelacion(*this, *ecodex_, *cd_, dir_.Ruta(), 30 * kUnMiB);
+}
+TEST_F(Linealidad, ElAcuseTerminaEnSuPlazoConRespuestasDe1MiB) { Acuse(*this, *ecodex_, *cd_, dir_.Ruta(), kUnMiB); }
+TEST_F(Linealidad, ElAcuseTerminaEnSuPlazoConRespuestasDe30MiB) {
+  SOLO_SIN_SANITIZADORES();
+  Acuse(*this, *ecodex_, *cd_, dir_.Ruta(), 30 * kUnMiB);
 }
 
 }  // namespace

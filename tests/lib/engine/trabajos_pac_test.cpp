@@ -62,6 +62,15 @@ std::string UuidNuevo() {
   return buf;
 }
 
+// `xml` with blank text inside its (empty) `elemento`, as a pretty printer may write it: the
+// schemas give that element no content, so a file that keeps the blanks fails them.
+std::string ConBlancosDentro(std::string xml, const std::string& elemento) {
+  const std::size_t inicio = xml.find("<" + elemento + " ");
+  const std::size_t fin = xml.find("/>", inicio);
+  if (inicio == std::string::npos || fin == std::string::npos) return xml;
+  return xml.replace(fin, 2, ">  \r\n\t </" + elemento + ">");
+}
+
 struct Avisos {
   std::vector<std::string> mostrados;
   int cerrados = 0;
@@ -487,6 +496,20 @@ TEST_F(TrabajosPAC, SinCertificadoOLlaveElRespaldoNoSeIntenta) {
   EXPECT_EQ(Bitacora(job).find("otra-clave"), std::string::npos);
 }
 
+// A provider's text with line breaks (here the cancellation status) stays on its line of the log:
+// it writes no line that passes for the library's own. The caller gets it as it came.
+TEST_F(TrabajosPAC, UnTextoDelPACConSaltosNoEscribeLineasDeLaBitacora) {
+  const std::string falso = "Rechazado\r\n31/feb 00:00:00  ---FIN CANCELACION---";
+  ecodex_->Programar("CancelaMultiple", R"({"tipo": "estatus", "texto": )" + JsonTexto(falso) + "}", 1);
+  EXPECT_EQ(CancelarCFD(JobCancelacion("Mensajes=Off\r\n").c_str()), 0);
+  EXPECT_EQ(std::string(GetErrorExt()).rfind("Ecodex: " + falso + "\r\nPAC de Respaldo: ", 0), 0u) << GetErrorExt();
+  const std::string bitacora = CarpetaDePrueba::Leer(dir_ / "tmp/bitacora de proceso.txt");
+  EXPECT_NE(bitacora.find("Respuesta de Ecodex : Rechazado\\r\\n31/feb 00:00:00  ---FIN CANCELACION---\r\n"),
+            std::string::npos)
+      << bitacora;
+  EXPECT_EQ(bitacora.find("\r\n31/feb 00:00:00  ---FIN CANCELACION---"), std::string::npos) << bitacora;
+}
+
 TEST_F(TrabajosPAC, MensajesOffOcultaElAviso) {
   const std::string job = JobCancelacion("Mensajes=off\r\n");
   EXPECT_EQ(CancelarCFD(job.c_str()), 0) << GetErrorExt();
@@ -705,7 +728,7 @@ TEST_F(TrabajosPAC, UnCFDIDevueltoAlteradoNuncaSeGuarda) {
   const std::string jobDescarga = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n"
                                                       "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\n"
                                                       "TransaccionID=4711\r\n");
-  const std::string descarga = "Ecodex: El PAC no devolvio un timbre valido para este CFDI: ";
+  const std::string descarga = "El PAC no devolvio un timbre valido para este CFDI: ";
   const Caso descargas[] = {
       {"contenido cambiado, sello conservado", ConTimbre(alterado, sello),
        "el sello del CFDI devuelto no corresponde a su contenido"},
@@ -929,6 +952,46 @@ TEST_F(TrabajosPAC, TiempoAgotadoDentroDelLimite) {
   ecodex_->Esperar();
 }
 
+// The balance and cancellation jobs ask both providers, within one time-out: with both holding
+// their requests, the job ends when its one time-out has passed (each provider getting the whole
+// time-out would take twice as long).
+TEST_F(TrabajosPAC, SaldoYCancelacionTerminanEnUnSoloPlazoAunqueAmbosPACTarden) {
+  ajustes_.segundosTotal = 3;
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
+  const struct {
+    const char* exporte;
+    const char* ecodex;
+    const char* cd;
+  } casos[] = {{"ConsultaSaldo", "EstatusCuenta", "saldo"}, {"CancelarCFD", "CancelaMultiple", "cancelar"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.exporte);
+    ecodex_->Reiniciar();
+    cd_->Reiniciar();
+    ecodex_->Programar(c.ecodex, kRetenerHastaQueCierre);
+    cd_->Programar(c.cd, kRetenerHastaQueCierre);
+    const std::string job = std::string(c.exporte) == "ConsultaSaldo"
+                                ? Job("saldo.ini", "[Parametros]\r\nPAC=ECODEX\r\n[ECODEX]\r\nServicio=Produccion\r\n"
+                                                   "RFC=EKU9003173C9\r\n")
+                                : JobCancelacion("Mensajes=Off\r\n");
+    const auto inicio = std::chrono::steady_clock::now();
+    const int codigo = (std::string(c.exporte) == "ConsultaSaldo" ? ConsultaSaldo : CancelarCFD)(job.c_str());
+    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_GE(segundos, 3.0 - 0.1);
+    EXPECT_LT(segundos, 3.0 + 2.0) << "each provider had the whole time-out";
+    if (std::string(c.exporte) == "CancelarCFD") {
+      EXPECT_EQ(codigo, 7);
+      const std::string ext = GetErrorExt();
+      EXPECT_EQ(ext.rfind("Ecodex: Error de Conexion: ", 0), 0u) << ext;
+      EXPECT_NE(ext.find("\r\nPAC de Respaldo: Error de Conexion: "), std::string::npos) << ext;
+    } else {
+      EXPECT_EQ(codigo, 0);
+      EXPECT_EQ(selvar::IniFile(job).ReadString("Saldo", "Datos").rfind("Error_de_Conexion", 0), 0u);
+    }
+    ecodex_->Esperar();
+    cd_->Esperar();
+  }
+}
+
 }  // namespace
 
 // What a provider hands back goes into the job file and names the document: a stamp counts only
@@ -1149,7 +1212,7 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
       continue;
     }
     EXPECT_EQ(codigo, 7);
-    EXPECT_EQ(std::string(GetErrorExt()), "Ecodex: " + prefijo + c.motivo);
+    EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.motivo);
     EXPECT_FALSE(std::filesystem::exists(destino));
   }
 }
@@ -1172,6 +1235,11 @@ TEST_F(TrabajosPAC, LaBitacoraNuncaDetieneUnTrabajo) {
     const Salida s = Timbrar(job);
     EXPECT_EQ(s.codigo, 7);
     EXPECT_EQ(s.errorExt.rfind("Ecodex: (301) XML mal formado xxx", 0), 0u) << s.errorExt.substr(0, 80);
+    // The provider's text reaches the caller and the job file cut to 8 KiB, with its length (the
+    // backup's connection error after it).
+    const std::string ext = GetErrorExt();
+    EXPECT_LT(ext.size(), 8192u + 400u);
+    EXPECT_NE(ext.find(" ...(texto cortado: mide " + std::to_string(falla.size()) + " bytes)"), std::string::npos);
     // Each line of the job at most 8 KiB and its length.
     EXPECT_LT(std::filesystem::file_size(bitacora) - antes, 64u << 10);
   }
@@ -1180,7 +1248,8 @@ TEST_F(TrabajosPAC, LaBitacoraNuncaDetieneUnTrabajo) {
                            "mide (\\d+) bytes\\)\r\n");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(texto, m, cortado));
-  EXPECT_GT(std::stoull(m[1].str()), falla.size());
+  // Cut again by the log's own bound: the line is no longer than 8 KiB and its length.
+  EXPECT_GT(std::stoull(m[1].str()), 8192u);
 
   // A log of 65 MiB in fewer than 10,000 lines: this process's next job, then a new process's.
   const std::string linea = "01/ene 00:00:00  " + std::string(8000, 'v') + "\r\n";
@@ -1405,7 +1474,7 @@ TEST_F(TrabajosPAC, UnaRespuestaIlegibleDiceQueEsYNoLlegaAlJob) {
                                                 "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\n");
     ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", cfdi), 1);
     EXPECT_EQ(RecuperarCFD(job.c_str()), 7);
-    EXPECT_EQ(std::string(GetErrorExt()), noSeLee + motivo);
+    EXPECT_EQ(std::string(GetErrorExt()), noSeLee.substr(std::string("Ecodex: ").size()) + motivo);
     EXPECT_FALSE(std::filesystem::exists(destino));
   }
 }
@@ -1509,7 +1578,7 @@ TEST_F(TrabajosPAC, LaDescargaGuardaSoloElCFDIPedido) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"http://otro.example/v.xsl\"?>\n"
       "<!-- visto -->" +
       antesDe("<cfdi:Emisor", "<!-- nota --><?proceso x?>").substr(genuino.find("<cfdi:Comprobante"));
-  const std::string prefijo = "Ecodex: El PAC no devolvio un timbre valido para este CFDI: ";
+  const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
   // Text no seal covers, which the seal's transform passes over: the seal still verifies (the
   // library judges the seal first, so each refusal below is past it), and each breaks the tax
   // authority's schemas (xmllint, the oracle).
@@ -1555,6 +1624,8 @@ TEST_F(TrabajosPAC, LaDescargaGuardaSoloElCFDIPedido) {
        "lo descargado trae el atributo Aviso en cfdi:Emisor, que el CFDI no define"},
       // Nothing under a seal: taken out, the rest stored.
       {"comentarios e instrucciones", conInstrucciones, uuid, ""},
+      {"blancos dentro del Emisor y del Receptor",
+       ConBlancosDentro(ConBlancosDentro(genuino, "cfdi:Emisor"), "cfdi:Receptor"), uuid, ""},
   };
   const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
   std::vector<std::string> porValidar;
@@ -1621,7 +1692,7 @@ TEST_F(TrabajosPAC, LaDescargaConElCFDIEnviadoSoloTomaEseDocumento) {
   CarpetaDePrueba::Escribir(conAddenda, s.insert(s.rfind("</cfdi:Comprobante>"),
                                                  "<cfdi:Addenda><Pago xmlns=\"urn:otro\" Banco=\"X\"/></cfdi:Addenda>"));
   const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
-  const std::string prefijo = "Ecodex: El PAC no devolvio un timbre valido para este CFDI: ";
+  const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
   struct Caso {
     const char* nombre;
     std::string descargado, rutaEnviado;
@@ -1689,6 +1760,9 @@ TEST_F(TrabajosPAC, ElCFDITimbradoSeGuardaEnUTF8SinNadaQueNingunSelloCubra) {
   };
   const Caso casos[] = {
       {"comentarios e instrucciones", conInstrucciones, ""},
+      // No seal covers them, and the schema gives these elements no content: taken out.
+      {"blancos dentro del Emisor y del Receptor",
+       ConBlancosDentro(ConBlancosDentro(raiz, "cfdi:Emisor"), "cfdi:Receptor"), ""},
       {"un esquema de otro sitio", esquemaAjeno, "el CFDI devuelto pide esquemas fuera del sitio del SAT"},
       {"declarado ISO-8859-1", Declarado(genuino, "ISO-8859-1"), "?"},
       {"declarado US-ASCII", Declarado(genuino, "US-ASCII"), "?"},
@@ -1852,8 +1926,15 @@ TEST_F(TrabajosPAC, UnaEntidadSinDefinirNoEsXmlEnCadaCamino) {
   EscribirAjustesPrueba(dir_ / "Selvar.ini", corto);
   const std::string enviado = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
   const std::string sello = AtributoDe(enviado, "Sello");
+  // Large beside the early error, and moved well within the time-out: by the sanitizers' build too,
+  // many times slower, on a busy machine.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr std::size_t kRelleno = std::size_t{1} << 20;
+#else
+  constexpr std::size_t kRelleno = std::size_t{8} << 20;
+#endif
   std::string relleno;
-  while (relleno.size() < (8u << 20)) relleno += " relleno de la respuesta, que nadie lee\n";
+  while (relleno.size() < kRelleno) relleno += " relleno de la respuesta, que nadie lee\n";
   // One comment: within what the document sent (and a stamp alone) may hold.
   relleno = "<!--" + relleno + "-->";
   std::string roto = ConTimbre(enviado, sello);
@@ -1900,9 +1981,9 @@ TEST_F(TrabajosPAC, UnaEntidadSinDefinirNoEsXmlEnCadaCamino) {
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(RecuperarCFD(job.c_str()), 7);
     EXPECT_TRUE(dentroDelPlazo(t0));
-    // The provider's name leads the text where the road gives it one.
+    // The download's refusal is the client's text alone.
     const std::string ext = GetErrorExt();
-    EXPECT_EQ(ext.substr(ext.size() - std::min(ext.size(), motivo.size())), motivo) << ext;
+    EXPECT_EQ(ext, motivo);
     EXPECT_FALSE(std::filesystem::exists(destino));
   }
 }
