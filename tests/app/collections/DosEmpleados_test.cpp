@@ -224,6 +224,22 @@ protected:
   }
 
   QString Cuenta(const char* sql) { return ConsultaDirecta(RutaBD, QString::fromLatin1(sql)); }
+  // A saved sales note of the test's customer, one line: 100.00 + 16% VAT.
+  qint32 NotaDeVenta() {
+    SqlDirecto(RutaBD,
+               QStringLiteral(
+                   "INSERT INTO Ventas (Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Iva, Total, Alicuota, "
+                   "Notas, Status, Descuento, SubTotalFinal, IVA_Retenido, PorcentajeRetensionIVA, FormaDePago, PagoEn, "
+                   "Moneda, Cotizacion, Uso_Del_CFDI, Pagado, Saldo, Total_NC) VALUES ((SELECT MAX(Id) FROM Clientes), "
+                   "'2026-12-10 11:00:00', 'NOTA DE VENTA', 'NV', 7, 1000000, 160000, 1160000, 160000, '', 'ACTIVO', 0, "
+                   "1000000, 0, 0, '03 - Transferencia electrónica de fondos', 'PUE - Pago en una sola exhibición', 'MN', "
+                   "10000, 'G03 - Gastos en general', 0, 1160000, 0);"
+                   "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, UnidadMedida, Articulo, "
+                   "PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total) VALUES ((SELECT MAX(Id) "
+                   "FROM Ventas), 'A1', '01010101', 'H87', 'Pieza', 'Articulo de prueba', 1000000, 1, 1000000, 0, "
+                   "1000000, 160000, 1160000);"));
+    return Cuenta("SELECT MAX(Id) FROM Ventas").toInt();
+  }
   // The list of databases names only the shared one, as on the other clerk's computer.
   void ListaConLaBase() {
     QFile lista(ArchivoListaDeBases());
@@ -1037,6 +1053,303 @@ INSTANTIATE_TEST_SUITE_P(Casos, UnaPulsacion, ::testing::Values(Documento::Recib
                            return std::string(i.param == Documento::Recibo ? "Recibo" : "Nota");
                          });
 
+// ---------------------------------------------------------------- a send after an uncertain one
+
+// A document of each kind whose first send the provider stamped but whose answer was lost, no
+// download finding it. A later road that meets it (its own press, another document's press, the
+// start as the program runs it) while nothing reaches a provider leaves it exactly as it was:
+// pending, its row and folio kept, nothing stamped again, and no box says it was not issued. Once
+// the provider answers, the next press stores the stamp it gave the first time, and nothing else.
+enum class TipoDoc { Factura, Nota, Recibo };
+enum class Camino { PropiaPresion, OtraPresion, Inicio };
+enum class Falla { SinConexion, PlazoAntesDeEnviar, ErrorLocal };
+
+struct Reenvio {
+  const char* nombre;
+  TipoDoc tipo;
+  Camino camino;
+  Falla falla;
+};
+void PrintTo(const Reenvio& r, std::ostream* os) { *os << r.nombre; }
+
+class ConUnEnvioIncierto : public DocumentoDeOtro {
+protected:
+  void SetUp() override {
+    DocumentoDeOtro::SetUp();
+    if (HasFatalFailure()) return;
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET UltimoFolioFactura = %1 WHERE Id = 1;").arg(F));
+    RegistrarTimbradoDeVentas();
+  }
+  static const char* TipoDeIntento(TipoDoc t) { return t == TipoDoc::Factura ? "FACTURA" : t == TipoDoc::Nota ? "NOTA_CREDITO" : "PAGO"; }
+  static QString Serie(TipoDoc t) { return QString::fromLatin1(t == TipoDoc::Factura ? "A" : t == TipoDoc::Nota ? "NC" : "P"); }
+  // The document as its kind names it in a sentence.
+  QString Nombre(TipoDoc t) const {
+    const QString folio = Serie(t) + QString::number(F + 1).rightJustified(8, u'0');
+    return t == TipoDoc::Factura ? QStringLiteral("de la factura ") + folio
+           : t == TipoDoc::Nota  ? QStringLiteral("de la nota de crédito ") + folio
+                              : QStringLiteral("del recibo de pago ") + folio;
+  }
+  // Issues the document on invoice `f` (the sale `venta` for an invoice); its row's Id.
+  qint32 Emitir(TipoDoc t, qint32 f, qint32 venta) {
+    switch (t) {
+    case TipoDoc::Factura:
+      dialogos->Responder(Mensajes::Respuesta::Si);
+      EXPECT_EQ(TimbrarVenta(venta), ResultadoTimbrado::Pendiente);
+      return venta;
+    case TipoDoc::Nota: {
+      const EmisionNotaDeCredito e = TimbrarNotaDeCredito(Nota(f, "30"));
+      EXPECT_EQ(e.resultado, ResultadoTimbrado::Pendiente);
+      return e.idNota;
+    }
+    case TipoDoc::Recibo: {
+      qint32 id = 0;
+      EXPECT_EQ(EmitirRecibo(Pago(f, "30"), &id), ResultadoRecibo::Pendiente);
+      return id;
+    }
+    }
+    return 0;
+  }
+  // The document's own "Timbrar": "timbrado", "pendiente" or "otro".
+  QString Presionar(TipoDoc t, qint32 id) {
+    ResultadoTimbrado r = ResultadoTimbrado::NoAplicable;
+    if (t == TipoDoc::Factura) {
+      dialogos->Responder(Mensajes::Respuesta::Si);
+      r = TimbrarVenta(id);
+    } else if (t == TipoDoc::Nota) {
+      r = ReintentarNotaDeCredito(id);
+    } else {
+      const ResultadoRecibo rr = TimbrarReciboPendiente(id);
+      r = rr == ResultadoRecibo::Timbrado    ? ResultadoTimbrado::Timbrada
+          : rr == ResultadoRecibo::Pendiente ? ResultadoTimbrado::Pendiente
+                                             : ResultadoTimbrado::NoTimbrada;
+    }
+    return r == ResultadoTimbrado::Timbrada ? QStringLiteral("timbrado")
+           : r == ResultadoTimbrado::Pendiente ? QStringLiteral("pendiente")
+                                               : QStringLiteral("otro");
+  }
+  // The document's row as it stands: kind or status, series, folio and UUID.
+  QString Fila(TipoDoc t, qint32 id) {
+    const char* sql = t == TipoDoc::Factura ? "SELECT Comprobante || '|' || Serie || '|' || Folio || '|' || COALESCE(UUID, '') "
+                                           "FROM Ventas WHERE Id = %1"
+                      : t == TipoDoc::Nota  ? "SELECT Status || '|' || Serie || '|' || Folio || '|' || COALESCE(UUID, '') "
+                                           "FROM Notas_de_Creditos WHERE Id = %1"
+                                         : "SELECT status || '|' || Serie || '|' || Folio || '|' || COALESCE(UUID, '') "
+                                           "FROM Recibos WHERE Id = %1";
+    return ConsultaDirecta(RutaBD, QString::fromLatin1(sql).arg(id));
+  }
+  QString Intento(TipoDoc t, qint32 id) {
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo = '%1' AND "
+                                                  "Id_Documento = %2 ORDER BY Id DESC LIMIT 1")
+                                       .arg(QLatin1String(TipoDeIntento(t)))
+                                       .arg(id));
+  }
+  // The folio the next document of the kind takes.
+  qint32 Siguiente(TipoDoc t) {
+    const ClaseDeTimbrado* c = ClaseDeTimbradoRegistrada(QString::fromLatin1(TipoDeIntento(t)));
+    return c ? SiguienteFolio(*c, Serie(t), 0) : 0;
+  }
+  // The boxes shown (questions aside).
+  QStringList Cajas() const {
+    QStringList t;
+    for (const MensajesGuion::Dialogo& d : dialogos->Mostrados())
+      if (d.tipo == MensajesGuion::Tipo::Mensaje && d.icono != Mensajes::Icono::Pregunta) t << d.texto;
+    return t;
+  }
+  void Ajustes() { quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), ajustes_); }
+};
+
+class NadaLlegaAlPAC : public ConUnEnvioIncierto, public ::testing::WithParamInterface<Reenvio> {};
+
+TEST_P(NadaLlegaAlPAC, ElPendienteSigueIgualYLuegoGuardaElPrimerTimbre) {
+  const Reenvio& c = GetParam();
+  const qint32 f = Factura(760, 1160000);
+  const qint32 venta = c.tipo == TipoDoc::Factura ? NotaDeVenta() : 0;
+  const int antes = ecodex_->Timbres();
+  PerderLaRespuesta();
+  const qint32 id = Emitir(c.tipo, f, venta);
+  ASSERT_GT(id, 0) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Esperar();
+  ASSERT_EQ(ecodex_->Timbres() - antes, 1);
+  ASSERT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
+  const QString fila = Fila(c.tipo, id);
+  ASSERT_TRUE(fila.endsWith(u'|')) << fila.toStdString();
+  ASSERT_EQ(Siguiente(c.tipo), F + 2);
+
+  // Nothing reaches a provider from now on.
+  switch (c.falla) {
+  case Falla::SinConexion:
+    ajustes_.ecodex = quenta::prueba::UrlSinServidor("http");
+    Ajustes();
+    break;
+  case Falla::PlazoAntesDeEnviar:
+    // The session request is held until the program gives up: the document is never sent.
+    ecodex_->Reiniciar();
+    ecodex_->Programar("ObtenerToken", quenta::prueba::kRetenerHastaQueCierre);
+    ajustes_.segundosTotal = 2;
+    Ajustes();
+    break;
+  case Falla::ErrorLocal:
+    Selvar::EstablecerBiblioteca(QStringLiteral("/nonexistent/libselvar.so"));
+    break;
+  }
+  dialogos->Limpiar();
+  qint32 otraVenta = 0;
+  switch (c.camino) {
+  case Camino::PropiaPresion:
+    EXPECT_EQ(Presionar(c.tipo, id), QStringLiteral("pendiente"));
+    break;
+  case Camino::OtraPresion:
+    if (c.tipo == TipoDoc::Factura) {
+      otraVenta = NotaDeVenta();
+      dialogos->Responder(Mensajes::Respuesta::Si);
+      EXPECT_NE(TimbrarVenta(otraVenta), ResultadoTimbrado::Timbrada);
+    } else {
+      EXPECT_EQ(DocumentoDeOtro::Emitir(c.tipo == TipoDoc::Nota ? Documento::Nota : Documento::Recibo, f, "40")(), 1);
+    }
+    break;
+  case Camino::Inicio:
+    RecuperarTimbradosPendientes(true);
+    RecuperarRecibosPendientes(true);
+    break;
+  }
+  const QStringList cajas = Cajas();
+  // One box, about this document or the one pressed, and none says this one was not issued.
+  EXPECT_EQ(cajas.size(), 1) << cajas.join(u'\n').toStdString();
+  const QString sinConfirmar = QStringLiteral("El timbrado ") + Nombre(c.tipo) +
+                               QStringLiteral(" sigue sin confirmar con el PAC; se verificará al volver a timbrarlo o "
+                                              "al iniciar el sistema, y su folio queda reservado.");
+  const QString pendiente = QStringLiteral("No se pudo confirmar con el PAC el timbrado ") + Nombre(c.tipo) +
+                            QStringLiteral(". El folio queda reservado para este documento; se verificará al volver a "
+                                           "timbrarlo o al iniciar el sistema.");
+  const bool reenviado = c.camino == Camino::PropiaPresion || (c.camino == Camino::Inicio && c.tipo == TipoDoc::Recibo);
+  if (reenviado && c.falla != Falla::PlazoAntesDeEnviar) {
+    EXPECT_EQ(cajas, QStringList{sinConfirmar});
+  } else if (reenviado) {
+    ASSERT_EQ(cajas.size(), 1);
+    EXPECT_TRUE(cajas[0].endsWith(QStringLiteral("\r\n\r\n") + pendiente)) << cajas[0].toStdString();
+  } else if (c.camino == Camino::Inicio) {
+    EXPECT_EQ(cajas, QStringList{pendiente});
+  } else if (c.tipo == TipoDoc::Factura) {
+    // The other sale's own outcome, which names only that sale.
+    for (const QString& t : cajas) EXPECT_FALSE(t.contains(Nombre(c.tipo).mid(3))) << t.toStdString();
+  } else {
+    EXPECT_EQ(cajas, QStringList{QStringLiteral("No se generó %1 por $40.00 porque %2 de esta factura sigue sin "
+                                                "confirmar con el PAC; use Timbrar para %3.")
+                                     .arg(c.tipo == TipoDoc::Nota ? QStringLiteral("la nota de crédito") : QStringLiteral("el recibo de pago"),
+                                          Nombre(c.tipo).mid(3),
+                                          c.tipo == TipoDoc::Nota ? QStringLiteral("verificarla") : QStringLiteral("verificarlo"))});
+  }
+  EXPECT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
+  EXPECT_EQ(Fila(c.tipo, id), fila);
+  EXPECT_EQ(Siguiente(c.tipo), F + 2);
+  ecodex_->Esperar();
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+
+  // The provider answers again: the next press stores the first stamp, and nothing else.
+  ajustes_.ecodex = ecodex_->Url();
+  ajustes_.segundosTotal = 20;
+  Ajustes();
+  Selvar::EstablecerBiblioteca(QStringLiteral(QUENTA_SELVAR_PRUEBA));
+  Volver();
+  dialogos->Limpiar();
+  EXPECT_EQ(Presionar(c.tipo, id), QStringLiteral("timbrado")) << Cajas().join(u'\n').toStdString();
+  EXPECT_LE(Cajas().size(), 1) << Cajas().join(u'\n').toStdString();
+  for (const QString& t : Cajas()) EXPECT_FALSE(t.contains(QStringLiteral("rror"))) << t.toStdString();
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(Intento(c.tipo, id), QStringLiteral("TIMBRADO"));
+  const QString ahora = Fila(c.tipo, id);
+  EXPECT_EQ(ahora.section(u'|', 1, 2), fila.section(u'|', 1, 2));
+  EXPECT_FALSE(ahora.section(u'|', 3).isEmpty());
+  EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Estado IN ('PREPARADO', 'ENVIADO')"), QStringLiteral("0"));
+  if (otraVenta) EXPECT_EQ(Venta(otraVenta, "COALESCE(UUID, '')"), QString());
+}
+
+std::vector<Reenvio> Reenvios() {
+  static const std::vector<std::string> nombres = [] {
+    std::vector<std::string> n;
+    for (const char* t : {"Factura", "Nota", "Recibo"})
+      for (const char* c : {"PropiaPresion", "OtraPresion", "Inicio"})
+        for (const char* f : {"SinConexion", "PlazoAntesDeEnviar", "ErrorLocal"}) n.push_back(std::string(t) + c + f);
+    return n;
+  }();
+  std::vector<Reenvio> v;
+  size_t i = 0;
+  for (TipoDoc t : {TipoDoc::Factura, TipoDoc::Nota, TipoDoc::Recibo})
+    for (Camino c : {Camino::PropiaPresion, Camino::OtraPresion, Camino::Inicio})
+      for (Falla f : {Falla::SinConexion, Falla::PlazoAntesDeEnviar, Falla::ErrorLocal}) {
+        // A time-out before the send is the same road whoever meets it: only the documents' own
+        // presses and the start wait for it.
+        if (f == Falla::PlazoAntesDeEnviar && c == Camino::OtraPresion) {
+          ++i;
+          continue;
+        }
+        v.push_back(Reenvio{nombres[i++].c_str(), t, c, f});
+      }
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, NadaLlegaAlPAC, ::testing::ValuesIn(Reenvios()),
+                         [](const ::testing::TestParamInfo<Reenvio>& i) { return std::string(i.param.nombre); });
+
+// After a first send whose answer was lost and that stamped nothing, the press that sends the same
+// sealed document again gives it back only when the provider refuses that document for what it
+// holds (its structure, its seal): the same refusal met the first send. A refusal of the moment
+// (the time window, no stamps left) says nothing of the first send, and the document stays pending.
+struct Palabra {
+  const char* nombre;
+  TipoDoc tipo;
+  const char* falla;  // Ecodex's answer to the second send
+  bool libera;
+};
+void PrintTo(const Palabra& r, std::ostream* os) { *os << r.nombre; }
+
+class LaPalabraDelPAC : public ConUnEnvioIncierto, public ::testing::WithParamInterface<Palabra> {};
+
+TEST_P(LaPalabraDelPAC, SoloUnRechazoDelDocumentoLoDevuelve) {
+  const Palabra& c = GetParam();
+  const qint32 f = Factura(770, 1160000);
+  const qint32 venta = c.tipo == TipoDoc::Factura ? NotaDeVenta() : 0;
+  const int antes = ecodex_->Timbres();
+  ecodex_->Programar("TimbraXML", R"({"tipo": "nada"})", 1);
+  ecodex_->Programar("ObtenerComprobante", R"({"tipo": "nada"})");
+  const qint32 id = Emitir(c.tipo, f, venta);
+  ASSERT_GT(id, 0) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
+
+  ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": )" + quenta::prueba::JsonTexto(c.falla) + "}", 1);
+  dialogos->Limpiar();
+  EXPECT_EQ(Presionar(c.tipo, id), c.libera ? QStringLiteral("otro") : QStringLiteral("pendiente"));
+  const QStringList cajas = Cajas();
+  ASSERT_EQ(cajas.size(), 1) << cajas.join(u'\n').toStdString();
+  EXPECT_TRUE(cajas[0].contains(QString::fromUtf8(c.falla))) << cajas[0].toStdString();
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 2);
+  EXPECT_EQ(ecodex_->Timbres() - antes, 0);
+  EXPECT_EQ(Intento(c.tipo, id), QString::fromLatin1(c.libera ? "DESHECHO" : "ENVIADO"));
+  EXPECT_EQ(Siguiente(c.tipo), c.libera ? F + 1 : F + 2);
+  if (c.libera) {
+    EXPECT_FALSE(cajas[0].contains(QStringLiteral("sigue sin confirmar"))) << cajas[0].toStdString();
+    // The row gives back what it took: the sale is a sales note again, the others go.
+    if (c.tipo == TipoDoc::Factura) EXPECT_TRUE(Fila(c.tipo, id).startsWith(QStringLiteral("NOTA DE VENTA|"))) << Fila(c.tipo, id).toStdString();
+    else EXPECT_EQ(Fila(c.tipo, id), QString());
+  } else {
+    EXPECT_TRUE(cajas[0].endsWith(QStringLiteral("sigue sin confirmar con el PAC; se verificará al volver a timbrarlo o "
+                                                 "al iniciar el sistema, y su folio queda reservado.")))
+        << cajas[0].toStdString();
+    EXPECT_TRUE(Fila(c.tipo, id).endsWith(u'|'));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, LaPalabraDelPAC,
+    ::testing::Values(Palabra{"FacturaSelloMalFormado", TipoDoc::Factura, "(302) Sello mal formado o invalido", true},
+                      Palabra{"NotaXmlMalFormado", TipoDoc::Nota, "(301) XML mal formado", true},
+                      Palabra{"ReciboSelloNoCorresponde", TipoDoc::Recibo, "(303) Sello no corresponde a emisor", true},
+                      Palabra{"ReciboFueraDeRango", TipoDoc::Recibo, "(401) Fecha y hora de generacion fuera de rango", false},
+                      Palabra{"FacturaSinFolios", TipoDoc::Factura, "No existen Folios disponibles para el contribuyente", false},
+                      Palabra{"NotaCertificadoRevocado", TipoDoc::Nota, "(304) Certificado revocado o caduco", false}),
+    [](const ::testing::TestParamInfo<Palabra>& i) { return std::string(i.param.nombre); });
+
 // ---------------------------------------------------------------- the start as the program runs it
 
 // What another program left on the shared database when it ended: an invoice, a credit note and,
@@ -1060,22 +1373,6 @@ protected:
     // Invoice folios of the test's own too: the provider files documents by them.
     SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET UltimoFolioFactura = %1 WHERE Id = 1;").arg(F));
     RegistrarTimbradoDeVentas();
-  }
-  // A saved sales note of the test's customer, one line: 100.00 + 16% VAT.
-  qint32 NotaDeVenta() {
-    SqlDirecto(RutaBD,
-               QStringLiteral(
-                   "INSERT INTO Ventas (Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Iva, Total, Alicuota, "
-                   "Notas, Status, Descuento, SubTotalFinal, IVA_Retenido, PorcentajeRetensionIVA, FormaDePago, PagoEn, "
-                   "Moneda, Cotizacion, Uso_Del_CFDI, Pagado, Saldo, Total_NC) VALUES ((SELECT MAX(Id) FROM Clientes), "
-                   "'2026-12-10 11:00:00', 'NOTA DE VENTA', 'NV', 7, 1000000, 160000, 1160000, 160000, '', 'ACTIVO', 0, "
-                   "1000000, 0, 0, '03 - Transferencia electrónica de fondos', 'PUE - Pago en una sola exhibición', 'MN', "
-                   "10000, 'G03 - Gastos en general', 0, 1160000, 0);"
-                   "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, UnidadMedida, Articulo, "
-                   "PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total) VALUES ((SELECT MAX(Id) "
-                   "FROM Ventas), 'A1', '01010101', 'H87', 'Pieza', 'Articulo de prueba', 1000000, 1, 1000000, 0, "
-                   "1000000, 160000, 1160000);"));
-    return Cuenta("SELECT MAX(Id) FROM Ventas").toInt();
   }
   static QString Quedo(const char* documento, int folio) {
     return QStringLiteral("Quedó registrado el timbrado ") + QString::fromUtf8(documento) +
