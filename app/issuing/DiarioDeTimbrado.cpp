@@ -290,22 +290,43 @@ Juicio Juzgar(std::uint8_t codigo, const QString& detalle, bool cargada) {
 // that rules its stamp out; a send that reached no provider, or a refusal of the moment, proves
 // nothing about the earlier one. `claro`: no provider may hold a stamp.
 QString Acumular(const QString& previo, std::uint8_t codigo, const QString& detalle, bool cargada, bool& claro) {
-  const Partes a = Separar(previo);
-  QString e = a.etiquetado ? a.ecodex : previo, c = a.etiquetado ? a.comercio : previo;
-  bool ie = !a.etiquetado || DeEcodex(e) == RespuestaDelPAC::Incierta;
-  bool ic = !a.etiquetado || DeComercioDigital(c) == RespuestaDelPAC::Incierta;
+  // A detail naming one provider alone: the call stopped there and never asked the other.
+  auto partir = [](const QString& d) {
+    Partes p = Separar(d);
+    if (p.etiquetado) return p;
+    if (d.startsWith(kEtiquetaEcodex)) {
+      p.etiquetado = p.hayEcodex = true;
+      p.ecodex = d.mid(kEtiquetaEcodex.size());
+    } else if (d.startsWith(kEtiquetaComercio)) {
+      p.etiquetado = p.hayComercio = true;
+      p.comercio = d.mid(kEtiquetaComercio.size());
+    }
+    return p;
+  };
+  const QString kNoConsultado = QStringLiteral("No se consulto");
+  const Partes a = partir(previo);
+  QString e = !a.etiquetado ? previo : a.hayEcodex ? a.ecodex : kNoConsultado;
+  QString c = !a.etiquetado ? previo : a.hayComercio ? a.comercio : kNoConsultado;
+  bool ie = !a.etiquetado || (a.hayEcodex && DeEcodex(e) == RespuestaDelPAC::Incierta);
+  bool ic = !a.etiquetado || (a.hayComercio && DeComercioDigital(c) == RespuestaDelPAC::Incierta);
   const bool local = !cargada || codigo == 1 || codigo == 2 || codigo == 3 || codigo == 5;
-  const Partes n = local ? Partes{} : Separar(detalle);
+  const Partes n = local ? Partes{} : partir(detalle);
   if (n.etiquetado) {
-    if (DeEcodex(n.ecodex) == RespuestaDelPAC::Incierta || !ie || RechazoDelDocumento(n.ecodex)) {
-      ie = DeEcodex(n.ecodex) == RespuestaDelPAC::Incierta;
-      e = n.ecodex;
+    if (n.hayEcodex) {
+      const bool incierta = DeEcodex(n.ecodex) == RespuestaDelPAC::Incierta;
+      if (incierta || !ie || RechazoDelDocumento(n.ecodex)) {
+        ie = incierta;
+        e = n.ecodex;
+      }
     }
     // Comercio Digital answers a document it stamped with that stamp, and its refusals carry no
     // code to tell one of the document from one of the moment: none rules its stamp out.
-    if (DeComercioDigital(n.comercio) == RespuestaDelPAC::Incierta || !ic) {
-      ic = DeComercioDigital(n.comercio) == RespuestaDelPAC::Incierta;
-      c = n.comercio;
+    if (n.hayComercio) {
+      const bool incierta = DeComercioDigital(n.comercio) == RespuestaDelPAC::Incierta;
+      if (incierta || !ic) {
+        ic = incierta;
+        c = n.comercio;
+      }
     }
   } else if (!local) {
     // A failure after the exchange, or a text nobody knows: either may hold a stamp.

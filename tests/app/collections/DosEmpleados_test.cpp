@@ -1089,6 +1089,11 @@ protected:
            : t == TipoDoc::Nota  ? QStringLiteral("de la nota de crédito ") + folio
                               : QStringLiteral("del recibo de pago ") + folio;
   }
+  // The document as its kind names it alone: "el recibo de pago P…".
+  QString Documento_(TipoDoc t) const {
+    const QString n = Nombre(t);
+    return n.startsWith(QStringLiteral("del ")) ? QStringLiteral("el ") + n.mid(4) : n.mid(3);
+  }
   // Issues the document on invoice `f` (the sale `venta` for an invoice); its row's Id.
   qint32 Emitir(TipoDoc t, qint32 f, qint32 venta) {
     switch (t) {
@@ -1162,7 +1167,7 @@ class NadaLlegaAlPAC : public ConUnEnvioIncierto, public ::testing::WithParamInt
 
 TEST_P(NadaLlegaAlPAC, ElPendienteSigueIgualYLuegoGuardaElPrimerTimbre) {
   const Reenvio& c = GetParam();
-  const qint32 f = Factura(760, 1160000);
+  const qint32 f = Factura(F - 1, 1160000);  // below the test's own invoice folios
   const qint32 venta = c.tipo == TipoDoc::Factura ? NotaDeVenta() : 0;
   const int antes = ecodex_->Timbres();
   PerderLaRespuesta();
@@ -1231,12 +1236,12 @@ TEST_P(NadaLlegaAlPAC, ElPendienteSigueIgualYLuegoGuardaElPrimerTimbre) {
     EXPECT_EQ(cajas, QStringList{pendiente});
   } else if (c.tipo == TipoDoc::Factura) {
     // The other sale's own outcome, which names only that sale.
-    for (const QString& t : cajas) EXPECT_FALSE(t.contains(Nombre(c.tipo).mid(3))) << t.toStdString();
+    for (const QString& t : cajas) EXPECT_FALSE(t.contains(Documento_(c.tipo))) << t.toStdString();
   } else {
     EXPECT_EQ(cajas, QStringList{QStringLiteral("No se generó %1 por $40.00 porque %2 de esta factura sigue sin "
                                                 "confirmar con el PAC; use Timbrar para %3.")
                                      .arg(c.tipo == TipoDoc::Nota ? QStringLiteral("la nota de crédito") : QStringLiteral("el recibo de pago"),
-                                          Nombre(c.tipo).mid(3),
+                                          Documento_(c.tipo),
                                           c.tipo == TipoDoc::Nota ? QStringLiteral("verificarla") : QStringLiteral("verificarlo"))});
   }
   EXPECT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
@@ -1308,7 +1313,7 @@ class LaPalabraDelPAC : public ConUnEnvioIncierto, public ::testing::WithParamIn
 
 TEST_P(LaPalabraDelPAC, SoloUnRechazoDelDocumentoLoDevuelve) {
   const Palabra& c = GetParam();
-  const qint32 f = Factura(770, 1160000);
+  const qint32 f = Factura(F - 1, 1160000);
   const qint32 venta = c.tipo == TipoDoc::Factura ? NotaDeVenta() : 0;
   const int antes = ecodex_->Timbres();
   ecodex_->Programar("TimbraXML", R"({"tipo": "nada"})", 1);
@@ -1325,13 +1330,14 @@ TEST_P(LaPalabraDelPAC, SoloUnRechazoDelDocumentoLoDevuelve) {
   EXPECT_TRUE(cajas[0].contains(QString::fromUtf8(c.falla))) << cajas[0].toStdString();
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 2);
   EXPECT_EQ(ecodex_->Timbres() - antes, 0);
-  EXPECT_EQ(Intento(c.tipo, id), QString::fromLatin1(c.libera ? "DESHECHO" : "ENVIADO"));
+  EXPECT_EQ(Intento(c.tipo, id), QString::fromLatin1(c.libera ? "DESHECHO" : "ENVIADO"))
+      << Cuenta("SELECT Detalle FROM IntentosDeTimbrado ORDER BY Id DESC LIMIT 1").toStdString();
   EXPECT_EQ(Siguiente(c.tipo), c.libera ? F + 1 : F + 2);
   if (c.libera) {
     EXPECT_FALSE(cajas[0].contains(QStringLiteral("sigue sin confirmar"))) << cajas[0].toStdString();
     // The row gives back what it took: the sale is a sales note again, the others go.
     if (c.tipo == TipoDoc::Factura) EXPECT_TRUE(Fila(c.tipo, id).startsWith(QStringLiteral("NOTA DE VENTA|"))) << Fila(c.tipo, id).toStdString();
-    else EXPECT_EQ(Fila(c.tipo, id), QString());
+    else EXPECT_EQ(Fila(c.tipo, id), QStringLiteral("<sin filas>"));
   } else {
     EXPECT_TRUE(cajas[0].endsWith(QStringLiteral("sigue sin confirmar con el PAC; se verificará al volver a timbrarlo o "
                                                  "al iniciar el sistema, y su folio queda reservado.")))
