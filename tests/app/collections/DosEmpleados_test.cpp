@@ -1356,6 +1356,107 @@ INSTANTIATE_TEST_SUITE_P(
                       Palabra{"NotaCertificadoRevocado", TipoDoc::Nota, "(304) Certificado revocado o caduco", false}),
     [](const ::testing::TestParamInfo<Palabra>& i) { return std::string(i.param.nombre); });
 
+// A credit note left pending (its stamp made, the answer lost) is settled by the start through the
+// provider's download, and what is stored agrees with the attempt: another document served under
+// its transaction number is never stored as it, a file of the attempt already holding another
+// stamp is never kept beside the downloaded UUID, and the download names the attempt's sealed file
+// so that the library stores only that document with its stamp.
+enum class Estorbo { Ninguno, OtraTransaccionSinArchivo, ArchivoConOtroTimbre };
+struct Descargado {
+  const char* nombre;
+  Estorbo estorbo;
+};
+void PrintTo(const Descargado& d, std::ostream* os) { *os << d.nombre; }
+
+class LaDescargaDelPendiente : public ConUnEnvioIncierto, public ::testing::WithParamInterface<Descargado> {
+protected:
+  QString DelIntento(const char* columna, const char* tipo, qint32 id) {
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT %1 FROM IntentosDeTimbrado WHERE Tipo = '%2' AND "
+                                                  "Id_Documento = %3 ORDER BY Id DESC LIMIT 1")
+                                       .arg(QLatin1String(columna), QLatin1String(tipo))
+                                       .arg(id));
+  }
+  static QString UUIDDelArchivo(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? LeerTimbre(f.readAll()).uuid : QString();
+  }
+};
+
+TEST_P(LaDescargaDelPendiente, LoGuardadoEsElDocumentoDelIntento) {
+  const Descargado& c = GetParam();
+  const qint32 f = Factura(F - 1, 1160000);
+  // Another document, stamped and stored: a receipt of 20.00 on the same invoice.
+  ASSERT_EQ(DocumentoDeOtro::Emitir(Documento::Recibo, f, "20")(), 0) << dialogos->Textos().join(u'\n').toStdString();
+  const qint32 recibo = Cuenta("SELECT MAX(Id) FROM Recibos").toInt();
+  const QString archivoRecibo = DelIntento("ArchivoXML", "PAGO", recibo);
+  const QString uuidRecibo = UUIDDelArchivo(archivoRecibo);
+  ASSERT_FALSE(uuidRecibo.isEmpty()) << archivoRecibo.toStdString();
+  const int antes = ecodex_->Timbres();
+  PerderLaRespuesta();
+  const qint32 id = Emitir(TipoDoc::Nota, f, 0);
+  ASSERT_GT(id, 0) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(Intento(TipoDoc::Nota, id), QStringLiteral("ENVIADO"));
+  const QString archivo = DelIntento("ArchivoXML", "NOTA_CREDITO", id);
+  ASSERT_TRUE(QFile::exists(archivo));
+  ASSERT_TRUE(UUIDDelArchivo(archivo).isEmpty());
+
+  switch (c.estorbo) {
+  case Estorbo::Ninguno:
+    break;
+  case Estorbo::OtraTransaccionSinArchivo:
+    // The provider files the receipt under the number the attempt now carries, and the attempt's
+    // sealed file is gone, so the download cannot name it.
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE IntentosDeTimbrado SET TransaccionID = '%1' WHERE Tipo = 'NOTA_CREDITO' "
+                                      "AND Id_Documento = %2;")
+                           .arg(DelIntento("TransaccionID", "PAGO", recibo))
+                           .arg(id));
+    ASSERT_TRUE(QFile::remove(archivo));
+    break;
+  case Estorbo::ArchivoConOtroTimbre:
+    ASSERT_TRUE(QFile::remove(archivo));
+    ASSERT_TRUE(QFile::copy(archivoRecibo, archivo));
+    break;
+  }
+  // What the library logs from here on is this settle's.
+  QFile::remove(CarpetaTemporal + QStringLiteral("/bitacora de proceso.txt"));
+  Volver();
+  dialogos->Limpiar();
+  RecuperarTimbradosPendientes(true);
+  EXPECT_GE(ecodex_->Cuenta("ObtenerComprobante"), 1);
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  const QString uuid = Fila(TipoDoc::Nota, id).section(u'|', 3);
+  // The XML printed and mailed is the document recorded.
+  if (!uuid.isEmpty()) EXPECT_EQ(UUIDDelArchivo(archivo), uuid);
+  EXPECT_NE(uuid.toUpper(), uuidRecibo.toUpper());
+  if (c.estorbo == Estorbo::Ninguno) {
+    EXPECT_EQ(Intento(TipoDoc::Nota, id), QStringLiteral("TIMBRADO"));
+    EXPECT_FALSE(uuid.isEmpty());
+    EXPECT_EQ(Cajas(), QStringList{QStringLiteral("Quedó registrado el timbrado ") + Nombre(TipoDoc::Nota) +
+                                   QStringLiteral(", hecho en un intento anterior.")});
+    // The job named the attempt's sealed file as the document sent.
+    QFile bitacora(CarpetaTemporal + QStringLiteral("/bitacora de proceso.txt"));
+    ASSERT_TRUE(bitacora.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(bitacora.readAll()).contains(QStringLiteral("Cargando CFDI enviado : ") + archivo));
+  } else {
+    // Nothing is stored: the note stays pending, its folio reserved, and the start says so.
+    EXPECT_EQ(Intento(TipoDoc::Nota, id), QStringLiteral("ENVIADO"));
+    EXPECT_TRUE(uuid.isEmpty()) << uuid.toStdString();
+    EXPECT_EQ(Siguiente(TipoDoc::Nota), F + 2);
+    EXPECT_EQ(Cajas(), QStringList{QStringLiteral("No se pudo confirmar con el PAC el timbrado ") + Nombre(TipoDoc::Nota) +
+                                   QStringLiteral(". El folio queda reservado para este documento; se verificará al "
+                                                  "volver a timbrarlo o al iniciar el sistema.")});
+    // The other document's stamp is stored once, on its own row.
+    EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM Notas_de_Creditos WHERE COALESCE(UUID, '') <> ''"), QStringLiteral("0"));
+    if (c.estorbo == Estorbo::OtraTransaccionSinArchivo) EXPECT_FALSE(QFile::exists(archivo));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, LaDescargaDelPendiente,
+                         ::testing::Values(Descargado{"NombraElArchivoSellado", Estorbo::Ninguno},
+                                           Descargado{"OtroDocumentoPorSuTransaccion", Estorbo::OtraTransaccionSinArchivo},
+                                           Descargado{"ArchivoConOtroTimbre", Estorbo::ArchivoConOtroTimbre}),
+                         [](const ::testing::TestParamInfo<Descargado>& i) { return std::string(i.param.nombre); });
+
 // ---------------------------------------------------------------- the start as the program runs it
 
 // What another program left on the shared database when it ended: an invoice, a credit note and,
