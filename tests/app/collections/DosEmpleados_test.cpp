@@ -1426,27 +1426,32 @@ TEST_P(LaDescargaDelPendiente, LoGuardadoEsElDocumentoDelIntento) {
   EXPECT_EQ(ecodex_->Timbres() - antes, 1);
   const QString uuid = Fila(TipoDoc::Nota, id).section(u'|', 3);
   // The XML printed and mailed is the document recorded.
-  if (!uuid.isEmpty()) EXPECT_EQ(UUIDDelArchivo(archivo), uuid);
-  EXPECT_NE(uuid.toUpper(), uuidRecibo.toUpper());
+  if (!uuid.isEmpty()) EXPECT_EQ(UUIDDelArchivo(archivo).toStdString(), uuid.toStdString());
+  EXPECT_NE(uuid.toUpper().toStdString(), uuidRecibo.toUpper().toStdString());
   if (c.estorbo == Estorbo::Ninguno) {
-    EXPECT_EQ(Intento(TipoDoc::Nota, id), QStringLiteral("TIMBRADO"));
+    EXPECT_EQ(Intento(TipoDoc::Nota, id).toStdString(), "TIMBRADO");
     EXPECT_FALSE(uuid.isEmpty());
-    EXPECT_EQ(Cajas(), QStringList{QStringLiteral("Quedó registrado el timbrado ") + Nombre(TipoDoc::Nota) +
-                                   QStringLiteral(", hecho en un intento anterior.")});
+    const QString quedo = QStringLiteral("Quedó registrado el timbrado ") + Nombre(TipoDoc::Nota) +
+                          QStringLiteral(", hecho en un intento anterior.");
+    EXPECT_EQ(Cajas().join(u'\n').toStdString(), quedo.toStdString());
     // The job named the attempt's sealed file as the document sent.
     QFile bitacora(CarpetaTemporal + QStringLiteral("/bitacora de proceso.txt"));
     ASSERT_TRUE(bitacora.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(bitacora.readAll()).contains(QStringLiteral("Cargando CFDI enviado : ") + archivo));
   } else {
     // Nothing is stored: the note stays pending, its folio reserved, and the start says so.
-    EXPECT_EQ(Intento(TipoDoc::Nota, id), QStringLiteral("ENVIADO"));
+    EXPECT_EQ(Intento(TipoDoc::Nota, id).toStdString(), "ENVIADO");
     EXPECT_TRUE(uuid.isEmpty()) << uuid.toStdString();
     EXPECT_EQ(Siguiente(TipoDoc::Nota), F + 2);
-    EXPECT_EQ(Cajas(), QStringList{QStringLiteral("No se pudo confirmar con el PAC el timbrado ") + Nombre(TipoDoc::Nota) +
-                                   QStringLiteral(". El folio queda reservado para este documento; se verificará al "
-                                                  "volver a timbrarlo o al iniciar el sistema.")});
-    // The other document's stamp is stored once, on its own row.
+    const QString pendiente = QStringLiteral("No se pudo confirmar con el PAC el timbrado ") + Nombre(TipoDoc::Nota) +
+                              QStringLiteral(". El folio queda reservado para este documento; se verificará al volver "
+                                             "a timbrarlo o al iniciar el sistema.");
+    EXPECT_EQ(Cajas().join(u'\n').toStdString(), pendiente.toStdString());
+    // The receipt's stamp stays its own alone.
     EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM Notas_de_Creditos WHERE COALESCE(UUID, '') <> ''"), QStringLiteral("0"));
+    EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Recibos WHERE UPPER(UUID) = '%1'")
+                                          .arg(uuidRecibo.toUpper())),
+              QStringLiteral("1"));
     if (c.estorbo == Estorbo::OtraTransaccionSinArchivo) EXPECT_FALSE(QFile::exists(archivo));
   }
 }
