@@ -59,6 +59,8 @@ public:
     return {Mensajes::Icono::Critico, TituloSistema, TextoDeError() + kDosLineas + error + kDosLineas + errorExt};
   }
   QString NombreDeJob() const override { return QStringLiteral("recibo.ini"); }
+  // The start's receipt pass sends a pending receipt again.
+  bool SeReenviaAlIniciar() const override { return true; }
   // The receipt's own success text is the one message a stamped receipt gets, wherever it was
   // stamped (issue, substitute, settling at start).
   QString MensajeDeExito() const override {
@@ -446,6 +448,7 @@ ReciboPendiente ReciboPendienteDe(qint32 idRecibo) {
 ResultadoRecibo TimbrarReciboPendiente(qint32 idRecibo) {
   if (EmisionDeReciboEnCurso()) return ResultadoRecibo::NoAplicable;
   ResultadoRecibo res = ResultadoRecibo::NoTimbrado;
+  bool dicho = false;  // the journal told the discard itself, with the provider's refusal
   {
     recibos_detalle::EnCurso enCurso;
     if (!enCurso.Tomado()) {
@@ -458,12 +461,12 @@ ResultadoRecibo TimbrarReciboPendiente(qint32 idRecibo) {
       if (!r.UUID().isEmpty()) return ResultadoRecibo::Timbrado;
       // Only a receipt whose stamping began is finished here; this never starts a new one.
       if (!ConIntentoAbierto(idRecibo)) return Desenlace(idRecibo);
-      recibos_detalle::Timbrar(idRecibo, EsSustituto(r));
+      dicho = recibos_detalle::Timbrar(idRecibo, EsSustituto(r)) == ResultadoRecibo::NoTimbrado;
       res = Desenlace(idRecibo);
     }
   }
-  // A stamp was announced by the journal; a discard is told once the lock is free.
-  if (res == ResultadoRecibo::NoTimbrado) MsgInformacion(kDescartado, TituloSistema);
+  // A stamp was announced by the journal; a discard found on the way is told once the lock is free.
+  if (res == ResultadoRecibo::NoTimbrado && !dicho) MsgInformacion(kDescartado, TituloSistema);
   return res;
 }
 

@@ -180,9 +180,13 @@ bool YaTimbrado(const QString& t) {
          QRegularExpression(QStringLiteral("^\\(?307\\b")).match(t).hasMatch();
 }
 
+// Marks a provider's part of an attempt's detail that an earlier send left open, whatever a later
+// send that proved nothing about it answered.
+const QString kEnvioIncierto = QStringLiteral("Envio anterior sin respuesta segura: ");
+
 // The library's own texts that say nothing sure about a stamp.
 bool TextoIncierto(const QString& t) {
-  return t.isEmpty() || t.startsWith(QStringLiteral("Error Local: Error Desconocido")) ||
+  return t.isEmpty() || t.startsWith(kEnvioIncierto) || t.startsWith(QStringLiteral("Error Local: Error Desconocido")) ||
          t.contains(QStringLiteral("no devolvio un timbre valido")) ||
          // An answer without a stamp or a message of the provider's (error page, empty, unreadable).
          t.contains(QStringLiteral("El PAC respondio ")) ||
@@ -248,6 +252,15 @@ Partes Separar(const QString& detalle) {
   return p;
 }
 
+// Ecodex's coded refusals that depend on the sealed document alone (its structure, its seal, its
+// certificate's kind and issuer, dates written in it): the very same document sent before met the
+// same refusal, so that send stamped nothing there. Refusals that depend on the moment or the
+// account (stamps left, the time window, a revoked certificate, the issuer's registration) do not.
+bool RechazoDelDocumento(const QString& texto) {
+  static const QRegularExpression r(QStringLiteral("^\\(?(301|302|303|305|306|308|403)\\b"));
+  return DeEcodex(texto) == RespuestaDelPAC::Rechazo && r.match(texto.trimmed()).hasMatch();
+}
+
 // What one failed stamping call leaves open.
 struct Juicio {
   bool claro = false;            // nothing can have been stamped: the attempt may roll back
@@ -269,6 +282,62 @@ Juicio Juzgar(std::uint8_t codigo, const QString& detalle, bool cargada) {
   j.respaldoIncierto = c == RespuestaDelPAC::Incierta;
   j.claro = e != RespuestaDelPAC::Incierta && c != RespuestaDelPAC::Incierta;
   return j;
+}
+
+// The detail of a failed send of an attempt sent before, judged with what the earlier sends left
+// open (`previo`, the stored detail; empty or untagged: either provider may hold a stamp). A
+// provider that may hold a stamp stays so until it answers the same sealed document with a refusal
+// that rules its stamp out; a send that reached no provider, or a refusal of the moment, proves
+// nothing about the earlier one. `claro`: no provider may hold a stamp.
+QString Acumular(const QString& previo, std::uint8_t codigo, const QString& detalle, bool cargada, bool& claro) {
+  // A detail naming one provider alone: the call stopped there and never asked the other.
+  auto partir = [](const QString& d) {
+    Partes p = Separar(d);
+    if (p.etiquetado) return p;
+    if (d.startsWith(kEtiquetaEcodex)) {
+      p.etiquetado = p.hayEcodex = true;
+      p.ecodex = d.mid(kEtiquetaEcodex.size());
+    } else if (d.startsWith(kEtiquetaComercio)) {
+      p.etiquetado = p.hayComercio = true;
+      p.comercio = d.mid(kEtiquetaComercio.size());
+    }
+    return p;
+  };
+  const QString kNoConsultado = QStringLiteral("No se consulto");
+  const Partes a = partir(previo);
+  QString e = !a.etiquetado ? previo : a.hayEcodex ? a.ecodex : kNoConsultado;
+  QString c = !a.etiquetado ? previo : a.hayComercio ? a.comercio : kNoConsultado;
+  bool ie = !a.etiquetado || (a.hayEcodex && DeEcodex(e) == RespuestaDelPAC::Incierta);
+  bool ic = !a.etiquetado || (a.hayComercio && DeComercioDigital(c) == RespuestaDelPAC::Incierta);
+  const bool local = !cargada || codigo == 1 || codigo == 2 || codigo == 3 || codigo == 5;
+  const Partes n = local ? Partes{} : partir(detalle);
+  if (n.etiquetado) {
+    if (n.hayEcodex) {
+      const bool incierta = DeEcodex(n.ecodex) == RespuestaDelPAC::Incierta;
+      if (incierta || !ie || RechazoDelDocumento(n.ecodex)) {
+        ie = incierta;
+        e = n.ecodex;
+      }
+    }
+    // Comercio Digital answers a document it stamped with that stamp, and its refusals carry no
+    // code to tell one of the document from one of the moment: none rules its stamp out.
+    if (n.hayComercio) {
+      const bool incierta = DeComercioDigital(n.comercio) == RespuestaDelPAC::Incierta;
+      if (incierta || !ic) {
+        ic = incierta;
+        c = n.comercio;
+      }
+    }
+  } else if (!local) {
+    // A failure after the exchange, or a text nobody knows: either may hold a stamp.
+    ie = ic = true;
+    e = c = detalle;
+  }
+  claro = !ie && !ic;
+  auto abierto = [](const QString& t) { return t.startsWith(kEnvioIncierto) ? t : kEnvioIncierto + t; };
+  if (ie && DeEcodex(e) != RespuestaDelPAC::Incierta) e = abierto(e);
+  if (ic && DeComercioDigital(c) != RespuestaDelPAC::Incierta) c = abierto(c);
+  return kEtiquetaEcodex + e + kCRLF + kEtiquetaRespaldo + c;
 }
 
 // ---------------------------------------------------------------- the journal's rows
@@ -480,6 +549,14 @@ QString AvisoPendiente(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
                         "iniciar el sistema.");
 }
 
+// After a send that reached no provider (or met a refusal that rules nothing out) while an
+// earlier send may have stamped: one sentence, the document as it stands.
+QString AvisoSinConfirmar(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
+  return QStringLiteral("El timbrado ") + DelDocumento(c, i) +
+         QStringLiteral(" sigue sin confirmar con el PAC; se verificará al volver a timbrarlo o al iniciar el "
+                        "sistema, y su folio queda reservado.");
+}
+
 const QString kExito = QStringLiteral("El comprobante se ha timbrado correctamente");
 
 void AvisarTerminado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
@@ -494,8 +571,9 @@ void Exito(const ClaseDeTimbrado& clase) {
 }
 
 // The stamping call and what follows it, for an attempt this process owns in state "ENVIADO",
-// its job file written.
-ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento) {
+// its job file written. `reenvio`: the sealed document was sent before, and what that send left
+// open (the stored detail) holds until a provider's answer rules it out.
+ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, bool reenvio) {
   const QString ruta = intento.ArchivoXML();
   Paso(PasoTimbrado::Enviado);
   // A stamp already in the file (another process, an earlier run) is settled, never sent again.
@@ -532,20 +610,36 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
   const ClaseDeTimbrado::Aviso falla = clase.FallaDeTimbrado(tt.error, tt.errorExt);
   const QString mensaje = falla.texto;
   const Juicio j = Juzgar(r, tt.errorExt, cargada);
-  if (j.claro) {
+  // Nothing is given back while a stamp of any send of this document may still appear.
+  bool claro = j.claro;
+  QString detalle = tt.errorExt.isEmpty() ? tt.error : tt.errorExt;
+  if (reenvio) detalle = Acumular(intento.Detalle(), r, tt.errorExt, cargada, claro);
+  if (claro) {
     // The attempt is let go before the box: another clerk never waits for a person.
     if (!Deshacer(clase, intento, tt.errorExt)) Soltar(intento);
     Dialogos().Mostrar(falla.icono, falla.titulo, mensaje);
     return ResultadoTimbrado::NoTimbrada;
   }
-  // A provider may hold a stamp: ask before anything is given back; nothing is given back
-  // while a stamp may still appear.
-  AnotarDetalle(intento, tt.errorExt.isEmpty() ? tt.error : tt.errorExt);
+  // A provider may hold a stamp: ask before anything is given back.
+  AnotarDetalle(intento, detalle);
   if (Resolver(clase, intento, false) == Desenlace::Terminado) {
     Exito(clase);
     return ResultadoTimbrado::Timbrada;
   }
   Soltar(intento);
+  if (j.claro) {
+    // This send stamped nothing, and says nothing about the earlier one: the document stands as it
+    // was. A provider's refusal is worth telling; a send that reached no provider is not.
+    const Partes p = Separar(tt.errorExt);
+    const bool rechazo = p.etiquetado && (DeEcodex(p.ecodex) == RespuestaDelPAC::Rechazo ||
+                                          DeComercioDigital(p.comercio) == RespuestaDelPAC::Rechazo);
+    if (rechazo)
+      Dialogos().Mostrar(Mensajes::Icono::Exclamacion, falla.titulo,
+                         mensaje + QStringLiteral("\r\n\r\n") + AvisoSinConfirmar(clase, intento));
+    else
+      MsgExclamacion(AvisoSinConfirmar(clase, intento), TituloSistema);
+    return ResultadoTimbrado::Pendiente;
+  }
   Dialogos().Mostrar(Mensajes::Icono::Exclamacion, falla.titulo,
                      mensaje + QStringLiteral("\r\n\r\n") + AvisoPendiente(clase, intento));
   return ResultadoTimbrado::Pendiente;
@@ -610,7 +704,9 @@ int Recuperar(Avisos avisos, const Propio& propio = {}) {
     case Desenlace::Pendiente:
       Soltar(i);
       ++pendientes;
-      if (avisos == Avisos::Todo) MsgExclamacion(AvisoPendiente(*clase, i), TituloSistema);
+      // A kind the start sends again tells what became of it there, once.
+      if (avisos == Avisos::Todo && !clase->SeReenviaAlIniciar())
+        MsgExclamacion(AvisoPendiente(*clase, i), TituloSistema);
       break;
     }
   }
@@ -845,7 +941,7 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
         MsgCritico(error, TituloSistema);
         return ResultadoTimbrado::Pendiente;
       }
-      return Enviar(clase, intento);
+      return Enviar(clase, intento, true);
     }
     // Prepared by this process and never sent: rolled back, then stamped anew below.
     if (!Deshacer(clase, intento, QStringLiteral("No se envió al PAC"))) {
@@ -918,7 +1014,7 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
       return ResultadoTimbrado::NoTimbrada;
     }
   }
-  return Enviar(clase, intento);
+  return Enviar(clase, intento, false);
 }
 
 QString ClaseDeTimbrado::MensajeDeExito() const { return kExito; }

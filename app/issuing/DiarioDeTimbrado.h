@@ -23,7 +23,11 @@ class IntentosDeTimbrado;
 //                is stored by the kind's GuardarTimbre with the state "TIMBRADO" in one
 //                transaction; only a provider's clear refusal (or a failure before anything left
 //                this machine) rolls the attempt back through the kind's Devolver with "DESHECHO";
-//                anything else keeps it pending, its folio reserved and its sealed XML kept.
+//                anything else keeps it pending, its folio reserved and its sealed XML kept. Once
+//                a send may have stamped, the attempt's detail keeps that open across sends: a
+//                later send that reached no provider, or a refusal of the moment, never rolls it
+//                back; only a provider's refusal of the same sealed document that rules its stamp
+//                out does.
 //
 // Every state change is compare-and-set on the stored state and owner. While a process works on
 // an attempt its identity is in `Dueno` (host, boot, pid and the process's start time), so
@@ -96,6 +100,10 @@ public:
   virtual bool GuardarTimbre(const IntentosDeTimbrado& intento, const ResultadoPAC& r) const = 0;
   // In the transaction: gives back what Preparar took.
   virtual bool Devolver(const IntentosDeTimbrado& intento) const = 0;
+  // Whether the start sends this kind's pending documents again on a pass of its own (after the
+  // journal's), which then tells what became of each: the journal's pass tells only what it
+  // finished.
+  virtual bool SeReenviaAlIniciar() const { return false; }
   // A download job for the document (the journal sets its transaction number, UUID and
   // destination); its path, empty on failure.
   virtual QString JobDeDescarga(const IntentosDeTimbrado& intento) const = 0;

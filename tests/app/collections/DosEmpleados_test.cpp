@@ -224,6 +224,22 @@ protected:
   }
 
   QString Cuenta(const char* sql) { return ConsultaDirecta(RutaBD, QString::fromLatin1(sql)); }
+  // A saved sales note of the test's customer, one line: 100.00 + 16% VAT.
+  qint32 NotaDeVenta() {
+    SqlDirecto(RutaBD,
+               QStringLiteral(
+                   "INSERT INTO Ventas (Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Iva, Total, Alicuota, "
+                   "Notas, Status, Descuento, SubTotalFinal, IVA_Retenido, PorcentajeRetensionIVA, FormaDePago, PagoEn, "
+                   "Moneda, Cotizacion, Uso_Del_CFDI, Pagado, Saldo, Total_NC) VALUES ((SELECT MAX(Id) FROM Clientes), "
+                   "'2026-12-10 11:00:00', 'NOTA DE VENTA', 'NV', 7, 1000000, 160000, 1160000, 160000, '', 'ACTIVO', 0, "
+                   "1000000, 0, 0, '03 - Transferencia electrónica de fondos', 'PUE - Pago en una sola exhibición', 'MN', "
+                   "10000, 'G03 - Gastos en general', 0, 1160000, 0);"
+                   "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, UnidadMedida, Articulo, "
+                   "PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total) VALUES ((SELECT MAX(Id) "
+                   "FROM Ventas), 'A1', '01010101', 'H87', 'Pieza', 'Articulo de prueba', 1000000, 1, 1000000, 0, "
+                   "1000000, 160000, 1160000);"));
+    return Cuenta("SELECT MAX(Id) FROM Ventas").toInt();
+  }
   // The list of databases names only the shared one, as on the other clerk's computer.
   void ListaConLaBase() {
     QFile lista(ArchivoListaDeBases());
@@ -1037,6 +1053,415 @@ INSTANTIATE_TEST_SUITE_P(Casos, UnaPulsacion, ::testing::Values(Documento::Recib
                            return std::string(i.param == Documento::Recibo ? "Recibo" : "Nota");
                          });
 
+// ---------------------------------------------------------------- a send after an uncertain one
+
+// A document of each kind whose first send the provider stamped but whose answer was lost, no
+// download finding it. A later road that meets it (its own press, another document's press, the
+// start as the program runs it) while nothing reaches a provider leaves it exactly as it was:
+// pending, its row and folio kept, nothing stamped again, and no box says it was not issued. Once
+// the provider answers, the next press stores the stamp it gave the first time, and nothing else.
+enum class TipoDoc { Factura, Nota, Recibo };
+enum class Camino { PropiaPresion, OtraPresion, Inicio };
+enum class Falla { SinConexion, PlazoAntesDeEnviar, ErrorLocal };
+
+struct Reenvio {
+  const char* nombre;
+  TipoDoc tipo;
+  Camino camino;
+  Falla falla;
+};
+void PrintTo(const Reenvio& r, std::ostream* os) { *os << r.nombre; }
+
+class ConUnEnvioIncierto : public DocumentoDeOtro {
+protected:
+  void SetUp() override {
+    DocumentoDeOtro::SetUp();
+    if (HasFatalFailure()) return;
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET UltimoFolioFactura = %1 WHERE Id = 1;").arg(F));
+    RegistrarTimbradoDeVentas();
+  }
+  static const char* TipoDeIntento(TipoDoc t) { return t == TipoDoc::Factura ? "FACTURA" : t == TipoDoc::Nota ? "NOTA_CREDITO" : "PAGO"; }
+  static QString Serie(TipoDoc t) { return QString::fromLatin1(t == TipoDoc::Factura ? "A" : t == TipoDoc::Nota ? "NC" : "P"); }
+  // The document as its kind names it in a sentence.
+  QString Nombre(TipoDoc t) const {
+    const QString folio = Serie(t) + QString::number(F + 1).rightJustified(8, u'0');
+    return t == TipoDoc::Factura ? QStringLiteral("de la factura ") + folio
+           : t == TipoDoc::Nota  ? QStringLiteral("de la nota de crédito ") + folio
+                              : QStringLiteral("del recibo de pago ") + folio;
+  }
+  // The document as its kind names it alone: "el recibo de pago P…".
+  QString Documento_(TipoDoc t) const {
+    const QString n = Nombre(t);
+    return n.startsWith(QStringLiteral("del ")) ? QStringLiteral("el ") + n.mid(4) : n.mid(3);
+  }
+  // Issues the document on invoice `f` (the sale `venta` for an invoice); its row's Id.
+  qint32 Emitir(TipoDoc t, qint32 f, qint32 venta) {
+    switch (t) {
+    case TipoDoc::Factura:
+      dialogos->Responder(Mensajes::Respuesta::Si);
+      EXPECT_EQ(TimbrarVenta(venta), ResultadoTimbrado::Pendiente);
+      return venta;
+    case TipoDoc::Nota: {
+      const EmisionNotaDeCredito e = TimbrarNotaDeCredito(Nota(f, "30"));
+      EXPECT_EQ(e.resultado, ResultadoTimbrado::Pendiente);
+      return e.idNota;
+    }
+    case TipoDoc::Recibo: {
+      qint32 id = 0;
+      EXPECT_EQ(EmitirRecibo(Pago(f, "30"), &id), ResultadoRecibo::Pendiente);
+      return id;
+    }
+    }
+    return 0;
+  }
+  // The document's own "Timbrar": "timbrado", "pendiente" or "otro".
+  QString Presionar(TipoDoc t, qint32 id) {
+    ResultadoTimbrado r = ResultadoTimbrado::NoAplicable;
+    if (t == TipoDoc::Factura) {
+      dialogos->Responder(Mensajes::Respuesta::Si);
+      r = TimbrarVenta(id);
+    } else if (t == TipoDoc::Nota) {
+      r = ReintentarNotaDeCredito(id);
+    } else {
+      const ResultadoRecibo rr = TimbrarReciboPendiente(id);
+      r = rr == ResultadoRecibo::Timbrado    ? ResultadoTimbrado::Timbrada
+          : rr == ResultadoRecibo::Pendiente ? ResultadoTimbrado::Pendiente
+                                             : ResultadoTimbrado::NoTimbrada;
+    }
+    return r == ResultadoTimbrado::Timbrada ? QStringLiteral("timbrado")
+           : r == ResultadoTimbrado::Pendiente ? QStringLiteral("pendiente")
+                                               : QStringLiteral("otro");
+  }
+  // The document's row as it stands: kind or status, series, folio and UUID.
+  QString Fila(TipoDoc t, qint32 id) {
+    const char* sql = t == TipoDoc::Factura ? "SELECT Comprobante || '|' || Serie || '|' || Folio || '|' || COALESCE(UUID, '') "
+                                           "FROM Ventas WHERE Id = %1"
+                      : t == TipoDoc::Nota  ? "SELECT Status || '|' || Serie || '|' || Folio || '|' || COALESCE(UUID, '') "
+                                           "FROM Notas_de_Creditos WHERE Id = %1"
+                                         : "SELECT status || '|' || Serie || '|' || Folio || '|' || COALESCE(UUID, '') "
+                                           "FROM Recibos WHERE Id = %1";
+    return ConsultaDirecta(RutaBD, QString::fromLatin1(sql).arg(id));
+  }
+  QString Intento(TipoDoc t, qint32 id) {
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo = '%1' AND "
+                                                  "Id_Documento = %2 ORDER BY Id DESC LIMIT 1")
+                                       .arg(QLatin1String(TipoDeIntento(t)))
+                                       .arg(id));
+  }
+  // The folio the next document of the kind takes.
+  qint32 Siguiente(TipoDoc t) {
+    const ClaseDeTimbrado* c = ClaseDeTimbradoRegistrada(QString::fromLatin1(TipoDeIntento(t)));
+    return c ? SiguienteFolio(*c, Serie(t), 0) : 0;
+  }
+  // The boxes shown (questions aside).
+  QStringList Cajas() const {
+    QStringList t;
+    for (const MensajesGuion::Dialogo& d : dialogos->Mostrados())
+      if (d.tipo == MensajesGuion::Tipo::Mensaje && d.icono != Mensajes::Icono::Pregunta) t << d.texto;
+    return t;
+  }
+  void Ajustes() { quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), ajustes_); }
+};
+
+class NadaLlegaAlPAC : public ConUnEnvioIncierto, public ::testing::WithParamInterface<Reenvio> {};
+
+TEST_P(NadaLlegaAlPAC, ElPendienteSigueIgualYLuegoGuardaElPrimerTimbre) {
+  const Reenvio& c = GetParam();
+  const qint32 f = Factura(F - 1, 1160000);  // below the test's own invoice folios
+  const qint32 venta = c.tipo == TipoDoc::Factura ? NotaDeVenta() : 0;
+  const int antes = ecodex_->Timbres();
+  PerderLaRespuesta();
+  const qint32 id = Emitir(c.tipo, f, venta);
+  ASSERT_GT(id, 0) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Esperar();
+  ASSERT_EQ(ecodex_->Timbres() - antes, 1);
+  ASSERT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
+  const QString fila = Fila(c.tipo, id);
+  ASSERT_TRUE(fila.endsWith(u'|')) << fila.toStdString();
+  ASSERT_EQ(Siguiente(c.tipo), F + 2);
+
+  // Nothing reaches a provider from now on.
+  switch (c.falla) {
+  case Falla::SinConexion:
+    ajustes_.ecodex = quenta::prueba::UrlSinServidor("http");
+    Ajustes();
+    break;
+  case Falla::PlazoAntesDeEnviar:
+    // The session request is held until the program gives up: the document is never sent.
+    ecodex_->Reiniciar();
+    ecodex_->Programar("ObtenerToken", quenta::prueba::kRetenerHastaQueCierre);
+    ajustes_.segundosTotal = 2;
+    Ajustes();
+    break;
+  case Falla::ErrorLocal:
+    Selvar::EstablecerBiblioteca(QStringLiteral("/nonexistent/libselvar.so"));
+    break;
+  }
+  dialogos->Limpiar();
+  qint32 otraVenta = 0;
+  switch (c.camino) {
+  case Camino::PropiaPresion:
+    EXPECT_EQ(Presionar(c.tipo, id), QStringLiteral("pendiente"));
+    break;
+  case Camino::OtraPresion:
+    if (c.tipo == TipoDoc::Factura) {
+      otraVenta = NotaDeVenta();
+      dialogos->Responder(Mensajes::Respuesta::Si);
+      EXPECT_NE(TimbrarVenta(otraVenta), ResultadoTimbrado::Timbrada);
+    } else {
+      EXPECT_EQ(DocumentoDeOtro::Emitir(c.tipo == TipoDoc::Nota ? Documento::Nota : Documento::Recibo, f, "40")(), 1);
+    }
+    break;
+  case Camino::Inicio:
+    RecuperarTimbradosPendientes(true);
+    RecuperarRecibosPendientes(true);
+    break;
+  }
+  const QStringList cajas = Cajas();
+  // One box, about this document or the one pressed, and none says this one was not issued.
+  EXPECT_EQ(cajas.size(), 1) << cajas.join(u'\n').toStdString();
+  const QString sinConfirmar = QStringLiteral("El timbrado ") + Nombre(c.tipo) +
+                               QStringLiteral(" sigue sin confirmar con el PAC; se verificará al volver a timbrarlo o "
+                                              "al iniciar el sistema, y su folio queda reservado.");
+  const QString pendiente = QStringLiteral("No se pudo confirmar con el PAC el timbrado ") + Nombre(c.tipo) +
+                            QStringLiteral(". El folio queda reservado para este documento; se verificará al volver a "
+                                           "timbrarlo o al iniciar el sistema.");
+  const bool reenviado = c.camino == Camino::PropiaPresion || (c.camino == Camino::Inicio && c.tipo == TipoDoc::Recibo);
+  if (reenviado && c.falla != Falla::PlazoAntesDeEnviar) {
+    EXPECT_EQ(cajas, QStringList{sinConfirmar});
+  } else if (reenviado) {
+    ASSERT_EQ(cajas.size(), 1);
+    EXPECT_TRUE(cajas[0].endsWith(QStringLiteral("\r\n\r\n") + pendiente)) << cajas[0].toStdString();
+  } else if (c.camino == Camino::Inicio) {
+    EXPECT_EQ(cajas, QStringList{pendiente});
+  } else if (c.tipo == TipoDoc::Factura) {
+    // The other sale's own outcome, which names only that sale.
+    for (const QString& t : cajas) EXPECT_FALSE(t.contains(Documento_(c.tipo))) << t.toStdString();
+  } else {
+    EXPECT_EQ(cajas, QStringList{QStringLiteral("No se generó %1 por $40.00 porque %2 de esta factura sigue sin "
+                                                "confirmar con el PAC; use Timbrar para %3.")
+                                     .arg(c.tipo == TipoDoc::Nota ? QStringLiteral("la nota de crédito") : QStringLiteral("el recibo de pago"),
+                                          Documento_(c.tipo),
+                                          c.tipo == TipoDoc::Nota ? QStringLiteral("verificarla") : QStringLiteral("verificarlo"))});
+  }
+  EXPECT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
+  EXPECT_EQ(Fila(c.tipo, id), fila);
+  EXPECT_EQ(Siguiente(c.tipo), F + 2);
+  ecodex_->Esperar();
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+
+  // The provider answers again: the next press stores the first stamp, and nothing else.
+  ajustes_.ecodex = ecodex_->Url();
+  ajustes_.segundosTotal = 20;
+  Ajustes();
+  Selvar::EstablecerBiblioteca(QStringLiteral(QUENTA_SELVAR_PRUEBA));
+  Volver();
+  dialogos->Limpiar();
+  EXPECT_EQ(Presionar(c.tipo, id), QStringLiteral("timbrado")) << Cajas().join(u'\n').toStdString();
+  EXPECT_LE(Cajas().size(), 1) << Cajas().join(u'\n').toStdString();
+  for (const QString& t : Cajas()) EXPECT_FALSE(t.contains(QStringLiteral("rror"))) << t.toStdString();
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(Intento(c.tipo, id), QStringLiteral("TIMBRADO"));
+  const QString ahora = Fila(c.tipo, id);
+  EXPECT_EQ(ahora.section(u'|', 1, 2), fila.section(u'|', 1, 2));
+  EXPECT_FALSE(ahora.section(u'|', 3).isEmpty());
+  EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Estado IN ('PREPARADO', 'ENVIADO')"), QStringLiteral("0"));
+  if (otraVenta) EXPECT_EQ(Venta(otraVenta, "COALESCE(UUID, '')"), QString());
+}
+
+std::vector<Reenvio> Reenvios() {
+  static const std::vector<std::string> nombres = [] {
+    std::vector<std::string> n;
+    for (const char* t : {"Factura", "Nota", "Recibo"})
+      for (const char* c : {"PropiaPresion", "OtraPresion", "Inicio"})
+        for (const char* f : {"SinConexion", "PlazoAntesDeEnviar", "ErrorLocal"}) n.push_back(std::string(t) + c + f);
+    return n;
+  }();
+  std::vector<Reenvio> v;
+  size_t i = 0;
+  for (TipoDoc t : {TipoDoc::Factura, TipoDoc::Nota, TipoDoc::Recibo})
+    for (Camino c : {Camino::PropiaPresion, Camino::OtraPresion, Camino::Inicio})
+      for (Falla f : {Falla::SinConexion, Falla::PlazoAntesDeEnviar, Falla::ErrorLocal}) {
+        // A time-out before the send is the same road whoever meets it: only the documents' own
+        // presses and the start wait for it.
+        if (f == Falla::PlazoAntesDeEnviar && c == Camino::OtraPresion) {
+          ++i;
+          continue;
+        }
+        v.push_back(Reenvio{nombres[i++].c_str(), t, c, f});
+      }
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, NadaLlegaAlPAC, ::testing::ValuesIn(Reenvios()),
+                         [](const ::testing::TestParamInfo<Reenvio>& i) { return std::string(i.param.nombre); });
+
+// After a first send whose answer was lost and that stamped nothing, the press that sends the same
+// sealed document again gives it back only when the provider refuses that document for what it
+// holds (its structure, its seal): the same refusal met the first send. A refusal of the moment
+// (the time window, no stamps left) says nothing of the first send, and the document stays pending.
+struct Palabra {
+  const char* nombre;
+  TipoDoc tipo;
+  const char* falla;  // Ecodex's answer to the second send
+  bool libera;
+};
+void PrintTo(const Palabra& r, std::ostream* os) { *os << r.nombre; }
+
+class LaPalabraDelPAC : public ConUnEnvioIncierto, public ::testing::WithParamInterface<Palabra> {};
+
+TEST_P(LaPalabraDelPAC, SoloUnRechazoDelDocumentoLoDevuelve) {
+  const Palabra& c = GetParam();
+  const qint32 f = Factura(F - 1, 1160000);
+  const qint32 venta = c.tipo == TipoDoc::Factura ? NotaDeVenta() : 0;
+  const int antes = ecodex_->Timbres();
+  ecodex_->Programar("TimbraXML", R"({"tipo": "nada"})", 1);
+  ecodex_->Programar("ObtenerComprobante", R"({"tipo": "nada"})");
+  const qint32 id = Emitir(c.tipo, f, venta);
+  ASSERT_GT(id, 0) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
+
+  ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": )" + quenta::prueba::JsonTexto(c.falla) + "}", 1);
+  dialogos->Limpiar();
+  EXPECT_EQ(Presionar(c.tipo, id), c.libera ? QStringLiteral("otro") : QStringLiteral("pendiente"));
+  const QStringList cajas = Cajas();
+  ASSERT_EQ(cajas.size(), 1) << cajas.join(u'\n').toStdString();
+  EXPECT_TRUE(cajas[0].contains(QString::fromUtf8(c.falla))) << cajas[0].toStdString();
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 2);
+  EXPECT_EQ(ecodex_->Timbres() - antes, 0);
+  EXPECT_EQ(Intento(c.tipo, id), QString::fromLatin1(c.libera ? "DESHECHO" : "ENVIADO"))
+      << Cuenta("SELECT Detalle FROM IntentosDeTimbrado ORDER BY Id DESC LIMIT 1").toStdString();
+  EXPECT_EQ(Siguiente(c.tipo), c.libera ? F + 1 : F + 2);
+  if (c.libera) {
+    EXPECT_FALSE(cajas[0].contains(QStringLiteral("sigue sin confirmar"))) << cajas[0].toStdString();
+    // The row gives back what it took: the sale is a sales note again, the others go.
+    if (c.tipo == TipoDoc::Factura) EXPECT_TRUE(Fila(c.tipo, id).startsWith(QStringLiteral("NOTA DE VENTA|"))) << Fila(c.tipo, id).toStdString();
+    else EXPECT_EQ(Fila(c.tipo, id), QStringLiteral("<sin filas>"));
+  } else {
+    EXPECT_TRUE(cajas[0].endsWith(QStringLiteral("sigue sin confirmar con el PAC; se verificará al volver a timbrarlo o "
+                                                 "al iniciar el sistema, y su folio queda reservado.")))
+        << cajas[0].toStdString();
+    EXPECT_TRUE(Fila(c.tipo, id).endsWith(u'|'));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, LaPalabraDelPAC,
+    ::testing::Values(Palabra{"FacturaSelloMalFormado", TipoDoc::Factura, "(302) Sello mal formado o invalido", true},
+                      Palabra{"NotaXmlMalFormado", TipoDoc::Nota, "(301) XML mal formado", true},
+                      Palabra{"ReciboSelloNoCorresponde", TipoDoc::Recibo, "(303) Sello no corresponde a emisor", true},
+                      Palabra{"ReciboFueraDeRango", TipoDoc::Recibo, "(401) Fecha y hora de generacion fuera de rango", false},
+                      Palabra{"FacturaSinFolios", TipoDoc::Factura, "No existen Folios disponibles para el contribuyente", false},
+                      Palabra{"NotaCertificadoRevocado", TipoDoc::Nota, "(304) Certificado revocado o caduco", false}),
+    [](const ::testing::TestParamInfo<Palabra>& i) { return std::string(i.param.nombre); });
+
+// A credit note left pending (its stamp made, the answer lost) is settled by the start through the
+// provider's download, and what is stored agrees with the attempt: another document served under
+// its transaction number is never stored as it, a file of the attempt already holding another
+// stamp is never kept beside the downloaded UUID, and the download names the attempt's sealed file
+// so that the library stores only that document with its stamp.
+enum class Estorbo { Ninguno, OtraTransaccionSinArchivo, ArchivoConOtroTimbre };
+struct Descargado {
+  const char* nombre;
+  Estorbo estorbo;
+};
+void PrintTo(const Descargado& d, std::ostream* os) { *os << d.nombre; }
+
+class LaDescargaDelPendiente : public ConUnEnvioIncierto, public ::testing::WithParamInterface<Descargado> {
+protected:
+  QString DelIntento(const char* columna, const char* tipo, qint32 id) {
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT %1 FROM IntentosDeTimbrado WHERE Tipo = '%2' AND "
+                                                  "Id_Documento = %3 ORDER BY Id DESC LIMIT 1")
+                                       .arg(QLatin1String(columna), QLatin1String(tipo))
+                                       .arg(id));
+  }
+  static QString UUIDDelArchivo(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? LeerTimbre(f.readAll()).uuid : QString();
+  }
+};
+
+TEST_P(LaDescargaDelPendiente, LoGuardadoEsElDocumentoDelIntento) {
+  const Descargado& c = GetParam();
+  const qint32 f = Factura(F - 1, 1160000);
+  // Another document, stamped and stored: a receipt of 20.00 on the same invoice.
+  ASSERT_EQ(DocumentoDeOtro::Emitir(Documento::Recibo, f, "20")(), 0) << dialogos->Textos().join(u'\n').toStdString();
+  const qint32 recibo = Cuenta("SELECT MAX(Id) FROM Recibos").toInt();
+  const QString archivoRecibo = DelIntento("ArchivoXML", "PAGO", recibo);
+  const QString uuidRecibo = UUIDDelArchivo(archivoRecibo);
+  ASSERT_FALSE(uuidRecibo.isEmpty()) << archivoRecibo.toStdString();
+  const int antes = ecodex_->Timbres();
+  PerderLaRespuesta();
+  const qint32 id = Emitir(TipoDoc::Nota, f, 0);
+  ASSERT_GT(id, 0) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(Intento(TipoDoc::Nota, id), QStringLiteral("ENVIADO"));
+  const QString archivo = DelIntento("ArchivoXML", "NOTA_CREDITO", id);
+  ASSERT_TRUE(QFile::exists(archivo));
+  ASSERT_TRUE(UUIDDelArchivo(archivo).isEmpty());
+
+  switch (c.estorbo) {
+  case Estorbo::Ninguno:
+    break;
+  case Estorbo::OtraTransaccionSinArchivo:
+    // The provider files the receipt under the number the attempt now carries, and the attempt's
+    // sealed file is gone, so the download cannot name it.
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE IntentosDeTimbrado SET TransaccionID = '%1' WHERE Tipo = 'NOTA_CREDITO' "
+                                      "AND Id_Documento = %2;")
+                           .arg(DelIntento("TransaccionID", "PAGO", recibo))
+                           .arg(id));
+    ASSERT_TRUE(QFile::remove(archivo));
+    break;
+  case Estorbo::ArchivoConOtroTimbre:
+    ASSERT_TRUE(QFile::remove(archivo));
+    ASSERT_TRUE(QFile::copy(archivoRecibo, archivo));
+    break;
+  }
+  // What the library logs from here on is this settle's.
+  QFile::remove(CarpetaTemporal + QStringLiteral("/bitacora de proceso.txt"));
+  Volver();
+  dialogos->Limpiar();
+  RecuperarTimbradosPendientes(true);
+  EXPECT_GE(ecodex_->Cuenta("ObtenerComprobante"), 1);
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  const QString uuid = Fila(TipoDoc::Nota, id).section(u'|', 3);
+  // The XML printed and mailed is the document recorded.
+  if (!uuid.isEmpty()) EXPECT_EQ(UUIDDelArchivo(archivo).toStdString(), uuid.toStdString());
+  EXPECT_NE(uuid.toUpper().toStdString(), uuidRecibo.toUpper().toStdString());
+  if (c.estorbo == Estorbo::Ninguno) {
+    EXPECT_EQ(Intento(TipoDoc::Nota, id).toStdString(), "TIMBRADO");
+    EXPECT_FALSE(uuid.isEmpty());
+    const QString quedo = QStringLiteral("Quedó registrado el timbrado ") + Nombre(TipoDoc::Nota) +
+                          QStringLiteral(", hecho en un intento anterior.");
+    EXPECT_EQ(Cajas().join(u'\n').toStdString(), quedo.toStdString());
+    // The job named the attempt's sealed file as the document sent.
+    QFile bitacora(CarpetaTemporal + QStringLiteral("/bitacora de proceso.txt"));
+    ASSERT_TRUE(bitacora.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(bitacora.readAll()).contains(QStringLiteral("Cargando CFDI enviado : ") + archivo));
+  } else {
+    // Nothing is stored: the note stays pending, its folio reserved, and the start says so.
+    EXPECT_EQ(Intento(TipoDoc::Nota, id).toStdString(), "ENVIADO");
+    EXPECT_TRUE(uuid.isEmpty()) << uuid.toStdString();
+    EXPECT_EQ(Siguiente(TipoDoc::Nota), F + 2);
+    const QString pendiente = QStringLiteral("No se pudo confirmar con el PAC el timbrado ") + Nombre(TipoDoc::Nota) +
+                              QStringLiteral(". El folio queda reservado para este documento; se verificará al volver "
+                                             "a timbrarlo o al iniciar el sistema.");
+    EXPECT_EQ(Cajas().join(u'\n').toStdString(), pendiente.toStdString());
+    // The receipt's stamp stays its own alone.
+    EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM Notas_de_Creditos WHERE COALESCE(UUID, '') <> ''"), QStringLiteral("0"));
+    EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Recibos WHERE UPPER(UUID) = '%1'")
+                                          .arg(uuidRecibo.toUpper())),
+              QStringLiteral("1"));
+    if (c.estorbo == Estorbo::OtraTransaccionSinArchivo) EXPECT_FALSE(QFile::exists(archivo));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, LaDescargaDelPendiente,
+                         ::testing::Values(Descargado{"NombraElArchivoSellado", Estorbo::Ninguno},
+                                           Descargado{"OtroDocumentoPorSuTransaccion", Estorbo::OtraTransaccionSinArchivo},
+                                           Descargado{"ArchivoConOtroTimbre", Estorbo::ArchivoConOtroTimbre}),
+                         [](const ::testing::TestParamInfo<Descargado>& i) { return std::string(i.param.nombre); });
+
 // ---------------------------------------------------------------- the start as the program runs it
 
 // What another program left on the shared database when it ended: an invoice, a credit note and,
@@ -1060,22 +1485,6 @@ protected:
     // Invoice folios of the test's own too: the provider files documents by them.
     SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET UltimoFolioFactura = %1 WHERE Id = 1;").arg(F));
     RegistrarTimbradoDeVentas();
-  }
-  // A saved sales note of the test's customer, one line: 100.00 + 16% VAT.
-  qint32 NotaDeVenta() {
-    SqlDirecto(RutaBD,
-               QStringLiteral(
-                   "INSERT INTO Ventas (Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Iva, Total, Alicuota, "
-                   "Notas, Status, Descuento, SubTotalFinal, IVA_Retenido, PorcentajeRetensionIVA, FormaDePago, PagoEn, "
-                   "Moneda, Cotizacion, Uso_Del_CFDI, Pagado, Saldo, Total_NC) VALUES ((SELECT MAX(Id) FROM Clientes), "
-                   "'2026-12-10 11:00:00', 'NOTA DE VENTA', 'NV', 7, 1000000, 160000, 1160000, 160000, '', 'ACTIVO', 0, "
-                   "1000000, 0, 0, '03 - Transferencia electrónica de fondos', 'PUE - Pago en una sola exhibición', 'MN', "
-                   "10000, 'G03 - Gastos en general', 0, 1160000, 0);"
-                   "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, UnidadMedida, Articulo, "
-                   "PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total) VALUES ((SELECT MAX(Id) "
-                   "FROM Ventas), 'A1', '01010101', 'H87', 'Pieza', 'Articulo de prueba', 1000000, 1, 1000000, 0, "
-                   "1000000, 160000, 1160000);"));
-    return Cuenta("SELECT MAX(Id) FROM Ventas").toInt();
   }
   static QString Quedo(const char* documento, int folio) {
     return QStringLiteral("Quedó registrado el timbrado ") + QString::fromUtf8(documento) +
