@@ -25,7 +25,10 @@ if [ "$(faketime "$despues" date +%Y)" != 2028 ] ||
   echo "faketime does not shift the date" >&2
   exit 1
 fi
-(cd build && timeout 1800 faketime "$despues" ctest --output-on-failure -j "$jobs" --timeout 300 -L lib)
+# The largest answers' cost and time-out checks move hundreds of megabytes and read no date: their
+# 1 MiB forms run here, the rest only in the run above.
+(cd build && timeout 1800 faketime "$despues" ctest --output-on-failure -j "$jobs" --timeout 300 -L lib \
+   -E '30MiB|CadaFormaDeRespuestaCuestaSegunSuTamano')
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENTA_SANITIZE=ON -DQUENTA_BUILD_APP=OFF
 cmake --build build-asan -j "$jobs"
