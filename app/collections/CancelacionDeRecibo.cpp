@@ -101,6 +101,25 @@ QString SaldosDeSustituto::Rechazo(Moneda importe) const {
   return QStringLiteral("El importe ingresado no puede ser mayor al saldo insoluto.");
 }
 
+QString SaldosDeSustituto::RechazoDelImporte(Moneda importe) const {
+  // The payments complement's amount must be above 0: a substitute of 0 could never be stamped.
+  if (importe <= Moneda()) return QStringLiteral("Debe ingresar el importe del recibo.");
+  // The CFDI writes cents: an amount in fractions of a cent would not add up there.
+  if (importe.Redondear(2, Moneda::Redondeo::MitadLejosDeCero) != importe)
+    return QStringLiteral("El monto ingresado no es un número válido.");
+  return Rechazo(importe);
+}
+
+QString RechazoDelSustituto(qint32 idRecibo, const DatosSustituto& datos) {
+  Recibos r;
+  if (!r.Cargar(idRecibo) || (r.Status() == QStringLiteral("CANCELADO") && TieneSustituto(idRecibo)) ||
+      (r.Status() != QStringLiteral("CANCELADO") && r.Status() != QStringLiteral("ACTIVO")))
+    return QStringLiteral("El recibo no está cancelado o ya tiene un recibo sustituto.");
+  if (QString motivo = SaldosDelSustituto(idRecibo).RechazoDelImporte(datos.importe); !motivo.isEmpty()) return motivo;
+  if (datos.formaDePago.trimmed().isEmpty()) return QStringLiteral("Debe seleccionar la forma de pago");
+  return {};
+}
+
 SaldosDeSustituto SaldosDelSustituto(qint32 idRecibo) {
   Recibos r;
   if (!r.Cargar(idRecibo)) return {};
@@ -159,17 +178,10 @@ ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& 
       aviso = QStringLiteral("El recibo no está cancelado o ya tiene un recibo sustituto.");
       return false;
     }
+    // Checked again under the transaction: the window asked before the cancellation, and the
+    // invoice may have changed since.
+    if (aviso = RechazoDelSustituto(idCancelado, datos); !aviso.isEmpty()) return false;
     const SaldosDeSustituto saldos = SaldosDelSustituto(idCancelado);
-    if (datos.importe <= Moneda()) {
-      aviso = QStringLiteral("Debe ingresar el importe del recibo.");
-      return false;
-    }
-    // The CFDI writes cents: an amount in fractions of a cent would not add up there.
-    if (datos.importe.Redondear(2, Moneda::Redondeo::MitadLejosDeCero) != datos.importe) {
-      aviso = QStringLiteral("El monto ingresado no es un número válido.");
-      return false;
-    }
-    if (aviso = saldos.Rechazo(datos.importe); !aviso.isEmpty()) return false;
     nuevo.setId_Factura(cancelado.Id_Factura());
     nuevo.setComprobante(QStringLiteral("RECIBO DE PAGO"));
     nuevo.setConcepto(QStringLiteral("RECIBO DE PAGO DE SUSTITUCIÓN POR CANCELACIÓN DEL RECIBO UUID ") + cancelado.UUID());

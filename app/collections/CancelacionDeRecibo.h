@@ -35,8 +35,11 @@ struct SaldosDeSustituto {
   Moneda anterior;  // ImpSaldoAnt of the substitute
   Moneda tope;      // the invoice's open balance without the receipt to cancel
   // Why `importe` cannot be the substitute's amount (its unpaid balance would be below 0, or the
-  // invoice overpaid); empty when it can.
+  // invoice overpaid); empty when it can. Told while the amount is typed, where 0 stands for none.
   QString Rechazo(Moneda importe) const;
+  // Every reason `importe` cannot be stamped as the substitute's amount: 0 or less (a payment of
+  // 0 is no payment), fractions of a cent, over the limit. Empty when it can.
+  QString RechazoDelImporte(Moneda importe) const;
 };
 SaldosDeSustituto SaldosDelSustituto(qint32 idRecibo);
 
@@ -44,6 +47,11 @@ SaldosDeSustituto SaldosDelSustituto(qint32 idRecibo);
 // stamp yet (id 0: none). The next EmitirReciboSustituto of that receipt finishes it, with its own
 // amount and payment form.
 ReciboPendiente SustitutoPendiente(qint32 idCancelado);
+
+// Why the substitute of receipt `idRecibo` cannot be issued with `datos` as the database stands
+// now (the receipt already substituted, the amount, the payment form); empty when it can. Asked
+// before the receipt is cancelled: a receipt is never cancelled that could not then be replaced.
+QString RechazoDelSustituto(qint32 idRecibo, const DatosSustituto& datos);
 
 // Issues the substitute of the cancelled receipt `idCancelado` (which must be "CANCELADO" and
 // without substitute). The amount must be in cents, above 0 and allowed by SaldosDelSustituto.

@@ -266,31 +266,44 @@ void frmCancelarReciboPago::CargarFormaDePago(qint32 id) {
   txtRebSusFormaPago_->setText(f.codigo() + QStringLiteral(" - ") + f.FormaDePago());
 }
 
+bool frmCancelarReciboPago::Admisible() {
+  const std::optional<Moneda> importe = Importe();
+  // As the database stands now: another computer may have paid the invoice since it was shown.
+  const QString motivo = importe ? RechazoDelSustituto(idRecibo_, {*importe, txtRebSusFormaPago_->text()})
+                                 : QStringLiteral("El monto ingresado no es un número válido.");
+  if (motivo.isEmpty()) return true;
+  MsgInformacion(motivo, TituloSistema);
+  if (motivo == QStringLiteral("Debe seleccionar la forma de pago")) {
+    cmdSelFormaDePago_->setFocus();
+  } else {
+    txtRebSusImporte_->setFocus();
+    SeleccionarTexto(txtRebSusImporte_);
+  }
+  return false;
+}
+
 void frmCancelarReciboPago::CancelarYSustituir() {
   if (ocupada_) return;
   if (pendiente_ != 0 && SaldadoEnOtroLado(pendiente_)) return;
-  const std::optional<Moneda> importe = Importe();
-  // Checked before the receipt is cancelled: the CFDI writes cents.
-  if (!importe || importe->Redondear(2, Moneda::Redondeo::MitadLejosDeCero) != *importe) {
-    MsgInformacion(QStringLiteral("El monto ingresado no es un número válido."), TituloSistema);
-    txtRebSusImporte_->setFocus();
-    return;
+  QPointer<frmCancelarReciboPago> yo(this);
+  // Every check that can refuse the substitute runs before the receipt is cancelled: a cancelled
+  // receipt can't be given back. A pending substitute goes as it was sent: nothing typed counts.
+  if (pendiente_ == 0 && !Admisible()) return;
+  if (!cancelado_) {
+    if (!MsgPregunta(QStringLiteral("¿Confirma cancelar el comprobante actual?"), TituloSistema) || !yo) return;
+    // The question was open long enough for another computer to change the invoice: checked
+    // again, with nothing shown between this check and the cancellation.
+    if (pendiente_ == 0 && !Admisible()) return;
   }
-  if (txtRebSusFormaPago_->text().trimmed().isEmpty()) {
-    MsgInformacion(QStringLiteral("Debe seleccionar la forma de pago"), TituloSistema);
-    if (auto* b = findChild<QPushButton*>(QStringLiteral("cmdSelFormaDePago"))) b->setFocus();
-    return;
-  }
-  if (!cancelado_ && !MsgPregunta(QStringLiteral("¿Confirma cancelar el comprobante actual?"), TituloSistema)) return;
   ocupada_ = true;
   cmdCancelarComprobante_->setEnabled(false);
-  QPointer<frmCancelarReciboPago> yo(this);
   bool seguir = cancelado_;
   if (!cancelado_) seguir = CancelarReciboEnPAC(idRecibo_);
   if (!yo) return;
   ResultadoRecibo r = ResultadoRecibo::NoTimbrado;
   qint32 nuevo = 0;
-  if (seguir) r = EmitirReciboSustituto(idRecibo_, DatosSustituto{*importe, txtRebSusFormaPago_->text()}, &nuevo);
+  if (seguir)
+    r = EmitirReciboSustituto(idRecibo_, DatosSustituto{Importe().value_or(Moneda()), txtRebSusFormaPago_->text()}, &nuevo);
   if (!yo) return;
   ocupada_ = false;
   cmdCancelarComprobante_->setEnabled(true);

@@ -38,6 +38,9 @@ private:
   // Shows the payment form `id` ("code - name") as the substitute's.
   void CargarFormaDePago(qint32 id);
   void CancelarYSustituir();
+  // Whether the substitute typed can be issued as the database stands now; otherwise the one
+  // reason is told and the focus goes where it lies.
+  bool Admisible();
   std::optional<Moneda> Importe() const;
   // A substitute sent before with no confirmed outcome: said, its amount and payment form shown
   // and kept, since the next press finishes that one.

@@ -570,4 +570,182 @@ TEST_F(frmVerReciboDePagoTest, UnaCancelacionHechaEnOtraVentanaSeVeEnElVisorAbie
   EXPECT_EQ(Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->currentIndex(), 4);
 }
 
+// A substitute the window can't issue is refused before anything is cancelled: the receipt stays
+// as it was, nothing reaches the provider and the invoice keeps its paid amount. On an active
+// receipt (cancel and substitute) and on one cancelled without substitute (the viewer's Sustituir).
+// Invoice of 1160.00 with a receipt of 300.00; "another computer" pays 800.00 of it while the
+// window is open, which leaves 1160.00 - 800.00 = 360.00 for the substitute.
+enum class EstadoDelRecibo { Activo, CanceladoSinSustituto };
+class SustitutoRechazado : public frmVerReciboDePagoTest, public ::testing::WithParamInterface<EstadoDelRecibo> {};
+
+TEST_P(SustitutoRechazado, AntesDeCancelarNadaYConUnSoloAviso) {
+  const bool activo = GetParam() == EstadoDelRecibo::Activo;
+  enum class PagoAjeno { No, AntesDePulsar, DuranteLaPregunta };
+  const QString cero = QStringLiteral("Debe ingresar el importe del recibo.");
+  const QString tope = QStringLiteral("El importe ingresado no puede ser mayor a $360.00, el saldo de la factura sin el "
+                                      "recibo a cancelar.");
+  const QString pregunta = QStringLiteral("¿Confirma cancelar el comprobante actual?");
+  struct Caso {
+    const char* nombre;
+    const char* escrito;
+    bool conForma;
+    PagoAjeno pago;
+    QStringList avisos;  // the boxes of the press
+  };
+  const Caso casos[] = {
+      // 1160.01 is refused while typed and the window puts "0" in its place.
+      {"cero puesto por la ventana", "1160.01", true, PagoAjeno::No, {cero}},
+      {"cero escrito", "0", true, PagoAjeno::No, {cero}},
+      {"cero con decimales", "0.00", true, PagoAjeno::No, {cero}},
+      {"negativo", "-5", true, PagoAjeno::No, {cero}},
+      {"sobre el tope", "500", true, PagoAjeno::AntesDePulsar, {tope}},
+      {"sobre el tope tras la pregunta", "500", true, PagoAjeno::DuranteLaPregunta, {pregunta, tope}},
+      {"fraccion de centavo", "20.005", true, PagoAjeno::No, {QStringLiteral("El monto ingresado no es un número válido.")}},
+      {"sin forma de pago", "100", false, PagoAjeno::No, {QStringLiteral("Debe seleccionar la forma de pago")}},
+  };
+  int folio = 840;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    // A cancelled receipt is asked nothing: there is no question for the other computer to wait on.
+    if (!activo && c.pago == PagoAjeno::DuranteLaPregunta) continue;
+    const qint32 f = Factura(folio++, 11600000);
+    const qint32 id = Emitir(f, "300");
+    if (!activo) ASSERT_TRUE(CancelarReciboEnPAC(id)) << dialogos->Textos().join(u'\n').toStdString();
+    frmCancelarReciboPago w;
+    w.setId_Recibo(id);
+    w.show();
+    QApplication::processEvents();
+    auto* importe = Control<QLineEdit>(w, QStringLiteral("txtRebSusImporte"));
+    dialogos->Limpiar();
+    importe->setText(QString::fromLatin1(c.escrito));
+    if (QByteArray(c.escrito) == "1160.01") {
+      EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("El importe ingresado no puede ser mayor al saldo insoluto.")});
+      EXPECT_EQ(importe->text(), QStringLiteral("0"));
+    } else {
+      EXPECT_EQ(dialogos->Textos(), QStringList{});
+    }
+    if (c.conForma) ElegirTransferencia(w);
+    // A receipt of 800.00 stamped on another computer: this program hears nothing of it.
+    const auto pagoAjeno = [&] {
+      SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Recibos (Id_Factura, Fecha, Comprobante, Serie, Folio, status, Moneda, "
+                                        "Cotizacion, ImpPagado, NumParcialidad, UUID) VALUES (%1, '2026-12-10 00:00:00', "
+                                        "'RECIBO DE PAGO', 'P', '9%1', 'ACTIVO', 'MXN', '1', 8000000, 2, "
+                                        "'AJENO-%1');"
+                                        "UPDATE Ventas SET Pagado = Pagado + 8000000, Saldo = Saldo - 8000000 WHERE Id = %1;")
+                             .arg(f));
+    };
+    if (c.pago == PagoAjeno::AntesDePulsar) pagoAjeno();
+    // The clerk answers Sí to any question.
+    dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+      if (d.texto != pregunta) return;
+      if (c.pago == PagoAjeno::DuranteLaPregunta) pagoAjeno();
+      dialogos->Responder(Mensajes::Respuesta::Si);
+    };
+    const int cancelaciones = ecodex_->Cuenta("CancelaMultiple"), timbres = ecodex_->Cuenta("TimbraXML");
+    dialogos->Limpiar();
+    Control<QPushButton>(w, QStringLiteral("cmdCancelarComprobante"))->click();
+    dialogos->alMostrar = {};
+    EXPECT_EQ(dialogos->Textos().join(u'\n').toStdString(), c.avisos.join(u'\n').toStdString());
+    ASSERT_FALSE(dialogos->Mostrados().empty());
+    EXPECT_EQ(dialogos->Mostrados().back().icono, Mensajes::Icono::Informacion);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(Recibo(id, "status"), activo ? QStringLiteral("ACTIVO") : QStringLiteral("CANCELADO"));
+    EXPECT_EQ(ecodex_->Cuenta("CancelaMultiple") - cancelaciones, 0);
+    EXPECT_EQ(ecodex_->Cuenta("TimbraXML") - timbres, 0);
+    // Paid: the receipt's 300.00 while it is active, and the other computer's 800.00.
+    const bool ajeno = c.pago != PagoAjeno::No;
+    const char* pagado = activo ? (ajeno ? "11000000|600000" : "3000000|8600000") : (ajeno ? "8000000|3600000" : "0|11600000");
+    EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QString::fromLatin1(pagado));
+    EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Recibos WHERE Id_Factura = %1").arg(f)),
+              ajeno ? QStringLiteral("2") : QStringLiteral("1"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, SustitutoRechazado,
+                         ::testing::Values(EstadoDelRecibo::Activo, EstadoDelRecibo::CanceladoSinSustituto),
+                         [](const ::testing::TestParamInfo<EstadoDelRecibo>& i) {
+                           return std::string(i.param == EstadoDelRecibo::Activo ? "Activo" : "CanceladoSinSustituto");
+                         });
+
+// The figures the window shows for the substitute are those it will carry, and the press stores
+// them. Invoice of 1160.00, receipt of 300.00 (its instalment started at 1160.00).
+enum class Cifras { PendienteQuePagaElResto, SaldoAnteriorGuardadoMenorQueLoPagado, PendienteEnviadoConOtroSaldoAnterior };
+class CifrasDelSustituto : public frmVerReciboDePagoTest, public ::testing::WithParamInterface<Cifras> {};
+
+TEST_P(CifrasDelSustituto, LaVentanaMuestraLoQueElSustitutoLlevara) {
+  const Cifras caso = GetParam();
+  const qint32 f = Factura(860, 11600000);
+  const qint32 id = Emitir(f, "300");
+  // An older row: its previous balance was never stored (0) or stored below what it paid (100.00).
+  if (caso == Cifras::SaldoAnteriorGuardadoMenorQueLoPagado)
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Recibos SET ImpSaldoAnt = 1000000 WHERE Id = %1").arg(id));
+  if (caso == Cifras::PendienteEnviadoConOtroSaldoAnterior)
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Recibos SET ImpSaldoAnt = 0 WHERE Id = %1").arg(id));
+  struct Esperado {
+    const char* escrito;  // typed on a window with no pending substitute
+    const char* importe, *anterior, *insoluto;
+    const char* guardado;  // ImpSaldoAnt|ImpPagado|ImpSaldoInsoluto of the substitute, then the invoice's Pagado|Saldo
+  };
+  const Esperado e =
+      caso == Cifras::PendienteQuePagaElResto
+          // The substitute pays the whole invoice: 1160.00 - 1160.00 = 0.
+          ? Esperado{nullptr, "1,160.00", "$1,160.00", "$0.00", "11600000|11600000|0 11600000|0"}
+      : caso == Cifras::SaldoAnteriorGuardadoMenorQueLoPagado
+          // A balance of 100.00 before paying 300.00 can't be: the invoice's 1160.00 stands in.
+          ? Esperado{"300", "300", "$1,160.00", "$860.00", "11600000|3000000|8600000 3000000|8600000"}
+          // Sent when the invoice owed 1160.00; recomputed now it would read 1160.00 - 350.00.
+          : Esperado{nullptr, "350.00", "$1,160.00", "$810.00", "11600000|3500000|8100000 3500000|8100000"};
+  if (caso != Cifras::SaldoAnteriorGuardadoMenorQueLoPagado) {
+    // Cancelled; the substitute is sent and stamped, its answer lost: it is pending.
+    ASSERT_TRUE(CancelarReciboEnPAC(id));
+    frmCancelarReciboPago primera;
+    primera.setId_Recibo(id);
+    primera.show();
+    QApplication::processEvents();
+    Control<QLineEdit>(primera, QStringLiteral("txtRebSusImporte"))
+        ->setText(caso == Cifras::PendienteQuePagaElResto ? QStringLiteral("1160") : QStringLiteral("350"));
+    ElegirTransferencia(primera);
+    ecodex_->Programar("TimbraXML", R"({"tipo": "cortar"})", 1);
+    ecodex_->Programar("ObtenerComprobante", R"({"tipo": "nada"})");
+    Control<QPushButton>(primera, QStringLiteral("cmdCancelarComprobante"))->click();
+    ASSERT_TRUE(primera.isVisible());
+    ASSERT_NE(::SustitutoPendiente(id).id, 0) << dialogos->Textos().join(u'\n').toStdString();
+    ecodex_->Reiniciar();
+  }
+  frmCancelarReciboPago w;
+  w.setId_Recibo(id);
+  dialogos->Limpiar();
+  w.show();
+  QApplication::processEvents();
+  auto* importe = Control<QLineEdit>(w, QStringLiteral("txtRebSusImporte"));
+  if (e.escrito) {
+    importe->setText(QString::fromLatin1(e.escrito));
+    ElegirTransferencia(w);
+  }
+  auto texto = [&](const char* n) { return Control<QLineEdit>(w, QString::fromLatin1(n))->text(); };
+  EXPECT_EQ(dialogos->Textos(), QStringList{});
+  EXPECT_EQ((importe->text() + u'|' + texto("txtFactura_SaldoAnterior") + u'|' + texto("txtFactura_SaldoInsoluto")).toStdString(),
+            std::string(e.importe) + '|' + e.anterior + '|' + e.insoluto);
+
+  dialogos->Responder(Mensajes::Respuesta::Si);
+  Control<QPushButton>(w, QStringLiteral("cmdCancelarComprobante"))->click();
+  EXPECT_EQ(w.result(), QDialog::Accepted) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_TRUE(TieneSustituto(id));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT ImpSaldoAnt || '|' || ImpPagado || '|' || ImpSaldoInsoluto FROM "
+                                                   "Recibos WHERE Id_Factura = %1 AND status = 'ACTIVO'")
+                                        .arg(f)) +
+                u' ' + Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"),
+            QString::fromLatin1(e.guardado));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CifrasDelSustituto,
+                         ::testing::Values(Cifras::PendienteQuePagaElResto, Cifras::SaldoAnteriorGuardadoMenorQueLoPagado,
+                                           Cifras::PendienteEnviadoConOtroSaldoAnterior),
+                         [](const ::testing::TestParamInfo<Cifras>& i) {
+                           return std::string(i.param == Cifras::PendienteQuePagaElResto ? "PendienteQuePagaElResto"
+                                              : i.param == Cifras::SaldoAnteriorGuardadoMenorQueLoPagado
+                                                  ? "SaldoAnteriorGuardadoMenorQueLoPagado"
+                                                  : "PendienteEnviadoConOtroSaldoAnterior");
+                         });
+
 } // namespace
