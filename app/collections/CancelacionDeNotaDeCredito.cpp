@@ -49,17 +49,28 @@ QString RastroDeCancelacionNota() {
          ahora.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-bool CancelarNotaDeCredito(qint32 idNota, const std::function<void(qint32)>& pdfCancelado) {
+namespace {
+
+// Whether note `idNota` is active as the database stands now; otherwise said.
+bool NotaCancelable(qint32 idNota) {
   Notas_de_Creditos n;
   if (!n.Cargar(idNota)) return false;
-  if (n.Status().trimmed() != QLatin1String(NotasDeCredito::kActivo)) {
-    MsgInformacion(QStringLiteral("Solo se puede cancelar una nota de crédito activa."),
-                   QStringLiteral("Cancelar Nota de Crédito"));
-    return false;
-  }
+  if (n.Status().trimmed() == QLatin1String(NotasDeCredito::kActivo)) return true;
+  MsgInformacion(QStringLiteral("Solo se puede cancelar una nota de crédito activa."),
+                 QStringLiteral("Cancelar Nota de Crédito"));
+  return false;
+}
+
+} // namespace
+
+bool CancelarNotaDeCredito(qint32 idNota, const std::function<void(qint32)>& pdfCancelado) {
+  if (!NotaCancelable(idNota)) return false;
   if (!MsgPregunta(QStringLiteral("¿Confirma cancelar la nota de crédito actual?"),
                    QStringLiteral("Cancelar Nota de Crédito")))
     return false;
+  // Another computer may have cancelled it while the question was open: the provider is asked
+  // only for a note that can still be recorded as cancelled.
+  if (!NotaCancelable(idNota)) return false;
   std::uint8_t r = 7;
   QString error, errorExt;
   {

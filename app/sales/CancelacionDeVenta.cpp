@@ -7,6 +7,7 @@
 #include "core/Reloj.h"
 #include "core/Usuarios.h"
 #include "issuing/QR_Code.h"
+#include "issuing/Timbre.h"
 #include "issuing/TrabajosCFDI.h"
 #include "masterdata/Clientes.h"
 #include "masterdata/Empresa.h"
@@ -15,6 +16,7 @@
 
 #include <QDesktopServices>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
@@ -34,7 +36,43 @@ QString RastroDeCancelacion(const QString& usuario) {
          QStringLiteral(" A LAS ") + ahora.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
+bool VentaCancelable(qint32 idVenta) {
+  const QString titulo = QStringLiteral("No se puede cancelar el comprobante.");
+  Ventas v;
+  if (!v.Cargar(idVenta)) return false;
+  if (v.Status() == kCancelado) {
+    MsgInformacion(QStringLiteral("La factura seleccionada ya está cancelada."), titulo);
+    return false;
+  }
+  // A count that could not be read is no zero: the invoice may have receipts or credit notes.
+  const std::optional<qint32> n = CantidadRecibosDeFactura(idVenta);
+  if (!n) {
+    MsgCritico(QStringLiteral("No se pudo leer cuántos recibos de pago tiene la factura; la base de datos no "
+                              "respondió. NO se canceló el CFDI."),
+               titulo);
+    return false;
+  }
+  if (*n >= 1) {
+    MsgInformacion(QStringLiteral("La factura seleccionada tiene  %1 recibos asociados.").arg(*n), titulo);
+    return false;
+  }
+  const std::optional<qint32> m = CantidadNotasDeCreditoActivas(idVenta);
+  if (!m) {
+    MsgCritico(QStringLiteral("No se pudo leer cuántas notas de crédito activas tiene la factura; la base de datos no "
+                              "respondió. NO se canceló el CFDI."),
+               titulo);
+    return false;
+  }
+  if (*m >= 1) {
+    MsgInformacion(QStringLiteral("La factura seleccionada tiene  %1 notas de crédito activas asociadas.").arg(*m), titulo);
+    return false;
+  }
+  return true;
+}
+
 bool CancelarCFDIVenta(qint32 idVenta) {
+  // Checked again right before the provider is asked: the window's checks ran before its question.
+  if (!VentaCancelable(idVenta)) return false;
   Ventas v;
   if (!v.Cargar(idVenta)) return false;
   std::uint8_t r = 7;

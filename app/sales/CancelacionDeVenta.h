@@ -13,6 +13,12 @@
 // happens. True when the sale was cancelled.
 bool CancelarCFDIVenta(qint32 idVenta);
 
+// Whether the invoice can be cancelled as the database stands now: not cancelled already, no
+// payment receipts, no active credit notes (counts that can't be read count as some). Otherwise
+// the one reason is told. The window asks before its question, and CancelarCFDIVenta again
+// before the provider: another computer may have paid the invoice while the question was open.
+bool VentaCancelable(qint32 idVenta);
+
 // The cancellation trail appended to the notes: " - CANCELADO POR " + user + " EL " + date +
 // " A LAS " + time, from the program's clock.
 QString RastroDeCancelacion(const QString& usuario);

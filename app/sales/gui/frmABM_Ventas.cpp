@@ -919,31 +919,7 @@ void frmABM_Ventas::CancelarCFDI() {
     return;
   }
   if (!lblCancelado_->isHidden()) return;
-  const QString titulo = QStringLiteral("No se puede cancelar el comprobante.");
-  const qint32 id = R().Id();
-  // A count that could not be read is no zero: the invoice may have receipts or credit notes.
-  const std::optional<qint32> n = CantidadRecibosDeFactura(id);
-  if (!n) {
-    MsgCritico(QStringLiteral("No se pudo leer cuántos recibos de pago tiene la factura; la base de datos no "
-                              "respondió. NO se canceló el CFDI."),
-               titulo);
-    return;
-  }
-  if (*n >= 1) {
-    MsgInformacion(QStringLiteral("La factura seleccionada tiene  %1 recibos asociados.").arg(*n), titulo);
-    return;
-  }
-  const std::optional<qint32> m = CantidadNotasDeCreditoActivas(id);
-  if (!m) {
-    MsgCritico(QStringLiteral("No se pudo leer cuántas notas de crédito activas tiene la factura; la base de datos no "
-                              "respondió. NO se canceló el CFDI."),
-               titulo);
-    return;
-  }
-  if (*m >= 1) {
-    MsgInformacion(QStringLiteral("La factura seleccionada tiene  %1 notas de crédito activas asociadas.").arg(*m), titulo);
-    return;
-  }
+  if (!VentaCancelable(R().Id())) return;
   if (!MsgPregunta(QStringLiteral("¿Confirma CANCELAR el comprobante actual?"), QStringLiteral("Confirma la operación?")))
     return;
   Accion(AccionesVenta::Registradas().cancelarCFDI, true);

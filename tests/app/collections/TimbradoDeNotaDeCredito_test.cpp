@@ -424,6 +424,58 @@ QString TextoDelPdf(const QString& pdf) {
 
 QString EscritorPdf(qint32 id) { return ImpresionNotaDeCredito::GenerarReporteNotaDeCredito(id, true, true).ruta; }
 
+// The view's cancellation asks the provider only for a note still active once the question is
+// answered: one another computer cancelled while the question was open is refused with its one
+// reason, nothing sent; with nothing changed the same press cancels.
+TEST_F(NotasConPAC, LaCancelacionRevisaLaNotaTrasLaPregunta) {
+  AsegurarAplicacion();
+  const EmisionNotaDeCredito a = Emitir("300");
+  const EmisionNotaDeCredito b = Emitir("100");
+  ASSERT_EQ(a.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(b.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  const QString pregunta = QStringLiteral("¿Confirma cancelar la nota de crédito actual?");
+  struct Caso {
+    const char* nombre;
+    qint32 nota;
+    bool ajena;  // cancelled on another computer while the question is open
+    QStringList avisos;
+    const char* status, *notas, *totalNC;
+    int cancelaciones;
+  };
+  const Caso casos[] = {
+      // The other computer leaves the invoice's credited total at the active note's 100.00.
+      {"cancelada en otra computadora", a.idNota, true,
+       {pregunta, QStringLiteral("Solo se puede cancelar una nota de crédito activa.")}, "CANCELADO", "OTRA", "1000000", 0},
+      {"sin cambios", b.idNota, false, {pregunta}, "CANCELADO", "T - CANCELADO EL 10/12/2026 A LAS 12:00:00", "0", 1},
+  };
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Notas_de_Creditos SET Notas = 'T'"));
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    frmVerNotaDeCredito vista;
+    vista.setId_NotaCredito(c.nota);
+    vista.show();
+    QApplication::processEvents();
+    dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+      if (d.texto != pregunta) return;
+      if (c.ajena)
+        SqlDirecto(RutaBD, QStringLiteral("UPDATE Notas_de_Creditos SET Status = 'CANCELADO', Notas = 'OTRA' WHERE Id = %1;"
+                                          "UPDATE Ventas SET Total_NC = 1000000 WHERE Id = %2;")
+                               .arg(c.nota)
+                               .arg(factura_));
+      dialogos->Responder(Mensajes::Respuesta::Si);
+    };
+    const int antes = ecodex_->Cuenta("CancelaMultiple");
+    dialogos->Limpiar();
+    Control<QPushButton>(vista, QStringLiteral("cmdCancelarComprobante"))->click();
+    dialogos->alMostrar = {};
+    EXPECT_EQ(dialogos->Textos().join(u'\n').toStdString(), c.avisos.join(u'\n').toStdString());
+    EXPECT_EQ(ecodex_->Cuenta("CancelaMultiple") - antes, c.cancelaciones);
+    EXPECT_EQ(Nota(c.nota, QStringLiteral("Status")) + u'|' + Nota(c.nota, QStringLiteral("Notas")) + u'|' +
+                  Venta(factura_, QStringLiteral("Total_NC")),
+              QString::fromLatin1(c.status) + u'|' + QString::fromLatin1(c.notas) + u'|' + QString::fromLatin1(c.totalNC));
+  }
+}
+
 TEST_F(NotasConPAC, LaNotaImpresaLlevaSusDatos) {
   const EmisionNotaDeCredito pesos = Emitir("100");
   ASSERT_EQ(pesos.resultado, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();

@@ -19,6 +19,11 @@
 #include "core/ArchivosINI.h"
 #include "support/BaseVersion1.h"
 #include "support/EntornoPrueba.h"
+#include "support/Ventanas.h"
+#include "sales/gui/frmABM_Ventas.h"
+
+#include <QApplication>
+#include <QPointer>
 
 #include <QDir>
 #include <QFile>
@@ -484,6 +489,59 @@ TEST_F(TimbradoDeVenta, CancelacionDescargaYAcuse) {
 std::string NombreDePaso(const ::testing::TestParamInfo<PasoTimbrado>& info) {
   static const char* const kNombres[] = {"Preparado", "Generado", "Enviado", "Timbrado", "Guardado"};
   return kNombres[static_cast<int>(info.param)];
+}
+
+// The sale window's checks run again once its question is answered, right before the provider is
+// asked: a receipt, an active credit note or a cancellation another computer recorded while the
+// question was open refuses with its one reason and nothing is sent; with nothing changed the
+// same press cancels.
+TEST_F(TimbradoDeVenta, LaCancelacionRevisaLaFacturaTrasLaPregunta) {
+  AsegurarAplicacion();
+  UsuarioActual = std::make_unique<Usuarios>();
+  ASSERT_TRUE(UsuarioActual->Cargar(1));
+  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  const QString pregunta = QStringLiteral("¿Confirma CANCELAR el comprobante actual?");
+  struct Caso {
+    const char* nombre;
+    const char* ajeno;  // what the other computer records while the question is open (%1: the sale)
+    const char* aviso;
+  };
+  const Caso casos[] = {
+      {"un recibo", "INSERT INTO Recibos (Id_Factura, status, UUID, ImpPagado) VALUES (%1, 'ACTIVO', 'AJENO', 100000)",
+       "La factura seleccionada tiene  1 recibos asociados."},
+      {"una nota de credito", "INSERT INTO Notas_de_Creditos (Id_Venta, Serie, Folio, Status, Total) VALUES (%1, 'NC', 1, "
+                              "'ACTIVO', 100000)",
+       "La factura seleccionada tiene  1 notas de crédito activas asociadas."},
+      {"la cancelacion", "UPDATE Ventas SET Status = 'CANCELADO' WHERE Id = %1", "La factura seleccionada ya está cancelada."},
+      {"nada", nullptr, nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    SqlDirecto(RutaBD, QStringLiteral("DELETE FROM Recibos; DELETE FROM Notas_de_Creditos; UPDATE Ventas SET Status = "
+                                      "'ACTIVO' WHERE Id = %1;")
+                           .arg(venta_));
+    QPointer<frmABM_Ventas> v = new frmABM_Ventas;
+    v->setId_Factura(venta_);
+    v->show();
+    QApplication::setActiveWindow(v);
+    QApplication::processEvents();
+    dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+      if (d.texto != pregunta) return;
+      if (c.ajeno) SqlDirecto(RutaBD, QString::fromUtf8(c.ajeno).arg(venta_));
+      dialogos->Responder(Mensajes::Respuesta::Si);
+    };
+    const int antes = ecodex_->Cuenta("CancelaMultiple");
+    dialogos->Limpiar();
+    Pulsar(*v, 14);
+    dialogos->alMostrar = {};
+    const QStringList avisos = c.aviso ? QStringList{pregunta, QString::fromUtf8(c.aviso)} : QStringList{pregunta};
+    EXPECT_EQ(dialogos->Textos().join(u'\n').toStdString(), avisos.join(u'\n').toStdString());
+    EXPECT_EQ(ecodex_->Cuenta("CancelaMultiple") - antes, c.aviso ? 0 : 1);
+    // Only the press that went on wrote the trail.
+    EXPECT_EQ(Campo(venta_, QStringLiteral("Notas")).isEmpty(), c.aviso != nullptr);
+    if (!c.aviso) EXPECT_EQ(Campo(venta_, QStringLiteral("Status")), QStringLiteral("CANCELADO"));
+    delete v.data();
+  }
 }
 
 class MuerteDurante : public TimbradoDeVenta, public ::testing::WithParamInterface<PasoTimbrado> {
