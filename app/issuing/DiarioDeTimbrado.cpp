@@ -4,6 +4,7 @@
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/Reloj.h"
+#include "core/Usuarios.h"
 #include "issuing/CFDI.h"
 #include "issuing/IntentosDeTimbrado.h"
 #include "platform/ArchivoCompleto.h"
@@ -779,21 +780,43 @@ bool TimbradoEnCurso() { return g_enCurso; }
 
 void EstablecerAperturaDeCertificados(std::function<void()> abrir) { g_abrirCertificados = std::move(abrir); }
 
-QString TextoClaveDeOtraCuenta() {
-  return QStringLiteral("La contraseña de la llave privada se guardó en otra cuenta de usuario o en otra computadora "
-                        "y no se puede leer en esta. Escríbala una vez en \"Certificados y Folios\": quedará guardada "
-                        "también para esta cuenta, sin cambiar la de los demás usuarios.");
+namespace {
+
+// Who enters them when this clerk can't open "Certificados y Folios".
+const char* const kQuienPuede = "Su usuario no tiene el permiso de setup (\"Setup del Sistema, folios y certificados\"), "
+                                "que pide \"Certificados y Folios\": un usuario que lo tenga debe entrar al programa "
+                                "en esta cuenta de esta computadora y ";
+
+} // namespace
+
+QString TextoClaveDeOtraCuenta(bool conPermiso) {
+  const QString motivo = QStringLiteral("La contraseña de la llave privada se guardó en otra cuenta de usuario o en otra "
+                                        "computadora y no se puede leer en esta. ");
+  if (!conPermiso)
+    return motivo + QString::fromUtf8(kQuienPuede) +
+           QStringLiteral("escribirla una vez allí: quedará guardada también para esta cuenta, sin cambiar la de los "
+                          "demás usuarios.");
+  return motivo + QStringLiteral("Escríbala una vez en \"Certificados y Folios\": quedará guardada también para esta "
+                                 "cuenta, sin cambiar la de los demás usuarios.");
 }
 
-QString TextoArchivosDeOtraCuenta(bool tambienClave) {
+QString TextoArchivosDeOtraCuenta(bool tambienClave, bool conPermiso) {
+  const QString motivo =
+      tambienClave ? QStringLiteral("El certificado, la llave privada y su contraseña se guardaron en otra cuenta de usuario o "
+                                    "en otra computadora y no se pueden leer en esta. ")
+                   : QStringLiteral("El certificado y la llave privada se guardaron en otra cuenta de usuario o en otra "
+                                    "computadora y no se pueden leer en esta. ");
+  if (!conPermiso)
+    return motivo + QString::fromUtf8(kQuienPuede) +
+           (tambienClave ? QStringLiteral("elegir el certificado y la llave y escribir la contraseña una vez allí: ")
+                         : QStringLiteral("elegirlos una vez allí: ")) +
+           QStringLiteral("quedarán guardados también para esta cuenta, sin cambiar los de los demás usuarios.");
   if (tambienClave)
-    return QStringLiteral("El certificado, la llave privada y su contraseña se guardaron en otra cuenta de usuario o en "
-                          "otra computadora y no se pueden leer en esta. Elija el certificado y la llave y escriba la "
-                          "contraseña una vez en \"Certificados y Folios\": quedarán guardados también para esta "
-                          "cuenta, sin cambiar los de los demás usuarios.");
-  return QStringLiteral("El certificado y la llave privada se guardaron en otra cuenta de usuario o en otra computadora "
-                        "y no se pueden leer en esta. Elíjalos una vez en \"Certificados y Folios\": quedarán guardados "
-                        "también para esta cuenta, sin cambiar los de los demás usuarios.");
+    return motivo + QStringLiteral("Elija el certificado y la llave y escriba la contraseña una vez en \"Certificados y "
+                                   "Folios\": quedarán guardados también para esta cuenta, sin cambiar los de los demás "
+                                   "usuarios.");
+  return motivo + QStringLiteral("Elíjalos una vez en \"Certificados y Folios\": quedarán guardados también para esta "
+                                 "cuenta, sin cambiar los de los demás usuarios.");
 }
 
 void EstablecerObservadorDePasos(std::function<void(PasoTimbrado)> observador) { g_observador = std::move(observador); }
@@ -902,8 +925,11 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
     if (f.Cargar(1)) {
       const bool clave = f.ClaveDeOtraCuenta(), archivos = f.ArchivosDeOtraCuenta();
       if (clave || archivos) {
-        MsgExclamacion(archivos ? TextoArchivosDeOtraCuenta(clave) : TextoClaveDeOtraCuenta(), TituloSistema);
-        if (g_abrirCertificados) g_abrirCertificados();
+        // The window opens only for a clerk it would not refuse; the text says who else can.
+        const bool permiso = UsuarioActual && UsuarioActual->Admin_Setup() != 0;
+        MsgExclamacion(archivos ? TextoArchivosDeOtraCuenta(clave, permiso) : TextoClaveDeOtraCuenta(permiso),
+                       TituloSistema);
+        if (permiso && g_abrirCertificados) g_abrirCertificados();
         return ResultadoTimbrado::NoTimbrada;
       }
     }

@@ -185,11 +185,12 @@ RespuestaDelPAC ClasificarRespuesta(const QString& texto);
 // What opens "Certificados y Folios" when the key's password was saved on another account or
 // computer and must be entered here (set at start-up; nothing opens without it).
 void EstablecerAperturaDeCertificados(std::function<void()> abrir);
-// The message that says so.
-QString TextoClaveDeOtraCuenta();
+// The message that says so; without `conPermiso` (this clerk lacks the setup right that window
+// asks for) it says who can enter it instead.
+QString TextoClaveDeOtraCuenta(bool conPermiso = true);
 // Told before stamping when the certificate and key were saved on another account or computer
-// (`tambienClave`: the password too, in the same sentence).
-QString TextoArchivosDeOtraCuenta(bool tambienClave);
+// (`tambienClave`: the password too, in the same sentence; `conPermiso` as above).
+QString TextoArchivosDeOtraCuenta(bool tambienClave, bool conPermiso = true);
 
 // Points of the road where tests stop the process, to check recovery at each step.
 enum class PasoTimbrado { Preparado, Generado, Enviado, Timbrado, Guardado };

@@ -553,6 +553,62 @@ TEST_F(DosEmpleados, OtraCarpetaDeDatosTimbraTrasEscribirLaClaveUnaVez) {
   qputenv("QUENTA_HOME", primera);
 }
 
+// A clerk on another account who lacks the setup right that "Certificados y Folios" asks for is
+// told who can enter the password there, in one box, and no window opens only to refuse them; one
+// with the right is sent there as before.
+TEST_F(DosEmpleados, LaClaveDeOtraCuentaDiceQuienPuedeEscribirla) {
+  AsegurarAplicacion();
+  EstablecerAperturaDeCertificados(AbrirCertificadosYFolios);  // as the program's start does
+  const qint32 f = Factura(705, 11600000);
+  const QByteArray primera = qgetenv("QUENTA_HOME");
+  QTemporaryDir otra;
+  ASSERT_TRUE(otra.isValid());
+  auto Ventana = [] {
+    QCoreApplication::processEvents();  // it opens at the next turn of the event loop
+    for (QMdiSubWindow* s : frmMain::Instancia().Area()->subWindowList())
+      if (s->widget() && s->widget()->objectName() == QStringLiteral("frmConfiguracionFolios")) return s;
+    return static_cast<QMdiSubWindow*>(nullptr);
+  };
+  const QString motivo = QStringLiteral("La contraseña de la llave privada se guardó en otra cuenta de usuario o en otra "
+                                        "computadora y no se puede leer en esta. ");
+  const struct {
+    const char* nombre;
+    int setup;  // Usuarios.Admin_Setup of the clerk
+    QString texto;
+    bool abre;
+  } casos[] = {
+      {"con permiso de setup", -1,
+       motivo + QStringLiteral("Escríbala una vez en \"Certificados y Folios\": quedará guardada también para esta cuenta, "
+                               "sin cambiar la de los demás usuarios."),
+       true},
+      {"sin permiso de setup", 0,
+       motivo + QStringLiteral("Su usuario no tiene el permiso de setup (\"Setup del Sistema, folios y certificados\"), que "
+                               "pide \"Certificados y Folios\": un usuario que lo tenga debe entrar al programa en esta "
+                               "cuenta de esta computadora y escribirla una vez allí: quedará guardada también para esta "
+                               "cuenta, sin cambiar la de los demás usuarios."),
+       false},
+  };
+  qputenv("QUENTA_HOME", otra.path().toUtf8());
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Usuarios SET Admin_Setup = %1 WHERE Id = 1").arg(c.setup));
+    UsuarioActual = std::make_unique<Usuarios>();
+    ASSERT_TRUE(UsuarioActual->Cargar(1));
+    dialogos->Limpiar();
+    EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado);
+    QMdiSubWindow* v = Ventana();
+    EXPECT_EQ(dialogos->Textos().join(u'\n').toStdString(), c.texto.toStdString());
+    EXPECT_EQ(v != nullptr, c.abre);
+    EXPECT_EQ(Recibos_(), QStringLiteral("0"));
+    EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+    if (v) {
+      v->close();
+      QCoreApplication::processEvents();
+    }
+  }
+  qputenv("QUENTA_HOME", primera);
+}
+
 // The certificate and key the first clerk saved lie in its private store, which another data folder
 // cannot read (another account, or the database taken to another computer): the other clerk is told
 // why, with the password, in one message, the window opens, and after choosing the files and typing

@@ -192,7 +192,8 @@ TEST_F(EmisionDeRecibos, UnSoloArchivoDeOtraCuentaSeEligeAntesDeTomarFolio) {
                            .arg(c.cer, c.key));
     dialogos->Limpiar();
     EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado);
-    EXPECT_EQ(dialogos->Textos(), QStringList{TextoArchivosDeOtraCuenta(false)});
+    // No one logged in holds the setup right: the text says who can choose them.
+    EXPECT_EQ(dialogos->Textos(), QStringList{TextoArchivosDeOtraCuenta(false, false)});
     EXPECT_EQ(Recibos_() + u'|' + Contador(), QStringLiteral("0|") + QString::number(F));
     EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM IntentosDeTimbrado")), QStringLiteral("0"));
     EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
