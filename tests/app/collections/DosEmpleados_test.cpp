@@ -587,10 +587,23 @@ TEST_F(DosEmpleados, LaClaveDeOtraCuentaDiceQuienPuedeEscribirla) {
                                "cuenta de esta computadora y escribirla una vez allí: quedará guardada también para esta "
                                "cuenta, sin cambiar la de los demás usuarios."),
        false},
+      // Certificate and key in another account's private store too: chosen with the password.
+      {"archivos sin permiso de setup", 0,
+       QStringLiteral("El certificado, la llave privada y su contraseña se guardaron en otra cuenta de usuario o en otra "
+                      "computadora y no se pueden leer en esta. Su usuario no tiene el permiso de setup (\"Setup del "
+                      "Sistema, folios y certificados\"), que pide \"Certificados y Folios\": un usuario que lo tenga "
+                      "debe entrar al programa en esta cuenta de esta computadora y elegir el certificado y la llave y "
+                      "escribir la contraseña una vez allí: quedarán guardados también para esta cuenta, sin cambiar los "
+                      "de los demás usuarios."),
+       false},
   };
   qputenv("QUENTA_HOME", otra.path().toUtf8());
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
+    if (QByteArray(c.nombre).startsWith("archivos")) {
+      const QString lejos = QStringLiteral("/home/otra-cuenta/.local/share/quenta/certificados/30001000000500003416");
+      SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET Archivo_Cer = '%1.cer', Archivo_Key = '%1.key' WHERE Id = 1").arg(lejos));
+    }
     SqlDirecto(RutaBD, QStringLiteral("UPDATE Usuarios SET Admin_Setup = %1 WHERE Id = 1").arg(c.setup));
     UsuarioActual = std::make_unique<Usuarios>();
     ASSERT_TRUE(UsuarioActual->Cargar(1));
