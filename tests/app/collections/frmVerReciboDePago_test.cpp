@@ -649,6 +649,9 @@ TEST_P(SustitutoRechazado, AntesDeCancelarNadaYConUnSoloAviso) {
     ASSERT_FALSE(dialogos->Mostrados().empty());
     EXPECT_EQ(dialogos->Mostrados().back().icono, Mensajes::Icono::Informacion);
     EXPECT_TRUE(w.isVisible());
+    // The focus where the fault lies.
+    EXPECT_EQ(w.focusWidget(), c.conForma ? static_cast<QWidget*>(importe)
+                                          : Control<QPushButton>(w, QStringLiteral("cmdSelFormaDePago")));
     EXPECT_EQ(Recibo(id, "status"), activo ? QStringLiteral("ACTIVO") : QStringLiteral("CANCELADO"));
     EXPECT_EQ(ecodex_->Cuenta("CancelaMultiple") - cancelaciones, 0);
     EXPECT_EQ(ecodex_->Cuenta("TimbraXML") - timbres, 0);
