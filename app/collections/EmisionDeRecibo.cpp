@@ -61,6 +61,7 @@ public:
   QString NombreDeJob() const override { return QStringLiteral("recibo.ini"); }
   // The start's receipt pass sends a pending receipt again.
   bool SeReenviaAlIniciar() const override { return true; }
+  QString TrasDescartar() const override { return QStringLiteral("; revise los datos del pago y genere el recibo de nuevo"); }
   // The receipt's own success text is the one message a stamped receipt gets, wherever it was
   // stamped (issue, substitute, settling at start).
   QString MensajeDeExito() const override {
@@ -406,9 +407,25 @@ bool EmisionDeReciboEnCurso() { return g_enCurso || TimbradoEnCurso(); }
 int RecuperarRecibosPendientes(bool avisar) {
   if (EmisionDeReciboEnCurso() || SinTimbre().empty()) return static_cast<int>(SinTimbre().size());
   // At start nobody waits for another clerk's issue: its rows are that clerk's business.
-  recibos_detalle::EnCurso enCurso(recibos_detalle::EnCurso::Espera::SinEspera);
-  if (!enCurso.Tomado()) return static_cast<int>(SinTimbre().size());
-  return Recuperar(avisar);
+  int pendientes = 0;
+  {
+    recibos_detalle::EnCurso enCurso(recibos_detalle::EnCurso::Espera::SinEspera);
+    if (enCurso.Tomado()) return Recuperar(avisar);
+    pendientes = static_cast<int>(SinTimbre().size());
+  }
+  // Another clerk is issuing receipts: the journal's pass left these to this one, which can't run
+  // now. Each pending receipt no running program works on is told once, the lock released.
+  if (avisar)
+    for (const qint32 id : SinTimbre())
+      if (const ReciboPendiente p = ReciboPendienteDe(id); p.id != 0 && !p.enCurso)
+        MsgExclamacion(QStringLiteral("El timbrado ") + (p.sustituto ? QStringLiteral("del recibo de pago de sustitución ")
+                                                                     : QStringLiteral("del recibo de pago ")) +
+                           p.serie + FormasNumericas::FolioOchoDigitos(p.folio) +
+                           QStringLiteral(" sigue sin confirmar con el PAC; otro usuario está emitiendo recibos de pago "
+                                          "ahora, así que se verificará al volver a timbrarlo o al iniciar el sistema, "
+                                          "y su folio queda reservado."),
+                       TituloSistema);
+  return pendientes;
 }
 
 qint32 SiguienteFolioRecibo(const QString& serie) { return SiguienteFolio(Clase(false), serie, 0); }

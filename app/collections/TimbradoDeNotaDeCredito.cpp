@@ -37,6 +37,7 @@ public:
   }
   QString TextoDeError() const override { return QStringLiteral("Hubo un error al TIMBRAR"); }
   QString NombreDeJob() const override { return QStringLiteral("nota_credito_temp.ini"); }
+  QString TrasDescartar() const override { return QStringLiteral("; revise los datos y genere la nota de nuevo"); }
 
   // No message announces a stamped note: the view opens on it.
   QString MensajeDeExito() const override { return {}; }

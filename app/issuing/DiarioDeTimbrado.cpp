@@ -341,6 +341,95 @@ QString Acumular(const QString& previo, std::uint8_t codigo, const QString& deta
   return kEtiquetaEcodex + e + kCRLF + kEtiquetaRespaldo + c;
 }
 
+// ---------------------------------------------------------------- once no stamp can appear
+
+// The tax authority takes a stamp only within 72 hours of the date sealed in the document. The
+// margin covers the time zones of Mexico (the sealed date is the issuer's local time, the
+// provider judges by its own), a clock of this computer a few hours off the provider's, and a
+// request that waited in a provider's queue: from then on a request sent earlier can no longer
+// be stamped, so a provider's word that it holds no stamp is final.
+constexpr qint64 kHorasDelPlazo = 72;
+constexpr qint64 kHorasDeMargen = 24;
+
+// The latest date the attempt's document may bear: the one sealed in its file and the one the
+// attempt was taken on (the later counts); invalid when neither can be read.
+QDateTime FechaDelSellado(const IntentosDeTimbrado& intento) {
+  QDateTime fecha = intento.Fecha();
+  bool ok = false;
+  const QByteArray xml = LeerBytes(intento.ArchivoXML(), &ok);
+  if (!ok) return fecha;
+  QXmlStreamReader r(xml);
+  while (!r.atEnd()) {
+    if (r.readNext() != QXmlStreamReader::StartElement) continue;
+    if (r.name() == QLatin1String("Comprobante")) {
+      QDateTime sellada = QDateTime::fromString(r.attributes().value(QLatin1String("Fecha")).toString(),
+                                                QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+      if (sellada.isValid() && (!fecha.isValid() || sellada > fecha)) fecha = sellada;
+    }
+    break;
+  }
+  return fecha;
+}
+
+// Whether no stamp of the attempt's document can appear any more (the program's clock).
+bool PlazoVencido(const IntentosDeTimbrado& intento) {
+  const QDateTime fecha = FechaDelSellado(intento);
+  return fecha.isValid() && fecha.addSecs((kHorasDelPlazo + kHorasDeMargen) * 3600) <= Ahora();
+}
+
+// Which providers the stored detail leaves possibly holding a stamp, read as Acumular reads it.
+struct QuienPuedeTenerlo {
+  bool ecodex = true, comercio = true;
+};
+QuienPuedeTenerlo SegunElDetalle(const QString& detalle) {
+  QuienPuedeTenerlo q;
+  const Partes p = Separar(detalle);
+  if (p.etiquetado) {
+    q.ecodex = DeEcodex(p.ecodex) == RespuestaDelPAC::Incierta;
+    q.comercio = DeComercioDigital(p.comercio) == RespuestaDelPAC::Incierta;
+  } else if (detalle.startsWith(kEtiquetaEcodex)) {
+    q.ecodex = DeEcodex(detalle.mid(kEtiquetaEcodex.size())) == RespuestaDelPAC::Incierta;
+    q.comercio = false;
+  } else if (detalle.startsWith(kEtiquetaComercio)) {
+    q.ecodex = false;
+    q.comercio = DeComercioDigital(detalle.mid(kEtiquetaComercio.size())) == RespuestaDelPAC::Incierta;
+  }
+  return q;
+}
+
+// Comercio Digital answers a sealed document it stamped with that stamp. Once no stamp can appear,
+// its refusal of the same document again therefore says it holds none: its part of the combined
+// detail (`acumulado`, as Acumular wrote it) becomes that refusal. `claro` is then whether no
+// provider may hold a stamp.
+QString RespaldoTrasElPlazo(const IntentosDeTimbrado& intento, const QString& acumulado, std::uint8_t codigo,
+                            const QString& detalle, bool cargada, bool& claro) {
+  if (claro || !cargada || codigo == 1 || codigo == 2 || codigo == 3 || codigo == 5) return acumulado;
+  QString comercio;
+  if (const Partes n = Separar(detalle); n.etiquetado)
+    comercio = n.comercio;
+  else if (detalle.startsWith(kEtiquetaComercio))
+    comercio = detalle.mid(kEtiquetaComercio.size());
+  else
+    return acumulado;
+  if (DeComercioDigital(comercio) != RespuestaDelPAC::Rechazo || !PlazoVencido(intento)) return acumulado;
+  const Partes a = Separar(acumulado);
+  if (!a.etiquetado) return acumulado;
+  claro = DeEcodex(a.ecodex) != RespuestaDelPAC::Incierta;
+  return kEtiquetaEcodex + a.ecodex + kCRLF + kEtiquetaRespaldo + comercio;
+}
+
+// The library's advice on a 401 assumes a document sealed now; a re-send carries the date sealed
+// the first time.
+QString ConsejoDelReenvio(QString texto) {
+  static const QString kReloj = QStringLiteral("(retrase el reloj de su PC unos minutos y vuelva a intentarlo)");
+  static const QString kSellada = QStringLiteral(
+      "(la fecha ya va sellada en el comprobante y cambiar el reloj de su PC no la cambia: si esa fecha todavía no "
+      "llega, vuelva a intentarlo después de ella; si pasaron más de 72 horas desde ella, ya no se puede timbrar, y el "
+      "sistema lo descarta y libera su folio en cuanto el PAC confirma que no lo timbró, desde 96 horas después de esa "
+      "fecha)");
+  return texto.replace(kReloj, kSellada);
+}
+
 // ---------------------------------------------------------------- the journal's rows
 
 const ClaseDeTimbrado* ClaseDe(const IntentosDeTimbrado& i) { return ClaseDeTimbradoRegistrada(i.Tipo()); }
@@ -496,7 +585,19 @@ Descarga DescargarPorTransaccion(const ClaseDeTimbrado& clase, IntentosDeTimbrad
   return Descarga::Encontrado;
 }
 
-enum class Desenlace { Terminado, Deshecho, Pendiente };
+// Vencido: given back once no stamp of it could appear any more (the clerk is told).
+enum class Desenlace { Terminado, Deshecho, Pendiente, Vencido };
+
+// After the download's confirmed "not found": Ecodex holds no stamp of the attempt. Once no stamp
+// can appear any more, that is final for Ecodex; the attempt goes back when Comercio Digital can't
+// hold one either (never asked, or a refusal ruled it out), and no file of it holds a stamp.
+Desenlace LiberarTrasElPlazo(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento) {
+  if (SegunElDetalle(intento.Detalle()).comercio || !PlazoVencido(intento) || ArchivoConTimbre(intento.ArchivoXML()))
+    return Desenlace::Pendiente;
+  return Deshacer(clase, intento, QStringLiteral("El PAC no tiene el comprobante y vencio el plazo para timbrarlo"))
+             ? Desenlace::Vencido
+             : Desenlace::Pendiente;
+}
 
 // Settles one attempt this process owns, when it can: from the stamped file, or by a download.
 // `puedeDeshacer`: nothing can have been stamped unless the download finds it.
@@ -526,7 +627,7 @@ Desenlace Resolver(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, bo
   case Descarga::NoEncontrado:
     break;
   }
-  if (!puedeDeshacer) return Desenlace::Pendiente;
+  if (!puedeDeshacer) return LiberarTrasElPlazo(clase, intento);
   return Deshacer(clase, intento, QStringLiteral("El PAC no tiene el comprobante")) ? Desenlace::Deshecho
                                                                                   : Desenlace::Pendiente;
 }
@@ -556,6 +657,19 @@ QString AvisoSinConfirmar(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i)
   return QStringLiteral("El timbrado ") + DelDocumento(c, i) +
          QStringLiteral(" sigue sin confirmar con el PAC; se verificará al volver a timbrarlo o al iniciar el "
                         "sistema, y su folio queda reservado.");
+}
+
+// A pending document given back by a provider's refusal of the same sealed document.
+QString AvisoDescartado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
+  return QStringLiteral("El PAC no timbró ") + c.Nombre(i) + QStringLiteral(": se descartó y su folio quedó libre") +
+         c.TrasDescartar() + u'.';
+}
+
+// A pending document given back once no stamp of it can appear and no provider holds one.
+QString AvisoVencido(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
+  return QStringLiteral("El PAC confirma que no timbró ") + c.Nombre(i) +
+         QStringLiteral(" y ya venció el plazo de 72 horas para su timbrado: se descartó y su folio quedó libre") +
+         c.TrasDescartar() + u'.';
 }
 
 const QString kExito = QStringLiteral("El comprobante se ha timbrado correctamente");
@@ -609,23 +723,41 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
     return ResultadoTimbrado::Timbrada;
   }
   const ClaseDeTimbrado::Aviso falla = clase.FallaDeTimbrado(tt.error, tt.errorExt);
-  const QString mensaje = falla.texto;
+  const QString mensaje = reenvio ? ConsejoDelReenvio(falla.texto) : falla.texto;
   const Juicio j = Juzgar(r, tt.errorExt, cargada);
   // Nothing is given back while a stamp of any send of this document may still appear.
   bool claro = j.claro;
+  bool porElPlazo = false;
   QString detalle = tt.errorExt.isEmpty() ? tt.error : tt.errorExt;
-  if (reenvio) detalle = Acumular(intento.Detalle(), r, tt.errorExt, cargada, claro);
+  if (reenvio) {
+    detalle = Acumular(intento.Detalle(), r, tt.errorExt, cargada, claro);
+    const bool antes = claro;
+    detalle = RespaldoTrasElPlazo(intento, detalle, r, tt.errorExt, cargada, claro);
+    porElPlazo = claro && !antes;
+  }
   if (claro) {
     // The attempt is let go before the box: another clerk never waits for a person.
-    if (!Deshacer(clase, intento, tt.errorExt)) Soltar(intento);
-    Dialogos().Mostrar(falla.icono, falla.titulo, mensaje);
+    const bool deshecho = Deshacer(clase, intento, tt.errorExt);
+    if (!deshecho) Soltar(intento);
+    // A document left pending before is told gone, its folio free.
+    const QString texto = !reenvio || !deshecho ? mensaje
+                          : porElPlazo          ? mensaje + QStringLiteral("\r\n\r\n") + AvisoVencido(clase, intento)
+                                                : mensaje + QStringLiteral("\r\n\r\n") + AvisoDescartado(clase, intento);
+    Dialogos().Mostrar(falla.icono, falla.titulo, texto);
     return ResultadoTimbrado::NoTimbrada;
   }
   // A provider may hold a stamp: ask before anything is given back.
   AnotarDetalle(intento, detalle);
-  if (Resolver(clase, intento, false) == Desenlace::Terminado) {
+  switch (Resolver(clase, intento, false)) {
+  case Desenlace::Terminado:
     Exito(clase);
     return ResultadoTimbrado::Timbrada;
+  case Desenlace::Vencido:
+    Dialogos().Mostrar(falla.icono, falla.titulo, mensaje + QStringLiteral("\r\n\r\n") + AvisoVencido(clase, intento));
+    return ResultadoTimbrado::NoTimbrada;
+  case Desenlace::Deshecho:
+  case Desenlace::Pendiente:
+    break;
   }
   Soltar(intento);
   if (j.claro) {
@@ -699,6 +831,9 @@ int Recuperar(Avisos avisos, const Propio& propio = {}) {
     switch (Resolver(*clase, i, j.claro)) {
     case Desenlace::Terminado:
       if (avisos != Avisos::Nada) AvisarTerminado(*clase, i);
+      break;
+    case Desenlace::Vencido:
+      if (avisos != Avisos::Nada) MsgInformacion(AvisoVencido(*clase, i), TituloSistema);
       break;
     case Desenlace::Deshecho:
       break;
@@ -882,6 +1017,9 @@ ResultadoTimbrado RecuperarPendienteDe(const ClaseDeTimbrado& clase, qint32 id) 
   case Desenlace::Terminado:
     AvisarTerminado(clase, i);
     return ResultadoTimbrado::Timbrada;
+  case Desenlace::Vencido:
+    MsgInformacion(AvisoVencido(clase, i), TituloSistema);
+    return ResultadoTimbrado::NoTimbrada;
   case Desenlace::Deshecho:
     return ResultadoTimbrado::NoTimbrada;
   case Desenlace::Pendiente:
@@ -909,6 +1047,10 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
       case Desenlace::Terminado:
         Exito(clase);
         return ResultadoTimbrado::Timbrada;
+      case Desenlace::Vencido:
+        // This press settled the document it was pressed for: nothing else is issued.
+        MsgInformacion(AvisoVencido(clase, previo), TituloSistema);
+        return ResultadoTimbrado::NoTimbrada;
       case Desenlace::Deshecho:
         if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;  // the row went with it
         break;

@@ -104,6 +104,9 @@ public:
   // journal's), which then tells what became of each: the journal's pass tells only what it
   // finished.
   virtual bool SeReenviaAlIniciar() const { return false; }
+  // The end of the sentence that tells a pending document of this kind was discarded: what became
+  // of its row, or what the clerk does next (e.g. "; la venta vuelve a ser nota de venta").
+  virtual QString TrasDescartar() const { return {}; }
   // A download job for the document (the journal sets its transaction number, UUID and
   // destination); its path, empty on failure.
   virtual QString JobDeDescarga(const IntentosDeTimbrado& intento) const = 0;

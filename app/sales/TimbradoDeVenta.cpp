@@ -33,6 +33,7 @@ public:
   }
   QString TextoDeError() const override { return QStringLiteral("Error al timbrar la factura."); }
   QString NombreDeJob() const override { return QStringLiteral("fact_temp.ini"); }
+  QString TrasDescartar() const override { return QStringLiteral("; la venta vuelve a ser la nota de venta que era"); }
 
   bool Timbrable(qint32 id) const override {
     Ventas v;

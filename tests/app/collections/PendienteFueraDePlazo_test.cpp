@@ -1,0 +1,425 @@
+// A document whose first send may have been stamped (its answer lost, nothing stamped in fact)
+// stays pending until a provider's word rules that stamp out. Once the tax authority's 72 hours
+// for the sealed date, and the program's margin of 24 more, have passed on the program's clock,
+// no stamp of it can still appear: Ecodex's confirmed "not found" from the download, or Comercio
+// Digital's refusal of the same sealed document (it answers one it stamped with that stamp),
+// is final for that provider, and the document goes back once every provider that may hold a
+// stamp has said so. Before then, or with an answer that rules nothing out, it stays pending.
+#include "PruebaRecibos.h"
+#include "collections/TimbradoDeNotaDeCredito.h"
+#include "core/Reloj.h"
+#include "issuing/FormasNumericas.h"
+
+#include <QFile>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Tipo { Factura, Nota, Recibo };
+enum class Incierto { Ecodex, ComercioDigital };  // whose answer to the first send was lost
+enum class Camino { Presion, Inicio };
+
+// The sealing moment of every document here: the library's fixed clock, and the program's when the
+// document is issued.
+const QDateTime kSellado = QDateTime::fromSecsSinceEpoch(trabajos::kAhoraPrueba);
+
+const char* const kNoEncontrado = R"({"tipo": "fault", "texto": "(803) No se encontro el comprobante solicitado"})";
+const char* const kNoEncontradoSinCodigo = R"({"tipo": "fault", "texto": "No se encontro el comprobante solicitado"})";
+const char* const kSinRespuesta = R"({"tipo": "nada"})";
+const char* const kFueraDeRangoEcodex = R"({"tipo": "fault", "texto": "401 Fecha fuera de rango para timbrado"})";
+const char* const kFueraDeRangoComercio = R"({"tipo": "error", "codigo": "401", "errmsg": "Fecha fuera de rango"})";
+const char* const kSelloMalFormado = R"({"tipo": "fault", "texto": "(302) Sello mal formado o invalido"})";
+
+const QString kConsejoDelReloj = QStringLiteral("retrase el reloj de su PC");
+const QString kConsejoSellado = QStringLiteral("(la fecha ya va sellada en el comprobante y cambiar el reloj de su PC no la cambia");
+
+class PendienteFueraDePlazo : public PruebaRecibos {
+protected:
+  void SetUp() override {
+    FijarReloj([] { return kSellado; });
+    PruebaRecibos::SetUp();
+    if (HasFatalFailure()) return;
+    RegistrarTimbradoDeNotasDeCredito();
+    RegistrarTimbradoDeVentas();
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET SerieNotaCredito = 'NC', UltimoFolioNotaCredito = %1, "
+                                      "UltimoFolioFactura = %1 WHERE Id = 1;")
+                           .arg(F));
+    relacion_ = ConsultaDirecta(RutaBD, QStringLiteral("SELECT Id FROM Tipos_Relacion WHERE Codigo = '01'")).toInt();
+    forma_ = ConsultaDirecta(RutaBD, QStringLiteral("SELECT Id FROM FormasDePago WHERE Codigo = '03'")).toInt();
+    ASSERT_GT(relacion_, 0);
+    ASSERT_GT(forma_, 0);
+  }
+  void TearDown() override {
+    FijarReloj({});
+    PruebaRecibos::TearDown();
+  }
+
+  // A backup provider that answers, with a record of its own.
+  void ConComercioDigital() {
+    quenta::prueba::FakePac::Opciones o;
+    o.credenciales = {"EKU9003173C9:Tabla1234"};
+    o.verificarSello = false;
+    o.timbradoUnico = true;
+    cd_ = std::make_unique<quenta::prueba::FakePac>(quenta::prueba::FakePac::Proveedor::ComercioDigital, o);
+    ASSERT_TRUE(cd_->Activo());
+    ajustes_.comercioDigital = cd_->Url();
+    ajustes_.caBundle = cd_->CaBundle();
+    quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), ajustes_);
+  }
+  static void Reloj(int horas) {
+    FijarReloj([horas] { return kSellado.addSecs(horas * 3600LL); });
+  }
+
+  QString Cuenta(const QString& sql) { return ConsultaDirecta(RutaBD, sql); }
+  // A saved sales note of the test's customer: 100.00 + 16% VAT.
+  qint32 NotaDeVenta() {
+    SqlDirecto(RutaBD,
+               QStringLiteral(
+                   "INSERT INTO Ventas (Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Iva, Total, Alicuota, "
+                   "Notas, Status, Descuento, SubTotalFinal, IVA_Retenido, PorcentajeRetensionIVA, FormaDePago, PagoEn, "
+                   "Moneda, Cotizacion, Uso_Del_CFDI, Pagado, Saldo, Total_NC) VALUES ((SELECT MAX(Id) FROM Clientes), "
+                   "'2026-12-10 11:00:00', 'NOTA DE VENTA', 'NV', 7, 1000000, 160000, 1160000, 160000, '', 'ACTIVO', 0, "
+                   "1000000, 0, 0, '03 - Transferencia electrónica de fondos', 'PUE - Pago en una sola exhibición', 'MN', "
+                   "10000, 'G03 - Gastos en general', 0, 1160000, 0);"
+                   "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, UnidadMedida, Articulo, "
+                   "PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total) VALUES ((SELECT MAX(Id) "
+                   "FROM Ventas), 'A1', '01010101', 'H87', 'Pieza', 'Articulo de prueba', 1000000, 1, 1000000, 0, "
+                   "1000000, 160000, 1160000);"));
+    return Cuenta(QStringLiteral("SELECT MAX(Id) FROM Ventas")).toInt();
+  }
+
+  // Issues a document of 30.00 on invoice `f` (the sale `venta` for an invoice); its row's Id.
+  qint32 Emitir(Tipo t, qint32 f, qint32 venta) {
+    switch (t) {
+    case Tipo::Factura:
+      dialogos->Responder(Mensajes::Respuesta::Si);
+      EXPECT_EQ(TimbrarVenta(venta), ResultadoTimbrado::Pendiente);
+      return venta;
+    case Tipo::Nota: {
+      EntradaNotaDeCredito e;
+      e.idVenta = f;
+      e.idTipoRelacion = relacion_;
+      e.idFormaDePago = forma_;
+      e.alicuota = Moneda::DesdeEntero(16);
+      e.total = Moneda::DesdeEntero(30);
+      const EmisionNotaDeCredito r = TimbrarNotaDeCredito(e);
+      EXPECT_EQ(r.resultado, ResultadoTimbrado::Pendiente);
+      return r.idNota;
+    }
+    case Tipo::Recibo: {
+      PagoDeRecibo p;
+      p.idFactura = f;
+      p.fecha = QDate(2026, 12, 9);
+      p.formaDePago = QStringLiteral("03 - Transferencia electrónica de fondos");
+      p.importe = Moneda::DesdeEntero(30);
+      p.concepto = QStringLiteral("Abono");
+      qint32 id = 0;
+      EXPECT_EQ(EmitirRecibo(p, &id), ResultadoRecibo::Pendiente);
+      return id;
+    }
+    }
+    return 0;
+  }
+  // The document's own "Timbrar": "timbrado", "pendiente" or "otro".
+  QString Presionar(Tipo t, qint32 id) {
+    ResultadoTimbrado r = ResultadoTimbrado::NoAplicable;
+    if (t == Tipo::Factura) {
+      dialogos->Responder(Mensajes::Respuesta::Si);
+      r = TimbrarVenta(id);
+    } else if (t == Tipo::Nota) {
+      r = ReintentarNotaDeCredito(id);
+    } else {
+      const ResultadoRecibo rr = TimbrarReciboPendiente(id);
+      r = rr == ResultadoRecibo::Timbrado    ? ResultadoTimbrado::Timbrada
+          : rr == ResultadoRecibo::Pendiente ? ResultadoTimbrado::Pendiente
+                                             : ResultadoTimbrado::NoTimbrada;
+    }
+    return r == ResultadoTimbrado::Timbrada    ? QStringLiteral("timbrado")
+           : r == ResultadoTimbrado::Pendiente ? QStringLiteral("pendiente")
+                                               : QStringLiteral("otro");
+  }
+  static const char* TipoDeIntento(Tipo t) {
+    return t == Tipo::Factura ? "FACTURA" : t == Tipo::Nota ? "NOTA_CREDITO" : "PAGO";
+  }
+  // The document's row: kind or status, series, folio and UUID.
+  QString Fila(Tipo t, qint32 id) {
+    const char* sql = t == Tipo::Factura ? "SELECT Comprobante || '|' || Serie || '|' || Folio || '|' || COALESCE(UUID, '') "
+                                           "FROM Ventas WHERE Id = %1"
+                      : t == Tipo::Nota  ? "SELECT Status || '|' || Serie || '|' || Folio || '|' || COALESCE(UUID, '') "
+                                           "FROM Notas_de_Creditos WHERE Id = %1"
+                                         : "SELECT status || '|' || Serie || '|' || Folio || '|' || COALESCE(UUID, '') "
+                                           "FROM Recibos WHERE Id = %1";
+    return Cuenta(QString::fromLatin1(sql).arg(id));
+  }
+  QString Intento(Tipo t, qint32 id) {
+    return Cuenta(QStringLiteral("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo = '%1' AND Id_Documento = %2 ORDER "
+                                 "BY Id DESC LIMIT 1")
+                      .arg(QLatin1String(TipoDeIntento(t)))
+                      .arg(id));
+  }
+  qint32 Siguiente(Tipo t) {
+    const ClaseDeTimbrado* c = ClaseDeTimbradoRegistrada(QString::fromLatin1(TipoDeIntento(t)));
+    const QString serie = t == Tipo::Factura ? QStringLiteral("A") : t == Tipo::Nota ? QStringLiteral("NC") : QStringLiteral("P");
+    return c ? SiguienteFolio(*c, serie, 0) : 0;
+  }
+  // The boxes shown (questions aside).
+  QStringList Cajas() const {
+    QStringList t;
+    for (const MensajesGuion::Dialogo& d : dialogos->Mostrados())
+      if (d.tipo == MensajesGuion::Tipo::Mensaje && d.icono != Mensajes::Icono::Pregunta) t << d.texto;
+    return t;
+  }
+
+  // The document as a sentence names it, and what follows its discard.
+  QString Documento(Tipo t) const {
+    const QString folio = QString::number(F + 1).rightJustified(8, u'0');
+    return t == Tipo::Factura ? QStringLiteral("la factura A") + folio
+           : t == Tipo::Nota  ? QStringLiteral("la nota de crédito NC") + folio
+                              : QStringLiteral("el recibo de pago P") + folio;
+  }
+  static QString Tras(Tipo t) {
+    return t == Tipo::Factura ? QStringLiteral("; la venta vuelve a ser la nota de venta que era")
+           : t == Tipo::Nota  ? QStringLiteral("; revise los datos y genere la nota de nuevo")
+                              : QStringLiteral("; revise los datos del pago y genere el recibo de nuevo");
+  }
+  QString Vencido(Tipo t) const {
+    return QStringLiteral("El PAC confirma que no timbró ") + Documento(t) +
+           QStringLiteral(" y ya venció el plazo de 72 horas para su timbrado: se descartó y su folio quedó libre") +
+           Tras(t) + u'.';
+  }
+  QString Descartado(Tipo t) const {
+    return QStringLiteral("El PAC no timbró ") + Documento(t) + QStringLiteral(": se descartó y su folio quedó libre") +
+           Tras(t) + u'.';
+  }
+  QString Pendiente(Tipo t) const {
+    const QString d = Documento(t);
+    const QString del = d.startsWith(QStringLiteral("el ")) ? QStringLiteral("del ") + d.mid(3) : QStringLiteral("de ") + d;
+    return QStringLiteral("No se pudo confirmar con el PAC el timbrado ") + del +
+           QStringLiteral(". El folio queda reservado para este documento; se verificará al volver a timbrarlo o al "
+                          "iniciar el sistema.");
+  }
+
+  qint32 relacion_ = 0, forma_ = 0;
+};
+
+// What is left and what the road meets afterwards.
+enum class Fin {
+  Vencido,            // given back, one box: the window sentence alone
+  VencidoConTexto,    // given back, one box: the provider's text, then the window sentence
+  Descartado,         // given back by a refusal of the document, one box: its text, then the discard
+  PendienteSinCaja,   // still pending, no box (the start's receipt pass tells only what it finished)
+  Pendiente,          // still pending, one box: the start's pending sentence alone
+  PendienteConTexto,  // still pending, one box: the provider's text and a pending sentence
+};
+
+struct Caso {
+  const char* nombre;
+  Tipo tipo;
+  Incierto incierto;
+  int horas;                 // after the sealing, when the road runs
+  Camino camino;
+  const char* descarga;      // Ecodex's answer to the download
+  const char* reenvio;       // the answer to the re-send, by the provider that may hold a stamp
+  Fin fin;
+};
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
+
+class Plazo : public PendienteFueraDePlazo, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(Plazo, SoloLaPalabraDelPACTrasElPlazoLoDevuelve) {
+  const Caso& c = GetParam();
+  ConComercioDigital();
+  ASSERT_FALSE(HasFatalFailure());
+  const qint32 f = Factura(F - 1, 1160000);
+  const qint32 venta = c.tipo == Tipo::Factura ? NotaDeVenta() : 0;
+  const int antes = ecodex_->Timbres();
+
+  // The first send: the answer of one provider is lost, and it stamped nothing.
+  if (c.incierto == Incierto::Ecodex) {
+    ecodex_->Programar("TimbraXML", kSinRespuesta, 1);
+  } else {
+    ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "No existen Folios disponibles para el contribuyente"})", 1);
+    cd_->Programar("timbrar", kSinRespuesta, 1);
+  }
+  ecodex_->Programar("ObtenerComprobante", c.descarga);
+  const qint32 id = Emitir(c.tipo, f, venta);
+  ASSERT_GT(id, 0) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
+  ASSERT_EQ(Siguiente(c.tipo), F + 2);
+  ASSERT_EQ(cd_->Cuenta("timbrar"), c.incierto == Incierto::ComercioDigital ? 1 : 0);
+  const QString fila = Fila(c.tipo, id);
+
+  // Later: the provider that may hold a stamp answers the re-send; the other refuses it, were it
+  // asked as the backup.
+  ecodex_->Esperar();
+  ecodex_->Reiniciar();
+  cd_->Esperar();
+  cd_->Reiniciar();
+  ecodex_->Programar("ObtenerComprobante", c.descarga);
+  if (c.incierto == Incierto::Ecodex) {
+    ecodex_->Programar("TimbraXML", c.reenvio);
+    cd_->Programar("timbrar", kFueraDeRangoComercio);
+  } else {
+    cd_->Programar("timbrar", c.reenvio);
+    ecodex_->Programar("TimbraXML", kFueraDeRangoEcodex);
+  }
+  Reloj(c.horas);
+  dialogos->Limpiar();
+  if (c.camino == Camino::Presion) {
+    const bool libera = c.fin == Fin::Vencido || c.fin == Fin::VencidoConTexto || c.fin == Fin::Descartado;
+    EXPECT_EQ(Presionar(c.tipo, id), libera ? QStringLiteral("otro") : QStringLiteral("pendiente"));
+  } else {
+    RecuperarTimbradosPendientes(true);
+    RecuperarRecibosPendientes(true);
+  }
+
+  const QStringList cajas = Cajas();
+  const QString todas = cajas.join(QStringLiteral("\n---\n"));
+  switch (c.fin) {
+  case Fin::Vencido:
+  case Fin::VencidoConTexto:
+  case Fin::Descartado: {
+    ASSERT_EQ(cajas.size(), 1) << todas.toStdString();
+    const QString frase = c.fin == Fin::Descartado ? Descartado(c.tipo) : Vencido(c.tipo);
+    if (c.fin == Fin::Vencido)
+      EXPECT_EQ(cajas[0], frase);
+    else
+      EXPECT_TRUE(cajas[0].endsWith(QStringLiteral("\r\n\r\n") + frase)) << todas.toStdString();
+    EXPECT_EQ(Intento(c.tipo, id), QStringLiteral("DESHECHO"));
+    EXPECT_EQ(Siguiente(c.tipo), F + 1);
+    // The row gives back what it took: the sale is a sales note again, the others go.
+    if (c.tipo == Tipo::Factura)
+      EXPECT_EQ(Fila(c.tipo, id), QStringLiteral("NOTA DE VENTA|NV|7|"));
+    else
+      EXPECT_EQ(Fila(c.tipo, id), QStringLiteral("<sin filas>"));
+    break;
+  }
+  case Fin::PendienteSinCaja:
+  case Fin::Pendiente:
+  case Fin::PendienteConTexto:
+    if (c.fin == Fin::PendienteSinCaja) {
+      EXPECT_TRUE(cajas.isEmpty()) << todas.toStdString();
+    } else if (c.fin == Fin::Pendiente) {
+      EXPECT_EQ(cajas, QStringList{Pendiente(c.tipo)});
+    } else {
+      ASSERT_EQ(cajas.size(), 1) << todas.toStdString();
+      EXPECT_TRUE(cajas[0].contains(QStringLiteral("folio queda reservado"))) << todas.toStdString();
+    }
+    EXPECT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
+    EXPECT_EQ(Fila(c.tipo, id), fila);
+    EXPECT_EQ(Siguiente(c.tipo), F + 2);
+    break;
+  }
+  // A re-send refused for its date never advises the clock: the date is in the sealed document.
+  for (const QString& t : cajas) {
+    EXPECT_FALSE(t.contains(kConsejoDelReloj)) << t.toStdString();
+    if (t.contains(QStringLiteral("401 Fecha fuera de rango para timbrado"))) EXPECT_TRUE(t.contains(kConsejoSellado)) << t.toStdString();
+  }
+  ecodex_->Esperar();
+  cd_->Esperar();
+  EXPECT_EQ(ecodex_->Timbres() - antes, 0);
+  EXPECT_EQ(cd_->Timbres(), 0);
+}
+
+// Hours: 97 is past the 72 hours and the margin; 95 past the 72 hours, within the margin; 1 well
+// inside the window.
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Plazo,
+    ::testing::Values(
+        // Ecodex may hold it: its confirmed "not found" is final after the window, before any re-send.
+        Caso{"EcodexNoLoTieneFacturaAlIniciar", Tipo::Factura, Incierto::Ecodex, 97, Camino::Inicio, kNoEncontrado,
+             kFueraDeRangoEcodex, Fin::Vencido},
+        Caso{"EcodexNoLoTieneReciboAlIniciar", Tipo::Recibo, Incierto::Ecodex, 97, Camino::Inicio, kNoEncontrado,
+             kFueraDeRangoEcodex, Fin::Vencido},
+        Caso{"EcodexNoLoTieneNotaAlTimbrar", Tipo::Nota, Incierto::Ecodex, 97, Camino::Presion, kNoEncontrado,
+             kFueraDeRangoEcodex, Fin::Vencido},
+        Caso{"EcodexNoLoTieneReciboAlTimbrar", Tipo::Recibo, Incierto::Ecodex, 97, Camino::Presion, kNoEncontrado,
+             kFueraDeRangoEcodex, Fin::Vencido},
+        Caso{"EcodexNoLoTieneFacturaAlTimbrar", Tipo::Factura, Incierto::Ecodex, 97, Camino::Presion, kNoEncontrado,
+             kFueraDeRangoEcodex, Fin::Vencido},
+        // Within the margin the same answers leave it pending; the re-send's 401 says what can help.
+        Caso{"EcodexDentroDelMargenFacturaAlTimbrar", Tipo::Factura, Incierto::Ecodex, 95, Camino::Presion,
+             kNoEncontrado, kFueraDeRangoEcodex, Fin::PendienteConTexto},
+        Caso{"EcodexDentroDelMargenNotaAlIniciar", Tipo::Nota, Incierto::Ecodex, 95, Camino::Inicio, kNoEncontrado,
+             kFueraDeRangoEcodex, Fin::Pendiente},
+        // Answers that rule nothing out, after the window.
+        Caso{"EcodexSinCodigoFacturaAlIniciar", Tipo::Factura, Incierto::Ecodex, 97, Camino::Inicio,
+             kNoEncontradoSinCodigo, kFueraDeRangoEcodex, Fin::Pendiente},
+        Caso{"EcodexSinRespuestaNotaAlTimbrar", Tipo::Nota, Incierto::Ecodex, 97, Camino::Presion, kSinRespuesta,
+             kSinRespuesta, Fin::PendienteConTexto},
+        // Comercio Digital may hold it: only its own refusal, after the window, rules it out.
+        Caso{"ComercioRechazaFacturaAlTimbrar", Tipo::Factura, Incierto::ComercioDigital, 97, Camino::Presion,
+             kNoEncontrado, kFueraDeRangoComercio, Fin::VencidoConTexto},
+        Caso{"ComercioRechazaReciboAlIniciar", Tipo::Recibo, Incierto::ComercioDigital, 97, Camino::Inicio,
+             kNoEncontrado, kFueraDeRangoComercio, Fin::VencidoConTexto},
+        Caso{"ComercioRechazaNotaAlTimbrar", Tipo::Nota, Incierto::ComercioDigital, 97, Camino::Presion,
+             kNoEncontrado, kFueraDeRangoComercio, Fin::VencidoConTexto},
+        Caso{"ComercioDentroDelMargenReciboAlTimbrar", Tipo::Recibo, Incierto::ComercioDigital, 95, Camino::Presion,
+             kNoEncontrado, kFueraDeRangoComercio, Fin::PendienteConTexto},
+        Caso{"ComercioSinRespuestaFacturaAlTimbrar", Tipo::Factura, Incierto::ComercioDigital, 97, Camino::Presion,
+             kNoEncontrado, kSinRespuesta, Fin::PendienteConTexto},
+        // Ecodex's "not found" says nothing of Comercio Digital, and the start sends no note again.
+        Caso{"ComercioNadieLoPreguntaNotaAlIniciar", Tipo::Nota, Incierto::ComercioDigital, 97, Camino::Inicio,
+             kNoEncontrado, kFueraDeRangoComercio, Fin::Pendiente},
+        // A refusal of the sealed document gives a pending document back at any time; the box says so.
+        Caso{"RechazoDelDocumentoNota", Tipo::Nota, Incierto::Ecodex, 1, Camino::Presion, kNoEncontrado,
+             kSelloMalFormado, Fin::Descartado},
+        Caso{"RechazoDelDocumentoFactura", Tipo::Factura, Incierto::Ecodex, 1, Camino::Presion, kNoEncontrado,
+             kSelloMalFormado, Fin::Descartado},
+        Caso{"RechazoDelDocumentoReciboAlIniciar", Tipo::Recibo, Incierto::Ecodex, 1, Camino::Inicio, kNoEncontrado,
+             kSelloMalFormado, Fin::Descartado}),
+    [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nombre); });
+
+// A stamp found after the window is stored, never given back: the download comes first.
+TEST_F(PendienteFueraDePlazo, UnTimbreQueAparecePasadoElPlazoSeGuarda) {
+  const qint32 f = Factura(F - 1, 1160000);
+  const int antes = ecodex_->Timbres();
+  // Stamped, the answer lost, no download finding it yet.
+  ecodex_->Programar("TimbraXML", R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "#$%& respuesta ilegible"})", 1);
+  ecodex_->Programar("ObtenerComprobante", kSinRespuesta);
+  const qint32 id = Emitir(Tipo::Recibo, f, 0);
+  ASSERT_GT(id, 0);
+  ecodex_->Esperar();
+  ecodex_->Reiniciar();
+  Reloj(200);
+  dialogos->Limpiar();
+  RecuperarTimbradosPendientes(true);
+  RecuperarRecibosPendientes(true);
+  EXPECT_EQ(Intento(Tipo::Recibo, id), QStringLiteral("TIMBRADO"));
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(Cajas(), QStringList{QStringLiteral("Quedó registrado el timbrado del recibo de pago P") +
+                                 QString::number(F + 1).rightJustified(8, u'0') +
+                                 QStringLiteral(", hecho en un intento anterior.")});
+}
+
+// At the start, while another clerk issues receipts (the receipts' lock is theirs), a pending
+// receipt no running program works on is told once; one another computer is stamping is not.
+TEST_F(PendienteFueraDePlazo, ElReciboPendienteSeAnunciaUnaVezConElCandadoAjeno) {
+  const qint32 f = Factura(F - 1, 1160000);
+  ecodex_->Programar("TimbraXML", kSinRespuesta, 1);
+  ecodex_->Programar("ObtenerComprobante", kNoEncontradoSinCodigo);
+  const qint32 id = Emitir(Tipo::Recibo, f, 0);
+  ASSERT_GT(id, 0);
+  ReciboDeOtraComputadora(f, 100000, F + 5);
+  ecodex_->Esperar();
+
+  const int candado = ::open(QFile::encodeName(RutaBD + QStringLiteral("-recibos.lock")).constData(),
+                             O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(candado, 0);
+  ASSERT_EQ(::flock(candado, LOCK_EX | LOCK_NB), 0);
+  dialogos->Limpiar();
+  RecuperarTimbradosPendientes(true);
+  RecuperarRecibosPendientes(true);
+  ::close(candado);
+  EXPECT_EQ(Cajas(), QStringList{QStringLiteral("El timbrado del recibo de pago P") +
+                                 QString::number(F + 1).rightJustified(8, u'0') +
+                                 QStringLiteral(" sigue sin confirmar con el PAC; otro usuario está emitiendo recibos "
+                                                "de pago ahora, así que se verificará al volver a timbrarlo o al "
+                                                "iniciar el sistema, y su folio queda reservado.")});
+  EXPECT_EQ(Intento(Tipo::Recibo, id), QStringLiteral("ENVIADO"));
+}
+
+}  // namespace
