@@ -398,9 +398,11 @@ QuienPuedeTenerlo SegunElDetalle(const QString& detalle) {
 }
 
 // Comercio Digital answers a sealed document it stamped with that stamp. Once no stamp can appear,
-// its refusal of the same document again therefore says it holds none: its part of the combined
-// detail (`acumulado`, as Acumular wrote it) becomes that refusal. `claro` is then whether no
-// provider may hold a stamp.
+// its refusal of the same document's date therefore says it holds none: it looked at the document
+// and had no stamp to hand back. Its other refusals (an account, a password, a service) may come
+// before it looks at the document, and its texts carry no code that tells them apart, so only the
+// date's refusal counts. Its part of the combined detail (`acumulado`, as Acumular wrote it) becomes
+// that refusal. `claro` is then whether no provider may hold a stamp.
 QString RespaldoTrasElPlazo(const IntentosDeTimbrado& intento, const QString& acumulado, std::uint8_t codigo,
                             const QString& detalle, bool cargada, bool& claro) {
   if (claro || !cargada || codigo == 1 || codigo == 2 || codigo == 3 || codigo == 5) return acumulado;
@@ -411,7 +413,9 @@ QString RespaldoTrasElPlazo(const IntentosDeTimbrado& intento, const QString& ac
     comercio = detalle.mid(kEtiquetaComercio.size());
   else
     return acumulado;
-  if (DeComercioDigital(comercio) != RespuestaDelPAC::Rechazo || !PlazoVencido(intento)) return acumulado;
+  if (DeComercioDigital(comercio) != RespuestaDelPAC::Rechazo ||
+      !comercio.contains(QStringLiteral("fuera de rango"), Qt::CaseInsensitive) || !PlazoVencido(intento))
+    return acumulado;
   const Partes a = Separar(acumulado);
   if (!a.etiquetado) return acumulado;
   claro = DeEcodex(a.ecodex) != RespuestaDelPAC::Incierta;

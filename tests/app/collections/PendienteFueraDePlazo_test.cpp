@@ -30,6 +30,8 @@ const char* const kNoEncontradoSinCodigo = R"({"tipo": "fault", "texto": "No se 
 const char* const kSinRespuesta = R"({"tipo": "nada"})";
 const char* const kFueraDeRangoEcodex = R"({"tipo": "fault", "texto": "401 Fecha fuera de rango para timbrado"})";
 const char* const kFueraDeRangoComercio = R"({"tipo": "error", "codigo": "401", "errmsg": "Fecha fuera de rango"})";
+// A refusal that comes before the provider looks at the document: it rules no stamp out.
+const char* const kCuentaComercio = R"({"tipo": "error", "codigo": "501", "errmsg": "Usuario o contrasena incorrectos"})";
 const char* const kSelloMalFormado = R"({"tipo": "fault", "texto": "(302) Sello mal formado o invalido"})";
 
 const QString kConsejoDelReloj = QStringLiteral("retrase el reloj de su PC");
@@ -358,6 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
              kNoEncontrado, kFueraDeRangoComercio, Fin::VencidoConTexto},
         Caso{"ComercioDentroDelMargenReciboAlTimbrar", Tipo::Recibo, Incierto::ComercioDigital, 95, Camino::Presion,
              kNoEncontrado, kFueraDeRangoComercio, Fin::PendienteConTexto},
+        Caso{"ComercioRechazaLaCuentaReciboAlTimbrar", Tipo::Recibo, Incierto::ComercioDigital, 97, Camino::Presion,
+             kNoEncontrado, kCuentaComercio, Fin::PendienteConTexto},
         Caso{"ComercioSinRespuestaFacturaAlTimbrar", Tipo::Factura, Incierto::ComercioDigital, 97, Camino::Presion,
              kNoEncontrado, kSinRespuesta, Fin::PendienteConTexto},
         // Ecodex's "not found" says nothing of Comercio Digital, and the start sends no note again.
