@@ -7,6 +7,7 @@
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/Grilla.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -137,7 +138,10 @@ void FrmBusqueda::CargarGrilla(const QStringList& titulos, const std::vector<int
     // listing needs them.
     mostrada_ = consulta_;
     VSBuscar_->setColumnas(static_cast<int>(titulos.size()) + 2);
+    // Reading the first page lets events run, and they may close the window.
+    const QPointer<FrmBusqueda> vivo(this);
     VSBuscar_->CargarPaginas(filas_, LectorDe(*consulta_));
+    if (!vivo) return;
   } else {
     VSBuscar_->CargarRecordset(datos_);
   }
@@ -286,7 +290,9 @@ void FrmBusqueda::AplicarFiltro(const QString& texto, int campo) {
     }
     if (otroFiltro_) return;
     mostrada_ = filtrada;
+    const QPointer<FrmBusqueda> vivo(this);
     VSBuscar_->FiltrarPaginas(mostradas, mostrada_ ? LectorDe(*mostrada_) : Grilla::LectorDeFilas());
+    if (!vivo) return;
   }
   // The count follows what the grid shows.
   lblCantRegistros_->setText(QStringLiteral(" %1 Registros").arg(mostradas));
