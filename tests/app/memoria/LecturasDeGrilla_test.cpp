@@ -200,7 +200,9 @@ TEST_F(LecturasDeGrilla, AFailedPageReadIsToldWithNothingInUseWhileTheQueuedRead
     std::vector<Caja> cajas;
     dialogos_.alMostrar = [&](const MensajesGuion::Dialogo& d) {
       cajas.push_back({d.texto, GestorBD->ConexionAbierta()});
-      QCoreApplication::processEvents();  // the box's own event loop
+      // The box's own event loop: what was posted before it (the waiting reads) is delivered.
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
     };
     // Pages 1, 2 and 3 asked for together: the first read fails, the other two wait.
     Pintar(g, {300, 600, 900});
