@@ -140,8 +140,9 @@ ManejadorBD::ManejadorBD(const QString& rutaBD) : ruta_(rutaBD) {}
 
 ManejadorBD::~ManejadorBD() {
   CambiosDeDocumentos::Instancia().Transaccion(this, false);
+  // Boxes still waiting for a close are not shown at the end (their faults are in the log): the
+  // dialog layer may be gone by then.
   CerrarReal();
-  MostrarAvisos();
 }
 
 void ManejadorBD::CerrarReal() {
