@@ -171,7 +171,10 @@ void FrmBusqueda::Aceptar() {
   const int fila = VSBuscar_->FilaActual();
   if (fila < 1) return;
   bool numero = false;
+  // Reading the row's page lets events run, and they may close the window.
+  const QPointer<FrmBusqueda> vivo(this);
   const double id = VSBuscar_->Texto(fila, 1).toDouble(&numero);
+  if (!vivo) return;
   // Every query's first column is a whole-number Id. A row whose Id cannot be read (the rows
   // changed while it was read) chooses nothing and the window stays open.
   if (!numero) return;
@@ -210,9 +213,13 @@ void FrmBusqueda::Imprimir() {
       filas << fila;
     }
   } else {
+    const QPointer<FrmBusqueda> vivo(this);
     for (int f = 1; f < VSBuscar_->Filas(); ++f) {
       QStringList fila;
-      for (int k = 0; k < titulos_.size(); ++k) fila << VSBuscar_->Texto(f, k + 2);
+      for (int k = 0; k < titulos_.size(); ++k) {
+        fila << VSBuscar_->Texto(f, k + 2);
+        if (!vivo) return;  // a page read let events run, and they closed the window
+      }
       filas << fila;
     }
   }

@@ -284,13 +284,16 @@ void PantallaDeReporte::LlenarFilas(int filas, LectorDeFilas lector) {
 
 void PantallaDeReporte::Rellenar(const std::function<void()>& llenar, const std::vector<int>& clave) {
   const int actual = vsGrilla_->FilaActual(), arriba = vsGrilla_->FilaSuperior();
-  auto Clave = [&](int fila) {
-    QStringList textos;
-    for (int c : clave) textos << vsGrilla_->Texto(fila, c);
-    return textos;
-  };
   // Every read of the grid lets events run, and they may close the window.
   const QPointer<PantallaDeReporte> vivo(this);
+  auto Clave = [&](int fila) {
+    QStringList textos;
+    for (int c : clave) {
+      textos << vsGrilla_->Texto(fila, c);
+      if (!vivo) break;
+    }
+    return textos;
+  };
   const QStringList buscada = actual > 0 ? Clave(actual) : QStringList();
   if (!vivo) return;
   llenar();
