@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the full build's tests, the
 # library's tests again on a date after the test certificate's expiry, then the library's tests
-# again under AddressSanitizer and UBSan.
+# (and the grid's page reads over the data layer) again under AddressSanitizer and UBSan.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -30,7 +30,10 @@ fi
 (cd build && timeout 1800 faketime "$despues" ctest --output-on-failure -j "$jobs" --timeout 300 -L lib \
    -E '30MiB|CadaFormaDeRespuestaCuestaSegunSuTamano')
 
+# Without the program: the library, the Access reader and the grid's page reads over the data
+# layer (built from their own few sources) run there.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENTA_SANITIZE=ON -DQUENTA_BUILD_APP=OFF
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --output-on-failure -j "$jobs" --timeout 600 -L 'lib|lectura')
+   LSAN_OPTIONS=suppressions="$here/scripts/lsan_supresiones.txt" \
+   ctest --output-on-failure -j "$jobs" --timeout 600 -L 'lib|lectura|memoria')

@@ -116,16 +116,23 @@ void EmpiezaTexto(sqlite3_context* c, int, sqlite3_value** v) {
 // A prepared statement in use. One from the connection's cache is reset for its next use
 // instead of finalized.
 struct ManejadorBD::Sentencia {
+  explicit Sentencia(ManejadorBD& bd) : bd(bd) {}
+  Sentencia(const Sentencia&) = delete;
+  Sentencia& operator=(const Sentencia&) = delete;
+  ManejadorBD& bd;
   sqlite3_stmt* st = nullptr;
   ManejadorBD::Preparada* guardada = nullptr;
+  bool contada = false;  // in sentenciasEnUso_
   ~Sentencia() {
     if (guardada) {
       sqlite3_reset(st);
       sqlite3_clear_bindings(st);
       guardada->enUso = false;
+      guardada->usuario = nullptr;
     } else {
       sqlite3_finalize(st);
     }
+    if (contada) --bd.sentenciasEnUso_;
   }
 };
 
@@ -133,11 +140,18 @@ ManejadorBD::ManejadorBD(const QString& rutaBD) : ruta_(rutaBD) {}
 
 ManejadorBD::~ManejadorBD() {
   CambiosDeDocumentos::Instancia().Transaccion(this, false);
+  // Boxes still waiting for a close are not shown at the end (their faults are in the log): the
+  // dialog layer may be gone by then.
   CerrarReal();
 }
 
 void ManejadorBD::CerrarReal() {
-  for (auto& [texto, p] : preparadas_) sqlite3_finalize(p.st);
+  for (auto& [texto, p] : preparadas_) {
+    // A statement a caller is still stepping stays that caller's: it is finalized when the caller
+    // is done with it, and the connection (closed below) ends then.
+    if (p.enUso && p.usuario) p.usuario->guardada = nullptr;
+    else sqlite3_finalize(p.st);
+  }
   preparadas_.clear();
   // Statistics gathered as the connection closes are this program's own write too.
   bool analizo = false;
@@ -207,12 +221,31 @@ void ManejadorBD::Fallo(int numero, const QString& descripcion) {
   }
   if (!db_ && falloAlAbrir_ && numero == SQLITE_MISUSE) return;
   const QString texto = TextoDeFalloBD(numero, ruta_);
-  if (!texto.isEmpty()) {
-    MsgCritico(texto, TituloSistema);
+  Avisar(Mensajes::Icono::Critico,
+         !texto.isEmpty() ? texto
+                          : QStringLiteral("Error Nº %1\n%2\nOriginado en %3").arg(numero).arg(descripcion, kOrigen),
+         TituloSistema);
+}
+
+void ManejadorBD::Avisar(Mensajes::Icono icono, const QString& texto, const QString& titulo) {
+  // Boxes held back (a transaction's) wait without an event loop, in the order they came.
+  if ((!db_ && sentenciasEnUso_ == 0) || MensajesRetenidos()) {
+    Dialogos().Mostrar(icono, titulo, texto);
     return;
   }
-  MsgCritico(QStringLiteral("Error Nº %1\n%2\nOriginado en %3").arg(numero).arg(descripcion, kOrigen),
-             TituloSistema);
+  // The same fault met again while the connection stays open is told once.
+  for (const Aviso& a : avisos_)
+    if (a.texto == texto && a.titulo == titulo) return;
+  avisos_.push_back({icono, texto, titulo});
+}
+
+void ManejadorBD::MostrarAvisos() {
+  // One at a time: a box's event loop may open and close the connection again and add its own.
+  while (!avisos_.empty() && !db_ && sentenciasEnUso_ == 0) {
+    const Aviso a = avisos_.front();
+    avisos_.erase(avisos_.begin());
+    Dialogos().Mostrar(a.icono, a.titulo, a.texto);
+  }
 }
 
 bool ManejadorBD::AbrirConexion() {
@@ -248,6 +281,7 @@ bool ManejadorBD::AbrirConexion() {
   PunteroNormal();
   const int primario = codigo & 0xff;
   if (primario == SQLITE_CANTOPEN || primario == SQLITE_NOTADB || primario == SQLITE_CORRUPT) {
+    MostrarAvisos();
     AnotarEnBitacora(QStringLiteral("Error Nº %1 %2 (%3) en %4").arg(codigo).arg(descripcion, kOrigen, ruta_));
     const QString archivo = QDir::toNativeSeparators(ruta_);
     // The database list file of the per-user data folder (ArchivosINI.h).
@@ -298,6 +332,7 @@ void ManejadorBD::CerrarConexion() {
   if (!enTransaccion_) CerrarReal();
   AvisarCambios();
   PunteroNormal();
+  MostrarAvisos();
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
@@ -328,6 +363,9 @@ bool ManejadorBD::Preparar(const QString& sentencia, const Parametros& parametro
       s.guardada = &p;
     }
   }
+  if (s.guardada) s.guardada->usuario = &s;
+  ++sentenciasEnUso_;
+  s.contada = true;
   if (sqlite3_bind_parameter_count(s.st) != static_cast<int>(parametros.size()))
     return falla(SQLITE_RANGE, QStringLiteral("La sentencia espera %1 parámetros y recibió %2.")
                                    .arg(sqlite3_bind_parameter_count(s.st))
@@ -355,13 +393,14 @@ bool ManejadorBD::Preparar(const QString& sentencia, const Parametros& parametro
 }
 
 bool ManejadorBD::EjecutarSQL(const QString& sentencia, const Parametros& parametros) {
-  Sentencia s;
+  Sentencia s(*this);
   if (!Preparar(sentencia, parametros, s, true)) return false;
   int rc;
   while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
   }
   if (rc != SQLITE_DONE) {
-    Fallo(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
+    sqlite3* db = sqlite3_db_handle(s.st);
+    Fallo(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
     return false;
   }
   return true;
@@ -373,7 +412,7 @@ bool ManejadorBD::validarSentencia(const QString& sentencia, const Parametros& p
   if (sqlite3_exec(db_, "SAVEPOINT validar", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   bool ok = false;
   {
-    Sentencia s;
+    Sentencia s(*this);
     if (Preparar(sentencia, parametros, s, false)) {
       int rc;
       while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
@@ -387,7 +426,7 @@ bool ManejadorBD::validarSentencia(const QString& sentencia, const Parametros& p
 }
 
 std::optional<QStringList> ManejadorBD::NombresDeColumnas(const QString& sentencia, const Parametros& parametros) {
-  Sentencia s;
+  Sentencia s(*this);
   if (!Preparar(sentencia, parametros, s, true)) return std::nullopt;
   QStringList nombres;
   for (int c = 0; c < sqlite3_column_count(s.st); ++c) nombres << QString::fromUtf8(sqlite3_column_name(s.st, c));
@@ -397,7 +436,7 @@ std::optional<QStringList> ManejadorBD::NombresDeColumnas(const QString& sentenc
 Recordset ManejadorBD::RetornarDatos(const QString& sentencia, const Parametros& parametros) {
   PunteroOcupado();
   Recordset r;
-  Sentencia s;
+  Sentencia s(*this);
   if (!Preparar(sentencia, parametros, s, true)) return r;
   const int columnas = sqlite3_column_count(s.st);
   for (int c = 0; c < columnas; ++c) r.columnas_ << QString::fromUtf8(sqlite3_column_name(s.st, c));
@@ -424,7 +463,8 @@ Recordset ManejadorBD::RetornarDatos(const QString& sentencia, const Parametros&
     r.filas_.push_back(std::move(fila));
   }
   if (rc != SQLITE_DONE) {
-    Fallo(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
+    sqlite3* db = sqlite3_db_handle(s.st);
+    Fallo(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
     return Recordset();
   }
   r.abierto_ = true;
@@ -474,7 +514,8 @@ bool ManejadorBD::IniciarTransaccion() {
 
 bool ManejadorBD::FinalizarTransaccion(bool confirmar) {
   if (!enTransaccion_) {
-    MsgExclamacion(QStringLiteral("No hay una transacción abierta actualmente."), QStringLiteral("Error de lógica"));
+    Avisar(Mensajes::Icono::Exclamacion, QStringLiteral("No hay una transacción abierta actualmente."),
+           QStringLiteral("Error de lógica"));
     return false;
   }
   bool confirmada = false;

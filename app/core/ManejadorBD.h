@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,9 +24,11 @@ struct sqlite3_stmt;
 // (another user writing, read-only, disk full, file gone) as one sentence that says what to do,
 // others as an "Error Nº ..." box; the technical text goes to the log. One fault gives one box:
 // what fails because of it (a statement without the connection that could not open, the rest of
-// a doomed transaction) is only logged. The operations tell the caller through their result and
-// never throw. A statement that fails
-// inside a transaction dooms it: FinalizarTransaccion(true) then rolls back.
+// a doomed transaction) is only logged. A box met while the connection is open is shown once it
+// is closed (CerrarConexion): a box's event loop runs other work (a grid's page reads), which
+// opens and closes the connection for itself and must find no statement or connection of a caller
+// in use. The operations tell the caller through their result and never throw. A statement that
+// fails inside a transaction dooms it: FinalizarTransaccion(true) then rolls back.
 //
 // Every value goes into a statement as a bound parameter ("?" or ":nombre"), never as text.
 //
@@ -75,7 +78,8 @@ public:
   // Opens a new connection (busy pointer on). A missing or unreadable database file shows a
   // message naming it and the database list file, and ends the program.
   bool AbrirConexion();
-  // Closes the connection outside a transaction; resets the pointer and lets events run.
+  // Closes the connection outside a transaction; resets the pointer, shows the boxes of the faults
+  // met while it was open and lets events run.
   void CerrarConexion();
   // Starts a transaction on the open connection; nested calls join the open one.
   bool IniciarTransaccion();
@@ -102,10 +106,14 @@ private:
   struct Preparada {
     sqlite3_stmt* st = nullptr;
     bool enUso = false;
+    Sentencia* usuario = nullptr;  // the statement in use that holds it
   };
   static constexpr size_t kPreparadasMaximas = 64;
   bool Preparar(const QString& sentencia, const Parametros& parametros, Sentencia& s, bool mostrar);
   void Fallo(int numero, const QString& descripcion);
+  // A box of this layer: at once when nothing is open, else kept for the connection's close.
+  void Avisar(Mensajes::Icono icono, const QString& texto, const QString& titulo);
+  void MostrarAvisos();
   void CerrarReal();
   // Documents written (table, Id), told to CambiosDeDocumentos once their change is committed.
   static void AlEscribir(void* yo, int operacion, const char* base, const char* tabla, long long id);
@@ -123,6 +131,12 @@ private:
   bool falloAlAbrir_ = false;
   bool avisadoEnTransaccion_ = false;
   int esperaMaxima_ = 15000;
+  int sentenciasEnUso_ = 0;
+  struct Aviso {
+    Mensajes::Icono icono;
+    QString texto, titulo;
+  };
+  std::vector<Aviso> avisos_;
   // (document table's number, Id); Id 0 stands for more rows than are told one by one.
   std::set<std::pair<int, long long>> cambiosSinConfirmar_, cambiosConfirmados_;
 };

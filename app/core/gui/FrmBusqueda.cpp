@@ -7,6 +7,7 @@
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/Grilla.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -137,7 +138,10 @@ void FrmBusqueda::CargarGrilla(const QStringList& titulos, const std::vector<int
     // listing needs them.
     mostrada_ = consulta_;
     VSBuscar_->setColumnas(static_cast<int>(titulos.size()) + 2);
+    // Reading the first page lets events run, and they may close the window.
+    const QPointer<FrmBusqueda> vivo(this);
     VSBuscar_->CargarPaginas(filas_, LectorDe(*consulta_));
+    if (!vivo) return;
   } else {
     VSBuscar_->CargarRecordset(datos_);
   }
@@ -167,7 +171,10 @@ void FrmBusqueda::Aceptar() {
   const int fila = VSBuscar_->FilaActual();
   if (fila < 1) return;
   bool numero = false;
+  // Reading the row's page lets events run, and they may close the window.
+  const QPointer<FrmBusqueda> vivo(this);
   const double id = VSBuscar_->Texto(fila, 1).toDouble(&numero);
+  if (!vivo) return;
   // Every query's first column is a whole-number Id. A row whose Id cannot be read (the rows
   // changed while it was read) chooses nothing and the window stays open.
   if (!numero) return;
@@ -206,9 +213,13 @@ void FrmBusqueda::Imprimir() {
       filas << fila;
     }
   } else {
+    const QPointer<FrmBusqueda> vivo(this);
     for (int f = 1; f < VSBuscar_->Filas(); ++f) {
       QStringList fila;
-      for (int k = 0; k < titulos_.size(); ++k) fila << VSBuscar_->Texto(f, k + 2);
+      for (int k = 0; k < titulos_.size(); ++k) {
+        fila << VSBuscar_->Texto(f, k + 2);
+        if (!vivo) return;  // a page read let events run, and they closed the window
+      }
       filas << fila;
     }
   }
@@ -286,7 +297,9 @@ void FrmBusqueda::AplicarFiltro(const QString& texto, int campo) {
     }
     if (otroFiltro_) return;
     mostrada_ = filtrada;
+    const QPointer<FrmBusqueda> vivo(this);
     VSBuscar_->FiltrarPaginas(mostradas, mostrada_ ? LectorDe(*mostrada_) : Grilla::LectorDeFilas());
+    if (!vivo) return;
   }
   // The count follows what the grid shows.
   lblCantRegistros_->setText(QStringLiteral(" %1 Registros").arg(mostradas));

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <deque>
@@ -92,8 +93,12 @@ public:
     QuitarFiltro();
     if (texto.isEmpty()) return filas_;
     std::vector<int> visibles;
-    for (int f = 0; f < filas_; ++f)
-      if (TextoDeFila(f, columna).contains(texto, Qt::CaseInsensitive)) visibles.push_back(f);
+    const QPointer<ModeloGrilla> vivo(this);
+    for (int f = 0; f < filas_; ++f) {
+      const bool esta = TextoDeFila(f, columna).contains(texto, Qt::CaseInsensitive);
+      if (!vivo) return 0;  // a page read let events run, and they closed the grid
+      if (esta) visibles.push_back(f);
+    }
     if (filas_ > 0) {
       beginRemoveRows({}, 0, filas_ - 1);
       filtrado_ = true;
@@ -150,6 +155,14 @@ public:
     if (datos_ && fila < filasDatos_ && columna < datos_->Columnas()) return datos_->Campo(fila, columna).Texto();
     if (lector_ && fila < filasDatos_) return Pagina(fila / kFilasPorPagina).value(fila % kFilasPorPagina).value(columna);
     return {};
+  }
+  // The same without reading: a page not kept gives the empty text.
+  QString TextoLeido(int fila, int columna) const {
+    if (fila < 0 || fila >= Mostradas()) return {};
+    const int f = Fuente(fila);
+    if (lector_ && f < filasDatos_ && !textos_.contains(Clave(f, columna)) && !paginas_.contains(f / kFilasPorPagina))
+      return {};
+    return TextoDeFila(f, columna);
   }
   void setTexto(int fila, int columna, const QString& texto) {
     if (fila < 0 || fila >= Mostradas()) return;
@@ -270,8 +283,10 @@ private:
     const int desde = pagina * kFilasPorPagina;
     const Grilla::LectorDeFilas lector = lector_;  // a copy: the grid may drop its own while reading
     const quint64 filas0 = cambiosDeFilas_;
+    // The events run by the read may delete the grid with its window: nothing of it is touched then.
+    const QPointer<ModeloGrilla> vivo(const_cast<ModeloGrilla*>(this));
     QList<QStringList> filas = lector ? lector(desde, qMin(kFilasPorPagina, filasDatos_ - desde)) : QList<QStringList>();
-    if (filas0 != cambiosDeFilas_) {
+    if (!vivo || filas0 != cambiosDeFilas_) {
       static const QList<QStringList> ninguna;
       return ninguna;
     }
@@ -293,7 +308,9 @@ private:
     const int desde = pagina * kFilasPorPagina;
     if (!lector_ || filtrado_ || desde >= filasDatos_ || paginas_.contains(pagina)) return;
     const quint64 filas0 = cambiosDeFilas_;
+    const QPointer<ModeloGrilla> vivo(this);
     Pagina(pagina);
+    if (!vivo) return;  // the grid was deleted while its page was read
     if (filas0 != cambiosDeFilas_) return;  // other rows came meanwhile: they ask for their own pages
     const int hasta = qMin(filasDatos_, desde + kFilasPorPagina) - 1;
     if (columnas_ > 0) emit dataChanged(index(desde, 0), index(hasta, columnas_ - 1), {Qt::DisplayRole});
@@ -399,7 +416,7 @@ void Grilla::AmpliarColumna(int columna) {
   // measured once.
   QSet<QString> medidos;
   for (int f = 1; f < qMin(Filas(), kFilasMedidas + 1); ++f) {
-    QString texto = Texto(f, columna);
+    QString texto = modelo_->TextoLeido(f - 1, columna - 1);
     if (medidos.contains(texto)) continue;
     necesario = qMax(necesario, medidas.horizontalAdvance(texto) + 12);
     medidos.insert(std::move(texto));
@@ -426,7 +443,7 @@ int Grilla::AnchoDeLoMostrado(int columna) const {
   // The longest texts are the widest amounts: only they are measured.
   QString largo;
   for (int f = 1; f < qMin(Filas(), kFilasMedidas + 1); ++f) {
-    const QString texto = Texto(f, columna);
+    const QString texto = modelo_->TextoLeido(f - 1, columna - 1);
     if (texto.size() > largo.size()) largo = texto;
   }
   return qMax(ancho, largo.isEmpty() ? 0 : AnchoDeTexto(largo));
@@ -552,18 +569,25 @@ void Grilla::setEncabezadoResaltado(int columna) {
 }
 
 int Grilla::BuscarFila(const QString& texto, int desde, int columna) const {
-  for (int f = qMax(1, desde); f < Filas(); ++f)
-    if (Texto(f, columna).startsWith(texto, Qt::CaseInsensitive)) return f;
+  const QPointer<const Grilla> vivo(this);
+  for (int f = qMax(1, desde); f < Filas(); ++f) {
+    const bool empieza = Texto(f, columna).startsWith(texto, Qt::CaseInsensitive);
+    if (!vivo) return -1;  // a page read let events run, and they closed the grid
+    if (empieza) return f;
+  }
   return -1;
 }
 
 int Grilla::Filtrar(const QString& texto, int columna) {
-  return MostrarFiltradas(columna >= 1 ? modelo_->Filtrar(texto, columna - 1) : Filas() - 1);
+  const QPointer<Grilla> vivo(this);
+  const int mostradas = columna >= 1 ? modelo_->Filtrar(texto, columna - 1) : Filas() - 1;
+  return vivo ? MostrarFiltradas(mostradas) : 0;
 }
 
 void Grilla::FiltrarPaginas(int filas, LectorDeFilas lector) {
+  const QPointer<Grilla> vivo(this);
   modelo_->CambiarPaginas(filas, std::move(lector));
-  MostrarFiltradas(Filas() - 1);
+  if (vivo) MostrarFiltradas(Filas() - 1);
 }
 
 int Grilla::MostrarFiltradas(int mostradas) {

@@ -39,7 +39,8 @@ public:
   int Columnas() const;
   void setColumnas(int columnas);
 
-  // Cell text; row 0 is the header text of the column.
+  // Cell text; row 0 is the header text of the column. A page not read yet is read now, which
+  // lets events run: they may close the window, so a caller that goes on checks the grid is there.
   QString Texto(int fila, int columna) const;
   void setTexto(int fila, int columna, const QString& texto);
 
@@ -49,13 +50,15 @@ public:
   bool Marcada(int fila, int columna) const;
   void setMarcada(int fila, int columna, bool marcada);
   // Widens a shown column where its header or the text of one of its first rows would be cut;
-  // never narrows it. A bounded sample, so a grid of any length is measured at once.
+  // never narrows it. A bounded sample, so a grid of any length is measured at once; of a paged
+  // grid, the rows already read (measuring reads nothing).
   void AmpliarColumna(int columna);
   int AnchoColumna(int columna) const;
   // The pixels a cell needs to show `texto` whole, every digit counted as the font's widest: an
   // amount written with no more digits fits too, whatever its digits are.
   int AnchoDeTexto(const QString& texto) const;
-  // The widest of those over the column's header and its first rows (a bounded sample).
+  // The widest of those over the column's header and its first rows (a bounded sample, read
+  // rows only).
   int AnchoDeLoMostrado(int columna) const;
   // Keeps a shown column at least `pixeles` wide; the last shown column, which takes the rest of
   // the grid's width, keeps it as the least AnchoNecesario counts for it.

@@ -276,19 +276,28 @@ void PantallaDeReporte::LlenarFilas(int filas, LectorDeFilas lector) {
   lector_ = std::move(lector);
   consulta_.reset();
   celdas_ = nullptr;
+  // Reading the first page lets events run, and they may close the window.
+  const QPointer<PantallaDeReporte> vivo(this);
   vsGrilla_->CargarPaginas(filas, lector_);
-  AlinearFilas(vsGrilla_, columnas_);
+  if (vivo) AlinearFilas(vsGrilla_, columnas_);
 }
 
 void PantallaDeReporte::Rellenar(const std::function<void()>& llenar, const std::vector<int>& clave) {
   const int actual = vsGrilla_->FilaActual(), arriba = vsGrilla_->FilaSuperior();
+  // Every read of the grid lets events run, and they may close the window.
+  const QPointer<PantallaDeReporte> vivo(this);
   auto Clave = [&](int fila) {
     QStringList textos;
-    for (int c : clave) textos << vsGrilla_->Texto(fila, c);
+    for (int c : clave) {
+      textos << vsGrilla_->Texto(fila, c);
+      if (!vivo) break;
+    }
     return textos;
   };
   const QStringList buscada = actual > 0 ? Clave(actual) : QStringList();
+  if (!vivo) return;
   llenar();
+  if (!vivo) return;
   const int ultima = vsGrilla_->Filas() - 1;
   if (actual > 0 && ultima > 0) {
     int fila = qMin(actual, ultima);
@@ -299,11 +308,14 @@ void PantallaDeReporte::Rellenar(const std::function<void()>& llenar, const std:
         fila = actual - d;
         break;
       }
+      if (!vivo) return;
       if (d > 0 && actual + d <= ultima && Clave(actual + d) == buscada) {
         fila = actual + d;
         break;
       }
+      if (!vivo) return;
     }
+    if (!vivo) return;
     vsGrilla_->setFilaActual(fila);
   }
   if (arriba > 0 && ultima > 0) vsGrilla_->setFilaSuperior(qMin(arriba, ultima));
@@ -311,9 +323,13 @@ void PantallaDeReporte::Rellenar(const std::function<void()>& llenar, const std:
 
 QList<QStringList> PantallaDeReporte::FilasDeGrilla(int desde, int hasta) const {
   QList<QStringList> filas;
+  const QPointer<const PantallaDeReporte> vivo(this);
   for (int f = 1; f < vsGrilla_->Filas(); ++f) {
     QStringList fila;
-    for (int c = desde; c <= hasta; ++c) fila << vsGrilla_->Texto(f, c);
+    for (int c = desde; c <= hasta; ++c) {
+      fila << vsGrilla_->Texto(f, c);
+      if (!vivo) return {};  // a page read let events run, and they closed the window
+    }
     filas << fila;
   }
   return filas;

@@ -100,6 +100,7 @@ void frmRptResumenDeVentas::LlenarGrilla() {
   const TotalesDelResumen totales = LeerTotalesDelResumen(desde, hasta, comprobante, status);
   ConsultaDeReporte consulta = ConsultaResumenDeVentas(desde, hasta, comprobante, status);
   consulta.filasSabidas = totales.filas;
+  const QPointer<frmRptResumenDeVentas> vivo(this);
   LlenarFilas(consulta, CeldasDeFila([](const Recordset& r, int f) {
     auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
     using Reportes::Celda;
@@ -110,6 +111,7 @@ void frmRptResumenDeVentas::LlenarGrilla() {
                         // A rate that was never stored is not shown as a rate of 0.
                         v("Cotizacion").EsNulo() ? Celda() : CeldaDeImporteGuardado(v("Cotizacion"))};
   }));
+  if (!vivo) return;  // the first page's read let events run, and they closed the window
   // Cancelled documents are listed but not added; dollar documents count in pesos.
   txtTotal_->setText(Regional::FormatoMoneda(totales.total, CantidadDecimales));
   txtIva_->setText(Regional::FormatoMoneda(totales.iva, CantidadDecimales));

@@ -85,6 +85,7 @@ void frmRptVentasPorClientes::MostrarCliente(qint32 idCliente) {
 }
 
 void frmRptVentasPorClientes::LlenarGrilla() {
+  const QPointer<frmRptVentasPorClientes> vivo(this);
   LlenarFilas(ConsultaVentasPorClientes(dtFechaDesde_->date(), dtFechaHasta_->date(), idCliente_), [](const Recordset& r, int f) {
     auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
     const QString folio = v("Folio").EsNulo() ? QString() : QStringLiteral("%1").arg(v("Folio").Entero(), 8, 10, QChar(u'0'));
@@ -99,6 +100,7 @@ void frmRptVentasPorClientes::LlenarGrilla() {
                        Importe(v("Total")),
                        Importe(v("IVA_Retenido"))};
   });
+  if (!vivo) return;  // the first page's read let events run, and they closed the window
   AnchoDeImportes({{5, {}}, {6, {}}, {7, {}}, {8, {}}, {9, {}}, {10, {}}});
 }
 

@@ -1,10 +1,11 @@
 // A database opened by the program's own start after something went wrong beside it: a writer
 // killed in the middle of a transaction (its journal left), an upgrade killed in its steps or in
 // its backup, a folder or a file this user cannot write, a lock file left by another computer, a
-// damaged settings page. Each row checks the database list byte for byte, every box (count, icon
-// and text), the database's committed content, what lies beside it, and whether the program goes
-// on. The kills are real (SIGKILL of a child process in the middle of its work); the start runs in
-// a process of its own, as an ordinary user where the row needs file modes to bind.
+// damaged settings page, a damaged page further into a users table of several pages. Each row
+// checks the database list byte for byte, every box (count, icon and text), the database's
+// committed content, what lies beside it, and whether the program goes on. The kills are real
+// (SIGKILL of a child process in the middle of its work); the start runs in a process of its own,
+// as an ordinary user where the row needs file modes to bind.
 #include "../support/BaseVersion1.h"
 #include "../support/EntornoPrueba.h"
 #include "../support/ProcesoHijo.h"
@@ -44,6 +45,7 @@ enum class Falla {
   ArchivoSoloLectura,             // a file this user cannot write
   BloqueoDeOtroEquipo,            // a lock file left by a program of another computer
   ConfigDanada,                   // the settings table's page overwritten
+  UsuariosDanada,                 // the last page of a users table of several pages overwritten
 };
 
 struct Fila {
@@ -186,6 +188,7 @@ TEST_F(AperturaTrasUnaFalla, ElInicioDiceLoQuePasoYNoPierdeNiLaListaNiLaBase) {
       {"bloqueo de otro equipo, al día", Falla::BloqueoDeOtroEquipo, false},
       {"bloqueo de otro equipo, por actualizar", Falla::BloqueoDeOtroEquipo, true},
       {"página de Config dañada", Falla::ConfigDanada, false},
+      {"página posterior de Usuarios dañada", Falla::UsuariosDanada, false},
   };
   int n = 0;
   for (const Fila& fila : filas) {
@@ -285,6 +288,24 @@ TEST_F(AperturaTrasUnaFalla, ElInicioDiceLoQuePasoYNoPierdeNiLaListaNiLaBase) {
       QFile f(ruta);
       ASSERT_TRUE(f.open(QIODevice::ReadWrite));
       ASSERT_TRUE(f.seek((raiz - 1) * pagina));
+      f.write(QByteArray(64, '\xff'));
+      break;
+    }
+    case Falla::UsuariosDanada: {
+      // Enough users for several pages: the damage lies past the first rows, which sit on the
+      // first page.
+      SqlDirecto(ruta, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                      "INSERT INTO Usuarios (NombreCompleto, Usuario, Clave) SELECT printf('Usuario de "
+                                      "prueba %03d ', i) || hex(zeroblob(40)), printf('prueba%03d', i), '' FROM n"));
+      const QStringList hojas =
+          ConsultaDirecta(ruta, QStringLiteral("SELECT group_concat(pageno) FROM (SELECT pageno FROM dbstat WHERE "
+                                               "name = 'Usuarios' AND pagetype = 'leaf' ORDER BY path)"))
+              .split(u',');
+      ASSERT_GE(hojas.size(), 3) << "the users must fill several pages";
+      const qint64 pagina = ConsultaDirecta(ruta, QStringLiteral("PRAGMA page_size")).toLongLong();
+      QFile f(ruta);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.seek((hojas.last().toLongLong() - 1) * pagina));
       f.write(QByteArray(64, '\xff'));
       break;
     }
@@ -395,11 +416,13 @@ TEST_F(AperturaTrasUnaFalla, ElInicioDiceLoQuePasoYNoPierdeNiLaListaNiLaBase) {
       }
       break;
     case Falla::ConfigDanada:
-      cajas << Caja(I::Critico, QStringLiteral("La base de datos %1 está dañada: no se puede leer su tabla Config, que el "
+    case Falla::UsuariosDanada:
+      cajas << Caja(I::Critico, QStringLiteral("La base de datos %1 está dañada: no se puede leer su tabla %2, que el "
                                                "programa necesita para trabajar. Restaure la copia de respaldo más "
                                                "reciente de ella (cópiela sobre %1) o quítela de la lista, y vuelva a "
                                                "iniciar el programa; la base de datos no se modificó.")
-                                    .arg(ruta));
+                                    .arg(ruta, fila.falla == Falla::ConfigDanada ? QStringLiteral("Config")
+                                                                                 : QStringLiteral("Usuarios")));
       sigue = false;
       intacta = true;
       break;

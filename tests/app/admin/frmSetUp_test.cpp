@@ -11,8 +11,11 @@
 #include "core/ManejadorBD.h"
 #include "core/Principal.h"
 #include "core/Usuarios.h"
+#include "core/ArchivosINI.h"
+#include "core/gui/frmMain.h"
 #include "issuing/Cartas.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -374,6 +377,33 @@ TEST_F(SetUpTest, TheDatabaseListOpensModallyAndTheValuesAreReadAgain) {
   Clic("cmdPathDB");
   EXPECT_EQ(nombre, QStringLiteral("frmMakeInicioDat"));
   EXPECT_EQ(Caja("txtNombreComercial")->text(), Clave("NOMBRE_COMERCIAL"));
+}
+
+// The main window's count of databases (its information menu) shows what the list window changed
+// as soon as the list closes, without waiting for the main window to be activated again.
+TEST_F(SetUpTest, TheMainWindowCountsTheDatabasesAgainWhenTheListCloses) {
+  const auto escribirLista = [](const QStringList& rutas) {
+    QFile f(ArchivoListaDeBases());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (const QString& r : rutas) f.write((r + QStringLiteral("\r\n")).toUtf8());
+  };
+  escribirLista({RutaBD});
+  frmMain& principal = frmMain::Instancia();
+  principal.Activar();
+  QAction* cuenta = principal.findChild<QAction*>(QStringLiteral("cant_bd"));
+  ASSERT_NE(cuenta, nullptr);
+  ASSERT_EQ(cuenta->text(), QStringLiteral("Cantidad de bases de datos (emisores registrados): 1"));
+  Abrir();
+  bool mostrada = false;
+  AlMostrarModal([&](QDialog&) {
+    mostrada = true;
+    // What the list window leaves: a second issuer in the list.
+    escribirLista({RutaBD, Datos() + QStringLiteral("/otro.db")});
+  });
+  Clic("cmdPathDB");
+  ASSERT_TRUE(mostrada);
+  EXPECT_EQ(cuenta->text(), QStringLiteral("Cantidad de bases de datos (emisores registrados): 2"));
+  frmMain::Descargar();
 }
 
 TEST_F(SetUpTest, IvaDefaultEmptiedBecomesZeroOnLeaving) {

@@ -177,6 +177,32 @@ TEST_F(ManejadorBDTest, AFailedQueryGivesARecordsetThatIsNotOpen) {
             QStringLiteral("Error Nº 1\nno such table: NoExiste\nOriginado en SQLite"));
 }
 
+// Faults met while the caller keeps the connection open are told when it closes, in the order they
+// came, the same fault once; none while the connection is open (a box's event loop would run other
+// reads under the caller's connection). With no connection open a fault is told at once.
+TEST_F(ManejadorBDTest, FaultsMetWithTheConnectionOpenAreToldWhenItCloses) {
+  const QString sinTabla = QStringLiteral("Error Nº 1\nno such table: NoExiste\nOriginado en SQLite");
+  const QString sinNombre = QStringLiteral("Error Nº 1299\nNOT NULL constraint failed: Prueba.Nombre\nOriginado en SQLite");
+  std::vector<bool> abierta;
+  dialogos->alMostrar = [&](const MensajesGuion::Dialogo&) { abierta.push_back(GestorBD->ConexionAbierta()); };
+  GestorBD->AbrirConexion();
+  EXPECT_FALSE(GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM NoExiste")).Abierto());
+  EXPECT_FALSE(GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES (NULL)")));
+  EXPECT_FALSE(GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM NoExiste")).Abierto());
+  EXPECT_TRUE(dialogos->Textos().isEmpty()) << "told while the connection is open";
+  // The connection still works for the caller's next statement.
+  EXPECT_TRUE(GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES ('uno')")));
+  GestorBD->CerrarConexion();
+  EXPECT_EQ(dialogos->Textos(), (QStringList{sinTabla, sinNombre}));
+  EXPECT_EQ(abierta, (std::vector<bool>{false, false}));
+  EXPECT_EQ(Contar(), QStringLiteral("1"));
+
+  dialogos->Limpiar();
+  EXPECT_FALSE(GestorBD->EjecutarSQL(QStringLiteral("SELECT 1")));  // no connection open
+  EXPECT_EQ(dialogos->Textos().size(), 1);
+  dialogos->alMostrar = nullptr;
+}
+
 TEST_F(ManejadorBDTest, AMissingDatabaseEndsTheProgram) {
   GestorBD = std::make_unique<ManejadorBD>(Datos() + QStringLiteral("/no-existe.db"));
   EXPECT_THROW(GestorBD->AbrirConexion(), ProgramaTerminado);

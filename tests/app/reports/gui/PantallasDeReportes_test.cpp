@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -294,6 +295,96 @@ INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Iva
   EXPECT_EQ(t.filas, 3);
   EXPECT_EQ(t.total, Moneda::DesdeDiezmilesimos(175339 + 2 - 2));
   EXPECT_EQ(t.iva, Moneda::DesdeDiezmilesimos(18 + 4 - 4));
+}
+
+// One page of the sales table damaged past the grid's first pages: the summary opens (its count
+// and totals come from the date index alone), and the grid's page read that meets the damage fails
+// while the read of a later page waits. A modal box's event loop runs that waiting read, which opens
+// and closes the connection for itself: the box is shown only once the failed read has closed the
+// connection, so no statement or connection of a read is in use under it, and the screen goes on.
+TEST_F(PantallasDeReportesTest, UnaPaginaDeVentasDanadaSeDiceSinNadaEnUsoYLaPantallaSigue) {
+  SqlDirecto(ruta, QStringLiteral(R"(
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total,
+  Status, Moneda, Cotizacion)
+SELECT i, 1, '2027-03-01 ' || printf('%02d:%02d:%02d', (i / 3600) % 24, (i / 60) % 60, i % 60), 'FACTURA', 'C', i, 10000,
+  0, 10000, 1600, 11600, 'ACTIVO', 'MN', 10000 FROM n;
+)"));
+  // The table's leaf holding sale 1600 (grid row 600, in the grid's third page: rows 512 to 767,
+  // sales 1513 to 1768); the five sales of the fixture come first in the table.
+  const QStringList hojas = ConsultaDirecta(ruta, QStringLiteral(
+      "SELECT group_concat(pageno || ':' || ncell) FROM (SELECT pageno, ncell FROM dbstat WHERE name = 'Ventas' AND "
+      "pagetype = 'leaf' ORDER BY path)")).split(u',');
+  qint64 danada = 0;
+  int antes = 0;
+  for (const QString& h : hojas) {
+    const int celdas = h.section(u':', 1).toInt();
+    if (antes < 605 && antes + celdas >= 605) {
+      ASSERT_GE(antes, 5 + 512) << "the damaged page holds a row of an earlier grid page";
+      ASSERT_LE(antes + celdas, 5 + 768) << "the damaged page holds a row of a later grid page";
+      danada = h.section(u':', 0, 0).toLongLong();
+    }
+    antes += celdas;
+  }
+  ASSERT_EQ(antes, 1005);
+  ASSERT_GT(danada, 1);
+  {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((danada - 1) * ConsultaDirecta(ruta, QStringLiteral("PRAGMA page_size")).toLongLong()));
+    f.write(QByteArray(64, '\xff'));
+  }
+
+  frmRptResumenDeVentas w;
+  Control<QDateEdit>(w, QStringLiteral("dtFechaDesde"))->setDate(QDate(2027, 3, 1));
+  Control<QDateEdit>(w, QStringLiteral("dtFechaHasta"))->setDate(QDate(2027, 3, 1));
+  Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
+  auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+  ASSERT_EQ(g->Filas() - 1, 1000);
+  ASSERT_EQ(g->Texto(1, 3), QStringLiteral("FACTURA C00001001"));
+  ASSERT_TRUE(dialogos->Mostrados().empty());
+
+  struct Caja {
+    QString texto;
+    bool conexionAbierta;
+  };
+  std::vector<Caja> cajas;
+  dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+    cajas.push_back({d.texto, GestorBD->ConexionAbierta()});
+    // The box's own event loop: what was posted before it (the waiting page read) is delivered.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  };
+  // A paint of rows of the grid's second, third and fourth pages asks for them together.
+  auto* vista = g->findChild<QTableView*>();
+  ASSERT_NE(vista, nullptr);
+  for (const int fila : {300, 600, 900}) vista->model()->data(vista->model()->index(fila, 2), Qt::DisplayRole);
+  const QDeadlineTimer plazo(30000);
+  while (cajas.empty() && !plazo.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  dialogos->alMostrar = nullptr;
+
+  ASSERT_FALSE(cajas.empty());
+  for (const Caja& c : cajas) {
+    EXPECT_EQ(c.texto, QStringLiteral("Error Nº 11\ndatabase disk image is malformed\nOriginado en SQLite"));
+    EXPECT_FALSE(c.conexionAbierta) << "a box shown while a read holds the connection";
+  }
+  EXPECT_FALSE(GestorBD->ConexionAbierta());
+  // The second page was read; the third, which failed, shows no rows.
+  EXPECT_EQ(g->Texto(301, 3), QStringLiteral("FACTURA C00001301"));
+  EXPECT_EQ(g->Texto(601, 3), QString());
+
+  // The screen goes on: another range, away from the damage (sales 3 and 5, as worked out above).
+  dialogos->Limpiar();
+  Control<QComboBox>(w, QStringLiteral("cmbComprobantes"))->setCurrentText(QStringLiteral("FACTURA"));
+  Control<QComboBox>(w, QStringLiteral("cmbStatus"))->setCurrentText(QStringLiteral("ACTIVO"));
+  Control<QDateEdit>(w, QStringLiteral("dtFechaDesde"))->setDate(QDate(2026, 12, 1));
+  Control<QDateEdit>(w, QStringLiteral("dtFechaHasta"))->setDate(QDate(2026, 12, 31));
+  Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
+  EXPECT_EQ(g->Filas() - 1, 2);
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotal"))->text(), QStringLiteral("$2,262.00"));
+  EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 
 // A listing longer than one run of the export's reader, read down by the grid and exported: every
