@@ -1235,8 +1235,9 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
                                 prefijo + c.motivo);
       EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was";
       EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
-      // The job file takes the text without its line breaks.
-      EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), selvar::pac::Reemplazar(s.errorExt, "\r\n", ""));
+      // The job file takes the text without its line breaks, the two providers' texts kept apart.
+      EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"),
+                selvar::pac::Reemplazar(s.errorExt, "\r\nPAC de Respaldo: ", " / PAC de Respaldo: "));
     }
 
     SCOPED_TRACE(std::string(c.nombre) + " en la descarga");
