@@ -318,7 +318,11 @@ TEST_F(TrabajosPAC, SinNingunProveedorNadaCambia) {
     const std::string segundo = std::string(pac) == "Ecodex" ? "\r\nPAC de Respaldo: Error de Conexion: "
                                                              : "\r\nEcodex: Error de Conexion: ";
     EXPECT_EQ(s.errorExt.rfind(primero, 0), 0u) << s.errorExt;
-    EXPECT_NE(s.errorExt.find(segundo), std::string::npos) << s.errorExt;
+    const std::size_t union_ = s.errorExt.find(segundo);
+    ASSERT_NE(union_, std::string::npos) << s.errorExt;
+    // In the job file the two texts stay apart on one line.
+    EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"),
+              selvar::StripCRLF(s.errorExt.substr(0, union_)) + " / " + selvar::StripCRLF(s.errorExt.substr(union_ + 2)));
     EXPECT_EQ(CarpetaDePrueba::Leer(xml_), antes);
     EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
     EXPECT_STREQ(CadenaOriginal(), "");
