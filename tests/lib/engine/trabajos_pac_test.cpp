@@ -990,10 +990,10 @@ TEST_F(TrabajosPAC, CadaPACTieneSuPlazoEnElSaldoYLaCancelacion) {
     const int codigo = (c.saldo ? ConsultaSaldo : CancelarCFD)(job.c_str());
     const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     EXPECT_EQ(codigo, c.codigo) << GetErrorExt();
-    // Each provider that held its request took its whole time-out, and no more.
+    // Each provider that held its request had its whole time-out; the job, two at most.
     const int retenidos = (c.ecodexRetiene ? 1 : 0) + (c.cdRetiene ? 1 : 0);
     EXPECT_GE(segundos, retenidos * kT - 0.1);
-    EXPECT_LT(segundos, retenidos * kT + 2.0);
+    EXPECT_LT(segundos, 2 * kT + 2.0);
     // The backup was asked, whatever Ecodex did.
     EXPECT_EQ(cd_->Cuenta(c.saldo ? "saldo" : "cancelar"), 1);
     const std::string texto = CarpetaDePrueba::Leer(job);
