@@ -252,6 +252,7 @@ bool EnviarCancelacionComercioDigital(ModoServicio modo, const std::string& rfc,
     const RespuestaHttp r = cliente.Post(url, solicitud, "text/xml; charset=UTF-8");
     if (!r.completa) {
       texto = ErrorConexion(r, pwd);
+      if (r.enviada) texto += pac::kSinSaberSiCancelo;
       return false;
     }
     return RespuestaCancelacionCD(r.cuerpo, texto);

@@ -209,6 +209,7 @@ int Intercambio(ModoServicio modo, const Operacion& op, const std::string& rfc,
   if (!r.completa) {
     texto = "Error de Conexion: " + r.error;
     fallo = r.enviada ? pac::FalloTimbrado::Incierto : pac::FalloTimbrado::NoEnviado;
+    if (r.enviada && (op.claseEsperada == 4 || op.claseEsperada == 5)) texto += pac::kSinSaberSiCancelo;
     return -1;
   }
   // Every answer is read within the call's time-out: each step over a large answer is short, and

@@ -22,6 +22,25 @@ std::optional<IniFile>& JobEnCurso() {
   return ini;
 }
 
+// A job's texts as one line of the job file: without CR and LF, but where the texts of two
+// providers are joined ("Ecodex: " ... CR LF "PAC de Respaldo: " ..., or after Comercio Digital
+// "Ecodex: " ...) a separator stays, so that one answer never runs into the other.
+std::string EnUnaLineaDelJob(const std::string& texto) {
+  static const std::string kSeparador = " / ";
+  if (texto.rfind("Ecodex: ", 0) != 0 && texto.rfind("Comercio Digital: ", 0) != 0) return StripCRLF(texto);
+  std::string salida;
+  salida.reserve(texto.size() + 8);
+  std::size_t desde = 0;
+  for (std::size_t p = texto.find(kCRLF); p != std::string::npos; p = texto.find(kCRLF, p + kCRLF.size())) {
+    const std::size_t sigue = p + kCRLF.size();
+    if (texto.compare(sigue, 17, "PAC de Respaldo: ") != 0 && texto.compare(sigue, 8, "Ecodex: ") != 0) continue;
+    salida += StripCRLF(texto.substr(desde, p - desde));
+    salida += kSeparador;
+    desde = sigue;
+  }
+  return salida + StripCRLF(texto.substr(desde));
+}
+
 }  // namespace
 
 bool ExisteArchivo(const std::string& ruta) {
@@ -50,7 +69,7 @@ void WriteErrorToJobFile(const std::string& rutaJob) {
   const EstadoSelvar& estado = Estado();
   std::optional<IniFile> enCurso = std::exchange(JobEnCurso(), std::nullopt);
   IniFile ini = enCurso && enCurso->Ruta() == rutaJob ? enCurso->ComoLectorQueRevisa() : IniFile(rutaJob, false, true);
-  ini.WriteStrings("Parametros", {{"ErrorCad", StripCRLF(estado.ErrorMsg)}, {"ErrorExt", StripCRLF(estado.ErrorMsgExt)}});
+  ini.WriteStrings("Parametros", {{"ErrorCad", EnUnaLineaDelJob(estado.ErrorMsg)}, {"ErrorExt", EnUnaLineaDelJob(estado.ErrorMsgExt)}});
 }
 
 std::string LeerValorIni(const IniFile& ini, const std::string& seccion, const std::string& clave,

@@ -68,6 +68,17 @@ std::string TextoLlave(const std::string& ruta, const std::string& clave) {
   }
 }
 
+// One provider call and what is done with its answer (checks, loading, writing) within the
+// call's total time-out: work that finds it passed stops, and the job ends with `proveedor`'s
+// time-out text; a stamp may exist at the provider.
+class PlazoDelPAC {
+ public:
+  PlazoDelPAC() : plazo_(TotalDeLlamada(CargarAjustesSelvar().http)) {}
+
+ private:
+  PlazoDeLlamada plazo_;
+};
+
 // Every successful Ecodex cancellation goes to the backup provider too: its answer is the local
 // acknowledgement that the acknowledgement job looks for first.
 void RespaldoCancelacionComercioDigital(const IniFile& ini, const std::string& e) {
@@ -89,15 +100,20 @@ void RespaldoCancelacionComercioDigital(const IniFile& ini, const std::string& e
                     AvisoVisible(ini));
   const std::string uuid = LeerValorIni(ini, "Ecodex", "UUID", true);
   std::string b;
-  if (CancelarComercioDigital(modo, rfc, uuid, certificado, llave, "", b)) {
-    Estado().ErrorCode = kExito;
-    // Only the provider's answer itself is an acknowledgement (not the text that says it was too large).
-    if (b.find("<EstatusUUID>20") == std::string::npos) {
-      WriteLog("El PAC de Respaldo no devolvio un acuse que se pueda guardar");
-    } else if (EsUUID(uuid)) {
-      SaveTextFile(AcuseLocal(uuid), b);
-    } else {
-      WriteLog("El UUID no es valido como nombre de archivo, no se guarda el acuse local");
+  {
+    // The backup's own time-out, whatever Ecodex took: a provider that held its request is the
+    // very case this backup is for.
+    PlazoDelPAC plazo;
+    if (CancelarComercioDigital(modo, rfc, uuid, certificado, llave, "", b)) {
+      Estado().ErrorCode = kExito;
+      // Only the provider's answer itself is an acknowledgement (not the text that says it was too large).
+      if (b.find("<EstatusUUID>20") == std::string::npos) {
+        WriteLog("El PAC de Respaldo no devolvio un acuse que se pueda guardar");
+      } else if (EsUUID(uuid)) {
+        SaveTextFile(AcuseLocal(uuid), b);
+      } else {
+        WriteLog("El UUID no es valido como nombre de archivo, no se guarda el acuse local");
+      }
     }
   }
   WriteLog("Respuesta del PAC de Respaldo : " + EnUnaLinea(b));
@@ -108,21 +124,14 @@ void SaldoPACRespaldo(const IniFile& ini, std::string& t) {
   WriteLog("Consulta de Saldo del PAC de Respaldo");
   const std::string rfc = LeerValorIni(ini, "Ecodex", "RFC", false);
   std::string s;
-  SaldoComercioDigital(LeerModo(ini), rfc, "", s);
+  {
+    // Its own time-out, as the backup cancellation has.
+    PlazoDelPAC plazo;
+    SaldoComercioDigital(LeerModo(ini), rfc, "", s);
+  }
   t += kCRLF + kCRLF + s;
   WriteLog("Saldo PAC de Respaldo >>" + EnUnaLinea(s));
 }
-
-// One provider call and what is done with its answer (checks, loading, writing) within the
-// call's total time-out: work that finds it passed stops, and the job ends with `proveedor`'s
-// time-out text; a stamp may exist at the provider.
-class PlazoDelPAC {
- public:
-  PlazoDelPAC() : plazo_(TotalDeLlamada(CargarAjustesSelvar().http)) {}
-
- private:
-  PlazoDeLlamada plazo_;
-};
 
 // A prefix of a job's detail (the provider's name, or the first provider's failure after a
 // fallback) as the caller gets it and as the log shows it: a provider's text inside it stays on
@@ -351,14 +360,17 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
 void ProcesoCancelarCFD(const std::string& rutaJob) {
   const IniFile ini = IniciarJob(rutaJob, "---Iniciando Cancelacion---", false);
   if (LeerPAC(ini) != "ECODEX") return WriteLog("---FIN CANCELACION---");
-  // One time-out for the whole job, both providers and their answers included.
-  PlazoDelPAC plazo;
   const ModoServicio modo = LeerModo(ini);
   WriteLog("Envio de datos para cancelacion con ECODEX");
   const std::string uuid = LeerValorIni(ini, "Ecodex", "UUID", true);
   const std::string rfc = LeerValorIni(ini, "Ecodex", "RFC", true);
   std::string e;
-  if (EcodexEngine().CancelaMultiple(modo, rfc, IntegradorEcodex(modo), uuid, e)) Estado().ErrorCode = kExito;
+  {
+    // Each provider's exchange and the reading of its answer have a time-out of their own, so the
+    // backup is asked even when Ecodex holds the request: the job lasts two time-outs at most.
+    PlazoDelPAC plazo;
+    if (EcodexEngine().CancelaMultiple(modo, rfc, IntegradorEcodex(modo), uuid, e)) Estado().ErrorCode = kExito;
+  }
   WriteLog("Respuesta de Ecodex : " + EnUnaLinea(e));
   Estado().ErrorMsg = Estado().ErrorMsgExt = e;
   RespaldoCancelacionComercioDigital(ini, e);
@@ -400,14 +412,16 @@ void ProcesoConsultaSaldo(const std::string& rutaJob) {
   IniFile ini = IniciarJob(rutaJob, "---Iniciando Consulta de Saldos---", false);
   if (ini.SectionExists("Saldo")) ini.EraseSection("Saldo");
   if (LeerPAC(ini) != "ECODEX") return WriteLog(lineaFin);
-  // One time-out for the whole job, both providers' answers included.
-  PlazoDelPAC plazo;
   const ModoServicio modo = LeerModo(ini);
   WriteLog("Enviando instruccion de Consulta de Saldos");
   const std::string rfc = LeerValorIni(ini, "Ecodex", "RFC", true);
   // The account answer or the reason it failed: either is reported.
   std::string t;
-  EcodexEngine().EstatusCuenta(modo, rfc, kTransaccionFija, IntegradorEcodex(modo), t);
+  {
+    // A time-out for each provider: the backup's line is asked even after Ecodex held the request.
+    PlazoDelPAC plazo;
+    EcodexEngine().EstatusCuenta(modo, rfc, kTransaccionFija, IntegradorEcodex(modo), t);
+  }
   SaldoPACRespaldo(ini, t);
   WriteLog("Exportando resultados al archivo ini");
   t = pac::Reemplazar(t, "Vigencia del ", "OK" + kCRLF + "Vigencia=");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -649,19 +650,24 @@ std::string MotivoDescargaInvalida(const std::string& descargado, const std::str
 
 namespace {
 
-// Whether the schemas give an element of that name text of its own (only some complements do).
+// Whether an element may hold text of its own: the structure table gives its name text, or does
+// not know it at all (another namespace, or a name its namespace's schema lacks). Only where the
+// table says an element holds no text is its blank text certain to be outside every seal: the
+// original-string transform copies the text of elements it has no rule for.
 bool LlevaTexto(const xmlNode* n) {
-  static const std::vector<std::pair<std::string_view, std::string_view>> conTexto = [] {
-    std::vector<std::pair<std::string_view, std::string_view>> v;
-    for (const NodoEsquema& d : kNodosEsquema)
-      if (d.texto) v.emplace_back(d.ns, d.nombre);
+  using Nombre = std::pair<std::string_view, std::string_view>;
+  // Each name once, with text when any of its places in the schemas has it.
+  static const std::vector<std::pair<Nombre, bool>> nombres = [] {
+    std::vector<std::pair<Nombre, bool>> v;
+    for (const NodoEsquema& d : kNodosEsquema) v.push_back({{d.ns, d.nombre}, d.texto});
     std::sort(v.begin(), v.end());
     return v;
   }();
-  if (!n->ns || !n->ns->href) return false;
-  return std::binary_search(conTexto.begin(), conTexto.end(),
-                            std::pair<std::string_view, std::string_view>(reinterpret_cast<const char*>(n->ns->href),
-                                                                          reinterpret_cast<const char*>(n->name)));
+  if (!n->ns || !n->ns->href) return true;
+  const Nombre buscado(reinterpret_cast<const char*>(n->ns->href), reinterpret_cast<const char*>(n->name));
+  // Sorted with false before true: the last entry of the name says whether any place gives it text.
+  const auto fin = std::upper_bound(nombres.begin(), nombres.end(), std::pair<Nombre, bool>(buscado, true));
+  return fin == nombres.begin() || std::prev(fin)->first != buscado || std::prev(fin)->second;
 }
 
 // Blanks are the whole content of an element that holds neither elements nor text of its own.

@@ -52,7 +52,8 @@ std::string MotivoFueraDeLosEsquemas(_xmlDoc* cfdi);
 // Comments and processing instructions, anywhere in the document, taken out: no seal covers them,
 // and an instruction such as xml-stylesheet would send the program that opens the file elsewhere.
 // Blank text that is the whole content of an element the schemas give no text (outside the
-// Addenda) goes too: no seal covers it either, and the stored file would fail its schema.
+// Addenda) goes too: no seal covers it either, and the stored file would fail its schema. An
+// element the library knows no schema for keeps its blanks, as the seal covered them.
 void QuitarLoQueNingunSelloCubre(_xmlDoc* documento);
 
 // The same two checks on texts; a text that does not parse (kRespuestaNoEsXml), or declares a

@@ -42,6 +42,9 @@ inline constexpr const char* kPlazoAgotadoAlRevisar =
 // A cancellation whose answer could not be read within the call's time-out: it may have happened.
 inline constexpr const char* kCancelacionIncierta =
     "Error de Conexion: se agoto el tiempo de espera al revisar la respuesta del PAC; no se sabe si cancelo el CFDI";
+// Ends the text of a cancellation request that was sent and got no whole answer (a time-out, a
+// connection cut): the provider may have cancelled.
+inline constexpr const char* kSinSaberSiCancelo = "; no se sabe si cancelo el CFDI";
 
 // What a provider's text (a message, a status, a refusal) may hold once read: far more than any
 // genuine one. Beyond it the text is cut, with its length, as the log does: it goes into the

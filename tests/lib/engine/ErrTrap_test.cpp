@@ -15,6 +15,7 @@
 #include "CarpetaDePrueba.h"
 #include "engine/DataTypeCast.h"
 #include "engine/FacturaE33.h"
+#include "engine/TextoPAC.h"
 #include "engine/cfdUtils.h"
 
 using namespace selvar;
@@ -367,6 +368,62 @@ TEST_F(ErrTrapTest, UnTextoDelPACQuedaEnSuLineaDeLaBitacora) {
             std::string::npos)
       << texto;
   EXPECT_EQ(texto.find("\r\n31/feb"), std::string::npos);
+}
+
+// Every CR and every LF of a provider's text is written as the two characters \r or \n, whether
+// or not the other comes with it: a lone CR would start a line for a reader that breaks lines at
+// CR.
+TEST_F(ErrTrapTest, CadaCRYCadaLFQuedanEscritosEnSuLinea) {
+  const struct {
+    const char* texto;
+    const char* escrito;
+  } casos[] = {
+      {"sin saltos", "sin saltos"},
+      {"a\rb", "a\\rb"},
+      {"\r", "\\r"},
+      {"fin\r\r", "fin\\r\\r"},
+      {"a\nb", "a\\nb"},
+      {"a\r\nb\n\rc", "a\\r\\nb\\n\\rc"},
+      {"", ""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(EnUnaLinea(c.texto), c.escrito) << c.escrito;
+  // Through the log: the forged line never begins one.
+  WriteLog("Respuesta de Ecodex : " + EnUnaLinea("Cancelado\r31/feb 10:00:00  ---FIN CANCELACION---"));
+  const std::string texto = CarpetaDePrueba::Leer(Bitacora());
+  EXPECT_EQ(texto.find("\r31/feb"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("  Respuesta de Ecodex : Cancelado\\r31/feb 10:00:00  ---FIN CANCELACION---\r\n"), std::string::npos)
+      << texto;
+}
+
+// A provider's text beyond its bound is cut to the longest run of whole UTF-8 characters that
+// fits, then its length is said; one within it is left whole.
+TEST(TextoDelPAC, SeCortaSinPartirUnCaracter) {
+  const std::string tope = std::string(8191, 'a');
+  const struct {
+    const char* nombre;
+    std::string texto;
+    std::size_t maximo;
+    std::string queda;  // what is kept before the length
+  } casos[] = {
+      {"ASCII", "abcdefgh", 5, "abcde"},
+      {"dos bytes, corte dentro", "\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1", 5, "\xC3\xB1\xC3\xB1"},
+      {"dos bytes, corte justo", "\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1", 4, "\xC3\xB1\xC3\xB1"},
+      {"tres bytes, tras el primero", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 4, "\xE2\x82\xAC"},
+      {"tres bytes, tras el segundo", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 5, "\xE2\x82\xAC"},
+      {"cuatro bytes", "\xF0\x9D\x84\x9E\xF0\x9D\x84\x9E", 7, "\xF0\x9D\x84\x9E"},
+      {"ASCII y luego dos bytes", "abc\xC3\xB1z", 4, "abc"},
+      {"8 KiB: el caracter que cruza el tope sale entero", tope + "\xC3\xB1" + "fin", 8192, tope},
+      {"8 KiB: cabe justo", tope + "\xC3\xB1", 8193, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string cortado = c.maximo == 8192 ? pac::TextoAcotado(c.texto) : pac::TextoAcotado(c.texto, c.maximo);
+    if (c.queda.empty()) {
+      EXPECT_EQ(cortado, c.texto);
+      continue;
+    }
+    EXPECT_EQ(cortado, c.queda + " ...(texto cortado: mide " + std::to_string(c.texto.size()) + " bytes)");
+  }
 }
 
 // A folder at the log's path never fails a job: an empty one gives way to the log, one holding

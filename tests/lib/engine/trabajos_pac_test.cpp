@@ -318,7 +318,11 @@ TEST_F(TrabajosPAC, SinNingunProveedorNadaCambia) {
     const std::string segundo = std::string(pac) == "Ecodex" ? "\r\nPAC de Respaldo: Error de Conexion: "
                                                              : "\r\nEcodex: Error de Conexion: ";
     EXPECT_EQ(s.errorExt.rfind(primero, 0), 0u) << s.errorExt;
-    EXPECT_NE(s.errorExt.find(segundo), std::string::npos) << s.errorExt;
+    const std::size_t union_ = s.errorExt.find(segundo);
+    ASSERT_NE(union_, std::string::npos) << s.errorExt;
+    // In the job file the two texts stay apart on one line.
+    EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"),
+              selvar::StripCRLF(s.errorExt.substr(0, union_)) + " / " + selvar::StripCRLF(s.errorExt.substr(union_ + 2)));
     EXPECT_EQ(CarpetaDePrueba::Leer(xml_), antes);
     EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
     EXPECT_STREQ(CadenaOriginal(), "");
@@ -427,7 +431,7 @@ TEST_F(TrabajosPAC, CancelaConAmbosYElAcuseLocalSirveDespues) {
 
   // Job file and log: the texts without line breaks, and no password anywhere.
   selvar::IniFile ini(job);
-  EXPECT_EQ(ini.ReadString("Parametros", "ErrorExt").rfind("Ecodex: CanceladoPAC de Respaldo: <Acuse", 0), 0u);
+  EXPECT_EQ(ini.ReadString("Parametros", "ErrorExt").rfind("Ecodex: Cancelado / PAC de Respaldo: <Acuse", 0), 0u);
   const std::string bitacora = Bitacora(job);
   EXPECT_NE(bitacora.find("Respuesta de Ecodex : Cancelado"), std::string::npos);
   EXPECT_NE(bitacora.find("---FIN CANCELACION---"), std::string::npos);
@@ -952,41 +956,86 @@ TEST_F(TrabajosPAC, TiempoAgotadoDentroDelLimite) {
   ecodex_->Esperar();
 }
 
-// The balance and cancellation jobs ask both providers, within one time-out: with both holding
-// their requests, the job ends when its one time-out has passed (each provider getting the whole
-// time-out would take twice as long).
-TEST_F(TrabajosPAC, SaldoYCancelacionTerminanEnUnSoloPlazoAunqueAmbosPACTarden) {
-  ajustes_.segundosTotal = 3;
+// The balance and cancellation jobs give each provider a time-out of its own: a provider that
+// holds its request never keeps the other from being asked, and the job lasts two time-outs at
+// most. A cancellation sent and left without an answer says it may have happened.
+TEST_F(TrabajosPAC, CadaPACTieneSuPlazoEnElSaldoYLaCancelacion) {
+  constexpr long kT = 2;
+  ajustes_.segundosTotal = kT;
   EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
-  const struct {
-    const char* exporte;
-    const char* ecodex;
-    const char* cd;
-  } casos[] = {{"ConsultaSaldo", "EstatusCuenta", "saldo"}, {"CancelarCFD", "CancelaMultiple", "cancelar"}};
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.exporte);
+  const std::string kIncierta = "; no se sabe si cancelo el CFDI";
+  const struct Caso {
+    const char* nombre;
+    bool saldo;
+    bool ecodexRetiene, cdRetiene;
+    int codigo;
+  } casos[] = {
+      {"cancelacion: Ecodex retiene, el respaldo cancela", false, true, false, 0},
+      {"cancelacion: ambos retienen", false, true, true, 7},
+      {"cancelacion: Ecodex cancela, el respaldo retiene", false, false, true, 0},
+      {"saldo: Ecodex retiene, el respaldo responde", true, true, false, 0},
+      {"saldo: ambos retienen", true, true, true, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
     ecodex_->Reiniciar();
     cd_->Reiniciar();
-    ecodex_->Programar(c.ecodex, kRetenerHastaQueCierre);
-    cd_->Programar(c.cd, kRetenerHastaQueCierre);
-    const std::string job = std::string(c.exporte) == "ConsultaSaldo"
-                                ? Job("saldo.ini", "[Parametros]\r\nPAC=ECODEX\r\n[ECODEX]\r\nServicio=Produccion\r\n"
-                                                   "RFC=EKU9003173C9\r\n")
-                                : JobCancelacion("Mensajes=Off\r\n");
+    std::filesystem::remove(AcuseLocal(uuid_));
+    if (c.ecodexRetiene) ecodex_->Programar(c.saldo ? "EstatusCuenta" : "CancelaMultiple", kRetenerHastaQueCierre);
+    if (c.cdRetiene) cd_->Programar(c.saldo ? "saldo" : "cancelar", kRetenerHastaQueCierre);
+    const std::string job = c.saldo ? Job("saldo.ini", "[Parametros]\r\nPAC=ECODEX\r\n[ECODEX]\r\n"
+                                                       "Servicio=Produccion\r\nRFC=EKU9003173C9\r\n")
+                                    : JobCancelacion("Mensajes=Off\r\n");
     const auto inicio = std::chrono::steady_clock::now();
-    const int codigo = (std::string(c.exporte) == "ConsultaSaldo" ? ConsultaSaldo : CancelarCFD)(job.c_str());
+    const int codigo = (c.saldo ? ConsultaSaldo : CancelarCFD)(job.c_str());
     const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    EXPECT_GE(segundos, 3.0 - 0.1);
-    EXPECT_LT(segundos, 3.0 + 2.0) << "each provider had the whole time-out";
-    if (std::string(c.exporte) == "CancelarCFD") {
-      EXPECT_EQ(codigo, 7);
-      const std::string ext = GetErrorExt();
-      EXPECT_EQ(ext.rfind("Ecodex: Error de Conexion: ", 0), 0u) << ext;
-      EXPECT_NE(ext.find("\r\nPAC de Respaldo: Error de Conexion: "), std::string::npos) << ext;
-    } else {
-      EXPECT_EQ(codigo, 0);
-      EXPECT_EQ(selvar::IniFile(job).ReadString("Saldo", "Datos").rfind("Error_de_Conexion", 0), 0u);
+    EXPECT_EQ(codigo, c.codigo) << GetErrorExt();
+    // Each provider that held its request had its whole time-out; the job, two at most.
+    const int retenidos = (c.ecodexRetiene ? 1 : 0) + (c.cdRetiene ? 1 : 0);
+    EXPECT_GE(segundos, retenidos * kT - 0.1);
+    EXPECT_LT(segundos, 2 * kT + 2.0);
+    // The backup was asked, whatever Ecodex did.
+    EXPECT_EQ(cd_->Cuenta(c.saldo ? "saldo" : "cancelar"), 1);
+    const std::string texto = CarpetaDePrueba::Leer(job);
+    if (c.saldo) {
+      const std::string datos = selvar::IniFile(job).ReadString("Saldo", "Datos");
+      EXPECT_EQ(datos.rfind("Error_de_Conexion:_", 0), 0u) << datos;
+      if (c.cdRetiene) {
+        EXPECT_NE(texto.find("\r\nError_de_Conexion:_"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("Timbres_Disponibles_(PAC_de_Respaldo)="), std::string::npos) << texto;
+      } else {
+        EXPECT_NE(texto.find("\r\nTimbres_Disponibles_(PAC_de_Respaldo)=100"), std::string::npos) << texto;
+      }
+      ecodex_->Esperar();
+      cd_->Esperar();
+      continue;
     }
+    const std::string ext = GetErrorExt();
+    EXPECT_EQ(std::string(GetError()), ext);
+    const std::size_t union_ = ext.find("\r\nPAC de Respaldo: ");
+    ASSERT_NE(union_, std::string::npos) << ext;
+    const std::string ecodex = ext.substr(0, union_), respaldo = ext.substr(union_ + 2);
+    // A request held past its time-out was sent: the provider may have cancelled.
+    if (c.ecodexRetiene) {
+      EXPECT_EQ(ecodex.rfind("Ecodex: Error de Conexion: ", 0), 0u) << ecodex;
+      EXPECT_EQ(ecodex.substr(ecodex.size() - kIncierta.size()), kIncierta) << ecodex;
+    } else {
+      EXPECT_EQ(ecodex, "Ecodex: Cancelado");
+    }
+    if (c.cdRetiene) {
+      EXPECT_EQ(respaldo.rfind("PAC de Respaldo: Error de Conexion: ", 0), 0u) << respaldo;
+      EXPECT_EQ(respaldo.substr(respaldo.size() - kIncierta.size()), kIncierta) << respaldo;
+      EXPECT_FALSE(std::filesystem::exists(AcuseLocal(uuid_)));
+    } else {
+      // The backup's own acknowledgement, kept for the acknowledgement job.
+      EXPECT_EQ(respaldo.rfind("PAC de Respaldo: <Acuse xmlns=\"http://cancelacfd.sat.gob.mx\"", 0), 0u) << respaldo;
+      EXPECT_NE(respaldo.find("<UUID>" + uuid_ + "</UUID><EstatusUUID>201</EstatusUUID>"), std::string::npos);
+      EXPECT_NE(CarpetaDePrueba::Leer(AcuseLocal(uuid_)).find("<UUID>" + uuid_ + "</UUID><EstatusUUID>201</EstatusUUID>"),
+                std::string::npos);
+    }
+    // The job file keeps the two answers apart on its one line.
+    const std::string enJob = selvar::IniFile(job).ReadString("Parametros", "ErrorExt");
+    EXPECT_EQ(enJob, selvar::StripCRLF(ecodex) + " / " + selvar::StripCRLF(respaldo)) << enJob;
     ecodex_->Esperar();
     cd_->Esperar();
   }
@@ -1190,8 +1239,9 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
                                 prefijo + c.motivo);
       EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was";
       EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
-      // The job file takes the text without its line breaks.
-      EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), selvar::pac::Reemplazar(s.errorExt, "\r\n", ""));
+      // The job file takes the text without its line breaks, the two providers' texts kept apart.
+      EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"),
+                selvar::pac::Reemplazar(s.errorExt, "\r\nPAC de Respaldo: ", " / PAC de Respaldo: "));
     }
 
     SCOPED_TRACE(std::string(c.nombre) + " en la descarga");
@@ -1834,6 +1884,120 @@ TEST_F(TrabajosPAC, ElCFDITimbradoSeGuardaEnUTF8SinNadaQueNingunSelloCubra) {
     EXPECT_TRUE(TimbreVerifica(CarpetaDePrueba::Leer(xml_), dir_.Ruta(), detalle)) << detalle;
   }
   ValidanTodos(porValidar);
+}
+
+namespace {
+
+// The tax authority's original string of a CFDI file: its transform run by xsltproc.
+std::string CadenaPorXslt(const std::string& ruta) {
+  std::string cadena;
+  EXPECT_EQ(Ejecutar("xsltproc '" + kDatosSAT + "/xslt/cadenaoriginal_3_3.xslt' '" + ruta + "' 2>/dev/null", &cadena), 0);
+  return cadena;
+}
+
+// An XPath value of a file, as xmllint gives it (without the line end it adds).
+std::string XPath(const std::string& ruta, const std::string& expresion) {
+  std::string valor;
+  Ejecutar("xmllint --xpath '" + expresion + "' '" + ruta + "' 2>/dev/null", &valor);
+  if (!valor.empty() && valor.back() == '\n') valor.pop_back();
+  return valor;
+}
+
+// Whether the file's Sello verifies over its original string (xsltproc) with its own Certificado
+// (openssl): the issuer's seal still covers what the file holds.
+bool SelloVerifica(const std::string& ruta, const std::string& carpeta, std::string& detalle) {
+  const std::string co = carpeta + "/sello_co.txt", firma = carpeta + "/sello_firma.bin";
+  const std::string der = carpeta + "/sello_cer.der", pub = carpeta + "/sello_pub.pem";
+  CarpetaDePrueba::Escribir(co, CadenaPorXslt(ruta));
+  Ejecutar("xmllint --xpath 'string(/*/@Sello)' '" + ruta + "' | base64 -d > '" + firma + "'");
+  Ejecutar("xmllint --xpath 'string(/*/@Certificado)' '" + ruta + "' | base64 -d > '" + der + "'");
+  Ejecutar("openssl x509 -inform DER -in '" + der + "' -noout -pubkey > '" + pub + "'");
+  return Ejecutar("openssl dgst -sha256 -verify '" + pub + "' -signature '" + firma + "' '" + co + "' 2>&1",
+                  &detalle) == 0;
+}
+
+}  // namespace
+
+// Blank text is taken out of a stamped CFDI only where the schemas give the element no text:
+// an element the library knows no schema for keeps it (the original-string transform copies its
+// text, so the seal covers it), so does an element whose schema gives it text, and so does
+// everything in the Addenda, at any depth, which the customer's system reads as the issuer wrote
+// it. On both stamping roads the stored file's original string is the sent one's and its seal
+// verifies; each element keeps its text, or loses only blanks the table says it cannot hold.
+TEST_F(TrabajosPAC, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
+  // Blanks of spaces and tabs, with line feeds where they stay in the file the program sent.
+  auto impuestosLocales = [](const std::string& blancos) {
+    return "<implocal:ImpuestosLocales xmlns:implocal=\"http://www.sat.gob.mx/implocal\" version=\"1.0\" "
+           "TotaldeRetenciones=\"0.00\" TotaldeTraslados=\"0.00\">" + blancos + "</implocal:ImpuestosLocales>";
+  };
+  const std::string detallista =
+      "<detallista:detallista xmlns:detallista=\"http://www.sat.gob.mx/detallista\" type=\"SimpleInvoiceType\" "
+      "contentVersion=\"1.3.1\" documentStructureVersion=\"AMC8.1\" documentStatus=\"ORIGINAL\">"
+      "<detallista:requestForPaymentIdentification><detallista:entityType>INVOICE</detallista:entityType>"
+      "</detallista:requestForPaymentIdentification>"
+      "<detallista:specialInstruction code=\"ZZZ\">   </detallista:specialInstruction>"
+      "<detallista:specialInstruction code=\"AAB\"><detallista:text> \t  </detallista:text>"
+      "</detallista:specialInstruction></detallista:detallista>";
+  struct Caso {
+    const char* nombre;
+    std::string complemento, addenda;  // what goes into each (empty: no such element)
+    const char* elemento;              // local name of the element whose text is looked at
+    bool quedan;                       // its blanks stay
+  };
+  const Caso casos[] = {
+      {"espacio de nombres desconocido", "<ext:Aviso xmlns:ext=\"http://otro.example/aviso\">  \t  </ext:Aviso>", "",
+       "Aviso", true},
+      {"elemento sin espacio de nombres", "<Aviso>   </Aviso>", "", "Aviso", true},
+      {"detallista: specialInstruction y text llevan texto", detallista, "", "detallista", true},
+      {"implocal no lleva texto", impuestosLocales(" \t  "), "", "ImpuestosLocales", false},
+      {"Addenda: blancos en ella", "", "<cfdi:Addenda> \n\t  </cfdi:Addenda>", "Addenda", true},
+      {"Addenda: primer nivel", "", "<cfdi:Addenda>" + impuestosLocales("  \n\t ") + "</cfdi:Addenda>",
+       "ImpuestosLocales", true},
+      {"Addenda: mas adentro", "",
+       "<cfdi:Addenda><prov:Pedido xmlns:prov=\"http://proveedor.example/pedido\"><prov:Partida>" +
+           impuestosLocales(" \n ") +
+           "</prov:Partida></prov:Pedido></cfdi:Addenda>",
+       "ImpuestosLocales", true},
+  };
+  // The test key, for sealing each document as its issuer would (openssl over xsltproc's string).
+  const std::string pem = dir_ / "llave.pem";
+  ASSERT_EQ(Ejecutar("openssl pkcs8 -inform DER -in '" + kCSD + "30001000000500003416.key' -passin pass:12345678a -out '" +
+                     pem + "' 2>&1"),
+            0);
+  const std::string muestra = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
+  for (const Caso& c : casos) {
+    std::string xml = muestra;
+    const std::size_t cierre = xml.rfind("</cfdi:Comprobante>");
+    xml.insert(cierre, (c.complemento.empty() ? "" : "<cfdi:Complemento>" + c.complemento + "</cfdi:Complemento>") +
+                           c.addenda);
+    const std::string enviado = dir_ / "enviado.xml";
+    CarpetaDePrueba::Escribir(enviado, xml);
+    const std::string co = dir_ / "enviado_co.txt";
+    CarpetaDePrueba::Escribir(co, CadenaPorXslt(enviado));
+    std::string sello;
+    ASSERT_EQ(Ejecutar("openssl dgst -sha256 -sign '" + pem + "' '" + co + "' | base64 -w0", &sello), 0);
+    const std::size_t p = xml.find(" Sello=\"") + 8;
+    xml.replace(p, xml.find('"', p) - p, sello);
+    CarpetaDePrueba::Escribir(enviado, xml);
+    std::string detalle;
+    ASSERT_TRUE(SelloVerifica(enviado, dir_.Ruta(), detalle)) << c.nombre << ": " << detalle;
+    const std::string cadenaEnviada = CadenaPorXslt(enviado);
+    const std::string ruta = std::string("string(//*[local-name()=\"") + c.elemento + "\"])";
+    const std::string textoEnviado = XPath(enviado, ruta);
+    ASSERT_FALSE(textoEnviado.empty()) << c.nombre;
+    for (const char* pac : {"ECODEX", "COMERCIODIGITAL"}) {
+      SCOPED_TRACE(std::string(c.nombre) + ", " + pac);
+      const std::string job = JobTimbrado(pac, "Mensajes=Off\r\n");
+      CarpetaDePrueba::Escribir(xml_, xml);
+      const Salida s = Timbrar(job);
+      EXPECT_EQ(s.codigo, 0) << s.errorExt;
+      if (s.codigo != 0) continue;
+      EXPECT_EQ(CadenaPorXslt(xml_), cadenaEnviada);
+      EXPECT_TRUE(SelloVerifica(xml_, dir_.Ruta(), detalle)) << detalle;
+      EXPECT_EQ(XPath(xml_, ruta), c.quedan ? textoEnviado : "");
+      EXPECT_EQ(XPath(xml_, "count(//*[local-name()=\"TimbreFiscalDigital\"])"), "1");
+    }
+  }
 }
 
 namespace {
