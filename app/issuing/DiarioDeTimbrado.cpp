@@ -363,7 +363,8 @@ const QString kEnvioEnCurso =
 // would stamp it anew, so the job turns the backup off. When both may hold one (a call that never
 // came back, a text nobody knows), neither is asked: whichever were asked could stamp it anew while
 // the other holds the first stamp. An empty detail: the program ended before the call (the mark
-// above precedes every call), so nothing was sent.
+// above precedes every call), so nothing was sent; a row left by an earlier version, or one whose
+// mark could not be written, is taken the same way, as it was before the mark existed.
 Destino DestinoDelReenvio(const QString& previo) {
   if (previo.isEmpty()) return Destino::Ambos;
   const Partes a = PartirDetalle(previo);
