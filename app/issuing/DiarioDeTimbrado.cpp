@@ -253,6 +253,21 @@ Partes Separar(const QString& detalle) {
   return p;
 }
 
+// As Separar, and a detail naming one provider alone: the call stopped there and never asked the
+// other (a provider's answer that ruled nothing out, or a job that named no backup).
+Partes PartirDetalle(const QString& d) {
+  Partes p = Separar(d);
+  if (p.etiquetado) return p;
+  if (d.startsWith(kEtiquetaEcodex)) {
+    p.etiquetado = p.hayEcodex = true;
+    p.ecodex = d.mid(kEtiquetaEcodex.size());
+  } else if (d.startsWith(kEtiquetaComercio)) {
+    p.etiquetado = p.hayComercio = true;
+    p.comercio = d.mid(kEtiquetaComercio.size());
+  }
+  return p;
+}
+
 // Ecodex's coded refusals that depend on the sealed document alone (its structure, its seal, its
 // certificate's kind and issuer, dates written in it): the very same document sent before met the
 // same refusal, so that send stamped nothing there. Refusals that depend on the moment or the
@@ -276,12 +291,13 @@ Juicio Juzgar(std::uint8_t codigo, const QString& detalle, bool cargada) {
     j.claro = true;
     return j;
   }
-  const Partes p = Separar(detalle);
+  const Partes p = PartirDetalle(detalle);
   if (!p.etiquetado) return j;  // a local failure after the exchange, or an unknown text
-  const RespuestaDelPAC e = DeEcodex(p.ecodex);
-  const RespuestaDelPAC c = DeComercioDigital(p.comercio);
-  j.respaldoIncierto = c == RespuestaDelPAC::Incierta;
-  j.claro = e != RespuestaDelPAC::Incierta && c != RespuestaDelPAC::Incierta;
+  // A provider the call never asked holds nothing of it.
+  const bool e = p.hayEcodex && DeEcodex(p.ecodex) == RespuestaDelPAC::Incierta;
+  const bool c = p.hayComercio && DeComercioDigital(p.comercio) == RespuestaDelPAC::Incierta;
+  j.respaldoIncierto = c;
+  j.claro = !e && !c;
   return j;
 }
 
@@ -291,19 +307,7 @@ Juicio Juzgar(std::uint8_t codigo, const QString& detalle, bool cargada) {
 // that rules its stamp out; a send that reached no provider, or a refusal of the moment, proves
 // nothing about the earlier one. `claro`: no provider may hold a stamp.
 QString Acumular(const QString& previo, std::uint8_t codigo, const QString& detalle, bool cargada, bool& claro) {
-  // A detail naming one provider alone: the call stopped there and never asked the other.
-  auto partir = [](const QString& d) {
-    Partes p = Separar(d);
-    if (p.etiquetado) return p;
-    if (d.startsWith(kEtiquetaEcodex)) {
-      p.etiquetado = p.hayEcodex = true;
-      p.ecodex = d.mid(kEtiquetaEcodex.size());
-    } else if (d.startsWith(kEtiquetaComercio)) {
-      p.etiquetado = p.hayComercio = true;
-      p.comercio = d.mid(kEtiquetaComercio.size());
-    }
-    return p;
-  };
+  const auto partir = PartirDetalle;
   const QString kNoConsultado = QStringLiteral("No se consulto");
   const Partes a = partir(previo);
   QString e = !a.etiquetado ? previo : a.hayEcodex ? a.ecodex : kNoConsultado;
@@ -432,6 +436,39 @@ QString ConsejoDelReenvio(QString texto) {
       "sistema lo descarta y libera su folio en cuanto el PAC confirma que no lo timbró, desde 96 horas después de esa "
       "fecha)");
   return texto.replace(kReloj, kSellada);
+}
+
+// Where a send of an attempt goes.
+enum class Destino {
+  Ambos,            // Ecodex, and the backup after its clear failure: no provider may hold a stamp
+  Ecodex,           // Ecodex alone
+  ComercioDigital,  // Comercio Digital alone
+  Ninguno,          // nowhere: only the download settles it
+};
+
+// Stored on the attempt while a call that may reach a provider no stored detail names as open
+// runs: a program that ends during the call leaves a detail that holds both providers open.
+const QString kEnvioEnCurso =
+    QStringLiteral("Envio en curso: el programa termino sin conocer la respuesta del PAC");
+
+// Where the same sealed document goes again, from what the earlier sends left open (`previo`, the
+// stored detail). A provider that may hold a stamp is asked alone: asked the same document again, it
+// hands back its stamp or, holding none, stamps it once; the other one, never having stamped it,
+// would stamp it anew, so the job turns the backup off. When both may hold one (a call that never
+// came back, a text nobody knows), neither is asked: whichever were asked could stamp it anew while
+// the other holds the first stamp. An empty detail: the program ended before the call (the mark
+// above precedes every call), so nothing was sent; a row left by an earlier version, or one whose
+// mark could not be written, is taken the same way, as it was before the mark existed.
+Destino DestinoDelReenvio(const QString& previo) {
+  if (previo.isEmpty()) return Destino::Ambos;
+  const Partes a = PartirDetalle(previo);
+  if (!a.etiquetado) return Destino::Ninguno;
+  const bool ie = a.hayEcodex && DeEcodex(a.ecodex) == RespuestaDelPAC::Incierta;
+  const bool ic = a.hayComercio && DeComercioDigital(a.comercio) == RespuestaDelPAC::Incierta;
+  if (ie && ic) return Destino::Ninguno;
+  if (ie) return Destino::Ecodex;
+  if (ic) return Destino::ComercioDigital;
+  return Destino::Ambos;
 }
 
 // ---------------------------------------------------------------- the journal's rows
@@ -692,7 +729,8 @@ void Exito(const ClaseDeTimbrado& clase) {
 // The stamping call and what follows it, for an attempt this process owns in state "ENVIADO",
 // its job file written. `reenvio`: the sealed document was sent before, and what that send left
 // open (the stored detail) holds until a provider's answer rules it out.
-ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, bool reenvio) {
+ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, bool reenvio,
+                         Destino destino = Destino::Ambos) {
   const QString ruta = intento.ArchivoXML();
   Paso(PasoTimbrado::Enviado);
   // A stamp already in the file (another process, an earlier run) is settled, never sent again.
@@ -705,11 +743,17 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
     MsgExclamacion(AvisoPendiente(clase, intento), TituloSistema);
     return ResultadoTimbrado::Pendiente;
   }
+  const QString previo = intento.Detalle();
+  // A send to one provider alone keeps the stored detail, which already holds that one open. A
+  // mark that can't be written (a full disk) leaves the detail as it was: the send still goes, as
+  // before the mark existed.
+  if (destino == Destino::Ambos) AnotarDetalle(intento, kEnvioEnCurso);
   Selvar::TextosExt tt;
   const std::uint8_t r = Selvar::TimbrarCFDExt(RutaJob(clase), tt);
   const bool cargada = Selvar::FallaDeCarga().isEmpty();
   Paso(PasoTimbrado::Timbrado);
   if (r == 0) {
+    intento.setDetalle(previo);  // the mark of the call goes with the stamp
     bool ok = false;
     const QByteArray xml = LeerBytes(ruta, &ok);
     if (!ok || !Terminar(clase, intento, ResultadoPAC{tt.cadenaOriginal, tt.sello, xml})) {
@@ -734,14 +778,14 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
   bool porElPlazo = false;
   QString detalle = tt.errorExt.isEmpty() ? tt.error : tt.errorExt;
   if (reenvio) {
-    detalle = Acumular(intento.Detalle(), r, tt.errorExt, cargada, claro);
+    detalle = Acumular(previo, r, tt.errorExt, cargada, claro);
     const bool antes = claro;
     detalle = RespaldoTrasElPlazo(intento, detalle, r, tt.errorExt, cargada, claro);
     porElPlazo = claro && !antes;
   }
   if (claro) {
     // The attempt is let go before the box: another clerk never waits for a person.
-    const bool deshecho = Deshacer(clase, intento, tt.errorExt);
+    const bool deshecho = Deshacer(clase, intento, detalle);
     if (!deshecho) Soltar(intento);
     // A document left pending before is told gone, its folio free.
     const QString texto = !reenvio || !deshecho ? mensaje
@@ -767,7 +811,7 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
   if (j.claro) {
     // This send stamped nothing, and says nothing about the earlier one: the document stands as it
     // was. A provider's refusal is worth telling; a send that reached no provider is not.
-    const Partes p = Separar(tt.errorExt);
+    const Partes p = PartirDetalle(tt.errorExt);
     const bool rechazo = p.etiquetado && (DeEcodex(p.ecodex) == RespuestaDelPAC::Rechazo ||
                                           DeComercioDigital(p.comercio) == RespuestaDelPAC::Rechazo);
     if (rechazo)
@@ -794,15 +838,17 @@ QString NuevaTransaccion(Transaccion& t) {
   }
 }
 
-// The job text of an attempt: its own transaction number, and Comercio Digital first when only
-// that provider may hold a stamp of it (asked again, it hands back that stamp).
-QString JobDelIntento(const QString& texto, const IntentosDeTimbrado& intento, bool respaldoPrimero) {
+// The job text of an attempt: its own transaction number, and for a send to one provider alone
+// (DestinoDelReenvio) that provider as the primary and the backup turned off.
+QString JobDelIntento(const QString& texto, const IntentosDeTimbrado& intento, Destino destino) {
   QString t = ConValorDeJob(texto, QStringLiteral("ECODEX"), QStringLiteral("TransaccionID"), intento.TransaccionID());
-  if (respaldoPrimero) {
+  if (destino == Destino::ComercioDigital) {
     t = ConValorDeJob(t, QStringLiteral("Parametros"), QStringLiteral("PAC"), QStringLiteral("COMERCIODIGITAL"));
     t = ConValorDeJob(t, QStringLiteral("COMERCIODIGITAL"), QStringLiteral("Servicio"),
                       ValorDeJob(texto, QStringLiteral("ECODEX"), QStringLiteral("Servicio")));
   }
+  if (destino == Destino::Ecodex || destino == Destino::ComercioDigital)
+    t = ConValorDeJob(t, QStringLiteral("Parametros"), QStringLiteral("Respaldo"), QStringLiteral("NO"));
   return t;
 }
 
@@ -1102,18 +1148,23 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
                    TituloSistema);
         return ResultadoTimbrado::Pendiente;
       }
-      const Juicio j = JuicioGuardado(intento);
-      const Partes partes = Separar(intento.Detalle());
-      const bool respaldoPrimero =
-          j.respaldoIncierto && partes.etiquetado && DeEcodex(partes.ecodex) != RespuestaDelPAC::Incierta;
+      Destino destino = DestinoDelReenvio(intento.Detalle());
+      // Past the window no provider can stamp it anew: Comercio Digital, which the download can't
+      // ask, is asked alone (a stamp it holds comes back); Ecodex's download has already run.
+      if (destino == Destino::Ninguno && PlazoVencido(intento)) destino = Destino::ComercioDigital;
+      if (destino == Destino::Ninguno) {
+        // Asked again, either provider could stamp it anew: the download (above) is all there is.
+        Soltar(intento);
+        MsgExclamacion(AvisoSinConfirmar(clase, intento), TituloSistema);
+        return ResultadoTimbrado::Pendiente;
+      }
       QString error;
-      if (!GrabarArchivoIni(JobDelIntento(clase.TextoDeJob(intento), intento, respaldoPrimero), clase.NombreDeJob(),
-                            &error)) {
+      if (!GrabarArchivoIni(JobDelIntento(clase.TextoDeJob(intento), intento, destino), clase.NombreDeJob(), &error)) {
         Soltar(intento);
         MsgCritico(error, TituloSistema);
         return ResultadoTimbrado::Pendiente;
       }
-      return Enviar(clase, intento, true);
+      return Enviar(clase, intento, true, destino);
     }
     // Prepared by this process and never sent: rolled back, then stamped anew below.
     if (!Deshacer(clase, intento, QStringLiteral("No se envió al PAC"))) {
@@ -1151,7 +1202,7 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
   Paso(PasoTimbrado::Preparado);
 
   QString errorIni;
-  if (!GrabarArchivoIni(JobDelIntento(texto, intento, false), clase.NombreDeJob(), &errorIni)) {
+  if (!GrabarArchivoIni(JobDelIntento(texto, intento, Destino::Ambos), clase.NombreDeJob(), &errorIni)) {
     Deshacer(clase, intento, errorIni);
     MsgCritico(errorIni, TituloSistema);
     return ResultadoTimbrado::NoTimbrada;

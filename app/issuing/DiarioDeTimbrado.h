@@ -27,7 +27,8 @@ class IntentosDeTimbrado;
 //                a send may have stamped, the attempt's detail keeps that open across sends: a
 //                later send that reached no provider, or a refusal of the moment, never rolls it
 //                back; only a provider's refusal of the same sealed document that rules its stamp
-//                out does.
+//                out does. Such a document goes again only to the provider that may hold its stamp
+//                (the job turns the backup off), and nowhere while both may.
 //
 // Every state change is compare-and-set on the stored state and owner. While a process works on
 // an attempt its identity is in `Dueno` (host, boot, pid and the process's start time), so

@@ -233,12 +233,22 @@ void ExportarResultado(const IniFile& ini, TCFD33& cfd, const Quien& quien) {
 
 // The main provider may have stamped the document: a stamp from the other provider would be a
 // second legal invoice, so the job fails with the main provider's answer alone and the caller
-// settles it by download.
-[[noreturn]] void SinRespaldo(const std::string& proveedor, const std::string& texto) {
+// settles it by download. `motivo` is the log's reason.
+[[noreturn]] void SinRespaldo(const std::string& proveedor, const std::string& texto,
+                              const std::string& motivo = "La respuesta no descarta un timbre; no se envia al otro PAC") {
   WriteLog("Error de Timbrado con " + proveedor + " >>" + EnUnaLinea(texto));
-  WriteLog("La respuesta no descarta un timbre; no se envia al otro PAC");
+  WriteLog(motivo);
   RaiseError(kErrorGeneral, proveedor + ": " + texto, proveedor + ": " + EnUnaLinea(texto));
 }
+
+// [Parametros] Respaldo = "NO": only the primary provider is asked. A caller whose earlier send of
+// this very document may be stamped there says so: the other provider, which never saw it, would
+// stamp it anew. Any other value, or none, keeps the fallback.
+bool RespaldoPermitido(const IniFile& ini) {
+  return Mayusculas(LeerValorIni(ini, "Parametros", "Respaldo", false)) != "NO";
+}
+
+const char* const kSinRespaldoPedido = "El trabajo pide no enviar al otro PAC (Respaldo=NO)";
 
 void RespaldoTimbradoComercioDigital(const IniFile& ini, TCFD33& cfd, const std::string& e) {
   WriteLog("Error de Timbrado con Ecodex >>" + EnUnaLinea(e));
@@ -311,6 +321,7 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
   if (cfd.Root.Get_Sello().empty()) SellarXMLSinSello(ini, cfd);
 
   const std::string proveedor = LeerPAC(ini);
+  const bool respaldo = RespaldoPermitido(ini);
   if (proveedor == "COMERCIODIGITAL") {
     const ModoServicio modo = LeerModo(ini, "COMERCIODIGITAL");
     const std::string xml = cfd.XML();
@@ -327,6 +338,7 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
     }
     if (!timbrado) {
       if (fallo == pac::FalloTimbrado::Incierto) SinRespaldo("Comercio Digital", c);
+      if (!respaldo) SinRespaldo("Comercio Digital", c, kSinRespaldoPedido);
       RespaldoTimbradoEcodex(ini, cfd, c);
     }
   } else if (proveedor == "ECODEX") {
@@ -348,6 +360,7 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
     }
     if (!hecho) {
       if (fallo == pac::FalloTimbrado::Incierto) SinRespaldo("Ecodex", e);
+      if (!respaldo) SinRespaldo("Ecodex", e, kSinRespaldoPedido);
       RespaldoTimbradoComercioDigital(ini, cfd, e);
     }
   } else {

@@ -23,6 +23,9 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -1365,6 +1368,377 @@ std::vector<Reenvio> Reenvios() {
 
 INSTANTIATE_TEST_SUITE_P(Casos, NadaLlegaAlPAC, ::testing::ValuesIn(Reenvios()),
                          [](const ::testing::TestParamInfo<Reenvio>& i) { return std::string(i.param.nombre); });
+
+// The same document, its first send left uncertain at one provider, while the other provider is
+// reachable and stamps whatever reaches it: the first one unreachable, or answering a refusal that
+// rules nothing out. On every road that meets the document (its own press, another document's
+// press, the start) the other provider never receives it: it would stamp it anew, a second legal
+// document under the same series and folio. The document stays pending with its row and folio;
+// once the first provider answers, the next press stores the stamp it gave the first time. Each
+// provider keeps its own record: neither hands back the other's stamp.
+struct Resguardo {
+  const char* nombre;
+  TipoDoc tipo;
+  Camino camino;
+  bool ecodexIncierto;  // the first send's answer lost at Ecodex; else at Comercio Digital
+  bool rechaza;         // the first provider refuses later sends; else it can't be reached
+};
+void PrintTo(const Resguardo& r, std::ostream* os) { *os << r.nombre; }
+
+// Both providers on loopback, each with its own record of what it stamped.
+class ConRespaldoUnico : public ConUnEnvioIncierto {
+protected:
+  static void TearDownTestSuite() {
+    respaldo_.reset();
+    ConUnEnvioIncierto::TearDownTestSuite();
+  }
+  void SetUp() override {
+    ConUnEnvioIncierto::SetUp();
+    if (HasFatalFailure()) return;
+    if (!respaldo_) {
+      // Asked a document it stamped before, it answers with that stamp, as the real service does.
+      quenta::prueba::FakePac::Opciones o;
+      o.credenciales = {"EKU9003173C9:Tabla1234"};
+      o.verificarSello = false;
+      o.timbradoUnico = true;
+      respaldo_ = std::make_unique<quenta::prueba::FakePac>(quenta::prueba::FakePac::Proveedor::ComercioDigital, o);
+    }
+    ASSERT_TRUE(respaldo_->Activo());
+    respaldo_->Reiniciar();
+    ajustes_.comercioDigital = respaldo_->Url();
+    ajustes_.caBundle = respaldo_->CaBundle();
+    Ajustes();
+  }
+  // Stamping requests `pac` received that carry the sealed document whose seal is `sello`.
+  static int Envios(quenta::prueba::FakePac& pac, const char* operacion, const QString& sello) {
+    int n = 0;
+    for (const QJsonValue& s : QJsonDocument::fromJson(QByteArray::fromStdString(pac.Solicitudes())).array()) {
+      const QJsonObject o = s.toObject();
+      if (o.value(QLatin1String("operacion")).toString() == QLatin1String(operacion) &&
+          o.value(QLatin1String("cuerpo")).toString().contains(sello))
+        ++n;
+    }
+    return n;
+  }
+  QString SelloDe(TipoDoc t, qint32 id) {
+    const QString archivo = ConsultaDirecta(RutaBD, QStringLiteral("SELECT ArchivoXML FROM IntentosDeTimbrado WHERE "
+                                                                   "Tipo = '%1' AND Id_Documento = %2 ORDER BY Id DESC LIMIT 1")
+                                                        .arg(QLatin1String(TipoDeIntento(t)))
+                                                        .arg(id));
+    return LeerTimbre(BytesDe(archivo)).selloComprobante;
+  }
+
+  static inline std::unique_ptr<quenta::prueba::FakePac> respaldo_;
+};
+
+class ElOtroPACNoLoRecibe : public ConRespaldoUnico, public ::testing::WithParamInterface<Resguardo> {};
+
+TEST_P(ElOtroPACNoLoRecibe, ElPendienteSigueIgualYLuegoGuardaElPrimerTimbre) {
+  const Resguardo& c = GetParam();
+  quenta::prueba::FakePac& ecodex = *ecodex_;
+  quenta::prueba::FakePac& cd = *respaldo_;
+  quenta::prueba::FakePac& primero = c.ecodexIncierto ? ecodex : cd;
+  quenta::prueba::FakePac& otro = c.ecodexIncierto ? cd : ecodex;
+  const char* opOtro = c.ecodexIncierto ? "timbrar" : "TimbraXML";
+  const qint32 f = Factura(F - 1, 1160000);
+  const qint32 venta = c.tipo == TipoDoc::Factura ? NotaDeVenta() : 0;
+  const int antesPrimero = primero.Timbres(), antesOtro = otro.Timbres();
+  if (c.ecodexIncierto) {
+    PerderLaRespuesta();
+  } else {
+    // Ecodex refuses for the moment; the backup stamps and its answer is lost.
+    ecodex.Programar("TimbraXML", R"({"tipo": "fault", "texto": "No existen Folios disponibles para el contribuyente"})", 1);
+    ecodex.Programar("ObtenerComprobante", R"({"tipo": "nada"})");
+    cd.Programar("timbrar", R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "#$%& respuesta ilegible"})", 1);
+  }
+  const qint32 id = Emitir(c.tipo, f, venta);
+  ASSERT_GT(id, 0) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex.Esperar();
+  cd.Esperar();
+  ASSERT_EQ(primero.Timbres() - antesPrimero, 1);
+  ASSERT_EQ(otro.Timbres() - antesOtro, 0);
+  ASSERT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
+  const QString fila = Fila(c.tipo, id);
+  ASSERT_TRUE(fila.endsWith(u'|')) << fila.toStdString();
+  const QString sello = SelloDe(c.tipo, id);
+  ASSERT_FALSE(sello.isEmpty());
+  // Ecodex's refusal of the first send, when the backup then took it.
+  const int enviosOtro = Envios(otro, opOtro, sello);
+  ASSERT_EQ(enviosOtro, c.ecodexIncierto ? 0 : 1);
+
+  // The first provider can't be reached, or refuses; the other one stamps what it is sent.
+  const char* refusal = "(401) Fecha fuera de rango para timbrado";
+  if (c.ecodexIncierto && c.rechaza)
+    ecodex.Programar("TimbraXML", R"({"tipo": "fault", "texto": ")" + std::string(refusal) + "\"}");
+  else if (c.ecodexIncierto)
+    ajustes_.ecodex = quenta::prueba::UrlSinServidor("http");
+  else if (c.rechaza)
+    cd.Programar("timbrar", R"({"tipo": "error", "codigo": "401", "errmsg": ")" + std::string(refusal) + "\"}");
+  else
+    ajustes_.comercioDigital = quenta::prueba::UrlSinServidor("https");
+  Ajustes();
+  dialogos->Limpiar();
+  qint32 otraVenta = 0;
+  switch (c.camino) {
+  case Camino::PropiaPresion:
+    EXPECT_EQ(Presionar(c.tipo, id), QStringLiteral("pendiente"));
+    break;
+  case Camino::OtraPresion:
+    if (c.tipo == TipoDoc::Factura) {
+      // Another sale, a document of its own, is stamped by whichever provider takes it.
+      otraVenta = NotaDeVenta();
+      dialogos->Responder(Mensajes::Respuesta::Si);
+      EXPECT_EQ(TimbrarVenta(otraVenta), ResultadoTimbrado::Timbrada) << Cajas().join(u'\n').toStdString();
+    } else {
+      EXPECT_EQ(DocumentoDeOtro::Emitir(c.tipo == TipoDoc::Nota ? Documento::Nota : Documento::Recibo, f, "40")(), 1);
+    }
+    break;
+  case Camino::Inicio:
+    RecuperarTimbradosPendientes(true);
+    RecuperarRecibosPendientes(true);
+    break;
+  }
+  ecodex.Esperar();
+  cd.Esperar();
+  EXPECT_EQ(Envios(otro, opOtro, sello), enviosOtro) << "the other provider received the pending document";
+  EXPECT_EQ(otro.Timbres() - antesOtro, otraVenta ? 1 : 0);
+  EXPECT_EQ(primero.Timbres() - antesPrimero, 1);
+
+  const QStringList cajas = Cajas();
+  const QString sinConfirmar = QStringLiteral("El timbrado ") + Nombre(c.tipo) +
+                               QStringLiteral(" sigue sin confirmar con el PAC; se verificará al volver a timbrarlo o "
+                                              "al iniciar el sistema, y su folio queda reservado.");
+  const QString pendiente = QStringLiteral("No se pudo confirmar con el PAC el timbrado ") + Nombre(c.tipo) +
+                            QStringLiteral(". El folio queda reservado para este documento; se verificará al volver a "
+                                           "timbrarlo o al iniciar el sistema.");
+  const bool reenviado = c.camino == Camino::PropiaPresion || (c.camino == Camino::Inicio && c.tipo == TipoDoc::Recibo);
+  if (reenviado && c.rechaza) {
+    // The provider's refusal, then what became of the document.
+    ASSERT_EQ(cajas.size(), 1) << cajas.join(u'\n').toStdString();
+    EXPECT_TRUE(cajas[0].contains(QString::fromLatin1(refusal))) << cajas[0].toStdString();
+    EXPECT_TRUE(cajas[0].endsWith(QStringLiteral("\r\n\r\n") + sinConfirmar)) << cajas[0].toStdString();
+  } else if (reenviado) {
+    EXPECT_EQ(cajas, QStringList{sinConfirmar});
+  } else if (c.camino == Camino::Inicio) {
+    EXPECT_EQ(cajas, QStringList{pendiente});
+  } else if (c.tipo == TipoDoc::Factura) {
+    EXPECT_EQ(cajas, QStringList{QStringLiteral("El comprobante se ha timbrado correctamente")});
+  } else {
+    EXPECT_EQ(cajas, QStringList{QStringLiteral("No se generó %1 por $40.00 porque %2 de esta factura sigue sin "
+                                                "confirmar con el PAC; use Timbrar para %3.")
+                                     .arg(c.tipo == TipoDoc::Nota ? QStringLiteral("la nota de crédito") : QStringLiteral("el recibo de pago"),
+                                          Documento_(c.tipo),
+                                          c.tipo == TipoDoc::Nota ? QStringLiteral("verificarla") : QStringLiteral("verificarlo"))});
+  }
+  EXPECT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
+  EXPECT_EQ(Fila(c.tipo, id), fila);
+  EXPECT_EQ(Siguiente(c.tipo), otraVenta ? F + 3 : F + 2);
+
+  // The first provider answers again: the next press stores the stamp it gave the first time.
+  ajustes_.ecodex = ecodex.Url();
+  ajustes_.comercioDigital = cd.Url();
+  Ajustes();
+  if (c.ecodexIncierto) Volver();
+  else cd.Reiniciar();
+  dialogos->Limpiar();
+  EXPECT_EQ(Presionar(c.tipo, id), QStringLiteral("timbrado")) << Cajas().join(u'\n').toStdString();
+  for (const QString& t : Cajas()) EXPECT_FALSE(t.contains(QStringLiteral("rror"))) << t.toStdString();
+  ecodex.Esperar();
+  cd.Esperar();
+  EXPECT_EQ(primero.Timbres() - antesPrimero, 1);
+  EXPECT_EQ(otro.Timbres() - antesOtro, otraVenta ? 1 : 0);
+  EXPECT_EQ(Envios(otro, opOtro, sello), enviosOtro);
+  EXPECT_EQ(Intento(c.tipo, id), QStringLiteral("TIMBRADO"));
+  const QString ahora = Fila(c.tipo, id);
+  EXPECT_EQ(ahora.section(u'|', 1, 2), fila.section(u'|', 1, 2));
+  const QString uuid = ahora.section(u'|', 3);
+  EXPECT_FALSE(uuid.isEmpty());
+  // The document's file holds the stamp stored.
+  const QString archivo = ConsultaDirecta(RutaBD, QStringLiteral("SELECT ArchivoXML FROM IntentosDeTimbrado WHERE "
+                                                                 "Tipo = '%1' AND Id_Documento = %2 ORDER BY Id DESC LIMIT 1")
+                                                      .arg(QLatin1String(TipoDeIntento(c.tipo)))
+                                                      .arg(id));
+  EXPECT_EQ(LeerTimbre(BytesDe(archivo)).uuid.toUpper(), uuid.toUpper());
+  EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Estado IN ('PREPARADO', 'ENVIADO')"), QStringLiteral("0"));
+}
+
+std::vector<Resguardo> Resguardos() {
+  static std::vector<std::string> nombres;
+  std::vector<Resguardo> v;
+  if (nombres.empty()) {
+    for (const char* d : {"EcodexIncierto", "RespaldoIncierto"})
+      for (const char* r : {"SinConexion", "Rechaza"})
+        for (const char* t : {"Factura", "Nota", "Recibo"})
+          for (const char* c : {"PropiaPresion", "OtraPresion", "Inicio"}) nombres.push_back(std::string(d) + r + t + c);
+  }
+  size_t i = 0;
+  for (bool ecodex : {true, false})
+    for (bool rechaza : {false, true})
+      for (TipoDoc t : {TipoDoc::Factura, TipoDoc::Nota, TipoDoc::Recibo})
+        for (Camino c : {Camino::PropiaPresion, Camino::OtraPresion, Camino::Inicio})
+          v.push_back(Resguardo{nombres[i++].c_str(), t, c, ecodex, rechaza});
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, ElOtroPACNoLoRecibe, ::testing::ValuesIn(Resguardos()),
+                         [](const ::testing::TestParamInfo<Resguardo>& i) { return std::string(i.param.nombre); });
+
+// What earlier sends left open decides where the same sealed document may go, and whether a
+// refusal may give it back.
+class ReglasDelDiario : public ConRespaldoUnico {
+protected:
+  // The document's issue as a clerk's program does it, in a process of its own.
+  std::function<int()> Trabajo(TipoDoc t, qint32 f, qint32 venta) {
+    return [=, this] {
+      switch (t) {
+      case TipoDoc::Factura:
+        dialogos->Responder(Mensajes::Respuesta::Si);
+        return static_cast<int>(TimbrarVenta(venta));
+      case TipoDoc::Nota: return static_cast<int>(TimbrarNotaDeCredito(Nota(f, "30")).resultado);
+      case TipoDoc::Recibo: return static_cast<int>(EmitirRecibo(Pago(f, "30")));
+      }
+      return 0;
+    };
+  }
+  QString Id(TipoDoc t) {
+    return Cuenta(t == TipoDoc::Factura ? "SELECT MAX(Id_Documento) FROM IntentosDeTimbrado WHERE Tipo = 'FACTURA'"
+                  : t == TipoDoc::Nota  ? "SELECT MAX(Id) FROM Notas_de_Creditos"
+                                        : "SELECT MAX(Id) FROM Recibos");
+  }
+  QString SinConfirmar(TipoDoc t) const {
+    return QStringLiteral("El timbrado ") + Nombre(t) +
+           QStringLiteral(" sigue sin confirmar con el PAC; se verificará al volver a timbrarlo o al iniciar el "
+                          "sistema, y su folio queda reservado.");
+  }
+};
+
+// The program ended while its call waited on Ecodex, which then stamped: the journal never learnt
+// what the call did, so either provider may hold a stamp (Ecodex's, or the backup's had Ecodex
+// refused). Asked again, either could stamp it anew while the other holds the first: nothing is
+// sent, the download alone settles it, and once Ecodex answers its stamp is stored.
+class UnaLlamadaSinFin : public ReglasDelDiario, public ::testing::WithParamInterface<TipoDoc> {};
+
+TEST_P(UnaLlamadaSinFin, NingunPACRecibeElDocumentoYLaDescargaLoSalda) {
+  const TipoDoc t = GetParam();
+  const qint32 f = Factura(F - 1, 1160000);
+  const qint32 venta = t == TipoDoc::Factura ? NotaDeVenta() : 0;
+  const int antesE = ecodex_->Timbres(), antesC = respaldo_->Timbres();
+  ecodex_->Programar("TimbraXML", quenta::prueba::kRetenerHastaQueCierre, 1);
+  ecodex_->Programar("ObtenerComprobante", R"({"tipo": "nada"})");
+  {
+    Empleado a;
+    a.Iniciar(*dialogos, std::nullopt, Trabajo(t, f, venta));
+    a.SoltarTodo();
+    QElapsedTimer espera;
+    espera.start();
+    while (ecodex_->Cuenta("TimbraXML") < 1 && espera.elapsed() < 60000) ::usleep(20000);
+    ASSERT_EQ(ecodex_->Cuenta("TimbraXML"), 1) << "the request never reached the provider";
+    a.Matar();
+  }
+  ecodex_->Esperar();
+  ASSERT_EQ(ecodex_->Timbres() - antesE, 1);
+  const qint32 id = (t == TipoDoc::Factura ? venta : Id(t).toInt());
+  ASSERT_EQ(Intento(t, id), QStringLiteral("ENVIADO"));
+  const QString fila = Fila(t, id);
+  const QString sello = SelloDe(t, id);
+  ASSERT_FALSE(sello.isEmpty());
+
+  dialogos->Limpiar();
+  EXPECT_EQ(Presionar(t, id), QStringLiteral("pendiente"));
+  EXPECT_EQ(Cajas(), QStringList{SinConfirmar(t)});
+  ecodex_->Esperar();
+  EXPECT_EQ(Envios(*ecodex_, "TimbraXML", sello), 1);
+  EXPECT_EQ(Envios(*respaldo_, "timbrar", sello), 0);
+  EXPECT_EQ(Intento(t, id), QStringLiteral("ENVIADO"));
+  EXPECT_EQ(Fila(t, id), fila);
+  EXPECT_EQ(Siguiente(t), F + 2);
+
+  Volver();
+  dialogos->Limpiar();
+  EXPECT_EQ(Presionar(t, id), QStringLiteral("timbrado")) << Cajas().join(u'\n').toStdString();
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(ecodex_->Timbres() - antesE, 1);
+  EXPECT_EQ(respaldo_->Timbres() - antesC, 0);
+  EXPECT_EQ(Intento(t, id), QStringLiteral("TIMBRADO"));
+  EXPECT_FALSE(Fila(t, id).section(u'|', 3).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, UnaLlamadaSinFin, ::testing::Values(TipoDoc::Factura, TipoDoc::Nota, TipoDoc::Recibo),
+                         [](const ::testing::TestParamInfo<TipoDoc>& i) {
+                           return std::string(i.param == TipoDoc::Factura ? "Factura"
+                                              : i.param == TipoDoc::Nota  ? "Nota"
+                                                                          : "Recibo");
+                         });
+
+// Ecodex's answer to the first send was lost. A second send ended in a failure the library does
+// not tag with a provider (the sealed file unreadable then): either provider may now hold a stamp,
+// the backup's half kept open whatever its text reads as. A third send meeting Ecodex's refusal of
+// the document rules out Ecodex alone, so it is not even made: the note stays pending.
+TEST_F(ReglasDelDiario, UnaFallaSinProveedorDejaAbiertoAlRespaldo) {
+  const qint32 f = Factura(F - 1, 1160000);
+  PerderLaRespuesta();
+  const qint32 id = Emitir(TipoDoc::Nota, f, 0);
+  ASSERT_GT(id, 0);
+  const QString archivo = ConsultaDirecta(RutaBD, QStringLiteral("SELECT ArchivoXML FROM IntentosDeTimbrado WHERE "
+                                                                 "Tipo = 'NOTA_CREDITO' AND Id_Documento = %1").arg(id));
+  const QByteArray sellado = BytesDe(archivo);
+  ASSERT_FALSE(sellado.isEmpty());
+  const QString sello = LeerTimbre(sellado).selloComprobante;
+  {
+    QFile a(archivo);
+    ASSERT_TRUE(a.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    a.write("<no-es-un-cfdi/>");
+  }
+  EXPECT_EQ(Presionar(TipoDoc::Nota, id), QStringLiteral("pendiente"));
+  ASSERT_EQ(Intento(TipoDoc::Nota, id), QStringLiteral("ENVIADO"));
+  {
+    QFile a(archivo);
+    ASSERT_TRUE(a.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    a.write(sellado);
+  }
+  ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(302) Sello mal formado o invalido"})");
+  dialogos->Limpiar();
+  EXPECT_EQ(Presionar(TipoDoc::Nota, id), QStringLiteral("pendiente"));
+  EXPECT_EQ(Cajas(), QStringList{SinConfirmar(TipoDoc::Nota)});
+  EXPECT_EQ(Intento(TipoDoc::Nota, id), QStringLiteral("ENVIADO"))
+      << Cuenta("SELECT Detalle FROM IntentosDeTimbrado ORDER BY Id DESC LIMIT 1").toStdString();
+  EXPECT_EQ(Siguiente(TipoDoc::Nota), F + 2);
+  EXPECT_EQ(Envios(*ecodex_, "TimbraXML", sello), 1);
+  EXPECT_EQ(Envios(*respaldo_, "timbrar", sello), 0);
+}
+
+// A note whose program ended with nothing stored after the send was marked (a row of an earlier
+// version, whose call may have run to the backup): sent again as a first send, Ecodex refuses the
+// document and the backup refuses too. Ecodex is ruled out; the backup, which answers a document
+// it stamped with that stamp and refuses for reasons of the moment, is not: the note stays pending.
+TEST_F(ReglasDelDiario, UnDetalleVacioDejaAbiertoAlRespaldo) {
+  const qint32 f = Factura(F - 1, 1160000);
+  {
+    Empleado a;
+    a.Iniciar(*dialogos, PasoTimbrado::Enviado, Trabajo(TipoDoc::Nota, f, 0));
+    ASSERT_EQ(a.Linea(120).value_or(QString()), QStringLiteral("PASO"));
+    a.Matar();
+  }
+  const qint32 id = Id(TipoDoc::Nota).toInt();
+  ASSERT_EQ(Intento(TipoDoc::Nota, id), QStringLiteral("ENVIADO"));
+  ASSERT_EQ(Cuenta("SELECT COALESCE(Detalle, '') FROM IntentosDeTimbrado ORDER BY Id DESC LIMIT 1"), QString());
+  const QString sello = SelloDe(TipoDoc::Nota, id);
+  ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(302) Sello mal formado o invalido"})");
+  ecodex_->Programar("ObtenerComprobante", R"({"tipo": "nada"})");
+  respaldo_->Programar("timbrar", R"({"tipo": "error", "codigo": "301", "errmsg": "Estructura invalida"})");
+  dialogos->Limpiar();
+  EXPECT_EQ(Presionar(TipoDoc::Nota, id), QStringLiteral("pendiente"));
+  const QStringList cajas = Cajas();
+  ASSERT_EQ(cajas.size(), 1) << cajas.join(u'\n').toStdString();
+  EXPECT_TRUE(cajas[0].contains(QStringLiteral("(302) Sello mal formado o invalido"))) << cajas[0].toStdString();
+  EXPECT_TRUE(cajas[0].endsWith(QStringLiteral("\r\n\r\n") + SinConfirmar(TipoDoc::Nota))) << cajas[0].toStdString();
+  EXPECT_EQ(Intento(TipoDoc::Nota, id), QStringLiteral("ENVIADO"))
+      << Cuenta("SELECT Detalle FROM IntentosDeTimbrado ORDER BY Id DESC LIMIT 1").toStdString();
+  EXPECT_EQ(Siguiente(TipoDoc::Nota), F + 2);
+  EXPECT_TRUE(Fila(TipoDoc::Nota, id).endsWith(u'|'));
+  EXPECT_EQ(Envios(*ecodex_, "TimbraXML", sello), 1);
+  EXPECT_EQ(Envios(*respaldo_, "timbrar", sello), 1);
+}
 
 // After a first send whose answer was lost and that stamped nothing, the press that sends the same
 // sealed document again gives it back only when the provider refuses that document for what it

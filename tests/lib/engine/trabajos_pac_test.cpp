@@ -855,6 +855,7 @@ TEST_F(TrabajosPAC, ElRespaldoSoloCuandoElPrincipalNoPudoTimbrar) {
     bool timbraElPrincipal, respaldo;
     std::string errorExt;  // when `respaldo` is false: the whole text, or its start when `prefijo`
     bool prefijo = false;
+    std::string extra = "";  // more [Parametros] lines of the job
   };
   const Caso casos[] = {
       {"Ecodex timbra y responde un error HTTP", true,
@@ -890,6 +891,19 @@ TEST_F(TrabajosPAC, ElRespaldoSoloCuandoElPrincipalNoPudoTimbrar) {
       {"Comercio Digital rechaza", false, R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", false, true,
        ""},
       {"Comercio Digital no escucha", false, "", false, true, ""},
+      // A caller whose earlier send may be stamped at the primary asks it alone.
+      {"Ecodex no escucha y el job pide no usar el respaldo", true, "", false, false, "Ecodex: Error de Conexion: ",
+       true, "Respaldo=NO\r\n"},
+      {"Ecodex rechaza y el job pide no usar el respaldo", true,
+       R"({"tipo": "fault", "texto": "(401) Fecha fuera de rango para timbrado"})", false, false,
+       "Ecodex: (401) Fecha fuera de rango para timbrado", false, "Respaldo = no\r\n"},
+      {"Comercio Digital no escucha y el job pide no usar el respaldo", false, "", false, false,
+       "Comercio Digital: Error de Conexion: ", true, "Respaldo=NO\r\n"},
+      {"Comercio Digital rechaza y el job pide no usar el respaldo", false,
+       R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", false, false, "Comercio Digital: Sin timbres",
+       false, "Respaldo=No\r\n"},
+      // Any other value keeps the fallback.
+      {"Ecodex no escucha y el respaldo sigue con otro valor", true, "", false, true, "", false, "Respaldo=SI\r\n"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -907,7 +921,7 @@ TEST_F(TrabajosPAC, ElRespaldoSoloCuandoElPrincipalNoPudoTimbrar) {
     if (!c.accion.empty()) principal.Programar(opPrincipal, c.accion, 1);
     const int timbresPrincipal = principal.Timbres(), timbresRespaldo = respaldo.Timbres();
 
-    const std::string job = JobTimbrado(c.ecodexPrimero ? "ECODEX" : "COMERCIODIGITAL", "Mensajes=Off\r\n");
+    const std::string job = JobTimbrado(c.ecodexPrimero ? "ECODEX" : "COMERCIODIGITAL", "Mensajes=Off\r\n" + c.extra);
     const std::string sellado = CarpetaDePrueba::Leer(xml_);
     const Salida s = Timbrar(job);
     principal.Esperar();
