@@ -18,7 +18,9 @@
 namespace {
 
 enum class Tipo { Factura, Nota, Recibo };
-enum class Incierto { Ecodex, ComercioDigital };  // whose answer to the first send was lost
+// Whose answer to the first send was lost; Ambos: a call the program never saw end (it was killed
+// during it), so either provider may hold a stamp.
+enum class Incierto { Ecodex, ComercioDigital, Ambos };
 enum class Camino { Presion, Inicio };
 
 // The sealing moment of every document here: the library's fixed clock, and the program's when the
@@ -239,7 +241,7 @@ TEST_P(Plazo, SoloLaPalabraDelPACTrasElPlazoLoDevuelve) {
   const int antes = ecodex_->Timbres();
 
   // The first send: the answer of one provider is lost, and it stamped nothing.
-  if (c.incierto == Incierto::Ecodex) {
+  if (c.incierto != Incierto::ComercioDigital) {
     ecodex_->Programar("TimbraXML", kSinRespuesta, 1);
   } else {
     ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "No existen Folios disponibles para el contribuyente"})", 1);
@@ -252,6 +254,9 @@ TEST_P(Plazo, SoloLaPalabraDelPACTrasElPlazoLoDevuelve) {
   ASSERT_EQ(Siguiente(c.tipo), F + 2);
   ASSERT_EQ(cd_->Cuenta("timbrar"), c.incierto == Incierto::ComercioDigital ? 1 : 0);
   const QString fila = Fila(c.tipo, id);
+  if (c.incierto == Incierto::Ambos)
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE IntentosDeTimbrado SET Detalle = 'Envio en curso: el programa termino sin "
+                                      "conocer la respuesta del PAC' WHERE Estado = 'ENVIADO';"));
 
   // Later: the provider that may hold a stamp answers the re-send; the other refuses it, were it
   // asked as the backup.
@@ -260,7 +265,10 @@ TEST_P(Plazo, SoloLaPalabraDelPACTrasElPlazoLoDevuelve) {
   cd_->Esperar();
   cd_->Reiniciar();
   ecodex_->Programar("ObtenerComprobante", c.descarga);
-  if (c.incierto == Incierto::Ecodex) {
+  if (c.incierto == Incierto::Ambos) {
+    ecodex_->Programar("TimbraXML", kFueraDeRangoEcodex);
+    cd_->Programar("timbrar", c.reenvio);
+  } else if (c.incierto == Incierto::Ecodex) {
     ecodex_->Programar("TimbraXML", c.reenvio);
     cd_->Programar("timbrar", kFueraDeRangoComercio);
   } else {
@@ -323,6 +331,12 @@ TEST_P(Plazo, SoloLaPalabraDelPACTrasElPlazoLoDevuelve) {
   cd_->Esperar();
   EXPECT_EQ(ecodex_->Timbres() - antes, 0);
   EXPECT_EQ(cd_->Timbres(), 0);
+  // Either may hold it: neither is sent it while one could stamp it anew; past the window Comercio
+  // Digital alone is asked (the download asks Ecodex).
+  if (c.incierto == Incierto::Ambos) {
+    EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+    EXPECT_EQ(cd_->Cuenta("timbrar"), c.horas >= 96 ? 1 : 0);
+  }
 }
 
 // Hours: 97 is past the 72 hours and the margin; 95 past the 72 hours, within the margin; 1 well
@@ -364,6 +378,14 @@ INSTANTIATE_TEST_SUITE_P(
              kNoEncontrado, kCuentaComercio, Fin::PendienteConTexto},
         Caso{"ComercioSinRespuestaFacturaAlTimbrar", Tipo::Factura, Incierto::ComercioDigital, 97, Camino::Presion,
              kNoEncontrado, kSinRespuesta, Fin::PendienteConTexto},
+        // Either may hold it: past the window Comercio Digital's refusal of the date and Ecodex's "not
+        // found" give it back; within the window nothing is sent.
+        Caso{"AmbosRechazanFacturaAlTimbrar", Tipo::Factura, Incierto::Ambos, 97, Camino::Presion, kNoEncontrado,
+             kFueraDeRangoComercio, Fin::VencidoConTexto},
+        Caso{"AmbosDentroDelMargenNotaAlTimbrar", Tipo::Nota, Incierto::Ambos, 95, Camino::Presion, kNoEncontrado,
+             kFueraDeRangoComercio, Fin::PendienteConTexto},
+        Caso{"AmbosComercioRechazaLaCuentaReciboAlTimbrar", Tipo::Recibo, Incierto::Ambos, 97, Camino::Presion,
+             kNoEncontrado, kCuentaComercio, Fin::PendienteConTexto},
         // Ecodex's "not found" says nothing of Comercio Digital, and the start sends no note again.
         Caso{"ComercioNadieLoPreguntaNotaAlIniciar", Tipo::Nota, Incierto::ComercioDigital, 97, Camino::Inicio,
              kNoEncontrado, kFueraDeRangoComercio, Fin::Pendiente},
