@@ -86,7 +86,8 @@ bool CancelarNotaDeCredito(qint32 idNota, const std::function<void(qint32)>& pdf
   }
   // Only the library's own success counts; words inside an error text never do.
   if (r != 0) {
-    MsgCritico(QStringLiteral("Hubo un error ") + error + kCRLF + errorExt + kCRLF + QStringLiteral("NO Se CANCELÓ el CFDI"),
+    MsgCritico(QStringLiteral("Hubo un error ") + error + kCRLF + errorExt + kCRLF +
+                   PieDeCancelacionFallida(errorExt, QStringLiteral("NO Se CANCELÓ el CFDI")),
                QStringLiteral("Error al tratar de Cancelar CFDI"));
     return false;
   }

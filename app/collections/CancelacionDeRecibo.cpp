@@ -39,7 +39,7 @@ bool CancelarReciboEnPAC(qint32 idRecibo) {
   }
   if (resultado != 0) {
     MsgCritico(QStringLiteral("Hubo un error ") + error + kCRLF + errorExt + kCRLF +
-                   QStringLiteral("NO PUDO CANCELARSE EL CFDI"),
+                   PieDeCancelacionFallida(errorExt, QStringLiteral("NO PUDO CANCELARSE EL CFDI")),
                QStringLiteral("Error al tratar de Cancelar CFDI"));
     return false;
   }

@@ -147,3 +147,9 @@ ArchivoIniTemporal GrabarIniCancelaNotaDeCredito(qint32 idNotaCredito) {
   }
   return ArchivoIniTemporal(texto, QStringLiteral("cancela_NC.ini"));
 }
+
+QString PieDeCancelacionFallida(const QString& errorExt, const QString& pie) {
+  if (!errorExt.contains(QStringLiteral("no se sabe si cancelo el CFDI"))) return pie;
+  return QStringLiteral("NO SE CONFIRMÓ la cancelación del CFDI: el PAC pudo haberla hecho. Vuelva a cancelarlo para "
+                        "confirmarla; si ya estaba cancelado, el PAC lo confirma y se registra.");
+}

@@ -27,3 +27,8 @@ QString RutaRecuperacion(qint32 idVenta);
 [[nodiscard]] ArchivoIniTemporal GrabarIniCancelaFactura(qint32 idVenta);
 [[nodiscard]] ArchivoIniTemporal GrabarIniCancelaRecibo(qint32 idRecibo);
 [[nodiscard]] ArchivoIniTemporal GrabarIniCancelaNotaDeCredito(qint32 idNotaCredito);
+
+// The last line of a failed cancellation's box: `pie`, or, when a provider got the request and no
+// answer came in time (the library's "no se sabe si cancelo el CFDI"), that it may have cancelled it
+// and how to find out: a second cancellation of a cancelled CFDI is confirmed by the provider.
+QString PieDeCancelacionFallida(const QString& errorExt, const QString& pie);

@@ -92,7 +92,7 @@ bool CancelarCFDIVenta(qint32 idVenta) {
   // a word inside an error text never does.
   if (r != 0) {
     MsgCritico(QStringLiteral("Hubo un error ") + error + kCRLF + errorExt + kCRLF +
-                   QStringLiteral("NO Se CANCELÓ el CFDI"),
+                   PieDeCancelacionFallida(errorExt, QStringLiteral("NO Se CANCELÓ el CFDI")),
                QStringLiteral("Error al tratar de Cancelar CFDI"));
     return false;
   }

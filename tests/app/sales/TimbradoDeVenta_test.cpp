@@ -453,6 +453,20 @@ TEST_F(TimbradoDeVenta, CancelacionDescargaYAcuse) {
   EXPECT_EQ(Campo(venta_, QStringLiteral("Notas")), QString());
   EXPECT_FALSE(QFile::exists(cancela));
 
+  // The request reached the provider and its answer never came: it may have cancelled it, and the
+  // box says so and how to confirm it, never that it was not cancelled.
+  ecodex_->Programar("CancelaMultiple", R"({"tipo": "nada"})", 1);
+  EXPECT_FALSE(CancelarCFDIVenta(venta_));
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
+  const QString incierta = dialogos->Mostrados().back().texto;
+  EXPECT_TRUE(incierta.contains(QStringLiteral("; no se sabe si cancelo el CFDI"))) << incierta.toStdString();
+  EXPECT_TRUE(incierta.endsWith(QStringLiteral(
+      "\r\nNO SE CONFIRMÓ la cancelación del CFDI: el PAC pudo haberla hecho. Vuelva a cancelarlo para confirmarla; "
+      "si ya estaba cancelado, el PAC lo confirma y se registra.")))
+      << incierta.toStdString();
+  EXPECT_FALSE(incierta.contains(QStringLiteral("NO Se CANCELÓ")));
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Status")), QStringLiteral("ACTIVO"));
+
   // The provider's own success cancels it, with the trail in the notes.
   ASSERT_TRUE(CancelarCFDIVenta(venta_)) << dialogos->Textos().join(u'\n').toStdString();
   EXPECT_EQ(Campo(venta_, QStringLiteral("Status")), QStringLiteral("CANCELADO"));
