@@ -22,6 +22,7 @@
 #include "engine/TransformacionSAT.h"
 #include "engine/cfdCryptoUtils.h"
 #include "platform/ArchivoCompleto.h"
+#include "model/Plazo.h"
 #include "model/XmlDomInternal.h"
 
 namespace selvar {
@@ -102,9 +103,13 @@ bool EscribeASCIITalCual(const char* codificacion) {
 }
 
 // Writes beside the target and renames over it, so a failed write never leaves half a document.
+// Within a provider call the write reads the call's deadline and, once it has passed, stops with
+// PlazoAgotado, the file as it was.
 void EscribirReemplazando(const std::string& ruta, const std::string& bytes) {
   try {
-    selvar::EscribirArchivoCompleto(ruta, bytes, 0666);
+    selvar::EscribirArchivoCompleto(ruta, bytes, 0666, RevisarPlazo);
+  } catch (const PlazoAgotado&) {
+    throw;
   } catch (const std::runtime_error& e) {
     throw xml::XmlError(e.what());
   }
