@@ -70,7 +70,13 @@ std::string FinesDeLineaCRLF(const std::string& documento, std::string_view raiz
   std::string cola = crlf(std::string_view(documento).substr(fin));
   if (cola.size() < 2 || cola.compare(cola.size() - 2, 2, "\r\n") != 0) cola += "\r\n";
   salida.reserve(salida.size() + (fin - inicio) + cola.size());
-  salida.append(documento, inicio, fin - inicio);
+  // The root's text, a document's whole size, is copied a megabyte at a time, the deadline read
+  // between the pieces.
+  constexpr size_t kTramo = size_t{1} << 20;
+  for (size_t i = inicio; i < fin; i += kTramo) {
+    if (i > inicio) RevisarPlazo();
+    salida.append(documento, i, std::min(kTramo, fin - i));
+  }
   salida += cola;
   return salida;
 }
