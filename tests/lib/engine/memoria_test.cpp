@@ -392,29 +392,31 @@ void SeGuardaTalCualEnSuPlazo(std::size_t bytes) {
   };
   // Spaces first: the cost of the others is measured against theirs.
   const Relleno rellenos[] = {{"espacios", " "}, {"LF", "\n"}, {"CR LF", "\r\n"}};
-  for (const bool conEnviado : {false, true}) {
-    double mbEspacios = 0;
-    for (const Relleno& r : rellenos) {
-      SCOPED_TRACE(std::string(r.nombre) + (conEnviado ? ", con XMLEnviado" : ", sin XMLEnviado") + ", " +
-                   std::to_string(bytes >> 20) + " MiB");
-      std::string documento = timbrado;
+  // The cost of the same document padded with spaces, without and with XMLEnviado.
+  double mbEspacios[2] = {0, 0};
+  for (const Relleno& r : rellenos) {
+    std::string documento = timbrado;
+    {
       std::string relleno;
       relleno.reserve(bytes);
       while (documento.size() + relleno.size() + r.pieza.size() <= bytes) relleno += r.pieza;
       documento.insert(cierre, relleno);
-      relleno = std::string();
+    }
+    const std::string respuesta =
+        R"({"tipo": "cuerpo", "cuerpo": )" +
+        JsonTexto("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                  "<RespuestaObtenerComprobante xmlns=\"http://Ecodex.WS.Model/2011/CFDI\"><ComprobanteXML>"
+                  "<DatosXML>" + XMLEscape(documento) + "</DatosXML></ComprobanteXML></RespuestaObtenerComprobante>"
+                  "</s:Body></s:Envelope>") + "}";
+    const std::string esperado = EnLineasCRLF(documento);
+    for (const bool conEnviado : {false, true}) {
+      SCOPED_TRACE(std::string(r.nombre) + (conEnviado ? ", con XMLEnviado" : ", sin XMLEnviado") + ", " +
+                   std::to_string(bytes >> 20) + " MiB");
       const std::string destino = dir / "Recuperacion.xml";
       const std::string job = dir / "Recupera.ini";
       CarpetaDePrueba::Escribir(job, "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n" +
                                          (conEnviado ? "XMLEnviado=" + enviado + "\r\n" : std::string()) +
                                          "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + kUuid + "\r\n");
-      const std::string respuesta =
-          R"({"tipo": "cuerpo", "cuerpo": )" +
-          JsonTexto("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
-                    "<RespuestaObtenerComprobante xmlns=\"http://Ecodex.WS.Model/2011/CFDI\"><ComprobanteXML>"
-                    "<DatosXML>" + XMLEscape(documento) + "</DatosXML></ComprobanteXML></RespuestaObtenerComprobante>"
-                    "</s:Body></s:Envelope>") + "}";
-
       std::filesystem::remove(destino);
       ecodex.Programar("ObtenerComprobante", respuesta, 1);
       const Descarga libre = DescargarEnOtroProceso(job);
@@ -424,12 +426,12 @@ void SeGuardaTalCualEnSuPlazo(std::size_t bytes) {
                   libre.lecturas);
       ASSERT_EQ(libre.codigo, 0) << libre.texto;
       // Unaltered: no blank taken out or added, the lines ended as the write ends every line.
-      EXPECT_TRUE(CarpetaDePrueba::Leer(destino) == EnLineasCRLF(documento)) << "stored altered";
+      EXPECT_TRUE(CarpetaDePrueba::Leer(destino) == esperado) << "stored altered";
       EXPECT_LE(libre.huecoMaximo, kMargen);
       if (r.pieza == " ") {
-        mbEspacios = libre.mb;
+        mbEspacios[conEnviado] = libre.mb;
       } else {
-        EXPECT_LE(libre.mb, 2 * mbEspacios);
+        EXPECT_LE(libre.mb, 2 * mbEspacios[conEnviado]);
       }
 
       // The deadline falling at the last reading: nothing stored, nothing left beside it, and the
