@@ -6,7 +6,6 @@
 // mark (VmHWM, reset before the call) is its peak. Built without the sanitizers only: their
 // shadow memory and quarantine are no measure of what a call holds.
 #include <gtest/gtest.h>
-#include <execinfo.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -277,8 +276,8 @@ struct Descarga {
 // Runs the download job `job` in a child process. The engine's clock is the real one, read by the
 // job's deadline as always; each reading also notes the thread's processor time, so the longest
 // stretch of work between two readings (or after the last) is known: wherever the deadline falls,
-// the job notices it within that stretch. A transfer is left out: libcurl ends it at the deadline. With `cortarEn` >= 0 the clock jumps an hour ahead from
-// that reading on: the deadline falls there.
+// the job notices it within that stretch. A transfer is left out: libcurl ends it at the deadline.
+// With `cortarEn` >= 0 the clock jumps an hour ahead from that reading on: the deadline falls there.
 Descarga DescargarEnOtroProceso(const std::string& job, int cortarEn = -1) {
   int tubo[2];
   if (::pipe(tubo) != 0) std::abort();
@@ -291,15 +290,6 @@ Descarga DescargarEnOtroProceso(const std::string& job, int cortarEn = -1) {
     selvar::FijarRelojMonotono([&] {
       const double ahora = SegundosDeProcesador();
       // A stretch that holds a transfer is the HTTP client's, which keeps its own time-out.
-      static void* prev[40]; static int nprev = 0;
-      void* cur[40]; int ncur = ::backtrace(cur, 40);
-      if (ultima >= 0 && selvar::TiempoEnRed() == red && ahora - ultima > 0.015) {
-        std::fprintf(stderr, "GAP %.3f\n--- before:\n", ahora - ultima);
-        ::backtrace_symbols_fd(prev, std::min(nprev, 12), 2);
-        std::fprintf(stderr, "--- after:\n");
-        ::backtrace_symbols_fd(cur, std::min(ncur, 12), 2);
-      }
-      std::copy(cur, cur + ncur, prev); nprev = ncur;
       if (ultima >= 0 && selvar::TiempoEnRed() == red) d.huecoMaximo = std::max(d.huecoMaximo, ahora - ultima);
       red = selvar::TiempoEnRed();
       ultima = ahora;
