@@ -4,7 +4,8 @@
 // Built with the tests, not run by ctest at full size:
 //   build/tests/selvar_respuesta_hostil_bench              (full sizes: 0.8 to 32 MB)
 //   build/tests/selvar_respuesta_hostil_bench --escala=0.02 (tiny; what CI runs)
-//   build/tests/selvar_respuesta_hostil_bench --caminos    (every road's whole job at a 3 s time-out)
+//   build/tests/selvar_respuesta_hostil_bench --caminos    (every road's whole job at a 3 s time-out;
+//                                                          --forma="lineas CR LF" runs one shape)
 // With --caminos it times, instead, each job that reads a provider's answer (Ecodex stamping,
 // Comercio Digital stamping, the download with and without XMLEnviado, balance, cancellation,
 // acknowledgement) side by side, with a 30 MiB answer of each shape of the linearity check and
@@ -375,7 +376,7 @@ Tiempo Cronometrar(const Camino& c) {
   return t;
 }
 
-int Caminos(double escala) {
+int Caminos(double escala, const std::string& solo) {
   CarpetaDePrueba dir;
   ::setenv("QUENTA_TEMP", (dir / "tmp").c_str(), 1);
   FakePac::Opciones opciones;
@@ -467,6 +468,7 @@ int Caminos(double escala) {
   double peor = 0;
   std::map<std::string, double> peorPorCamino;
   for (const Forma& f : Formas()) {
+    if (!solo.empty() && solo != f.nombre) continue;
     const std::string contenido = f.contenido(tamano);
     const bool blancos = std::string(f.nombre).rfind("blancos", 0) == 0;
     std::printf("%-20s", f.nombre);
@@ -508,11 +510,13 @@ int Caminos(double escala) {
 int main(int argc, char** argv) {
   double escala = 1.0;
   bool caminos = false;
+  std::string solo;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--escala=", 9) == 0) escala = std::atof(argv[i] + 9);
     if (std::strcmp(argv[i], "--caminos") == 0) caminos = true;
+    if (std::strncmp(argv[i], "--forma=", 8) == 0) solo = argv[i] + 8;
   }
-  if (caminos) return Caminos(escala);
+  if (caminos) return Caminos(escala, solo);
   auto bytes = [&](double mb) { return static_cast<std::size_t>(mb * escala * 1024 * 1024); };
   auto cuantos = [&](double n) { return static_cast<std::size_t>(n * escala) + 1; };
 
