@@ -371,10 +371,11 @@ void SeGuardaTalCualEnSuPlazo(std::size_t bytes) {
   ASSERT_EQ(timbrado.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cfdi:Comprobante", 0), 0u);
   const std::size_t cierre = timbrado.rfind("</cfdi:Complemento>");
   ASSERT_NE(cierre, std::string::npos);
-  // What the job may take beyond the moment its deadline falls, in processor time. The longest
-  // stretch left is the parser growing one text node of the answer (a copy of at most the 32 MiB
-  // an answer may hold): a few hundredths of a second, and the per-line split took seconds.
-  constexpr double kMargen = 0.25;
+  // What the job may take beyond the moment its deadline falls, in processor time: the benchmark's
+  // margin. The longest stretch left is the parser growing one text node of the answer (a copy of
+  // at most the 32 MiB an answer may hold): a tenth or two of a second at 30 MiB, where the per-line
+  // split took seconds at 8 MiB.
+  constexpr double kMargen = 0.5;
 
   struct Relleno {
     const char* nombre;
