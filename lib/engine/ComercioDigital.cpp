@@ -23,7 +23,8 @@ using pac::Reemplazar;
 const char* const kDesconocido = "Error Local: Error Desconocido";
 const char* const kRfcPruebas = "AAA010101AAA";
 
-bool Contiene(const std::string& t, const char* s) { return t.find(s) != std::string::npos; }
+// Answers are searched a piece at a time, reading the call's deadline between the pieces.
+bool Contiene(const std::string& t, const char* s) { return Buscar(t, s) != std::string::npos; }
 
 bool MismoNombre(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "engine/RevisionTimbrado.h"
 #include "engine/TextoPAC.h"
@@ -85,7 +86,19 @@ std::string Sha1HexMinusculas(const std::string& texto) {
   return hex;
 }
 
-bool Contiene(const std::string& t, const char* s) { return t.find(s) != std::string::npos; }
+// Answers are searched a piece at a time, reading the call's deadline between the pieces.
+bool Contiene(const std::string& t, const char* s) { return Buscar(t, s) != std::string::npos; }
+
+// A fingerprint of a text, taken a piece at a time with the deadline read between the pieces.
+std::size_t Huella(const std::string& t) {
+  constexpr std::size_t kTramo = std::size_t{1} << 20;
+  std::size_t h = t.size();
+  for (std::size_t i = 0; i < t.size(); i += kTramo) {
+    if (i > 0) RevisarPlazo();
+    h = h * 1000003u ^ std::hash<std::string_view>{}(std::string_view(t).substr(i, kTramo));
+  }
+  return h;
+}
 
 long long Entero(const std::string& t) {
   if (t.empty()) return 0;
@@ -153,11 +166,11 @@ std::string BaseUrl(const AjustesEcodex& a, ModoServicio modo, int conjunto) {
 int Clasificar(const RespuestaHttp& r, std::string& respuesta) {
   // Whether the classifier left the answer as it was, told without a copy of a large answer.
   const std::size_t largo = respuesta.size();
-  const std::size_t huella = std::hash<std::string>{}(respuesta);
-  const bool sobre = respuesta.find("Envelope") != std::string::npos;
+  const std::size_t huella = Huella(respuesta);
+  const bool sobre = Contiene(respuesta, "Envelope");
   const int clase = TEcodexEngine::ClasificarRespuesta(respuesta);
   // Nor is a SOAP envelope that no rule read: its markup is no message for a person.
-  if (clase == 0 && largo > 0 && respuesta.size() == largo && std::hash<std::string>{}(respuesta) == huella &&
+  if (clase == 0 && largo > 0 && respuesta.size() == largo && Huella(respuesta) == huella &&
       (r.estado < 200 || r.estado > 299 || sobre))
     respuesta = pac::RespuestaSinMensaje(r.estado, respuesta);
   return clase;

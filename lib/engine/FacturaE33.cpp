@@ -9,6 +9,7 @@
 #include "engine/ErrTrap.h"
 #include "engine/OpenSSLUtils.h"
 #include "engine/cfdUtils.h"
+#include "model/Plazo.h"
 
 namespace selvar {
 namespace {
@@ -144,6 +145,9 @@ void GuardarEnDestino(const IniFile& ini, const std::string& destino, const std:
   try {
     escribir();
   } catch (const SelvarError&) {
+    throw;
+  } catch (const PlazoAgotado&) {
+    // The call's time ran out while writing: the caller says so, as for any late answer.
     throw;
   } catch (const std::exception& e) {
     RaiseError(kErrorGeneral, std::string("No se pudo guardar XMLDestino: ") + e.what());

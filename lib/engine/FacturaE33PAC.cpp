@@ -415,7 +415,7 @@ void ProcesoRecuperaAcuse(const std::string& rutaJob) {
     RaiseError(kErrorGeneral, t, EnUnaLinea(t));
   const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
   WriteLog("Recuperacion exitoso, se va a grabar en \"" + destino + "\"");
-  GuardarEnDestino(ini, destino, [&] { SaveTextFile(destino, t); });
+  DentroDelPlazo("Ecodex", "", [&] { GuardarEnDestino(ini, destino, [&] { SaveTextFile(destino, t); }); });
   Estado().ErrorCode = kExito;
   WriteLog(lineaFin);
 }
@@ -490,10 +490,12 @@ void ProcesoRecuperarCFD(const std::string& rutaJob) {
   // Never an empty file reported as a stored CFDI.
   if (aGuardar.empty())
     RaiseError(kErrorGeneral, std::string(pac::kTimbreNoValido) + ": lo descargado no es un CFDI 3.3");
-  t = aGuardar;
+  // The answer as it came is no longer needed: only the document to store is held while it is written.
+  std::string().swap(t);
   WriteLog("CFDI recibido, se va a grabar a disco");
   const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
-  GuardarEnDestino(ini, destino, [&] { SaveTextFile(destino, t); });
+  // The write reads the deadline as it goes; cut, it leaves nothing at XMLDestino.
+  DentroDelPlazo("Ecodex", "", [&] { GuardarEnDestino(ini, destino, [&] { SaveTextFile(destino, aGuardar); }); });
   Estado().ErrorCode = kExito;
   WriteLog(lineaFin);
 }

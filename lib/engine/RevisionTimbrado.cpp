@@ -53,8 +53,20 @@ xmlNode* RaizCFDI33(xmlDoc* d) {
   return Es(raiz, kNsCFDI, "Comprobante") && Atributo(raiz, "Version") == "3.3" ? raiz : nullptr;
 }
 
-bool Blanco(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+bool Blanco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool Blanco(const std::string& s) { return std::all_of(s.begin(), s.end(), [](char c) { return Blanco(c); }); }
+
+// The same for a node's text, read where it is: a text of megabytes is never copied to be judged,
+// and the call's deadline is read as it goes.
+bool Blanco(const xmlChar* texto) {
+  if (!texto) return true;
+  const char* t = reinterpret_cast<const char*>(texto);
+  for (std::size_t i = 0; t[i]; ++i) {
+    if ((i & 0xFFFF) == 0xFFFF) RevisarPlazo();
+    if (!Blanco(t[i])) return false;
+  }
+  return true;
 }
 
 using Atributos = std::vector<std::tuple<std::string, std::string, std::string>>;  // namespace, name, value
@@ -90,7 +102,7 @@ bool SoloTimbres(const xmlNode* complemento, int& timbres) {
   int n = 0;
   for (xmlNode* c = complemento->children; c; c = c->next) {
     if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
-      if (!Blanco(Texto(c->content))) return false;
+      if (!Blanco(c->content)) return false;
     } else if (c->type == XML_ELEMENT_NODE) {
       if (!Es(c, kNsTFD, "TimbreFiscalDigital")) return false;
       ++n;
@@ -102,25 +114,42 @@ bool SoloTimbres(const xmlNode* complemento, int& timbres) {
   return true;
 }
 
+// The text of a run's node: a text or CDATA node's own, an entity reference's replacement.
+std::string TextoDeNodo(xmlNode* c) {
+  if (c->type != XML_ENTITY_REF_NODE) return Texto(c->content);
+  xmlChar* v = xmlNodeGetContent(c);
+  const std::string s = Texto(v);
+  xmlFree(v);
+  return s;
+}
+
 // Content of `n`; in the stamped document the stamps inside the root's Complemento are left out
 // (and counted), and so is a Complemento that held nothing else when the sent root had none.
 std::vector<Pieza> Piezas(xmlNode* n, bool timbrado, bool enviadoConComplemento, int& timbres) {
   std::vector<Pieza> piezas;
-  std::string texto;
+  // The run of text under way: its nodes, and whether all of it is blanks so far. A blank run is
+  // formatting, left out without ever being copied, however long.
+  std::vector<xmlNode*> corrida;
+  bool blanca = true;
   auto cerrarTexto = [&] {
-    if (!Blanco(texto)) piezas.push_back({nullptr, texto});
-    texto.clear();
+    if (!blanca) {
+      std::string texto;
+      for (xmlNode* c : corrida) texto += TextoDeNodo(c);
+      piezas.push_back({nullptr, std::move(texto)});
+    }
+    corrida.clear();
+    blanca = true;
   };
   const bool esComplemento = timbrado && EsComplementoDeRaiz(n);
   for (xmlNode* c = n->children; c; c = c->next) {
     if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
-      texto += Texto(c->content);
+      corrida.push_back(c);
+      blanca = blanca && Blanco(c->content);
       continue;
     }
     if (c->type == XML_ENTITY_REF_NODE) {
-      xmlChar* v = xmlNodeGetContent(c);
-      texto += Texto(v);
-      xmlFree(v);
+      corrida.push_back(c);
+      blanca = blanca && Blanco(TextoDeNodo(c));
       continue;
     }
     if (c->type != XML_ELEMENT_NODE) continue;  // comments and processing instructions
@@ -589,7 +618,7 @@ std::string MotivoFueraDelEsquema(const xmlNode* n, const NodoEsquema& d) {
   }
   for (const xmlNode* c = n->children; c; c = c->next) {
     if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
-      if (!d.texto && !Blanco(Texto(c->content))) return "lo descargado trae texto dentro de " + NombreLegible(n);
+      if (!d.texto && !Blanco(c->content)) return "lo descargado trae texto dentro de " + NombreLegible(n);
       continue;
     }
     if (c->type != XML_ELEMENT_NODE) continue;  // comments and instructions are taken out
@@ -674,7 +703,7 @@ bool LlevaTexto(const xmlNode* n) {
 bool SoloBlancos(const xmlNode* n) {
   bool alguno = false;
   for (const xmlNode* c = n->children; c; c = c->next) {
-    if (c->type == XML_TEXT_NODE && Blanco(Texto(c->content))) {
+    if (c->type == XML_TEXT_NODE && Blanco(c->content)) {
       alguno = true;
     } else if (c->type != XML_COMMENT_NODE && c->type != XML_PI_NODE) {
       return false;
@@ -690,6 +719,7 @@ void QuitarLoQueNingunSelloCubre(xmlDoc* documento) {
   // With the Addenda's content, which is the issuer's own, left as it came.
   std::vector<std::pair<xmlNode*, bool>> pendientes{{reinterpret_cast<xmlNode*>(documento), false}};
   while (!pendientes.empty()) {
+    Paso();
     const auto [n, enAddenda] = pendientes.back();
     pendientes.pop_back();
     // Blank text inside an element the schema gives no content (<cfdi:Emisor ...> </cfdi:Emisor>)

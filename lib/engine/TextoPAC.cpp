@@ -295,6 +295,8 @@ std::string CaracterReferido(std::string_view cuerpo) {
 
 }  // namespace
 
+constexpr std::size_t kTramoSinReferencias = std::size_t{1} << 20;
+
 std::string TextoDeContenidoXML(const std::string& contenido) {
   static const std::pair<std::string_view, char> kPredefinidas[] = {
       {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
@@ -304,11 +306,17 @@ std::string TextoDeContenidoXML(const std::string& contenido) {
   std::size_t i = 0;
   while (i < contenido.size()) {
     vigia.Paso();
-    const std::size_t amp = contenido.find('&', i);
-    if (amp == std::string::npos) {
-      salida.append(contenido, i, std::string::npos);
-      break;
+    // The next reference is looked for a megabyte at a time: a long run without one is copied a
+    // piece at a time, the deadline read between them.
+    const std::size_t ventana = std::min(contenido.size(), i + kTramoSinReferencias);
+    const void* pa = std::memchr(contenido.data() + i, '&', ventana - i);
+    if (!pa) {
+      salida.append(contenido, i, ventana - i);
+      i = ventana;
+      if (i < contenido.size()) RevisarPlazo();
+      continue;
     }
+    const std::size_t amp = static_cast<std::size_t>(static_cast<const char*>(pa) - contenido.data());
     salida.append(contenido, i, amp - i);
     // A reference is short: its end is looked for only a few characters ahead, so the pass stays
     // linear whatever the text holds.

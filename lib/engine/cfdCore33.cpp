@@ -22,6 +22,7 @@
 #include "engine/TransformacionSAT.h"
 #include "engine/cfdCryptoUtils.h"
 #include "platform/ArchivoCompleto.h"
+#include "model/Plazo.h"
 #include "model/XmlDomInternal.h"
 
 namespace selvar {
@@ -69,7 +70,13 @@ std::string FinesDeLineaCRLF(const std::string& documento, std::string_view raiz
   std::string cola = crlf(std::string_view(documento).substr(fin));
   if (cola.size() < 2 || cola.compare(cola.size() - 2, 2, "\r\n") != 0) cola += "\r\n";
   salida.reserve(salida.size() + (fin - inicio) + cola.size());
-  salida.append(documento, inicio, fin - inicio);
+  // The root's text, a document's whole size, is copied a megabyte at a time, the deadline read
+  // between the pieces.
+  constexpr size_t kTramo = size_t{1} << 20;
+  for (size_t i = inicio; i < fin; i += kTramo) {
+    if (i > inicio) RevisarPlazo();
+    salida.append(documento, i, std::min(kTramo, fin - i));
+  }
   salida += cola;
   return salida;
 }
@@ -102,9 +109,13 @@ bool EscribeASCIITalCual(const char* codificacion) {
 }
 
 // Writes beside the target and renames over it, so a failed write never leaves half a document.
+// Within a provider call the write reads the call's deadline and, once it has passed, stops with
+// PlazoAgotado, the file as it was.
 void EscribirReemplazando(const std::string& ruta, const std::string& bytes) {
   try {
-    selvar::EscribirArchivoCompleto(ruta, bytes, 0666);
+    selvar::EscribirArchivoCompleto(ruta, bytes, 0666, RevisarPlazo);
+  } catch (const PlazoAgotado&) {
+    throw;
   } catch (const std::runtime_error& e) {
     throw xml::XmlError(e.what());
   }

@@ -1,52 +1,24 @@
 #include "engine/cfdUtils.h"
 
 #include "platform/ArchivoCompleto.h"
+#include "platform/HttpCliente.h"
 #include "platform/IniFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
-#include <vector>
 
 #include "model/Plazo.h"
 #include "platform/CarpetaPrivada.h"
 
 namespace selvar {
 namespace {
-
-const std::string kCRLF = "\r\n";
-
-// Splits at CR LF, CR or LF; a final line break adds no empty line.
-std::vector<std::string> PartirLineas(const std::string& texto) {
-  std::vector<std::string> lineas;
-  std::string actual;
-  bool pendiente = false;
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    const char c = texto[i];
-    if (c == '\r' || c == '\n') {
-      lineas.push_back(actual);
-      actual.clear();
-      pendiente = false;
-      if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
-    } else {
-      actual += c;
-      pendiente = true;
-    }
-  }
-  if (pendiente) lineas.push_back(actual);
-  return lineas;
-}
-
-std::string UnirLineas(const std::vector<std::string>& lineas) {
-  std::string salida;
-  for (const auto& linea : lineas) salida += linea + kCRLF;
-  return salida;
-}
 
 // Left to right, the replacements never read again; built in one pass, so that many
 // occurrences in a long text cost no more than one.
@@ -101,16 +73,45 @@ void AgregarUTF8(std::string& salida, char32_t cp) {
   }
 }
 
+std::size_t Buscar(const std::string& texto, std::string_view patron, std::size_t desde) {
+  constexpr std::size_t kTramo = std::size_t{1} << 20;
+  const std::string_view t(texto);
+  if (patron.empty()) return desde <= t.size() ? desde : std::string::npos;
+  for (std::size_t i = desde; i < t.size(); i += kTramo) {
+    if (i > desde) RevisarPlazo();
+    // The piece, and as much after it as a match that starts in it reaches.
+    const std::size_t p = t.substr(0, std::min(t.size(), i + kTramo + patron.size() - 1)).find(patron, i);
+    if (p != std::string::npos) return p;
+  }
+  return std::string::npos;
+}
+
+namespace {
+
+// texto[desde, desde + largo), copied a megabyte at a time with the deadline read between pieces.
+std::string Parte(const std::string& texto, std::size_t desde, std::size_t largo) {
+  constexpr std::size_t kTramo = std::size_t{1} << 20;
+  std::string salida;
+  salida.reserve(largo);
+  for (std::size_t hecho = 0; hecho < largo; hecho += kTramo) {
+    if (hecho > 0) RevisarPlazo();
+    salida.append(texto, desde + hecho, std::min(kTramo, largo - hecho));
+  }
+  return salida;
+}
+
+}  // namespace
+
 std::string TextAfter(const std::string& delimitador, const std::string& texto) {
   if (delimitador.empty()) return {};
-  const auto p = texto.find(delimitador);
-  return p == std::string::npos ? std::string() : texto.substr(p + delimitador.size());
+  const auto p = Buscar(texto, delimitador);
+  return p == std::string::npos ? std::string() : Parte(texto, p + delimitador.size(), texto.size() - p - delimitador.size());
 }
 
 std::string TextBefore(const std::string& delimitador, const std::string& texto) {
   if (delimitador.empty()) return {};
-  const auto p = texto.find(delimitador);
-  return p == std::string::npos ? std::string() : texto.substr(0, p);
+  const auto p = Buscar(texto, delimitador);
+  return p == std::string::npos ? std::string() : Parte(texto, 0, p);
 }
 
 std::string TextBetween(const std::string& apertura, const std::string& cierre,
@@ -118,11 +119,11 @@ std::string TextBetween(const std::string& apertura, const std::string& cierre,
   // What TextBefore(cierre, TextAfter(apertura, texto)) gives, without copying the rest of a long
   // text twice on the way.
   if (apertura.empty() || cierre.empty()) return {};
-  const auto p = texto.find(apertura);
+  const auto p = Buscar(texto, apertura);
   if (p == std::string::npos) return {};
   const auto desde = p + apertura.size();
-  const auto q = texto.find(cierre, desde);
-  return q == std::string::npos ? std::string() : texto.substr(desde, q - desde);
+  const auto q = Buscar(texto, cierre, desde);
+  return q == std::string::npos ? std::string() : Parte(texto, desde, q - desde);
 }
 
 std::string ElementText(const std::string& nombre, const std::string& texto) {
@@ -160,15 +161,18 @@ std::string ReplaceAll(const std::string& reemplazo, const std::string& patron,
   return salida;
 }
 
+// A text file's lines are split and ended as a provider's answer's are: in one pass that holds no
+// line of its own and reads the call's deadline.
 std::string LoadTextFile(const std::string& ruta) {
   std::string bytes = LeerArchivoCompleto(ruta);
   const auto cero = bytes.find('\0');
   if (cero != std::string::npos) bytes.resize(cero);
-  return UnirLineas(PartirLineas(bytes));
+  return LineasCRLF(bytes);
 }
 
 void SaveTextFile(const std::string& ruta, const std::string& texto) {
-  EscribirArchivoCompleto(ruta, UnirLineas(PartirLineas(texto)), 0644);
+  // Within a provider call the write reads its deadline too: cut, it leaves the file as it was.
+  EscribirArchivoCompleto(ruta, LineasCRLF(texto), 0644, RevisarPlazo);
 }
 
 std::string SpecialFolder(int numero) {

@@ -2,9 +2,16 @@
 // (UTF-8 on this platform); every comparison is exact and case-sensitive. Stateless.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace selvar {
+
+// Where `patron` first occurs in `texto` at or after `desde`; npos when it does not. A long text is
+// searched a megabyte at a time, and between the pieces the call's deadline (model/Plazo.h) is read:
+// PlazoAgotado once it has passed.
+std::size_t Buscar(const std::string& texto, std::string_view patron, std::size_t desde = 0);
 
 // The part of `texto` after the first `delimitador`; empty when it does not occur.
 std::string TextAfter(const std::string& delimitador, const std::string& texto);
@@ -29,7 +36,9 @@ std::string ReplaceAll(const std::string& reemplazo, const std::string& patron,
 // by CR LF. Empty when the file does not exist; other failures throw std::runtime_error.
 std::string LoadTextFile(const std::string& ruta);
 // Writes `texto` split into lines as LoadTextFile splits them, each followed by CR LF,
-// creating or replacing the file. Throws std::runtime_error naming the file on failure.
+// creating or replacing the file. Throws std::runtime_error naming the file on failure. Inside a
+// call with a deadline (model/Plazo.h) the split and the write read it, and once it has passed
+// they stop with PlazoAgotado, the file as it was.
 void SaveTextFile(const std::string& ruta, const std::string& texto);
 
 // Folder paths ending with '/'. Only 19 (the temporary folder) is known here: the private

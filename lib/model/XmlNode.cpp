@@ -1,8 +1,11 @@
+#include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
+#include <vector>
 
 
+#include "model/Plazo.h"
 #include "model/XmlDomInternal.h"
 
 namespace selvar::xml {
@@ -36,22 +39,73 @@ std::string Content(xmlNodePtr n) {
   return out;
 }
 
-std::string Dump(xmlNodePtr n, bool asDocument, bool declaration, const char* encoding) {
-  xmlBufferPtr buf = xmlBufferCreate();
-  int options = XML_SAVE_AS_XML | (declaration ? 0 : XML_SAVE_NO_DECL);
-  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, encoding, options);
-  if (!ctx) ctx = xmlSaveToBuffer(buf, "UTF-8", options);  // an encoding libxml2 cannot write
-  if (!ctx) {
-    xmlBufferFree(buf);
-    throw XmlError("Cannot serialise the XML document");
+namespace {
+
+// Where a serialisation goes: blocks of a megabyte, joined once it is done, so that no block is
+// ever copied to make room (a text grown as it fills copies all it holds, at once). The call's
+// deadline is read every so many pieces and between the blocks joined; once it has passed, the
+// rest is refused, which makes libxml2 write nothing more.
+struct Salida {
+  static constexpr size_t kBloque = size_t{1} << 20;
+  std::vector<std::string> bloques;
+  unsigned piezas = 0;
+  bool vencido = false;
+};
+
+int Escribir(void* contexto, const char* bytes, int largo) {
+  auto* salida = static_cast<Salida*>(contexto);
+  if (salida->vencido || (++salida->piezas % 16 == 0 && PlazoVencido())) {
+    salida->vencido = true;
+    return -1;
   }
+  for (size_t hecho = 0, n = static_cast<size_t>(largo); hecho < n;) {
+    if (salida->bloques.empty()) {
+      salida->bloques.emplace_back();  // grows as it fills: a small document takes what it needs
+    } else if (salida->bloques.back().size() == Salida::kBloque) {
+      salida->bloques.emplace_back();
+      salida->bloques.back().reserve(Salida::kBloque);
+    }
+    std::string& bloque = salida->bloques.back();
+    const size_t cabe = std::min(n - hecho, Salida::kBloque - bloque.size());
+    bloque.append(bytes + hecho, cabe);
+    hecho += cabe;
+  }
+  return largo;
+}
+
+void Callar(void*, xmlErrorPtr) {}
+
+}  // namespace
+
+std::string Dump(xmlNodePtr n, bool asDocument, bool declaration, const char* encoding) {
+  Salida salida;
+  // A write refused at the deadline is no error to print: the caller hears of it by PlazoAgotado.
+  struct Silencio {
+    xmlStructuredErrorFunc antes = xmlStructuredError;
+    void* contexto = xmlStructuredErrorContext;
+    Silencio() { xmlSetStructuredErrorFunc(nullptr, Callar); }
+    ~Silencio() { xmlSetStructuredErrorFunc(contexto, antes); }
+  } silencio;
+  int options = XML_SAVE_AS_XML | (declaration ? 0 : XML_SAVE_NO_DECL);
+  xmlSaveCtxtPtr ctx = xmlSaveToIO(Escribir, nullptr, &salida, encoding, options);
+  if (!ctx) ctx = xmlSaveToIO(Escribir, nullptr, &salida, "UTF-8", options);  // an encoding libxml2 cannot write
+  if (!ctx) throw XmlError("Cannot serialise the XML document");
   if (asDocument)
     xmlSaveDoc(ctx, reinterpret_cast<xmlDocPtr>(n));
   else
     xmlSaveTree(ctx, n);
   xmlSaveClose(ctx);
-  std::string out(C(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
-  xmlBufferFree(buf);
+  if (salida.vencido) throw PlazoAgotado();
+  if (salida.bloques.size() == 1) return std::move(salida.bloques.front());
+  size_t total = 0;
+  for (const std::string& b : salida.bloques) total += b.size();
+  std::string out;
+  out.reserve(total);
+  for (std::string& b : salida.bloques) {
+    RevisarPlazo();
+    out += b;
+    std::string().swap(b);
+  }
   return out;
 }
 

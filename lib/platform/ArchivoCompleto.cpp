@@ -200,6 +200,18 @@ bool Intercambiar(const std::string& temporal, const std::string& ruta, int nuev
   return true;
 }
 
+// Writes `bytes` to `fd` a megabyte at a time, calling `entreBloques` before each one after the
+// first; the errno of a failed write, 0 when all went well.
+int EscribirPorBloques(int fd, std::string_view bytes, const std::function<void()>& entreBloques) {
+  if (!entreBloques) return EscribirTodo(fd, bytes) ? 0 : errno;
+  constexpr std::size_t kBloque = std::size_t{1} << 20;
+  for (std::size_t desde = 0; desde < bytes.size(); desde += kBloque) {
+    if (desde > 0) entreBloques();
+    if (!EscribirTodo(fd, bytes.substr(desde, kBloque))) return errno;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string LeerArchivoCompleto(const std::string& ruta, bool* existe, std::size_t maximo, struct stat* estado) {
@@ -260,7 +272,8 @@ bool EscribirTodo(int fd, std::string_view bytes) {
   return true;
 }
 
-void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, unsigned modo) {
+void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, unsigned modo,
+                             const std::function<void()>& entreBloques) {
   struct stat st {};
   const bool existe = ::stat(ruta.c_str(), &st) == 0;
   if (existe) {
@@ -274,7 +287,14 @@ void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, un
   const int fd = ::mkstemp(temporal.data());
   if (fd >= 0) {
     ::fchmod(fd, modo);
-    int error = EscribirTodo(fd, bytes) ? 0 : errno;
+    int error = 0;
+    try {
+      error = EscribirPorBloques(fd, bytes, entreBloques);
+    } catch (...) {
+      ::close(fd);
+      ::unlink(temporal.c_str());
+      throw;
+    }
     if (error == 0 && existe && S_ISREG(st.st_mode) && Intercambiar(temporal, ruta, fd)) return;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temporal.c_str(), ruta.c_str()) != 0) error = errno;
@@ -284,7 +304,9 @@ void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, un
     }
     return;
   }
-  // The folder takes no new file, but the file itself may be writable.
+  // The folder takes no new file, but the file itself may be writable: once begun, such a write
+  // is not stopped halfway.
+  if (entreBloques) entreBloques();
   const int directo = ::open(ruta.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (directo < 0) Fallar("escribir", ruta, errno);
   if (const int error = EscribirYCerrar(directo, bytes); error != 0) Fallar("escribir", ruta, error);

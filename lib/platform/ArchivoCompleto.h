@@ -32,7 +32,11 @@ bool EscribirTodo(int fd, std::string_view bytes);
 // not wait for that. An existing file keeps its permissions; a new one gets `modo` (less the
 // umask). When the folder takes no new file, an existing file is rewritten in place. Throws
 // std::runtime_error naming the file when it cannot be written.
-void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, unsigned modo = 0600);
+// `entreBloques`, when given, is called before every megabyte of `bytes` after the first (and once
+// before an in-place rewrite starts): a write whose time is up stops there by throwing, which
+// leaves `ruta` as it was and no file beside it, and the exception reaches the caller as thrown.
+void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, unsigned modo = 0600,
+                             const std::function<void()>& entreBloques = {});
 
 // Makes the file `ruta` hold `bytes` by writing over its own bytes (same inode, permissions
 // kept), for a file that only this process uses while it writes it, such as a job file that its

@@ -220,22 +220,43 @@ RespuestaHttp HttpCliente::Ejecutar(const std::string& url, const std::string* c
 std::chrono::nanoseconds TiempoEnRed() { return std::chrono::nanoseconds(g_nanosegundosEnRed.load()); }
 
 std::string LineasCRLF(const std::string& texto) {
-  std::string out;
-  out.reserve(texto.size() + texto.size() / 32);
-  const std::string_view t = texto;
+  const char* const t = texto.data();
+  const std::size_t n = texto.size();
+  // Each step copies one line, or a piece of a long one: the deadline is read every so many
+  // steps, so neither many short lines nor one long line go far without it.
+  constexpr std::size_t kPieza = 4096;
   VigiaDePlazo vigia(1024);
-  std::size_t i = 0;
-  while (i < t.size()) {
+  // The result's size first (a byte more for each line end that is a CR or a LF alone, two for
+  // a last line without one), so that it is made once: growing it as it fills would copy
+  // everything written so far, at once, with no reading of the deadline.
+  std::size_t largo = n + 2;
+  for (std::size_t i = 0; i < n; i += kPieza) {
     vigia.Paso();
-    // The line's end: its first CR or LF. The search stops there, so the whole split reads each
-    // byte once whatever the line ends are.
-    std::size_t j = t.find_first_of("\r\n", i);
-    if (j == std::string_view::npos) j = t.size();
-    out.append(t, i, j - i);
+    const std::size_t hasta = std::min(n, i + kPieza);
+    for (std::size_t j = i; j < hasta; ++j)
+      largo += (t[j] == '\n' && (j == 0 || t[j - 1] != '\r')) || (t[j] == '\r' && (j + 1 == n || t[j + 1] != '\n'));
+  }
+  std::string out;
+  out.reserve(largo);
+  std::size_t i = 0;
+  bool abierta = false;  // a line begun and not yet ended
+  while (i < n) {
+    vigia.Paso();
+    const std::size_t hasta = std::min(n, i + kPieza);
+    std::size_t j = i;
+    while (j < hasta && t[j] != '\r' && t[j] != '\n') ++j;
+    out.append(t + i, j - i);
+    if (j == hasta) {
+      abierta = true;
+      i = j;
+      continue;
+    }
     out += "\r\n";
-    if (j + 1 < t.size() && t[j] == '\r' && t[j + 1] == '\n') ++j;
+    abierta = false;
+    if (t[j] == '\r' && j + 1 < n && t[j + 1] == '\n') ++j;
     i = j + 1;
   }
+  if (abierta) out += "\r\n";
   return out;
 }
 

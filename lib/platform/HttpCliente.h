@@ -68,8 +68,9 @@ class HttpCliente {
 std::chrono::nanoseconds TiempoEnRed();
 
 // Body split into lines (CR LF, CR or LF) and joined again with CR LF after each line, as the
-// provider clients read answers. One pass; reads the calling thread's deadline (model/Plazo.h) as it
-// goes and throws PlazoAgotado once it has passed.
+// provider clients read answers and text files are written. One pass and no copy of a line of its
+// own; reads the calling thread's deadline (model/Plazo.h) as it goes, within a long line too, and
+// throws PlazoAgotado once it has passed.
 std::string LineasCRLF(const std::string& texto);
 
 }  // namespace selvar

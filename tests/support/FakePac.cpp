@@ -245,6 +245,9 @@ std::string JsonTexto(const std::string& texto) {
       const size_t n = largoUtf8(i);
       s.append(texto, i, n);
       i += n - 1;
+    } else if (c == '\n' || c == '\r' || c == '\t') {
+      // The short escapes: a text of many line ends stays about twice its size, not six times.
+      s += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
     } else if (c < 0x20 || c >= 0x7f) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", c);

@@ -4,6 +4,12 @@
 // Built with the tests, not run by ctest at full size:
 //   build/tests/selvar_respuesta_hostil_bench              (full sizes: 0.8 to 32 MB)
 //   build/tests/selvar_respuesta_hostil_bench --escala=0.02 (tiny; what CI runs)
+//   build/tests/selvar_respuesta_hostil_bench --caminos    (every road's whole job at a 3 s time-out;
+//                                                          --forma="lineas CR LF" runs one shape)
+// With --caminos it times, instead, each job that reads a provider's answer (Ecodex stamping,
+// Comercio Digital stamping, the download with and without XMLEnviado, balance, cancellation,
+// acknowledgement) side by side, with a 30 MiB answer of each shape of the linearity check and
+// blanks inside a genuine CFDI's Complemento; the largest time past the time-out is the margin.
 // Columns: the answer's bytes, the call's wall time, its peak memory above what the process held
 // before the call (MB and as a multiple of the answer), and how it ended. Exit status 1 when a
 // hostile answer is taken, a genuine one refused (at full size a genuine answer too large to read
@@ -18,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,10 +33,13 @@
 #include "FacturaDePrueba.h"
 #include "FakePac.h"
 #include "engine/Ecodex.h"
+#include "engine/ErrTrap.h"
+#include "engine/FacturaE33.h"
 #include "engine/OpenSSLUtils.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdCore33.h"
 #include "engine/cfdUtils.h"
+#include "platform/AjustesSelvar.h"
 #include "platform/HttpCliente.h"
 #include "model/XmlDom.h"
 
@@ -258,12 +269,254 @@ Medida Medir(FakePac& fake, const Caso& c) {
   return m;
 }
 
+// ---- Every road, whole jobs side by side
+
+const char* const kRfc = "EKU9003173C9";
+const char* const kUuidCaminos = "5FB2822E-396D-4725-8521-CDC4BDD20CCF";
+
+std::string Repetir(const std::string& pieza, std::size_t n) {
+  std::string s;
+  s.reserve(n + pieza.size());
+  while (s.size() < n) s += pieza;
+  return s;
+}
+
+std::string Atributos60() {
+  std::string s = "<e";
+  for (int i = 0; i < 60; ++i) s += " a" + std::to_string(10 + i) + "=\"1234\"";
+  return s + "/>";
+}
+
+// The shapes of the linearity check, and blanks (a genuine CFDI padded inside its Complemento).
+struct Forma {
+  const char* nombre;
+  std::function<std::string(std::size_t)> contenido;
+};
+
+const std::vector<Forma>& Formas() {
+  static const std::vector<Forma> formas = {
+      {"blancos LF", [](std::size_t n) { return std::string(n, '\n'); }},
+      {"blancos CR LF", [](std::size_t n) { return Repetir("\r\n", n); }},
+      {"blancos espacios", [](std::size_t n) { return std::string(n, ' '); }},
+      {"lineas LF", [](std::size_t n) { return Repetir("<l>una linea</l>\n", n); }},
+      {"lineas CR LF", [](std::size_t n) { return Repetir("<l>una linea</l>\r\n", n); }},
+      {"lineas mixtas", [](std::size_t n) { return Repetir("<l>una linea</l>\n<l>otra linea</l>\r\n<l>una mas</l>\r", n); }},
+      {"una linea larga", [](std::size_t n) { return "<l>" + std::string(n, 'a') + "</l>"; }},
+      {"muchos elementos", [](std::size_t n) { return Repetir("<elemento/>", n); }},
+      {"muchos atributos", [](std::size_t n) { return Repetir(Atributos60(), n); }},
+      {"valor largo", [](std::size_t n) { return "<e a=\"" + std::string(n, 'v') + "\"/>"; }},
+      {"texto largo", [](std::size_t n) { return Repetir("No se pudo timbrar (ya fue) 307 ", n); }},
+      {"muchas referencias", [](std::size_t n) { return "<e a=\"" + Repetir("&amp;&#233;", n / 2) + "\">" +
+                                                        Repetir("&amp;&lt;&#233;", n / 2) + "</e>"; }},
+  };
+  return formas;
+}
+
+std::string SobreEcodex(const std::string& nombre, const std::string& contenido) {
+  return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><" + nombre +
+         " xmlns=\"http://Ecodex.WS.Model/2011/CFDI\">" + contenido + "</" + nombre + "></s:Body></s:Envelope>";
+}
+
+std::string Accion(const std::string& cuerpo, const std::string& encabezados = "{}") {
+  return R"({"tipo": "cuerpo", "encabezados": )" + encabezados + R"(, "cuerpo": )" + JsonTexto(cuerpo) + "}";
+}
+
+// One road: the job, the answers of both providers built around a content (the backup's small and
+// genuine: the time is the main provider's answer's), and whether a genuine padding is stored.
+struct Camino {
+  const char* nombre;
+  std::function<void(const std::string&)> trabajo;  // runs the job on its job file
+  const char* opEcodex;                             // nullptr: Ecodex is not asked
+  std::function<std::string(const std::string&)> ecodex;
+  const char* opCD;
+  std::function<std::string(const std::string&)> cd;
+  std::string job;
+  bool guardaBlancos = false;  // a genuine CFDI padded with blanks is stored
+  bool siempreCero = false;    // ends with 0 whatever the answer (the balance)
+};
+
+struct Tiempo {
+  double segundos = 0;
+  int codigo = -1;
+  char texto[120] = {0};
+};
+
+// The job in a child process of its own; its wall time from the call to its return.
+Tiempo Cronometrar(const Camino& c) {
+  int tubo[2];
+  if (::pipe(tubo) != 0) std::abort();
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    ::close(tubo[0]);
+    Tiempo t;
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+      const BitacoraDeUnJob bitacora;
+      const AjustesDeUnJob ajustes;
+      try {
+        c.trabajo(c.job);
+        t.codigo = Estado().ErrorCode;
+      } catch (const SelvarError& e) {
+        t.codigo = e.Codigo();
+        std::snprintf(t.texto, sizeof t.texto, "%s", e.Detalle().substr(0, 110).c_str());
+      } catch (const std::exception& e) {
+        std::snprintf(t.texto, sizeof t.texto, "%s", e.what());
+      }
+    }
+    t.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (::write(tubo[1], &t, sizeof t) != static_cast<ssize_t>(sizeof t)) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(tubo[1]);
+  Tiempo t;
+  if (::read(tubo[0], &t, sizeof t) != static_cast<ssize_t>(sizeof t)) std::snprintf(t.texto, sizeof t.texto, "child failed");
+  ::close(tubo[0]);
+  int estado = 0;
+  ::waitpid(hijo, &estado, 0);
+  return t;
+}
+
+int Caminos(double escala, const std::string& solo) {
+  CarpetaDePrueba dir;
+  ::setenv("QUENTA_TEMP", (dir / "tmp").c_str(), 1);
+  FakePac::Opciones opciones;
+  opciones.verificarSello = false;
+  FakePac ecodex(FakePac::Proveedor::Ecodex, opciones);
+  FakePac cd(FakePac::Proveedor::ComercioDigital, opciones);
+  if (!ecodex.Activo() || !cd.Activo()) {
+    std::fprintf(stderr, "the fake providers did not start\n");
+    return 1;
+  }
+  AjustesPrueba ajustes;
+  ajustes.ecodex = ecodex.Url();
+  ajustes.comercioDigital = cd.Url();
+  ajustes.caBundle = cd.CaBundle();
+  // A tiny run checks outcomes only, on machines of any speed (a sanitizer build).
+  ajustes.segundosTotal = escala < 1.0 ? 120 : kTotal;
+  EscribirAjustesPrueba(dir / "Selvar.ini", ajustes);
+
+  const std::size_t tamano = static_cast<std::size_t>(30.0 * escala * 1024 * 1024);
+  const std::string sellado = Sellado(3);
+  const std::string rutaSellado = dir / "sellado.xml";
+  const std::string destino = dir / "destino.xml";
+  EscribirArchivo(rutaSellado, sellado);
+  // The stamped document with the content inside its Complemento, after the stamp.
+  auto timbradoCon = [&](const std::string& contenido) {
+    std::string t = Timbrado(sellado);
+    return t.insert(t.rfind("</cfdi:Complemento>"), contenido);
+  };
+  auto comprobante = [&](const std::string& nombre) {
+    return [&, nombre](const std::string& c) {
+      return Accion(SobreEcodex(nombre, "<ComprobanteXML><DatosXML>" + XMLEscape(timbradoCon(c)) +
+                                            "</DatosXML></ComprobanteXML>"));
+    };
+  };
+  const std::string csd = std::string(QUENTA_TEST_DATA) + "/sat/csd/30001000000500003416";
+  const std::string baseJob = "[Parametros]\r\nMensajes=OFF\r\nXMLDestino=" + destino + "\r\n";
+  const std::string ecodexJob = "[Ecodex]\r\nServicio=Produccion\r\nRFC=" + std::string(kRfc) + "\r\nUUID=" +
+                                kUuidCaminos + "\r\nTransaccionID=882\r\n";
+  auto job = [&](const std::string& nombre, const std::string& texto) {
+    const std::string ruta = dir / (nombre + ".ini");
+    EscribirArchivo(ruta, texto);
+    return ruta;
+  };
+  auto saldoCD = [](const std::string&) { return Accion("", R"({"codigo": "000", "saldo": "5"})"); };
+  auto cancelacionCD = [](const std::string&) { return Accion("<Acuse><EstatusUUID>201</EstatusUUID></Acuse>"); };
+  std::vector<Camino> caminos = {
+      {"saldo", ProcesoConsultaSaldo, "EstatusCuenta",
+       [](const std::string& c) { return Accion(SobreEcodex("RespuestaEstatusCuenta", c + "<TimbresAsignados>1</TimbresAsignados>")); },
+       "saldo", saldoCD, job("saldo", baseJob + "PAC=ECODEX\r\n" + ecodexJob), false, true},
+      {"timbrado Ecodex", ProcesoTimbrarCFD, "TimbraXML", comprobante("RespuestaTimbraXML"), nullptr, nullptr,
+       job("timbrado_ecodex", "[Parametros]\r\nMensajes=OFF\r\nPAC=ECODEX\r\nXMLDestino=" + rutaSellado + "\r\n" + ecodexJob),
+       true},
+      {"timbrado C. Digital", ProcesoTimbrarCFD, nullptr, nullptr, "timbrar",
+       [&](const std::string& c) {
+         std::string t = Timbrado(sellado);
+         const std::size_t i = t.find("<tfd:TimbreFiscalDigital"), f = t.find("/>", i);
+         return Accion(t.substr(i, f - i) + ">" + c + "</tfd:TimbreFiscalDigital>", R"({"codigo": "000"})");
+       },
+       job("timbrado_cd", "[Parametros]\r\nMensajes=OFF\r\nPAC=COMERCIODIGITAL\r\nXMLDestino=" + rutaSellado +
+                              "\r\n[COMERCIODIGITAL]\r\nServicio=Produccion\r\n" + ecodexJob)},
+      {"descarga", ProcesoRecuperarCFD, "ObtenerComprobante", comprobante("RespuestaObtenerComprobante"), nullptr,
+       nullptr, job("descarga", baseJob + "PAC=ECODEX\r\n" + ecodexJob), true},
+      {"descarga+enviado", ProcesoRecuperarCFD, "ObtenerComprobante", comprobante("RespuestaObtenerComprobante"),
+       nullptr, nullptr, job("descarga_enviado", baseJob + "PAC=ECODEX\r\nXMLEnviado=" + rutaSellado + "\r\n" + ecodexJob),
+       true},
+      {"cancelacion", ProcesoCancelarCFD, "CancelaMultiple",
+       [](const std::string& c) { return Accion(SobreEcodex("RespuestaCancelaMultiple", c + "<Estatus>Cancelado</Estatus>")); },
+       "cancelar", cancelacionCD,
+       job("cancelacion", baseJob + "PAC=ECODEX\r\n" + ecodexJob + "Certificado=" + csd + ".cer\r\nLlavePrivada=" +
+                              csd + ".key\r\nClaveLlave=12345678a\r\n")},
+      {"acuse", ProcesoRecuperaAcuse, "RecuperarAcuses",
+       [](const std::string& c) {
+         return Accion(SobreEcodex("RespuestaRecuperarAcuse", "<AcuseXML>" + XMLEscape("<Acuse>" + c +
+                                   "<EstatusUUID>201</EstatusUUID></Acuse>") + "</AcuseXML>"));
+       },
+       nullptr, nullptr,
+       job("acuse", baseJob + "PAC=ECODEX\r\n[Ecodex]\r\nServicio=Produccion\r\nRFC=" + std::string(kRfc) +
+                        "\r\nUUID=0B7E2C4D-9A1F-4E3B-8C5D-6A7B8C9D0E1F\r\n")},
+  };
+
+  std::printf("every road at a total time-out of %ld s, answers of %.1f MiB%s: wall seconds of the whole job "
+              "(* past the time-out plus %.1f s), and how it ended (0: done; 7: refused or late)\n",
+              ajustes.segundosTotal, static_cast<double>(tamano) / (1 << 20),
+              escala < 1.0 ? " (tiny run: outcomes only)" : "", kMargen);
+  std::printf("%-20s", "answer");
+  for (const Camino& c : caminos) std::printf(" %20s", c.nombre);
+  std::printf("\n");
+  bool bien = true;
+  double peor = 0;
+  std::map<std::string, double> peorPorCamino;
+  for (const Forma& f : Formas()) {
+    if (!solo.empty() && solo != f.nombre) continue;
+    const std::string contenido = f.contenido(tamano);
+    const bool blancos = std::string(f.nombre).rfind("blancos", 0) == 0;
+    std::printf("%-20s", f.nombre);
+    std::fflush(stdout);
+    for (const Camino& c : caminos) {
+      EscribirArchivo(rutaSellado, sellado);
+      ecodex.Reiniciar();
+      cd.Reiniciar();
+      if (c.opEcodex) ecodex.Programar(c.opEcodex, c.ecodex(contenido), 1);
+      if (c.opCD) cd.Programar(c.opCD, c.cd(contenido), 1);
+      const Tiempo t = Cronometrar(c);
+      ecodex.Esperar();
+      cd.Esperar();
+      const bool tarde = t.segundos > static_cast<double>(kTotal) + kMargen;
+      std::printf(" %13.3f%s rc %d", t.segundos, escala >= 1.0 && tarde ? "*" : " ", t.codigo);
+      std::fflush(stdout);
+      if (escala >= 1.0 && tarde) bien = false;
+      peor = std::max(peor, t.segundos);
+      peorPorCamino[c.nombre] = std::max(peorPorCamino[c.nombre], t.segundos);
+      // What must come out whatever the machine: a genuine CFDI padded with blanks is stored by the
+      // download and Ecodex stamping within a time-out that allows it, and the balance always ends with 0.
+      if ((c.siempreCero || (escala < 1.0 && blancos && c.guardaBlancos)) && t.codigo != 0) {
+        bien = false;
+        std::fprintf(stderr, "\n%s / %s: rc %d %s\n", c.nombre, f.nombre, t.codigo, t.texto);
+      }
+    }
+    std::printf("\n");
+  }
+  std::printf("%-20s", "slowest");
+  for (const Camino& c : caminos) std::printf(" %20.3f", peorPorCamino[c.nombre]);
+  std::printf("\nslowest of all %.3f s: %.3f s past the time-out\n", peor, peor - static_cast<double>(kTotal));
+  ::unsetenv("QUENTA_TEMP");
+  ::unsetenv("SELVAR_AJUSTES");
+  return bien ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double escala = 1.0;
-  for (int i = 1; i < argc; ++i)
+  bool caminos = false;
+  std::string solo;
+  for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--escala=", 9) == 0) escala = std::atof(argv[i] + 9);
+    if (std::strcmp(argv[i], "--caminos") == 0) caminos = true;
+    if (std::strncmp(argv[i], "--forma=", 8) == 0) solo = argv[i] + 8;
+  }
+  if (caminos) return Caminos(escala, solo);
   auto bytes = [&](double mb) { return static_cast<std::size_t>(mb * escala * 1024 * 1024); };
   auto cuantos = [&](double n) { return static_cast<std::size_t>(n * escala) + 1; };
 

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
 #include "CarpetaDePrueba.h"
+#include "engine/TextoPAC.h"
+#include "model/Plazo.h"
+#include "model/XmlDom.h"
+#include "platform/HttpCliente.h"
 
 using namespace selvar;
 
@@ -153,4 +161,73 @@ TEST(cfdUtils, DocumentTypeDeclarationInTheProlog) {
   EXPECT_FALSE(TieneDTD("<?xml version=\"1.0\"?><a>&lt;!DOCTYPE</a>"));
   EXPECT_FALSE(TieneDTD("<a><!-- <!DOCTYPE a> --></a>"));
   EXPECT_FALSE(TieneDTD(""));
+}
+
+TEST(cfdUtils, BuscarFindsTheFirstOccurrenceAcrossItsPieces) {
+  const std::size_t mega = std::size_t{1} << 20;
+  std::string t(3 * mega, 'a');
+  // One occurrence across the first piece's end, one inside the third piece.
+  t.replace(mega - 2, 4, "XYZW");
+  t.replace(2 * mega + 10, 4, "XYZW");
+  EXPECT_EQ(Buscar(t, "XYZW"), mega - 2);
+  EXPECT_EQ(Buscar(t, "XYZW", mega - 1), 2 * mega + 10);
+  EXPECT_EQ(Buscar(t, "XYZWX"), std::string::npos);
+  EXPECT_EQ(Buscar(t, "a", t.size()), std::string::npos);
+  EXPECT_EQ(Buscar("", "a"), std::string::npos);
+  EXPECT_EQ(TextBetween("XYZW", "XYZW", t).size(), mega + 8);
+}
+
+// Every pass over a provider's answer after its last byte reads the call's deadline as it goes,
+// within one long line or one long text as well: with a clock that moves a second at each reading
+// and a deadline five seconds away, each stops within a few readings of it, never at the end of
+// 32 MiB. A written file the deadline cut is left as it was, with nothing beside it.
+TEST(cfdUtils, EveryPassOverALargeAnswerReadsTheDeadline) {
+  CarpetaDePrueba dir;
+  const std::size_t n = std::size_t{32} << 20;
+  const std::string lineaLarga(n, 'a');
+  const std::string ochoMiB(std::size_t{8} << 20, 'a');
+  std::string lineas;
+  for (std::size_t i = 0; i < n / 2; ++i) lineas += "a\n";
+  std::string conDocumento = "<r>" + std::string(n, ' ') + "</r>";
+  selvar::xml::XmlDocument documento;
+  documento.LoadFromXML(conDocumento);
+  conDocumento = std::string();
+  const std::string archivo = dir / "destino.xml";
+  struct Caso {
+    const char* nombre;
+    std::function<void()> pasada;
+  };
+  const Caso casos[] = {
+      {"lineas de una linea larga", [&] { selvar::LineasCRLF(lineaLarga); }},
+      {"lineas de muchas lineas", [&] { selvar::LineasCRLF(lineas); }},
+      {"busqueda", [&] { Buscar(lineaLarga, "b"); }},
+      {"texto entre marcas", [&] { TextAfter("a", lineaLarga); }},
+      {"contenido de un elemento", [&] { pac::TextoDeContenidoXML(lineaLarga); }},
+      {"escritura del documento", [&] { documento.XML(); }},
+      // Its lines take four readings: the deadline falls while it is written.
+      {"archivo cortado al escribirlo", [&] { SaveTextFile(archivo, ochoMiB); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    CarpetaDePrueba::Escribir(archivo, "antes");
+    RelojMonotono::time_point ahora{};
+    int lecturas = 0;
+    FijarRelojMonotono([&] {
+      ++lecturas;
+      return ahora += std::chrono::seconds(1);
+    });
+    {
+      PlazoDeLlamada plazo(std::chrono::seconds(5));
+      EXPECT_THROW(c.pasada(), PlazoAgotado);
+      EXPECT_LE(lecturas, 8) << "it stopped at the first reading past the deadline";
+    }
+    FijarRelojMonotono({});
+    EXPECT_EQ(CarpetaDePrueba::Leer(archivo), "antes");
+    int archivos = 0;
+    for ([[maybe_unused]] const auto& a : std::filesystem::directory_iterator(dir.Ruta())) ++archivos;
+    EXPECT_EQ(archivos, 1) << "nothing left beside the file";
+  }
+  // Without a deadline the same passes run to their end.
+  SaveTextFile(archivo, lineas);
+  EXPECT_EQ(std::filesystem::file_size(archivo), n / 2 * 3);
 }

@@ -7,6 +7,7 @@
 // shadow memory and quarantine are no measure of what a call holds.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -26,13 +28,18 @@
 #include "FakePac.h"
 #include "engine/ComercioDigital.h"
 #include "engine/Ecodex.h"
+#include "engine/ErrTrap.h"
+#include "engine/FacturaE33.h"
 #include "engine/OpenSSLUtils.h"
 #include "engine/RevisionTimbrado.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdCore33.h"
 #include "engine/cfdUtils.h"
 #include "model/FormaXml.h"
+#include "model/Plazo.h"
 #include "model/XmlDom.h"
+#include "platform/AjustesSelvar.h"
+#include "platform/HttpCliente.h"
 
 using namespace selvar;
 using namespace quenta::prueba;
@@ -243,5 +250,199 @@ TEST(MemoriaPorCamino, NingunaRespuestaCuestaMasQueUnaGenuinaDeSuTamano) {
   }
   ::unsetenv("QUENTA_TEMP");
 }
+
+}  // namespace
+
+namespace {
+
+// The processor time the calling thread has used in user mode (a system call: no shift of the
+// process's clocks touches it), in seconds. The kernel's share (page faults above all, dearer in a
+// forked child whose pages are shared) depends on the machine; what the job's own passes cost does not.
+double SegundosDeProcesador() {
+  rusage r{};
+  ::getrusage(RUSAGE_THREAD, &r);
+  return static_cast<double>(r.ru_utime.tv_sec) + static_cast<double>(r.ru_utime.tv_usec) / 1e6;
+}
+
+// What a download job did in a child process of its own.
+struct Descarga {
+  int codigo = -1;            // 0, or the code of the job's error
+  double mb = -1;             // peak memory above what the process held before the job
+  double huecoMaximo = -1;    // the longest stretch of processor time without a reading of the clock
+  int lecturas = 0;           // the clock's readings from the job's first to its end
+  char texto[200] = {0};      // the job's failure text
+};
+
+// Runs the download job `job` in a child process. The engine's clock is the real one, read by the
+// job's deadline as always; each reading also notes the thread's processor time, so the longest
+// stretch of work between two readings (or after the last) is known: wherever the deadline falls,
+// the job notices it within that stretch. A transfer is left out: libcurl ends it at the deadline.
+// With `cortarEn` >= 0 the clock jumps an hour ahead from that reading on: the deadline falls there.
+Descarga DescargarEnOtroProceso(const std::string& job, int cortarEn = -1) {
+  int tubo[2];
+  if (::pipe(tubo) != 0) std::abort();
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    ::close(tubo[0]);
+    Descarga d;
+    double ultima = -1;
+    auto red = selvar::TiempoEnRed();
+    selvar::FijarRelojMonotono([&] {
+      const double ahora = SegundosDeProcesador();
+      // A stretch that holds a transfer is the HTTP client's, which keeps its own time-out.
+      if (ultima >= 0 && selvar::TiempoEnRed() == red) d.huecoMaximo = std::max(d.huecoMaximo, ahora - ultima);
+      red = selvar::TiempoEnRed();
+      ultima = ahora;
+      auto t = std::chrono::steady_clock::now();
+      if (cortarEn >= 0 && d.lecturas >= cortarEn) t += std::chrono::hours(1);
+      ++d.lecturas;
+      return t;
+    });
+    ::malloc_trim(0);
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long antes = Kb("VmRSS:");
+    {
+      const selvar::BitacoraDeUnJob bitacora;
+      const selvar::AjustesDeUnJob ajustes;
+      try {
+        selvar::ProcesoRecuperarCFD(job);
+        d.codigo = selvar::Estado().ErrorCode;
+      } catch (const selvar::SelvarError& e) {
+        d.codigo = e.Codigo();
+        std::snprintf(d.texto, sizeof d.texto, "%s", e.Detalle().substr(0, 190).c_str());
+      } catch (const std::exception& e) {
+        std::snprintf(d.texto, sizeof d.texto, "(sin codigo) %s", e.what());
+      }
+    }
+    d.huecoMaximo = std::max(d.huecoMaximo, SegundosDeProcesador() - ultima);
+    d.mb = static_cast<double>(Kb("VmHWM:") - antes) / 1024.0;
+    if (::write(tubo[1], &d, sizeof d) != static_cast<ssize_t>(sizeof d)) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(tubo[1]);
+  Descarga d;
+  const bool leido = ::read(tubo[0], &d, sizeof d) == static_cast<ssize_t>(sizeof d);
+  ::close(tubo[0]);
+  int estado = 0;
+  ::waitpid(hijo, &estado, 0);
+  EXPECT_TRUE(leido) << "the child failed, status " << estado;
+  return d;
+}
+
+// The text as the download writes it: every line ended by CR LF (a CR LF, a CR or a LF each end
+// one), a last line without its end given one.
+std::string EnLineasCRLF(const std::string& t) {
+  std::string s;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '\r' || t[i] == '\n') {
+      s += "\r\n";
+      if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
+    } else {
+      s += t[i];
+    }
+  }
+  if (!s.empty() && s.back() != '\n') s += "\r\n";
+  return s;
+}
+
+// A genuine stamped CFDI padded inside its Complemento, after the stamp, with blank text of
+// `bytes` in all: schema-valid, covered by no seal. The download stores it as the provider sent
+// it, within its time-out, at the cost of the same document padded with spaces; with the document
+// sent named (XMLEnviado) and without. `bytes`: 8 MiB, or 30 MiB (skipped under the sanitizers
+// and the date-shifted run by name).
+void SeGuardaTalCualEnSuPlazo(std::size_t bytes) {
+  CarpetaDePrueba dir;
+  ::setenv("QUENTA_TEMP", (dir / "tmp").c_str(), 1);
+  FakePac::Opciones opciones;
+  opciones.verificarSello = false;
+  FakePac ecodex(FakePac::Proveedor::Ecodex, opciones);
+  ASSERT_TRUE(ecodex.Activo());
+  AjustesPrueba ajustes;
+  ajustes.ecodex = ecodex.Url();
+  // Never reached by a transfer on a busy machine: the stretches between the clock's readings
+  // tell where any deadline would fall.
+  ajustes.segundosTotal = 600;
+  EscribirAjustesPrueba(dir / "Selvar.ini", ajustes);
+
+  const std::string sellado = Sellado(3, 0);
+  const std::string enviado = dir / "enviado.xml";
+  CarpetaDePrueba::Escribir(enviado, sellado);
+  const std::string timbrado = Timbrado(sellado);
+  ASSERT_EQ(timbrado.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cfdi:Comprobante", 0), 0u);
+  const std::size_t cierre = timbrado.rfind("</cfdi:Complemento>");
+  ASSERT_NE(cierre, std::string::npos);
+  // What the job may take beyond the moment its deadline falls, in processor time: the benchmark's
+  // margin. The longest stretch left is the parser growing one text node of the answer (a copy of
+  // at most the 32 MiB an answer may hold): a tenth or two of a second at 30 MiB, where the per-line
+  // split took seconds at 8 MiB.
+  constexpr double kMargen = 0.5;
+
+  struct Relleno {
+    const char* nombre;
+    std::string pieza;
+  };
+  // Spaces first: the cost of the others is measured against theirs.
+  const Relleno rellenos[] = {{"espacios", " "}, {"LF", "\n"}, {"CR LF", "\r\n"}};
+  // The cost of the same document padded with spaces, without and with XMLEnviado.
+  double mbEspacios[2] = {0, 0};
+  for (const Relleno& r : rellenos) {
+    std::string documento = timbrado;
+    {
+      std::string relleno;
+      relleno.reserve(bytes);
+      while (documento.size() + relleno.size() + r.pieza.size() <= bytes) relleno += r.pieza;
+      documento.insert(cierre, relleno);
+    }
+    const std::string respuesta =
+        R"({"tipo": "cuerpo", "cuerpo": )" +
+        JsonTexto("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                  "<RespuestaObtenerComprobante xmlns=\"http://Ecodex.WS.Model/2011/CFDI\"><ComprobanteXML>"
+                  "<DatosXML>" + XMLEscape(documento) + "</DatosXML></ComprobanteXML></RespuestaObtenerComprobante>"
+                  "</s:Body></s:Envelope>") + "}";
+    const std::string esperado = EnLineasCRLF(documento);
+    for (const bool conEnviado : {false, true}) {
+      SCOPED_TRACE(std::string(r.nombre) + (conEnviado ? ", con XMLEnviado" : ", sin XMLEnviado") + ", " +
+                   std::to_string(bytes >> 20) + " MiB");
+      const std::string destino = dir / "Recuperacion.xml";
+      const std::string job = dir / "Recupera.ini";
+      CarpetaDePrueba::Escribir(job, "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n" +
+                                         (conEnviado ? "XMLEnviado=" + enviado + "\r\n" : std::string()) +
+                                         "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + kUuid + "\r\n");
+      std::filesystem::remove(destino);
+      ecodex.Programar("ObtenerComprobante", respuesta, 1);
+      const Descarga libre = DescargarEnOtroProceso(job);
+      ecodex.Esperar();
+      std::printf("%-8s %-16s %4zu MiB: %.1f MB, longest stretch %.3f s of %d readings\n", r.nombre,
+                  conEnviado ? "con XMLEnviado" : "sin XMLEnviado", bytes >> 20, libre.mb, libre.huecoMaximo,
+                  libre.lecturas);
+      ASSERT_EQ(libre.codigo, 0) << libre.texto;
+      // Unaltered: no blank taken out or added, the lines ended as the write ends every line.
+      EXPECT_TRUE(CarpetaDePrueba::Leer(destino) == esperado) << "stored altered";
+      EXPECT_LE(libre.huecoMaximo, kMargen);
+      if (r.pieza == " ") {
+        mbEspacios[conEnviado] = libre.mb;
+      } else {
+        EXPECT_LE(libre.mb, 2 * mbEspacios[conEnviado]);
+      }
+
+      // The deadline falling at the last reading: nothing stored, nothing left beside it, and the
+      // time-out said. (Once, at the smaller size: where it falls does not depend on the size.)
+      if (bytes > (std::size_t{8} << 20)) continue;
+      std::filesystem::remove(destino);
+      ecodex.Programar("ObtenerComprobante", respuesta, 1);
+      const Descarga cortada = DescargarEnOtroProceso(job, libre.lecturas - 1);
+      ecodex.Esperar();
+      EXPECT_EQ(cortada.codigo, 7);
+      EXPECT_STREQ(cortada.texto, pac::kPlazoAgotadoAlRevisar);
+      EXPECT_FALSE(std::filesystem::exists(destino));
+      for (const auto& a : std::filesystem::directory_iterator(dir.Ruta()))
+        EXPECT_NE(a.path().filename().string().rfind("Recuperacion", 0), 0u) << a.path();
+    }
+  }
+  ::unsetenv("QUENTA_TEMP");
+}
+
+TEST(DescargaConBlancos, SeGuardaTalCualEnSuPlazoYSuMemoriaDe8MiB) { SeGuardaTalCualEnSuPlazo(std::size_t{8} << 20); }
+TEST(DescargaConBlancos, SeGuardaTalCualEnSuPlazoYSuMemoriaDe30MiB) { SeGuardaTalCualEnSuPlazo(std::size_t{30} << 20); }
 
 }  // namespace
