@@ -2,6 +2,7 @@
 // connection) against the fake provider on loopback: whoever leaves a message box open holds
 // nothing another clerk needs, and a clerk who is refused or must wait is told promptly.
 #include "../support/Ventanas.h"
+#include "DocumentoPendiente.h"
 #include "PruebaRecibos.h"
 #include "support/Pantalla.h"
 #include "admin/gui/Arranque.h"
@@ -1132,7 +1133,6 @@ INSTANTIATE_TEST_SUITE_P(Casos, UnaPulsacion, ::testing::Values(Documento::Recib
 // start as the program runs it) while nothing reaches a provider leaves it exactly as it was:
 // pending, its row and folio kept, nothing stamped again, and no box says it was not issued. Once
 // the provider answers, the next press stores the stamp it gave the first time, and nothing else.
-enum class TipoDoc { Factura, Nota, Recibo };
 enum class Camino { PropiaPresion, OtraPresion, Inicio };
 enum class Falla { SinConexion, PlazoAntesDeEnviar, ErrorLocal };
 
@@ -1152,8 +1152,8 @@ protected:
     SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET UltimoFolioFactura = %1 WHERE Id = 1;").arg(F));
     RegistrarTimbradoDeVentas();
   }
-  static const char* TipoDeIntento(TipoDoc t) { return t == TipoDoc::Factura ? "FACTURA" : t == TipoDoc::Nota ? "NOTA_CREDITO" : "PAGO"; }
-  static QString Serie(TipoDoc t) { return QString::fromLatin1(t == TipoDoc::Factura ? "A" : t == TipoDoc::Nota ? "NC" : "P"); }
+  static const char* TipoDeIntento(TipoDoc t) { return pendiente::TipoDeIntento(t); }
+  static QString Serie(TipoDoc t) { return pendiente::Serie(t); }
   // The document as its kind names it in a sentence.
   QString Nombre(TipoDoc t) const {
     const QString folio = Serie(t) + QString::number(F + 1).rightJustified(8, u'0');
@@ -1186,52 +1186,11 @@ protected:
     }
     return 0;
   }
-  // The document's own "Timbrar": "timbrado", "pendiente" or "otro".
-  QString Presionar(TipoDoc t, qint32 id) {
-    ResultadoTimbrado r = ResultadoTimbrado::NoAplicable;
-    if (t == TipoDoc::Factura) {
-      dialogos->Responder(Mensajes::Respuesta::Si);
-      r = TimbrarVenta(id);
-    } else if (t == TipoDoc::Nota) {
-      r = ReintentarNotaDeCredito(id);
-    } else {
-      const ResultadoRecibo rr = TimbrarReciboPendiente(id);
-      r = rr == ResultadoRecibo::Timbrado    ? ResultadoTimbrado::Timbrada
-          : rr == ResultadoRecibo::Pendiente ? ResultadoTimbrado::Pendiente
-                                             : ResultadoTimbrado::NoTimbrada;
-    }
-    return r == ResultadoTimbrado::Timbrada ? QStringLiteral("timbrado")
-           : r == ResultadoTimbrado::Pendiente ? QStringLiteral("pendiente")
-                                               : QStringLiteral("otro");
-  }
-  // The document's row as it stands: kind or status, series, folio and UUID.
-  QString Fila(TipoDoc t, qint32 id) {
-    const char* sql = t == TipoDoc::Factura ? "SELECT Comprobante || '|' || Serie || '|' || Folio || '|' || COALESCE(UUID, '') "
-                                           "FROM Ventas WHERE Id = %1"
-                      : t == TipoDoc::Nota  ? "SELECT Status || '|' || Serie || '|' || Folio || '|' || COALESCE(UUID, '') "
-                                           "FROM Notas_de_Creditos WHERE Id = %1"
-                                         : "SELECT status || '|' || Serie || '|' || Folio || '|' || COALESCE(UUID, '') "
-                                           "FROM Recibos WHERE Id = %1";
-    return ConsultaDirecta(RutaBD, QString::fromLatin1(sql).arg(id));
-  }
-  QString Intento(TipoDoc t, qint32 id) {
-    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo = '%1' AND "
-                                                  "Id_Documento = %2 ORDER BY Id DESC LIMIT 1")
-                                       .arg(QLatin1String(TipoDeIntento(t)))
-                                       .arg(id));
-  }
-  // The folio the next document of the kind takes.
-  qint32 Siguiente(TipoDoc t) {
-    const ClaseDeTimbrado* c = ClaseDeTimbradoRegistrada(QString::fromLatin1(TipoDeIntento(t)));
-    return c ? SiguienteFolio(*c, Serie(t), 0) : 0;
-  }
-  // The boxes shown (questions aside).
-  QStringList Cajas() const {
-    QStringList t;
-    for (const MensajesGuion::Dialogo& d : dialogos->Mostrados())
-      if (d.tipo == MensajesGuion::Tipo::Mensaje && d.icono != Mensajes::Icono::Pregunta) t << d.texto;
-    return t;
-  }
+  QString Presionar(TipoDoc t, qint32 id) { return pendiente::Presionar(*dialogos, t, id); }
+  static QString Fila(TipoDoc t, qint32 id) { return ConsultaDirecta(RutaBD, pendiente::SqlDeFila(t, id)); }
+  static QString Intento(TipoDoc t, qint32 id) { return ConsultaDirecta(RutaBD, pendiente::SqlDeIntento(t, id)); }
+  static qint32 Siguiente(TipoDoc t) { return pendiente::Siguiente(t); }
+  QStringList Cajas() const { return pendiente::Cajas(*dialogos); }
   void Ajustes() { quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), ajustes_); }
 };
 

@@ -5,6 +5,7 @@
 // Digital's refusal of the same sealed document (it answers one it stamped with that stamp),
 // is final for that provider, and the document goes back once every provider that may hold a
 // stamp has said so. Before then, or with an answer that rules nothing out, it stays pending.
+#include "DocumentoPendiente.h"
 #include "PruebaRecibos.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
 #include "core/Reloj.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-enum class Tipo { Factura, Nota, Recibo };
+using Tipo = TipoDoc;
 // Whose answer to the first send was lost; Ambos: a call the program never saw end (it was killed
 // during it), so either provider may hold a stamp.
 enum class Incierto { Ecodex, ComercioDigital, Ambos };
@@ -126,55 +127,11 @@ protected:
     }
     return 0;
   }
-  // The document's own "Timbrar": "timbrado", "pendiente" or "otro".
-  QString Presionar(Tipo t, qint32 id) {
-    ResultadoTimbrado r = ResultadoTimbrado::NoAplicable;
-    if (t == Tipo::Factura) {
-      dialogos->Responder(Mensajes::Respuesta::Si);
-      r = TimbrarVenta(id);
-    } else if (t == Tipo::Nota) {
-      r = ReintentarNotaDeCredito(id);
-    } else {
-      const ResultadoRecibo rr = TimbrarReciboPendiente(id);
-      r = rr == ResultadoRecibo::Timbrado    ? ResultadoTimbrado::Timbrada
-          : rr == ResultadoRecibo::Pendiente ? ResultadoTimbrado::Pendiente
-                                             : ResultadoTimbrado::NoTimbrada;
-    }
-    return r == ResultadoTimbrado::Timbrada    ? QStringLiteral("timbrado")
-           : r == ResultadoTimbrado::Pendiente ? QStringLiteral("pendiente")
-                                               : QStringLiteral("otro");
-  }
-  static const char* TipoDeIntento(Tipo t) {
-    return t == Tipo::Factura ? "FACTURA" : t == Tipo::Nota ? "NOTA_CREDITO" : "PAGO";
-  }
-  // The document's row: kind or status, series, folio and UUID.
-  QString Fila(Tipo t, qint32 id) {
-    const char* sql = t == Tipo::Factura ? "SELECT Comprobante || '|' || Serie || '|' || Folio || '|' || COALESCE(UUID, '') "
-                                           "FROM Ventas WHERE Id = %1"
-                      : t == Tipo::Nota  ? "SELECT Status || '|' || Serie || '|' || Folio || '|' || COALESCE(UUID, '') "
-                                           "FROM Notas_de_Creditos WHERE Id = %1"
-                                         : "SELECT status || '|' || Serie || '|' || Folio || '|' || COALESCE(UUID, '') "
-                                           "FROM Recibos WHERE Id = %1";
-    return Cuenta(QString::fromLatin1(sql).arg(id));
-  }
-  QString Intento(Tipo t, qint32 id) {
-    return Cuenta(QStringLiteral("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo = '%1' AND Id_Documento = %2 ORDER "
-                                 "BY Id DESC LIMIT 1")
-                      .arg(QLatin1String(TipoDeIntento(t)))
-                      .arg(id));
-  }
-  qint32 Siguiente(Tipo t) {
-    const ClaseDeTimbrado* c = ClaseDeTimbradoRegistrada(QString::fromLatin1(TipoDeIntento(t)));
-    const QString serie = t == Tipo::Factura ? QStringLiteral("A") : t == Tipo::Nota ? QStringLiteral("NC") : QStringLiteral("P");
-    return c ? SiguienteFolio(*c, serie, 0) : 0;
-  }
-  // The boxes shown (questions aside).
-  QStringList Cajas() const {
-    QStringList t;
-    for (const MensajesGuion::Dialogo& d : dialogos->Mostrados())
-      if (d.tipo == MensajesGuion::Tipo::Mensaje && d.icono != Mensajes::Icono::Pregunta) t << d.texto;
-    return t;
-  }
+  QString Presionar(Tipo t, qint32 id) { return pendiente::Presionar(*dialogos, t, id); }
+  static QString Fila(Tipo t, qint32 id) { return ConsultaDirecta(RutaBD, pendiente::SqlDeFila(t, id)); }
+  static QString Intento(Tipo t, qint32 id) { return ConsultaDirecta(RutaBD, pendiente::SqlDeIntento(t, id)); }
+  static qint32 Siguiente(Tipo t) { return pendiente::Siguiente(t); }
+  QStringList Cajas() const { return pendiente::Cajas(*dialogos); }
 
   // The document as a sentence names it, and what follows its discard.
   QString Documento(Tipo t) const {
