@@ -22,6 +22,22 @@ inline QString Serie(TipoDoc t) {
   return QString::fromLatin1(t == TipoDoc::Factura ? "A" : t == TipoDoc::Nota ? "NC" : "P");
 }
 
+// A saved sales note of the database's latest customer, one line: 100.00 + 16% VAT; the sale is
+// the table's latest row.
+inline QString SqlDeNotaDeVenta() {
+  return QStringLiteral(
+      "INSERT INTO Ventas (Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Iva, Total, Alicuota, "
+      "Notas, Status, Descuento, SubTotalFinal, IVA_Retenido, PorcentajeRetensionIVA, FormaDePago, PagoEn, "
+      "Moneda, Cotizacion, Uso_Del_CFDI, Pagado, Saldo, Total_NC) VALUES ((SELECT MAX(Id) FROM Clientes), "
+      "'2026-12-10 11:00:00', 'NOTA DE VENTA', 'NV', 7, 1000000, 160000, 1160000, 160000, '', 'ACTIVO', 0, "
+      "1000000, 0, 0, '03 - Transferencia electrónica de fondos', 'PUE - Pago en una sola exhibición', 'MN', "
+      "10000, 'G03 - Gastos en general', 0, 1160000, 0);"
+      "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, UnidadMedida, Articulo, "
+      "PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total) VALUES ((SELECT MAX(Id) "
+      "FROM Ventas), 'A1', '01010101', 'H87', 'Pieza', 'Articulo de prueba', 1000000, 1, 1000000, 0, "
+      "1000000, 160000, 1160000);");
+}
+
 // The document's own "Timbrar" (an invoice's question answered yes): "timbrado", "pendiente" or "otro".
 inline QString Presionar(MensajesGuion& dialogos, TipoDoc t, qint32 id) {
   ResultadoTimbrado r = ResultadoTimbrado::NoAplicable;

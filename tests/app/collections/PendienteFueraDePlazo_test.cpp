@@ -80,18 +80,7 @@ protected:
   QString Cuenta(const QString& sql) { return ConsultaDirecta(RutaBD, sql); }
   // A saved sales note of the test's customer: 100.00 + 16% VAT.
   qint32 NotaDeVenta() {
-    SqlDirecto(RutaBD,
-               QStringLiteral(
-                   "INSERT INTO Ventas (Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Iva, Total, Alicuota, "
-                   "Notas, Status, Descuento, SubTotalFinal, IVA_Retenido, PorcentajeRetensionIVA, FormaDePago, PagoEn, "
-                   "Moneda, Cotizacion, Uso_Del_CFDI, Pagado, Saldo, Total_NC) VALUES ((SELECT MAX(Id) FROM Clientes), "
-                   "'2026-12-10 11:00:00', 'NOTA DE VENTA', 'NV', 7, 1000000, 160000, 1160000, 160000, '', 'ACTIVO', 0, "
-                   "1000000, 0, 0, '03 - Transferencia electrónica de fondos', 'PUE - Pago en una sola exhibición', 'MN', "
-                   "10000, 'G03 - Gastos en general', 0, 1160000, 0);"
-                   "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, UnidadMedida, Articulo, "
-                   "PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total) VALUES ((SELECT MAX(Id) "
-                   "FROM Ventas), 'A1', '01010101', 'H87', 'Pieza', 'Articulo de prueba', 1000000, 1, 1000000, 0, "
-                   "1000000, 160000, 1160000);"));
+    SqlDirecto(RutaBD, pendiente::SqlDeNotaDeVenta());
     return Cuenta(QStringLiteral("SELECT MAX(Id) FROM Ventas")).toInt();
   }
 
