@@ -3,6 +3,7 @@
 #include "core/CambiosDeDocumentos.h"
 
 #include "core/Mensajes.h"
+#include "core/Reloj.h"
 #include "platform/CarpetaPrivada.h"
 #include "platform/Carpetas.h"
 
@@ -38,13 +39,24 @@ void PunteroNormal() {
   punteroOcupado = false;
 }
 
-// While another connection writes: retry every millisecond up to the handler's limit. Short
-// waits keep one busy writer from starving another (a counter raised from two copies).
-int EsperarBaseOcupada(void* limite, int intentos) {
-  if (intentos >= *static_cast<const int*>(limite)) return 0;
+} // namespace
+
+// While another connection writes: retry every millisecond until the wait, measured on the
+// program's clock, reaches its limit. Short waits keep one busy writer from starving another (a
+// counter raised from two copies); a busy machine makes each of them longer, never the wait. A
+// clock set back meanwhile adds nothing to it.
+int ManejadorBD::EsperarBaseOcupada(void* dato, int intentos) {
+  auto* e = static_cast<Espera*>(dato);
+  const QDateTime ahora = Ahora();
+  if (intentos == 0) e->transcurrido = 0;
+  else e->transcurrido += qMax<qint64>(0, e->ultima.msecsTo(ahora));
+  e->ultima = ahora;
+  if (e->transcurrido >= e->limite) return 0;
   sqlite3_sleep(1);
   return 1;
 }
+
+namespace {
 
 // The technical text of a fault, one line in the process log of the private temporary folder
 // (the library writes its own lines there).
@@ -257,7 +269,12 @@ bool ManejadorBD::AbrirConexion() {
   const QByteArray ruta = ruta_.toUtf8();
   int rc = ruta.isEmpty() ? SQLITE_CANTOPEN : sqlite3_open_v2(ruta.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
-    sqlite3_busy_handler(db, EsperarBaseOcupada, &esperaMaxima_);
+    sqlite3_busy_handler(db, EsperarBaseOcupada, &espera_);
+    // Opening is lazy: reading the schema is what finds a file that is not a database. It is the
+    // one wait of the opening for another program's lock: what follows finds the schema read.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) {
     const int marcas = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "contiene_texto", 2, marcas, nullptr, ContieneTexto, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "empieza_texto", 2, marcas, nullptr, EmpiezaTexto, nullptr, nullptr, nullptr);
@@ -268,8 +285,6 @@ bool ManejadorBD::AbrirConexion() {
     sqlite3_update_hook(db, AlEscribir, this);
     sqlite3_commit_hook(db, AlConfirmar, this);
     sqlite3_rollback_hook(db, AlDeshacer, this);
-    // Opening is lazy: reading the schema is what finds a file that is not a database.
-    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   }
   if (rc == SQLITE_OK) {
     db_ = db;

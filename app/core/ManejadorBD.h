@@ -4,6 +4,7 @@
 #include "core/Valor.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -28,7 +29,8 @@ struct sqlite3_stmt;
 // is closed (CerrarConexion): a box's event loop runs other work (a grid's page reads), which
 // opens and closes the connection for itself and must find no statement or connection of a caller
 // in use. The operations tell the caller through their result and never throw. A statement that
-// fails inside a transaction dooms it: FinalizarTransaccion(true) then rolls back.
+// fails inside a transaction dooms it: FinalizarTransaccion(true) then rolls back. Another
+// program's lock is waited for 15 s on the program's clock.
 //
 // Every value goes into a statement as a bound parameter ("?" or ":nombre"), never as text.
 //
@@ -97,9 +99,10 @@ public:
   void MarcarFallo() { if (enTransaccion_) falloEnTransaccion_ = true; }
   bool FalloEnTransaccion() const { return falloEnTransaccion_; }
   const QString& Ruta() const { return ruta_; }
-  // How long a statement waits for another connection's write before it gives up (15 s).
-  void setEsperaMaxima(int milisegundos) { esperaMaxima_ = milisegundos; }
-  int EsperaMaxima() const { return esperaMaxima_; }
+  // How long a statement waits for another connection's write before it gives up (15 s), on the
+  // program's clock (Ahora).
+  void setEsperaMaxima(int milisegundos) { espera_.limite = milisegundos; }
+  int EsperaMaxima() const { return espera_.limite; }
 
 private:
   struct Sentencia;
@@ -130,7 +133,14 @@ private:
   // The last open failed (and said so); a fault was shown in the open transaction.
   bool falloAlAbrir_ = false;
   bool avisadoEnTransaccion_ = false;
-  int esperaMaxima_ = 15000;
+  // The wait for another connection's lock, in milliseconds on the program's clock.
+  struct Espera {
+    int limite = 15000;
+    qint64 transcurrido = 0;
+    QDateTime ultima;
+  };
+  static int EsperarBaseOcupada(void* espera, int intentos);
+  Espera espera_;
   int sentenciasEnUso_ = 0;
   struct Aviso {
     Mensajes::Icono icono;
