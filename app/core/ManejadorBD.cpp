@@ -209,6 +209,10 @@ QString TextoDeFalloBD(int codigo, const QString& ruta) {
                           "intente de nuevo.")
         .arg(QDir::toNativeSeparators(nombre), archivo);
   }
+  // A write of a stored row that reached none (EjecutarEnFila).
+  case SQLITE_NOTFOUND:
+    return QStringLiteral("Otro usuario eliminó o modificó este registro mientras usted lo tenía abierto. No se grabó "
+                          "ningún cambio.");
   case SQLITE_CANTOPEN:
   case SQLITE_IOERR:
     if (!QFileInfo::exists(ruta))
@@ -421,6 +425,15 @@ bool ManejadorBD::EjecutarSQL(const QString& sentencia, const Parametros& parame
   return true;
 }
 
+bool ManejadorBD::EjecutarEnFila(const QString& sentencia, const Parametros& parametros, bool* sinFila) {
+  if (sinFila) *sinFila = false;
+  if (!EjecutarSQL(sentencia, parametros)) return false;
+  if (sqlite3_changes64(db_) > 0) return true;
+  if (sinFila) *sinFila = true;
+  Fallo(SQLITE_NOTFOUND, QStringLiteral("La sentencia no alcanzó ningún registro: %1").arg(sentencia));
+  return false;
+}
+
 bool ManejadorBD::validarSentencia(const QString& sentencia, const Parametros& parametros) {
   if (!db_) return false;
   // A savepoint nests inside an open transaction as well as outside one.
@@ -503,11 +516,7 @@ bool ManejadorBD::GrabarBlob(const QString& tabla, const QString& columna, qint6
   }
   // A null QByteArray would bind as an empty text; a blob column keeps a blob.
   const QByteArray bytes = datos.isNull() ? QByteArray("", 0) : datos;
-  if (!EjecutarSQL(QStringLiteral("UPDATE %1 SET %2 = ? WHERE Id = ?").arg(tabla, columna), {bytes, id}))
-    return false;
-  if (sqlite3_changes(db_) == 1) return true;
-  Fallo(SQLITE_NOTFOUND, QStringLiteral("No existe el registro %1 en la tabla %2.").arg(id).arg(tabla));
-  return false;
+  return EjecutarEnFila(QStringLiteral("UPDATE %1 SET %2 = ? WHERE Id = ?").arg(tabla, columna), {bytes, id});
 }
 
 bool ManejadorBD::IniciarTransaccion() {

@@ -25,12 +25,13 @@ struct sqlite3_stmt;
 // (another user writing, read-only, disk full, file gone) as one sentence that says what to do,
 // others as an "Error Nº ..." box; the technical text goes to the log. One fault gives one box:
 // what fails because of it (a statement without the connection that could not open, the rest of
-// a doomed transaction) is only logged. A box met while the connection is open is shown once it
-// is closed (CerrarConexion): a box's event loop runs other work (a grid's page reads), which
-// opens and closes the connection for itself and must find no statement or connection of a caller
-// in use. The operations tell the caller through their result and never throw. A statement that
-// fails inside a transaction dooms it: FinalizarTransaccion(true) then rolls back. Another
-// program's lock is waited for 15 s on the program's clock.
+// a doomed transaction) is only logged. A write of a stored row that reaches no row fails
+// (EjecutarEnFila). A box met while the connection is open is shown once it is closed
+// (CerrarConexion): a box's event loop runs other work (a grid's page reads), which opens and
+// closes the connection for itself and must find no statement or connection of a caller in use.
+// The operations tell the caller through their result and never throw. A statement that fails
+// inside a transaction dooms it: FinalizarTransaccion(true) then rolls back. Another program's
+// lock is waited for 15 s on the program's clock.
 //
 // Every value goes into a statement as a bound parameter ("?" or ":nombre"), never as text.
 //
@@ -51,6 +52,10 @@ public:
 
   // Runs one statement; false (after the error box) when it failed.
   bool EjecutarSQL(const QString& sentencia, const Parametros& parametros = {});
+  // Runs a write (UPDATE, DELETE) of the stored row the statement names. A write that reaches no
+  // row failed too: another user deleted the row, or changed what the statement asks of it. False
+  // after the box either way; `sinFila` says whether it was that.
+  bool EjecutarEnFila(const QString& sentencia, const Parametros& parametros = {}, bool* sinFila = nullptr);
   // Whether the statement runs; its effect is always undone. Shows nothing.
   bool validarSentencia(const QString& sentencia, const Parametros& parametros = {});
   // The rows of a query; not open (after the error box) when it failed.
@@ -200,6 +205,10 @@ public:
   // Runs a statement in the transaction; false when it failed (the transaction is then doomed).
   bool Ejecutar(const QString& sentencia, const Parametros& parametros = {}) {
     return activa_ && bd_.EjecutarSQL(sentencia, parametros);
+  }
+  // The same for a write of a stored row: reaching no row fails too (ManejadorBD::EjecutarEnFila).
+  bool EjecutarEnFila(const QString& sentencia, const Parametros& parametros = {}, bool* sinFila = nullptr) {
+    return activa_ && bd_.EjecutarEnFila(sentencia, parametros, sinFila);
   }
   // True when the changes are (or, for a joined guard, can still be) committed.
   bool Confirmar();

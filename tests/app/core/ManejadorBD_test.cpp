@@ -390,7 +390,9 @@ TEST_F(ManejadorBDTest, BlobsAreWrittenAndReadBack) {
   EXPECT_FALSE(GestorBD->GrabarBlob(QStringLiteral("Prueba; --"), QStringLiteral("Datos"), 7, bytes));
   GestorBD->CerrarConexion();
   EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT typeof(Datos) FROM Prueba WHERE Id = 7")), QStringLiteral("blob"));
-  EXPECT_EQ(dialogos->Mostrados().size(), 2u);
+  ASSERT_EQ(dialogos->Mostrados().size(), 2u);
+  EXPECT_EQ(dialogos->Textos()[0], QStringLiteral("Otro usuario eliminó o modificó este registro mientras usted lo tenía "
+                                                  "abierto. No se grabó ningún cambio."));
 }
 
 // Another program holds the file: the open waits the 15 s it states on the program's clock, as
