@@ -226,6 +226,28 @@ QString TextoDeFalloBD(int codigo, const QString& ruta) {
   }
 }
 
+namespace {
+// The screens whose reads are under way, innermost last; a screen gone meanwhile is null.
+std::vector<AvisosDePantalla*>& PantallasEnLectura() {
+  static std::vector<AvisosDePantalla*> pantallas;
+  return pantallas;
+}
+} // namespace
+
+AvisosDePantalla::~AvisosDePantalla() {
+  for (AvisosDePantalla*& p : PantallasEnLectura())
+    if (p == this) p = nullptr;
+}
+
+AvisosDePantalla::Ambito::Ambito(AvisosDePantalla* avisos) { PantallasEnLectura().push_back(avisos); }
+
+AvisosDePantalla::Ambito::~Ambito() { PantallasEnLectura().pop_back(); }
+
+bool AvisosDePantalla::PorDecir(const QString& texto) {
+  if (PantallasEnLectura().empty() || !PantallasEnLectura().back()) return true;
+  return PantallasEnLectura().back()->dichos_.insert(texto).second;
+}
+
 void ManejadorBD::Fallo(int numero, const QString& descripcion) {
   MarcarFallo();
   AnotarEnBitacora(QStringLiteral("Error Nº %1 %2 (%3) en %4").arg(numero).arg(descripcion, kOrigen, ruta_));
@@ -236,16 +258,18 @@ void ManejadorBD::Fallo(int numero, const QString& descripcion) {
     avisadoEnTransaccion_ = true;
   }
   if (!db_ && falloAlAbrir_ && numero == SQLITE_MISUSE) return;
-  const QString texto = TextoDeFalloBD(numero, ruta_);
-  Avisar(Mensajes::Icono::Critico,
-         !texto.isEmpty() ? texto
-                          : QStringLiteral("Error Nº %1\n%2\nOriginado en %3").arg(numero).arg(descripcion, kOrigen),
-         TituloSistema);
+  QString texto = TextoDeFalloBD(numero, ruta_);
+  if (texto.isEmpty()) texto = QStringLiteral("Error Nº %1\n%2\nOriginado en %3").arg(numero).arg(descripcion, kOrigen);
+  // A screen is told each fault once; another program's lock is over some time, and told again.
+  const int primario = numero & 0xff;
+  if (primario != SQLITE_BUSY && primario != SQLITE_LOCKED && !AvisosDePantalla::PorDecir(texto)) return;
+  Avisar(Mensajes::Icono::Critico, texto, TituloSistema);
 }
 
 void ManejadorBD::Avisar(Mensajes::Icono icono, const QString& texto, const QString& titulo) {
   // Boxes held back (a transaction's) wait without an event loop, in the order they came.
   if ((!db_ && sentenciasEnUso_ == 0) || MensajesRetenidos()) {
+    const AvisosDePantalla::Ambito fuera(nullptr);
     Dialogos().Mostrar(icono, titulo, texto);
     return;
   }
@@ -260,6 +284,7 @@ void ManejadorBD::MostrarAvisos() {
   while (!avisos_.empty() && !db_ && sentenciasEnUso_ == 0) {
     const Aviso a = avisos_.front();
     avisos_.erase(avisos_.begin());
+    const AvisosDePantalla::Ambito fuera(nullptr);
     Dialogos().Mostrar(a.icono, a.titulo, a.texto);
   }
 }
@@ -352,7 +377,10 @@ void ManejadorBD::CerrarConexion() {
   AvisarCambios();
   PunteroNormal();
   MostrarAvisos();
-  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  if (QCoreApplication::instance()) {
+    const AvisosDePantalla::Ambito fuera(nullptr);
+    QCoreApplication::processEvents();
+  }
 }
 
 bool ManejadorBD::Preparar(const QString& sentencia, const Parametros& parametros, Sentencia& s, bool mostrar) {

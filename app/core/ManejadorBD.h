@@ -25,13 +25,13 @@ struct sqlite3_stmt;
 // (another user writing, read-only, disk full, file gone) as one sentence that says what to do,
 // others as an "Error Nº ..." box; the technical text goes to the log. One fault gives one box:
 // what fails because of it (a statement without the connection that could not open, the rest of
-// a doomed transaction) is only logged. A write of a stored row that reaches no row fails
-// (EjecutarEnFila). A box met while the connection is open is shown once it is closed
-// (CerrarConexion): a box's event loop runs other work (a grid's page reads), which opens and
-// closes the connection for itself and must find no statement or connection of a caller in use.
-// The operations tell the caller through their result and never throw. A statement that fails
-// inside a transaction dooms it: FinalizarTransaccion(true) then rolls back. Another program's
-// lock is waited for 15 s on the program's clock.
+// a doomed transaction) is only logged, and a screen is told each fault once (AvisosDePantalla).
+// A write of a stored row that reaches no row fails (EjecutarEnFila). A box met while the
+// connection is open is shown once it is closed (CerrarConexion): a box's event loop runs other
+// work (a grid's page reads), which opens and closes the connection for itself and must find no
+// statement or connection of a caller in use. The operations tell the caller through their result
+// and never throw. A statement that fails inside a transaction dooms it: FinalizarTransaccion(true)
+// then rolls back. Another program's lock is waited for 15 s on the program's clock.
 //
 // Every value goes into a statement as a bound parameter ("?" or ":nombre"), never as text.
 //
@@ -154,6 +154,37 @@ private:
   std::vector<Aviso> avisos_;
   // (document table's number, Id); Id 0 stands for more rows than are told one by one.
   std::set<std::pair<int, long long>> cambiosSinConfirmar_, cambiosConfirmados_;
+};
+
+// The faults one screen has told (a report screen, the search window), kept by the screen. While
+// reads run for it (an Ambito on it), a fault it has told already is only logged: a damaged page
+// that every page read and every scroll meets is told once a screen. Another program's lock, which
+// passes, is told each time it is met.
+class AvisosDePantalla {
+public:
+  AvisosDePantalla() = default;
+  ~AvisosDePantalla();
+  AvisosDePantalla(const AvisosDePantalla&) = delete;
+  AvisosDePantalla& operator=(const AvisosDePantalla&) = delete;
+
+  // The reads of a scope are the screen's (none: of no screen). Scopes nest; the innermost
+  // decides. The data layer lets events run in a scope of no screen: what they run is another
+  // piece of work, a save told in full whatever screen waits below it. The screen may go during
+  // its own read.
+  class Ambito {
+  public:
+    explicit Ambito(AvisosDePantalla* avisos);
+    ~Ambito();
+    Ambito(const Ambito&) = delete;
+    Ambito& operator=(const Ambito&) = delete;
+  };
+
+  // Whether the fault told by `texto` is to be shown: false when the innermost screen of the
+  // reads under way has told it already; else it counts as told now.
+  static bool PorDecir(const QString& texto);
+
+private:
+  std::set<QString> dichos_;
 };
 
 // The sentence the user reads for a fault of the database file at `ruta` (SQLite result code,

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QStorageInfo>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 #include <vector>
@@ -453,6 +454,66 @@ TEST_F(ManejadorBDTest, NuevoIdAndValidarSentencia) {
   GestorBD->CerrarConexion();
   EXPECT_EQ(Contar(), QStringLiteral("2")) << "validation leaves no change";
   EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+// A screen (a report, the search window) is told each fault of its reads once: a damaged page met
+// by every page read says nothing new after its first box. Another screen, or work for no screen,
+// is told again; another program's lock, which passes, each time; and a screen gone during its
+// own read leaves the faults after it to be told.
+TEST_F(ManejadorBDTest, AScreenIsToldEachFaultOnce) {
+  const QString falla = QStringLiteral("Error Nº 1\nno such table: NoExiste\nOriginado en SQLite");
+  auto fallar = [] {
+    Conexion c(*GestorBD);
+    EXPECT_FALSE(GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM NoExiste")).Abierto());
+  };
+  AvisosDePantalla pantalla, otra;
+  {
+    const AvisosDePantalla::Ambito a(&pantalla);
+    fallar();
+    fallar();
+  }
+  {
+    const AvisosDePantalla::Ambito a(&pantalla);
+    fallar();
+  }
+  EXPECT_EQ(dialogos->Textos(), QStringList{falla}) << "the screen's scroll after its first read";
+  {
+    const AvisosDePantalla::Ambito a(&otra);
+    fallar();
+    // Within it, work for no screen (what the data layer's event loops run).
+    const AvisosDePantalla::Ambito ninguna(nullptr);
+    fallar();
+  }
+  fallar();
+  EXPECT_EQ(dialogos->Textos(), QStringList({falla, falla, falla, falla}));
+
+  dialogos->Limpiar();
+  GestorBD->setEsperaMaxima(50);
+  FijarReloj([t = kAhoraDePrueba]() mutable { return t = t.addMSecs(10); });
+  sqlite3* otro = nullptr;
+  ASSERT_EQ(sqlite3_open(ruta.toUtf8().constData(), &otro), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    const AvisosDePantalla::Ambito a(&pantalla);
+    for (int i = 0; i < 2; ++i) {
+      Conexion c(*GestorBD);
+      EXPECT_FALSE(GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES ('x')")));
+    }
+  }
+  sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(otro);
+  EXPECT_EQ(dialogos->Mostrados().size(), 2u) << "a lock is told each time it is met";
+
+  dialogos->Limpiar();
+  {
+    auto ida = std::make_unique<AvisosDePantalla>();
+    const AvisosDePantalla::Ambito a(ida.get());
+    fallar();
+    ida.reset();
+    fallar();
+  }
+  EXPECT_EQ(dialogos->Textos(), QStringList({falla, falla}));
+  EXPECT_EQ(Contar(), QStringLiteral("0"));
 }
 
 TEST_F(ManejadorBDTest, TwoOpensInARowLeaveOneConnection) {
