@@ -52,6 +52,7 @@ void EntidadBD::Vaciar() {
 }
 
 bool EntidadBD::Grabar() {
+  filaPerdida_ = false;
   if (id_ == 0) {
     const qint32 nuevo = InsertarFila();
     return nuevo > 0 && Cargar(nuevo);
@@ -61,9 +62,10 @@ bool EntidadBD::Grabar() {
   for (const Columna& c : tabla_->columnas) asignaciones << QString::fromLatin1(c.nombre) + QStringLiteral(" = ?");
   p.push_back(static_cast<qint64>(id_));
   Conexion c(*GestorBD);
-  return GestorBD->EjecutarSQL(QStringLiteral("UPDATE %1 SET %2 WHERE Id = ?")
-                                   .arg(QLatin1String(tabla_->nombre), asignaciones.join(QStringLiteral(", "))),
-                               p);
+  // An UPDATE that reaches no row writes nothing: the row was deleted since it was loaded.
+  return GestorBD->EjecutarEnFila(QStringLiteral("UPDATE %1 SET %2 WHERE Id = ?")
+                                      .arg(QLatin1String(tabla_->nombre), asignaciones.join(QStringLiteral(", "))),
+                                  p, &filaPerdida_);
 }
 
 bool EntidadBD::Insertar() {
@@ -156,18 +158,21 @@ bool EntidadBD::CargarAnterior() { return CargarPorAgregado("max", "<"); }
 
 bool EntidadBD::Borrar(qint32 id) {
   if (id == -1) id = id_;
+  filaPerdida_ = false;
   bool borrado = false;
   {
     Transaccion t(*GestorBD);
     if (!t.Activa()) return false;
     if (!PuedeBorrarse(id)) return false;
-    borrado = t.Ejecutar(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(QLatin1String(tabla_->nombre)),
-                         {static_cast<qint64>(id)}) &&
+    borrado = t.EjecutarEnFila(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(QLatin1String(tabla_->nombre)),
+                               {static_cast<qint64>(id)}, &filaPerdida_) &&
               t.Confirmar();
   }
   if (!borrado) {
-    MsgExclamacion(QStringLiteral("Se ha producido un error al eliminar los datos.\rNo se podrá completar esta operación."),
-                   TituloSistema);
+    // A row another user deleted first has been told by the data layer, in its one box.
+    if (!filaPerdida_)
+      MsgExclamacion(QStringLiteral("Se ha producido un error al eliminar los datos.\rNo se podrá completar esta operación."),
+                     TituloSistema);
     return false;
   }
   if (!CargarAnterior() && !CargarSiguiente()) Vaciar();

@@ -55,7 +55,8 @@ public:
   qint32 Id() const { return id_; }
 
   // UPDATE of row Id, or INSERT of a new row that the object then holds.
-  // False (nothing changed in the object) when the statement failed.
+  // False (nothing changed in the object) when the statement failed, or when the UPDATE reached
+  // no row (another user deleted it: FilaPerdida).
   virtual bool Grabar();
   // INSERT of the object's values as a new row, which the object then holds (its Id set),
   // without reading the row back: for copies of many rows. False when the statement failed.
@@ -67,8 +68,12 @@ public:
   qint32 obtenerId(const QString& codigo);
   // Deletes row `id` (-1: the object's own) in its own transaction, then moves to the previous
   // row, else the next, else empties the object. False (nothing deleted, the object unchanged)
-  // when the delete guard refused or the deletion failed. Never call it inside a transaction.
+  // when the delete guard refused or the deletion failed, a DELETE that reached no row included
+  // (FilaPerdida). Never call it inside a transaction.
   virtual bool Borrar(qint32 id = -1);
+  // Whether the last Grabar or Borrar failed because its row was no longer stored: another user
+  // deleted it meanwhile (the data layer has said so). A window then shows what is stored.
+  bool FilaPerdida() const { return filaPerdida_; }
   // Whether a row other than `id` has the code `codigo` (id 0 tests every row); `codigo` cleaned
   // as obtenerId cleans it.
   bool getExisteCodigo(qint32 id, const QString& codigo);
@@ -99,6 +104,8 @@ protected:
   qint32 InsertarFila();
   // Gives the object back the key it held before a change that was rolled back.
   void RestaurarId(qint32 id) { id_ = id; }
+  // For a class that puts back its values after a failed save: what that save found.
+  void AnotarFilaPerdida(bool perdida) { filaPerdida_ = perdida; }
 
   void PonerTexto(int columna, const QString& v) { valores_[Indice(columna)] = LimpiarTexto(columna, v); }
   void PonerEntero(int columna, qint32 v) { valores_[Indice(columna)] = Valor(static_cast<qint64>(v)); }
@@ -148,6 +155,7 @@ private:
   const Tabla* tabla_; // a pointer, so records can be assigned
   qint32 id_ = 0;
   std::vector<Valor> valores_;
+  bool filaPerdida_ = false;
 };
 
 // Declares a table class's columns from its one column list. Inside the class:

@@ -3,6 +3,7 @@
 #include "core/CambiosDeDocumentos.h"
 
 #include "core/Mensajes.h"
+#include "core/Reloj.h"
 #include "platform/CarpetaPrivada.h"
 #include "platform/Carpetas.h"
 
@@ -38,13 +39,24 @@ void PunteroNormal() {
   punteroOcupado = false;
 }
 
-// While another connection writes: retry every millisecond up to the handler's limit. Short
-// waits keep one busy writer from starving another (a counter raised from two copies).
-int EsperarBaseOcupada(void* limite, int intentos) {
-  if (intentos >= *static_cast<const int*>(limite)) return 0;
+} // namespace
+
+// While another connection writes: retry every millisecond until the wait, measured on the
+// program's clock, reaches its limit. Short waits keep one busy writer from starving another (a
+// counter raised from two copies); a busy machine makes each of them longer, never the wait. A
+// clock set back meanwhile adds nothing to it.
+int ManejadorBD::EsperarBaseOcupada(void* dato, int intentos) {
+  auto* e = static_cast<Espera*>(dato);
+  const QDateTime ahora = Ahora();
+  if (intentos == 0) e->transcurrido = 0;
+  else e->transcurrido += qMax<qint64>(0, e->ultima.msecsTo(ahora));
+  e->ultima = ahora;
+  if (e->transcurrido >= e->limite) return 0;
   sqlite3_sleep(1);
   return 1;
 }
+
+namespace {
 
 // The technical text of a fault, one line in the process log of the private temporary folder
 // (the library writes its own lines there).
@@ -197,6 +209,10 @@ QString TextoDeFalloBD(int codigo, const QString& ruta) {
                           "intente de nuevo.")
         .arg(QDir::toNativeSeparators(nombre), archivo);
   }
+  // A write of a stored row that reached none (EjecutarEnFila).
+  case SQLITE_NOTFOUND:
+    return QStringLiteral("Otro usuario eliminó o modificó este registro mientras usted lo tenía abierto. No se grabó "
+                          "ningún cambio.");
   case SQLITE_CANTOPEN:
   case SQLITE_IOERR:
     if (!QFileInfo::exists(ruta))
@@ -210,6 +226,28 @@ QString TextoDeFalloBD(int codigo, const QString& ruta) {
   }
 }
 
+namespace {
+// The screens whose reads are under way, innermost last; a screen gone meanwhile is null.
+std::vector<AvisosDePantalla*>& PantallasEnLectura() {
+  static std::vector<AvisosDePantalla*> pantallas;
+  return pantallas;
+}
+} // namespace
+
+AvisosDePantalla::~AvisosDePantalla() {
+  for (AvisosDePantalla*& p : PantallasEnLectura())
+    if (p == this) p = nullptr;
+}
+
+AvisosDePantalla::Ambito::Ambito(AvisosDePantalla* avisos) { PantallasEnLectura().push_back(avisos); }
+
+AvisosDePantalla::Ambito::~Ambito() { PantallasEnLectura().pop_back(); }
+
+bool AvisosDePantalla::PorDecir(const QString& texto) {
+  if (PantallasEnLectura().empty() || !PantallasEnLectura().back()) return true;
+  return PantallasEnLectura().back()->dichos_.insert(texto).second;
+}
+
 void ManejadorBD::Fallo(int numero, const QString& descripcion) {
   MarcarFallo();
   AnotarEnBitacora(QStringLiteral("Error Nº %1 %2 (%3) en %4").arg(numero).arg(descripcion, kOrigen, ruta_));
@@ -220,16 +258,18 @@ void ManejadorBD::Fallo(int numero, const QString& descripcion) {
     avisadoEnTransaccion_ = true;
   }
   if (!db_ && falloAlAbrir_ && numero == SQLITE_MISUSE) return;
-  const QString texto = TextoDeFalloBD(numero, ruta_);
-  Avisar(Mensajes::Icono::Critico,
-         !texto.isEmpty() ? texto
-                          : QStringLiteral("Error Nº %1\n%2\nOriginado en %3").arg(numero).arg(descripcion, kOrigen),
-         TituloSistema);
+  QString texto = TextoDeFalloBD(numero, ruta_);
+  if (texto.isEmpty()) texto = QStringLiteral("Error Nº %1\n%2\nOriginado en %3").arg(numero).arg(descripcion, kOrigen);
+  // A screen is told each fault once; another program's lock is over some time, and told again.
+  const int primario = numero & 0xff;
+  if (primario != SQLITE_BUSY && primario != SQLITE_LOCKED && !AvisosDePantalla::PorDecir(texto)) return;
+  Avisar(Mensajes::Icono::Critico, texto, TituloSistema);
 }
 
 void ManejadorBD::Avisar(Mensajes::Icono icono, const QString& texto, const QString& titulo) {
   // Boxes held back (a transaction's) wait without an event loop, in the order they came.
   if ((!db_ && sentenciasEnUso_ == 0) || MensajesRetenidos()) {
+    const AvisosDePantalla::Ambito fuera(nullptr);
     Dialogos().Mostrar(icono, titulo, texto);
     return;
   }
@@ -244,6 +284,7 @@ void ManejadorBD::MostrarAvisos() {
   while (!avisos_.empty() && !db_ && sentenciasEnUso_ == 0) {
     const Aviso a = avisos_.front();
     avisos_.erase(avisos_.begin());
+    const AvisosDePantalla::Ambito fuera(nullptr);
     Dialogos().Mostrar(a.icono, a.titulo, a.texto);
   }
 }
@@ -257,7 +298,12 @@ bool ManejadorBD::AbrirConexion() {
   const QByteArray ruta = ruta_.toUtf8();
   int rc = ruta.isEmpty() ? SQLITE_CANTOPEN : sqlite3_open_v2(ruta.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
-    sqlite3_busy_handler(db, EsperarBaseOcupada, &esperaMaxima_);
+    sqlite3_busy_handler(db, EsperarBaseOcupada, &espera_);
+    // Opening is lazy: reading the schema is what finds a file that is not a database. It is the
+    // one wait of the opening for another program's lock: what follows finds the schema read.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) {
     const int marcas = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "contiene_texto", 2, marcas, nullptr, ContieneTexto, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "empieza_texto", 2, marcas, nullptr, EmpiezaTexto, nullptr, nullptr, nullptr);
@@ -268,8 +314,6 @@ bool ManejadorBD::AbrirConexion() {
     sqlite3_update_hook(db, AlEscribir, this);
     sqlite3_commit_hook(db, AlConfirmar, this);
     sqlite3_rollback_hook(db, AlDeshacer, this);
-    // Opening is lazy: reading the schema is what finds a file that is not a database.
-    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   }
   if (rc == SQLITE_OK) {
     db_ = db;
@@ -333,7 +377,10 @@ void ManejadorBD::CerrarConexion() {
   AvisarCambios();
   PunteroNormal();
   MostrarAvisos();
-  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  if (QCoreApplication::instance()) {
+    const AvisosDePantalla::Ambito fuera(nullptr);
+    QCoreApplication::processEvents();
+  }
 }
 
 bool ManejadorBD::Preparar(const QString& sentencia, const Parametros& parametros, Sentencia& s, bool mostrar) {
@@ -404,6 +451,15 @@ bool ManejadorBD::EjecutarSQL(const QString& sentencia, const Parametros& parame
     return false;
   }
   return true;
+}
+
+bool ManejadorBD::EjecutarEnFila(const QString& sentencia, const Parametros& parametros, bool* sinFila) {
+  if (sinFila) *sinFila = false;
+  if (!EjecutarSQL(sentencia, parametros)) return false;
+  if (sqlite3_changes64(db_) > 0) return true;
+  if (sinFila) *sinFila = true;
+  Fallo(SQLITE_NOTFOUND, QStringLiteral("La sentencia no alcanzó ningún registro: %1").arg(sentencia));
+  return false;
 }
 
 bool ManejadorBD::validarSentencia(const QString& sentencia, const Parametros& parametros) {
@@ -488,11 +544,7 @@ bool ManejadorBD::GrabarBlob(const QString& tabla, const QString& columna, qint6
   }
   // A null QByteArray would bind as an empty text; a blob column keeps a blob.
   const QByteArray bytes = datos.isNull() ? QByteArray("", 0) : datos;
-  if (!EjecutarSQL(QStringLiteral("UPDATE %1 SET %2 = ? WHERE Id = ?").arg(tabla, columna), {bytes, id}))
-    return false;
-  if (sqlite3_changes(db_) == 1) return true;
-  Fallo(SQLITE_NOTFOUND, QStringLiteral("No existe el registro %1 en la tabla %2.").arg(id).arg(tabla));
-  return false;
+  return EjecutarEnFila(QStringLiteral("UPDATE %1 SET %2 = ? WHERE Id = ?").arg(tabla, columna), {bytes, id});
 }
 
 bool ManejadorBD::IniciarTransaccion() {

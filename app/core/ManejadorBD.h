@@ -4,6 +4,7 @@
 #include "core/Valor.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -24,11 +25,13 @@ struct sqlite3_stmt;
 // (another user writing, read-only, disk full, file gone) as one sentence that says what to do,
 // others as an "Error Nº ..." box; the technical text goes to the log. One fault gives one box:
 // what fails because of it (a statement without the connection that could not open, the rest of
-// a doomed transaction) is only logged. A box met while the connection is open is shown once it
-// is closed (CerrarConexion): a box's event loop runs other work (a grid's page reads), which
-// opens and closes the connection for itself and must find no statement or connection of a caller
-// in use. The operations tell the caller through their result and never throw. A statement that
-// fails inside a transaction dooms it: FinalizarTransaccion(true) then rolls back.
+// a doomed transaction) is only logged, and a screen is told each fault once (AvisosDePantalla).
+// A write of a stored row that reaches no row fails (EjecutarEnFila). A box met while the
+// connection is open is shown once it is closed (CerrarConexion): a box's event loop runs other
+// work (a grid's page reads), which opens and closes the connection for itself and must find no
+// statement or connection of a caller in use. The operations tell the caller through their result
+// and never throw. A statement that fails inside a transaction dooms it: FinalizarTransaccion(true)
+// then rolls back. Another program's lock is waited for 15 s on the program's clock.
 //
 // Every value goes into a statement as a bound parameter ("?" or ":nombre"), never as text.
 //
@@ -49,6 +52,10 @@ public:
 
   // Runs one statement; false (after the error box) when it failed.
   bool EjecutarSQL(const QString& sentencia, const Parametros& parametros = {});
+  // Runs a write (UPDATE, DELETE) of the stored row the statement names. A write that reaches no
+  // row failed too: another user deleted the row, or changed what the statement asks of it. False
+  // after the box either way; `sinFila` says whether it was that.
+  bool EjecutarEnFila(const QString& sentencia, const Parametros& parametros = {}, bool* sinFila = nullptr);
   // Whether the statement runs; its effect is always undone. Shows nothing.
   bool validarSentencia(const QString& sentencia, const Parametros& parametros = {});
   // The rows of a query; not open (after the error box) when it failed.
@@ -97,9 +104,10 @@ public:
   void MarcarFallo() { if (enTransaccion_) falloEnTransaccion_ = true; }
   bool FalloEnTransaccion() const { return falloEnTransaccion_; }
   const QString& Ruta() const { return ruta_; }
-  // How long a statement waits for another connection's write before it gives up (15 s).
-  void setEsperaMaxima(int milisegundos) { esperaMaxima_ = milisegundos; }
-  int EsperaMaxima() const { return esperaMaxima_; }
+  // How long a statement waits for another connection's write before it gives up (15 s), on the
+  // program's clock (Ahora).
+  void setEsperaMaxima(int milisegundos) { espera_.limite = milisegundos; }
+  int EsperaMaxima() const { return espera_.limite; }
 
 private:
   struct Sentencia;
@@ -130,7 +138,14 @@ private:
   // The last open failed (and said so); a fault was shown in the open transaction.
   bool falloAlAbrir_ = false;
   bool avisadoEnTransaccion_ = false;
-  int esperaMaxima_ = 15000;
+  // The wait for another connection's lock, in milliseconds on the program's clock.
+  struct Espera {
+    int limite = 15000;
+    qint64 transcurrido = 0;
+    QDateTime ultima;
+  };
+  static int EsperarBaseOcupada(void* espera, int intentos);
+  Espera espera_;
   int sentenciasEnUso_ = 0;
   struct Aviso {
     Mensajes::Icono icono;
@@ -139,6 +154,37 @@ private:
   std::vector<Aviso> avisos_;
   // (document table's number, Id); Id 0 stands for more rows than are told one by one.
   std::set<std::pair<int, long long>> cambiosSinConfirmar_, cambiosConfirmados_;
+};
+
+// The faults one screen has told (a report screen, the search window), kept by the screen. While
+// reads run for it (an Ambito on it), a fault it has told already is only logged: a damaged page
+// that every page read and every scroll meets is told once a screen. Another program's lock, which
+// passes, is told each time it is met.
+class AvisosDePantalla {
+public:
+  AvisosDePantalla() = default;
+  ~AvisosDePantalla();
+  AvisosDePantalla(const AvisosDePantalla&) = delete;
+  AvisosDePantalla& operator=(const AvisosDePantalla&) = delete;
+
+  // The reads of a scope are the screen's (none: of no screen). Scopes nest; the innermost
+  // decides. The data layer lets events run in a scope of no screen: what they run is another
+  // piece of work, a save told in full whatever screen waits below it. The screen may go during
+  // its own read.
+  class Ambito {
+  public:
+    explicit Ambito(AvisosDePantalla* avisos);
+    ~Ambito();
+    Ambito(const Ambito&) = delete;
+    Ambito& operator=(const Ambito&) = delete;
+  };
+
+  // Whether the fault told by `texto` is to be shown: false when the innermost screen of the
+  // reads under way has told it already; else it counts as told now.
+  static bool PorDecir(const QString& texto);
+
+private:
+  std::set<QString> dichos_;
 };
 
 // The sentence the user reads for a fault of the database file at `ruta` (SQLite result code,
@@ -190,6 +236,10 @@ public:
   // Runs a statement in the transaction; false when it failed (the transaction is then doomed).
   bool Ejecutar(const QString& sentencia, const Parametros& parametros = {}) {
     return activa_ && bd_.EjecutarSQL(sentencia, parametros);
+  }
+  // The same for a write of a stored row: reaching no row fails too (ManejadorBD::EjecutarEnFila).
+  bool EjecutarEnFila(const QString& sentencia, const Parametros& parametros = {}, bool* sinFila = nullptr) {
+    return activa_ && bd_.EjecutarEnFila(sentencia, parametros, sinFila);
   }
   // True when the changes are (or, for a joined guard, can still be) committed.
   bool Confirmar();

@@ -217,11 +217,13 @@ bool Folios::Grabar() {
   if (!t.Activa()) return false;
   const Parametros textos{SerieFactura(), SerieNotaDeVenta(), Archivo_Cer(), Archivo_Key(), ClaveGuardada(),
                           SerieComplementoPago(), SerieNotaCredito(), static_cast<qint64>(Id())};
-  if (!t.Ejecutar(QStringLiteral("UPDATE Folios SET SerieFactura = ?, SerieNotaDeVenta = ?, Archivo_Cer = ?, "
-                                 "Archivo_Key = ?, clave = ?, SerieComplementoPago = ?, SerieNotaCredito = ? "
-                                 "WHERE Id = ?"),
-                  textos))
-    return false;
+  bool perdida = false;
+  const bool escrita = t.EjecutarEnFila(QStringLiteral("UPDATE Folios SET SerieFactura = ?, SerieNotaDeVenta = ?, "
+                                                       "Archivo_Cer = ?, Archivo_Key = ?, clave = ?, "
+                                                       "SerieComplementoPago = ?, SerieNotaCredito = ? WHERE Id = ?"),
+                                        textos, &perdida);
+  AnotarFilaPerdida(perdida);
+  if (!escrita) return false;
   QStringList movidos;
   for (size_t i = 0; i < kContadores.size(); ++i) {
     const int col = kContadores[i];

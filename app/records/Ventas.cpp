@@ -27,7 +27,9 @@ bool Ventas::GrabarConLineas(std::vector<Ventas_Detalles>& lineas) {
   const Ventas antes = *this;
   const std::vector<Ventas_Detalles> lineasAntes = lineas;
   auto deshacer = [&] {
+    const bool perdida = FilaPerdida();
     *this = antes;
+    AnotarFilaPerdida(perdida);
     lineas = lineasAntes;
     return false;
   };

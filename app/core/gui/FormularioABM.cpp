@@ -349,8 +349,12 @@ void FormularioABM::CargarRegistro(qint32 id) {
 void FormularioABM::GuardarDatos() {
   if (!Pregunta(QStringLiteral("Está Ud. seguro de almacenar las modificaciones realizadas?"))) return;
   CopiarAlRegistro();
-  // A failed statement has been reported by the data layer; the typed data stay in edit mode.
-  if (!GrabarRegistro()) return;
+  // A failed statement has been reported by the data layer; the typed data stay in edit mode,
+  // unless their row is gone.
+  if (!GrabarRegistro()) {
+    if (Registro().FilaPerdida()) SinElRegistro();
+    return;
+  }
   HabilitarControles(false);
   DespuesDeGrabar();
   MsgInformacion(QStringLiteral("El registro se ha guardado correctamente."), TituloDelGuardado());
@@ -365,9 +369,25 @@ bool FormularioABM::GrabarRegistro() { return Registro().Grabar(); }
 
 void FormularioABM::EliminarRegistro() {
   if (!PuedeEliminarse()) return;
-  Registro().Borrar(-1);
+  if (!Registro().Borrar(-1) && Registro().FilaPerdida()) {
+    SinElRegistro();
+    return;
+  }
   HabilitarControles(false);
   MostrarDatos();
+}
+
+void FormularioABM::SinElRegistro() {
+  HabilitarControles(false);
+  if (Registro().CargarAnterior() || Registro().CargarSiguiente()) {
+    MostrarDatos();
+    return;
+  }
+  // No row left: the empty-table state, told by the data layer's box alone.
+  registro_ = CrearRegistro();
+  LimpiarControles();
+  HabilitarBotonera(false);
+  cmdboton(Boton::Nuevo)->setEnabled(true);
 }
 
 void FormularioABM::CancelarEdicion() {

@@ -220,6 +220,9 @@ private:
   void Rehusar();
   void Cerrar();
   void IrAlExtremo(bool primero);
+  // After a save or deletion that found the shown record's row gone (another user deleted it):
+  // browse mode on what is stored, the row before it, else the one after, else the empty table.
+  void SinElRegistro();
   void IrAlVecino(bool siguiente);
   void SeguirArea();
   QWidget* PadreDe(const Lugar& lugar) const;

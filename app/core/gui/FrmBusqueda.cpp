@@ -204,6 +204,8 @@ void FrmBusqueda::Imprimir() {
   if (consulta_ && VSBuscar_->Filas() - 1 > kFilasDeListadoCorto) {
     Recordset r;
     if (mostrada_) {
+      // A fault the window's reads have told already is only logged.
+      const AvisosDePantalla::Ambito lectura(&VSBuscar_->Avisos());
       Conexion c(*GestorBD);
       r = GestorBD->RetornarDatos(mostrada_->sentencia, mostrada_->parametros);
     }
@@ -243,13 +245,17 @@ void FrmBusqueda::Buscar() {
   int fila = -1;
   if (!consulta_) {
     fila = VSBuscar_->BuscarFila(texto, 1, campo + 1);
-  } else if (mostrada_ && campo < Nombres().size() && mostrada_) {
-    // (Reading the names lets keys typed meanwhile filter the rows: mostrada_ is looked at again.)
-    const quint64 filtros = filtros_;
-    const int posicion = PrimeraFilaQueEmpieza(*mostrada_, static_cast<int>(nombres_.size()), campo, texto);
-    // Keys typed during the query filtered the grid again: the position is of rows gone.
-    if (filtros != filtros_) return;
-    if (posicion >= 0) fila = posicion + 1;
+  } else {
+    // A fault the window's reads have told already is only logged.
+    const AvisosDePantalla::Ambito lectura(&VSBuscar_->Avisos());
+    if (mostrada_ && campo < Nombres().size() && mostrada_) {
+      // (Reading the names lets keys typed meanwhile filter the rows: mostrada_ is looked at again.)
+      const quint64 filtros = filtros_;
+      const int posicion = PrimeraFilaQueEmpieza(*mostrada_, static_cast<int>(nombres_.size()), campo, texto);
+      // Keys typed during the query filtered the grid again: the position is of rows gone.
+      if (filtros != filtros_) return;
+      if (posicion >= 0) fila = posicion + 1;
+    }
   }
   if (fila < 0) {
     MsgInformacion(QStringLiteral("No existen registros que cumplan este criterio."), TituloSistema);
@@ -279,6 +285,7 @@ void FrmBusqueda::Filtrar() {
 
 void FrmBusqueda::AplicarFiltro(const QString& texto, int campo) {
   ++filtros_;
+  const AvisosDePantalla::Ambito lectura(&VSBuscar_->Avisos());
   int mostradas;
   if (!consulta_) {
     mostradas = VSBuscar_->Filtrar(texto, campo + 1);

@@ -1,5 +1,6 @@
 #include "core/gui/Grilla.h"
 
+#include "core/ManejadorBD.h"
 #include "core/Recordset.h"
 #include "core/gui/GeneralVentanas.h"
 
@@ -285,7 +286,12 @@ private:
     const quint64 filas0 = cambiosDeFilas_;
     // The events run by the read may delete the grid with its window: nothing of it is touched then.
     const QPointer<ModeloGrilla> vivo(const_cast<ModeloGrilla*>(this));
-    QList<QStringList> filas = lector ? lector(desde, qMin(kFilasPorPagina, filasDatos_ - desde)) : QList<QStringList>();
+    QList<QStringList> filas;
+    if (lector) {
+      // The same fault met by every page read is told once.
+      const AvisosDePantalla::Ambito ambito(&avisos_);
+      filas = lector(desde, qMin(kFilasPorPagina, filasDatos_ - desde));
+    }
     if (!vivo || filas0 != cambiosDeFilas_) {
       static const QList<QStringList> ninguna;
       return ninguna;
@@ -335,6 +341,9 @@ private:
   QHash<int, bool> resaltados_;
   QSet<int> marcables_;            // columns whose cells carry a tick box
   QHash<quint64, bool> marcas_;    // ticked cells
+
+public:
+  mutable AvisosDePantalla avisos_; // the faults told by the page reads (and the screen's reads)
 };
 
 Grilla::Grilla(QWidget* padre) : QWidget(padre), vista_(new QTableView(this)), modelo_(new ModeloGrilla(this)) {
@@ -361,6 +370,8 @@ Grilla::Grilla(QWidget* padre) : QWidget(padre), vista_(new QTableView(this)), m
 }
 
 Grilla::~Grilla() = default;
+
+AvisosDePantalla& Grilla::Avisos() const { return modelo_->avisos_; }
 
 void Grilla::CargarRecordset(const Recordset& datos) {
   modelo_->Cargar(datos);

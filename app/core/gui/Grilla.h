@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+class AvisosDePantalla;
 class QTableView;
 class Recordset;
 class ModeloGrilla;
@@ -92,6 +93,10 @@ public:
   void setFilaActual(int fila);
   void setFilaSuperior(int fila);
   int FilaSuperior() const;
+
+  // The faults the grid's page reads have told: each is told once while the grid lives. The
+  // screen of the grid runs its own reads in a scope on it too, so that the screen tells each once.
+  AvisosDePantalla& Avisos() const;
 
   // Clearing the window: only the header row stays (LimpiarControl calls it).
   Q_INVOKABLE void Limpiar() { setFilas(1); }

@@ -89,6 +89,10 @@ PantallaDeReporte::PantallaDeReporte(const char* nombre, const QString& titulo, 
   AplicarSkin(this);
 }
 
+AvisosDePantalla::Ambito PantallaDeReporte::LecturaDeLaPantalla() const {
+  return AvisosDePantalla::Ambito(&vsGrilla_->Avisos());
+}
+
 void PantallaDeReporte::AyudasDeImprimirYSalir(const QString& imprimir, const QString& salir) {
   findChild<QPushButton*>(QStringLiteral("cmdImprimir"))->setToolTip(imprimir);
   findChild<QPushButton*>(QStringLiteral("cmdSalir"))->setToolTip(salir);
@@ -111,8 +115,12 @@ void PantallaDeReporte::ExportarReporte(Formato formato) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   // A spreadsheet of a query's typed rows takes them as they are, not through their texts.
   const bool tipada = formato == Formato::Xlsx && celdas_ && ColumnasDelDetalle();
-  const bool hecho = tipada ? EscribirXlsx(TablaDelReporte(reporte, LectorDeCeldas()), ruta, &error)
-                            : ExportarAArchivo(reporte, formato, ruta, &error);
+  bool hecho;
+  {
+    const auto lectura = LecturaDeLaPantalla();
+    hecho = tipada ? EscribirXlsx(TablaDelReporte(reporte, LectorDeCeldas()), ruta, &error)
+                   : ExportarAArchivo(reporte, formato, ruta, &error);
+  }
   QApplication::restoreOverrideCursor();
   // A file that was not written is never announced as done.
   if (!hecho) {
@@ -126,7 +134,10 @@ void PantallaDeReporte::ImprimirReporte() {
   if (!AntesDeImprimir()) return;
   Reporte reporte = Armar(Camino::Imprimir);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  Documento doc = reporte.Generar();
+  Documento doc = [&] {
+    const auto lectura = LecturaDeLaPantalla();
+    return reporte.Generar();
+  }();
   QApplication::restoreOverrideCursor();
   // Each print has its own pages: several previews may stay open while the screen goes on.
   vista_ = MostrarVistaPrevia(std::move(doc), windowTitle(), this, false);
@@ -253,6 +264,7 @@ std::function<bool(QList<Celda>&)> PantallaDeReporte::LectorDeCeldas() const {
 }
 
 void PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, TextosDeFila fila) {
+  const auto lectura = LecturaDeLaPantalla();
   // The run that follows the last one read (the export's, or the grid scrolled down) is read after
   // that run's last key when the query has one, not by skipping every row before it again.
   struct Siguiente {
@@ -361,6 +373,7 @@ QHBoxLayout* PantallaDeReporte::FilaDePeriodo(QPushButton*& cmdFechas) {
 }
 
 void PantallaDeReporte::PeriodoDeVentas(const QDate& sinVentas) {
+  const auto lectura = LecturaDeLaPantalla();
   const auto fechas = DatosDeReportes::FechasDeVentas();
   dtFechaDesde_->setDate(fechas ? fechas->first : sinVentas);
   dtFechaHasta_->setDate(fechas ? fechas->second : sinVentas);

@@ -2,6 +2,7 @@
 // The skeleton of the report screens: the grid, the export frame (folder, file name, PDF and
 // Excel buttons), Imprimir and Salir, and the output roads that every screen runs the same way
 // with its own layout, row writer, step before printing and header.
+#include "core/ManejadorBD.h"
 #include "masterdata/gui/Controles.h"
 #include "reports/DatosDeReportes.h"
 #include "reports/Reporte.h"
@@ -60,6 +61,10 @@ protected:
   // Whether those totals are printed as lines below the last row; a layout that prints them with
   // controls of its own says no, and they close only the spreadsheet.
   virtual bool TotalesAlPie() const { return true; }
+
+  // A scope for the screen's reads (a fill, a choice, an output): each fault they meet is told
+  // once a screen, its grid's page reads included.
+  [[nodiscard]] AvisosDePantalla::Ambito LecturaDeLaPantalla() const;
 
   // The grid's header row alone, with captions, widths and alignments.
   void FormatearGrilla(const std::vector<ColumnaGrilla>& columnas);

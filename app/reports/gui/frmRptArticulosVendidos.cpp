@@ -52,6 +52,7 @@ frmRptArticulosVendidos::frmRptArticulosVendidos()
 }
 
 void frmRptArticulosVendidos::CargarComboArticulos() {
+  const auto lectura = LecturaDeLaPantalla();
   cmbArticulos_->clear();
   cmbArticulos_->addItem(QStringLiteral("TODOS"));
   cmbArticulos_->addItems(CodigosVendidos());

@@ -69,11 +69,13 @@ frmRptListasDePrecios::frmRptListasDePrecios()
 }
 
 void frmRptListasDePrecios::ArmarTextoEmpresa() {
+  const auto lectura = LecturaDeLaPantalla();
   txtTextoAdicional_->setPlainText(NombreEmpresa() + QStringLiteral(" - RFC : ") + RfcEmpresa() + u'\n' +
                                    DomicilioEmpresa() + u'\n' + ContactoEmpresa());
 }
 
 void frmRptListasDePrecios::LlenarGrilla() {
+  const auto lectura = LecturaDeLaPantalla();
   const Recordset r = ArticulosParaLista();
   QList<QStringList> filas;
   for (int f = 0; f < r.Filas(); ++f)

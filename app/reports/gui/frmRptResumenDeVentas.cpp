@@ -88,12 +88,14 @@ void frmRptResumenDeVentas::CargarCombos() {
 void frmRptResumenDeVentas::DeterminarFechasIniciales() { PeriodoDeVentas(QDate(1900, 1, 1)); }
 
 void frmRptResumenDeVentas::DeterminarAnioFiscal() {
+  const auto lectura = LecturaDeLaPantalla();
   const auto [inicio, fin] = AnioFiscal();
   dtFechaDesde_->setDate(inicio);
   dtFechaHasta_->setDate(fin);
 }
 
 void frmRptResumenDeVentas::LlenarGrilla() {
+  const auto lectura = LecturaDeLaPantalla();
   const QDate desde = dtFechaDesde_->date(), hasta = dtFechaHasta_->date();
   const QString comprobante = cmbComprobantes_->currentText(), status = cmbStatus_->currentText();
   // The count comes with the totals, in one pass over the date index.

@@ -77,6 +77,7 @@ void frmRptVentasPorClientes::SeleccionarCliente() {
 }
 
 void frmRptVentasPorClientes::MostrarCliente(qint32 idCliente) {
+  const auto lectura = LecturaDeLaPantalla();
   Clientes c;
   if (!c.Cargar(idCliente)) return;
   idCliente_ = idCliente;

@@ -2,6 +2,7 @@
 
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
+#include "core/Reloj.h"
 
 #include "core/General.h"
 
@@ -11,6 +12,8 @@
 #include <QGuiApplication>
 #include <QStorageInfo>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -249,7 +252,10 @@ TEST_F(ManejadorBDTest, AFileThatIsNotADatabaseEndsTheProgramToo) {
 // The common faults of the file: one box each, in words that say what to do; the technical text
 // goes to the log.
 TEST_F(ManejadorBDTest, CommonFaultsGiveOneMessageThatSaysWhatToDo) {
+  // The wait for another program's lock is 50 ms of the program's clock, which moves 10 ms at
+  // each reading.
   GestorBD->setEsperaMaxima(50);
+  FijarReloj([t = kAhoraDePrueba]() mutable { return t = t.addMSecs(10); });
   // Another program holding the write lock (a second connection, as another user's copy would).
   sqlite3* otro = nullptr;
   ASSERT_EQ(sqlite3_open(ruta.toUtf8().constData(), &otro), SQLITE_OK);
@@ -385,7 +391,54 @@ TEST_F(ManejadorBDTest, BlobsAreWrittenAndReadBack) {
   EXPECT_FALSE(GestorBD->GrabarBlob(QStringLiteral("Prueba; --"), QStringLiteral("Datos"), 7, bytes));
   GestorBD->CerrarConexion();
   EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT typeof(Datos) FROM Prueba WHERE Id = 7")), QStringLiteral("blob"));
-  EXPECT_EQ(dialogos->Mostrados().size(), 2u);
+  ASSERT_EQ(dialogos->Mostrados().size(), 2u);
+  EXPECT_EQ(dialogos->Textos()[0], QStringLiteral("Otro usuario eliminó o modificó este registro mientras usted lo tenía "
+                                                  "abierto. No se grabó ningún cambio."));
+}
+
+// Another program holds the file: the open waits the 15 s it states on the program's clock, as
+// long as that takes on a busy machine and no longer, then says so in one box. The clock moves a
+// fixed step at each reading; the wait is over at the first reading 15 s after its start, however
+// few or many the retries the step leaves.
+TEST_F(ManejadorBDTest, ABlockedOpenEndsAtItsStatedTimeOnTheProgramsClock) {
+  ASSERT_EQ(GestorBD->EsperaMaxima(), 15000);
+  sqlite3* otro = nullptr;
+  ASSERT_EQ(sqlite3_open(ruta.toUtf8().constData(), &otro), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(otro, "BEGIN EXCLUSIVE; INSERT INTO Prueba (Nombre) VALUES ('y')", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const QString ocupada =
+      QStringLiteral("Otro usuario está grabando en la base de datos %1 en este momento. Espere unos segundos e "
+                     "intente de nuevo.")
+          .arg(ruta);
+  for (const qint64 paso : {qint64{250}, qint64{5000}}) {
+    SCOPED_TRACE(paso);
+    dialogos->Limpiar();
+    std::vector<QDateTime> lecturas;
+    FijarReloj([&lecturas, paso] {
+      lecturas.push_back(kAhoraDePrueba.addMSecs(paso * static_cast<qint64>(lecturas.size())));
+      return lecturas.back();
+    });
+    std::optional<QDateTime> alDecirlo;
+    dialogos->alMostrar = [&](const MensajesGuion::Dialogo&) { alDecirlo = lecturas.empty() ? QDateTime() : lecturas.back(); };
+    EXPECT_FALSE(GestorBD->AbrirConexion());
+    EXPECT_FALSE(GestorBD->RetornarDatos(QStringLiteral("SELECT count(*) FROM Prueba")).Abierto());
+    GestorBD->CerrarConexion();
+    dialogos->alMostrar = nullptr;
+    EXPECT_EQ(dialogos->Textos(), QStringList{ocupada});
+    ASSERT_TRUE(alDecirlo.has_value());
+    ASSERT_FALSE(lecturas.empty());
+    EXPECT_EQ(lecturas.front(), kAhoraDePrueba);
+    EXPECT_EQ(lecturas.front().msecsTo(*alDecirlo), 15000) << "told at the clock's " << alDecirlo->toString().toStdString();
+  }
+  FijarReloj([] { return kAhoraDePrueba; });
+  sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(otro);
+  // Free again: the open waits for nobody.
+  dialogos->Limpiar();
+  GestorBD->AbrirConexion();
+  EXPECT_EQ(GestorBD->RetornarDatos(QStringLiteral("SELECT count(*) FROM Prueba")).Campo(0, 0).Entero(), 0);
+  GestorBD->CerrarConexion();
+  EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 
 TEST_F(ManejadorBDTest, NuevoIdAndValidarSentencia) {
@@ -401,6 +454,66 @@ TEST_F(ManejadorBDTest, NuevoIdAndValidarSentencia) {
   GestorBD->CerrarConexion();
   EXPECT_EQ(Contar(), QStringLiteral("2")) << "validation leaves no change";
   EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+// A screen (a report, the search window) is told each fault of its reads once: a damaged page met
+// by every page read says nothing new after its first box. Another screen, or work for no screen,
+// is told again; another program's lock, which passes, each time; and a screen gone during its
+// own read leaves the faults after it to be told.
+TEST_F(ManejadorBDTest, AScreenIsToldEachFaultOnce) {
+  const QString falla = QStringLiteral("Error Nº 1\nno such table: NoExiste\nOriginado en SQLite");
+  auto fallar = [] {
+    Conexion c(*GestorBD);
+    EXPECT_FALSE(GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM NoExiste")).Abierto());
+  };
+  AvisosDePantalla pantalla, otra;
+  {
+    const AvisosDePantalla::Ambito a(&pantalla);
+    fallar();
+    fallar();
+  }
+  {
+    const AvisosDePantalla::Ambito a(&pantalla);
+    fallar();
+  }
+  EXPECT_EQ(dialogos->Textos(), QStringList{falla}) << "the screen's scroll after its first read";
+  {
+    const AvisosDePantalla::Ambito a(&otra);
+    fallar();
+    // Within it, work for no screen (what the data layer's event loops run).
+    const AvisosDePantalla::Ambito ninguna(nullptr);
+    fallar();
+  }
+  fallar();
+  EXPECT_EQ(dialogos->Textos(), QStringList({falla, falla, falla, falla}));
+
+  dialogos->Limpiar();
+  GestorBD->setEsperaMaxima(50);
+  FijarReloj([t = kAhoraDePrueba]() mutable { return t = t.addMSecs(10); });
+  sqlite3* otro = nullptr;
+  ASSERT_EQ(sqlite3_open(ruta.toUtf8().constData(), &otro), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    const AvisosDePantalla::Ambito a(&pantalla);
+    for (int i = 0; i < 2; ++i) {
+      Conexion c(*GestorBD);
+      EXPECT_FALSE(GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO Prueba (Nombre) VALUES ('x')")));
+    }
+  }
+  sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(otro);
+  EXPECT_EQ(dialogos->Mostrados().size(), 2u) << "a lock is told each time it is met";
+
+  dialogos->Limpiar();
+  {
+    auto ida = std::make_unique<AvisosDePantalla>();
+    const AvisosDePantalla::Ambito a(ida.get());
+    fallar();
+    ida.reset();
+    fallar();
+  }
+  EXPECT_EQ(dialogos->Textos(), QStringList({falla, falla}));
+  EXPECT_EQ(Contar(), QStringLiteral("0"));
 }
 
 TEST_F(ManejadorBDTest, TwoOpensInARowLeaveOneConnection) {

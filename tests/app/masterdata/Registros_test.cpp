@@ -255,4 +255,47 @@ TYPED_TEST(RegistroTest, AFailedDeleteRollsBackAndLeavesNoTransactionOpen) {
             QString::number(a));
 }
 
+// Another user deletes the row after this object loaded it: the save's UPDATE and the deletion's
+// DELETE reach no row, and each fails in one box that says so. Nothing is written, no transaction
+// stays open, and the object keeps what it held.
+TYPED_TEST(RegistroTest, ASaveOrDeletionOfARowAnotherUserDeletedFailsInOneBox) {
+  using R = typename TestFixture::R;
+  const QString perdido = QStringLiteral("Otro usuario eliminó o modificó este registro mientras usted lo tenía "
+                                         "abierto. No se grabó ningún cambio.");
+  const qint32 a = this->Nuevo(QStringLiteral("A"), QStringLiteral("primero"));
+  const qint32 b = this->Nuevo(QStringLiteral("B"), QStringLiteral("segundo"));
+  TypeParam r;
+  ASSERT_TRUE(r.Cargar(b));
+  this->SqlDirecto(this->ruta, QStringLiteral("DELETE FROM %1 WHERE Id = %2").arg(this->tabla).arg(b));
+  this->dialogos->Limpiar();
+
+  R::Poner(r, QStringLiteral("B2"), QStringLiteral("cambiado"));
+  EXPECT_FALSE(r.Grabar());
+  EXPECT_TRUE(r.FilaPerdida());
+  EXPECT_EQ(r.Id(), b);
+  EXPECT_EQ(this->dialogos->Textos(), QStringList{perdido});
+  EXPECT_EQ(this->Directo(QStringLiteral("SELECT count(*) FROM %1")), QStringLiteral("1"));
+  EXPECT_EQ(this->Directo(QStringLiteral("SELECT group_concat(Id) FROM %1")), QString::number(a));
+
+  this->dialogos->Limpiar();
+  EXPECT_FALSE(r.Borrar());
+  EXPECT_TRUE(r.FilaPerdida());
+  EXPECT_EQ(r.Id(), b);
+  EXPECT_EQ(this->dialogos->Textos(), QStringList{perdido}) << "the deletion's own error box is not added";
+  EXPECT_EQ(this->Directo(QStringLiteral("SELECT count(*) FROM %1")), QStringLiteral("1"));
+  EXPECT_FALSE(GestorBD->EnTransaccion());
+  EXPECT_FALSE(GestorBD->ConexionAbierta());
+
+  // The row that is still there saves and is committed at once; the mark goes with it.
+  this->dialogos->Limpiar();
+  ASSERT_TRUE(r.Cargar(a));
+  R::Poner(r, QStringLiteral("A2"), QStringLiteral("otro"));
+  ASSERT_TRUE(r.Grabar());
+  EXPECT_FALSE(r.FilaPerdida());
+  const QString codigo = QString::fromLatin1(r.Descripcion().columnaCodigo);
+  EXPECT_EQ(this->ConsultaDirecta(this->ruta, QStringLiteral("SELECT Id FROM %1 WHERE %2 = 'A2'").arg(this->tabla, codigo)),
+            QString::number(a));
+  EXPECT_TRUE(this->dialogos->Mostrados().empty());
+}
+
 } // namespace

@@ -142,9 +142,11 @@ protected:
 };
 
 // A page read fails while the reads of other pages wait for their turn. The box is what a modal
-// box is: an event loop, and the waiting reads run in it. Each read is told in its own box, shown
-// when its connection is closed, so the reads the box lets in find no statement or connection of
-// another in use; and the program reads on afterwards.
+// box is: an event loop, and the waiting reads run in it. The fault is told in one box, shown when
+// the read's connection is closed, so the reads the box lets in find no statement or connection of
+// another in use; the waiting reads, which meet the same fault, and the later scrolls add no box
+// (one box a fault a screen), while another grid (another screen) tells it once too; and the
+// program reads on afterwards.
 TEST_F(LecturasDeGrilla, AFailedPageReadIsToldWithNothingInUseWhileTheQueuedReadsRun) {
   enum class Falla { PasoDeLaSentencia, PaginaDanada };
   struct Caso {
@@ -210,18 +212,35 @@ TEST_F(LecturasDeGrilla, AFailedPageReadIsToldWithNothingInUseWhileTheQueuedRead
     QCoreApplication::processEvents();
     dialogos_.alMostrar = nullptr;
 
-    ASSERT_EQ(cajas.size(), 3u);
-    for (const Caja& c : cajas) {
-      EXPECT_EQ(c.texto, caso.caja);
-      EXPECT_FALSE(c.conexionAbierta) << "a box shown while a read holds the connection";
-    }
+    ASSERT_EQ(cajas.size(), 1u);
+    EXPECT_EQ(cajas[0].texto, caso.caja);
+    EXPECT_FALSE(cajas[0].conexionAbierta) << "a box shown while a read holds the connection";
     EXPECT_FALSE(GestorBD->ConexionAbierta());
     // The pages read stay, those that failed are empty (and not read again); the data layer reads on.
     EXPECT_EQ(g.Texto(256, 2), QStringLiteral("fila 0256"));
     EXPECT_EQ(g.Texto(301, 2), QString());
     EXPECT_EQ(lecturas, 4);
     EXPECT_EQ(Leer(QStringLiteral("SELECT Texto FROM Filas WHERE Id = 5")), QStringLiteral("fila 0005"));
-    EXPECT_EQ(dialogos_.Mostrados().size(), 3u);
+
+    // Four more scrolls over the fault: read, and told no more.
+    for (const int fila : {1100, 1300, 1600, 1900}) {
+      Pintar(g, {fila});
+      ASSERT_TRUE(Esperar([&, antes = lecturas] { return lecturas == antes + 1; }));
+    }
+    EXPECT_EQ(lecturas, 8);
+    EXPECT_EQ(dialogos_.Mostrados().size(), 1u);
+
+    // Another grid over the same rows is another screen: it tells the fault once as well.
+    Grilla otra;
+    otra.setColumnas(3);
+    int otras = 0;
+    otra.CargarPaginas(kFilas, Lector(caso.sql, [&](int) { ++otras; }));
+    for (const int fila : {300, 600}) {
+      Pintar(otra, {fila});
+      ASSERT_TRUE(Esperar([&, antes = otras] { return otras == antes + 1; }));
+    }
+    EXPECT_EQ(otras, 3);
+    EXPECT_EQ(dialogos_.Textos(), QStringList({caso.caja, caso.caja}));
     dialogos_.Limpiar();
   }
 }
@@ -230,7 +249,7 @@ TEST_F(LecturasDeGrilla, AFailedPageReadIsToldWithNothingInUseWhileTheQueuedRead
 // the window goes, and nothing of the grid or its model is touched afterwards (the sanitizer build
 // sees any touch). Page 0 is read as the rows are loaded; page 1 is the one read when it goes.
 TEST_F(LecturasDeGrilla, AWindowGoneDuringItsPageReadIsNotTouchedAfterwards) {
-  enum class Como { SalirEnLaLectura, BorradaEnLaLectura };
+  enum class Como { SalirEnLaLectura, BorradaEnLaLectura, BorradaYLaLecturaFalla };
   enum class Camino { Pintura, Texto };
   struct Caso {
     const char* nombre;
@@ -244,7 +263,11 @@ TEST_F(LecturasDeGrilla, AWindowGoneDuringItsPageReadIsNotTouchedAfterwards) {
       {"ventana borrada en la lectura pedida por la pintura", Como::BorradaEnLaLectura, Camino::Pintura},
       {"Salir durante la lectura pedida por un texto", Como::SalirEnLaLectura, Camino::Texto},
       {"ventana borrada en la lectura pedida por un texto", Como::BorradaEnLaLectura, Camino::Texto},
+      // The read that goes on fails: its fault is told, with the grid's record of the faults it
+      // told gone with the grid.
+      {"ventana borrada en una lectura que falla", Como::BorradaYLaLecturaFalla, Camino::Pintura},
   };
+  const QString falla = QStringLiteral("Error Nº 1\nno such table: NoExiste\nOriginado en SQLite");
   int n = 0;
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
@@ -256,9 +279,15 @@ TEST_F(LecturasDeGrilla, AWindowGoneDuringItsPageReadIsNotTouchedAfterwards) {
     int lecturas = 0;
     bool idaEnLaLectura = false;
     Grilla::LectorDeFilas leer = Lector(kSelect);
-    g->CargarPaginas(kFilas, [&, leer](int desde, int cuantas) {
+    Grilla::LectorDeFilas leerMal = Lector(QStringLiteral("SELECT Id, Texto FROM NoExiste LIMIT ? OFFSET ?"));
+    g->CargarPaginas(kFilas, [&, leer, leerMal](int desde, int cuantas) {
       ++lecturas;
       if (desde == 0) return leer(desde, cuantas);
+      if (caso.como == Como::BorradaYLaLecturaFalla) {
+        delete ventana.data();
+        idaEnLaLectura = ventana.isNull();
+        return leerMal(desde, cuantas);
+      }
       if (caso.como == Como::BorradaEnLaLectura) {
         delete ventana.data();
       } else {
@@ -286,7 +315,8 @@ TEST_F(LecturasDeGrilla, AWindowGoneDuringItsPageReadIsNotTouchedAfterwards) {
     EXPECT_TRUE(ventana.isNull());
     QCoreApplication::processEvents();
     EXPECT_EQ(lecturas, 2);
-    EXPECT_TRUE(dialogos_.Mostrados().empty());
+    EXPECT_EQ(dialogos_.Textos(), caso.como == Como::BorradaYLaLecturaFalla ? QStringList{falla} : QStringList());
+    dialogos_.Limpiar();
     EXPECT_EQ(Leer(QStringLiteral("SELECT Texto FROM Filas WHERE Id = 7")), QStringLiteral("fila 0007"));
     delete ventana.data();
   }

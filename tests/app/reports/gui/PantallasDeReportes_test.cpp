@@ -18,6 +18,7 @@
 #include "reports/gui/frmRptVentasMensuales.h"
 #include "reports/gui/frmRptVentasPorClientes.h"
 #include "reports/gui/rptGeneral.h"
+#include "sales/ConsultasVenta.h"
 #include "support/EntornoPrueba.h"
 #include "support/SentenciasSqlite.h"
 #include "support/Pantalla.h"
@@ -43,6 +44,8 @@
 #include <QTableView>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -365,11 +368,10 @@ SELECT i, 1, '2027-03-01 ' || printf('%02d:%02d:%02d', (i / 3600) % 24, (i / 60)
   QCoreApplication::processEvents();
   dialogos->alMostrar = nullptr;
 
-  ASSERT_FALSE(cajas.empty());
-  for (const Caja& c : cajas) {
-    EXPECT_EQ(c.texto, QStringLiteral("Error Nº 11\ndatabase disk image is malformed\nOriginado en SQLite"));
-    EXPECT_FALSE(c.conexionAbierta) << "a box shown while a read holds the connection";
-  }
+  // The page read that waited meets the same damage: the screen has told it already.
+  ASSERT_EQ(cajas.size(), 1u);
+  EXPECT_EQ(cajas[0].texto, QStringLiteral("Error Nº 11\ndatabase disk image is malformed\nOriginado en SQLite"));
+  EXPECT_FALSE(cajas[0].conexionAbierta) << "a box shown while a read holds the connection";
   EXPECT_FALSE(GestorBD->ConexionAbierta());
   // The second page was read; the third, which failed, shows no rows.
   EXPECT_EQ(g->Texto(301, 3), QStringLiteral("FACTURA C00001301"));
@@ -385,6 +387,107 @@ SELECT i, 1, '2027-03-01 ' || printf('%02d:%02d:%02d', (i / 3600) % 24, (i / 60)
   EXPECT_EQ(g->Filas() - 1, 2);
   EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotal"))->text(), QStringLiteral("$2,262.00"));
   EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+// What a paint of these data rows asks of a grid: their pages, read after it; then those reads.
+void Desplazar(Grilla& g, std::initializer_list<int> filas) {
+  auto* vista = g.findChild<QTableView*>();
+  ASSERT_NE(vista, nullptr);
+  for (const int fila : filas) {
+    if (fila >= g.Filas() - 1) continue;
+    vista->model()->data(vista->model()->index(fila, 1), Qt::DisplayRole);
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  }
+}
+
+// One damaged page that a screen meets as it opens, in the scrolls of its grid (a page read that
+// passes over it) and again when it is filled anew: the screen tells it once, in one box, however
+// many of its reads meet it. The damaged page of the sales, of their lines or of the issuer's row,
+// as the screen reads it; the sales search of the sale window over the sales.
+TEST_F(PantallasDeReportesTest, CadaPantallaDiceUnaVezLaPaginaDanada) {
+  const QString danada = QStringLiteral("Error Nº 11\ndatabase disk image is malformed\nOriginado en SQLite");
+  const QString muchas = QStringLiteral(R"(
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total,
+  Status, Moneda, Cotizacion)
+SELECT i, 1, '2026-10-01 ' || printf('%02d:%02d:%02d', (i / 3600) % 24, (i / 60) % 60, i % 60), 'FACTURA', 'C', i, 10000,
+  0, 10000, 1600, 11600, 'ACTIVO', 'MN', 10000 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, Articulo, PrecioUnitario, Cantidad, SubTotal1, Descuento,
+  SubTotalFinal, IVA, Total)
+SELECT i, 'T-1', '31161500', 'Tornillo ' || i, 10000, 1, 10000, 0, 10000, 1600, 11600 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 2002)
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, printf('C%05d', i), 'CLIENTE ' || i, 'XAXX010101000' FROM n;
+)");
+  struct Caso {
+    const char* nombre;
+    std::function<QWidget*()> abrir;  // null: the sales search window
+    const char* tabla;
+    int fila;
+  };
+  const QStringList titulos{QStringLiteral("Fecha"), QStringLiteral("Cliente"), QStringLiteral("RFC"),
+                            QStringLiteral("Comp."), QStringLiteral("Folio"), QStringLiteral("Total")};
+  const Caso casos[] = {
+      {"resumen de ventas", [] { return new frmRptResumenDeVentas; }, "Ventas", 605},
+      {"ventas por clientes", [] { return new frmRptVentasPorClientes; }, "Ventas", 605},
+      {"artículos vendidos", [] { return new frmRptArticulosVendidos; }, "Ventas_Detalles", 605},
+      // The issuer's name, RFC, address and contact, each read on its own for the text on top.
+      {"listas de precios", [] { return new frmRptListasDePrecios; }, "Empresa", 1},
+      {"búsqueda de ventas", nullptr, "Ventas", 605},
+  };
+  // The leaf page (in key order) that holds the table's row `fila` (from 1), overwritten.
+  auto danar = [](const QString& base, const QString& tabla, int fila) {
+    const QStringList hojas = ConsultaDirecta(base, QStringLiteral(
+        "SELECT group_concat(pageno || ':' || ncell) FROM (SELECT pageno, ncell FROM dbstat WHERE name = '%1' AND "
+        "pagetype = 'leaf' ORDER BY path)").arg(tabla)).split(u',');
+    qint64 pagina = 0;
+    int antes = 0;
+    for (const QString& h : hojas) {
+      const int celdas = h.section(u':', 1).toInt();
+      if (antes < fila && antes + celdas >= fila) pagina = h.section(u':', 0, 0).toLongLong();
+      antes += celdas;
+    }
+    ASSERT_GT(pagina, 1) << tabla.toStdString();
+    QFile f(base);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((pagina - 1) * ConsultaDirecta(base, QStringLiteral("PRAGMA page_size")).toLongLong()));
+    f.write(QByteArray(64, '\xff'));
+  };
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const QString base = AbrirBaseDePrueba(QStringLiteral("danada%1.db").arg(++n));
+    SqlDirecto(base, QString::fromUtf8(kVentas) + muchas);
+    danar(base, QString::fromLatin1(c.tabla), c.fila);
+    if (HasFatalFailure()) return;
+    dialogos->Limpiar();
+    if (c.abrir) {
+      std::unique_ptr<QWidget> w(c.abrir());
+      w->show();
+      QApplication::processEvents();
+      auto* g = Control<Grilla>(*w, QStringLiteral("vsGrilla"));
+      Desplazar(*g, {300, 600, 900, 1200, 1500});
+      // Filled anew: the same rows, read again.
+      if (auto* actualizar = w->findChild<QPushButton*>(QStringLiteral("cmdActualizarGrilla"))) {
+        actualizar->click();
+        Desplazar(*g, {600, 900});
+      }
+    } else {
+      bool abierta = false;
+      AlMostrarModal([&abierta](QDialog& d) {
+        abierta = true;
+        Desplazar(*Control<Grilla>(d, QStringLiteral("VSBuscar")), {300, 600, 900, 1200, 1500});
+        Pulsar(d, 1);
+      });
+      MostrarBusqueda(QStringLiteral("Búsqueda de Ventas"), ConsultasVenta::BusquedaDeVentas(2), titulos,
+                      {1000, 3000, 1300, 1200, 500, 700});
+      EXPECT_TRUE(abierta) << "the count reads no damaged page";
+    }
+    EXPECT_EQ(dialogos->Textos(), QStringList{danada});
+  }
 }
 
 // A listing longer than one run of the export's reader, read down by the grid and exported: every
