@@ -495,6 +495,8 @@ bool ManejadorBD::GrabarBlob(const QString& tabla, const QString& columna, qint6
   return false;
 }
 
+int ManejadorBD::FilasCambiadas() const { return db_ ? sqlite3_changes(db_) : 0; }
+
 bool ManejadorBD::IniciarTransaccion() {
   if (enTransaccion_) return true;
   if (!db_) {
