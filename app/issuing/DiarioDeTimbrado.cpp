@@ -980,7 +980,7 @@ QString AvisoSinMarca(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i, con
                   QStringLiteral(" al PAC, porque antes de enviarlo no se pudo anotar el envío en la base de datos");
   texto += porque.isEmpty() ? QStringLiteral(": otro programa cambió ese intento de timbrado mientras tanto.")
                             : QStringLiteral(":\r\n\r\n") + porque.join(QStringLiteral("\r\n"));
-  return texto + QStringLiteral("\r\n\r\nEl documento queda como estaba, con su folio reservado; vuelva a timbrarlo "
+  return texto + QStringLiteral("\r\n\r\nEl documento queda pendiente, con su folio reservado; vuelva a timbrarlo "
                                 "cuando se pueda grabar en la base de datos.");
 }
 

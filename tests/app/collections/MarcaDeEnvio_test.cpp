@@ -171,7 +171,7 @@ TEST_P(MarcaDeEnvio, SinLaMarcaNoSeEnviaNada) {
             QStringList{QStringLiteral("No se envió ") + nombre + QString::number(F + 1).rightJustified(8, u'0') +
                         QStringLiteral(" al PAC, porque antes de enviarlo no se pudo anotar el envío en la base de datos") +
                         porque +
-                        QStringLiteral("\r\n\r\nEl documento queda como estaba, con su folio reservado; vuelva a "
+                        QStringLiteral("\r\n\r\nEl documento queda pendiente, con su folio reservado; vuelva a "
                                        "timbrarlo cuando se pueda grabar en la base de datos.")});
 
   // The database free again (the other program gone), the same press sends it, and it is stamped once.
