@@ -130,7 +130,8 @@ Lectura LeerAcotado(const QString& ruta, QByteArray& bytes, QString* motivo = nu
     ~Cerrar() { ::close(fd); }
   } cerrar{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return rechazo(QStringLiteral("no se puede leer (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+  if (::fstat(fd, &st) != 0)
+    return rechazo(QStringLiteral("no se puede leer (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
   if (!S_ISREG(st.st_mode)) return rechazo(QStringLiteral("no es un archivo común"));
   auto grande = [&](qint64 tam) {
     return rechazo(QStringLiteral("mide %1 bytes, y ningún comprobante pasa de %2 bytes")
@@ -666,7 +667,8 @@ bool Terminar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const R
 
 // The UUID's form: 8-4-4-4-12 hexadecimal digits.
 bool EsFolioFiscal(const QString& uuid) {
-  static const QRegularExpression r(QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+  static const QRegularExpression r(
+      QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
   return r.match(uuid).hasMatch();
 }
 
@@ -835,8 +837,10 @@ ArchivoDelIntento RevisarArchivo(const ClaseDeTimbrado& clase, const IntentosDeT
   if (bytes.isEmpty()) return Rechazo(QStringLiteral("está vacío"));
   // Only UTF-8 without a document type reaches the reader.
   QStringDecoder utf8(QStringDecoder::Utf8);
-  if (QString(utf8.decode(bytes)); utf8.hasError()) return Rechazo(QStringLiteral("no es un texto en UTF-8, como lo es todo CFDI"));
-  if (bytes.contains("<!DOCTYPE")) return Rechazo(QStringLiteral("trae una declaración de tipo de documento (DOCTYPE), que ningún CFDI trae"));
+  if (QString(utf8.decode(bytes)); utf8.hasError())
+    return Rechazo(QStringLiteral("no es un texto en UTF-8, como lo es todo CFDI"));
+  if (bytes.contains("<!DOCTYPE"))
+    return Rechazo(QStringLiteral("trae una declaración de tipo de documento (DOCTYPE), que ningún CFDI trae"));
   const DatosTimbre d = LeerTimbre(bytes);
   if (!d.comprobante) return Rechazo(QStringLiteral("no es un XML de un CFDI"));
   if (d.cantidad == 0) {
