@@ -197,8 +197,9 @@ TEST_P(ArchivoGuardado, SoloElTimbreDeEsteDocumentoSeRegistra) {
   } else {
     EscribirArchivo(Local(ruta), guardado);
   }
-  if (c.archivo == Archivo::SinCertificadoSAT)
+  if (c.archivo == Archivo::SinCertificadoSAT) {
     ASSERT_TRUE(QFile::remove(Datos() + QStringLiteral("/certificados_sat/30001000000300023708.cer")));
+  }
   const QFileInfo antes(ruta);
   const std::string bytesAntes = c.archivo == Archivo::Enorme ? std::string() : LeerArchivo(Local(ruta));
   const QString fila = ConsultaDirecta(RutaBD, pendiente::SqlDeFila(TipoDoc::Recibo, id));
@@ -238,10 +239,11 @@ TEST_P(ArchivoGuardado, SoloElTimbreDeEsteDocumentoSeRegistra) {
                                   QStringLiteral(" como el comprobante timbrado del recibo de pago P") + folio +
                                   QStringLiteral(": ") + motivo + QStringLiteral(".\r\n\r\n")))
       << cajas[0].toStdString();
-  if (c.archivo == Archivo::SinCertificadoSAT)
+  if (c.archivo == Archivo::SinCertificadoSAT) {
     EXPECT_TRUE(cajas[0].contains(QStringLiteral("guárdelo como ") + Datos() +
                                   QStringLiteral("/certificados_sat/30001000000300023708.cer")))
         << cajas[0].toStdString();
+  }
   EXPECT_TRUE(cajas[0].endsWith(QStringLiteral("su folio queda reservado."))) << cajas[0].toStdString();
   // Nothing stored, nothing sent or downloaded while the file is there, the file as it was.
   EXPECT_EQ(Intento("Estado"), QStringLiteral("ENVIADO"));
@@ -255,7 +257,9 @@ TEST_P(ArchivoGuardado, SoloElTimbreDeEsteDocumentoSeRegistra) {
   EXPECT_EQ(despues.isSymLink(), antes.isSymLink());
   EXPECT_EQ(despues.symLinkTarget(), antes.symLinkTarget());
   EXPECT_EQ(despues.size(), antes.size());
-  if (c.archivo != Archivo::Enorme) EXPECT_EQ(LeerArchivo(Local(ruta)), bytesAntes);
+  if (c.archivo != Archivo::Enorme) {
+    EXPECT_EQ(LeerArchivo(Local(ruta)), bytesAntes);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

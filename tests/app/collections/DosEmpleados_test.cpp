@@ -1243,7 +1243,9 @@ TEST_P(NadaLlegaAlPAC, ElPendienteSigueIgualYLuegoGuardaElPrimerTimbre) {
   EXPECT_EQ(cajas.size(), 1) << cajas.join(u'\n').toStdString();
   const bool propia = c.camino != Camino::OtraPresion;
   for (QString& t : cajas) {
-    if (propia) EXPECT_TRUE(t.contains(pendiente::kRespuestaDeEcodex)) << t.toStdString();
+    if (propia) {
+      EXPECT_TRUE(t.contains(pendiente::kRespuestaDeEcodex)) << t.toStdString();
+    }
     t = pendiente::SinRespuestaDeEcodex(t);
   }
   const QString sinConfirmar = QStringLiteral("El timbrado ") + Nombre(c.tipo) +
@@ -1461,7 +1463,9 @@ TEST_P(ElOtroPACNoLoRecibe, ElPendienteSigueIgualYLuegoGuardaElPrimerTimbre) {
   QStringList cajas = Cajas();
   // A box about this document ends with Ecodex's answer to the download.
   for (QString& t : cajas) {
-    if (c.camino != Camino::OtraPresion) EXPECT_TRUE(t.contains(pendiente::kRespuestaDeEcodex)) << t.toStdString();
+    if (c.camino != Camino::OtraPresion) {
+      EXPECT_TRUE(t.contains(pendiente::kRespuestaDeEcodex)) << t.toStdString();
+    }
     t = pendiente::SinRespuestaDeEcodex(t);
   }
   const QString sinConfirmar = QStringLiteral("El timbrado ") + Nombre(c.tipo) +
@@ -1844,10 +1848,11 @@ TEST_P(LaDescargaDelPendiente, LoGuardadoEsElDocumentoDelIntento) {
   Volver();
   dialogos->Limpiar();
   RecuperarTimbradosPendientes(true);
-  if (c.estorbo == Estorbo::ArchivoConOtroTimbre)
+  if (c.estorbo == Estorbo::ArchivoConOtroTimbre) {
     EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 0);
-  else
+  } else {
     EXPECT_GE(ecodex_->Cuenta("ObtenerComprobante"), 1);
+  }
   EXPECT_EQ(ecodex_->Timbres() - antes, 1);
   const QString uuid = Fila(TipoDoc::Nota, id).section(u'|', 3);
   // The XML printed and mailed is the document recorded.

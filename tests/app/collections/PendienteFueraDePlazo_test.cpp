@@ -278,7 +278,9 @@ TEST_P(Plazo, SoloLaPalabraDelPACTrasElPlazoLoDevuelve) {
     } else {
       ASSERT_EQ(cajas.size(), 1) << todas.toStdString();
       EXPECT_TRUE(cajas[0].contains(QStringLiteral("folio queda reservado"))) << todas.toStdString();
-      if (c.respuesta) EXPECT_TRUE(cajas[0].endsWith(Respuesta(c.respuesta))) << todas.toStdString();
+      if (c.respuesta) {
+        EXPECT_TRUE(cajas[0].endsWith(Respuesta(c.respuesta))) << todas.toStdString();
+      }
     }
     EXPECT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
     EXPECT_EQ(Fila(c.tipo, id), fila);

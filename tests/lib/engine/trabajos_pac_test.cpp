@@ -1814,13 +1814,16 @@ TEST_F(TrabajosPAC, UnCFDIGuardadoSoloSeTomaSiEsTimbradoPorElSAT) {
                 std::string::npos);
       continue;
     }
-    if (c.detalle == "-")
+    if (c.detalle == "-") {
       EXPECT_EQ(std::string(GetErrorExt()).rfind("el archivo no se puede leer: trae una declaracion de tipo de documento", 0), 0u)
           << GetErrorExt();
-    else
+    } else {
       EXPECT_EQ(std::string(GetErrorExt()), c.detalle);
+    }
     EXPECT_FALSE(std::filesystem::exists(destino));
-    if (c.forma == Forma::Archivo) EXPECT_EQ(CarpetaDePrueba::Leer(guardado), c.contenido) << "the file is only read";
+    if (c.forma == Forma::Archivo) {
+      EXPECT_EQ(CarpetaDePrueba::Leer(guardado), c.contenido) << "the file is only read";
+    }
   }
 }
 
