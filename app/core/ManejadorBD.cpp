@@ -547,6 +547,8 @@ bool ManejadorBD::GrabarBlob(const QString& tabla, const QString& columna, qint6
   return EjecutarEnFila(QStringLiteral("UPDATE %1 SET %2 = ? WHERE Id = ?").arg(tabla, columna), {bytes, id});
 }
 
+int ManejadorBD::FilasCambiadas() const { return db_ ? sqlite3_changes(db_) : 0; }
+
 bool ManejadorBD::IniciarTransaccion() {
   if (enTransaccion_) return true;
   if (!db_) {

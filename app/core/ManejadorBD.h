@@ -100,6 +100,8 @@ public:
 
   bool EnTransaccion() const { return enTransaccion_; }
   bool ConexionAbierta() const { return db_ != nullptr; }
+  // The rows the last INSERT, UPDATE or DELETE of the open connection reached (0 without one).
+  int FilasCambiadas() const;
   // Marks the open transaction as failed, so it can only be rolled back.
   void MarcarFallo() { if (enTransaccion_) falloEnTransaccion_ = true; }
   bool FalloEnTransaccion() const { return falloEnTransaccion_; }

@@ -39,11 +39,16 @@ struct Retenido {
 int retenciones = 0;
 std::vector<Retenido> retenidos;
 
+ReunirMensajes* reunidor = nullptr;
+
 void MostrarRetenidos() {
   while (!retenidos.empty()) {
     const Retenido r = retenidos.front();
     retenidos.erase(retenidos.begin());
-    Actual().Mostrar(r.icono, r.titulo, r.texto, Mensajes::Botones::Aceptar);
+    if (reunidor)
+      reunidor->Agregar(r.texto);
+    else
+      Actual().Mostrar(r.icono, r.titulo, r.texto, Mensajes::Botones::Aceptar);
   }
 }
 
@@ -51,6 +56,11 @@ void MostrarRetenidos() {
 class Retenedor final : public Mensajes {
 public:
   Respuesta Mostrar(Icono icono, const QString& titulo, const QString& texto, Botones botones) override {
+    // Gathered first: its caller tells it in a box of its own, held back or not as that one is.
+    if (reunidor && botones == Botones::Aceptar) {
+      reunidor->Agregar(texto);
+      return Respuesta::Aceptar;
+    }
     if (retenciones > 0 && botones == Botones::Aceptar) {
       retenidos.push_back({icono, titulo, texto});
       return Respuesta::Aceptar;
@@ -84,6 +94,12 @@ RetenerMensajes::~RetenerMensajes() {
 }
 
 bool MensajesRetenidos() { return retenciones > 0; }
+
+ReunirMensajes::ReunirMensajes() : anterior_(reunidor) { reunidor = this; }
+
+ReunirMensajes::~ReunirMensajes() { reunidor = anterior_; }
+
+ReunirMensajes* ReunirMensajes::Actual() { return reunidor; }
 
 void EstablecerDialogos(Mensajes* m) { actual = m; }
 

@@ -49,6 +49,26 @@ public:
 // Whether plain boxes are being held back now.
 bool MensajesRetenidos();
 
+// While one lives, plain boxes raised (also while others are held back, and held ones let go
+// meanwhile) are gathered here instead: the caller says what they mean in a box of its own, so one
+// fault gives one box. Questions and file dialogs are shown as always. The innermost one gathers.
+class ReunirMensajes {
+public:
+  ReunirMensajes();
+  ~ReunirMensajes();
+  ReunirMensajes(const ReunirMensajes&) = delete;
+  ReunirMensajes& operator=(const ReunirMensajes&) = delete;
+  // The texts gathered so far, in order.
+  const QStringList& Textos() const { return textos_; }
+  // The innermost one alive, nullptr when none.
+  static ReunirMensajes* Actual();
+  void Agregar(const QString& texto) { textos_ << texto; }
+
+private:
+  QStringList textos_;
+  ReunirMensajes* anterior_;
+};
+
 // The title of the program's boxes; empty until start-up sets it (boxes shown before carry no title).
 extern QString TituloSistema;
 

@@ -15,9 +15,14 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -97,11 +102,69 @@ bool DuenoVivo(const QString& dueno) {
 
 QString Folio8(qint32 folio) { return QString::number(folio).rightJustified(8, u'0'); }
 
+// A comprobante's file is outside input (the clerk may put any file at its path): it is read only
+// within the bound of a provider's answer, which no genuine CFDI comes near.
+constexpr qint64 kBytesMaximosDelArchivo = qint64{32} << 20;
+
+enum class Lectura { Leido, Falta, Rechazado };
+
+// The file at `ruta`, read as outside input: a symbolic link is not followed, and anything but a
+// regular file, or larger than kBytesMaximosDelArchivo, is not read. `motivo`: why not, in words
+// the clerk reads.
+Lectura LeerAcotado(const QString& ruta, QByteArray& bytes, QString* motivo = nullptr) {
+  bytes.clear();
+  auto rechazo = [&](const QString& m) {
+    if (motivo) *motivo = m;
+    return Lectura::Rechazado;
+  };
+  // Non-blocking, so a FIFO at the path cannot hold the open; it is refused below.
+  const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ENOENT || e == ENOTDIR) return Lectura::Falta;
+    if (e == ELOOP) return rechazo(QStringLiteral("es un enlace simbólico, no un archivo"));
+    return rechazo(QStringLiteral("no se puede leer (%1)").arg(QString::fromLocal8Bit(std::strerror(e))));
+  }
+  struct Cerrar {
+    int fd;
+    ~Cerrar() { ::close(fd); }
+  } cerrar{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0)
+    return rechazo(QStringLiteral("no se puede leer (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+  if (!S_ISREG(st.st_mode)) return rechazo(QStringLiteral("no es un archivo común"));
+  auto grande = [&](qint64 tam) {
+    return rechazo(QStringLiteral("mide %1 bytes, y ningún comprobante pasa de %2 bytes")
+                       .arg(tam)
+                       .arg(kBytesMaximosDelArchivo));
+  };
+  if (st.st_size > kBytesMaximosDelArchivo) return grande(st.st_size);
+  bytes.reserve(static_cast<qsizetype>(st.st_size));
+  char bloque[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, bloque, sizeof bloque);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      bytes.clear();
+      return rechazo(QStringLiteral("no se puede leer (%1)").arg(QString::fromLocal8Bit(std::strerror(e))));
+    }
+    if (n == 0) break;
+    bytes.append(bloque, n);
+    if (bytes.size() > kBytesMaximosDelArchivo) {  // it grew while it was read
+      const qint64 tam = bytes.size();
+      bytes.clear();
+      return grande(tam);
+    }
+  }
+  return Lectura::Leido;
+}
+
 QByteArray LeerBytes(const QString& ruta, bool* ok = nullptr) {
-  QFile f(ruta);
-  const bool abierto = f.open(QIODevice::ReadOnly);
-  if (ok) *ok = abierto;
-  return abierto ? f.readAll() : QByteArray();
+  QByteArray bytes;
+  const bool leido = LeerAcotado(ruta, bytes) == Lectura::Leido;
+  if (ok) *ok = leido;
+  return bytes;
 }
 
 bool EscribirBytes(const QString& ruta, const QByteArray& bytes) {
@@ -277,6 +340,24 @@ bool RechazoDelDocumento(const QString& texto) {
   return DeEcodex(texto) == RespuestaDelPAC::Rechazo && r.match(texto.trimmed()).hasMatch();
 }
 
+// The download's answer that Ecodex holds no document under the attempt's transaction: its coded
+// "not found" (803). Any other answer (an account, a user, a session token, folios, a certificate,
+// the service), whatever its words, and any text without that code rule nothing out.
+bool NoLoTieneEcodex(const QString& texto) {
+  static const QRegularExpression r(QStringLiteral("^\\(?803\\b"));
+  return DeEcodex(texto) == RespuestaDelPAC::Rechazo && r.match(texto.trimmed()).hasMatch();
+}
+
+// Comercio Digital's refusal of the sealed document's date: its message "Fecha fuera de rango" (the
+// code 401 that comes with it stays in a header the library does not pass on), possibly with that
+// code written before it. Its other refusals (an account, a password, a service out of line) may
+// come before it looks at the document.
+bool RechazaLaFecha(const QString& texto) {
+  static const QRegularExpression r(QStringLiteral("^(\\(?401\\)?\\s*[-.:=]?\\s*)?Fecha fuera de rango\\b"),
+                                    QRegularExpression::CaseInsensitiveOption);
+  return DeComercioDigital(texto) == RespuestaDelPAC::Rechazo && r.match(texto.trimmed()).hasMatch();
+}
+
 // What one failed stamping call leaves open.
 struct Juicio {
   bool claro = false;            // nothing can have been stamped: the attempt may roll back
@@ -417,11 +498,10 @@ QString RespaldoTrasElPlazo(const IntentosDeTimbrado& intento, const QString& ac
     comercio = detalle.mid(kEtiquetaComercio.size());
   else
     return acumulado;
-  if (DeComercioDigital(comercio) != RespuestaDelPAC::Rechazo ||
-      !comercio.contains(QStringLiteral("fuera de rango"), Qt::CaseInsensitive) || !PlazoVencido(intento))
-    return acumulado;
+  if (!RechazaLaFecha(comercio) || !PlazoVencido(intento)) return acumulado;
   const Partes a = Separar(acumulado);
   if (!a.etiquetado) return acumulado;
+  // It says nothing of Ecodex: only what ruled Ecodex out before does.
   claro = DeEcodex(a.ecodex) != RespuestaDelPAC::Incierta;
   return kEtiquetaEcodex + a.ecodex + kCRLF + kEtiquetaRespaldo + comercio;
 }
@@ -510,6 +590,11 @@ bool Cambiar(Transaccion& t, IntentosDeTimbrado& intento, const char* de, const 
                                  "Estado = ? AND Dueno = ?"),
                   {Estado(a), dueno, d, static_cast<qint64>(intento.Id()), Estado(de), EsteProceso()}))
     return false;
+  // A write that reached no row changed nothing: the transaction is given up.
+  if (GestorBD->FilasCambiadas() != 1) {
+    GestorBD->MarcarFallo();
+    return false;
+  }
   intento.setEstado(Estado(a));
   intento.setDueno(dueno);
   intento.setDetalle(d);
@@ -533,14 +618,33 @@ bool AnotarDetalle(IntentosDeTimbrado& intento, const QString& detalle) {
          t.Confirmar();
 }
 
-// The sealed but unstamped XML of an attempt goes; a file holding a stamp never does.
-void BorrarXMLSinTimbre(const QString& ruta) {
-  if (ExisteArchivo(ruta) && !ArchivoConTimbre(ruta)) QFile::remove(ruta);
+// "de la factura …", "del recibo de pago …": Spanish joins "de" and "el".
+QString DelDocumento(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
+  const QString nombre = c.Nombre(i);
+  return nombre.startsWith(QLatin1String("el ")) ? QStringLiteral("del ") + nombre.mid(3) : QStringLiteral("de ") + nombre;
+}
+
+// The attempt's own sealed document, still unstamped: a Comprobante of its series and folio without a
+// stamp, with the seal stored at generation when there is one.
+bool EsElSellado(const DatosTimbre& d, const IntentosDeTimbrado& intento, const QString& selloEmisor) {
+  return d.comprobante && d.cantidad == 0 && d.serie.trimmed() == intento.Serie().trimmed() &&
+         d.folio.trimmed() == QString::number(intento.Folio()) &&
+         (selloEmisor.isEmpty() || d.selloComprobante == selloEmisor);
+}
+
+// The sealed but unstamped XML of an attempt goes; any other file at its path (a stamp, the
+// clerk's) never does.
+void BorrarXMLSinTimbre(const IntentosDeTimbrado& intento, const QString& selloEmisor) {
+  bool ok = false;
+  const QByteArray bytes = LeerBytes(intento.ArchivoXML(), &ok);
+  if (ok && EsElSellado(LeerTimbre(bytes), intento, selloEmisor)) QFile::remove(intento.ArchivoXML());
 }
 
 // Undoes an attempt whose document was surely not stamped: the kind gives back what it took
 // and the attempt is closed, in one transaction.
 bool Deshacer(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const QString& detalle) {
+  // Read before the kind gives its row back.
+  const QString selloEmisor = clase.SelloEmisor(intento);
   {
     Transaccion t(*GestorBD);
     const char* de = intento.Estado() == Estado(IntentosDeTimbrado::kEnviado) ? IntentosDeTimbrado::kEnviado
@@ -550,7 +654,7 @@ bool Deshacer(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const Q
         !Cambiar(t, intento, de, IntentosDeTimbrado::kDeshecho, QString(), &d) || !t.Confirmar())
       return false;
   }
-  BorrarXMLSinTimbre(intento.ArchivoXML());
+  BorrarXMLSinTimbre(intento, selloEmisor);
   return true;
 }
 
@@ -561,11 +665,18 @@ bool Terminar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const R
          Cambiar(t, intento, IntentosDeTimbrado::kEnviado, IntentosDeTimbrado::kTimbrado, QString()) && t.Confirmar();
 }
 
+// The UUID's form: 8-4-4-4-12 hexadecimal digits.
+bool EsFolioFiscal(const QString& uuid) {
+  static const QRegularExpression r(
+      QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+  return r.match(uuid).hasMatch();
+}
+
 // The stamp of an attempt, read from a document: present, for this series and folio, and for the
 // seal stored at generation when there is one.
 bool TimbreDelIntento(const DatosTimbre& d, const IntentosDeTimbrado& intento, const QString& selloEmisor) {
   // Two stamps in one document are refused, downloaded or found in the file, as a stamping's are.
-  if (!d.presente || d.uuid.isEmpty() || d.cantidad != 1) return false;
+  if (!d.presente || !EsFolioFiscal(d.uuid) || d.cantidad != 1) return false;
   if (d.serie.trimmed() != intento.Serie().trimmed() || d.folio.trimmed() != QString::number(intento.Folio()))
     return false;
   if (!selloEmisor.isEmpty() && d.selloComprobante != selloEmisor) return false;
@@ -576,12 +687,25 @@ ResultadoPAC DesdeDocumento(const DatosTimbre& d, const QByteArray& xml) {
   return ResultadoPAC{d.CadenaOriginal(), d.selloSAT, xml};
 }
 
+// What a settlement learnt that the clerk is told when the document stays pending.
+struct Informe {
+  QString descarga;  // what Ecodex answered the download, as a sentence
+  QString archivo;   // why the file at the attempt's path was not taken, as the whole box says it
+};
+
+// "El timbrado ... sigue sin confirmar ...", and what Ecodex answered when the download asked it.
+QString ConLaDescarga(const QString& texto, const Informe& informe) {
+  return informe.descarga.isEmpty() ? texto : texto + QStringLiteral("\r\n\r\n") + informe.descarga;
+}
+
 enum class Descarga { Encontrado, NoEncontrado, Incierto };
 
 // Asks the provider for the document stamped under the attempt's transaction number; on success
-// the stamped file is in place at the attempt's XML path.
+// the stamped file is in place at the attempt's XML path. `respuesta`: what the provider answered
+// when no stamp of the attempt came back.
 Descarga DescargarPorTransaccion(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento,
-                                 const QString& selloEmisor, DatosTimbre& datos, QByteArray& xml) {
+                                 const QString& selloEmisor, DatosTimbre& datos, QByteArray& xml,
+                                 QString* respuesta = nullptr) {
   if (intento.TransaccionID().isEmpty()) return Descarga::NoEncontrado;
   const QString destino = CarpetaTemporal + QStringLiteral("/Recuperacion_") + intento.Serie().trimmed() +
                           Folio8(intento.Folio()) + QStringLiteral(".xml");
@@ -603,19 +727,26 @@ Descarga DescargarPorTransaccion(const ClaseDeTimbrado& clase, IntentosDeTimbrad
   }
   const std::uint8_t r = Selvar::RecuperarCFD(job);
   const QString errorExt = Selvar::GetErrorExt();
+  const QString error = Selvar::GetError();
+  const QString falla = Selvar::FallaDeCarga();
   QFile::remove(job);
   if (r != 0) {
     QFile::remove(destino);
-    // Only the provider's own "not found" rules a stamp out there; any other failure leaves it open.
-    const bool noEncontrado = Selvar::FallaDeCarga().isEmpty() && DeEcodex(errorExt) != RespuestaDelPAC::Incierta &&
-                              (errorExt.contains(QStringLiteral("encontr"), Qt::CaseInsensitive) ||
-                               errorExt.contains(QStringLiteral("no existe"), Qt::CaseInsensitive));
-    return noEncontrado ? Descarga::NoEncontrado : Descarga::Incierto;
+    if (respuesta) {
+      const QString t = !falla.isEmpty() ? falla : !errorExt.trimmed().isEmpty() ? errorExt.trimmed() : error;
+      *respuesta = QStringLiteral("Respuesta de Ecodex al buscar el comprobante: ") + t;
+    }
+    // Only the provider's own coded "not found" rules a stamp out there; any other failure leaves
+    // it open.
+    return falla.isEmpty() && NoLoTieneEcodex(errorExt) ? Descarga::NoEncontrado : Descarga::Incierto;
   }
   xml = LeerBytes(destino);
   QFile::remove(destino);
   datos = LeerTimbre(xml);
-  if (!TimbreDelIntento(datos, intento, selloEmisor)) return Descarga::Incierto;
+  if (!TimbreDelIntento(datos, intento, selloEmisor)) {
+    if (respuesta) *respuesta = QStringLiteral("Ecodex devolvió un comprobante que no es el timbrado de este documento.");
+    return Descarga::Incierto;
+  }
   // The file of the attempt takes the downloaded document, unless it already holds a stamp.
   if (ArchivoConTimbre(intento.ArchivoXML())) {
     const DatosTimbre enArchivo = LeerTimbre(LeerBytes(intento.ArchivoXML()));
@@ -626,8 +757,141 @@ Descarga DescargarPorTransaccion(const ClaseDeTimbrado& clase, IntentosDeTimbrad
   return Descarga::Encontrado;
 }
 
+// What lies at an attempt's file.
+struct ArchivoDelIntento {
+  enum Clase {
+    Falta,      // no file
+    Sellado,    // the sealed document sent, unstamped
+    Timbrado,   // its stamp, taken by every check: `xml` and `datos` are what is stored
+    Rechazado,  // anything else: `motivo` says why
+  } clase = Falta;
+  QByteArray xml;
+  DatosTimbre datos;
+  QString motivo;
+  QString certificadoSAT;  // Rechazado for the tax authority's certificate its stamp names, not found here
+};
+
+ArchivoDelIntento Rechazo(QString motivo) {
+  ArchivoDelIntento a;
+  a.clase = ArchivoDelIntento::Rechazado;
+  a.motivo = std::move(motivo);
+  return a;
+}
+
+// The library's checks of a stamped CFDI saved at the attempt's path, those of a download and
+// the tax authority's seal of its stamp (its job takes the file as it reads any outside input);
+// the issuer's certificate is the one the attempt's document was sealed with.
+ArchivoDelIntento RevisarConLaBiblioteca(const ClaseDeTimbrado& clase, const IntentosDeTimbrado& intento,
+                                         const DatosTimbre& enArchivo) {
+  const QString destino = CarpetaTemporal + QStringLiteral("/Revision_") + intento.Serie().trimmed() +
+                          Folio8(intento.Folio()) + QStringLiteral(".xml");
+  QFile::remove(destino);
+  const QString job = clase.JobDeDescarga(intento);
+  if (job.isEmpty()) return Rechazo(QStringLiteral("no se pudo preparar su revisión"));
+  QString certificado = ValorDeJob(clase.TextoDeJob(intento), QStringLiteral("Parametros"), QStringLiteral("Certificado"));
+  if (!certificado.isEmpty()) certificado = Folios::RutaUsable(certificado);
+  {
+    selvar::IniFile ini(QFile::encodeName(job).toStdString());
+    ini.WriteString("Parametros", "XMLGuardado", QFile::encodeName(intento.ArchivoXML()).toStdString());
+    ini.WriteString("Parametros", "XMLDestino", QFile::encodeName(destino).toStdString());
+    if (!certificado.isEmpty())
+      ini.WriteString("Parametros", "Certificado", QFile::encodeName(certificado).toStdString());
+  }
+  const std::uint8_t r = Selvar::RecuperarCFD(job);
+  const QString errorExt = Selvar::GetErrorExt().trimmed();
+  const QString falla = Selvar::FallaDeCarga();
+  QFile::remove(job);
+  if (r != 0) {
+    QFile::remove(destino);
+    if (!falla.isEmpty()) return Rechazo(QStringLiteral("no se pudo revisar: ") + falla);
+    if (r == 1 && errorExt != intento.ArchivoXML() && errorExt != certificado) {
+      // The tax authority's certificate that sealed the stamp is not where the library keeps them.
+      ArchivoDelIntento a = Rechazo(QStringLiteral("falta el certificado del SAT número ") + enArchivo.noCertificadoSAT +
+                                    QStringLiteral(", con el que se comprueba el sello del SAT de su timbre"));
+      a.certificadoSAT = errorExt;
+      return a;
+    }
+    if (r == 1 || r == 3)
+      return Rechazo(QStringLiteral("no se pudo leer el archivo ") + errorExt + QStringLiteral(" para revisarlo"));
+    return Rechazo(errorExt.isEmpty() ? Selvar::GetError() : errorExt);
+  }
+  ArchivoDelIntento a;
+  a.xml = LeerBytes(destino);
+  QFile::remove(destino);
+  a.datos = LeerTimbre(a.xml);
+  a.clase = ArchivoDelIntento::Timbrado;
+  return a;
+}
+
+// What the file at the attempt's path is. Every file there is outside input: the clerk may have
+// saved one (the stamped XML from the tax authority's portal, or anything else) over the sealed one.
+ArchivoDelIntento RevisarArchivo(const ClaseDeTimbrado& clase, const IntentosDeTimbrado& intento,
+                                 const QString& selloEmisor) {
+  QByteArray bytes;
+  QString motivo;
+  switch (LeerAcotado(intento.ArchivoXML(), bytes, &motivo)) {
+  case Lectura::Falta: return ArchivoDelIntento{};
+  case Lectura::Rechazado: return Rechazo(motivo);
+  case Lectura::Leido: break;
+  }
+  if (bytes.isEmpty()) return Rechazo(QStringLiteral("está vacío"));
+  // Only UTF-8 without a document type reaches the reader.
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  if (QString(utf8.decode(bytes)); utf8.hasError())
+    return Rechazo(QStringLiteral("no es un texto en UTF-8, como lo es todo CFDI"));
+  if (bytes.contains("<!DOCTYPE"))
+    return Rechazo(QStringLiteral("trae una declaración de tipo de documento (DOCTYPE), que ningún CFDI trae"));
+  const DatosTimbre d = LeerTimbre(bytes);
+  if (!d.comprobante) return Rechazo(QStringLiteral("no es un XML de un CFDI"));
+  if (d.cantidad == 0) {
+    if (EsElSellado(d, intento, selloEmisor)) {
+      ArchivoDelIntento a;
+      a.clase = ArchivoDelIntento::Sellado;
+      return a;
+    }
+  } else if (d.cantidad > 1) {
+    return Rechazo(QStringLiteral("trae %1 timbres, y un CFDI timbrado trae uno").arg(d.cantidad));
+  }
+  if (d.serie.trimmed() != intento.Serie().trimmed() || d.folio.trimmed() != QString::number(intento.Folio())) {
+    if (d.serie.trimmed().isEmpty() && d.folio.trimmed().isEmpty())
+      return Rechazo(QStringLiteral("es el CFDI de otro documento, sin serie ni folio"));
+    return Rechazo(QStringLiteral("es el CFDI de otro documento (serie ") + d.serie.trimmed().left(25) +
+                   QStringLiteral(", folio ") + d.folio.trimmed().left(40) + u')');
+  }
+  if (!selloEmisor.isEmpty() && d.selloComprobante != selloEmisor)
+    return Rechazo(QStringLiteral("su sello no es el del comprobante que se selló y se envió al PAC: es otro comprobante "
+                                  "de la misma serie y folio"));
+  if (d.cantidad == 0) return Rechazo(QStringLiteral("no es un comprobante timbrado"));
+  if (d.selloCFD != d.selloComprobante) return Rechazo(QStringLiteral("su timbre no es el del sello de este comprobante"));
+  if (!EsFolioFiscal(d.uuid))
+    return Rechazo(QStringLiteral("el UUID de su timbre (\"") + d.uuid.left(40) +
+                   QStringLiteral("\") no tiene la forma de un folio fiscal"));
+  ArchivoDelIntento a = RevisarConLaBiblioteca(clase, intento, d);
+  // What the library took is the same document: the same stamp of this attempt.
+  if (a.clase == ArchivoDelIntento::Timbrado &&
+      (!TimbreDelIntento(a.datos, intento, selloEmisor) || a.datos.uuid.compare(d.uuid, Qt::CaseInsensitive) != 0))
+    return Rechazo(QStringLiteral("su revisión no dio el mismo comprobante"));
+  return a;
+}
+
+// The one box for a file at the attempt's path that was not taken: the file, why, and what to do.
+QString AvisoArchivoRechazado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i, const ArchivoDelIntento& a) {
+  const QString inicio = QStringLiteral("No se registró el archivo ") + i.ArchivoXML() +
+                         QStringLiteral(" como el comprobante timbrado ") + DelDocumento(c, i) + QStringLiteral(": ") +
+                         a.motivo + QStringLiteral(".\r\n\r\n");
+  const QString fin = QStringLiteral(" Mientras tanto su timbrado sigue sin confirmar con el PAC y su folio queda reservado.");
+  if (!a.certificadoSAT.isEmpty())
+    return inicio + QStringLiteral("Descargue ese certificado del portal del SAT, guárdelo como ") + a.certificadoSAT +
+           QStringLiteral(" y vuelva a timbrar.") + fin;
+  return inicio + QStringLiteral("Quite ese archivo de la carpeta, o ponga en su lugar el XML timbrado de este documento tal "
+                                 "como lo descarga del portal del SAT, y vuelva a timbrar.") +
+         fin;
+}
+
 // Vencido: given back once no stamp of it could appear any more (the clerk is told).
-enum class Desenlace { Terminado, Deshecho, Pendiente, Vencido };
+// ArchivoRechazado: a file at its path is no stamp of it that every check takes; the document stays
+// pending (nothing is downloaded, sent, given back or stored while it is there).
+enum class Desenlace { Terminado, Deshecho, Pendiente, Vencido, ArchivoRechazado };
 
 // After the download's confirmed "not found": Ecodex holds no stamp of the attempt. Once no stamp
 // can appear any more, that is final for Ecodex; the attempt goes back when Comercio Digital can't
@@ -641,24 +905,31 @@ Desenlace LiberarTrasElPlazo(const ClaseDeTimbrado& clase, IntentosDeTimbrado& i
 }
 
 // Settles one attempt this process owns, when it can: from the stamped file, or by a download.
-// `puedeDeshacer`: nothing can have been stamped unless the download finds it.
-Desenlace Resolver(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, bool puedeDeshacer) {
+// `puedeDeshacer`: nothing can have been stamped unless the download finds it. `informe`: what the
+// clerk is told of an attempt that stays pending.
+Desenlace Resolver(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, bool puedeDeshacer,
+                   Informe* informe = nullptr) {
   if (intento.Estado() == Estado(IntentosDeTimbrado::kPreparado)) {
     // Nothing was sent to a provider.
     return Deshacer(clase, intento, QStringLiteral("No se envió al PAC")) ? Desenlace::Deshecho : Desenlace::Pendiente;
   }
   const QString selloEmisor = clase.SelloEmisor(intento);
-  bool ok = false;
-  const QByteArray enArchivo = LeerBytes(intento.ArchivoXML(), &ok);
-  const DatosTimbre d = ok ? LeerTimbre(enArchivo) : DatosTimbre{};
-  if (TimbreDelIntento(d, intento, selloEmisor)) {
-    if (!Terminar(clase, intento, DesdeDocumento(d, enArchivo))) return Desenlace::Pendiente;
+  const ArchivoDelIntento enArchivo = RevisarArchivo(clase, intento, selloEmisor);
+  switch (enArchivo.clase) {
+  case ArchivoDelIntento::Timbrado:
+    if (!Terminar(clase, intento, DesdeDocumento(enArchivo.datos, enArchivo.xml))) return Desenlace::Pendiente;
     QuitarFinDeArchivo(intento.ArchivoXML());
     return Desenlace::Terminado;
+  case ArchivoDelIntento::Rechazado:
+    if (informe) informe->archivo = AvisoArchivoRechazado(clase, intento, enArchivo);
+    return Desenlace::ArchivoRechazado;
+  case ArchivoDelIntento::Falta:
+  case ArchivoDelIntento::Sellado:
+    break;
   }
   DatosTimbre descargado;
   QByteArray xml;
-  switch (DescargarPorTransaccion(clase, intento, selloEmisor, descargado, xml)) {
+  switch (DescargarPorTransaccion(clase, intento, selloEmisor, descargado, xml, informe ? &informe->descarga : nullptr)) {
   case Descarga::Encontrado:
     if (!Terminar(clase, intento, DesdeDocumento(descargado, xml))) return Desenlace::Pendiente;
     QuitarFinDeArchivo(intento.ArchivoXML());
@@ -678,12 +949,6 @@ Juicio JuicioGuardado(const IntentosDeTimbrado& intento) {
   // A detail is stored only after the library answered; without one the call may have run.
   if (intento.Detalle().isEmpty()) return Juicio{false, true};
   return Juzgar(7, intento.Detalle(), true);
-}
-
-// "de la factura …", "del recibo de pago …": Spanish joins "de" and "el".
-QString DelDocumento(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
-  const QString nombre = c.Nombre(i);
-  return nombre.startsWith(QLatin1String("el ")) ? QStringLiteral("del ") + nombre.mid(3) : QStringLiteral("de ") + nombre;
 }
 
 QString AvisoPendiente(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
@@ -713,6 +978,16 @@ QString AvisoVencido(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
          c.TrasDescartar() + u'.';
 }
 
+// A send that could not be marked in the journal first, and so was not made.
+QString AvisoSinMarca(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i, const QStringList& porque) {
+  QString texto = QStringLiteral("No se envió ") + c.Nombre(i) +
+                  QStringLiteral(" al PAC, porque antes de enviarlo no se pudo anotar el envío en la base de datos");
+  texto += porque.isEmpty() ? QStringLiteral(": otro programa cambió ese intento de timbrado mientras tanto.")
+                            : QStringLiteral(":\r\n\r\n") + porque.join(QStringLiteral("\r\n"));
+  return texto + QStringLiteral("\r\n\r\nEl documento queda pendiente, con su folio reservado; vuelva a timbrarlo "
+                                "cuando se pueda grabar en la base de datos.");
+}
+
 const QString kExito = QStringLiteral("El comprobante se ha timbrado correctamente");
 
 void AvisarTerminado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
@@ -733,21 +1008,46 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
                          Destino destino = Destino::Ambos) {
   const QString ruta = intento.ArchivoXML();
   Paso(PasoTimbrado::Enviado);
-  // A stamp already in the file (another process, an earlier run) is settled, never sent again.
+  // A stamp already in the file (another process, an earlier run), or a file that may be one, is
+  // settled, never sent again.
   if (ArchivoConTimbre(ruta)) {
-    if (Resolver(clase, intento, false) == Desenlace::Terminado) {
+    Informe informe;
+    const Desenlace d = Resolver(clase, intento, false, &informe);
+    if (d == Desenlace::Terminado) {
       Exito(clase);
       return ResultadoTimbrado::Timbrada;
     }
     Soltar(intento);
-    MsgExclamacion(AvisoPendiente(clase, intento), TituloSistema);
+    MsgExclamacion(d == Desenlace::ArchivoRechazado ? informe.archivo
+                                                    : ConLaDescarga(AvisoPendiente(clase, intento), informe),
+                   TituloSistema);
     return ResultadoTimbrado::Pendiente;
   }
   const QString previo = intento.Detalle();
   // A send to one provider alone keeps the stored detail, which already holds that one open. A
-  // mark that can't be written (a full disk) leaves the detail as it was: the send still goes, as
-  // before the mark existed.
-  if (destino == Destino::Ambos) AnotarDetalle(intento, kEnvioEnCurso);
+  // send that may reach both is marked first: a program that ends during the call then leaves a
+  // detail that holds both open. Without the mark (another writer holds the database past the
+  // wait, a full disk, a read-only file, a row another program changed) nothing is sent.
+  if (destino == Destino::Ambos) {
+    QStringList porque;
+    bool marcado = false;
+    {
+      // The database's own box says why; it goes into the one box that says what it means here.
+      ReunirMensajes reunidos;
+      marcado = AnotarDetalle(intento, kEnvioEnCurso);
+      if (!marcado) {
+        intento.setDetalle(previo);
+        Soltar(intento);
+      }
+      porque = reunidos.Textos();
+      porque.removeDuplicates();  // the release met the same fault
+    }
+    if (!marcado) {
+      MsgCritico(AvisoSinMarca(clase, intento, porque), TituloSistema);
+      return ResultadoTimbrado::Pendiente;
+    }
+  }
+  Paso(PasoTimbrado::Llamada);
   Selvar::TextosExt tt;
   const std::uint8_t r = Selvar::TimbrarCFDExt(RutaJob(clase), tt);
   const bool cargada = Selvar::FallaDeCarga().isEmpty();
@@ -796,13 +1096,18 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
   }
   // A provider may hold a stamp: ask before anything is given back.
   AnotarDetalle(intento, detalle);
-  switch (Resolver(clase, intento, false)) {
+  Informe informe;
+  switch (Resolver(clase, intento, false, &informe)) {
   case Desenlace::Terminado:
     Exito(clase);
     return ResultadoTimbrado::Timbrada;
   case Desenlace::Vencido:
     Dialogos().Mostrar(falla.icono, falla.titulo, mensaje + QStringLiteral("\r\n\r\n") + AvisoVencido(clase, intento));
     return ResultadoTimbrado::NoTimbrada;
+  case Desenlace::ArchivoRechazado:
+    Soltar(intento);
+    Dialogos().Mostrar(Mensajes::Icono::Exclamacion, falla.titulo, mensaje + QStringLiteral("\r\n\r\n") + informe.archivo);
+    return ResultadoTimbrado::Pendiente;
   case Desenlace::Deshecho:
   case Desenlace::Pendiente:
     break;
@@ -816,13 +1121,13 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
                                           DeComercioDigital(p.comercio) == RespuestaDelPAC::Rechazo);
     if (rechazo)
       Dialogos().Mostrar(Mensajes::Icono::Exclamacion, falla.titulo,
-                         mensaje + QStringLiteral("\r\n\r\n") + AvisoSinConfirmar(clase, intento));
+                         ConLaDescarga(mensaje + QStringLiteral("\r\n\r\n") + AvisoSinConfirmar(clase, intento), informe));
     else
-      MsgExclamacion(AvisoSinConfirmar(clase, intento), TituloSistema);
+      MsgExclamacion(ConLaDescarga(AvisoSinConfirmar(clase, intento), informe), TituloSistema);
     return ResultadoTimbrado::Pendiente;
   }
   Dialogos().Mostrar(Mensajes::Icono::Exclamacion, falla.titulo,
-                     mensaje + QStringLiteral("\r\n\r\n") + AvisoPendiente(clase, intento));
+                     ConLaDescarga(mensaje + QStringLiteral("\r\n\r\n") + AvisoPendiente(clase, intento), informe));
   return ResultadoTimbrado::Pendiente;
 }
 
@@ -878,7 +1183,8 @@ int Recuperar(Avisos avisos, const Propio& propio = {}) {
       continue;
     }
     const Juicio j = JuicioGuardado(i);
-    switch (Resolver(*clase, i, j.claro)) {
+    Informe informe;
+    switch (Resolver(*clase, i, j.claro, &informe)) {
     case Desenlace::Terminado:
       if (avisos != Avisos::Nada) AvisarTerminado(*clase, i);
       break;
@@ -888,12 +1194,15 @@ int Recuperar(Avisos avisos, const Propio& propio = {}) {
     case Desenlace::Deshecho:
       break;
     case Desenlace::Pendiente:
+    case Desenlace::ArchivoRechazado: {
+      const bool archivo = !informe.archivo.isEmpty();
       Soltar(i);
       ++pendientes;
       // A kind the start sends again tells what became of it there, once.
       if (avisos == Avisos::Todo && !clase->SeReenviaAlIniciar())
-        MsgExclamacion(AvisoPendiente(*clase, i), TituloSistema);
+        MsgExclamacion(archivo ? informe.archivo : ConLaDescarga(AvisoPendiente(*clase, i), informe), TituloSistema);
       break;
+    }
     }
   }
   return pendientes;
@@ -934,7 +1243,8 @@ DatosTimbre LeerTimbre(const QByteArray& xml) {
   while (!r.atEnd()) {
     if (r.readNext() != QXmlStreamReader::StartElement) continue;
     const auto a = r.attributes();
-    if (r.name() == QLatin1String("Comprobante") && d.selloComprobante.isEmpty()) {
+    if (r.name() == QLatin1String("Comprobante") && !d.comprobante) {
+      d.comprobante = true;
       d.serie = a.value(QLatin1String("Serie")).toString();
       d.folio = a.value(QLatin1String("Folio")).toString();
       d.selloComprobante = a.value(QLatin1String("Sello")).toString();
@@ -952,13 +1262,19 @@ DatosTimbre LeerTimbre(const QByteArray& xml) {
     }
   }
   if (r.hasError() && !d.presente) return DatosTimbre{};
+  // A text that does not read to its end is no document, whatever it began with.
+  if (r.hasError()) d.comprobante = false;
   return d;
 }
 
 bool ArchivoConTimbre(const QString& ruta) {
-  bool ok = false;
-  const QByteArray bytes = LeerBytes(ruta, &ok);
-  return ok && LeerTimbre(bytes).presente;
+  QByteArray bytes;
+  switch (LeerAcotado(ruta, bytes)) {
+  case Lectura::Falta: return false;
+  case Lectura::Rechazado: return true;  // can't be read to tell: never written over
+  case Lectura::Leido: break;
+  }
+  return LeerTimbre(bytes).presente;
 }
 
 bool TimbradoEnCurso() { return g_enCurso; }
@@ -971,13 +1287,20 @@ namespace {
 const char* const kQuienPuede = "Su usuario no tiene el permiso de setup (\"Setup del Sistema, folios y certificados\"), "
                                 "que pide \"Certificados y Folios\": un usuario que lo tenga debe entrar al programa "
                                 "en esta cuenta de esta computadora y ";
+// The same before anyone has logged in.
+const char* const kAntesDeEntrar = "Un usuario con el permiso de setup (\"Setup del Sistema, folios y certificados\") "
+                                   "debe entrar al programa en esta cuenta de esta computadora y ";
 
 } // namespace
 
-QString TextoClaveDeOtraCuenta(bool conPermiso) {
+QString TextoClaveDeOtraCuenta(QuienLee quien) {
   const QString motivo = QStringLiteral("La contraseña de la llave privada se guardó en otra cuenta de usuario o en otra "
                                         "computadora y no se puede leer en esta. ");
-  if (!conPermiso)
+  if (quien == QuienLee::AntesDeEntrar)
+    return motivo + QString::fromUtf8(kAntesDeEntrar) +
+           QStringLiteral("escribirla una vez en \"Certificados y Folios\": quedará guardada también para esta cuenta, "
+                          "sin cambiar la de los demás usuarios.");
+  if (quien == QuienLee::SinPermiso)
     return motivo + QString::fromUtf8(kQuienPuede) +
            QStringLiteral("escribirla una vez allí: quedará guardada también para esta cuenta, sin cambiar la de los "
                           "demás usuarios.");
@@ -985,23 +1308,28 @@ QString TextoClaveDeOtraCuenta(bool conPermiso) {
                                  "cuenta, sin cambiar la de los demás usuarios.");
 }
 
-QString TextoArchivosDeOtraCuenta(bool tambienClave, bool conPermiso) {
+QString TextoArchivosDeOtraCuenta(bool tambienClave, QuienLee quien) {
   const QString motivo =
       tambienClave ? QStringLiteral("El certificado, la llave privada y su contraseña se guardaron en otra cuenta de usuario o "
                                     "en otra computadora y no se pueden leer en esta. ")
                    : QStringLiteral("El certificado y la llave privada se guardaron en otra cuenta de usuario o en otra "
                                     "computadora y no se pueden leer en esta. ");
-  if (!conPermiso)
+  const QString quedan = QStringLiteral("quedarán guardados también para esta cuenta, sin cambiar los de los demás usuarios.");
+  if (quien == QuienLee::AntesDeEntrar)
+    return motivo + QString::fromUtf8(kAntesDeEntrar) +
+           (tambienClave ? QStringLiteral("elegir el certificado y la llave y escribir la contraseña una vez en ")
+                         : QStringLiteral("elegirlos una vez en ")) +
+           QStringLiteral("\"Certificados y Folios\": ") + quedan;
+  if (quien == QuienLee::SinPermiso)
     return motivo + QString::fromUtf8(kQuienPuede) +
            (tambienClave ? QStringLiteral("elegir el certificado y la llave y escribir la contraseña una vez allí: ")
                          : QStringLiteral("elegirlos una vez allí: ")) +
-           QStringLiteral("quedarán guardados también para esta cuenta, sin cambiar los de los demás usuarios.");
+           quedan;
   if (tambienClave)
     return motivo + QStringLiteral("Elija el certificado y la llave y escriba la contraseña una vez en \"Certificados y "
-                                   "Folios\": quedarán guardados también para esta cuenta, sin cambiar los de los demás "
-                                   "usuarios.");
-  return motivo + QStringLiteral("Elíjalos una vez en \"Certificados y Folios\": quedarán guardados también para esta "
-                                 "cuenta, sin cambiar los de los demás usuarios.");
+                                   "Folios\": ") +
+           quedan;
+  return motivo + QStringLiteral("Elíjalos una vez en \"Certificados y Folios\": ") + quedan;
 }
 
 void EstablecerObservadorDePasos(std::function<void(PasoTimbrado)> observador) { g_observador = std::move(observador); }
@@ -1073,6 +1401,7 @@ ResultadoTimbrado RecuperarPendienteDe(const ClaseDeTimbrado& clase, qint32 id) 
   case Desenlace::Deshecho:
     return ResultadoTimbrado::NoTimbrada;
   case Desenlace::Pendiente:
+  case Desenlace::ArchivoRechazado:
     break;
   }
   Soltar(i);
@@ -1090,10 +1419,12 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
   // This row's attempt sent before: a stamp the file or the provider already holds ends the press
   // with no question asked; a document surely never stamped is given back (the kind decides
   // whether the row may go on).
+  // What that settling learnt, told if the document stays pending.
+  Informe informePrevio;
   if (const qint32 p = IntentosDeTimbrado::PendienteDe(clase.Tipo(), id); p > 0) {
     IntentosDeTimbrado previo;
     if (previo.Cargar(p) && previo.Estado() == Estado(IntentosDeTimbrado::kEnviado) && Tomar(previo)) {
-      switch (Resolver(clase, previo, JuicioGuardado(previo).claro)) {
+      switch (Resolver(clase, previo, JuicioGuardado(previo).claro, &informePrevio)) {
       case Desenlace::Terminado:
         Exito(clase);
         return ResultadoTimbrado::Timbrada;
@@ -1104,6 +1435,11 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
       case Desenlace::Deshecho:
         if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;  // the row went with it
         break;
+      case Desenlace::ArchivoRechazado:
+        // The file at its path is not its stamp: nothing is sent while it is there.
+        Soltar(previo);
+        MsgExclamacion(informePrevio.archivo, TituloSistema);
+        return ResultadoTimbrado::Pendiente;
       case Desenlace::Pendiente:
         Soltar(previo);
         break;
@@ -1117,9 +1453,13 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
     if (f.Cargar(1)) {
       const bool clave = f.ClaveDeOtraCuenta(), archivos = f.ArchivosDeOtraCuenta();
       if (clave || archivos) {
-        // The window opens only for a clerk it would not refuse; the text says who else can.
+        // The window opens only for a clerk it would not refuse; the text says who else can, and
+        // before anyone has logged in (the start's passes) speaks of no clerk's rights.
         const bool permiso = UsuarioActual && UsuarioActual->Admin_Setup() != 0;
-        MsgExclamacion(archivos ? TextoArchivosDeOtraCuenta(clave, permiso) : TextoClaveDeOtraCuenta(permiso),
+        const QuienLee quien = !UsuarioActual ? QuienLee::AntesDeEntrar
+                               : permiso      ? QuienLee::ConPermiso
+                                              : QuienLee::SinPermiso;
+        MsgExclamacion(archivos ? TextoArchivosDeOtraCuenta(clave, quien) : TextoClaveDeOtraCuenta(quien),
                        TituloSistema);
         if (permiso && g_abrirCertificados) g_abrirCertificados();
         return ResultadoTimbrado::NoTimbrada;
@@ -1155,7 +1495,7 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
       if (destino == Destino::Ninguno) {
         // Asked again, either provider could stamp it anew: the download (above) is all there is.
         Soltar(intento);
-        MsgExclamacion(AvisoSinConfirmar(clase, intento), TituloSistema);
+        MsgExclamacion(ConLaDescarga(AvisoSinConfirmar(clase, intento), informePrevio), TituloSistema);
         return ResultadoTimbrado::Pendiente;
       }
       QString error;

@@ -170,6 +170,7 @@ EstadoPendiente PendienteDeDocumento(const QString& tipo, qint32 id);
 
 // The stamp of a CFDI text, read from its TimbreFiscalDigital.
 struct DatosTimbre {
+  bool comprobante = false;  // the text is well-formed XML with a Comprobante (its first one is read)
   bool presente = false;
   int cantidad = 0;  // stamps in the document: a document with more than one is nobody's stamp
   QString serie, folio, selloComprobante;  // of the Comprobante
@@ -178,6 +179,8 @@ struct DatosTimbre {
   QString CadenaOriginal() const;
 };
 DatosTimbre LeerTimbre(const QByteArray& xml);
+// Whether the file at `ruta` holds a stamp, or can't be read within the bounds of a comprobante to
+// tell (a symbolic link, a file too large): such a file is never written over.
 bool ArchivoConTimbre(const QString& ruta);
 
 // How the library's text of one provider's failed stamping is taken: a refusal of this
@@ -189,13 +192,17 @@ RespuestaDelPAC ClasificarRespuesta(const QString& texto);
 // What opens "Certificados y Folios" when the key's password was saved on another account or
 // computer and must be entered here (set at start-up; nothing opens without it).
 void EstablecerAperturaDeCertificados(std::function<void()> abrir);
-// The message that says so; without `conPermiso` (this clerk lacks the setup right that window
-// asks for) it says who can enter it instead.
-QString TextoClaveDeOtraCuenta(bool conPermiso = true);
+// Who reads those messages: a clerk with the setup right that window asks for, one without it,
+// or nobody yet (the start's passes run before login).
+enum class QuienLee { ConPermiso, SinPermiso, AntesDeEntrar };
+// The message that says so: a clerk with the right is sent to that window; one without it, or
+// nobody logged in, is told who can enter it (before login, without a word on anyone's rights).
+QString TextoClaveDeOtraCuenta(QuienLee quien = QuienLee::ConPermiso);
 // Told before stamping when the certificate and key were saved on another account or computer
-// (`tambienClave`: the password too, in the same sentence; `conPermiso` as above).
-QString TextoArchivosDeOtraCuenta(bool tambienClave, bool conPermiso = true);
+// (`tambienClave`: the password too, in the same sentence; `quien` as above).
+QString TextoArchivosDeOtraCuenta(bool tambienClave, QuienLee quien = QuienLee::ConPermiso);
 
-// Points of the road where tests stop the process, to check recovery at each step.
-enum class PasoTimbrado { Preparado, Generado, Enviado, Timbrado, Guardado };
+// Points of the road where tests stop the process, to check recovery at each step. Enviado: a send
+// begins (before its mark); Llamada: the library's stamping call is about to start.
+enum class PasoTimbrado { Preparado, Generado, Enviado, Llamada, Timbrado, Guardado };
 void EstablecerObservadorDePasos(std::function<void(PasoTimbrado)> observador);

@@ -17,9 +17,11 @@
 #include "engine/cfdCore33.h"
 #include "engine/TextoPAC.h"
 #include "engine/cfdUtils.h"
+#include "model/FormaXml.h"
 #include "model/Plazo.h"
 #include "model/XmlDomInternal.h"
 #include "platform/AjustesSelvar.h"
+#include "platform/ArchivoCompleto.h"
 #include "platform/HttpCliente.h"
 #include "platform/AvisoEspera.h"
 
@@ -446,10 +448,81 @@ void ProcesoConsultaSaldo(const std::string& rutaJob) {
   WriteLog(lineaFin);
 }
 
+namespace {
+
+// The download's reasons speak of what the provider gave back; for a saved file, of the file.
+std::string DichoDelArchivo(std::string motivo) {
+  const std::pair<const char*, const char*> cambios[] = {
+      {pac::kRespuestaNoEsXml, "el archivo no es un XML bien formado"},
+      {"el PAC no devolvio un CFDI 3.3", "el archivo no es un CFDI 3.3"},
+      {"el CFDI devuelto", "el CFDI del archivo"},
+      {"lo descargado", "el archivo"},
+  };
+  for (const auto& [de, a] : cambios) motivo = pac::Reemplazar(motivo, de, a);
+  return motivo;
+}
+
+// [Parametros] XMLGuardado: a stamped CFDI the user saved (e.g. from the tax authority's portal),
+// taken as a download is once it passes the download's checks, is sealed with the issuer's
+// certificate ([Parametros] Certificado, when named) and carries the tax authority's SelloSAT.
+// No provider is asked. It is outside input: a symbolic link is not followed, and nothing larger
+// than a provider's answer may be, nor in another encoding than UTF-8, is read. A certificate file
+// that is not there (the issuer's, or the tax authority's the stamp names) ends the job with code 1
+// and its path; any other refusal with code 7 and the reason.
+void RevisarCFDIGuardado(const IniFile& ini, const std::string& ruta, const std::string& lineaFin) {
+  WriteLog("Revision de un CFDI guardado : " + ruta);
+  const AjustesSelvar ajustes = CargarAjustesSelvar();
+  std::string texto;
+  bool existe = false;
+  try {
+    texto = LeerArchivoCompleto(ruta, &existe, ajustes.http.bytesMaximos, nullptr, false);
+  } catch (const std::exception& e) {
+    RaiseError(kErrorGeneral, e.what());
+  }
+  if (!existe) RaiseError(kArchivoNoEncontrado, ruta);
+  if (texto.empty()) RaiseError(kErrorGeneral, "el archivo esta vacio");
+  if (const std::string codificacion = xml::CodificacionNoUTF8(texto); !codificacion.empty())
+    RaiseError(kErrorGeneral, "el archivo no esta en UTF-8 (" + codificacion + ")");
+  if (texto.find('\0') != std::string::npos) RaiseError(kErrorGeneral, "el archivo trae bytes nulos; no es un texto UTF-8");
+  std::string certificado;
+  if (const std::string rutaCertificado = LeerValorIni(ini, "Parametros", "Certificado", false); !rutaCertificado.empty()) {
+    if (!ExisteArchivo(rutaCertificado)) RaiseError(kArchivoNoEncontrado, rutaCertificado);
+    certificado = TextoCertificado(rutaCertificado);
+    if (certificado.empty()) RaiseError(kErrorCertificado, rutaCertificado);
+  }
+  std::string aGuardar, motivo, faltante;
+  {
+    // The checks read the call's total time-out, as a download's do.
+    PlazoDeLlamada plazo(TotalDeLlamada(ajustes.http));
+    try {
+      motivo = pac::MotivoCFDIGuardado(texto, certificado, CarpetaCertificadosSAT(), aGuardar, faltante);
+      RevisarPlazo();
+    } catch (const SelvarError&) {
+      throw;
+    } catch (const std::exception& e) {
+      RaiseError(kErrorGeneral, PlazoVencido() ? std::string("la revision del archivo no termino dentro del tiempo total")
+                                               : std::string("el archivo no se pudo revisar: ") + e.what());
+    }
+  }
+  if (!faltante.empty()) RaiseError(kArchivoNoEncontrado, faltante);
+  if (!motivo.empty()) RaiseError(kErrorGeneral, DichoDelArchivo(motivo));
+  if (aGuardar.empty()) RaiseError(kErrorGeneral, "el archivo no es un CFDI 3.3");
+  std::string().swap(texto);
+  WriteLog("CFDI guardado revisado, se va a grabar a disco");
+  const std::string destino = LeerValorIni(ini, "Parametros", "XMLDestino", true);
+  GuardarEnDestino(ini, destino, [&] { SaveTextFile(destino, aGuardar); });
+  Estado().ErrorCode = kExito;
+  WriteLog(lineaFin);
+}
+
+}  // namespace
+
 void ProcesoRecuperarCFD(const std::string& rutaJob) {
   const std::string lineaFin = "---FIN RECUPERACION DE CFDI---";
   const IniFile ini = IniciarJob(rutaJob, "---Iniciando Recuperacion de CFDI---", false);
   if (LeerPAC(ini) != "ECODEX") return WriteLog(lineaFin);
+  if (const std::string guardado = LeerValorIni(ini, "Parametros", "XMLGuardado", false); !guardado.empty())
+    return RevisarCFDIGuardado(ini, guardado, lineaFin);
   const ModoServicio modo = LeerModo(ini);
   WriteLog("Envio de comando para recuperar el CFDI");
   const std::string transaccion = LeerValorIni(ini, "Ecodex", "TransaccionID", false);

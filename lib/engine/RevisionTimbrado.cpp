@@ -22,6 +22,7 @@
 #include "model/FormaXml.h"
 #include "model/Plazo.h"
 #include "model/XmlDomInternal.h"
+#include "platform/ArchivoCompleto.h"
 
 namespace selvar::pac {
 
@@ -737,6 +738,108 @@ void QuitarLoQueNingunSelloCubre(xmlDoc* documento) {
     xmlUnlinkNode(n);
     xmlFreeNode(n);
   }
+}
+
+
+namespace {
+
+// A certificate file is a couple of kilobytes: nothing larger is read as one.
+constexpr std::size_t kMaxArchivoCertificado = 64 * 1024;
+
+std::string SinBlancos(const std::string& s) {
+  std::string r;
+  for (char c : s)
+    if (!Blanco(c)) r += c;
+  return r;
+}
+
+// The stamp's original string as the tax authority's TFD 1.1 transform builds it: "|", then "|"
+// and each value space-normalised (Leyenda only when the stamp has that attribute), then "||".
+std::string CadenaDelTimbre(const xmlNode* t) {
+  std::string c = "|";
+  auto campo = [&](const char* nombre) { c += "|" + NormalizarEspacios(Atributo(t, nombre)); };
+  campo("Version");
+  campo("UUID");
+  campo("FechaTimbrado");
+  campo("RfcProvCertif");
+  if (xmlHasNsProp(t, BAD_CAST "Leyenda", nullptr)) campo("Leyenda");
+  campo("SelloCFD");
+  campo("NoCertificadoSAT");
+  return c + "||";
+}
+
+// The Base64 text of a certificate file's DER bytes, or of the body of its PEM form.
+std::string TextoDeCertificado(const std::string& bytes) {
+  const std::string inicio = "-----BEGIN CERTIFICATE-----", fin = "-----END CERTIFICATE-----";
+  const auto a = bytes.find(inicio);
+  if (a != std::string::npos) {
+    const auto b = bytes.find(fin, a);
+    if (b != std::string::npos) return SinBlancos(bytes.substr(a + inicio.size(), b - a - inicio.size()));
+  }
+  return BytesToBase64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+// The stamp's SelloSAT verified with the tax authority's certificate that its NoCertificadoSAT
+// names, from `carpeta`; a certificate that is not there leaves its path in `faltante`.
+std::string MotivoSelloSAT(const xmlNode* t, const std::string& carpeta, std::string& faltante) {
+  const std::string numero = Colapsado(Atributo(t, "NoCertificadoSAT"));
+  const std::string ruta = carpeta + "/" + numero + ".cer";
+  std::string bytes;
+  bool existe = false;
+  try {
+    bytes = LeerArchivoCompleto(ruta, &existe, kMaxArchivoCertificado, nullptr, false);
+  } catch (const std::exception& e) {
+    return std::string("el certificado del SAT no se pudo leer: ") + e.what();
+  }
+  if (!existe) {
+    faltante = ruta;
+    return "";
+  }
+  TX509Certificate certificado;
+  try {
+    certificado.LoadFromText(TextoDeCertificado(bytes));
+  } catch (const std::exception&) {
+    return "el archivo " + ruta + " no es un certificado";
+  }
+  if (certificado.SerialNumber() != numero) return "el archivo " + ruta + " no es el certificado del SAT numero " + numero;
+  std::vector<unsigned char> firma;
+  if (!Base64ToBytes(Atributo(t, "SelloSAT"), firma) || firma.empty())
+    return "el SelloSAT del timbre no es un texto en Base64";
+  bool verifica = false;
+  try {
+    verifica = certificado.VerificarFirma(CadenaDelTimbre(t), firma, kSHA256);
+  } catch (const std::exception&) {
+    verifica = false;
+  }
+  if (!verifica) return "el sello del SAT (SelloSAT) no corresponde a los datos del timbre";
+  return "";
+}
+
+}  // namespace
+
+std::string MotivoCFDIGuardado(const std::string& texto, const std::string& certificadoEmisor,
+                               const std::string& carpetaSAT, std::string& aGuardar, std::string& faltante) {
+  aGuardar.clear();
+  faltante.clear();
+  std::string motivo = MotivoDescargaInvalida(texto, "", aGuardar);
+  if (!motivo.empty()) return motivo;
+  // What is checked further is what would be stored: the same document, read once more.
+  const Doc d = AnalizarRespuesta(aGuardar);
+  xmlNode* raiz = RaizCFDI33(d.get());
+  if (!raiz) {
+    aGuardar.clear();
+    return "lo descargado no es un CFDI 3.3";
+  }
+  if (!certificadoEmisor.empty() && SinBlancos(Atributo(raiz, "Certificado")) != SinBlancos(certificadoEmisor))
+    motivo = "el CFDI devuelto no esta sellado con el certificado del emisor";
+  if (motivo.empty()) {
+    int cuantos = 0;
+    xmlNode* timbre = nullptr;
+    BuscarTimbres(raiz, cuantos, timbre);
+    motivo = MotivoSelloSAT(timbre, carpetaSAT, faltante);
+  }
+  if (!motivo.empty() || !faltante.empty()) aGuardar.clear();
+  return motivo;
 }
 
 }  // namespace selvar::pac

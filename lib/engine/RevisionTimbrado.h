@@ -49,6 +49,18 @@ std::string MotivoDescargaInvalida(const std::string& descargado, const std::str
 // attributes, text; their values aside), or an Addenda, as the download refuses it. Empty when not.
 std::string MotivoFueraDeLosEsquemas(_xmlDoc* cfdi);
 
+// The check of a stamped CFDI that a user saved (from the tax authority's portal, say) before it is
+// stored: everything MotivoDescargaInvalida(texto, "", aGuardar) checks; with `certificadoEmisor`
+// (the issuer's certificate as Base64 of its DER form) the document's Certificado is that one, so
+// its seal verified with the issuer's certificate; and the stamp's SelloSAT verifies over the
+// stamp's original string (as the tax authority's TFD 1.1 transform builds it, Leyenda included
+// when the stamp has one) with the tax authority's certificate numbered NoCertificadoSAT, read from
+// "<carpetaSAT>/<NoCertificadoSAT>.cer" (DER or PEM). Empty when all holds; `aGuardar` is then what
+// MotivoDescargaInvalida gives, else empty. When that certificate is not there the reason is empty
+// too, `aGuardar` empty and `faltante` the path where it was looked for.
+std::string MotivoCFDIGuardado(const std::string& texto, const std::string& certificadoEmisor,
+                               const std::string& carpetaSAT, std::string& aGuardar, std::string& faltante);
+
 // Comments and processing instructions, anywhere in the document, taken out: no seal covers them,
 // and an instruction such as xml-stylesheet would send the program that opens the file elsewhere.
 // Blank text that is the whole content of an element the schemas give no text (outside the

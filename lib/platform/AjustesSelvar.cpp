@@ -103,6 +103,11 @@ std::string RutaAjustesSelvar() {
   return CarpetaDatos() + "/Selvar.ini";
 }
 
+std::string CarpetaCertificadosSAT() {
+  const fs::path carpeta = fs::path(RutaAjustesSelvar()).parent_path();
+  return (carpeta.empty() ? std::string(".") : carpeta.string()) + "/certificados_sat";
+}
+
 namespace {
 
 // Which settings file (and key file beside it) a reading came from, as they stood before it.

@@ -37,6 +37,11 @@ struct AjustesSelvar {
 // Path of the settings file in use.
 std::string RutaAjustesSelvar();
 
+// The folder of the tax authority's certificates that seal stamps ("<NoCertificadoSAT>.cer", the
+// DER files it publishes): "certificados_sat" beside the settings file. The user puts a
+// certificate there; the library only reads it.
+std::string CarpetaCertificadosSAT();
+
 // Reads the settings, creating the file from the defaults when it does not exist. Keys absent
 // from an existing file take their defaults. Never throws: an unreadable file gives the defaults.
 // Inside an AjustesDeUnJob scope the file is read once and that copy serves every later call;

@@ -214,12 +214,15 @@ int EscribirPorBloques(int fd, std::string_view bytes, const std::function<void(
 
 }  // namespace
 
-std::string LeerArchivoCompleto(const std::string& ruta, bool* existe, std::size_t maximo, struct stat* estado) {
+std::string LeerArchivoCompleto(const std::string& ruta, bool* existe, std::size_t maximo, struct stat* estado,
+                                bool seguirEnlaces) {
   if (existe) *existe = false;
   // Non-blocking, so a FIFO planted at the path cannot hold the open; it is refused below.
-  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (seguirEnlaces ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return {};
+    if (errno == ELOOP && !seguirEnlaces)
+      throw std::runtime_error("No se pudo leer el archivo " + ruta + ": es un enlace simbolico, no un archivo");
     Fallar("leer", ruta, errno);
   }
   struct stat st {};

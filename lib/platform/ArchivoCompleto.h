@@ -18,9 +18,11 @@ inline constexpr std::size_t kTamMaximoArchivo = std::size_t{64} << 20;
 // A whole file's bytes; empty when there is no file (then `existe`, when given, is false).
 // Throws std::runtime_error naming the file when it cannot be read, when it is not a regular
 // file (a FIFO, a device) or when it holds more than `maximo` bytes. `estado`, when given,
-// receives the file's status as it was opened.
+// receives the file's status as it was opened. Without `seguirEnlaces` a symbolic link at `ruta`
+// is refused the same way (a file from outside is read only where it was named).
 std::string LeerArchivoCompleto(const std::string& ruta, bool* existe = nullptr,
-                                std::size_t maximo = kTamMaximoArchivo, struct stat* estado = nullptr);
+                                std::size_t maximo = kTamMaximoArchivo, struct stat* estado = nullptr,
+                                bool seguirEnlaces = true);
 
 // Writes all of `bytes` to the open descriptor `fd`. False (errno says why) when it failed.
 bool EscribirTodo(int fd, std::string_view bytes);

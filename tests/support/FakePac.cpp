@@ -1,5 +1,7 @@
 #include "FakePac.h"
 
+#include <sys/stat.h>
+
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -209,6 +211,12 @@ void EscribirAjustesPrueba(const std::string& ruta, const AjustesPrueba& a) {
   f << "\n[Transporte]\nSegundosConexion=15\nSegundosTotal=" << a.segundosTotal << "\nCABundle=" << a.caBundle
     << "\n";
   f.close();
+  if (a.certificadoSAT) {
+    const auto barra = ruta.rfind('/');
+    const std::string carpeta = (barra == std::string::npos ? std::string(".") : ruta.substr(0, barra)) + "/certificados_sat";
+    ::mkdir(carpeta.c_str(), 0700);
+    EscribirArchivo(carpeta + "/30001000000300023708.cer", LeerArchivo(kCertificadoSAT));
+  }
   setenv("SELVAR_AJUSTES", ruta.c_str(), 1);
 }
 

@@ -80,7 +80,8 @@ inline constexpr const char* kRetenerHastaQueCierre = R"({"tipo": "retener"})";
 inline constexpr long kSegundosConRetencion = 6;
 
 // Writes a settings file that points every provider address at the fakes (an empty URL leaves a
-// closed loopback port) and makes the library use it (SELVAR_AJUSTES).
+// closed loopback port) and makes the library use it (SELVAR_AJUSTES); the fakes' SAT certificate
+// goes beside it unless told otherwise.
 struct AjustesPrueba {
   std::string ecodex;            // base URL of both Ecodex endpoint sets, both modes
   std::string ecodexConjunto1;   // when set, overrides the first set (both modes)
@@ -91,6 +92,9 @@ struct AjustesPrueba {
   long segundosTotal = 60;
   std::vector<std::string> credenciales;  // "RFC|password" rows
   std::string sufijoClave = "Cd33";
+  // The tax authority's certificate the fakes seal stamps with (kCertificadoSAT), put where the
+  // library looks for it ("certificados_sat" beside the settings file).
+  bool certificadoSAT = true;
 };
 void EscribirAjustesPrueba(const std::string& ruta, const AjustesPrueba& a);
 

@@ -82,6 +82,14 @@ inline qint32 Siguiente(TipoDoc t) {
   return c ? SiguienteFolio(*c, Serie(t), 0) : 0;
 }
 
+// A box about a document that stays pending ends with what Ecodex answered the download that
+// settled nothing; SinRespuestaDeEcodex gives the box without that ending.
+inline const QString kRespuestaDeEcodex = QStringLiteral("\r\n\r\nRespuesta de Ecodex al buscar el comprobante: ");
+inline QString SinRespuestaDeEcodex(const QString& caja) {
+  const qsizetype i = caja.lastIndexOf(kRespuestaDeEcodex);
+  return i < 0 ? caja : caja.left(i);
+}
+
 // The boxes shown (questions aside).
 inline QStringList Cajas(const MensajesGuion& dialogos) {
   QStringList t;

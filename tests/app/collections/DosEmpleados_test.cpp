@@ -1237,9 +1237,17 @@ TEST_P(NadaLlegaAlPAC, ElPendienteSigueIgualYLuegoGuardaElPrimerTimbre) {
     RecuperarRecibosPendientes(true);
     break;
   }
-  const QStringList cajas = Cajas();
-  // One box, about this document or the one pressed, and none says this one was not issued.
+  QStringList cajas = Cajas();
+  // One box, about this document or the one pressed, and none says this one was not issued; about
+  // this one, it ends with Ecodex's answer to the download.
   EXPECT_EQ(cajas.size(), 1) << cajas.join(u'\n').toStdString();
+  const bool propia = c.camino != Camino::OtraPresion;
+  for (QString& t : cajas) {
+    if (propia) {
+      EXPECT_TRUE(t.contains(pendiente::kRespuestaDeEcodex)) << t.toStdString();
+    }
+    t = pendiente::SinRespuestaDeEcodex(t);
+  }
   const QString sinConfirmar = QStringLiteral("El timbrado ") + Nombre(c.tipo) +
                                QStringLiteral(" sigue sin confirmar con el PAC; se verificará al volver a timbrarlo o "
                                               "al iniciar el sistema, y su folio queda reservado.");
@@ -1452,7 +1460,14 @@ TEST_P(ElOtroPACNoLoRecibe, ElPendienteSigueIgualYLuegoGuardaElPrimerTimbre) {
   EXPECT_EQ(otro.Timbres() - antesOtro, otraVenta ? 1 : 0);
   EXPECT_EQ(primero.Timbres() - antesPrimero, 1);
 
-  const QStringList cajas = Cajas();
+  QStringList cajas = Cajas();
+  // A box about this document ends with Ecodex's answer to the download.
+  for (QString& t : cajas) {
+    if (c.camino != Camino::OtraPresion) {
+      EXPECT_TRUE(t.contains(pendiente::kRespuestaDeEcodex)) << t.toStdString();
+    }
+    t = pendiente::SinRespuestaDeEcodex(t);
+  }
   const QString sinConfirmar = QStringLiteral("El timbrado ") + Nombre(c.tipo) +
                                QStringLiteral(" sigue sin confirmar con el PAC; se verificará al volver a timbrarlo o "
                                               "al iniciar el sistema, y su folio queda reservado.");
@@ -1558,6 +1573,14 @@ protected:
            QStringLiteral(" sigue sin confirmar con el PAC; se verificará al volver a timbrarlo o al iniciar el "
                           "sistema, y su folio queda reservado.");
   }
+  // The one box of a press that sent nothing: the document pending, and what Ecodex answered the
+  // download that settled nothing.
+  void SoloSinConfirmar(TipoDoc t) const {
+    const QStringList cajas = Cajas();
+    ASSERT_EQ(cajas.size(), 1) << cajas.join(u'\n').toStdString();
+    EXPECT_TRUE(cajas[0].startsWith(SinConfirmar(t) + QStringLiteral("\r\n\r\nRespuesta de Ecodex al buscar el comprobante: ")))
+        << cajas[0].toStdString();
+  }
 };
 
 // The program ended while its call waited on Ecodex, which then stamped: the journal never learnt
@@ -1593,7 +1616,7 @@ TEST_P(UnaLlamadaSinFin, NingunPACRecibeElDocumentoYLaDescargaLoSalda) {
 
   dialogos->Limpiar();
   EXPECT_EQ(Presionar(t, id), QStringLiteral("pendiente"));
-  EXPECT_EQ(Cajas(), QStringList{SinConfirmar(t)});
+  SoloSinConfirmar(t);
   ecodex_->Esperar();
   EXPECT_EQ(Envios(*ecodex_, "TimbraXML", sello), 1);
   EXPECT_EQ(Envios(*respaldo_, "timbrar", sello), 0);
@@ -1619,9 +1642,10 @@ INSTANTIATE_TEST_SUITE_P(Casos, UnaLlamadaSinFin, ::testing::Values(TipoDoc::Fac
                          });
 
 // Ecodex's answer to the first send was lost. A second send ended in a failure the library does
-// not tag with a provider (the sealed file unreadable then): either provider may now hold a stamp,
-// the backup's half kept open whatever its text reads as. A third send meeting Ecodex's refusal of
-// the document rules out Ecodex alone, so it is not even made: the note stays pending.
+// not tag with a provider (the sealed file, its seal as stored, not loadable as a CFDI 3.3 then):
+// either provider may now hold a stamp, the backup's half kept open whatever its text reads as. A
+// third send meeting Ecodex's refusal of the document rules out Ecodex alone, so it is not even
+// made: the note stays pending.
 TEST_F(ReglasDelDiario, UnaFallaSinProveedorDejaAbiertoAlRespaldo) {
   const qint32 f = Factura(F - 1, 1160000);
   PerderLaRespuesta();
@@ -1633,9 +1657,14 @@ TEST_F(ReglasDelDiario, UnaFallaSinProveedorDejaAbiertoAlRespaldo) {
   ASSERT_FALSE(sellado.isEmpty());
   const QString sello = LeerTimbre(sellado).selloComprobante;
   {
+    // Anything else at the file's path is refused before any send: the same document, of a version
+    // the library does not load.
+    QByteArray otraVersion = sellado;
+    ASSERT_TRUE(otraVersion.contains(" Version=\"3.3\""));
+    otraVersion.replace(" Version=\"3.3\"", " Version=\"3.2\"");
     QFile a(archivo);
     ASSERT_TRUE(a.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    a.write("<no-es-un-cfdi/>");
+    a.write(otraVersion);
   }
   EXPECT_EQ(Presionar(TipoDoc::Nota, id), QStringLiteral("pendiente"));
   ASSERT_EQ(Intento(TipoDoc::Nota, id), QStringLiteral("ENVIADO"));
@@ -1647,7 +1676,7 @@ TEST_F(ReglasDelDiario, UnaFallaSinProveedorDejaAbiertoAlRespaldo) {
   ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(302) Sello mal formado o invalido"})");
   dialogos->Limpiar();
   EXPECT_EQ(Presionar(TipoDoc::Nota, id), QStringLiteral("pendiente"));
-  EXPECT_EQ(Cajas(), QStringList{SinConfirmar(TipoDoc::Nota)});
+  SoloSinConfirmar(TipoDoc::Nota);
   EXPECT_EQ(Intento(TipoDoc::Nota, id), QStringLiteral("ENVIADO"))
       << Cuenta("SELECT Detalle FROM IntentosDeTimbrado ORDER BY Id DESC LIMIT 1").toStdString();
   EXPECT_EQ(Siguiente(TipoDoc::Nota), F + 2);
@@ -1679,7 +1708,10 @@ TEST_F(ReglasDelDiario, UnDetalleVacioDejaAbiertoAlRespaldo) {
   const QStringList cajas = Cajas();
   ASSERT_EQ(cajas.size(), 1) << cajas.join(u'\n').toStdString();
   EXPECT_TRUE(cajas[0].contains(QStringLiteral("(302) Sello mal formado o invalido"))) << cajas[0].toStdString();
-  EXPECT_TRUE(cajas[0].endsWith(QStringLiteral("\r\n\r\n") + SinConfirmar(TipoDoc::Nota))) << cajas[0].toStdString();
+  // Then what the download met, which settled nothing.
+  EXPECT_TRUE(cajas[0].contains(QStringLiteral("\r\n\r\n") + SinConfirmar(TipoDoc::Nota) +
+                                QStringLiteral("\r\n\r\nRespuesta de Ecodex al buscar el comprobante: Error de Conexion: ")))
+      << cajas[0].toStdString();
   EXPECT_EQ(Intento(TipoDoc::Nota, id), QStringLiteral("ENVIADO"))
       << Cuenta("SELECT Detalle FROM IntentosDeTimbrado ORDER BY Id DESC LIMIT 1").toStdString();
   EXPECT_EQ(Siguiente(TipoDoc::Nota), F + 2);
@@ -1730,9 +1762,11 @@ TEST_P(LaPalabraDelPAC, SoloUnRechazoDelDocumentoLoDevuelve) {
     if (c.tipo == TipoDoc::Factura) EXPECT_TRUE(Fila(c.tipo, id).startsWith(QStringLiteral("NOTA DE VENTA|"))) << Fila(c.tipo, id).toStdString();
     else EXPECT_EQ(Fila(c.tipo, id), QStringLiteral("<sin filas>"));
   } else {
-    EXPECT_TRUE(cajas[0].endsWith(QStringLiteral("sigue sin confirmar con el PAC; se verificará al volver a timbrarlo o "
-                                                 "al iniciar el sistema, y su folio queda reservado.")))
+    EXPECT_TRUE(pendiente::SinRespuestaDeEcodex(cajas[0])
+                    .endsWith(QStringLiteral("sigue sin confirmar con el PAC; se verificará al volver a timbrarlo o "
+                                             "al iniciar el sistema, y su folio queda reservado.")))
         << cajas[0].toStdString();
+    EXPECT_TRUE(cajas[0].contains(pendiente::kRespuestaDeEcodex)) << cajas[0].toStdString();
     EXPECT_TRUE(Fila(c.tipo, id).endsWith(u'|'));
   }
 }
@@ -1749,9 +1783,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A credit note left pending (its stamp made, the answer lost) is settled by the start through the
 // provider's download, and what is stored agrees with the attempt: another document served under
-// its transaction number is never stored as it, a file of the attempt already holding another
-// stamp is never kept beside the downloaded UUID, and the download names the attempt's sealed file
-// so that the library stores only that document with its stamp.
+// its transaction number is never stored as it, a file at the attempt's path holding another
+// document's stamp is refused as it is (nothing downloaded or stored while it is there), and the
+// download names the attempt's sealed file so that the library stores only that document with its
+// stamp.
 enum class Estorbo { Ninguno, OtraTransaccionSinArchivo, ArchivoConOtroTimbre };
 struct Descargado {
   const char* nombre;
@@ -1813,7 +1848,11 @@ TEST_P(LaDescargaDelPendiente, LoGuardadoEsElDocumentoDelIntento) {
   Volver();
   dialogos->Limpiar();
   RecuperarTimbradosPendientes(true);
-  EXPECT_GE(ecodex_->Cuenta("ObtenerComprobante"), 1);
+  if (c.estorbo == Estorbo::ArchivoConOtroTimbre) {
+    EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 0);
+  } else {
+    EXPECT_GE(ecodex_->Cuenta("ObtenerComprobante"), 1);
+  }
   EXPECT_EQ(ecodex_->Timbres() - antes, 1);
   const QString uuid = Fila(TipoDoc::Nota, id).section(u'|', 3);
   // The XML printed and mailed is the document recorded.
@@ -1837,7 +1876,23 @@ TEST_P(LaDescargaDelPendiente, LoGuardadoEsElDocumentoDelIntento) {
     const QString pendiente = QStringLiteral("No se pudo confirmar con el PAC el timbrado ") + Nombre(TipoDoc::Nota) +
                               QStringLiteral(". El folio queda reservado para este documento; se verificará al volver "
                                              "a timbrarlo o al iniciar el sistema.");
-    EXPECT_EQ(Cajas().join(u'\n').toStdString(), pendiente.toStdString());
+    if (c.estorbo == Estorbo::ArchivoConOtroTimbre) {
+      const QString folio = archivoRecibo.section(u'/', -1).mid(QStringLiteral("RECIBO_P").size(), 8);
+      EXPECT_EQ(Cajas().join(u'\n').toStdString(),
+                (QStringLiteral("No se registró el archivo ") + archivo + QStringLiteral(" como el comprobante timbrado ") +
+                 Nombre(TipoDoc::Nota) + QStringLiteral(": es el CFDI de otro documento (serie P, folio ") +
+                 QString::number(folio.toInt()) +
+                 QStringLiteral(").\r\n\r\nQuite ese archivo de la carpeta, o ponga en su lugar el XML timbrado de este "
+                                "documento tal como lo descarga del portal del SAT, y vuelva a timbrar. Mientras tanto su "
+                                "timbrado sigue sin confirmar con el PAC y su folio queda reservado."))
+                    .toStdString());
+      EXPECT_EQ(BytesDe(archivo), BytesDe(archivoRecibo)) << "the file stays as it was";
+    } else {
+      EXPECT_EQ(Cajas().join(u'\n').toStdString(),
+                (pendiente + QStringLiteral("\r\n\r\nEcodex devolvió un comprobante que no es el timbrado de este "
+                                            "documento."))
+                    .toStdString());
+    }
     // The receipt's stamp stays its own alone.
     EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM Notas_de_Creditos WHERE COALESCE(UUID, '') <> ''"), QStringLiteral("0"));
     EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Recibos WHERE UPPER(UUID) = '%1'")

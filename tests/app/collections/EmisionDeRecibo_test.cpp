@@ -6,9 +6,11 @@
 #include "PruebaRecibos.h"
 #include "collections/CancelacionDeRecibo.h"
 #include "collections/ConsultasRecibo.h"
+#include "core/Usuarios.h"
 #include "records/Folios.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 #include <csignal>
@@ -192,12 +194,51 @@ TEST_F(EmisionDeRecibos, UnSoloArchivoDeOtraCuentaSeEligeAntesDeTomarFolio) {
                            .arg(c.cer, c.key));
     dialogos->Limpiar();
     EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::NoTimbrado);
-    // No one logged in holds the setup right: the text says who can choose them.
-    EXPECT_EQ(dialogos->Textos(), QStringList{TextoArchivosDeOtraCuenta(false, false)});
+    // No one has logged in: the text says who can choose them, and nothing of anyone's rights.
+    EXPECT_EQ(dialogos->Textos(), QStringList{TextoArchivosDeOtraCuenta(false, QuienLee::AntesDeEntrar)});
     EXPECT_EQ(Recibos_() + u'|' + Contador(), QStringLiteral("0|") + QString::number(F));
     EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM IntentosDeTimbrado")), QStringLiteral("0"));
     EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
   }
+}
+
+// The start settles pending receipts before anyone logs in. When the key's password was saved on
+// another account or computer, the box says who can enter it, and nothing of the rights of a clerk
+// nobody has identified yet; no window opens, nothing is sent, the receipt stays pending.
+TEST_F(EmisionDeRecibos, AntesDeEntrarLaClaveDeOtraCuentaNoHablaDePermisos) {
+  const qint32 f = Factura(512, 11600000);
+  ecodex_->Programar("TimbraXML", R"({"tipo": "nada"})", 1);
+  ecodex_->Programar("ObtenerComprobante", R"({"tipo": "fault", "texto": "No se encontro el comprobante solicitado"})");
+  qint32 id = 0;
+  ASSERT_EQ(EmitirRecibo(Pago(f, "100"), &id), ResultadoRecibo::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Esperar();
+  ecodex_->Reiniciar();
+  ecodex_->Programar("ObtenerComprobante", R"({"tipo": "fault", "texto": "No se encontro el comprobante solicitado"})");
+
+  // Another account's data folder: its key file opens no copy of the password.
+  const QByteArray primera = qgetenv("QUENTA_HOME");
+  QTemporaryDir otra;
+  ASSERT_TRUE(otra.isValid());
+  qputenv("QUENTA_HOME", otra.path().toUtf8());
+  UsuarioActual.reset();
+  bool abierta = false;
+  EstablecerAperturaDeCertificados([&abierta] { abierta = true; });
+  dialogos->Limpiar();
+  RecuperarTimbradosPendientes(true);
+  EXPECT_EQ(RecuperarRecibosPendientes(true), 1);
+  qputenv("QUENTA_HOME", primera);
+  EstablecerAperturaDeCertificados({});
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral(
+                "La contraseña de la llave privada se guardó en otra cuenta de usuario o en otra computadora y no se "
+                "puede leer en esta. Un usuario con el permiso de setup (\"Setup del Sistema, folios y certificados\") "
+                "debe entrar al programa en esta cuenta de esta computadora y escribirla una vez en \"Certificados y "
+                "Folios\": quedará guardada también para esta cuenta, sin cambiar la de los demás usuarios.")});
+  EXPECT_FALSE(abierta);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(Recibo(id, "COALESCE(UUID, '')"), QString());
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo = 'PAGO'")),
+            QStringLiteral("ENVIADO"));
 }
 
 TEST_F(EmisionDeRecibos, RechazoClaroDelPACNoDejaNada) {
@@ -276,7 +317,7 @@ TEST_F(EmisionDeRecibos, RespuestaPerdidaReservaFolioEImporte) {
 // A crash at each step of the road, then the next start: no receipt lost, no folio or instalment
 // given twice, the balance moved once.
 std::string NombreDePaso(const ::testing::TestParamInfo<PasoTimbrado>& info) {
-  static const char* const kNombres[] = {"Preparado", "Generado", "Enviado", "Timbrado", "Guardado"};
+  static const char* const kNombres[] = {"Preparado", "Generado", "Enviado", "Llamada", "Timbrado", "Guardado"};
   return kNombres[static_cast<int>(info.param)];
 }
 

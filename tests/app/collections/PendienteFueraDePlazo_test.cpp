@@ -31,6 +31,15 @@ const QDateTime kSellado = QDateTime::fromSecsSinceEpoch(trabajos::kAhoraPrueba)
 const char* const kNoEncontrado = R"({"tipo": "fault", "texto": "(803) No se encontro el comprobante solicitado"})";
 const char* const kNoEncontradoSinCodigo = R"({"tipo": "fault", "texto": "No se encontro el comprobante solicitado"})";
 const char* const kSinRespuesta = R"({"tipo": "nada"})";
+// Refusals of the download that are no "not found" of this document, whatever their words: a
+// session token, the issuer's account, its folios, a user; and a text nobody knows.
+const char* const kTokenVencido = R"({"tipo": "fault", "texto": "(602) El token de sesion no existe o ya expiro"})";
+const char* const kEmisorNoEncontrado = R"({"tipo": "fault", "texto": "(203) Emisor no encontrado en la cuenta"})";
+const char* const kSinFolios = R"({"tipo": "fault", "texto": "No existen Folios disponibles para el contribuyente"})";
+const char* const kUsuarioNoExiste = R"({"tipo": "fault", "texto": "(601) El usuario no existe"})";
+const char* const kDesconocida = R"({"tipo": "fault", "texto": "Q7 repositorio: estado 4410 sin descripcion"})";
+// A refusal of the moment: the service, not the document.
+const char* const kFueraDeLinea = R"({"tipo": "error", "codigo": "503", "errmsg": "Servicio fuera de linea, intente mas tarde"})";
 const char* const kFueraDeRangoEcodex = R"({"tipo": "fault", "texto": "401 Fecha fuera de rango para timbrado"})";
 const char* const kFueraDeRangoComercio = R"({"tipo": "error", "codigo": "401", "errmsg": "Fecha fuera de rango"})";
 // A refusal that comes before the provider looks at the document: it rules no stamp out.
@@ -150,6 +159,10 @@ protected:
            QStringLiteral(". El folio queda reservado para este documento; se verificará al volver a timbrarlo o al "
                           "iniciar el sistema.");
   }
+  // What the pending boxes add of Ecodex's answer to the download.
+  static QString Respuesta(const char* texto) {
+    return QStringLiteral("Respuesta de Ecodex al buscar el comprobante: ") + QString::fromUtf8(texto);
+  }
 
   qint32 relacion_ = 0, forma_ = 0;
 };
@@ -160,8 +173,8 @@ enum class Fin {
   VencidoConTexto,    // given back, one box: the provider's text, then the window sentence
   Descartado,         // given back by a refusal of the document, one box: its text, then the discard
   PendienteSinCaja,   // still pending, no box (the start's receipt pass tells only what it finished)
-  Pendiente,          // still pending, one box: the start's pending sentence alone
-  PendienteConTexto,  // still pending, one box: the provider's text and a pending sentence
+  Pendiente,          // still pending, one box: the start's pending sentence and Ecodex's answer to the download
+  PendienteConTexto,  // still pending, one box: the provider's text, a pending sentence, Ecodex's answer
 };
 
 struct Caso {
@@ -173,6 +186,9 @@ struct Caso {
   const char* descarga;      // Ecodex's answer to the download
   const char* reenvio;       // the answer to the re-send, by the provider that may hold a stamp
   Fin fin;
+  // Ecodex's answer to the download as the pending box must give it (the fault's text, with the
+  // library's hint where it adds one); nullptr: not checked (a transport's words).
+  const char* respuesta = "(803) No se encontro el comprobante solicitado";
 };
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
 
@@ -258,10 +274,13 @@ TEST_P(Plazo, SoloLaPalabraDelPACTrasElPlazoLoDevuelve) {
     if (c.fin == Fin::PendienteSinCaja) {
       EXPECT_TRUE(cajas.isEmpty()) << todas.toStdString();
     } else if (c.fin == Fin::Pendiente) {
-      EXPECT_EQ(cajas, QStringList{Pendiente(c.tipo)});
+      EXPECT_EQ(cajas, QStringList{Pendiente(c.tipo) + QStringLiteral("\r\n\r\n") + Respuesta(c.respuesta)});
     } else {
       ASSERT_EQ(cajas.size(), 1) << todas.toStdString();
       EXPECT_TRUE(cajas[0].contains(QStringLiteral("folio queda reservado"))) << todas.toStdString();
+      if (c.respuesta) {
+        EXPECT_TRUE(cajas[0].endsWith(Respuesta(c.respuesta))) << todas.toStdString();
+      }
     }
     EXPECT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
     EXPECT_EQ(Fila(c.tipo, id), fila);
@@ -308,9 +327,24 @@ INSTANTIATE_TEST_SUITE_P(
              kFueraDeRangoEcodex, Fin::Pendiente},
         // Answers that rule nothing out, after the window.
         Caso{"EcodexSinCodigoFacturaAlIniciar", Tipo::Factura, Incierto::Ecodex, 97, Camino::Inicio,
-             kNoEncontradoSinCodigo, kFueraDeRangoEcodex, Fin::Pendiente},
+             kNoEncontradoSinCodigo, kFueraDeRangoEcodex, Fin::Pendiente, "No se encontro el comprobante solicitado"},
         Caso{"EcodexSinRespuestaNotaAlTimbrar", Tipo::Nota, Incierto::Ecodex, 97, Camino::Presion, kSinRespuesta,
-             kSinRespuesta, Fin::PendienteConTexto},
+             kSinRespuesta, Fin::PendienteConTexto, nullptr},
+        // Refusals of the download that rule nothing out, whatever their words or code: each stays
+        // pending, its box giving Ecodex's answer.
+        Caso{"TokenVencidoReciboAlIniciar", Tipo::Recibo, Incierto::Ecodex, 97, Camino::Inicio, kTokenVencido,
+             kFueraDeRangoEcodex, Fin::PendienteConTexto, "(602) El token de sesion no existe o ya expiro"},
+        Caso{"EmisorNoEncontradoFacturaAlTimbrar", Tipo::Factura, Incierto::Ecodex, 97, Camino::Presion,
+             kEmisorNoEncontrado, kFueraDeRangoEcodex, Fin::PendienteConTexto, "(203) Emisor no encontrado en la cuenta ()"},
+        Caso{"SinFoliosNotaAlTimbrar", Tipo::Nota, Incierto::Ecodex, 97, Camino::Presion, kSinFolios, kFueraDeRangoEcodex,
+             Fin::PendienteConTexto,
+             "No existen Folios disponibles para el contribuyente\r\n(ademas del saldo no olvide revisar su vigencia)"},
+        Caso{"UsuarioNoExisteFacturaAlIniciar", Tipo::Factura, Incierto::Ecodex, 97, Camino::Inicio, kUsuarioNoExiste,
+             kFueraDeRangoEcodex, Fin::Pendiente, "(601) El usuario no existe"},
+        Caso{"SinCodigoNotaAlIniciar", Tipo::Nota, Incierto::Ecodex, 97, Camino::Inicio, kNoEncontradoSinCodigo,
+             kFueraDeRangoEcodex, Fin::Pendiente, "No se encontro el comprobante solicitado"},
+        Caso{"DesconocidaReciboAlTimbrar", Tipo::Recibo, Incierto::Ecodex, 97, Camino::Presion, kDesconocida,
+             kFueraDeRangoEcodex, Fin::PendienteConTexto, "Q7 repositorio: estado 4410 sin descripcion"},
         // Comercio Digital may hold it: only its own refusal, after the window, rules it out.
         Caso{"ComercioRechazaFacturaAlTimbrar", Tipo::Factura, Incierto::ComercioDigital, 97, Camino::Presion,
              kNoEncontrado, kFueraDeRangoComercio, Fin::VencidoConTexto},
@@ -324,6 +358,9 @@ INSTANTIATE_TEST_SUITE_P(
              kNoEncontrado, kCuentaComercio, Fin::PendienteConTexto},
         Caso{"ComercioSinRespuestaFacturaAlTimbrar", Tipo::Factura, Incierto::ComercioDigital, 97, Camino::Presion,
              kNoEncontrado, kSinRespuesta, Fin::PendienteConTexto},
+        // Its refusal of the moment is no refusal of the document's date, though its words hold "fuera".
+        Caso{"ComercioFueraDeLineaNotaAlTimbrar", Tipo::Nota, Incierto::ComercioDigital, 97, Camino::Presion,
+             kNoEncontrado, kFueraDeLinea, Fin::PendienteConTexto},
         // Either may hold it: past the window Comercio Digital's refusal of the date and Ecodex's "not
         // found" give it back; within the window nothing is sent.
         Caso{"AmbosRechazanFacturaAlTimbrar", Tipo::Factura, Incierto::Ambos, 97, Camino::Presion, kNoEncontrado,
@@ -332,6 +369,10 @@ INSTANTIATE_TEST_SUITE_P(
              kFueraDeRangoComercio, Fin::PendienteConTexto},
         Caso{"AmbosComercioRechazaLaCuentaReciboAlTimbrar", Tipo::Recibo, Incierto::Ambos, 97, Camino::Presion,
              kNoEncontrado, kCuentaComercio, Fin::PendienteConTexto},
+        // Comercio Digital's refusal of the date rules out Comercio Digital alone: with no answer to
+        // Ecodex's download, Ecodex may still hold a stamp.
+        Caso{"AmbosComercioRechazaLaFechaEcodexNoContestaFacturaAlTimbrar", Tipo::Factura, Incierto::Ambos, 97,
+             Camino::Presion, kSinRespuesta, kFueraDeRangoComercio, Fin::PendienteConTexto, nullptr},
         // Ecodex's "not found" says nothing of Comercio Digital, and the start sends no note again.
         Caso{"ComercioNadieLoPreguntaNotaAlIniciar", Tipo::Nota, Incierto::ComercioDigital, 97, Camino::Inicio,
              kNoEncontrado, kFueraDeRangoComercio, Fin::Pendiente},

@@ -800,7 +800,7 @@ TEST_F(NotasConPAC, DesdeLaVentanaHastaLaVista) {
 
 // A crash at each step of the road, then the next start: no stamp lost, no folio given twice.
 std::string NombreDePaso(const ::testing::TestParamInfo<PasoTimbrado>& info) {
-  static const char* const kNombres[] = {"Preparado", "Generado", "Enviado", "Timbrado", "Guardado"};
+  static const char* const kNombres[] = {"Preparado", "Generado", "Enviado", "Llamada", "Timbrado", "Guardado"};
   return kNombres[static_cast<int>(info.param)];
 }
 

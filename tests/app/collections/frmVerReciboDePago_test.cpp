@@ -4,6 +4,7 @@
 #include "collections/gui/frmVerReciboDePago.h"
 
 #include "../support/Ventanas.h"
+#include "DocumentoPendiente.h"
 #include "PruebaRecibos.h"
 #include "collections/gui/frmCancelarReciboPago.h"
 #include "support/Pantalla.h"
@@ -474,11 +475,13 @@ TEST_P(SustitutoPendiente, SeDiceYLaSiguientePresionLoTermina) {
   ASSERT_TRUE(w.isVisible());
   EXPECT_EQ(ecodex_->Timbres() - antes, 1);
   ASSERT_FALSE(dialogos->Textos().isEmpty());
-  EXPECT_TRUE(dialogos->Textos().last().endsWith(
-      QStringLiteral("No se pudo confirmar con el PAC el timbrado del recibo de pago de sustitución P%1. El folio queda "
-                     "reservado para este documento; se verificará al volver a timbrarlo o al iniciar el sistema.")
-          .arg(F + 1, 8, 10, QChar(u'0'))))
+  EXPECT_TRUE(pendiente::SinRespuestaDeEcodex(dialogos->Textos().last())
+                  .endsWith(QStringLiteral("No se pudo confirmar con el PAC el timbrado del recibo de pago de sustitución "
+                                           "P%1. El folio queda reservado para este documento; se verificará al volver a "
+                                           "timbrarlo o al iniciar el sistema.")
+                                .arg(F + 1, 8, 10, QChar(u'0'))))
       << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_TRUE(dialogos->Textos().last().contains(pendiente::kRespuestaDeEcodex));
 
   const QString pendiente = QStringLiteral("TIMBRADO PENDIENTE: RECIBO DE PAGO DE SUSTITUCIÓN P%1 POR $350.00 SIN "
                                            "CONFIRMAR CON EL PAC (use Sustituir para verificarlo)")

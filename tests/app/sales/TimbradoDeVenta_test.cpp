@@ -501,7 +501,7 @@ TEST_F(TimbradoDeVenta, CancelacionDescargaYAcuse) {
 // A crash at each step of the road, then the next start: no stamped invoice lost, no folio given
 // twice, no stamped file overwritten.
 std::string NombreDePaso(const ::testing::TestParamInfo<PasoTimbrado>& info) {
-  static const char* const kNombres[] = {"Preparado", "Generado", "Enviado", "Timbrado", "Guardado"};
+  static const char* const kNombres[] = {"Preparado", "Generado", "Enviado", "Llamada", "Timbrado", "Guardado"};
   return kNombres[static_cast<int>(info.param)];
 }
 
@@ -659,7 +659,7 @@ TEST_P(ConductaDelPAC, LosTimbresEmitidosSonLosGuardados) {
   if (c.disco) {
     ::signal(SIGXFSZ, SIG_IGN);
     EstablecerObservadorDePasos([&](PasoTimbrado p) {
-      if (p == PasoTimbrado::Enviado) {
+      if (p == PasoTimbrado::Llamada) {
         struct rlimit lleno = limite;
         lleno.rlim_cur = static_cast<rlim_t>(QFileInfo(Xml(F + 1)).size());
         ::setrlimit(RLIMIT_FSIZE, &lleno);

@@ -1735,6 +1735,98 @@ TEST_F(TrabajosPAC, LaDescargaGuardaSoloElCFDIPedido) {
   ValidanTodos(porValidar);
 }
 
+// [Parametros] XMLGuardado: a stamped CFDI the user saved is taken as a download is, with no
+// provider asked, only when it passes the download's checks, is sealed with the issuer's certificate
+// named in [Parametros] Certificado, and its stamp carries the tax authority's SelloSAT (checked
+// with the certificate its NoCertificadoSAT names, kept in "certificados_sat" beside the settings).
+// The file is outside input: no link is followed, nothing over the answers' bound is read, only
+// UTF-8 without a document type. A refusal writes nothing and leaves the file as it was.
+TEST_F(TrabajosPAC, UnCFDIGuardadoSoloSeTomaSiEsTimbradoPorElSAT) {
+  JobTimbrado("ECODEX", "", "cfdi33_ingreso_lan7008173r5_signed.xml");
+  std::string genuino = CarpetaDePrueba::Leer(xml_), texto;
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, genuino,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "888", texto))
+      << texto;
+  std::string detalle;
+  ASSERT_TRUE(TimbreVerifica(genuino, dir_.Ruta(), detalle)) << detalle;
+  const std::string sat = dir_ / "certificados_sat/30001000000300023708.cer";
+  ASSERT_TRUE(std::filesystem::exists(sat));
+  const std::string guardado = dir_ / "Factura_guardada.xml";
+  const std::string destino = dir_ / "Revision.xml";
+  // Its SelloSAT's first characters changed: still Base64, no longer the tax authority's signature.
+  std::string selloCambiado = genuino;
+  const std::size_t sello = selloCambiado.find("SelloSAT=\"") + 10;
+  selloCambiado.replace(sello, 4, selloCambiado.substr(sello, 4) == "AAAA" ? "BBBB" : "AAAA");
+  EXPECT_FALSE(TimbreVerifica(selloCambiado, dir_.Ruta(), detalle));
+  std::string utf16 = "\xFF\xFE";
+  for (char ch : genuino) utf16 += std::string{ch, '\0'};
+  std::string conDtd = genuino;
+  conDtd.insert(conDtd.find("<cfdi:Comprobante"), "<!DOCTYPE cfdi:Comprobante [<!ENTITY a \"x\">]>");
+  const std::string lan = kCSD + "20001000000300022815.cer", eku = kCSD + "30001000000500003416.cer";
+  enum class Forma { Archivo, Enlace, Enorme, Falta };
+  struct Caso {
+    const char* nombre;
+    std::string contenido;
+    Forma forma;
+    std::string certificado;  // [Parametros] Certificado
+    int codigo;
+    std::string detalle;  // GetErrorExt; "" for a success
+  };
+  const Caso casos[] = {
+      {"genuino", genuino, Forma::Archivo, "", 0, ""},
+      {"genuino con el certificado del emisor", genuino, Forma::Archivo, lan, 0, ""},
+      {"con otro certificado que el del emisor", genuino, Forma::Archivo, eku, 7,
+       "el CFDI del archivo no esta sellado con el certificado del emisor"},
+      {"SelloSAT cambiado", selloCambiado, Forma::Archivo, "", 7,
+       "el sello del SAT (SelloSAT) no corresponde a los datos del timbre"},
+      {"sin el certificado del SAT", genuino, Forma::Archivo, "", 1, sat},
+      {"UTF-16", utf16, Forma::Archivo, "", 7, "el archivo no esta en UTF-8 (UTF-16LE)"},
+      {"con DOCTYPE", conDtd, Forma::Archivo, "", 7, "-"},
+      {"vacio", "", Forma::Archivo, "", 7, "el archivo esta vacio"},
+      {"un enlace", genuino, Forma::Enlace, "", 7,
+       "No se pudo leer el archivo " + guardado + ": es un enlace simbolico, no un archivo"},
+      {"de mas de 32 MiB", genuino, Forma::Enorme, "", 7,
+       "No se pudo leer el archivo " + guardado + ": mide mas de 33554432 bytes"},
+      {"que no existe", genuino, Forma::Falta, "", 1, guardado},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::filesystem::remove(destino);
+    std::filesystem::remove(guardado);
+    if (c.forma == Forma::Enlace) {
+      CarpetaDePrueba::Escribir(dir_ / "destino_del_enlace.xml", c.contenido);
+      std::filesystem::create_symlink(dir_ / "destino_del_enlace.xml", guardado);
+    } else if (c.forma != Forma::Falta) {
+      CarpetaDePrueba::Escribir(guardado, c.contenido);
+      if (c.forma == Forma::Enorme) std::filesystem::resize_file(guardado, (std::uintmax_t{32} << 20) + 1);
+    }
+    if (c.codigo == 1 && c.detalle == sat) std::filesystem::rename(sat, sat + ".aparte");
+    const int pedidos = ecodex_->Cuenta("ObtenerComprobante") + ecodex_->Cuenta("ObtenerToken");
+    const std::string job = Job("Revisa.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nXMLGuardado=" + guardado +
+                                                  "\r\nCertificado=" + c.certificado + "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\n"
+                                                  "Servicio=Prueba\r\nRFC=LAN7008173R5\r\nTransaccionID=888\r\nUUID=\r\n");
+    const int codigo = RecuperarCFD(job.c_str());
+    if (c.codigo == 1 && c.detalle == sat) std::filesystem::rename(sat + ".aparte", sat);
+    EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante") + ecodex_->Cuenta("ObtenerToken"), pedidos) << "no provider is asked";
+    EXPECT_EQ(codigo, c.codigo) << GetErrorExt();
+    if (c.codigo == 0) {
+      EXPECT_NE(CarpetaDePrueba::Leer(destino).find("UUID=" + ValorCitado(TextoDelTimbre(genuino), "UUID")),
+                std::string::npos);
+      continue;
+    }
+    if (c.detalle == "-") {
+      EXPECT_EQ(std::string(GetErrorExt()).rfind("el archivo no se puede leer: trae una declaracion de tipo de documento", 0), 0u)
+          << GetErrorExt();
+    } else {
+      EXPECT_EQ(std::string(GetErrorExt()), c.detalle);
+    }
+    EXPECT_FALSE(std::filesystem::exists(destino));
+    if (c.forma == Forma::Archivo) {
+      EXPECT_EQ(CarpetaDePrueba::Leer(guardado), c.contenido) << "the file is only read";
+    }
+  }
+}
+
 // A caller that has the sealed document it sent (settling its own stamping) names it in
 // [Parametros] XMLEnviado: the download is then stored only when it is that document and its
 // stamp, as on the stamping roads; the Addenda of the sent file, never sent, does not count.

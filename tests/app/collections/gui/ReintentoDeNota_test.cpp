@@ -192,7 +192,7 @@ TEST_P(ReintentoDeNota, LosTimbresEmitidosSonLasNotasGuardadas) {
     if (c.disco) {
       ::signal(SIGXFSZ, SIG_IGN);
       EstablecerObservadorDePasos([&](PasoTimbrado p) {
-        if (p == PasoTimbrado::Enviado) {
+        if (p == PasoTimbrado::Llamada) {
           struct rlimit lleno = limite;
           lleno.rlim_cur = static_cast<rlim_t>(QFileInfo(XmlNota(F + 1)).size());
           ::setrlimit(RLIMIT_FSIZE, &lleno);

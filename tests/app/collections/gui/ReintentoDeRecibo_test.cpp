@@ -191,7 +191,7 @@ TEST_P(ReintentoDeRecibo, LosTimbresEmitidosSonLosRecibosGuardados) {
       // sealed one's size until the library has answered.
       ::signal(SIGXFSZ, SIG_IGN);
       EstablecerObservadorDePasos([&](PasoTimbrado p) {
-        if (p == PasoTimbrado::Enviado) {
+        if (p == PasoTimbrado::Llamada) {
           struct rlimit lleno = limite;
           lleno.rlim_cur = static_cast<rlim_t>(QFileInfo(Xml(F + 1)).size());
           ::setrlimit(RLIMIT_FSIZE, &lleno);
