@@ -424,7 +424,7 @@ bool TomarTimbrado(std::string& comprobante, const pac::DatosComprobante& datos,
                            : "el CFDI devuelto no es el que se envio";
   if (motivo.empty()) {
     try {
-      leido->LoadFromXML(texto);
+      leido->LoadFromXML(texto, xml::Blancos::Conservar);
     } catch (const std::exception&) {
       leido->Close();
       RevisarPlazo();

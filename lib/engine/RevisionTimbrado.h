@@ -49,11 +49,12 @@ std::string MotivoDescargaInvalida(const std::string& descargado, const std::str
 // attributes, text; their values aside), or an Addenda, as the download refuses it. Empty when not.
 std::string MotivoFueraDeLosEsquemas(_xmlDoc* cfdi);
 
-// Comments and processing instructions, anywhere in the document, taken out: no seal covers them,
-// and an instruction such as xml-stylesheet would send the program that opens the file elsewhere.
-// Blank text that is the whole content of an element the schemas give no text (outside the
-// Addenda) goes too: no seal covers it either, and the stored file would fail its schema. An
-// element the library knows no schema for keeps its blanks, as the seal covered them.
+// Comments and processing instructions taken out: no seal covers them, and an instruction such
+// as xml-stylesheet would send the program that opens the file elsewhere. Blank text that is the
+// whole content of an element the schemas give no text goes too: no seal covers it either, and the
+// stored file would fail its schema. Anything else stays: blank text beside elements, and inside
+// an element the library knows no schema for or whose schema gives it text, as the seal covered
+// it. An Addenda, the issuer's own, is left whole (its comments and instructions too).
 void QuitarLoQueNingunSelloCubre(_xmlDoc* documento);
 
 // The same two checks on texts; a text that does not parse (kRespuestaNoEsXml), or declares a

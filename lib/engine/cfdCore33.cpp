@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 
 #include <libxml/encoding.h>
@@ -22,6 +23,7 @@
 #include "engine/TransformacionSAT.h"
 #include "engine/cfdCryptoUtils.h"
 #include "platform/ArchivoCompleto.h"
+#include "model/FormaXml.h"
 #include "model/Plazo.h"
 #include "model/XmlDomInternal.h"
 
@@ -163,14 +165,16 @@ bool TCFD33::CargarDeTexto(const std::string& texto) {
 bool TCFD33::CargarDeTexto(const std::string& texto, xml::XmlDocument&& analizado) {
   if (texto.empty() || TieneDTD(texto)) return false;
   try {
-    if (analizado.Active()) {
+    // Every character of a loaded CFDI may be under its seal (the transform copies the text of
+    // elements it has no rule for, blanks beside their children too): none is dropped.
+    if (analizado.Active() && analizado.KeepsBlanks()) {
       Document = std::move(analizado);
     } else {
       try {
-        Document.LoadFromXML(texto);
+        Document.LoadFromXML(texto, xml::Blancos::Conservar);
       } catch (const xml::XmlError&) {
         // A document written in the ANSI code page under a declaration that names UTF-8.
-        Document.LoadFromXML(DeWindows1252(texto));
+        Document.LoadFromXML(DeWindows1252(texto), xml::Blancos::Conservar);
       }
     }
     // A declaration the prolog scan could not see (another encoding): refused all the same.
@@ -189,12 +193,211 @@ bool TCFD33::CargarDeTexto(const std::string& texto, xml::XmlDocument&& analizad
 }
 
 bool TCFD33::CargarDeArchivo(const std::string& ruta) {
+  addendaEscrita_.reset();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(ruta, ec)) return false;
   std::ifstream archivo(ruta, std::ios::binary);
   std::ostringstream contenido;
   contenido << archivo.rdbuf();
-  return !archivo.bad() && CargarDeTexto(contenido.str());
+  if (archivo.bad()) return false;
+  const std::string texto = contenido.str();
+  if (!CargarDeTexto(texto)) return false;
+  RecordarAddendaEscrita(texto);
+  return true;
+}
+
+namespace {
+
+// Where the element child number `indice` (from 0) of the root starts and ends in `t`, a text whose
+// parse just succeeded: [inicio, fin). One pass over the markup, the deadline read as it goes;
+// false when it is not found.
+bool RangoDeHijoDeLaRaiz(std::string_view t, std::size_t indice, std::size_t& inicio, std::size_t& fin) {
+  constexpr std::size_t npos = std::string_view::npos;
+  VigiaDePlazo vigia(1024);
+  auto pasar = [&](std::size_t desde, std::string_view cierre) {
+    const std::size_t p = t.find(cierre, desde);
+    return p == npos ? npos : p + cierre.size();
+  };
+  // Past the '>' of the tag that starts at `desde`, its quoted values skipped.
+  auto finDeEtiqueta = [&](std::size_t desde) {
+    for (std::size_t j = desde + 1; j < t.size(); ++j) {
+      if (t[j] == '"' || t[j] == '\'') {
+        j = t.find(t[j], j + 1);
+        if (j == npos) return npos;
+      } else if (t[j] == '>') {
+        return j + 1;
+      }
+    }
+    return npos;
+  };
+  std::size_t i = t.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  for (;;) {
+    vigia.Paso();
+    i = t.find('<', i);
+    if (i == npos) return false;
+    if (t.compare(i, 4, "<!--") == 0) {
+      i = pasar(i + 4, "-->");
+    } else if (t.compare(i, 2, "<?") == 0) {
+      i = pasar(i + 2, "?>");
+    } else if (t.compare(i, 2, "<!") == 0) {
+      return false;
+    } else {
+      break;
+    }
+    if (i == npos) return false;
+  }
+  i = finDeEtiqueta(i);
+  if (i == npos || t[i - 2] == '/') return false;
+  std::size_t profundidad = 1, hijo = 0;
+  bool dentro = false;
+  while (i != npos && i < t.size()) {
+    vigia.Paso();
+    i = t.find('<', i);
+    if (i == npos) return false;
+    if (t.compare(i, 4, "<!--") == 0) {
+      i = pasar(i + 4, "-->");
+    } else if (t.compare(i, 9, "<![CDATA[") == 0) {
+      i = pasar(i + 9, "]]>");
+    } else if (t.compare(i, 2, "<?") == 0) {
+      i = pasar(i + 2, "?>");
+    } else if (t.compare(i, 2, "</") == 0) {
+      const std::size_t e = finDeEtiqueta(i);
+      if (e == npos || --profundidad == 0) return false;
+      if (dentro && profundidad == 1) {
+        fin = e;
+        return true;
+      }
+      i = e;
+    } else {
+      const std::size_t e = finDeEtiqueta(i);
+      if (e == npos) return false;
+      const bool vacio = t[e - 2] == '/';
+      if (profundidad == 1 && hijo++ == indice) {
+        inicio = i;
+        if (vacio) {
+          fin = e;
+          return true;
+        }
+        dentro = true;
+      }
+      if (!vacio) ++profundidad;
+      i = e;
+    }
+  }
+  return false;
+}
+
+std::string ValorDeAtributo(const std::string& v) {
+  std::string s;
+  for (char c : v) {
+    if (c == '&') s += "&amp;";
+    else if (c == '<') s += "&lt;";
+    else if (c == '"') s += "&quot;";
+    else s += c;
+  }
+  return s;
+}
+
+}  // namespace
+
+void TCFD33::RecordarAddendaEscrita(const std::string& texto) {
+  addendaEscrita_.reset();
+  const xml::Node addenda = Root.ChildNodes().FindNode("Addenda");
+  if (!addenda) return;
+  try {
+    // The text as the parser read it: in UTF-8.
+    std::optional<std::string> convertido;
+    if (const std::string codificacion = xml::CodificacionNoUTF8(texto); !codificacion.empty()) {
+      convertido = xml::TextoEnUTF8(texto, codificacion);
+      if (!convertido) return;
+    } else if (!xmlCheckUTF8(reinterpret_cast<const xmlChar*>(texto.c_str()))) {
+      convertido = DeWindows1252(texto);
+    }
+    const std::string& utf8 = convertido ? *convertido : texto;
+    std::size_t indice = 0;
+    for (const xmlNode* c = Root.raw()->children; c && c != addenda.raw(); c = c->next)
+      indice += c->type == XML_ELEMENT_NODE ? 1 : 0;
+    std::size_t inicio = 0, fin = 0;
+    if (!RangoDeHijoDeLaRaiz(utf8, indice, inicio, fin)) return;
+    AddendaEscrita escrita;
+    escrita.bytes = utf8.substr(inicio, fin - inicio);
+    // Those bytes read under the root's own namespace bindings must be the Addenda just loaded.
+    std::string envoltura = "<e";
+    bool defecto = false;
+    for (const xmlNs* ns = Root.raw()->nsDef; ns; ns = ns->next) {
+      const std::string prefijo = xml::detail::S(ns->prefix), href = xml::detail::S(ns->href);
+      escrita.espacios.emplace_back(prefijo, href);
+      envoltura += " xmlns" + (prefijo.empty() ? "" : ":" + prefijo) + "=\"" + ValorDeAtributo(href) + "\"";
+      defecto = defecto || prefijo.empty();
+    }
+    if (!defecto) escrita.espacios.emplace_back("", "");
+    envoltura += ">" + escrita.bytes + "</e>";
+    xml::XmlDocument leida;
+    leida.LoadFromXML(std::move(envoltura), xml::Blancos::Conservar);
+    xmlNode* hijo = leida.DocumentElement().raw()->children;
+    while (hijo && hijo->type != XML_ELEMENT_NODE) hijo = hijo->next;
+    if (!hijo || hijo->next) return;
+    escrita.forma = addenda.XML();
+    if (xml::Node(leida.dom(), hijo).XML() != escrita.forma) return;
+    addendaEscrita_ = std::move(escrita);
+  } catch (const PlazoAgotado&) {
+    throw;
+  } catch (const std::exception&) {
+    // Saved as its tree then.
+  }
+}
+
+std::optional<std::string> TCFD33::ConAddendaEscrita(bool declaracion) const {
+  if (!addendaEscrita_ || !Root) return std::nullopt;
+  xmlDoc* doc = Document.dom()->doc();
+  xmlNode* raiz = Root.raw();
+  if (raiz->next) return std::nullopt;
+  const xml::Node addenda = Root.ChildNodes().FindNode("Addenda");
+  if (!addenda) return std::nullopt;
+  for (const xmlNode* c = addenda.raw()->next; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE) return std::nullopt;
+  for (const auto& [prefijo, href] : addendaEscrita_->espacios) {
+    const xmlNs* ns = xmlSearchNs(doc, raiz, prefijo.empty() ? nullptr : BAD_CAST prefijo.c_str());
+    if (href.empty() ? ns != nullptr : (!ns || xml::detail::S(ns->href) != href)) return std::nullopt;
+  }
+  if (addenda.XML() != addendaEscrita_->forma) return std::nullopt;
+  // The Addenda written as a comment that nothing else can hold, then its bytes in its place.
+  std::random_device azar;
+  std::string marca = "selvar-addenda-";
+  for (int k = 0; k < 4; ++k) {
+    char trozo[9];
+    std::snprintf(trozo, sizeof trozo, "%08x", static_cast<unsigned>(azar()));
+    marca += trozo;
+  }
+  xmlNode* lugar = xmlNewDocComment(doc, BAD_CAST marca.c_str());
+  if (!lugar) return std::nullopt;
+  xmlReplaceNode(addenda.raw(), lugar);
+  struct Devolver {
+    xmlNode* addenda;
+    xmlNode* lugar;
+    ~Devolver() {
+      xmlReplaceNode(lugar, addenda);
+      xmlFreeNode(lugar);
+    }
+  } devolver{addenda.raw(), lugar};
+  const std::string todo = xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, declaracion, "UTF-8");
+  const std::string comentario = "<!--" + marca + "-->";
+  const std::size_t p = todo.find(comentario);
+  if (p == std::string::npos || todo.find(comentario, p + 1) != std::string::npos) return std::nullopt;
+  std::string salida;
+  salida.reserve(todo.size() - comentario.size() + addendaEscrita_->bytes.size());
+  // A document's whole size, copied a megabyte at a time with the deadline read between the pieces.
+  auto copiar = [&](std::string_view parte) {
+    constexpr std::size_t kTramo = std::size_t{1} << 20;
+    for (std::size_t i = 0; i < parte.size(); i += kTramo) {
+      RevisarPlazo();
+      salida.append(parte.substr(i, kTramo));
+    }
+  };
+  copiar(std::string_view(todo).substr(0, p));
+  copiar(addendaEscrita_->bytes);
+  copiar(std::string_view(todo).substr(p + comentario.size()));
+  return salida;
 }
 
 void TCFD33::GuardarEnArchivoUTF8(const std::string& ruta) const { Guardar(ruta, true); }
@@ -211,8 +414,10 @@ void TCFD33::Guardar(const std::string& ruta, bool siempreUTF8) const {
                            (primero && primero->type == XML_PI_NODE && primero->name &&
                             std::strncmp(reinterpret_cast<const char*>(primero->name), "xml", 3) == 0);
   if (EscribeASCIITalCual(codificacion)) {
+    std::optional<std::string> escrito;
+    if (::strcasecmp(codificacion, "UTF-8") == 0) escrito = ConAddendaEscrita(declaracion);
     const std::string todo =
-        xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, declaracion, codificacion);
+        escrito ? std::move(*escrito) : xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, declaracion, codificacion);
     // The document's text writes each top-level node followed by a line break: a root that is
     // the last node is the rest of the text but that break, with no need to write it again.
     std::string aparte;
@@ -273,6 +478,10 @@ void TCFD33::AddendaAlFinal() {
   const xml::Node addenda = Root.ChildNodes().FindNode("Addenda");
   if (!addenda) return;
   xmlNode* nodo = addenda.raw();
+  // Only an element after it moves it: the blank text that closes the root stays where it is.
+  bool elementoDespues = false;
+  for (const xmlNode* c = nodo->next; c && !elementoDespues; c = c->next) elementoDespues = c->type == XML_ELEMENT_NODE;
+  if (!elementoDespues) return;
   xmlUnlinkNode(nodo);
   xmlAddChild(Root.raw(), nodo);
 }

@@ -300,7 +300,8 @@ TEST_F(EcodexTest, UnExitoSinTimbreDeEsteSelloNoEsExito) {
 
 TEST_F(EcodexTest, ConDocumentoElTimbradoVuelveAnalizado) {
   // With the caller's reading and a document to fill: the same outcome as from the text alone,
-  // and on success the stamped CFDI comes back parsed as a fresh XmlDocument would parse it.
+  // and on success the stamped CFDI comes back parsed as a fresh XmlDocument would parse it,
+  // keeping its blank text as every loaded CFDI does.
   const auto desde = [&](const std::string& original, std::string& cfdi, std::string& texto,
                          selvar::xml::XmlDocument& doc) {
     cfdi = original;
@@ -313,7 +314,8 @@ TEST_F(EcodexTest, ConDocumentoElTimbradoVuelveAnalizado) {
   ASSERT_TRUE(desde(Muestra(kMuestra), cfdi, texto, doc)) << texto;
   ASSERT_TRUE(doc.Active());
   selvar::xml::XmlDocument esperado;
-  esperado.LoadFromXML(cfdi);
+  esperado.LoadFromXML(cfdi, selvar::xml::Blancos::Conservar);
+  EXPECT_TRUE(doc.KeepsBlanks());
   EXPECT_EQ(doc.XML(), esperado.XML());
   EXPECT_EQ(selvar::pac::SelloCFDDeComprobanteTimbrado(cfdi), selvar::pac::LeerComprobante(Muestra(kMuestra)).sello);
 
