@@ -658,10 +658,18 @@ std::string MotivoDescargaInvalida(const std::string& descargado, const std::str
   if (!raiz) return "lo descargado no es un CFDI 3.3";
   std::string motivo = RevisarSelloYTimbre(d.get(), raiz);
   if (!motivo.empty()) return motivo;
-  motivo = MotivoFueraDeLosEsquemas(d.get());
-  if (!motivo.empty()) return motivo;
-  motivo = MotivoEsquemasAjenos(raiz, {});
-  if (!motivo.empty()) return motivo;
+  if (!enviado) {
+    motivo = MotivoFueraDeLosEsquemas(d.get());
+    if (!motivo.empty()) return motivo;
+    motivo = MotivoEsquemasAjenos(raiz, {});
+    if (!motivo.empty()) return motivo;
+  } else {
+    // What the document sent holds beyond the schemas (an element of a namespace the library
+    // does not know, with blanks under its seal) is the issuer's own: the comparison below takes
+    // exactly that. An Addenda never went to the provider.
+    for (const xmlNode* c = raiz->children; c; c = c->next)
+      if (Es(c, kNsCFDI, "Addenda")) return "lo descargado trae una Addenda, que nunca se envio a timbrar";
+  }
   int cuantos = 0;
   xmlNode* timbre = nullptr;
   BuscarTimbres(raiz, cuantos, timbre);

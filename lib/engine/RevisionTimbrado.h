@@ -41,7 +41,8 @@ std::string MotivoTimbreSolo(_xmlDoc* timbre);
 // the CFDI 3.3 and complement schemas define, schemas off the tax authority's site). When taken, `aGuardar` is the document in UTF-8 under a
 // declaration that says so, without comments or processing instructions.
 // With `enviado` (the CFDI the caller sent to be stamped, without its Addenda), the download must
-// also be that document plus its stamp, as on the stamping roads.
+// instead be that document plus its stamp, as on the stamping roads: what the document sent holds
+// beyond the schemas is then taken as its own, and an Addenda is still refused.
 std::string MotivoDescargaInvalida(const std::string& descargado, const std::string& uuidPedido,
                                    std::string& aGuardar, _xmlDoc* enviado = nullptr);
 
