@@ -306,18 +306,25 @@ std::string TextoDeContenidoXML(const std::string& contenido) {
   std::size_t i = 0;
   while (i < contenido.size()) {
     vigia.Paso();
-    // The next reference is looked for a megabyte at a time: a long run without one is copied a
-    // piece at a time, the deadline read between them.
+    // The next reference or line end is looked for a megabyte at a time: a long run without one
+    // is copied a piece at a time, the deadline read between them.
     const std::size_t ventana = std::min(contenido.size(), i + kTramoSinReferencias);
-    const void* pa = std::memchr(contenido.data() + i, '&', ventana - i);
-    if (!pa) {
-      salida.append(contenido, i, ventana - i);
+    std::size_t amp = i;
+    while (amp < ventana && contenido[amp] != '&' && contenido[amp] != '\r') ++amp;
+    salida.append(contenido, i, amp - i);
+    if (amp == ventana) {
       i = ventana;
       if (i < contenido.size()) RevisarPlazo();
       continue;
     }
-    const std::size_t amp = static_cast<std::size_t>(static_cast<const char*>(pa) - contenido.data());
-    salida.append(contenido, i, amp - i);
+    if (contenido[amp] == '\r') {
+      // A line end of the text (CR LF, or a CR alone, as the answer's lines were ended) is one LF
+      // to a parser, before any reference is read: a CR written "&#13;" just before it stays a CR
+      // of its own, never a second line end.
+      salida += '\n';
+      i = amp + (amp + 1 < contenido.size() && contenido[amp + 1] == '\n' ? 2 : 1);
+      continue;
+    }
     // A reference is short: its end is looked for only a few characters ahead, so the pass stays
     // linear whatever the text holds.
     const std::size_t hasta = std::min(contenido.size(), amp + 12);

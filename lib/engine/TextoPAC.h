@@ -23,10 +23,11 @@ std::string RespuestaSinMensaje(long estado, const std::string& cuerpo);
 // (named), NUL bytes, or a shape beyond the bounds that keep its parse linear. Empty when it may be read.
 std::string MotivoRespuestaIlegible(const std::string& cuerpo);
 
-// The text of an XML element's content as a parser gives it: each predefined entity (&lt; &gt;
-// &amp; &quot; &apos;) and character reference replaced once, in one pass, so a document carried
-// escaped inside another comes out exactly as it was written ("&amp;lt;" is "&lt;", never "<").
-// A reference that names no character is left as written; the document's own parse refuses it.
+// The text of an XML element's content as a parser gives it: each line end (CR LF, or a CR alone)
+// one LF, each predefined entity (&lt; &gt; &amp; &quot; &apos;) and character reference replaced
+// once, in one pass, so a document carried escaped inside another comes out exactly as it was
+// written ("&amp;lt;" is "&lt;", never "<"; "&#13;" and a line end, CR LF). A reference that names
+// no character is left as written; the document's own parse refuses it.
 std::string TextoDeContenidoXML(const std::string& contenido);
 
 // What a stamp brings into a document beyond what was sent, as the byte scan counts the tree's
