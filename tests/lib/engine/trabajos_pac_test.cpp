@@ -1930,6 +1930,28 @@ bool SelloVerifica(const std::string& ruta, const std::string& carpeta, std::str
                   &detalle) == 0;
 }
 
+// `xml` sealed as its issuer would seal it, with the test key: the original string by xsltproc over
+// the text as it is, signed by openssl, the seal written in place of the old one. The sealed text
+// is also left at `ruta`.
+std::string SelladoPorLaPrueba(const std::string& xml, const std::string& ruta, const std::string& carpeta) {
+  const std::string pem = carpeta + "/llave_de_prueba.pem";
+  if (!std::filesystem::exists(pem)) {
+    EXPECT_EQ(Ejecutar("openssl pkcs8 -inform DER -in '" + kCSD + "30001000000500003416.key' -passin pass:12345678a -out '" +
+                       pem + "' 2>&1"),
+              0);
+  }
+  CarpetaDePrueba::Escribir(ruta, xml);
+  const std::string co = carpeta + "/sellado_co.txt";
+  CarpetaDePrueba::Escribir(co, CadenaPorXslt(ruta));
+  std::string sello;
+  EXPECT_EQ(Ejecutar("openssl dgst -sha256 -sign '" + pem + "' '" + co + "' | base64 -w0", &sello), 0);
+  std::string sellado = xml;
+  const std::size_t p = sellado.find(" Sello=\"") + 8;
+  sellado.replace(p, sellado.find('"', p) - p, sello);
+  CarpetaDePrueba::Escribir(ruta, sellado);
+  return sellado;
+}
+
 }  // namespace
 
 // Blank text is taken out of a stamped CFDI only where the schemas give the element no text:
@@ -1973,11 +1995,6 @@ TEST_F(TrabajosPAC, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
            "</prov:Partida></prov:Pedido></cfdi:Addenda>",
        "ImpuestosLocales", true},
   };
-  // The test key, for sealing each document as its issuer would (openssl over xsltproc's string).
-  const std::string pem = dir_ / "llave.pem";
-  ASSERT_EQ(Ejecutar("openssl pkcs8 -inform DER -in '" + kCSD + "30001000000500003416.key' -passin pass:12345678a -out '" +
-                     pem + "' 2>&1"),
-            0);
   const std::string muestra = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
   for (const Caso& c : casos) {
     std::string xml = muestra;
@@ -1985,14 +2002,8 @@ TEST_F(TrabajosPAC, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
     xml.insert(cierre, (c.complemento.empty() ? "" : "<cfdi:Complemento>" + c.complemento + "</cfdi:Complemento>") +
                            c.addenda);
     const std::string enviado = dir_ / "enviado.xml";
-    CarpetaDePrueba::Escribir(enviado, xml);
-    const std::string co = dir_ / "enviado_co.txt";
-    CarpetaDePrueba::Escribir(co, CadenaPorXslt(enviado));
-    std::string sello;
-    ASSERT_EQ(Ejecutar("openssl dgst -sha256 -sign '" + pem + "' '" + co + "' | base64 -w0", &sello), 0);
-    const std::size_t p = xml.find(" Sello=\"") + 8;
-    xml.replace(p, xml.find('"', p) - p, sello);
-    CarpetaDePrueba::Escribir(enviado, xml);
+    // Sealed as its issuer would (openssl over xsltproc's string).
+    xml = SelladoPorLaPrueba(xml, enviado, dir_.Ruta());
     std::string detalle;
     ASSERT_TRUE(SelloVerifica(enviado, dir_.Ruta(), detalle)) << c.nombre << ": " << detalle;
     const std::string cadenaEnviada = CadenaPorXslt(enviado);
@@ -2011,6 +2022,174 @@ TEST_F(TrabajosPAC, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
       EXPECT_EQ(XPath(xml_, ruta), c.quedan ? textoEnviado : "");
       EXPECT_EQ(XPath(xml_, "count(//*[local-name()=\"TimbreFiscalDigital\"])"), "1");
     }
+  }
+}
+
+// What the seal covers reaches the provider and the stored file on every road, blank text beside
+// elements included, and the Addenda comes back as the issuer wrote it. Each document is sealed
+// here (xsltproc, openssl) and stamped on both roads by fakes that check the seal, so the first
+// road asked stamps it; the request the fake received verifies; the stored file's original string
+// is the sealed one's and its seal verifies; every text looked at is as sealed; the Addenda is the
+// sealed file's, byte for byte. The document stamped by Ecodex is then downloaded with the sealed
+// file named (XMLEnviado) and without it: the genuine one is taken, except that without the file
+// sent an element outside the schemas stays refused (no seal covers its attributes). Last, the
+// download of an answer that writes each line end of the document as "&#13;" and a line feed.
+TEST_F(TrabajosPAC, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
+  const std::string detallista =
+      "<detallista:detallista xmlns:detallista=\"http://www.sat.gob.mx/detallista\" type=\"SimpleInvoiceType\" "
+      "contentVersion=\"1.3.1\" documentStructureVersion=\"AMC8.1\" documentStatus=\"ORIGINAL\">\n"
+      "  <detallista:requestForPaymentIdentification><detallista:entityType>INVOICE</detallista:entityType>"
+      "</detallista:requestForPaymentIdentification>\n"
+      "  <detallista:specialInstruction code=\"ZZZ\"><detallista:text>  \nCIEN PESOS 00/100 M.N.</detallista:text>"
+      "</detallista:specialInstruction>\n"
+      "  <detallista:specialInstruction code=\"AAB\"><detallista:text>\t\nCIEN PESOS 00/100 M.N.</detallista:text>"
+      "</detallista:specialInstruction>\n"
+      "  <detallista:specialInstruction code=\"DUT\"><detallista:text> \n </detallista:text>"
+      "</detallista:specialInstruction>\n"
+      "  <detallista:orderIdentification><detallista:referenceIdentification type=\"ON\"> \n123"
+      "</detallista:referenceIdentification></detallista:orderIdentification>\n"
+      "</detallista:detallista>";
+  auto textoDetallista = [](int n) {
+    return "string((//*[local-name()=\"text\"])[" + std::to_string(n) + "])";
+  };
+  // Blanks at three depths (CR LF, spaces, tabs), a comment, an instruction, a CDATA section, and
+  // what a serialiser would write otherwise: single quotes, an empty pair of tags, a reference.
+  const std::string addenda =
+      "<cfdi:Addenda>\r\n  <!-- pedido del cliente -->\r\n  <?proveedor version=\"2\"?>\r\n"
+      "  <prov:Pedido Numero='77' Fecha=\"2026-12-10\">\r\n\t<prov:Partida Clave=\"A&amp;B\">\r\n"
+      "\t\t<prov:Nota><![CDATA[ <b>fragil</b> & seco ]]></prov:Nota>\r\n\t\t<prov:Vacia></prov:Vacia>\r\n"
+      "\t\t<prov:Texto>  Ca&#241;a  </prov:Texto>\r\n\t</prov:Partida>\r\n  </prov:Pedido>\r\n</cfdi:Addenda>";
+  const std::string fueraDelSAT = "lo descargado trae elementos que no son del SAT";
+  struct Caso {
+    const char* nombre;
+    std::string complemento, addenda;
+    std::string raiz;                  // declarations added to the root
+    std::vector<std::string> textos;   // XPath values that stay as sealed
+    std::string sinEnviado;            // the download without XMLEnviado: "" taken, or its refusal
+  };
+  const Caso casos[] = {
+      {"hijos de un elemento de espacio de nombres desconocido",
+       "<u:Dato xmlns:u=\"urn:desconocido\" Valor=\"1\">  <u:Hoja Valor=\"2\"/>\t<u:Hoja Valor=\"3\"/>\n"
+       "<u:Hoja Valor=\"4\"/>\r\n  <u:Hoja Valor=\"5\">\t\r\n<u:Rama/> </u:Hoja></u:Dato>",
+       "", "", {"string(//*[local-name()=\"Dato\"])", "string(//*[local-name()=\"Hoja\"][4])"}, fueraDelSAT},
+      {"hijos de un elemento sin espacio de nombres",
+       "<Dato Valor=\"1\"> \t<Hoja/>\r\n <Hoja> \n </Hoja>\n</Dato>", "", "",
+       {"string(//*[local-name()=\"Dato\"])"}, fueraDelSAT},
+      {"textos del detallista", detallista, "", "",
+       {textoDetallista(1), textoDetallista(2), textoDetallista(3),
+        "string(//*[local-name()=\"referenceIdentification\"])"},
+       ""},
+      {"Addenda", "", addenda, " xmlns:prov=\"http://proveedor.example/pedido\"", {}, ""},
+  };
+  const std::string muestra = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
+  const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
+  // The part of a text from `inicio` to the end of `fin`, or nothing.
+  auto tramo = [](const std::string& t, const std::string& inicio, const std::string& fin) {
+    const std::size_t a = t.find(inicio), b = t.find(fin, a == std::string::npos ? 0 : a);
+    return a == std::string::npos || b == std::string::npos ? std::string() : t.substr(a, b + fin.size() - a);
+  };
+  std::string detallistaTimbrado, detallistaSellado;
+  for (const Caso& c : casos) {
+    std::string xml = muestra;
+    xml.insert(xml.find("<cfdi:Comprobante") + std::strlen("<cfdi:Comprobante"), c.raiz);
+    xml.insert(xml.rfind("</cfdi:Comprobante>"),
+               (c.complemento.empty() ? "" : "<cfdi:Complemento>" + c.complemento + "</cfdi:Complemento>") + c.addenda);
+    const std::string enviado = dir_ / (std::string("enviado_") + std::to_string(&c - casos) + ".xml");
+    const std::string sellado = SelladoPorLaPrueba(xml, enviado, dir_.Ruta());
+    std::string detalle;
+    ASSERT_TRUE(SelloVerifica(enviado, dir_.Ruta(), detalle)) << c.nombre << ": " << detalle;
+    const std::string cadena = CadenaPorXslt(enviado);
+    std::vector<std::string> textos;
+    for (const std::string& e : c.textos) textos.push_back(XPath(enviado, e));
+    const std::string addendaSellada = tramo(sellado, "<cfdi:Addenda>", "</cfdi:Addenda>");
+    ASSERT_EQ(addendaSellada.empty(), c.addenda.empty()) << c.nombre;
+    std::string uuid;
+    for (const char* pac : {"ECODEX", "COMERCIODIGITAL"}) {
+      SCOPED_TRACE(std::string(c.nombre) + ", " + pac);
+      const bool ecodex = std::string(pac) == "ECODEX";
+      ecodex_->Reiniciar();
+      cd_->Reiniciar();
+      const std::string job = JobTimbrado(pac, "Mensajes=Off\r\n");
+      CarpetaDePrueba::Escribir(xml_, sellado);
+      const Salida s = Timbrar(job);
+      ASSERT_EQ(s.codigo, 0) << s.errorExt;
+      // Stamped by the first provider asked, which checks the seal.
+      EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), ecodex ? 1 : 0);
+      EXPECT_EQ(cd_->Cuenta("timbrar"), ecodex ? 0 : 1);
+      // What it received is the sealed document: its seal verifies over its own original string.
+      FakePac& primario = ecodex ? *ecodex_ : *cd_;
+      ASSERT_EQ(primario.Operacion(-1), ecodex ? "TimbraXML" : "timbrar");
+      const std::string solicitud = dir_ / "solicitud.xml", recibido = dir_ / "recibido.xml";
+      CarpetaDePrueba::Escribir(solicitud, primario.Cuerpo(-1));
+      CarpetaDePrueba::Escribir(recibido, ecodex ? XPath(solicitud, "string(//*[local-name()=\"DatosXML\"])")
+                                                 : CarpetaDePrueba::Leer(solicitud));
+      EXPECT_TRUE(SelloVerifica(recibido, dir_.Ruta(), detalle)) << detalle;
+      EXPECT_EQ(CadenaPorXslt(recibido), cadena);
+      // What is stored: the same original string under a seal that verifies, each text as sealed,
+      // the Addenda as the issuer wrote it.
+      const std::string guardado = CarpetaDePrueba::Leer(xml_);
+      EXPECT_EQ(CadenaPorXslt(xml_), cadena);
+      EXPECT_TRUE(SelloVerifica(xml_, dir_.Ruta(), detalle)) << detalle;
+      EXPECT_TRUE(TimbreVerifica(guardado, dir_.Ruta(), detalle)) << detalle;
+      for (std::size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(XPath(xml_, c.textos[i]), textos[i]) << c.textos[i];
+      EXPECT_EQ(tramo(guardado, "<cfdi:Addenda>", "</cfdi:Addenda>"), addendaSellada);
+      if (ecodex) uuid = selvar::IniFile(job).ReadString("Timbre", "UUID");
+      if (ecodex && &c == &casos[2]) detallistaTimbrado = guardado;
+    }
+    if (&c == &casos[2]) detallistaSellado = enviado;
+
+    // The document Ecodex stamped, downloaded.
+    ASSERT_FALSE(uuid.empty());
+    for (const bool conEnviado : {true, false}) {
+      SCOPED_TRACE(std::string(c.nombre) + (conEnviado ? ", descarga con XMLEnviado" : ", descarga sin XMLEnviado"));
+      const std::string destino = dir_ / "Recuperacion.xml";
+      std::filesystem::remove(destino);
+      const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n" +
+                                                      (conEnviado ? "XMLEnviado=" + enviado + "\r\n" : std::string()) +
+                                                      "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid +
+                                                      "\r\n");
+      const int codigo = RecuperarCFD(job.c_str());
+      if (!conEnviado && !c.sinEnviado.empty()) {
+        EXPECT_EQ(codigo, 7);
+        EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.sinEnviado);
+        EXPECT_FALSE(std::filesystem::exists(destino));
+        continue;
+      }
+      ASSERT_EQ(codigo, 0) << GetErrorExt();
+      EXPECT_EQ(CadenaPorXslt(destino), cadena);
+      EXPECT_TRUE(SelloVerifica(destino, dir_.Ruta(), detalle)) << detalle;
+      for (std::size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(XPath(destino, c.textos[i]), textos[i]) << c.textos[i];
+    }
+  }
+
+  // Each line end of the stamped document written "&#13;" and a line feed inside the answer, as a
+  // provider whose lines end in CR LF escapes the CR: to a parser of the answer that is one line
+  // end, and the download stores each once, with the document sent and without.
+  ASSERT_FALSE(detallistaTimbrado.empty());
+  std::string documento = detallistaTimbrado.substr(detallistaTimbrado.find("<cfdi:Comprobante"));
+  while (!documento.empty() && (documento.back() == '\r' || documento.back() == '\n')) documento.pop_back();
+  ASSERT_NE(documento.find("  \nCIEN PESOS"), std::string::npos);
+  const std::string uuid = AtributoDe(TextoDelTimbre(documento), "UUID");
+  const std::string respuesta =
+      R"({"tipo": "cuerpo", "cuerpo": )" +
+      JsonTexto("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><RespuestaObtenerComprobante "
+                "xmlns=\"http://Ecodex.WS.Model/2011/CFDI\"><ComprobanteXML><DatosXML>" +
+                selvar::pac::Reemplazar(selvar::XMLEscape(documento), "\n", "&#13;\n") +
+                "</DatosXML></ComprobanteXML></RespuestaObtenerComprobante></s:Body></s:Envelope>") +
+      "}";
+  const std::vector<std::string> textos = casos[2].textos;
+  for (const bool conEnviado : {true, false}) {
+    SCOPED_TRACE(conEnviado ? "&#13; antes de cada LF, con XMLEnviado" : "&#13; antes de cada LF, sin XMLEnviado");
+    const std::string destino = dir_ / "Recuperacion.xml";
+    std::filesystem::remove(destino);
+    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n" +
+                                                    (conEnviado ? "XMLEnviado=" + detallistaSellado + "\r\n" : std::string()) +
+                                                    "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid + "\r\n");
+    ecodex_->Programar("ObtenerComprobante", respuesta, 1);
+    ASSERT_EQ(RecuperarCFD(job.c_str()), 0) << GetErrorExt();
+    std::string detalle;
+    EXPECT_TRUE(SelloVerifica(destino, dir_.Ruta(), detalle)) << detalle;
+    for (const std::string& e : textos) EXPECT_EQ(XPath(destino, e), XPath(detallistaSellado, e)) << e;
   }
 }
 
