@@ -89,6 +89,10 @@ std::string Sha1HexMinusculas(const std::string& texto) {
 // Answers are searched a piece at a time, reading the call's deadline between the pieces.
 bool Contiene(const std::string& t, const char* s) { return Buscar(t, s) != std::string::npos; }
 
+bool TerminaEn(const std::string& t, std::string_view fin) {
+  return t.size() >= fin.size() && t.compare(t.size() - fin.size(), fin.size(), fin) == 0;
+}
+
 // A fingerprint of a text, taken a piece at a time with the deadline read between the pieces.
 std::size_t Huella(const std::string& t) {
   constexpr std::size_t kTramo = std::size_t{1} << 20;
@@ -472,9 +476,11 @@ bool TEcodexEngine::CancelaMultiple(ModoServicio modo, const std::string& rfc, c
   const bool ok = Operar(modo, kCancelaMultiple, rfc, kTransaccionFija,
                          {{"UUID", XMLEscape(uuid)}, {"RFC", XMLEscape(rfc)}}, integrador, texto, &clase);
   if (!ok && clase == 0) {
-    // The second request's outcome reaches nobody: the caller reports the refusal above.
+    // The refusal above is the text, unless the second request was sent and no answer told what
+    // became of it: then that cancellation may have been made, and the text says so.
     std::string otros;
-    CancelaOtros(modo, rfc, integrador, uuid, otros);
+    if (!CancelaOtros(modo, rfc, integrador, uuid, otros) && TerminaEn(otros, pac::kSinSaberSiCancelo))
+      texto += pac::kSinSaberSiCancelo;
   }
   return ok;
 }

@@ -36,7 +36,8 @@ class TEcodexEngine {
                  const std::string& integrador, const std::string& transaccionID, std::string& texto,
                  xml::XmlDocument* timbrado = nullptr, pac::FalloTimbrado* fallo = nullptr);
   // True with "Cancelado" or "Procesando". After a refused cancellation a CancelaOtros
-  // request follows for the same folio.
+  // request follows for the same folio; the text is the refusal, ended by "; no se sabe si
+  // cancelo el CFDI" when that request was sent and its outcome never came back.
   bool CancelaMultiple(ModoServicio modo, const std::string& rfc, const std::string& integrador,
                        const std::string& uuid, std::string& texto);
   bool CancelaOtros(ModoServicio modo, const std::string& rfc, const std::string& integrador,

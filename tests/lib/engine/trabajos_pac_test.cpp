@@ -451,6 +451,35 @@ TEST_F(TrabajosPAC, CancelaConAmbosYElAcuseLocalSirveDespues) {
   EXPECT_EQ(ecodex_->Cuenta("RecuperarAcuses"), antes);
 }
 
+// After Ecodex refuses a cancellation its other cancellation (CancelaOtros) follows. When that
+// request was sent and no answer came, the cancellation may have been made: the Ecodex text ends
+// saying so, whatever the backup did. A refusal of it leaves the first refusal as the text.
+TEST_F(TrabajosPAC, CancelaOtrosSinRespuestaNoSabeSiCancelo) {
+  const std::string incierta = "; no se sabe si cancelo el CFDI";
+  const struct Caso {
+    const char* nombre;
+    const char* otros;  // the fake's action for CancelaOtros
+    std::string ecodex;
+  } casos[] = {
+      {"sin respuesta", R"({"tipo": "nada"})", "Ecodex: No Cancelado" + incierta},
+      {"rechazada", R"({"tipo": "fault", "texto": "(205) UUID no encontrado"})", "Ecodex: No Cancelado"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ecodex_->Reiniciar();
+    std::filesystem::remove(AcuseLocal(uuid_));
+    ecodex_->Programar("CancelaMultiple", R"({"tipo": "estatus", "texto": "No Cancelado"})", 1);
+    ecodex_->Programar("CancelaOtros", c.otros, 1);
+    const std::string job = JobCancelacion("Mensajes=Off\r\n");
+    // The backup cancels.
+    EXPECT_EQ(CancelarCFD(job.c_str()), 0) << GetErrorExt();
+    const std::string ext = GetErrorExt();
+    EXPECT_EQ(ext.substr(0, ext.find("\r\nPAC de Respaldo: ")), c.ecodex) << ext;
+    EXPECT_EQ(ecodex_->Cuenta("CancelaOtros"), 1);
+    EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt").rfind(c.ecodex + " / PAC de Respaldo: ", 0), 0u);
+  }
+}
+
 TEST_F(TrabajosPAC, CadaProveedorBastaYSinNingunoEsError) {
   struct Caso {
     const char* nombre;
