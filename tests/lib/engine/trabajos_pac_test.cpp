@@ -2012,6 +2012,10 @@ TEST_F(TrabajosPAC, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
   const Caso casos[] = {
       {"espacio de nombres desconocido", "<ext:Aviso xmlns:ext=\"http://otro.example/aviso\">  \t  </ext:Aviso>", "",
        "Aviso", true},
+      // A name the table lacks in a namespace it knows, sorted between two of its names (after
+      // implocal:ImpuestosLocales, which holds no text): the transform copies its text.
+      {"elemento desconocido de un espacio de nombres conocido",
+       "<implocal:Nota xmlns:implocal=\"http://www.sat.gob.mx/implocal\"> \t </implocal:Nota>", "", "Nota", true},
       {"elemento sin espacio de nombres", "<Aviso>   </Aviso>", "", "Aviso", true},
       {"detallista: specialInstruction y text llevan texto", detallista, "", "detallista", true},
       {"implocal no lleva texto", impuestosLocales(" \t  "), "", "ImpuestosLocales", false},
