@@ -2219,7 +2219,9 @@ TEST_F(TrabajosPAC, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
                                                     (conEnviado ? "XMLEnviado=" + detallistaSellado + "\r\n" : std::string()) +
                                                     "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid + "\r\n");
     ecodex_->Programar("ObtenerComprobante", respuesta, 1);
-    ASSERT_EQ(RecuperarCFD(job.c_str()), 0) << GetErrorExt();
+    const int codigo = RecuperarCFD(job.c_str());
+    EXPECT_EQ(codigo, 0) << GetErrorExt();
+    if (codigo != 0) continue;
     std::string detalle;
     EXPECT_TRUE(SelloVerifica(destino, dir_.Ruta(), detalle)) << detalle;
     for (const std::string& e : textos) EXPECT_EQ(XPath(destino, e), XPath(detallistaSellado, e)) << e;
