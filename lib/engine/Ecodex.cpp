@@ -428,7 +428,7 @@ bool TomarTimbrado(std::string& comprobante, const pac::DatosComprobante& datos,
                            : "el CFDI devuelto no es el que se envio";
   if (motivo.empty()) {
     try {
-      leido->LoadFromXML(texto, xml::Blancos::Conservar);
+      leido->LoadFromXML(texto, xml::Blanks::Keep);
     } catch (const std::exception&) {
       leido->Close();
       RevisarPlazo();

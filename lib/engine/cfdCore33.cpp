@@ -171,10 +171,10 @@ bool TCFD33::CargarDeTexto(const std::string& texto, xml::XmlDocument&& analizad
       Document = std::move(analizado);
     } else {
       try {
-        Document.LoadFromXML(texto, xml::Blancos::Conservar);
+        Document.LoadFromXML(texto, xml::Blanks::Keep);
       } catch (const xml::XmlError&) {
         // A document written in the ANSI code page under a declaration that names UTF-8.
-        Document.LoadFromXML(DeWindows1252(texto), xml::Blancos::Conservar);
+        Document.LoadFromXML(DeWindows1252(texto), xml::Blanks::Keep);
       }
     }
     // A declaration the prolog scan could not see (another encoding): refused all the same.
@@ -308,7 +308,7 @@ void TCFD33::RecordarAddendaEscrita(const std::string& texto) {
     // The text as the parser read it: in UTF-8.
     std::optional<std::string> convertido;
     if (const std::string codificacion = xml::CodificacionNoUTF8(texto); !codificacion.empty()) {
-      convertido = xml::TextoEnUTF8(texto, codificacion);
+      convertido = xml::TextInUTF8(texto, codificacion);
       if (!convertido) return;
     } else if (!xmlCheckUTF8(reinterpret_cast<const xmlChar*>(texto.c_str()))) {
       convertido = DeWindows1252(texto);
@@ -333,7 +333,7 @@ void TCFD33::RecordarAddendaEscrita(const std::string& texto) {
     if (!defecto) escrita.espacios.emplace_back("", "");
     envoltura += ">" + escrita.bytes + "</e>";
     xml::XmlDocument leida;
-    leida.LoadFromXML(std::move(envoltura), xml::Blancos::Conservar);
+    leida.LoadFromXML(std::move(envoltura), xml::Blanks::Keep);
     xmlNode* hijo = leida.DocumentElement().raw()->children;
     while (hijo && hijo->type != XML_ELEMENT_NODE) hijo = hijo->next;
     if (!hijo || hijo->next) return;

@@ -87,14 +87,14 @@ std::optional<std::string> AUTF8(const std::string& texto, const std::string& co
 
 }  // namespace
 
-std::optional<std::string> TextoEnUTF8(const std::string& texto, const std::string& codificacion) {
-  return AUTF8(texto, codificacion);
+std::optional<std::string> TextInUTF8(const std::string& text, const std::string& encoding) {
+  return AUTF8(text, encoding);
 }
 
-void XmlDocument::SetXML(std::string text, Blancos blancos) {
+void XmlDocument::SetXML(std::string text, Blanks blanks) {
   Close();
   text_ = std::move(text);
-  blancos_ = blancos;
+  blanks_ = blanks;
 }
 
 void XmlDocument::Close() {
@@ -102,8 +102,8 @@ void XmlDocument::Close() {
   declaration_ = false;
 }
 
-void XmlDocument::LoadFromXML(std::string text, Blancos blancos) {
-  SetXML(std::move(text), blancos);
+void XmlDocument::LoadFromXML(std::string text, Blanks blanks) {
+  SetXML(std::move(text), blanks);
   Activate();
 }
 
@@ -149,7 +149,7 @@ void XmlDocument::Activate() {
   // dropped, as the original component did, unless the document keeps it.
   std::string motivo;
   int line = 0;
-  xmlDocPtr doc = AnalizarAcotado(texto, blancos_ == Blancos::Conservar ? 0 : XML_PARSE_NOBLANKS, &motivo, &line);
+  xmlDocPtr doc = AnalizarAcotado(texto, blanks_ == Blanks::Keep ? 0 : XML_PARSE_NOBLANKS, &motivo, &line);
   if (!doc) {
     if (line == 0) throw XmlError("El XML no se puede leer: " + motivo);
     throw XmlError(motivo + "\nLine: " + std::to_string(line) + "\n" + SourceLine(texto, line));

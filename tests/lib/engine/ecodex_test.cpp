@@ -314,7 +314,7 @@ TEST_F(EcodexTest, ConDocumentoElTimbradoVuelveAnalizado) {
   ASSERT_TRUE(desde(Muestra(kMuestra), cfdi, texto, doc)) << texto;
   ASSERT_TRUE(doc.Active());
   selvar::xml::XmlDocument esperado;
-  esperado.LoadFromXML(cfdi, selvar::xml::Blancos::Conservar);
+  esperado.LoadFromXML(cfdi, selvar::xml::Blanks::Keep);
   EXPECT_TRUE(doc.KeepsBlanks());
   EXPECT_EQ(doc.XML(), esperado.XML());
   EXPECT_EQ(selvar::pac::SelloCFDDeComprobanteTimbrado(cfdi), selvar::pac::LeerComprobante(Muestra(kMuestra)).sello);
