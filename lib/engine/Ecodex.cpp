@@ -148,6 +148,24 @@ void AplicarPistas(std::string& t, const std::string& rfc) {
   if (Contiene(t, "no cuenta con el regimen")) t += "\r\nSi tu certificado es reciente debes esperar hasta 72 horas";
 }
 
+// The document as the text of cfd:DatosXML: XMLEscape's three characters, and each CR written
+// "&#13;", which a parser of the request reads back as that CR (one as it stands would become part
+// of a line feed): the provider receives the document's bytes as they are.
+std::string DatosXMLEscapado(const std::string& documento) {
+  std::string s;
+  s.reserve(documento.size() + documento.size() / 16);
+  for (char c : documento) {
+    switch (c) {
+      case '&': s += "&amp;"; break;
+      case '<': s += "&lt;"; break;
+      case '>': s += "&gt;"; break;
+      case '\r': s += "&#13;"; break;
+      default: s += c;
+    }
+  }
+  return s;
+}
+
 std::string SinDeclaracion(const std::string& xml) {
   size_t i = 0;
   while (i < xml.size() && (xml[i] == ' ' || xml[i] == '\t' || xml[i] == '\r' || xml[i] == '\n')) ++i;
@@ -372,12 +390,10 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   pac::FalloTimbrado sinUso;
   pac::FalloTimbrado& f = fallo ? *fallo : sinUso;
   f = pac::FalloTimbrado::NoEnviado;
-  if (Contiene(comprobante, "&lt;")) {
-    texto = "El CFDI tiene un caracter invalido \"<\"";
-    return false;
-  }
-  if (Contiene(comprobante, "&gt;")) {
-    texto = "El CFDI tiene un caracter invalido \">\"";
+  // A value holding '<' or '>' in any form the text gives it (escaped, a reference, a '>' as it
+  // stands), as the document's serialised text would show "&lt;" or "&gt;".
+  if (datos.caracterInvalido != 0) {
+    texto = std::string("El CFDI tiene un caracter invalido \"") + datos.caracterInvalido + "\"";
     return false;
   }
   if (!datos.esCFDI33) return false;
@@ -387,7 +403,7 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   std::string envio = SinDeclaracion(comprobante);
   if (datos.tieneAddenda && !pac::QuitarAddenda(comprobante, envio)) return false;
 
-  std::map<std::string, std::string> valores{{"DatosXML", XMLEscape(envio)},
+  std::map<std::string, std::string> valores{{"DatosXML", DatosXMLEscapado(envio)},
                                                    {"RFC", XMLEscape(datos.rfcEmisor)},
                                                    {"TransaccionID", XMLEscape(transaccionID)}};
   // With the sent document's tree at hand, its text is not needed again.

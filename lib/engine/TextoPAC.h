@@ -78,6 +78,9 @@ struct DatosComprobante {
   std::string rfcEmisor;
   std::string sello;
   bool tieneAddenda = false;
+  // '<' when a value of the document (an attribute, an element's text) holds that character,
+  // else '>' when one holds that, else 0: whatever form the text wrote it in.
+  char caracterInvalido = 0;
   // The parsed document it was read from, when it was read from one (owned by the caller, who
   // keeps it for the call): the sent document's tree for the comparison with the answer, so it
   // is not parsed again.
@@ -88,7 +91,8 @@ DatosComprobante LeerComprobante(const std::string& xml);
 DatosComprobante LeerComprobante(::_xmlDoc* documento);
 
 // The root element's XML text without its cfdi:Addenda (and without a root child DEERE, which
-// goes with it). False when the text is no CFDI or has no Addenda.
+// goes with it): every other byte of the root as `xml` wrote it. False when the text is no CFDI or
+// has no Addenda.
 bool QuitarAddenda(const std::string& xml, std::string& sinAddenda);
 // `timbrado` with the Addenda of `original` appended as its root's last child, after the
 // stamp's Complemento. `timbrado` unchanged when either has no CFDI root or `original` no Addenda.

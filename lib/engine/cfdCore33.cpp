@@ -11,11 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <random>
-#include <sstream>
 
 #include <libxml/encoding.h>
 #include <libxml/tree.h>
@@ -163,15 +160,19 @@ bool TCFD33::CargarDeTexto(const std::string& texto) {
 }
 
 bool TCFD33::CargarDeTexto(const std::string& texto, xml::XmlDocument&& analizado) {
+  raizEscrita_.reset();
+  leidoTalCual_ = false;
   if (texto.empty() || TieneDTD(texto)) return false;
   try {
     // Every character of a loaded CFDI may be under its seal (the transform copies the text of
     // elements it has no rule for, blanks beside their children too): none is dropped.
     if (analizado.Active() && analizado.KeepsBlanks()) {
       Document = std::move(analizado);
+      leidoTalCual_ = true;
     } else {
       try {
         Document.LoadFromXML(texto, xml::Blanks::Keep);
+        leidoTalCual_ = true;
       } catch (const xml::XmlError&) {
         // A document written in the ANSI code page under a declaration that names UTF-8.
         Document.LoadFromXML(DeWindows1252(texto), xml::Blanks::Keep);
@@ -192,100 +193,37 @@ bool TCFD33::CargarDeTexto(const std::string& texto, xml::XmlDocument&& analizad
   }
 }
 
-bool TCFD33::CargarDeArchivo(const std::string& ruta) {
+bool TCFD33::CargarDeArchivo(const std::string& ruta, bool conservarRaiz) {
   addendaEscrita_.reset();
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(ruta, ec)) return false;
-  std::ifstream archivo(ruta, std::ios::binary);
-  std::ostringstream contenido;
-  contenido << archivo.rdbuf();
-  if (archivo.bad()) return false;
-  const std::string texto = contenido.str();
+  raizEscrita_.reset();
+  std::string texto;
+  try {
+    // No larger than any file the library reads whole, and only a regular file (never a FIFO
+    // that would hold the job).
+    bool existe = false;
+    texto = LeerArchivoCompleto(ruta, &existe);
+    if (!existe) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
   if (!CargarDeTexto(texto)) return false;
   RecordarAddendaEscrita(texto);
+  if (conservarRaiz) RecordarRaizEscrita(texto);
   return true;
 }
 
-namespace {
-
-// Where the element child number `indice` (from 0) of the root starts and ends in `t`, a text whose
-// parse just succeeded: [inicio, fin). One pass over the markup, the deadline read as it goes;
-// false when it is not found.
-bool RangoDeHijoDeLaRaiz(std::string_view t, std::size_t indice, std::size_t& inicio, std::size_t& fin) {
-  constexpr std::size_t npos = std::string_view::npos;
-  VigiaDePlazo vigia(1024);
-  auto pasar = [&](std::size_t desde, std::string_view cierre) {
-    const std::size_t p = t.find(cierre, desde);
-    return p == npos ? npos : p + cierre.size();
-  };
-  // Past the '>' of the tag that starts at `desde`, its quoted values skipped.
-  auto finDeEtiqueta = [&](std::size_t desde) {
-    for (std::size_t j = desde + 1; j < t.size(); ++j) {
-      if (t[j] == '"' || t[j] == '\'') {
-        j = t.find(t[j], j + 1);
-        if (j == npos) return npos;
-      } else if (t[j] == '>') {
-        return j + 1;
-      }
-    }
-    return npos;
-  };
-  std::size_t i = t.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-  for (;;) {
-    vigia.Paso();
-    i = t.find('<', i);
-    if (i == npos) return false;
-    if (t.compare(i, 4, "<!--") == 0) {
-      i = pasar(i + 4, "-->");
-    } else if (t.compare(i, 2, "<?") == 0) {
-      i = pasar(i + 2, "?>");
-    } else if (t.compare(i, 2, "<!") == 0) {
-      return false;
-    } else {
-      break;
-    }
-    if (i == npos) return false;
-  }
-  i = finDeEtiqueta(i);
-  if (i == npos || t[i - 2] == '/') return false;
-  std::size_t profundidad = 1, hijo = 0;
-  bool dentro = false;
-  while (i != npos && i < t.size()) {
-    vigia.Paso();
-    i = t.find('<', i);
-    if (i == npos) return false;
-    if (t.compare(i, 4, "<!--") == 0) {
-      i = pasar(i + 4, "-->");
-    } else if (t.compare(i, 9, "<![CDATA[") == 0) {
-      i = pasar(i + 9, "]]>");
-    } else if (t.compare(i, 2, "<?") == 0) {
-      i = pasar(i + 2, "?>");
-    } else if (t.compare(i, 2, "</") == 0) {
-      const std::size_t e = finDeEtiqueta(i);
-      if (e == npos || --profundidad == 0) return false;
-      if (dentro && profundidad == 1) {
-        fin = e;
-        return true;
-      }
-      i = e;
-    } else {
-      const std::size_t e = finDeEtiqueta(i);
-      if (e == npos) return false;
-      const bool vacio = t[e - 2] == '/';
-      if (profundidad == 1 && hijo++ == indice) {
-        inicio = i;
-        if (vacio) {
-          fin = e;
-          return true;
-        }
-        dentro = true;
-      }
-      if (!vacio) ++profundidad;
-      i = e;
-    }
-  }
-  return false;
+void TCFD33::RecordarRaizEscrita(const std::string& texto) {
+  raizEscrita_.reset();
+  // Only UTF-8 read as it stands: a provider reads the document sent as UTF-8, and a file in
+  // another encoding, or read as Windows-1252, is sent as the library writes it.
+  if (!leidoTalCual_ || !xml::CodificacionNoUTF8(texto).empty()) return;
+  xml::Tramo raiz;
+  std::vector<xml::Tramo> hijos;
+  if (!xml::TramosDeLaRaiz(texto, raiz, hijos)) return;
+  raizEscrita_ = texto.substr(raiz.inicio, raiz.fin - raiz.inicio);
 }
+
+namespace {
 
 std::string ValorDeAtributo(const std::string& v) {
   std::string s;
@@ -317,10 +255,11 @@ void TCFD33::RecordarAddendaEscrita(const std::string& texto) {
     std::size_t indice = 0;
     for (const xmlNode* c = Root.raw()->children; c && c != addenda.raw(); c = c->next)
       indice += c->type == XML_ELEMENT_NODE ? 1 : 0;
-    std::size_t inicio = 0, fin = 0;
-    if (!RangoDeHijoDeLaRaiz(utf8, indice, inicio, fin)) return;
+    xml::Tramo raiz;
+    std::vector<xml::Tramo> hijos;
+    if (!xml::TramosDeLaRaiz(utf8, raiz, hijos) || indice >= hijos.size()) return;
     AddendaEscrita escrita;
-    escrita.bytes = utf8.substr(inicio, fin - inicio);
+    escrita.bytes = utf8.substr(hijos[indice].inicio, hijos[indice].fin - hijos[indice].inicio);
     // Those bytes read under the root's own namespace bindings must be the Addenda just loaded.
     std::string envoltura = "<e";
     bool defecto = false;
@@ -470,6 +409,7 @@ bool TCFD33::TieneTimbre() const { return CargarComplemento("tfd:TimbreFiscalDig
 bool TCFD33::TieneAddenda() const { return static_cast<bool>(Root.ChildNodes().FindNode("Addenda")); }
 
 void TCFD33::QuitarAddenda() {
+  raizEscrita_.reset();
   Root.ChildNodes().Delete("Addenda");
   Root.ChildNodes().Delete("DEERE", "");
 }
@@ -482,6 +422,7 @@ void TCFD33::AddendaAlFinal() {
   bool elementoDespues = false;
   for (const xmlNode* c = nodo->next; c && !elementoDespues; c = c->next) elementoDespues = c->type == XML_ELEMENT_NODE;
   if (!elementoDespues) return;
+  raizEscrita_.reset();
   xmlUnlinkNode(nodo);
   xmlAddChild(Root.raw(), nodo);
 }
@@ -528,6 +469,7 @@ std::string TCFD33::Sellar(const std::string& certificado, const std::string& ll
 
 std::string TCFD33::Sellar(const TX509Certificate& cert, const TPKCS8& key, FechaUTC ahora) {
   cadenaSellada_.clear();
+  raizEscrita_.reset();
   try {
     // NoCertificado is the serial's bytes read as characters: only digits make one.
     const std::string serie = cert.SerialNumber();

@@ -60,9 +60,19 @@ public:
   // The same, taking `analizado` (active: `texto` as XmlDocument parsed it keeping its blanks)
   // instead of parsing the text again; one parsed without them is not taken.
   bool CargarDeTexto(const std::string& texto, xml::XmlDocument&& analizado);
-  // False for a missing file and as CargarDeTexto. The root's Addenda is also kept as the file
-  // wrote it, for the saves that follow (later loads from a text keep it too).
-  bool CargarDeArchivo(const std::string& ruta);
+  // False for a missing file, one that is no regular file or holds more than kTamMaximoArchivo
+  // bytes, and as CargarDeTexto. The root's Addenda is also kept as the file wrote it, for the
+  // saves that follow (later loads from a text keep it too). With `conservarRaiz`, the root
+  // element as the file wrote it is kept too (RaizEscrita).
+  bool CargarDeArchivo(const std::string& ruta, bool conservarRaiz = false);
+  // The root element of the file last loaded with `conservarRaiz`, byte for byte as that file
+  // wrote it (its line ends, quotes, references and Addenda included; what stands before and after
+  // the root, a BOM and the declaration among it, is not part of it): what a provider is sent of a
+  // sealed file. Only a file in UTF-8, read as it stands, gives it. Every load, Sellar and the
+  // operations here that change the document (attaching, Complemento, QuitarAddenda, a move of
+  // the Addenda) forget it; a change made through Root or a node it gives is not seen, so a
+  // caller that makes one no longer uses it.
+  const std::optional<std::string>& RaizEscrita() const { return raizEscrita_; }
   // Writes the whole document in the encoding its declaration names (UTF-8 for a new one), every
   // line break outside the root written CR LF, the file ending with CR LF after the root's closing
   // tag. An existing file is replaced only once the new one is written whole. Raises XmlError
@@ -170,9 +180,13 @@ private:
 
   std::string cadenaSellada_;
   std::optional<AddendaEscrita> addendaEscrita_;
+  std::optional<std::string> raizEscrita_;
+  // The last load read the text as it stands (not as Windows-1252).
+  bool leidoTalCual_ = false;
   void Adjuntar(const xml::Node& raizComplemento, const DeclaracionComplemento& declaracion);
   void Guardar(const std::string& ruta, bool siempreUTF8) const;
   void RecordarAddendaEscrita(const std::string& texto);
+  void RecordarRaizEscrita(const std::string& texto);
   // The document's text with the Addenda of the file last loaded written as that file wrote it,
   // when the document still holds it unchanged as its last element; nothing otherwise.
   std::optional<std::string> ConAddendaEscrita(bool declaracion) const;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <regex>
@@ -1905,8 +1906,8 @@ TEST_F(TrabajosPAC, ElCFDITimbradoSeGuardaEnUTF8SinNadaQueNingunSelloCubra) {
     EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado);
   }
 
-  // A sealed file in ISO-8859-1 (its accents one byte each), stamped by Comercio Digital: stored
-  // in UTF-8, its seal and stamp intact.
+  // A sealed file in ISO-8859-1 (its accents one byte each), stamped by Comercio Digital: sent and
+  // stored in UTF-8, its seal and stamp intact.
   {
     SCOPED_TRACE("sellado en ISO-8859-1");
     AjustesPrueba soloCD = ajustes_;
@@ -1921,6 +1922,8 @@ TEST_F(TrabajosPAC, ElCFDITimbradoSeGuardaEnUTF8SinNadaQueNingunSelloCubra) {
     ASSERT_NE(CarpetaDePrueba::Leer(xml_).find("Cort\xE9s"), std::string::npos);
     const Salida s = Timbrar(job);
     ASSERT_EQ(s.codigo, 0) << s.errorExt;
+    // Its bytes are not UTF-8: the provider received the document as the library writes it.
+    EXPECT_NE(cd_->Cuerpo(-1).find("Cort\xC3\xA9s"), std::string::npos);
     EsUTF8(xml_, porValidar);
     EXPECT_NE(CarpetaDePrueba::Leer(xml_).find("Cort\xC3\xA9s"), std::string::npos);
     std::string detalle;
@@ -2060,13 +2063,18 @@ TEST_F(TrabajosPAC, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
 
 // What the seal covers reaches the provider and the stored file on every road, blank text beside
 // elements included, and the Addenda comes back as the issuer wrote it. Each document is sealed
-// here (xsltproc, openssl) and stamped on both roads by fakes that check the seal, so the first
-// road asked stamps it; the request the fake received verifies; the stored file's original string
-// is the sealed one's and its seal verifies; every text looked at is as sealed; the Addenda is the
-// sealed file's, byte for byte. The document stamped by Ecodex is then downloaded with the sealed
-// file named (XMLEnviado) and without it: the genuine one is taken, except that without the file
-// sent an element outside the schemas stays refused (no seal covers its attributes). Last, the
-// download of an answer that writes each line end of the document as "&#13;" and a line feed.
+// here (xsltproc, openssl) and stamped on both roads, and on both backup roads (the main provider
+// refusing it with a coded refusal), by fakes that check the seal, so the first road asked stamps
+// it; every provider receives the sealed file's root element byte for byte, its Addenda's bytes
+// left out (taken out of the Ecodex envelope by xmllint; the body after Comercio Digital's own
+// declaration line), also for a file with a BOM, CR LF line ends, single quotes, an empty pair of
+// tags and character references, which a serialiser would write otherwise; the request verifies;
+// the stored file's original string is the sealed one's and its seal verifies; every text looked
+// at is as sealed; the Addenda is the sealed file's, byte for byte. The document stamped by Ecodex
+// is then downloaded with the sealed file named (XMLEnviado) and without it: the genuine one is
+// taken, except that without the file sent an element outside the schemas stays refused (no seal
+// covers its attributes). Last, the download of an answer that writes each line end of the
+// document as "&#13;" and a line feed.
 TEST_F(TrabajosPAC, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
   const std::string detallista =
       "<detallista:detallista xmlns:detallista=\"http://www.sat.gob.mx/detallista\" type=\"SimpleInvoiceType\" "
@@ -2093,12 +2101,29 @@ TEST_F(TrabajosPAC, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
       "\t\t<prov:Nota><![CDATA[ <b>fragil</b> & seco ]]></prov:Nota>\r\n\t\t<prov:Vacia></prov:Vacia>\r\n"
       "\t\t<prov:Texto>  Ca&#241;a  </prov:Texto>\r\n\t</prov:Partida>\r\n  </prov:Pedido>\r\n</cfdi:Addenda>";
   const std::string fueraDelSAT = "lo descargado trae elementos que no son del SAT";
+  // The file as an issuer's program may write it: a BOM, CR LF line ends, single quotes, an empty
+  // pair of tags and character references (decimal and hexadecimal).
+  auto escritoAMano = [](std::string xml) {
+    auto cambiar = [&xml](const std::string& de, const std::string& a) {
+      const std::size_t p = xml.find(de);
+      ASSERT_NE(p, std::string::npos) << de;
+      xml.replace(p, de.size(), a);
+    };
+    cambiar("<cfdi:Emisor Nombre=\"ESCUELA KEMPER URGATE SA DE CV\" Rfc=\"EKU9003173C9\" RegimenFiscal=\"601\"/>",
+            "<cfdi:Emisor Nombre='ESCUELA KEMPER URGATE SA DE CV' Rfc='EKU9003173C9' "
+            "RegimenFiscal=\"601\"></cfdi:Emisor>");
+    cambiar("Descripcion=\"Servicio de env\xC3\xAD" "o de mercanc\xC3\xAD" "as\"",
+            "Descripcion='Servicio de env&#237;o de mercanc&#xED;as'");
+    xml = "\xEF\xBB\xBF" + selvar::pac::Reemplazar(selvar::pac::Reemplazar(xml, "\r\n", "\n"), "\n", "\r\n");
+    return xml;
+  };
   struct Caso {
     const char* nombre;
     std::string complemento, addenda;
     std::string raiz;                  // declarations added to the root
     std::vector<std::string> textos;   // XPath values that stay as sealed
     std::string sinEnviado;            // the download without XMLEnviado: "" taken, or its refusal
+    std::function<std::string(std::string)> escrito = nullptr;  // how the file is written, when not as it is
   };
   const Caso casos[] = {
       {"hijos de un elemento de espacio de nombres desconocido",
@@ -2113,7 +2138,21 @@ TEST_F(TrabajosPAC, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
         "string(//*[local-name()=\"referenceIdentification\"])"},
        ""},
       {"Addenda", "", addenda, " xmlns:prov=\"http://proveedor.example/pedido\"", {}, ""},
+      {"BOM, CR LF, comillas simples, par vacio y referencias, con Addenda", "", addenda,
+       " xmlns:prov=\"http://proveedor.example/pedido\"",
+       {"string(//*[local-name()=\"Emisor\"]/@Nombre)", "string((//*[local-name()=\"Concepto\"])[3]/@Descripcion)"},
+       "", escritoAMano},
   };
+  // The roads: each provider first, and each refusing it (a coded refusal) before the other stamps.
+  struct Camino {
+    const char* nombre;
+    const char* pac;
+    bool rechazaElPrimero;
+  };
+  const Camino caminos[] = {{"Ecodex", "ECODEX", false},
+                            {"Comercio Digital", "COMERCIODIGITAL", false},
+                            {"Ecodex rechaza, timbra Comercio Digital", "ECODEX", true},
+                            {"Comercio Digital rechaza, timbra Ecodex", "COMERCIODIGITAL", true}};
   const std::string muestra = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
   const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
   // The part of a text from `inicio` to the end of `fin`, or nothing.
@@ -2127,6 +2166,7 @@ TEST_F(TrabajosPAC, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
     xml.insert(xml.find("<cfdi:Comprobante") + std::strlen("<cfdi:Comprobante"), c.raiz);
     xml.insert(xml.rfind("</cfdi:Comprobante>"),
                (c.complemento.empty() ? "" : "<cfdi:Complemento>" + c.complemento + "</cfdi:Complemento>") + c.addenda);
+    if (c.escrito) xml = c.escrito(xml);
     const std::string enviado = dir_ / (std::string("enviado_") + std::to_string(&c - casos) + ".xml");
     const std::string sellado = SelladoPorLaPrueba(xml, enviado, dir_.Ruta());
     std::string detalle;
@@ -2136,25 +2176,48 @@ TEST_F(TrabajosPAC, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
     for (const std::string& e : c.textos) textos.push_back(XPath(enviado, e));
     const std::string addendaSellada = tramo(sellado, "<cfdi:Addenda>", "</cfdi:Addenda>");
     ASSERT_EQ(addendaSellada.empty(), c.addenda.empty()) << c.nombre;
+    // What every provider must receive: the sealed file's root element as the file writes it,
+    // without the Addenda's bytes (no Addenda travels), and without what stands before the root
+    // (a BOM, the declaration): Ecodex takes no declaration, Comercio Digital's body has its own.
+    std::string documento = tramo(sellado, "<cfdi:Comprobante", "</cfdi:Comprobante>");
+    if (!addendaSellada.empty()) documento.erase(documento.find(addendaSellada), addendaSellada.size());
+    ASSERT_FALSE(documento.empty());
     std::string uuid;
-    for (const char* pac : {"ECODEX", "COMERCIODIGITAL"}) {
-      SCOPED_TRACE(std::string(c.nombre) + ", " + pac);
-      const bool ecodex = std::string(pac) == "ECODEX";
+    for (const Camino& camino : caminos) {
+      SCOPED_TRACE(std::string(c.nombre) + ", " + camino.nombre);
+      const bool ecodexPrimero = std::string(camino.pac) == "ECODEX";
+      // The provider that stamps.
+      const bool ecodex = ecodexPrimero != camino.rechazaElPrimero;
       ecodex_->Reiniciar();
       cd_->Reiniciar();
-      const std::string job = JobTimbrado(pac, "Mensajes=Off\r\n");
+      if (camino.rechazaElPrimero && ecodexPrimero)
+        ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
+      if (camino.rechazaElPrimero && !ecodexPrimero)
+        cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", 1);
+      const std::string job = JobTimbrado(camino.pac, "Mensajes=Off\r\n");
       CarpetaDePrueba::Escribir(xml_, sellado);
       const Salida s = Timbrar(job);
       EXPECT_EQ(s.codigo, 0) << s.errorExt;
-      if (s.codigo != 0) continue;
-      // Stamped by the first provider asked, which checks the seal.
-      EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), ecodex ? 1 : 0);
-      EXPECT_EQ(cd_->Cuenta("timbrar"), ecodex ? 0 : 1);
-      // What it received is the sealed document: its seal verifies over its own original string.
-      FakePac& primario = ecodex ? *ecodex_ : *cd_;
-      EXPECT_EQ(primario.Operacion(-1), ecodex ? "TimbraXML" : "timbrar");
+      // Each provider asked received the sealed file's own bytes.
+      const int pedidosEcodex = ecodexPrimero || camino.rechazaElPrimero ? 1 : 0;
+      const int pedidosCD = !ecodexPrimero || camino.rechazaElPrimero ? 1 : 0;
+      EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), pedidosEcodex);
+      EXPECT_EQ(cd_->Cuenta("timbrar"), pedidosCD);
       const std::string solicitud = dir_ / "solicitud.xml", recibido = dir_ / "recibido.xml";
-      CarpetaDePrueba::Escribir(solicitud, primario.Cuerpo(-1));
+      if (pedidosEcodex == 1) {
+        EXPECT_EQ(ecodex_->Operacion(-1), "TimbraXML");
+        CarpetaDePrueba::Escribir(solicitud, ecodex_->Cuerpo(-1));
+        EXPECT_EQ(XPath(solicitud, "string(//*[local-name()=\"DatosXML\"])"), documento) << "Ecodex";
+      }
+      if (pedidosCD == 1) {
+        EXPECT_EQ(cd_->Operacion(-1), "timbrar");
+        EXPECT_EQ(cd_->Cuerpo(-1), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n" + documento) << "Comercio Digital";
+      }
+      if (s.codigo != 0) continue;
+      // Stamped by the first provider asked that takes it, which checks the seal: what it received
+      // is the sealed document, whose seal verifies over its own original string.
+      FakePac& timbrador = ecodex ? *ecodex_ : *cd_;
+      CarpetaDePrueba::Escribir(solicitud, timbrador.Cuerpo(-1));
       CarpetaDePrueba::Escribir(recibido, ecodex ? XPath(solicitud, "string(//*[local-name()=\"DatosXML\"])")
                                                  : CarpetaDePrueba::Leer(solicitud));
       EXPECT_TRUE(SelloVerifica(recibido, dir_.Ruta(), detalle)) << detalle;
@@ -2168,7 +2231,7 @@ TEST_F(TrabajosPAC, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
       for (std::size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(XPath(xml_, c.textos[i]), textos[i]) << c.textos[i];
       EXPECT_EQ(tramo(guardado, "<cfdi:Addenda>", "</cfdi:Addenda>"), addendaSellada);
       if (ecodex) uuid = selvar::IniFile(job).ReadString("Timbre", "UUID");
-      if (ecodex && &c == &casos[2]) detallistaTimbrado = guardado;
+      if (ecodex && !camino.rechazaElPrimero && &c == &casos[2]) detallistaTimbrado = guardado;
     }
     if (&c == &casos[2]) detallistaSellado = enviado;
 
