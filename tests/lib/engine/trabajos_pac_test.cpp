@@ -1596,7 +1596,8 @@ TEST_F(TrabajosPAC, LosIntercambiosDeUnaLlamadaCompartenSuTiempoLimite) {
 }
 
 // The job's own XML file is outside input too: one beyond a CFDI's shape is refused before the
-// parser could spend a quadratic time on it, and nothing is sent.
+// parser could spend a quadratic time on it, and so is one larger than any file the library reads
+// whole (64 MiB), a genuine sealed CFDI followed by line feeds; nothing is sent.
 TEST_F(TrabajosPAC, UnCFDIFueraDeLaFormaDeUnCFDINoSeCarga) {
   std::string atributos;
   for (int i = 0; i < 100000; ++i) atributos += " a" + std::to_string(i) + "=\"1\"";
@@ -1614,6 +1615,20 @@ TEST_F(TrabajosPAC, UnCFDIFueraDeLaFormaDeUnCFDINoSeCarga) {
     EXPECT_EQ(s.codigo, 7);
     EXPECT_EQ(s.errorExt, "No fue posible cargar el CFDI para timbrar");
     EXPECT_EQ(CarpetaDePrueba::Leer(xml_), cfdi);
+  }
+  {
+    CarpetaDePrueba::Escribir(xml_, sellado);
+    std::ofstream archivo(xml_, std::ios::binary | std::ios::app);
+    const std::string lineas(std::size_t{1} << 20, '\n');
+    for (int i = 0; i < 64; ++i) archivo << lineas;
+    archivo << '\n';
+    archivo.close();
+    const std::uintmax_t tam = std::filesystem::file_size(xml_);
+    ASSERT_EQ(tam, sellado.size() + (std::size_t{64} << 20) + 1);
+    const Salida s = Timbrar(job);
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.errorExt, "No fue posible cargar el CFDI para timbrar");
+    EXPECT_EQ(std::filesystem::file_size(xml_), tam);
   }
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML") + ecodex_->Cuenta("ObtenerToken"), 0);
   EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
