@@ -30,7 +30,8 @@ bool RespuestaCancelacionCD(const std::string& cuerpo, std::string& texto);
 // Balance: true when the result code is "000"; `texto` is the balance line or the reason.
 bool RespuestaSaldoCD(const std::vector<std::string>& encabezados, const std::string& cuerpo, std::string& texto);
 
-// `comprobante`: the sealed CFDI's XML text; it is sent without its Addenda and is not changed.
+// `comprobante`: the sealed CFDI's XML text; its root element is sent as it is written, without
+// its Addenda's bytes, and is not changed.
 // True with the stamp's XML (tfd:TimbreFiscalDigital) in `texto`, only when that stamp
 // belongs to the document's seal. After false, `fallo` (when given) tells whether the request
 // may have been acted on.

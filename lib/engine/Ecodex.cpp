@@ -89,6 +89,10 @@ std::string Sha1HexMinusculas(const std::string& texto) {
 // Answers are searched a piece at a time, reading the call's deadline between the pieces.
 bool Contiene(const std::string& t, const char* s) { return Buscar(t, s) != std::string::npos; }
 
+bool TerminaEn(const std::string& t, std::string_view fin) {
+  return t.size() >= fin.size() && t.compare(t.size() - fin.size(), fin.size(), fin) == 0;
+}
+
 // A fingerprint of a text, taken a piece at a time with the deadline read between the pieces.
 std::size_t Huella(const std::string& t) {
   constexpr std::size_t kTramo = std::size_t{1} << 20;
@@ -142,6 +146,24 @@ void AplicarPistas(std::string& t, const std::string& rfc) {
   if (Contiene(t, "Emisor no encontrado")) t += " (" + rfc + ")";
   if (Contiene(t, "No se encontro cargado")) t = "Error en la cancelacion (cer)";
   if (Contiene(t, "no cuenta con el regimen")) t += "\r\nSi tu certificado es reciente debes esperar hasta 72 horas";
+}
+
+// The document as the text of cfd:DatosXML: XMLEscape's three characters, and each CR written
+// "&#13;", which a parser of the request reads back as that CR (one as it stands would become part
+// of a line feed): the provider receives the document's bytes as they are.
+std::string DatosXMLEscapado(const std::string& documento) {
+  std::string s;
+  s.reserve(documento.size() + documento.size() / 16);
+  for (char c : documento) {
+    switch (c) {
+      case '&': s += "&amp;"; break;
+      case '<': s += "&lt;"; break;
+      case '>': s += "&gt;"; break;
+      case '\r': s += "&#13;"; break;
+      default: s += c;
+    }
+  }
+  return s;
 }
 
 std::string SinDeclaracion(const std::string& xml) {
@@ -368,12 +390,10 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   pac::FalloTimbrado sinUso;
   pac::FalloTimbrado& f = fallo ? *fallo : sinUso;
   f = pac::FalloTimbrado::NoEnviado;
-  if (Contiene(comprobante, "&lt;")) {
-    texto = "El CFDI tiene un caracter invalido \"<\"";
-    return false;
-  }
-  if (Contiene(comprobante, "&gt;")) {
-    texto = "El CFDI tiene un caracter invalido \">\"";
+  // A value holding '<' or '>' in any form the text gives it (escaped, a reference, a '>' as it
+  // stands), as the document's serialised text would show "&lt;" or "&gt;".
+  if (datos.caracterInvalido != 0) {
+    texto = std::string("El CFDI tiene un caracter invalido \"") + datos.caracterInvalido + "\"";
     return false;
   }
   if (!datos.esCFDI33) return false;
@@ -383,7 +403,7 @@ bool TEcodexEngine::TimbraXML(ModoServicio modo, std::string& comprobante, const
   std::string envio = SinDeclaracion(comprobante);
   if (datos.tieneAddenda && !pac::QuitarAddenda(comprobante, envio)) return false;
 
-  std::map<std::string, std::string> valores{{"DatosXML", XMLEscape(envio)},
+  std::map<std::string, std::string> valores{{"DatosXML", DatosXMLEscapado(envio)},
                                                    {"RFC", XMLEscape(datos.rfcEmisor)},
                                                    {"TransaccionID", XMLEscape(transaccionID)}};
   // With the sent document's tree at hand, its text is not needed again.
@@ -424,7 +444,7 @@ bool TomarTimbrado(std::string& comprobante, const pac::DatosComprobante& datos,
                            : "el CFDI devuelto no es el que se envio";
   if (motivo.empty()) {
     try {
-      leido->LoadFromXML(texto);
+      leido->LoadFromXML(texto, xml::Blanks::Keep);
     } catch (const std::exception&) {
       leido->Close();
       RevisarPlazo();
@@ -472,9 +492,11 @@ bool TEcodexEngine::CancelaMultiple(ModoServicio modo, const std::string& rfc, c
   const bool ok = Operar(modo, kCancelaMultiple, rfc, kTransaccionFija,
                          {{"UUID", XMLEscape(uuid)}, {"RFC", XMLEscape(rfc)}}, integrador, texto, &clase);
   if (!ok && clase == 0) {
-    // The second request's outcome reaches nobody: the caller reports the refusal above.
+    // The refusal above is the text, unless the second request was sent and no answer told what
+    // became of it: then that cancellation may have been made, and the text says so.
     std::string otros;
-    CancelaOtros(modo, rfc, integrador, uuid, otros);
+    if (!CancelaOtros(modo, rfc, integrador, uuid, otros) && TerminaEn(otros, pac::kSinSaberSiCancelo))
+      texto += pac::kSinSaberSiCancelo;
   }
   return ok;
 }

@@ -23,12 +23,15 @@ class TEcodexEngine {
   // 8 registration, 9 stamp assignment.
   static int ClasificarRespuesta(std::string& respuesta);
 
-  // `comprobante`: the sealed CFDI's XML text. True when a stamped CFDI with a stamp for this
-  // very seal came back; `comprobante` then holds it (its Addenda, if it had one, back in place
-  // after the stamp) and `texto` the stamped CFDI. False: `comprobante` unchanged.
+  // `comprobante`: the sealed CFDI's XML text, sent as it is written (its declaration, and its
+  // Addenda's bytes, aside); a value holding '<' or '>' is refused before anything is sent. True
+  // when a stamped CFDI with a stamp for this very seal came back; `comprobante` then holds it
+  // (its Addenda, if it had one, back in place after the stamp) and `texto` the stamped CFDI.
+  // False: `comprobante` unchanged.
   bool TimbraXML(ModoServicio modo, std::string& comprobante, const std::string& integrador,
                  const std::string& transaccionID, std::string& texto);
-  // The same, with what the caller already read of `comprobante`. With `timbrado`, a stamped
+  // The same, with what the caller already read of `comprobante` (`datos.documento`, when set, its
+  // parse: without an Addenda, the answer is compared with it). With `timbrado`, a stamped
   // CFDI taken (without an Addenda to put back) also comes back there as XmlDocument parses it;
   // otherwise `timbrado` is left inactive. After false, `fallo` (when given) tells whether the
   // stamping request may have been acted on.
@@ -36,7 +39,8 @@ class TEcodexEngine {
                  const std::string& integrador, const std::string& transaccionID, std::string& texto,
                  xml::XmlDocument* timbrado = nullptr, pac::FalloTimbrado* fallo = nullptr);
   // True with "Cancelado" or "Procesando". After a refused cancellation a CancelaOtros
-  // request follows for the same folio.
+  // request follows for the same folio; the text is the refusal, ended by "; no se sabe si
+  // cancelo el CFDI" when that request was sent and its outcome never came back.
   bool CancelaMultiple(ModoServicio modo, const std::string& rfc, const std::string& integrador,
                        const std::string& uuid, std::string& texto);
   bool CancelaOtros(ModoServicio modo, const std::string& rfc, const std::string& integrador,

@@ -209,6 +209,16 @@ void InsertarTimbre(TCFD33& cfd, const std::string& timbre, const Quien& quien) 
   if (cfd.TieneAddenda()) cfd.AddendaAlFinal();
 }
 
+// What a provider is sent of the CFDI: the sealed file's own root element, byte for byte as read
+// from XMLDestino, when the file is UTF-8 and the job changed nothing in it, since its seal covers
+// what the issuer wrote; the providers read it as UTF-8. Otherwise the document as the library
+// writes it: a seal this job made covers that text, and a file in another encoding (or read as
+// Windows-1252) would reach a provider in bytes it does not read.
+std::string DocumentoAEnviar(const TCFD33& cfd) {
+  if (const std::optional<std::string>& raiz = cfd.RaizEscrita()) return *raiz;
+  return cfd.XML();
+}
+
 // `quien` begins every refusal as the job's other texts do: the provider, or both after a fallback.
 void ExportarResultado(const IniFile& ini, TCFD33& cfd, const Quien& quien) {
   WriteLog("Exportando resultados: XML, Cadena del timbre y SelloSAT");
@@ -259,7 +269,7 @@ void RespaldoTimbradoComercioDigital(const IniFile& ini, TCFD33& cfd, const std:
                         "el PAC de Respaldo" + kCRLF + kCRLF + "Porfavor espere unos segundos mas",
                     AvisoVisible(ini));
   const ModoServicio modo = LeerModo(ini);
-  const std::string xml = cfd.XML();
+  const std::string xml = DocumentoAEnviar(cfd);
   std::string c;
   PlazoDelPAC plazo;
   if (!TimbrarComercioDigital(modo, xml, pac::LeerComprobante(xml).rfcEmisor, "", c))
@@ -281,7 +291,7 @@ void RespaldoTimbradoEcodex(const IniFile& ini, TCFD33& cfd, const std::string& 
                     AvisoVisible(ini));
   const ModoServicio modo = LeerModo(ini, "COMERCIODIGITAL");
   const std::string transaccion = cfd.CalcularTransaccionID();
-  std::string xml = cfd.XML();
+  std::string xml = DocumentoAEnviar(cfd);
   std::string e;
   PlazoDelPAC plazo;
   if (!EcodexEngine().TimbraXML(modo, xml, IntegradorEcodex(modo), transaccion, e))
@@ -318,15 +328,17 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
   WriteLog("Creando objeto CFDI");
   TCFD33 cfd;
   WriteLog("Cargando CFDI de disco : " + LeerValorIni(ini, "Parametros", "XMLDestino", false));
-  if (!cfd.CargarDeArchivo(LeerValorIni(ini, "Parametros", "XMLDestino", true)))
+  // Its own bytes are kept: a sealed file goes to the provider as it is written.
+  if (!cfd.CargarDeArchivo(LeerValorIni(ini, "Parametros", "XMLDestino", true), true))
     RaiseError(kErrorGeneral, "No fue posible cargar el CFDI para timbrar");
+  // Sealed here, the document is sent as the library writes it (Sellar forgets the file's bytes).
   if (cfd.Root.Get_Sello().empty()) SellarXMLSinSello(ini, cfd);
 
   const std::string proveedor = LeerPAC(ini);
   const bool respaldo = RespaldoPermitido(ini);
   if (proveedor == "COMERCIODIGITAL") {
     const ModoServicio modo = LeerModo(ini, "COMERCIODIGITAL");
-    const std::string xml = cfd.XML();
+    const std::string xml = DocumentoAEnviar(cfd);
     std::string c;
     pac::FalloTimbrado fallo = pac::FalloTimbrado::Incierto;
     bool timbrado = false;
@@ -346,13 +358,15 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
   } else if (proveedor == "ECODEX") {
     const ModoServicio modo = LeerModo(ini);
     const std::string transaccion = LeerValorIni(ini, "Ecodex", "TransaccionID", true);
-    std::string xml = cfd.XML();
+    std::string xml = DocumentoAEnviar(cfd);
     std::string e;
     xml::XmlDocument timbrado;
     pac::FalloTimbrado fallo = pac::FalloTimbrado::Incierto;
     bool hecho = false;
     {
       PlazoDelPAC plazo;
+      // The document's tree is the parse of what is sent: of those very bytes, or of the text the
+      // library wrote from it.
       hecho = EcodexEngine().TimbraXML(modo, xml, pac::LeerComprobante(cfd.Document.dom()->doc()),
                                        IntegradorEcodex(modo), transaccion, e, &timbrado, &fallo);
       if (hecho) DentroDelPlazo("Ecodex", [&] {

@@ -659,10 +659,18 @@ std::string MotivoDescargaInvalida(const std::string& descargado, const std::str
   if (!raiz) return "lo descargado no es un CFDI 3.3";
   std::string motivo = RevisarSelloYTimbre(d.get(), raiz);
   if (!motivo.empty()) return motivo;
-  motivo = MotivoFueraDeLosEsquemas(d.get());
-  if (!motivo.empty()) return motivo;
-  motivo = MotivoEsquemasAjenos(raiz, {});
-  if (!motivo.empty()) return motivo;
+  if (!enviado) {
+    motivo = MotivoFueraDeLosEsquemas(d.get());
+    if (!motivo.empty()) return motivo;
+    motivo = MotivoEsquemasAjenos(raiz, {});
+    if (!motivo.empty()) return motivo;
+  } else {
+    // What the document sent holds beyond the schemas (an element of a namespace the library
+    // does not know, with blanks under its seal) is the issuer's own: the comparison below takes
+    // exactly that. An Addenda never went to the provider.
+    for (const xmlNode* c = raiz->children; c; c = c->next)
+      if (Es(c, kNsCFDI, "Addenda")) return "lo descargado trae una Addenda, que nunca se envio a timbrar";
+  }
   int cuantos = 0;
   xmlNode* timbre = nullptr;
   BuscarTimbres(raiz, cuantos, timbre);
@@ -717,20 +725,21 @@ bool SoloBlancos(const xmlNode* n) {
 
 void QuitarLoQueNingunSelloCubre(xmlDoc* documento) {
   std::vector<xmlNode*> quitar;
-  // With the Addenda's content, which is the issuer's own, left as it came.
-  std::vector<std::pair<xmlNode*, bool>> pendientes{{reinterpret_cast<xmlNode*>(documento), false}};
+  std::vector<xmlNode*> pendientes{reinterpret_cast<xmlNode*>(documento)};
   while (!pendientes.empty()) {
     Paso();
-    const auto [n, enAddenda] = pendientes.back();
+    xmlNode* n = pendientes.back();
     pendientes.pop_back();
     // Blank text inside an element the schema gives no content (<cfdi:Emisor ...> </cfdi:Emisor>)
     // would make the stored file fail its schema; no seal covers it, so it goes.
-    const bool blancos = !enAddenda && n->type == XML_ELEMENT_NODE && SoloBlancos(n);
+    const bool blancos = n->type == XML_ELEMENT_NODE && SoloBlancos(n);
     for (xmlNode* c = n->children; c; c = c->next) {
       if (c->type == XML_COMMENT_NODE || c->type == XML_PI_NODE || (blancos && c->type == XML_TEXT_NODE)) {
         quitar.push_back(c);
-      } else if (c->type == XML_ELEMENT_NODE) {
-        pendientes.emplace_back(c, enAddenda || (Es(c, kNsCFDI, "Addenda")));
+      } else if (c->type == XML_ELEMENT_NODE && !Es(c, kNsCFDI, "Addenda")) {
+        // The Addenda is the issuer's own, for its customer's system: left as it came, its
+        // blanks, comments, instructions and CDATA sections too.
+        pendientes.push_back(c);
       }
     }
   }

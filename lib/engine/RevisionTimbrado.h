@@ -41,7 +41,8 @@ std::string MotivoTimbreSolo(_xmlDoc* timbre);
 // the CFDI 3.3 and complement schemas define, schemas off the tax authority's site). When taken, `aGuardar` is the document in UTF-8 under a
 // declaration that says so, without comments or processing instructions.
 // With `enviado` (the CFDI the caller sent to be stamped, without its Addenda), the download must
-// also be that document plus its stamp, as on the stamping roads.
+// instead be that document plus its stamp, as on the stamping roads: what the document sent holds
+// beyond the schemas is then taken as its own, and an Addenda is still refused.
 std::string MotivoDescargaInvalida(const std::string& descargado, const std::string& uuidPedido,
                                    std::string& aGuardar, _xmlDoc* enviado = nullptr);
 
@@ -61,11 +62,12 @@ std::string MotivoFueraDeLosEsquemas(_xmlDoc* cfdi);
 std::string MotivoCFDIGuardado(const std::string& texto, const std::string& certificadoEmisor,
                                const std::string& carpetaSAT, std::string& aGuardar, std::string& faltante);
 
-// Comments and processing instructions, anywhere in the document, taken out: no seal covers them,
-// and an instruction such as xml-stylesheet would send the program that opens the file elsewhere.
-// Blank text that is the whole content of an element the schemas give no text (outside the
-// Addenda) goes too: no seal covers it either, and the stored file would fail its schema. An
-// element the library knows no schema for keeps its blanks, as the seal covered them.
+// Comments and processing instructions taken out: no seal covers them, and an instruction such
+// as xml-stylesheet would send the program that opens the file elsewhere. Blank text that is the
+// whole content of an element the schemas give no text goes too: no seal covers it either, and the
+// stored file would fail its schema. Anything else stays: blank text beside elements, and inside
+// an element the library knows no schema for or whose schema gives it text, as the seal covered
+// it. An Addenda, the issuer's own, is left whole (its comments and instructions too).
 void QuitarLoQueNingunSelloCubre(_xmlDoc* documento);
 
 // The same two checks on texts; a text that does not parse (kRespuestaNoEsXml), or declares a

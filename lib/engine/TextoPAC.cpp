@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/cfdUtils.h"
 #include "model/FormaXml.h"
@@ -60,6 +61,34 @@ std::string Volcar(xmlDoc* d, xmlNode* n) {
   std::string s(reinterpret_cast<const char*>(xmlBufferContent(b)), static_cast<size_t>(xmlBufferLength(b)));
   xmlBufferFree(b);
   return s;
+}
+
+// '<' when a value (an attribute's or an element's text) under `raiz` holds one, else '>' when one
+// holds that, else 0: what a serialiser writes "&lt;" and "&gt;", whatever form the text gave them
+// (a reference, a '>' as it stands). CDATA sections, comments and instructions are written as
+// they are, and hold no value of the document's.
+char MenorOMayorEnUnValor(const xmlNode* raiz) {
+  bool menor = false, mayor = false;
+  auto revisar = [&](const xmlNode* texto) {
+    for (; texto; texto = texto->next) {
+      if (texto->type != XML_TEXT_NODE || !texto->content) continue;
+      const char* c = reinterpret_cast<const char*>(texto->content);
+      menor = menor || std::strchr(c, '<') != nullptr;
+      mayor = mayor || std::strchr(c, '>') != nullptr;
+    }
+  };
+  VigiaDePlazo vigia(1024);
+  std::vector<const xmlNode*> pendientes{raiz};
+  while (!pendientes.empty() && !menor) {
+    vigia.Paso();
+    const xmlNode* n = pendientes.back();
+    pendientes.pop_back();
+    for (const xmlAttr* a = n->properties; a; a = a->next) revisar(a->children);
+    revisar(n->children);
+    for (const xmlNode* c = n->children; c; c = c->next)
+      if (c->type == XML_ELEMENT_NODE) pendientes.push_back(c);
+  }
+  return menor ? '<' : mayor ? '>' : 0;
 }
 
 std::string SelloDeNodoTimbre(const xmlNode* t) {
@@ -202,6 +231,7 @@ DatosComprobante LeerComprobante(xmlDoc* documento) {
   d.sello = Atributo(raiz, "Sello");
   d.rfcEmisor = Atributo(Hijo(raiz, kNsCFDI, "Emisor"), "Rfc");
   d.tieneAddenda = Hijo(raiz, kNsCFDI, "Addenda") != nullptr;
+  d.caracterInvalido = MenorOMayorEnUnValor(raiz);
   return d;
 }
 
@@ -211,14 +241,35 @@ bool QuitarAddenda(const std::string& xml, std::string& sinAddenda) {
   xmlNode* raiz = RaizCFDI33(doc.get());
   xmlNode* nodo = Hijo(raiz, kNsCFDI, "Addenda");
   if (!nodo) return false;
+  xmlNode* deere = nullptr;
+  for (xmlNode* c = raiz->children; c && !deere; c = c->next)
+    if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "DEERE")) deere = c;
+  // Their places among the root's elements.
+  std::size_t elementos = 0, enAddenda = 0, enDeere = static_cast<std::size_t>(-1);
+  for (const xmlNode* c = raiz->children; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    if (c == nodo) enAddenda = elementos;
+    if (c == deere) enDeere = elementos;
+    ++elementos;
+  }
+  // Every other byte of the root as the text wrote it: the document sent is the one sealed.
+  xml::Tramo tramo;
+  std::vector<xml::Tramo> hijos;
+  if (xml::TramosDeLaRaiz(xml, tramo, hijos) && hijos.size() == elementos) {
+    std::size_t desde = tramo.inicio;
+    for (std::size_t k = 0; k < hijos.size(); ++k) {
+      if (k != enAddenda && k != enDeere) continue;
+      sinAddenda.append(xml, desde, hijos[k].inicio - desde);
+      desde = hijos[k].fin;
+    }
+    sinAddenda.append(xml, desde, tramo.fin - desde);
+    return true;
+  }
   xmlUnlinkNode(nodo);
   xmlFreeNode(nodo);
-  for (xmlNode* c = raiz->children; c; c = c->next) {
-    if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "DEERE")) {
-      xmlUnlinkNode(c);
-      xmlFreeNode(c);
-      break;
-    }
+  if (deere) {
+    xmlUnlinkNode(deere);
+    xmlFreeNode(deere);
   }
   sinAddenda = Volcar(doc.get(), raiz);
   return true;
@@ -306,18 +357,25 @@ std::string TextoDeContenidoXML(const std::string& contenido) {
   std::size_t i = 0;
   while (i < contenido.size()) {
     vigia.Paso();
-    // The next reference is looked for a megabyte at a time: a long run without one is copied a
-    // piece at a time, the deadline read between them.
+    // The next reference or line end is looked for a megabyte at a time: a long run without one
+    // is copied a piece at a time, the deadline read between them.
     const std::size_t ventana = std::min(contenido.size(), i + kTramoSinReferencias);
-    const void* pa = std::memchr(contenido.data() + i, '&', ventana - i);
-    if (!pa) {
-      salida.append(contenido, i, ventana - i);
+    std::size_t amp = i;
+    while (amp < ventana && contenido[amp] != '&' && contenido[amp] != '\r') ++amp;
+    salida.append(contenido, i, amp - i);
+    if (amp == ventana) {
       i = ventana;
       if (i < contenido.size()) RevisarPlazo();
       continue;
     }
-    const std::size_t amp = static_cast<std::size_t>(static_cast<const char*>(pa) - contenido.data());
-    salida.append(contenido, i, amp - i);
+    if (contenido[amp] == '\r') {
+      // A line end of the text (CR LF, or a CR alone, as the answer's lines were ended) is one LF
+      // to a parser, before any reference is read: a CR written "&#13;" just before it stays a CR
+      // of its own, never a second line end.
+      salida += '\n';
+      i = amp + (amp + 1 < contenido.size() && contenido[amp + 1] == '\n' ? 2 : 1);
+      continue;
+    }
     // A reference is short: its end is looked for only a few characters ahead, so the pass stays
     // linear whatever the text holds.
     const std::size_t hasta = std::min(contenido.size(), amp + 12);

@@ -23,10 +23,11 @@ std::string RespuestaSinMensaje(long estado, const std::string& cuerpo);
 // (named), NUL bytes, or a shape beyond the bounds that keep its parse linear. Empty when it may be read.
 std::string MotivoRespuestaIlegible(const std::string& cuerpo);
 
-// The text of an XML element's content as a parser gives it: each predefined entity (&lt; &gt;
-// &amp; &quot; &apos;) and character reference replaced once, in one pass, so a document carried
-// escaped inside another comes out exactly as it was written ("&amp;lt;" is "&lt;", never "<").
-// A reference that names no character is left as written; the document's own parse refuses it.
+// The text of an XML element's content as a parser gives it: each line end (CR LF, or a CR alone)
+// one LF, each predefined entity (&lt; &gt; &amp; &quot; &apos;) and character reference replaced
+// once, in one pass, so a document carried escaped inside another comes out exactly as it was
+// written ("&amp;lt;" is "&lt;", never "<"; "&#13;" and a line end, CR LF). A reference that names
+// no character is left as written; the document's own parse refuses it.
 std::string TextoDeContenidoXML(const std::string& contenido);
 
 // What a stamp brings into a document beyond what was sent, as the byte scan counts the tree's
@@ -77,6 +78,9 @@ struct DatosComprobante {
   std::string rfcEmisor;
   std::string sello;
   bool tieneAddenda = false;
+  // '<' when a value of the document (an attribute, an element's text) holds that character,
+  // else '>' when one holds that, else 0: whatever form the text wrote it in.
+  char caracterInvalido = 0;
   // The parsed document it was read from, when it was read from one (owned by the caller, who
   // keeps it for the call): the sent document's tree for the comparison with the answer, so it
   // is not parsed again.
@@ -87,7 +91,8 @@ DatosComprobante LeerComprobante(const std::string& xml);
 DatosComprobante LeerComprobante(::_xmlDoc* documento);
 
 // The root element's XML text without its cfdi:Addenda (and without a root child DEERE, which
-// goes with it). False when the text is no CFDI or has no Addenda.
+// goes with it): every other byte of the root as `xml` wrote it. False when the text is no CFDI or
+// has no Addenda.
 bool QuitarAddenda(const std::string& xml, std::string& sinAddenda);
 // `timbrado` with the Addenda of `original` appended as its root's last child, after the
 // stamp's Complemento. `timbrado` unchanged when either has no CFDI root or `original` no Addenda.

@@ -11,10 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
+#include <random>
 
 #include <libxml/encoding.h>
 #include <libxml/tree.h>
@@ -22,6 +20,7 @@
 #include "engine/TransformacionSAT.h"
 #include "engine/cfdCryptoUtils.h"
 #include "platform/ArchivoCompleto.h"
+#include "model/FormaXml.h"
 #include "model/Plazo.h"
 #include "model/XmlDomInternal.h"
 
@@ -161,16 +160,22 @@ bool TCFD33::CargarDeTexto(const std::string& texto) {
 }
 
 bool TCFD33::CargarDeTexto(const std::string& texto, xml::XmlDocument&& analizado) {
+  raizEscrita_.reset();
+  leidoTalCual_ = false;
   if (texto.empty() || TieneDTD(texto)) return false;
   try {
-    if (analizado.Active()) {
+    // Every character of a loaded CFDI may be under its seal (the transform copies the text of
+    // elements it has no rule for, blanks beside their children too): none is dropped.
+    if (analizado.Active() && analizado.KeepsBlanks()) {
       Document = std::move(analizado);
+      leidoTalCual_ = true;
     } else {
       try {
-        Document.LoadFromXML(texto);
+        Document.LoadFromXML(texto, xml::Blanks::Keep);
+        leidoTalCual_ = true;
       } catch (const xml::XmlError&) {
         // A document written in the ANSI code page under a declaration that names UTF-8.
-        Document.LoadFromXML(DeWindows1252(texto));
+        Document.LoadFromXML(DeWindows1252(texto), xml::Blanks::Keep);
       }
     }
     // A declaration the prolog scan could not see (another encoding): refused all the same.
@@ -188,13 +193,150 @@ bool TCFD33::CargarDeTexto(const std::string& texto, xml::XmlDocument&& analizad
   }
 }
 
-bool TCFD33::CargarDeArchivo(const std::string& ruta) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(ruta, ec)) return false;
-  std::ifstream archivo(ruta, std::ios::binary);
-  std::ostringstream contenido;
-  contenido << archivo.rdbuf();
-  return !archivo.bad() && CargarDeTexto(contenido.str());
+bool TCFD33::CargarDeArchivo(const std::string& ruta, bool conservarRaiz) {
+  addendaEscrita_.reset();
+  raizEscrita_.reset();
+  std::string texto;
+  try {
+    // No larger than any file the library reads whole, and only a regular file (never a FIFO
+    // that would hold the job).
+    bool existe = false;
+    texto = LeerArchivoCompleto(ruta, &existe);
+    if (!existe) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (!CargarDeTexto(texto)) return false;
+  RecordarAddendaEscrita(texto);
+  if (conservarRaiz) RecordarRaizEscrita(texto);
+  return true;
+}
+
+void TCFD33::RecordarRaizEscrita(const std::string& texto) {
+  raizEscrita_.reset();
+  // Only UTF-8 read as it stands: a provider reads the document sent as UTF-8, and a file in
+  // another encoding, or read as Windows-1252, is sent as the library writes it.
+  if (!leidoTalCual_ || !xml::CodificacionNoUTF8(texto).empty()) return;
+  xml::Tramo raiz;
+  std::vector<xml::Tramo> hijos;
+  if (!xml::TramosDeLaRaiz(texto, raiz, hijos)) return;
+  raizEscrita_ = texto.substr(raiz.inicio, raiz.fin - raiz.inicio);
+}
+
+namespace {
+
+std::string ValorDeAtributo(const std::string& v) {
+  std::string s;
+  for (char c : v) {
+    if (c == '&') s += "&amp;";
+    else if (c == '<') s += "&lt;";
+    else if (c == '"') s += "&quot;";
+    else s += c;
+  }
+  return s;
+}
+
+}  // namespace
+
+void TCFD33::RecordarAddendaEscrita(const std::string& texto) {
+  addendaEscrita_.reset();
+  const xml::Node addenda = Root.ChildNodes().FindNode("Addenda");
+  if (!addenda) return;
+  try {
+    // The text as the parser read it: in UTF-8.
+    std::optional<std::string> convertido;
+    if (const std::string codificacion = xml::CodificacionNoUTF8(texto); !codificacion.empty()) {
+      convertido = xml::TextInUTF8(texto, codificacion);
+      if (!convertido) return;
+    } else if (!xmlCheckUTF8(reinterpret_cast<const xmlChar*>(texto.c_str()))) {
+      convertido = DeWindows1252(texto);
+    }
+    const std::string& utf8 = convertido ? *convertido : texto;
+    std::size_t indice = 0;
+    for (const xmlNode* c = Root.raw()->children; c && c != addenda.raw(); c = c->next)
+      indice += c->type == XML_ELEMENT_NODE ? 1 : 0;
+    xml::Tramo raiz;
+    std::vector<xml::Tramo> hijos;
+    if (!xml::TramosDeLaRaiz(utf8, raiz, hijos) || indice >= hijos.size()) return;
+    AddendaEscrita escrita;
+    escrita.bytes = utf8.substr(hijos[indice].inicio, hijos[indice].fin - hijos[indice].inicio);
+    // Those bytes read under the root's own namespace bindings must be the Addenda just loaded.
+    std::string envoltura = "<e";
+    bool defecto = false;
+    for (const xmlNs* ns = Root.raw()->nsDef; ns; ns = ns->next) {
+      const std::string prefijo = xml::detail::S(ns->prefix), href = xml::detail::S(ns->href);
+      escrita.espacios.emplace_back(prefijo, href);
+      envoltura += " xmlns" + (prefijo.empty() ? "" : ":" + prefijo) + "=\"" + ValorDeAtributo(href) + "\"";
+      defecto = defecto || prefijo.empty();
+    }
+    if (!defecto) escrita.espacios.emplace_back("", "");
+    envoltura += ">" + escrita.bytes + "</e>";
+    xml::XmlDocument leida;
+    leida.LoadFromXML(std::move(envoltura), xml::Blanks::Keep);
+    xmlNode* hijo = leida.DocumentElement().raw()->children;
+    while (hijo && hijo->type != XML_ELEMENT_NODE) hijo = hijo->next;
+    if (!hijo || hijo->next) return;
+    escrita.forma = addenda.XML();
+    if (xml::Node(leida.dom(), hijo).XML() != escrita.forma) return;
+    addendaEscrita_ = std::move(escrita);
+  } catch (const PlazoAgotado&) {
+    throw;
+  } catch (const std::exception&) {
+    // Saved as its tree then.
+  }
+}
+
+std::optional<std::string> TCFD33::ConAddendaEscrita(bool declaracion) const {
+  if (!addendaEscrita_ || !Root) return std::nullopt;
+  xmlDoc* doc = Document.dom()->doc();
+  xmlNode* raiz = Root.raw();
+  if (raiz->next) return std::nullopt;
+  const xml::Node addenda = Root.ChildNodes().FindNode("Addenda");
+  if (!addenda) return std::nullopt;
+  for (const xmlNode* c = addenda.raw()->next; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE) return std::nullopt;
+  for (const auto& [prefijo, href] : addendaEscrita_->espacios) {
+    const xmlNs* ns = xmlSearchNs(doc, raiz, prefijo.empty() ? nullptr : BAD_CAST prefijo.c_str());
+    if (href.empty() ? ns != nullptr : (!ns || xml::detail::S(ns->href) != href)) return std::nullopt;
+  }
+  if (addenda.XML() != addendaEscrita_->forma) return std::nullopt;
+  // The Addenda written as a comment that nothing else can hold, then its bytes in its place.
+  std::random_device azar;
+  std::string marca = "selvar-addenda-";
+  for (int k = 0; k < 4; ++k) {
+    char trozo[9];
+    std::snprintf(trozo, sizeof trozo, "%08x", static_cast<unsigned>(azar()));
+    marca += trozo;
+  }
+  xmlNode* lugar = xmlNewDocComment(doc, BAD_CAST marca.c_str());
+  if (!lugar) return std::nullopt;
+  xmlReplaceNode(addenda.raw(), lugar);
+  struct Devolver {
+    xmlNode* addenda;
+    xmlNode* lugar;
+    ~Devolver() {
+      xmlReplaceNode(lugar, addenda);
+      xmlFreeNode(lugar);
+    }
+  } devolver{addenda.raw(), lugar};
+  const std::string todo = xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, declaracion, "UTF-8");
+  const std::string comentario = "<!--" + marca + "-->";
+  const std::size_t p = todo.find(comentario);
+  if (p == std::string::npos || todo.find(comentario, p + 1) != std::string::npos) return std::nullopt;
+  std::string salida;
+  salida.reserve(todo.size() - comentario.size() + addendaEscrita_->bytes.size());
+  // A document's whole size, copied a megabyte at a time with the deadline read between the pieces.
+  auto copiar = [&](std::string_view parte) {
+    constexpr std::size_t kTramo = std::size_t{1} << 20;
+    for (std::size_t i = 0; i < parte.size(); i += kTramo) {
+      RevisarPlazo();
+      salida.append(parte.substr(i, kTramo));
+    }
+  };
+  copiar(std::string_view(todo).substr(0, p));
+  copiar(addendaEscrita_->bytes);
+  copiar(std::string_view(todo).substr(p + comentario.size()));
+  return salida;
 }
 
 void TCFD33::GuardarEnArchivoUTF8(const std::string& ruta) const { Guardar(ruta, true); }
@@ -211,8 +353,10 @@ void TCFD33::Guardar(const std::string& ruta, bool siempreUTF8) const {
                            (primero && primero->type == XML_PI_NODE && primero->name &&
                             std::strncmp(reinterpret_cast<const char*>(primero->name), "xml", 3) == 0);
   if (EscribeASCIITalCual(codificacion)) {
+    std::optional<std::string> escrito;
+    if (::strcasecmp(codificacion, "UTF-8") == 0) escrito = ConAddendaEscrita(declaracion);
     const std::string todo =
-        xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, declaracion, codificacion);
+        escrito ? std::move(*escrito) : xml::detail::Dump(reinterpret_cast<xmlNode*>(doc), true, declaracion, codificacion);
     // The document's text writes each top-level node followed by a line break: a root that is
     // the last node is the rest of the text but that break, with no need to write it again.
     std::string aparte;
@@ -265,6 +409,7 @@ bool TCFD33::TieneTimbre() const { return CargarComplemento("tfd:TimbreFiscalDig
 bool TCFD33::TieneAddenda() const { return static_cast<bool>(Root.ChildNodes().FindNode("Addenda")); }
 
 void TCFD33::QuitarAddenda() {
+  raizEscrita_.reset();
   Root.ChildNodes().Delete("Addenda");
   Root.ChildNodes().Delete("DEERE", "");
 }
@@ -273,6 +418,11 @@ void TCFD33::AddendaAlFinal() {
   const xml::Node addenda = Root.ChildNodes().FindNode("Addenda");
   if (!addenda) return;
   xmlNode* nodo = addenda.raw();
+  // Only an element after it moves it: the blank text that closes the root stays where it is.
+  bool elementoDespues = false;
+  for (const xmlNode* c = nodo->next; c && !elementoDespues; c = c->next) elementoDespues = c->type == XML_ELEMENT_NODE;
+  if (!elementoDespues) return;
+  raizEscrita_.reset();
   xmlUnlinkNode(nodo);
   xmlAddChild(Root.raw(), nodo);
 }
@@ -319,6 +469,7 @@ std::string TCFD33::Sellar(const std::string& certificado, const std::string& ll
 
 std::string TCFD33::Sellar(const TX509Certificate& cert, const TPKCS8& key, FechaUTC ahora) {
   cadenaSellada_.clear();
+  raizEscrita_.reset();
   try {
     // NoCertificado is the serial's bytes read as characters: only digits make one.
     const std::string serie = cert.SerialNumber();

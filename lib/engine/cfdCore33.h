@@ -2,8 +2,11 @@
 // loading and saving, the attachment of complements, the original strings and the seal.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/OpenSSLUtils.h"
 #include "model/AcreditamientoIEPS_Obj.h"
@@ -51,17 +54,31 @@ public:
 
   // False for an empty text, a text that parses neither as it is nor read as Windows-1252, or a
   // document that is no CFDI 3.3 (no "Comprobante", no Version="3.3", root of another name or
-  // namespace). After a false the document is undefined: load again before using it.
+  // namespace). After a false the document is undefined: load again before using it. Every
+  // character is kept, blank text beside elements too: the seal may cover it.
   bool CargarDeTexto(const std::string& texto);
-  // The same, taking `analizado` (active: `texto` as XmlDocument parsed it) instead of parsing
-  // the text again.
+  // The same, taking `analizado` (active: `texto` as XmlDocument parsed it keeping its blanks)
+  // instead of parsing the text again; one parsed without them is not taken.
   bool CargarDeTexto(const std::string& texto, xml::XmlDocument&& analizado);
-  // False for a missing file and as CargarDeTexto.
-  bool CargarDeArchivo(const std::string& ruta);
+  // False for a missing file, one that is no regular file or holds more than kTamMaximoArchivo
+  // bytes, and as CargarDeTexto. The root's Addenda is also kept as the file wrote it, for the
+  // saves that follow (later loads from a text keep it too). With `conservarRaiz`, the root
+  // element as the file wrote it is kept too (RaizEscrita).
+  bool CargarDeArchivo(const std::string& ruta, bool conservarRaiz = false);
+  // The root element of the file last loaded with `conservarRaiz`, byte for byte as that file
+  // wrote it (its line ends, quotes, references and Addenda included; what stands before and after
+  // the root, a BOM and the declaration among it, is not part of it): what a provider is sent of a
+  // sealed file. Only a file in UTF-8, read as it stands, gives it. Every load, Sellar and the
+  // operations here that change the document (attaching, Complemento, QuitarAddenda, a move of
+  // the Addenda) forget it; a change made through Root or a node it gives is not seen, so a
+  // caller that makes one no longer uses it.
+  const std::optional<std::string>& RaizEscrita() const { return raizEscrita_; }
   // Writes the whole document in the encoding its declaration names (UTF-8 for a new one), every
   // line break outside the root written CR LF, the file ending with CR LF after the root's closing
   // tag. An existing file is replaced only once the new one is written whole. Raises XmlError
-  // when the file cannot be written.
+  // when the file cannot be written. A document in UTF-8 whose last element is still the Addenda
+  // of the file last loaded, unchanged, under the same namespaces, gets that Addenda's own bytes
+  // (its line ends, quotes and references as the issuer wrote them).
   void GuardarEnArchivo(const std::string& ruta) const;
   // The same, always in UTF-8 under a declaration that names it, whatever the loaded document
   // declared: how a stamped CFDI is stored.
@@ -84,8 +101,8 @@ public:
   bool TieneAddenda() const;
   // Removes the root's Addenda and a root child DEERE (any namespace); nothing when absent.
   void QuitarAddenda();
-  // Moves the root's Addenda (when there is one) to be the root's last child, after a Complemento
-  // that was created later. Nothing else moves.
+  // Moves the root's Addenda (when there is one) to be the root's last element, after a
+  // Complemento that was created later. Nothing else moves.
   void AddendaAlFinal();
   // Eight digits 1-9 from the upper-case SHA-1 of Folio (or Fecha when the root has no Folio
   // attribute) + Emisor Rfc + Receptor Rfc + Total. Reads without creating anything.
@@ -152,9 +169,27 @@ public:
   mutable model::TTimbre11 Timbre11;
 
 private:
+  // The root's Addenda of the file last loaded: its bytes there (in UTF-8), its serialisation as
+  // loaded, and the root's namespace bindings around it (prefix, "" the default; namespace, ""
+  // none), which its bytes may rely on.
+  struct AddendaEscrita {
+    std::string bytes;
+    std::string forma;
+    std::vector<std::pair<std::string, std::string>> espacios;
+  };
+
   std::string cadenaSellada_;
+  std::optional<AddendaEscrita> addendaEscrita_;
+  std::optional<std::string> raizEscrita_;
+  // The last load read the text as it stands (not as Windows-1252).
+  bool leidoTalCual_ = false;
   void Adjuntar(const xml::Node& raizComplemento, const DeclaracionComplemento& declaracion);
   void Guardar(const std::string& ruta, bool siempreUTF8) const;
+  void RecordarAddendaEscrita(const std::string& texto);
+  void RecordarRaizEscrita(const std::string& texto);
+  // The document's text with the Addenda of the file last loaded written as that file wrote it,
+  // when the document still holds it unchanged as its last element; nothing otherwise.
+  std::optional<std::string> ConAddendaEscrita(bool declaracion) const;
 };
 
 // The eight digits of a transaction number taken from a hexadecimal digest: its digits 1 to 9 in

@@ -36,6 +36,7 @@ constexpr DeclaracionComplemento kTimbre{"tfd", "/TimbreFiscalDigital", "TimbreF
 }  // namespace
 
 void TCFD33::DeclararComplemento(const DeclaracionComplemento& d) {
+  raizEscrita_.reset();
   const std::string ns = std::string(kHostSAT) + std::string(d.rutaNamespace);
   const std::string ubicacion = Root.GetAttribute("xsi:schemaLocation").value_or("");
   if (ubicacion.find(d.archivoEsquema) == std::string::npos)
@@ -46,6 +47,8 @@ void TCFD33::DeclararComplemento(const DeclaracionComplemento& d) {
 }
 
 xml::Element TCFD33::Complemento() {
+  // What is done through the element returned is not seen here: the file's root is forgotten.
+  raizEscrita_.reset();
   if (const xml::Node existente = Root.ChildNodes().FindNode("Complemento")) return xml::Element(existente);
   const xml::Element nuevo = Root.Get_Complemento();
   if (const xml::Node addenda = Root.ChildNodes().FindNode("Addenda")) {

@@ -129,6 +129,81 @@ std::string Escanear(std::string_view t, std::size_t maxNodos, std::size_t bytes
 
 }  // namespace
 
+bool TramosDeLaRaiz(std::string_view t, Tramo& raiz, std::vector<Tramo>& hijos) {
+  constexpr std::size_t npos = std::string_view::npos;
+  hijos.clear();
+  VigiaDePlazo vigia(1024);
+  auto pasar = [&](std::size_t desde, std::string_view cierre) {
+    const std::size_t p = t.find(cierre, desde);
+    return p == npos ? npos : p + cierre.size();
+  };
+  // Past the '>' of the tag that starts at `desde`, its quoted values skipped.
+  auto finDeEtiqueta = [&](std::size_t desde) {
+    for (std::size_t j = desde + 1; j < t.size(); ++j) {
+      if (t[j] == '"' || t[j] == '\'') {
+        j = t.find(t[j], j + 1);
+        if (j == npos) return npos;
+      } else if (t[j] == '>') {
+        return j + 1;
+      }
+    }
+    return npos;
+  };
+  std::size_t i = 0;
+  for (;;) {
+    vigia.Paso();
+    i = t.find('<', i);
+    if (i == npos) return false;
+    if (t.compare(i, 4, "<!--") == 0) {
+      i = pasar(i + 4, "-->");
+    } else if (t.compare(i, 2, "<?") == 0) {
+      i = pasar(i + 2, "?>");
+    } else if (t.compare(i, 2, "<!") == 0) {
+      return false;
+    } else {
+      break;
+    }
+    if (i == npos) return false;
+  }
+  raiz.inicio = i;
+  i = finDeEtiqueta(i);
+  if (i == npos) return false;
+  if (t[i - 2] == '/') {
+    raiz.fin = i;
+    return true;
+  }
+  std::size_t profundidad = 1;
+  for (;;) {
+    vigia.Paso();
+    i = t.find('<', i);
+    if (i == npos) return false;
+    if (t.compare(i, 4, "<!--") == 0) {
+      i = pasar(i + 4, "-->");
+    } else if (t.compare(i, 9, "<![CDATA[") == 0) {
+      i = pasar(i + 9, "]]>");
+    } else if (t.compare(i, 2, "<?") == 0) {
+      i = pasar(i + 2, "?>");
+    } else if (t.compare(i, 2, "</") == 0) {
+      const std::size_t e = finDeEtiqueta(i);
+      if (e == npos) return false;
+      if (--profundidad == 0) {
+        raiz.fin = e;
+        return true;
+      }
+      if (profundidad == 1) hijos.back().fin = e;
+      i = e;
+    } else {
+      const std::size_t e = finDeEtiqueta(i);
+      if (e == npos) return false;
+      const bool vacio = t[e - 2] == '/';
+      if (profundidad == 1) hijos.push_back({i, vacio ? e : npos});
+      if (!vacio) ++profundidad;
+      i = e;
+    }
+    if (i == npos) return false;
+  }
+}
+
 std::size_t MaxNodosPorTamano(std::size_t bytes) { return std::max(kMinNodos, bytes / kMinBytesPorNodo); }
 
 std::string MotivoFormaExcesiva(std::string_view t) { return MotivoFormaExcesiva(t, MaxNodosPorTamano(t.size())); }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct _xmlDoc;
 
@@ -48,6 +49,17 @@ std::string MotivoFormaExcesiva(std::string_view texto, std::size_t maxNodos);
 // The nodes besides the runs of text (elements, attributes counted twice, comments, instructions,
 // CDATA sections; namespace declarations aside) that the same scan counts in `texto`.
 std::size_t NodosDe(std::string_view texto);
+
+// Where a construct stands in a text: bytes [inicio, fin).
+struct Tramo {
+  std::size_t inicio = 0;
+  std::size_t fin = 0;
+};
+// Where the root element and each of its element children (in document order) stand in `texto`,
+// a text whose parse succeeded: what a file wrote of them, byte for byte. One pass over the markup
+// (quoted values, comments, instructions and CDATA sections stepped over), reading the deadline as
+// it goes. False when the text has a document type or is not whole.
+bool TramosDeLaRaiz(std::string_view texto, Tramo& raiz, std::vector<Tramo>& hijos);
 
 // The encoding the text's first bytes or its XML declaration give it, when that is not UTF-8
 // (UTF-8 and its subset US-ASCII, named in any case, or no declaration at all): "UTF-16LE",

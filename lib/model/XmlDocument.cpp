@@ -87,9 +87,14 @@ std::optional<std::string> AUTF8(const std::string& texto, const std::string& co
 
 }  // namespace
 
-void XmlDocument::SetXML(std::string text) {
+std::optional<std::string> TextInUTF8(const std::string& text, const std::string& encoding) {
+  return AUTF8(text, encoding);
+}
+
+void XmlDocument::SetXML(std::string text, Blanks blanks) {
   Close();
   text_ = std::move(text);
+  blanks_ = blanks;
 }
 
 void XmlDocument::Close() {
@@ -97,8 +102,8 @@ void XmlDocument::Close() {
   declaration_ = false;
 }
 
-void XmlDocument::LoadFromXML(std::string text) {
-  SetXML(std::move(text));
+void XmlDocument::LoadFromXML(std::string text, Blanks blanks) {
+  SetXML(std::move(text), blanks);
   Activate();
 }
 
@@ -141,10 +146,10 @@ void XmlDocument::Activate() {
   }
   const std::string& texto = codificacion.empty() ? text_ : convertido;
   // No network, no DTD loading, no entity substitution; blank-only text between elements is
-  // dropped, as the original component did.
+  // dropped, as the original component did, unless the document keeps it.
   std::string motivo;
   int line = 0;
-  xmlDocPtr doc = AnalizarAcotado(texto, XML_PARSE_NOBLANKS, &motivo, &line);
+  xmlDocPtr doc = AnalizarAcotado(texto, blanks_ == Blanks::Keep ? 0 : XML_PARSE_NOBLANKS, &motivo, &line);
   if (!doc) {
     if (line == 0) throw XmlError("El XML no se puede leer: " + motivo);
     throw XmlError(motivo + "\nLine: " + std::to_string(line) + "\n" + SourceLine(texto, line));

@@ -126,6 +126,11 @@ class NodeList {
   Node owner_;
 };
 
+// What Activate does with a run of blanks beside elements: the component's own rule drops it
+// (as the original component did); a document whose every character may be under a seal keeps it.
+// A blank-only text that is an element's only child is kept either way.
+enum class Blanks { Drop, Keep };
+
 // The document component: holds an XML text, parses it on Activate and keeps the DOM.
 // Parsing never touches the network, never loads a DTD and never substitutes entities.
 class XmlDocument {
@@ -137,14 +142,15 @@ class XmlDocument {
   XmlDocument(XmlDocument&&) = default;
   XmlDocument& operator=(XmlDocument&&) = default;
 
-  // Sets the document's text; an active document is closed first (its DOM released).
-  void SetXML(std::string text);
+  // Sets the document's text and what its parse does with blanks; an active document is closed
+  // first (its DOM released).
+  void SetXML(std::string text, Blanks blanks = Blanks::Drop);
   // Parses the text. Failure raises XmlError with the parser's reason, "\nLine: <n>\n" and the
   // first 40 characters of the offending line; the document then stays inactive.
   // An empty text gives an empty document.
   void Activate();
   // SetXML followed by Activate.
-  void LoadFromXML(std::string text);
+  void LoadFromXML(std::string text, Blanks blanks = Blanks::Drop);
   // The same for a text this thread loads again and again (a complement's empty skeleton): its
   // first parse is kept and copied from then on. The copy writes out as the parse would.
   void LoadFromRepeatedXML(const std::string& text);
@@ -152,6 +158,8 @@ class XmlDocument {
   bool Active() const { return dom_ != nullptr; }
   // Whether the text parsed began with an XML declaration (XML() then writes one).
   bool HasDeclaration() const { return declaration_; }
+  // Whether Activate keeps blank text beside elements.
+  bool KeepsBlanks() const { return blanks_ == Blanks::Keep; }
 
   // The whole document as text: the XML declaration when the document has one (always naming
   // UTF-8, the encoding of the returned text), then the content. Inactive: the text as set.
@@ -171,9 +179,15 @@ class XmlDocument {
   std::string text_;
   std::shared_ptr<Dom> dom_;
   bool declaration_ = false;
+  Blanks blanks_ = Blanks::Drop;
 };
 
 // ASCII case-insensitive comparison (namespace names are compared this way).
 bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
+// `text`, in `encoding` (as CodificacionNoUTF8 names it), in UTF-8 as Activate reads it, its
+// declaration then naming UTF-8; nothing when iconv does not know the encoding or the text is not
+// valid in it.
+std::optional<std::string> TextInUTF8(const std::string& text, const std::string& encoding);
 
 }  // namespace selvar::xml

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <csignal>
 #include <sys/wait.h>
@@ -456,6 +457,27 @@ TEST_F(EmisionDeRecibos, CancelarYSustituir) {
   EXPECT_EQ(Recibo(id1, "status"), QStringLiteral("ACTIVO"));
   EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("5000000"));
   EXPECT_FALSE(QFile::exists(cancela));
+
+  // Sent and left without an answer, the cancellation or the other one that follows a refusal:
+  // the box says it may have been made and how to confirm it, and nothing changes.
+  const std::pair<const char*, const char*> sinRespuesta[] = {
+      {R"({"tipo": "nada"})", nullptr}, {R"({"tipo": "estatus", "texto": "No Cancelado"})", R"({"tipo": "nada"})"}};
+  for (const auto& [multiple, otros] : sinRespuesta) {
+    SCOPED_TRACE(otros ? "CancelaOtros sin respuesta" : "CancelaMultiple sin respuesta");
+    ecodex_->Programar("CancelaMultiple", multiple, 1);
+    if (otros) ecodex_->Programar("CancelaOtros", otros, 1);
+    EXPECT_FALSE(CancelarReciboEnPAC(id1));
+    const QString texto = dialogos->Mostrados().back().texto;
+    EXPECT_TRUE(texto.contains(QStringLiteral("; no se sabe si cancelo el CFDI"))) << texto.toStdString();
+    EXPECT_TRUE(texto.endsWith(QStringLiteral(
+        "\r\nNO SE CONFIRMÓ la cancelación del CFDI: el PAC pudo haberla hecho. Vuelva a cancelarlo para "
+        "confirmarla; si ya estaba cancelado, el PAC lo confirma y se registra.")))
+        << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("NO PUDO CANCELARSE")));
+    EXPECT_EQ(Recibo(id1, "status"), QStringLiteral("ACTIVO"));
+    EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("5000000"));
+    EXPECT_FALSE(QFile::exists(cancela));
+  }
 
   // Confirmed: cancelled, and the invoice counts only the other receipt.
   ASSERT_TRUE(CancelarReciboEnPAC(id1)) << dialogos->Textos().join(u'\n').toStdString();

@@ -37,6 +37,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <utility>
+
 using quenta::prueba::FakePac;
 
 namespace {
@@ -390,6 +392,29 @@ TEST_F(NotasConPAC, CancelacionDeExtremoAExtremo) {
   EXPECT_FALSE(QFile::exists(cancela));
   EXPECT_EQ(pdfs, 0);
 
+  // Sent and left without an answer, the cancellation or the other one that follows a refusal:
+  // the box says it may have been made and how to confirm it, and nothing changes.
+  const std::pair<const char*, const char*> sinRespuesta[] = {
+      {R"({"tipo": "nada"})", nullptr}, {R"({"tipo": "estatus", "texto": "No Cancelado"})", R"({"tipo": "nada"})"}};
+  for (const auto& [multiple, otros] : sinRespuesta) {
+    SCOPED_TRACE(otros ? "CancelaOtros sin respuesta" : "CancelaMultiple sin respuesta");
+    ecodex_->Programar("CancelaMultiple", multiple, 1);
+    if (otros) ecodex_->Programar("CancelaOtros", otros, 1);
+    dialogos->Limpiar();
+    dialogos->Responder(Mensajes::Respuesta::Si);
+    EXPECT_FALSE(CancelarNotaDeCredito(b.idNota, [&](qint32) { ++pdfs; }));
+    const QString texto = dialogos->Mostrados().back().texto;
+    EXPECT_TRUE(texto.contains(QStringLiteral("; no se sabe si cancelo el CFDI"))) << texto.toStdString();
+    EXPECT_TRUE(texto.endsWith(QStringLiteral(
+        "\r\nNO SE CONFIRMÓ la cancelación del CFDI: el PAC pudo haberla hecho. Vuelva a cancelarlo para "
+        "confirmarla; si ya estaba cancelado, el PAC lo confirma y se registra.")))
+        << texto.toStdString();
+    EXPECT_EQ(Nota(b.idNota, QStringLiteral("Status")), QStringLiteral("ACTIVO"));
+    EXPECT_EQ(Nota(b.idNota, QStringLiteral("Notas")), QStringLiteral("T"));
+    EXPECT_EQ(Venta(factura_, QStringLiteral("Total_NC")), QStringLiteral("9990000"));
+    EXPECT_EQ(pdfs, 0);
+  }
+
   // Cancelled: status, trail and the recomputed Total_NC; the PDF made again; the job gone.
   dialogos->Limpiar();
   dialogos->Responder(Mensajes::Respuesta::Si);
@@ -408,7 +433,7 @@ TEST_F(NotasConPAC, CancelacionDeExtremoAExtremo) {
   dialogos->Responder(Mensajes::Respuesta::Si);
   EXPECT_FALSE(CancelarNotaDeCredito(b.idNota));
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Solo se puede cancelar una nota de crédito activa.")});
-  EXPECT_EQ(ecodex_->Cuenta("CancelaMultiple"), 2);
+  EXPECT_EQ(ecodex_->Cuenta("CancelaMultiple"), 4);
   EXPECT_EQ(Venta(factura_, QStringLiteral("Total_NC")), QStringLiteral("3000000"));
   // Its amount is free again for a new note; the invoice's Total_NC then counts the active
   // notes only: 300.00 + 860.00.

@@ -467,6 +467,19 @@ TEST_F(TimbradoDeVenta, CancelacionDescargaYAcuse) {
   EXPECT_FALSE(incierta.contains(QStringLiteral("NO Se CANCELÓ")));
   EXPECT_EQ(Campo(venta_, QStringLiteral("Status")), QStringLiteral("ACTIVO"));
 
+  // Refused, and the other cancellation that follows sent and left without an answer: the same.
+  ecodex_->Programar("CancelaMultiple", R"({"tipo": "estatus", "texto": "No Cancelado"})", 1);
+  ecodex_->Programar("CancelaOtros", R"({"tipo": "nada"})", 1);
+  EXPECT_FALSE(CancelarCFDIVenta(venta_));
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
+  const QString otros = dialogos->Mostrados().back().texto;
+  EXPECT_TRUE(otros.contains(QStringLiteral("Ecodex: No Cancelado; no se sabe si cancelo el CFDI"))) << otros.toStdString();
+  EXPECT_TRUE(otros.endsWith(QStringLiteral(
+      "\r\nNO SE CONFIRMÓ la cancelación del CFDI: el PAC pudo haberla hecho. Vuelva a cancelarlo para confirmarla; "
+      "si ya estaba cancelado, el PAC lo confirma y se registra.")))
+      << otros.toStdString();
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Status")), QStringLiteral("ACTIVO"));
+
   // The provider's own success cancels it, with the trail in the notes.
   ASSERT_TRUE(CancelarCFDIVenta(venta_)) << dialogos->Textos().join(u'\n').toStdString();
   EXPECT_EQ(Campo(venta_, QStringLiteral("Status")), QStringLiteral("CANCELADO"));

@@ -177,6 +177,27 @@ TEST(cfdUtils, BuscarFindsTheFirstOccurrenceAcrossItsPieces) {
   EXPECT_EQ(TextBetween("XYZW", "XYZW", t).size(), mega + 8);
 }
 
+// A document carried as an element's content comes out as a parser of the answer reads it: each
+// line end one LF (the answer's lines were ended CR LF), then each reference replaced once, so a CR
+// written "&#13;" before a line end is one CR LF, never two line ends.
+TEST(cfdUtils, ElContenidoDeUnElementoSeLeeComoLoLeeUnParser) {
+  const std::size_t tramo = std::size_t{1} << 20;
+  const struct {
+    std::string contenido, texto;
+  } casos[] = {
+      {"a\r\nb", "a\nb"},
+      {"a\rb\r", "a\nb\n"},
+      {"a&#13;\r\nb", "a\r\nb"},
+      {"a&#xD;&#10;b", "a\r\nb"},
+      {"a&amp;#13;\r\nb", "a&#13;\nb"},
+      {"&lt;t&gt; \r\n&lt;/t&gt;", "<t> \n</t>"},
+      {"\r\n\r\n", "\n\n"},
+      // A CR LF across the pieces the text is read in.
+      {std::string(tramo - 1, 'a') + "\r\nb", std::string(tramo - 1, 'a') + "\nb"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(pac::TextoDeContenidoXML(c.contenido), c.texto) << c.contenido.substr(0, 40);
+}
+
 // Every pass over a provider's answer after its last byte reads the call's deadline as it goes,
 // within one long line or one long text as well: with a clock that moves a second at each reading
 // and a deadline five seconds away, each stops within a few readings of it, never at the end of

@@ -175,6 +175,26 @@ TEST(AddendaEnElDOM, SeQuitaYVuelveSeaCualSeaElPrefijo) {
       << junto;
   EXPECT_FALSE(selvar::pac::QuitarAddenda(timbrado, sinAddenda));
   EXPECT_EQ(selvar::pac::ReinsertarAddenda(timbrado, timbrado), timbrado);
+
+  // Everything else stays as the text wrote it, byte for byte: what stands before the root goes,
+  // line ends, quotes, references, empty pairs of tags, comments, CDATA and what follows the
+  // Addenda and the DEERE element stay.
+  const std::string escrito =
+      "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?>\r\n<!-- antes -->\r\n"
+      "<c:Comprobante xmlns:c='http://www.sat.gob.mx/cfd/3' Version=\"3.3\" Sello='S'>\r\n"
+      "  <c:Emisor Rfc='EKU9003173C9' Nombre=\"Ca&#241;a &amp; Cia\"></c:Emisor>\r\n"
+      "  <c:Addenda><x:P xmlns:x='urn:x'>a</x:P><!-- > --></c:Addenda>\r\n"
+      "  <!-- nota --><DEERE a='>'><b/></DEERE>\r\n"
+      "  <c:Complemento><u:D xmlns:u=\"urn:u\"><![CDATA[ <y> ]]>\r\n</u:D></c:Complemento>\r\n"
+      "</c:Comprobante>\r\n<!-- despues -->\r\n";
+  ASSERT_TRUE(selvar::pac::QuitarAddenda(escrito, sinAddenda));
+  EXPECT_EQ(sinAddenda,
+            "<c:Comprobante xmlns:c='http://www.sat.gob.mx/cfd/3' Version=\"3.3\" Sello='S'>\r\n"
+            "  <c:Emisor Rfc='EKU9003173C9' Nombre=\"Ca&#241;a &amp; Cia\"></c:Emisor>\r\n"
+            "  \r\n"
+            "  <!-- nota -->\r\n"
+            "  <c:Complemento><u:D xmlns:u=\"urn:u\"><![CDATA[ <y> ]]>\r\n</u:D></c:Complemento>\r\n"
+            "</c:Comprobante>");
 }
 
 TEST_F(EcodexTest, TimbraConTokenYPruebaDeIdentidad) {
@@ -248,13 +268,20 @@ TEST_F(EcodexTest, CaracteresQueNoPuedenViajar) {
   std::string cfdi = Muestra(kMuestra), texto;
   const auto p = cfdi.find("Descripcion=\"");
   ASSERT_NE(p, std::string::npos);
-  std::string conMenor = cfdi, conMayor = cfdi;
-  conMenor.insert(p + 13, "a &lt; b ");
-  conMayor.insert(p + 13, "a &gt; b ");
-  EXPECT_FALSE(Timbrar(conMenor, texto));
-  EXPECT_EQ(texto, "El CFDI tiene un caracter invalido \"<\"");
-  EXPECT_FALSE(Timbrar(conMayor, texto));
-  EXPECT_EQ(texto, "El CFDI tiene un caracter invalido \">\"");
+  // The character in a value, whatever form the text writes it in: the document travels as it is
+  // written, so a reference or a '>' as it stands is the same value as its escape.
+  const struct {
+    const char* valor;
+    char caracter;
+  } casos[] = {{"a &lt; b ", '<'},  {"a &gt; b ", '>'}, {"a &#60; b ", '<'},
+               {"a &#x3E; b ", '>'}, {"a > b ", '>'},    {"a &#62; &#x3c; b ", '<'}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.valor);
+    std::string con = cfdi;
+    con.insert(p + 13, c.valor);
+    EXPECT_FALSE(Timbrar(con, texto));
+    EXPECT_EQ(texto, std::string("El CFDI tiene un caracter invalido \"") + c.caracter + "\"");
+  }
   EXPECT_EQ(fake_->Cuenta("ObtenerToken"), 0) << "nothing is sent";
 
   // An ampersand travels, escaped once more inside DatosXML (the seal check of the fake then fails,
@@ -300,7 +327,8 @@ TEST_F(EcodexTest, UnExitoSinTimbreDeEsteSelloNoEsExito) {
 
 TEST_F(EcodexTest, ConDocumentoElTimbradoVuelveAnalizado) {
   // With the caller's reading and a document to fill: the same outcome as from the text alone,
-  // and on success the stamped CFDI comes back parsed as a fresh XmlDocument would parse it.
+  // and on success the stamped CFDI comes back parsed as a fresh XmlDocument would parse it,
+  // keeping its blank text as every loaded CFDI does.
   const auto desde = [&](const std::string& original, std::string& cfdi, std::string& texto,
                          selvar::xml::XmlDocument& doc) {
     cfdi = original;
@@ -313,7 +341,8 @@ TEST_F(EcodexTest, ConDocumentoElTimbradoVuelveAnalizado) {
   ASSERT_TRUE(desde(Muestra(kMuestra), cfdi, texto, doc)) << texto;
   ASSERT_TRUE(doc.Active());
   selvar::xml::XmlDocument esperado;
-  esperado.LoadFromXML(cfdi);
+  esperado.LoadFromXML(cfdi, selvar::xml::Blanks::Keep);
+  EXPECT_TRUE(doc.KeepsBlanks());
   EXPECT_EQ(doc.XML(), esperado.XML());
   EXPECT_EQ(selvar::pac::SelloCFDDeComprobanteTimbrado(cfdi), selvar::pac::LeerComprobante(Muestra(kMuestra)).sello);
 

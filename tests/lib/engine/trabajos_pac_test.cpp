@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <regex>
@@ -449,6 +450,35 @@ TEST_F(TrabajosPAC, CancelaConAmbosYElAcuseLocalSirveDespues) {
   ASSERT_EQ(RecuperaAcuseCancelacion(jobAcuse.c_str()), 0) << GetErrorExt();
   EXPECT_EQ(CarpetaDePrueba::Leer(destino), acuse);
   EXPECT_EQ(ecodex_->Cuenta("RecuperarAcuses"), antes);
+}
+
+// After Ecodex refuses a cancellation its other cancellation (CancelaOtros) follows. When that
+// request was sent and no answer came, the cancellation may have been made: the Ecodex text ends
+// saying so, whatever the backup did. A refusal of it leaves the first refusal as the text.
+TEST_F(TrabajosPAC, CancelaOtrosSinRespuestaNoSabeSiCancelo) {
+  const std::string incierta = "; no se sabe si cancelo el CFDI";
+  const struct Caso {
+    const char* nombre;
+    const char* otros;  // the fake's action for CancelaOtros
+    std::string ecodex;
+  } casos[] = {
+      {"sin respuesta", R"({"tipo": "nada"})", "Ecodex: No Cancelado" + incierta},
+      {"rechazada", R"({"tipo": "fault", "texto": "(205) UUID no encontrado"})", "Ecodex: No Cancelado"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ecodex_->Reiniciar();
+    std::filesystem::remove(AcuseLocal(uuid_));
+    ecodex_->Programar("CancelaMultiple", R"({"tipo": "estatus", "texto": "No Cancelado"})", 1);
+    ecodex_->Programar("CancelaOtros", c.otros, 1);
+    const std::string job = JobCancelacion("Mensajes=Off\r\n");
+    // The backup cancels.
+    EXPECT_EQ(CancelarCFD(job.c_str()), 0) << GetErrorExt();
+    const std::string ext = GetErrorExt();
+    EXPECT_EQ(ext.substr(0, ext.find("\r\nPAC de Respaldo: ")), c.ecodex) << ext;
+    EXPECT_EQ(ecodex_->Cuenta("CancelaOtros"), 1);
+    EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt").rfind(c.ecodex + " / PAC de Respaldo: ", 0), 0u);
+  }
 }
 
 TEST_F(TrabajosPAC, CadaProveedorBastaYSinNingunoEsError) {
@@ -1566,7 +1596,8 @@ TEST_F(TrabajosPAC, LosIntercambiosDeUnaLlamadaCompartenSuTiempoLimite) {
 }
 
 // The job's own XML file is outside input too: one beyond a CFDI's shape is refused before the
-// parser could spend a quadratic time on it, and nothing is sent.
+// parser could spend a quadratic time on it, and so is one larger than any file the library reads
+// whole (64 MiB), a genuine sealed CFDI followed by line feeds; nothing is sent.
 TEST_F(TrabajosPAC, UnCFDIFueraDeLaFormaDeUnCFDINoSeCarga) {
   std::string atributos;
   for (int i = 0; i < 100000; ++i) atributos += " a" + std::to_string(i) + "=\"1\"";
@@ -1584,6 +1615,20 @@ TEST_F(TrabajosPAC, UnCFDIFueraDeLaFormaDeUnCFDINoSeCarga) {
     EXPECT_EQ(s.codigo, 7);
     EXPECT_EQ(s.errorExt, "No fue posible cargar el CFDI para timbrar");
     EXPECT_EQ(CarpetaDePrueba::Leer(xml_), cfdi);
+  }
+  {
+    CarpetaDePrueba::Escribir(xml_, sellado);
+    std::ofstream archivo(xml_, std::ios::binary | std::ios::app);
+    const std::string lineas(std::size_t{1} << 20, '\n');
+    for (int i = 0; i < 64; ++i) archivo << lineas;
+    archivo << '\n';
+    archivo.close();
+    const std::uintmax_t tam = std::filesystem::file_size(xml_);
+    ASSERT_EQ(tam, sellado.size() + (std::size_t{64} << 20) + 1);
+    const Salida s = Timbrar(job);
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.errorExt, "No fue posible cargar el CFDI para timbrar");
+    EXPECT_EQ(std::filesystem::file_size(xml_), tam);
   }
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML") + ecodex_->Cuenta("ObtenerToken"), 0);
   EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
@@ -1968,8 +2013,8 @@ TEST_F(TrabajosPAC, ElCFDITimbradoSeGuardaEnUTF8SinNadaQueNingunSelloCubra) {
     EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado);
   }
 
-  // A sealed file in ISO-8859-1 (its accents one byte each), stamped by Comercio Digital: stored
-  // in UTF-8, its seal and stamp intact.
+  // A sealed file in ISO-8859-1 (its accents one byte each), stamped by Comercio Digital: sent and
+  // stored in UTF-8, its seal and stamp intact.
   {
     SCOPED_TRACE("sellado en ISO-8859-1");
     AjustesPrueba soloCD = ajustes_;
@@ -1984,6 +2029,8 @@ TEST_F(TrabajosPAC, ElCFDITimbradoSeGuardaEnUTF8SinNadaQueNingunSelloCubra) {
     ASSERT_NE(CarpetaDePrueba::Leer(xml_).find("Cort\xE9s"), std::string::npos);
     const Salida s = Timbrar(job);
     ASSERT_EQ(s.codigo, 0) << s.errorExt;
+    // Its bytes are not UTF-8: the provider received the document as the library writes it.
+    EXPECT_NE(cd_->Cuerpo(-1).find("Cort\xC3\xA9s"), std::string::npos);
     EsUTF8(xml_, porValidar);
     EXPECT_NE(CarpetaDePrueba::Leer(xml_).find("Cort\xC3\xA9s"), std::string::npos);
     std::string detalle;
@@ -2022,6 +2069,28 @@ bool SelloVerifica(const std::string& ruta, const std::string& carpeta, std::str
                   &detalle) == 0;
 }
 
+// `xml` sealed as its issuer would seal it, with the test key: the original string by xsltproc over
+// the text as it is, signed by openssl, the seal written in place of the old one. The sealed text
+// is also left at `ruta`.
+std::string SelladoPorLaPrueba(const std::string& xml, const std::string& ruta, const std::string& carpeta) {
+  const std::string pem = carpeta + "/llave_de_prueba.pem";
+  if (!std::filesystem::exists(pem)) {
+    EXPECT_EQ(Ejecutar("openssl pkcs8 -inform DER -in '" + kCSD + "30001000000500003416.key' -passin pass:12345678a -out '" +
+                       pem + "' 2>&1"),
+              0);
+  }
+  CarpetaDePrueba::Escribir(ruta, xml);
+  const std::string co = carpeta + "/sellado_co.txt";
+  CarpetaDePrueba::Escribir(co, CadenaPorXslt(ruta));
+  std::string sello;
+  EXPECT_EQ(Ejecutar("openssl dgst -sha256 -sign '" + pem + "' '" + co + "' | base64 -w0", &sello), 0);
+  std::string sellado = xml;
+  const std::size_t p = sellado.find(" Sello=\"") + 8;
+  sellado.replace(p, sellado.find('"', p) - p, sello);
+  CarpetaDePrueba::Escribir(ruta, sellado);
+  return sellado;
+}
+
 }  // namespace
 
 // Blank text is taken out of a stamped CFDI only where the schemas give the element no text:
@@ -2053,6 +2122,10 @@ TEST_F(TrabajosPAC, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
   const Caso casos[] = {
       {"espacio de nombres desconocido", "<ext:Aviso xmlns:ext=\"http://otro.example/aviso\">  \t  </ext:Aviso>", "",
        "Aviso", true},
+      // A name the table lacks in a namespace it knows, sorted between two of its names (after
+      // implocal:ImpuestosLocales, which holds no text): the transform copies its text.
+      {"elemento desconocido de un espacio de nombres conocido",
+       "<implocal:Nota xmlns:implocal=\"http://www.sat.gob.mx/implocal\"> \t </implocal:Nota>", "", "Nota", true},
       {"elemento sin espacio de nombres", "<Aviso>   </Aviso>", "", "Aviso", true},
       {"detallista: specialInstruction y text llevan texto", detallista, "", "detallista", true},
       {"implocal no lleva texto", impuestosLocales(" \t  "), "", "ImpuestosLocales", false},
@@ -2065,11 +2138,6 @@ TEST_F(TrabajosPAC, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
            "</prov:Partida></prov:Pedido></cfdi:Addenda>",
        "ImpuestosLocales", true},
   };
-  // The test key, for sealing each document as its issuer would (openssl over xsltproc's string).
-  const std::string pem = dir_ / "llave.pem";
-  ASSERT_EQ(Ejecutar("openssl pkcs8 -inform DER -in '" + kCSD + "30001000000500003416.key' -passin pass:12345678a -out '" +
-                     pem + "' 2>&1"),
-            0);
   const std::string muestra = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
   for (const Caso& c : casos) {
     std::string xml = muestra;
@@ -2077,14 +2145,8 @@ TEST_F(TrabajosPAC, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
     xml.insert(cierre, (c.complemento.empty() ? "" : "<cfdi:Complemento>" + c.complemento + "</cfdi:Complemento>") +
                            c.addenda);
     const std::string enviado = dir_ / "enviado.xml";
-    CarpetaDePrueba::Escribir(enviado, xml);
-    const std::string co = dir_ / "enviado_co.txt";
-    CarpetaDePrueba::Escribir(co, CadenaPorXslt(enviado));
-    std::string sello;
-    ASSERT_EQ(Ejecutar("openssl dgst -sha256 -sign '" + pem + "' '" + co + "' | base64 -w0", &sello), 0);
-    const std::size_t p = xml.find(" Sello=\"") + 8;
-    xml.replace(p, xml.find('"', p) - p, sello);
-    CarpetaDePrueba::Escribir(enviado, xml);
+    // Sealed as its issuer would (openssl over xsltproc's string).
+    xml = SelladoPorLaPrueba(xml, enviado, dir_.Ruta());
     std::string detalle;
     ASSERT_TRUE(SelloVerifica(enviado, dir_.Ruta(), detalle)) << c.nombre << ": " << detalle;
     const std::string cadenaEnviada = CadenaPorXslt(enviado);
@@ -2103,6 +2165,237 @@ TEST_F(TrabajosPAC, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
       EXPECT_EQ(XPath(xml_, ruta), c.quedan ? textoEnviado : "");
       EXPECT_EQ(XPath(xml_, "count(//*[local-name()=\"TimbreFiscalDigital\"])"), "1");
     }
+  }
+}
+
+// What the seal covers reaches the provider and the stored file on every road, blank text beside
+// elements included, and the Addenda comes back as the issuer wrote it. Each document is sealed
+// here (xsltproc, openssl) and stamped on both roads, and on both backup roads (the main provider
+// refusing it with a coded refusal), by fakes that check the seal, so the first road asked stamps
+// it; every provider receives the sealed file's root element byte for byte, its Addenda's bytes
+// left out (taken out of the Ecodex envelope by xmllint; the body after Comercio Digital's own
+// declaration line), also for a file with a BOM, CR LF line ends, single quotes, an empty pair of
+// tags and character references, which a serialiser would write otherwise; the request verifies;
+// the stored file's original string is the sealed one's and its seal verifies; every text looked
+// at is as sealed; the Addenda is the sealed file's, byte for byte. The document stamped by Ecodex
+// is then downloaded with the sealed file named (XMLEnviado) and without it: the genuine one is
+// taken, except that without the file sent an element outside the schemas stays refused (no seal
+// covers its attributes). Last, the download of an answer that writes each line end of the
+// document as "&#13;" and a line feed.
+TEST_F(TrabajosPAC, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
+  const std::string detallista =
+      "<detallista:detallista xmlns:detallista=\"http://www.sat.gob.mx/detallista\" type=\"SimpleInvoiceType\" "
+      "contentVersion=\"1.3.1\" documentStructureVersion=\"AMC8.1\" documentStatus=\"ORIGINAL\">\n"
+      "  <detallista:requestForPaymentIdentification><detallista:entityType>INVOICE</detallista:entityType>"
+      "</detallista:requestForPaymentIdentification>\n"
+      "  <detallista:specialInstruction code=\"ZZZ\"><detallista:text>  \nCIEN PESOS 00/100 M.N.</detallista:text>"
+      "</detallista:specialInstruction>\n"
+      "  <detallista:specialInstruction code=\"AAB\"><detallista:text>\t\nCIEN PESOS 00/100 M.N.</detallista:text>"
+      "</detallista:specialInstruction>\n"
+      "  <detallista:specialInstruction code=\"DUT\"><detallista:text> \n </detallista:text>"
+      "</detallista:specialInstruction>\n"
+      "  <detallista:orderIdentification><detallista:referenceIdentification type=\"ON\"> \n123"
+      "</detallista:referenceIdentification></detallista:orderIdentification>\n"
+      "</detallista:detallista>";
+  auto textoDetallista = [](int n) {
+    return "string((//*[local-name()=\"text\"])[" + std::to_string(n) + "])";
+  };
+  // Blanks at three depths (CR LF, spaces, tabs), a comment, an instruction, a CDATA section, and
+  // what a serialiser would write otherwise: single quotes, an empty pair of tags, a reference.
+  const std::string addenda =
+      "<cfdi:Addenda>\r\n  <!-- pedido del cliente -->\r\n  <?proveedor version=\"2\"?>\r\n"
+      "  <prov:Pedido Numero='77' Fecha=\"2026-12-10\">\r\n\t<prov:Partida Clave=\"A&amp;B\">\r\n"
+      "\t\t<prov:Nota><![CDATA[ <b>fragil</b> & seco ]]></prov:Nota>\r\n\t\t<prov:Vacia></prov:Vacia>\r\n"
+      "\t\t<prov:Texto>  Ca&#241;a  </prov:Texto>\r\n\t</prov:Partida>\r\n  </prov:Pedido>\r\n</cfdi:Addenda>";
+  const std::string fueraDelSAT = "lo descargado trae elementos que no son del SAT";
+  // The file as an issuer's program may write it: a BOM, CR LF line ends, single quotes, an empty
+  // pair of tags and character references (decimal and hexadecimal).
+  auto escritoAMano = [](std::string xml) {
+    auto cambiar = [&xml](const std::string& de, const std::string& a) {
+      const std::size_t p = xml.find(de);
+      ASSERT_NE(p, std::string::npos) << de;
+      xml.replace(p, de.size(), a);
+    };
+    cambiar("<cfdi:Emisor Nombre=\"ESCUELA KEMPER URGATE SA DE CV\" Rfc=\"EKU9003173C9\" RegimenFiscal=\"601\"/>",
+            "<cfdi:Emisor Nombre='ESCUELA KEMPER URGATE SA DE CV' Rfc='EKU9003173C9' "
+            "RegimenFiscal=\"601\"></cfdi:Emisor>");
+    cambiar("Descripcion=\"Servicio de env\xC3\xAD" "o de mercanc\xC3\xAD" "as\"",
+            "Descripcion='Servicio de env&#237;o de mercanc&#xED;as'");
+    xml = "\xEF\xBB\xBF" + selvar::pac::Reemplazar(selvar::pac::Reemplazar(xml, "\r\n", "\n"), "\n", "\r\n");
+    return xml;
+  };
+  struct Caso {
+    const char* nombre;
+    std::string complemento, addenda;
+    std::string raiz;                  // declarations added to the root
+    std::vector<std::string> textos;   // XPath values that stay as sealed
+    std::string sinEnviado;            // the download without XMLEnviado: "" taken, or its refusal
+    std::function<std::string(std::string)> escrito = nullptr;  // how the file is written, when not as it is
+  };
+  const Caso casos[] = {
+      {"hijos de un elemento de espacio de nombres desconocido",
+       "<u:Dato xmlns:u=\"urn:desconocido\" Valor=\"1\">  <u:Hoja Valor=\"2\"/>\t<u:Hoja Valor=\"3\"/>\n"
+       "<u:Hoja Valor=\"4\"/>\r\n  <u:Hoja Valor=\"5\">\t\r\n<u:Rama/> </u:Hoja></u:Dato>",
+       "", "", {"string(//*[local-name()=\"Dato\"])", "string(//*[local-name()=\"Hoja\"][4])"}, fueraDelSAT},
+      {"hijos de un elemento sin espacio de nombres",
+       "<Dato Valor=\"1\"> \t<Hoja/>\r\n <Hoja> \n </Hoja>\n</Dato>", "", "",
+       {"string(//*[local-name()=\"Dato\"])"}, fueraDelSAT},
+      {"textos del detallista", detallista, "", "",
+       {textoDetallista(1), textoDetallista(2), textoDetallista(3),
+        "string(//*[local-name()=\"referenceIdentification\"])"},
+       ""},
+      {"Addenda", "", addenda, " xmlns:prov=\"http://proveedor.example/pedido\"", {}, ""},
+      {"BOM, CR LF, comillas simples, par vacio y referencias, con Addenda", "", addenda,
+       " xmlns:prov=\"http://proveedor.example/pedido\"",
+       {"string(//*[local-name()=\"Emisor\"]/@Nombre)", "string((//*[local-name()=\"Concepto\"])[3]/@Descripcion)"},
+       "", escritoAMano},
+  };
+  // The roads: each provider first, and each refusing it (a coded refusal) before the other stamps.
+  struct Camino {
+    const char* nombre;
+    const char* pac;
+    bool rechazaElPrimero;
+  };
+  const Camino caminos[] = {{"Ecodex", "ECODEX", false},
+                            {"Comercio Digital", "COMERCIODIGITAL", false},
+                            {"Ecodex rechaza, timbra Comercio Digital", "ECODEX", true},
+                            {"Comercio Digital rechaza, timbra Ecodex", "COMERCIODIGITAL", true}};
+  const std::string muestra = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
+  const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
+  // The part of a text from `inicio` to the end of `fin`, or nothing.
+  auto tramo = [](const std::string& t, const std::string& inicio, const std::string& fin) {
+    const std::size_t a = t.find(inicio), b = t.find(fin, a == std::string::npos ? 0 : a);
+    return a == std::string::npos || b == std::string::npos ? std::string() : t.substr(a, b + fin.size() - a);
+  };
+  std::string detallistaTimbrado, detallistaSellado;
+  for (const Caso& c : casos) {
+    std::string xml = muestra;
+    xml.insert(xml.find("<cfdi:Comprobante") + std::strlen("<cfdi:Comprobante"), c.raiz);
+    xml.insert(xml.rfind("</cfdi:Comprobante>"),
+               (c.complemento.empty() ? "" : "<cfdi:Complemento>" + c.complemento + "</cfdi:Complemento>") + c.addenda);
+    if (c.escrito) xml = c.escrito(xml);
+    const std::string enviado = dir_ / (std::string("enviado_") + std::to_string(&c - casos) + ".xml");
+    const std::string sellado = SelladoPorLaPrueba(xml, enviado, dir_.Ruta());
+    std::string detalle;
+    ASSERT_TRUE(SelloVerifica(enviado, dir_.Ruta(), detalle)) << c.nombre << ": " << detalle;
+    const std::string cadena = CadenaPorXslt(enviado);
+    std::vector<std::string> textos;
+    for (const std::string& e : c.textos) textos.push_back(XPath(enviado, e));
+    const std::string addendaSellada = tramo(sellado, "<cfdi:Addenda>", "</cfdi:Addenda>");
+    ASSERT_EQ(addendaSellada.empty(), c.addenda.empty()) << c.nombre;
+    // What every provider must receive: the sealed file's root element as the file writes it,
+    // without the Addenda's bytes (no Addenda travels), and without what stands before the root
+    // (a BOM, the declaration): Ecodex takes no declaration, Comercio Digital's body has its own.
+    std::string documento = tramo(sellado, "<cfdi:Comprobante", "</cfdi:Comprobante>");
+    if (!addendaSellada.empty()) documento.erase(documento.find(addendaSellada), addendaSellada.size());
+    ASSERT_FALSE(documento.empty());
+    std::string uuid;
+    for (const Camino& camino : caminos) {
+      SCOPED_TRACE(std::string(c.nombre) + ", " + camino.nombre);
+      const bool ecodexPrimero = std::string(camino.pac) == "ECODEX";
+      // The provider that stamps.
+      const bool ecodex = ecodexPrimero != camino.rechazaElPrimero;
+      ecodex_->Reiniciar();
+      cd_->Reiniciar();
+      if (camino.rechazaElPrimero && ecodexPrimero)
+        ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
+      if (camino.rechazaElPrimero && !ecodexPrimero)
+        cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", 1);
+      const std::string job = JobTimbrado(camino.pac, "Mensajes=Off\r\n");
+      CarpetaDePrueba::Escribir(xml_, sellado);
+      const Salida s = Timbrar(job);
+      EXPECT_EQ(s.codigo, 0) << s.errorExt;
+      // Each provider asked received the sealed file's own bytes.
+      const int pedidosEcodex = ecodexPrimero || camino.rechazaElPrimero ? 1 : 0;
+      const int pedidosCD = !ecodexPrimero || camino.rechazaElPrimero ? 1 : 0;
+      EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), pedidosEcodex);
+      EXPECT_EQ(cd_->Cuenta("timbrar"), pedidosCD);
+      const std::string solicitud = dir_ / "solicitud.xml", recibido = dir_ / "recibido.xml";
+      if (pedidosEcodex == 1) {
+        EXPECT_EQ(ecodex_->Operacion(-1), "TimbraXML");
+        CarpetaDePrueba::Escribir(solicitud, ecodex_->Cuerpo(-1));
+        EXPECT_EQ(XPath(solicitud, "string(//*[local-name()=\"DatosXML\"])"), documento) << "Ecodex";
+      }
+      if (pedidosCD == 1) {
+        EXPECT_EQ(cd_->Operacion(-1), "timbrar");
+        EXPECT_EQ(cd_->Cuerpo(-1), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n" + documento) << "Comercio Digital";
+      }
+      if (s.codigo != 0) continue;
+      // Stamped by the first provider asked that takes it, which checks the seal: what it received
+      // is the sealed document, whose seal verifies over its own original string.
+      FakePac& timbrador = ecodex ? *ecodex_ : *cd_;
+      CarpetaDePrueba::Escribir(solicitud, timbrador.Cuerpo(-1));
+      CarpetaDePrueba::Escribir(recibido, ecodex ? XPath(solicitud, "string(//*[local-name()=\"DatosXML\"])")
+                                                 : CarpetaDePrueba::Leer(solicitud));
+      EXPECT_TRUE(SelloVerifica(recibido, dir_.Ruta(), detalle)) << detalle;
+      EXPECT_EQ(CadenaPorXslt(recibido), cadena);
+      // What is stored: the same original string under a seal that verifies, each text as sealed,
+      // the Addenda as the issuer wrote it.
+      const std::string guardado = CarpetaDePrueba::Leer(xml_);
+      EXPECT_EQ(CadenaPorXslt(xml_), cadena);
+      EXPECT_TRUE(SelloVerifica(xml_, dir_.Ruta(), detalle)) << detalle;
+      EXPECT_TRUE(TimbreVerifica(guardado, dir_.Ruta(), detalle)) << detalle;
+      for (std::size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(XPath(xml_, c.textos[i]), textos[i]) << c.textos[i];
+      EXPECT_EQ(tramo(guardado, "<cfdi:Addenda>", "</cfdi:Addenda>"), addendaSellada);
+      if (ecodex) uuid = selvar::IniFile(job).ReadString("Timbre", "UUID");
+      if (ecodex && !camino.rechazaElPrimero && &c == &casos[2]) detallistaTimbrado = guardado;
+    }
+    if (&c == &casos[2]) detallistaSellado = enviado;
+
+    // The document Ecodex stamped, downloaded.
+    if (uuid.empty()) continue;
+    for (const bool conEnviado : {true, false}) {
+      SCOPED_TRACE(std::string(c.nombre) + (conEnviado ? ", descarga con XMLEnviado" : ", descarga sin XMLEnviado"));
+      const std::string destino = dir_ / "Recuperacion.xml";
+      std::filesystem::remove(destino);
+      const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n" +
+                                                      (conEnviado ? "XMLEnviado=" + enviado + "\r\n" : std::string()) +
+                                                      "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid +
+                                                      "\r\n");
+      const int codigo = RecuperarCFD(job.c_str());
+      if (!conEnviado && !c.sinEnviado.empty()) {
+        EXPECT_EQ(codigo, 7);
+        EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.sinEnviado);
+        EXPECT_FALSE(std::filesystem::exists(destino));
+        continue;
+      }
+      ASSERT_EQ(codigo, 0) << GetErrorExt();
+      EXPECT_EQ(CadenaPorXslt(destino), cadena);
+      EXPECT_TRUE(SelloVerifica(destino, dir_.Ruta(), detalle)) << detalle;
+      for (std::size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(XPath(destino, c.textos[i]), textos[i]) << c.textos[i];
+    }
+  }
+
+  // Each line end of the stamped document written "&#13;" and a line feed inside the answer, as a
+  // provider whose lines end in CR LF escapes the CR: to a parser of the answer that is one line
+  // end, and the download stores each once, with the document sent and without.
+  ASSERT_FALSE(detallistaTimbrado.empty());
+  std::string documento = detallistaTimbrado.substr(detallistaTimbrado.find("<cfdi:Comprobante"));
+  while (!documento.empty() && (documento.back() == '\r' || documento.back() == '\n')) documento.pop_back();
+  ASSERT_NE(documento.find("  \nCIEN PESOS"), std::string::npos);
+  const std::string uuid = AtributoDe(TextoDelTimbre(documento), "UUID");
+  const std::string respuesta =
+      R"({"tipo": "cuerpo", "cuerpo": )" +
+      JsonTexto("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><RespuestaObtenerComprobante "
+                "xmlns=\"http://Ecodex.WS.Model/2011/CFDI\"><ComprobanteXML><DatosXML>" +
+                selvar::pac::Reemplazar(selvar::XMLEscape(documento), "\n", "&#13;\n") +
+                "</DatosXML></ComprobanteXML></RespuestaObtenerComprobante></s:Body></s:Envelope>") +
+      "}";
+  const std::vector<std::string> textos = casos[2].textos;
+  for (const bool conEnviado : {true, false}) {
+    SCOPED_TRACE(conEnviado ? "&#13; antes de cada LF, con XMLEnviado" : "&#13; antes de cada LF, sin XMLEnviado");
+    const std::string destino = dir_ / "Recuperacion.xml";
+    std::filesystem::remove(destino);
+    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n" +
+                                                    (conEnviado ? "XMLEnviado=" + detallistaSellado + "\r\n" : std::string()) +
+                                                    "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid + "\r\n");
+    ecodex_->Programar("ObtenerComprobante", respuesta, 1);
+    const int codigo = RecuperarCFD(job.c_str());
+    EXPECT_EQ(codigo, 0) << GetErrorExt();
+    if (codigo != 0) continue;
+    std::string detalle;
+    EXPECT_TRUE(SelloVerifica(destino, dir_.Ruta(), detalle)) << detalle;
+    for (const std::string& e : textos) EXPECT_EQ(XPath(destino, e), XPath(detallistaSellado, e)) << e;
   }
 }
 

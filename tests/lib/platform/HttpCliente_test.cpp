@@ -98,8 +98,15 @@ TEST(HttpCliente, AnswerLinesEndInCRLF) {
       {"\r\r\n\n", "\r\n\r\n\r\n"},
       {"x\n\r", "x\r\n\r\n"},
       {std::string(3, '\r') + "y", "\r\n\r\n\r\ny\r\n"},
+      // A long line is split a piece of 4 KiB at a time: a CR LF across two pieces (the CR the
+      // first piece's last byte), or beginning the next one, still ends one line.
+      {std::string(4095, 'a') + "\r\nb", std::string(4095, 'a') + "\r\nb\r\n"},
+      {std::string(4096, 'a') + "\r\nb", std::string(4096, 'a') + "\r\nb\r\n"},
+      {"x\n" + std::string(8189, 'a') + "\r\n" + std::string(5000, 'c') + "\r\n",
+       "x\r\n" + std::string(8189, 'a') + "\r\n" + std::string(5000, 'c') + "\r\n"},
+      {std::string(4095, 'a') + "\n\r", std::string(4095, 'a') + "\r\n\r\n"},
   };
-  for (const auto& c : casos) EXPECT_EQ(selvar::LineasCRLF(c.entrada), c.salida) << c.entrada;
+  for (const auto& c : casos) EXPECT_EQ(selvar::LineasCRLF(c.entrada), c.salida) << c.entrada.substr(0, 40);
 
   // The split reads the deadline as it goes: a clock that moves a second on every reading, a
   // deadline five seconds away, and a million lines stop it within a few thousand of them.
