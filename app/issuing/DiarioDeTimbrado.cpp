@@ -700,6 +700,12 @@ QString ConLaDescarga(const QString& texto, const Informe& informe) {
 
 enum class Descarga { Encontrado, NoEncontrado, Incierto };
 
+// Ecodex holds this document's stamp under another UUID than the file at its path.
+QString OtroUUID(const DatosTimbre& descargado, const DatosTimbre& enArchivo) {
+  return QStringLiteral("Ecodex devolvió el timbrado de este documento con el UUID ") + descargado.uuid.left(40) +
+         QStringLiteral(", y el archivo trae el UUID ") + enArchivo.uuid.left(40) + u'.';
+}
+
 // Asks the provider for the document stamped under the attempt's transaction number; on success
 // the stamped file is in place at the attempt's XML path. `respuesta`: what the provider answered
 // when no stamp of the attempt came back.
@@ -747,10 +753,14 @@ Descarga DescargarPorTransaccion(const ClaseDeTimbrado& clase, IntentosDeTimbrad
     if (respuesta) *respuesta = QStringLiteral("Ecodex devolvió un comprobante que no es el timbrado de este documento.");
     return Descarga::Incierto;
   }
-  // The file of the attempt takes the downloaded document, unless it already holds a stamp.
+  // The file of the attempt takes the downloaded document, unless it already holds a stamp, which
+  // is never written over: the download then settles the attempt only when it is that same stamp.
   if (ArchivoConTimbre(intento.ArchivoXML())) {
     const DatosTimbre enArchivo = LeerTimbre(LeerBytes(intento.ArchivoXML()));
-    if (enArchivo.uuid.compare(datos.uuid, Qt::CaseInsensitive) != 0) return Descarga::Incierto;
+    if (enArchivo.uuid.compare(datos.uuid, Qt::CaseInsensitive) != 0) {
+      if (respuesta) *respuesta = OtroUUID(datos, enArchivo);
+      return Descarga::Incierto;
+    }
   } else if (!EscribirBytes(intento.ArchivoXML(), xml)) {
     return Descarga::Incierto;
   }
@@ -763,12 +773,16 @@ struct ArchivoDelIntento {
     Falta,      // no file
     Sellado,    // the sealed document sent, unstamped
     Timbrado,   // its stamp, taken by every check: `xml` and `datos` are what is stored
+    // Its stamp by every check but the tax authority's seal, whose certificate (the one its stamp
+    // names) is not installed here: `datos` is the file's stamp, `certificadoSAT` where that
+    // certificate was looked for, `motivo` says so. Only Ecodex's copy of that same stamp is stored.
+    SinCertificadoSAT,
     Rechazado,  // anything else: `motivo` says why
   } clase = Falta;
   QByteArray xml;
   DatosTimbre datos;
   QString motivo;
-  QString certificadoSAT;  // Rechazado for the tax authority's certificate its stamp names, not found here
+  QString certificadoSAT;
 };
 
 ArchivoDelIntento Rechazo(QString motivo) {
@@ -804,11 +818,16 @@ ArchivoDelIntento RevisarConLaBiblioteca(const ClaseDeTimbrado& clase, const Int
   if (r != 0) {
     QFile::remove(destino);
     if (!falla.isEmpty()) return Rechazo(QStringLiteral("no se pudo revisar: ") + falla);
-    if (r == 1 && errorExt != intento.ArchivoXML() && errorExt != certificado) {
-      // The tax authority's certificate that sealed the stamp is not where the library keeps them.
-      ArchivoDelIntento a = Rechazo(QStringLiteral("falta el certificado del SAT número ") + enArchivo.noCertificadoSAT +
-                                    QStringLiteral(", con el que se comprueba el sello del SAT de su timbre"));
+    if (r == 1 && errorExt != intento.ArchivoXML() && errorExt != certificado &&
+        errorExt.endsWith(u'/' + enArchivo.noCertificadoSAT.simplified() + QStringLiteral(".cer"))) {
+      // The tax authority's certificate that sealed the stamp is not where the library keeps them;
+      // the library looks for it only once every other check of the file has passed.
+      ArchivoDelIntento a;
+      a.clase = ArchivoDelIntento::SinCertificadoSAT;
+      a.motivo = QStringLiteral("falta el certificado del SAT número ") + enArchivo.noCertificadoSAT.simplified() +
+                 QStringLiteral(", con el que se comprueba el sello del SAT de su timbre");
       a.certificadoSAT = errorExt;
+      a.datos = enArchivo;
       return a;
     }
     if (r == 1 || r == 3)
@@ -890,8 +909,32 @@ QString AvisoArchivoRechazado(const ClaseDeTimbrado& c, const IntentosDeTimbrado
 
 // Vencido: given back once no stamp of it could appear any more (the clerk is told).
 // ArchivoRechazado: a file at its path is no stamp of it that every check takes; the document stays
-// pending (nothing is downloaded, sent, given back or stored while it is there).
+// pending (nothing is sent, given back or stored while it is there; only a file whose tax
+// authority's certificate is missing here is checked against Ecodex's download).
 enum class Desenlace { Terminado, Deshecho, Pendiente, Vencido, ArchivoRechazado };
+
+// A file at the attempt's path that holds its stamp by every check but the tax authority's seal,
+// whose certificate is not installed (a stamping whose answer the library wrote before the program
+// ended, say): Ecodex's download of this very document is what is stored, when its stamp is the
+// file's; the file, which already holds that stamp, stays as it is. Else the document stays pending
+// and frozen as for any file that is not taken (a stamp exists: nothing is sent or given back),
+// and the box asks for that certificate and gives the download's answer.
+Desenlace ConfirmarConLaDescarga(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento,
+                                 const QString& selloEmisor, const ArchivoDelIntento& enArchivo, Informe* informe) {
+  DatosTimbre descargado;
+  QByteArray xml;
+  QString respuesta;
+  if (DescargarPorTransaccion(clase, intento, selloEmisor, descargado, xml, &respuesta) == Descarga::Encontrado) {
+    if (descargado.uuid.compare(enArchivo.datos.uuid, Qt::CaseInsensitive) == 0)
+      return Terminar(clase, intento, DesdeDocumento(descargado, xml)) ? Desenlace::Terminado : Desenlace::Pendiente;
+    respuesta = OtroUUID(descargado, enArchivo.datos);
+  }
+  if (informe) {
+    informe->descarga = respuesta;
+    informe->archivo = ConLaDescarga(AvisoArchivoRechazado(clase, intento, enArchivo), *informe);
+  }
+  return Desenlace::ArchivoRechazado;
+}
 
 // After the download's confirmed "not found": Ecodex holds no stamp of the attempt. Once no stamp
 // can appear any more, that is final for Ecodex; the attempt goes back when Comercio Digital can't
@@ -923,6 +966,8 @@ Desenlace Resolver(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, bo
   case ArchivoDelIntento::Rechazado:
     if (informe) informe->archivo = AvisoArchivoRechazado(clase, intento, enArchivo);
     return Desenlace::ArchivoRechazado;
+  case ArchivoDelIntento::SinCertificadoSAT:
+    return ConfirmarConLaDescarga(clase, intento, selloEmisor, enArchivo, informe);
   case ArchivoDelIntento::Falta:
   case ArchivoDelIntento::Sellado:
     break;

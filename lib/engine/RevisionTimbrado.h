@@ -58,7 +58,8 @@ std::string MotivoFueraDeLosEsquemas(_xmlDoc* cfdi);
 // when the stamp has one) with the tax authority's certificate numbered NoCertificadoSAT, read from
 // "<carpetaSAT>/<NoCertificadoSAT>.cer" (DER or PEM). Empty when all holds; `aGuardar` is then what
 // MotivoDescargaInvalida gives, else empty. When that certificate is not there the reason is empty
-// too, `aGuardar` empty and `faltante` the path where it was looked for.
+// too, `aGuardar` empty and `faltante` the path where it was looked for. It is looked for only once
+// every other check has passed, so a missing certificate means nothing else was found wrong.
 std::string MotivoCFDIGuardado(const std::string& texto, const std::string& certificadoEmisor,
                                const std::string& carpetaSAT, std::string& aGuardar, std::string& faltante);
 

@@ -6,6 +6,7 @@
 #include "DocumentoPendiente.h"
 #include "PruebaRecibos.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
+#include "core/Reloj.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,6 +137,8 @@ TEST_P(MarcaDeEnvio, SinLaMarcaNoSeEnviaNada) {
     }
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(RutaBD).constData(), &escritor_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(escritor_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The wait for the other writer runs on the program's clock, which moves 10 ms at each reading.
+    FijarReloj([t = kAhoraDePrueba]() mutable { return t = t.addMSecs(10); });
   });
   dialogos->Limpiar();
   const ResultadoTimbrado r = c.reenvio ? (pendiente::Presionar(*dialogos, c.tipo, id) == QStringLiteral("pendiente")
@@ -143,6 +146,7 @@ TEST_P(MarcaDeEnvio, SinLaMarcaNoSeEnviaNada) {
                                                : ResultadoTimbrado::NoAplicable)
                                         : Emitir(c.tipo, f, venta, id);
   EstablecerObservadorDePasos({});
+  FijarReloj([] { return kAhoraDePrueba; });
   ASSERT_GE(ecodexAntes, 0) << "the send was never reached";
   if (escritor_) {
     sqlite3_exec(escritor_, "COMMIT", nullptr, nullptr, nullptr);

@@ -72,9 +72,8 @@ protected:
     RegistrarTimbradoDeRecibos();  // as the program does at start-up
   }
 
-  // A backup provider that answers (else its address is a closed port: its answer is lost), and
-  // refuses the next stamping.
-  void ConRespaldoQueRechaza() {
+  // A backup provider that answers (else its address is a closed port: its answer is lost).
+  void ConRespaldo() {
     quenta::prueba::FakePac::Opciones o;
     o.credenciales = {"EKU9003173C9:Tabla1234"};
     cd_ = std::make_unique<quenta::prueba::FakePac>(quenta::prueba::FakePac::Proveedor::ComercioDigital, o);
@@ -82,6 +81,11 @@ protected:
     ajustes_.comercioDigital = cd_->Url();
     ajustes_.caBundle = cd_->CaBundle();
     quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), ajustes_);
+  }
+  // The same, refusing the next stamping.
+  void ConRespaldoQueRechaza() {
+    ConRespaldo();
+    ASSERT_TRUE(cd_ && cd_->Activo());
     cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "301", "errmsg": "Estructura invalida"})", 1);
   }
 

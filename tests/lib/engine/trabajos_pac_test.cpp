@@ -1780,12 +1780,19 @@ TEST_F(TrabajosPAC, LaDescargaGuardaSoloElCFDIPedido) {
   ValidanTodos(porValidar);
 }
 
+namespace {
+bool SelloVerifica(const std::string& ruta, const std::string& carpeta, std::string& detalle);
+}  // namespace
+
 // [Parametros] XMLGuardado: a stamped CFDI the user saved is taken as a download is, with no
 // provider asked, only when it passes the download's checks, is sealed with the issuer's certificate
 // named in [Parametros] Certificado, and its stamp carries the tax authority's SelloSAT (checked
 // with the certificate its NoCertificadoSAT names, kept in "certificados_sat" beside the settings).
 // The file is outside input: no link is followed, nothing over the answers' bound is read, only
-// UTF-8 without a document type. A refusal writes nothing and leaves the file as it was.
+// UTF-8 without a document type. A refusal writes nothing and leaves the file as it was. The tax
+// authority's certificate is looked for last: its absence is told only for a file that passes every
+// other check, so a file with another fault is refused for that fault (only a fault that nothing but
+// the SelloSAT covers, such as that seal changed, can't be told without the certificate).
 TEST_F(TrabajosPAC, UnCFDIGuardadoSoloSeTomaSiEsTimbradoPorElSAT) {
   JobTimbrado("ECODEX", "", "cfdi33_ingreso_lan7008173r5_signed.xml");
   std::string genuino = CarpetaDePrueba::Leer(xml_), texto;
@@ -1807,6 +1814,20 @@ TEST_F(TrabajosPAC, UnCFDIGuardadoSoloSeTomaSiEsTimbradoPorElSAT) {
   for (char ch : genuino) utf16 += std::string{ch, '\0'};
   std::string conDtd = genuino;
   conDtd.insert(conDtd.find("<cfdi:Comprobante"), "<!DOCTYPE cfdi:Comprobante [<!ENTITY a \"x\">]>");
+  // Its Total changed: the issuer's seal no longer covers it (openssl over xsltproc's string).
+  const std::size_t total = genuino.find(" Total=\"") + 8;
+  ASSERT_NE(genuino.find(" Total=\""), std::string::npos);
+  std::string totalCambiado = genuino;
+  totalCambiado.insert(total, "1");
+  CarpetaDePrueba::Escribir(dir_ / "total.xml", totalCambiado);
+  EXPECT_FALSE(SelloVerifica(dir_ / "total.xml", dir_.Ruta(), detalle));
+  CarpetaDePrueba::Escribir(dir_ / "total.xml", genuino);
+  EXPECT_TRUE(SelloVerifica(dir_ / "total.xml", dir_.Ruta(), detalle)) << detalle;
+  // Its UUID without the form of a folio fiscal (the 8-4-4-4-12 groups broken).
+  std::string uuidSinForma = genuino;
+  const std::size_t uuid = uuidSinForma.find(" UUID=\"") + 15;
+  ASSERT_EQ(uuidSinForma[uuid], '-');
+  uuidSinForma[uuid] = '0';
   const std::string lan = kCSD + "20001000000300022815.cer", eku = kCSD + "30001000000500003416.cer";
   enum class Forma { Archivo, Enlace, Enorme, Falta };
   struct Caso {
@@ -1816,6 +1837,7 @@ TEST_F(TrabajosPAC, UnCFDIGuardadoSoloSeTomaSiEsTimbradoPorElSAT) {
     std::string certificado;  // [Parametros] Certificado
     int codigo;
     std::string detalle;  // GetErrorExt; "" for a success
+    bool sinCertificadoSAT = false;  // the tax authority's certificate taken out of its folder
   };
   const Caso casos[] = {
       {"genuino", genuino, Forma::Archivo, "", 0, ""},
@@ -1824,7 +1846,14 @@ TEST_F(TrabajosPAC, UnCFDIGuardadoSoloSeTomaSiEsTimbradoPorElSAT) {
        "el CFDI del archivo no esta sellado con el certificado del emisor"},
       {"SelloSAT cambiado", selloCambiado, Forma::Archivo, "", 7,
        "el sello del SAT (SelloSAT) no corresponde a los datos del timbre"},
-      {"sin el certificado del SAT", genuino, Forma::Archivo, "", 1, sat},
+      {"sin el certificado del SAT", genuino, Forma::Archivo, "", 1, sat, true},
+      {"sin el certificado del SAT, con el total cambiado", totalCambiado, Forma::Archivo, "", 7,
+       "el sello del CFDI del archivo no corresponde a su contenido", true},
+      {"sin el certificado del SAT, con otro certificado que el del emisor", genuino, Forma::Archivo, eku, 7,
+       "el CFDI del archivo no esta sellado con el certificado del emisor", true},
+      {"sin el certificado del SAT, con un UUID sin forma", uuidSinForma, Forma::Archivo, "", 7,
+       "el UUID del timbre no es un folio fiscal (36 caracteres hexadecimales en grupos 8-4-4-4-12)", true},
+      {"sin el certificado del SAT, con el SelloSAT cambiado", selloCambiado, Forma::Archivo, "", 1, sat, true},
       {"UTF-16", utf16, Forma::Archivo, "", 7, "el archivo no esta en UTF-8 (UTF-16LE)"},
       {"con DOCTYPE", conDtd, Forma::Archivo, "", 7, "-"},
       {"vacio", "", Forma::Archivo, "", 7, "el archivo esta vacio"},
@@ -1845,13 +1874,13 @@ TEST_F(TrabajosPAC, UnCFDIGuardadoSoloSeTomaSiEsTimbradoPorElSAT) {
       CarpetaDePrueba::Escribir(guardado, c.contenido);
       if (c.forma == Forma::Enorme) std::filesystem::resize_file(guardado, (std::uintmax_t{32} << 20) + 1);
     }
-    if (c.codigo == 1 && c.detalle == sat) std::filesystem::rename(sat, sat + ".aparte");
+    if (c.sinCertificadoSAT) std::filesystem::rename(sat, sat + ".aparte");
     const int pedidos = ecodex_->Cuenta("ObtenerComprobante") + ecodex_->Cuenta("ObtenerToken");
     const std::string job = Job("Revisa.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nXMLGuardado=" + guardado +
                                                   "\r\nCertificado=" + c.certificado + "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\n"
                                                   "Servicio=Prueba\r\nRFC=LAN7008173R5\r\nTransaccionID=888\r\nUUID=\r\n");
     const int codigo = RecuperarCFD(job.c_str());
-    if (c.codigo == 1 && c.detalle == sat) std::filesystem::rename(sat + ".aparte", sat);
+    if (c.sinCertificadoSAT) std::filesystem::rename(sat + ".aparte", sat);
     EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante") + ecodex_->Cuenta("ObtenerToken"), pedidos) << "no provider is asked";
     EXPECT_EQ(codigo, c.codigo) << GetErrorExt();
     if (c.codigo == 0) {
