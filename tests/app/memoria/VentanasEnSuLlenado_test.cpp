@@ -148,6 +148,8 @@ const Ventana kVentanas[] = {
     {M::TiposRelaciones, "frmABM_Tipos_Relacion", "cmdboton_10"},
 };
 
+void PrintTo(const Ventana& v, std::ostream* os) { *os << v.nombre; }
+
 class PrimerLlenado : public VentanasEnSuLlenado, public ::testing::WithParamInterface<Ventana> {};
 
 // Each window is opened from its menu entry and closed from inside its first fill, in the events
