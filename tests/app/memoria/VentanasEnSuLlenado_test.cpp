@@ -274,17 +274,21 @@ TEST_F(VentanasEnSuLlenado, TheReceiptViewerLeftDuringItsFillGoesOnceTheFillEnds
               },
               Qt::QueuedConnection);
         });
-        // A close that is lost leaves the viewer in its loop: it is ended then, and the test fails.
+        // A close that is lost leaves the viewer's loop running (a hidden dialog ends none): it is
+        // ended then, shown and closed by Qt's own end of a dialog, and the test fails.
         QTimer perdido;
         perdido.setSingleShot(true);
         bool terminado = false;
         QObject::connect(&perdido, &QTimer::timeout, [&] {
           terminado = true;
-          delete Visor();
+          if (QDialog* v = Visor()) {
+            v->show();
+            v->QDialog::done(QDialog::Rejected);
+          }
         });
         perdido.start(20000);
         frmVerReciboDePago::MostrarModal(7);
-        EXPECT_FALSE(terminado) << "the close was lost";
+        ASSERT_FALSE(terminado) << "the close was lost";
       }
       ASSERT_TRUE(pedido) << "the close was not asked during the fill";
       EXPECT_FALSE(leidoSinVisor) << "the viewer went while it filled itself";
