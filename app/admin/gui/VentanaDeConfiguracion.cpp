@@ -2,6 +2,7 @@
 
 #include "core/Mensajes.h"
 #include "core/Usuarios.h"
+#include "core/gui/GeneralVentanas.h"
 
 #include <QEvent>
 #include <QMdiArea>
@@ -31,6 +32,8 @@ void VentanaDeConfiguracion::SeguirArea() {
 
 void VentanaDeConfiguracion::Activar() {
   if (rechazado_) return;
+  // The fill reads through the data layer, and the box runs its own loop.
+  TrabajoDeVentana trabajo(this);
   if (UsuarioActual && UsuarioActual->Admin_Setup() != 0) {
     AlActivar();
     return;

@@ -5,6 +5,8 @@ class QMdiSubWindow;
 
 // The base of the setup windows: each activation first checks the current user's Admin_Setup
 // right; without it the user is told so and the window closes before anything is shown or read.
+// A close asked while an activation's work runs (its fill reads through the data layer) waits
+// until that work is over.
 class VentanaDeConfiguracion : public QWidget {
   Q_OBJECT
 public:

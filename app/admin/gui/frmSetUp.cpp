@@ -288,6 +288,8 @@ bool frmSetUp::Rechazar(QWidget* control, const QString& texto) {
 }
 
 void frmSetUp::Aceptar() {
+  // Boxes and the save let events run: a close asked meanwhile waits for the save's end.
+  TrabajoDeVentana trabajo(this);
   const QString cotizacionTexto = txtCotizacion->text().trimmed();
   const std::optional<QString> cotizacion = CG::NumeroPlano(cotizacionTexto, 0, 1000000);
   if (cotizacionTexto.isEmpty() || !cotizacion) {
@@ -401,6 +403,7 @@ void frmSetUp::VerFormato() {
 }
 
 void frmSetUp::CambiarBases() {
+  TrabajoDeVentana trabajo(this);
   std::unique_ptr<QWidget> w(Fabricas::frmMakeInicioDat());
   w->setParent(this, Qt::Dialog);
   if (auto* d = qobject_cast<QDialog*>(w.get())) d->exec();

@@ -25,9 +25,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -44,10 +46,14 @@ frmCancelarReciboPago::frmCancelarReciboPago(QWidget* padre) : QDialog(padre) {
   Construir();
   // Another window cancelling this receipt, or paying its invoice, shows here at once.
   connect(&CambiosDeDocumentos::Instancia(), &CambiosDeDocumentos::Cambio, this, [this](const QString& tabla, qint64 id) {
-    if (ocupada_ || !isVisible()) return;
-    if ((tabla == QLatin1String("Recibos") && (id == idRecibo_ || id == 0 || (pendiente_ != 0 && id == pendiente_))) ||
-        (tabla == QLatin1String("Ventas") && (id == idFactura_ || id == 0)))
-      Refrescar();
+    if (!isVisible()) return;
+    if (!((tabla == QLatin1String("Recibos") && (id == idRecibo_ || id == 0 || (pendiente_ != 0 && id == pendiente_))) ||
+          (tabla == QLatin1String("Ventas") && (id == idFactura_ || id == 0))))
+      return;
+    // While the question is open the window stays as asked about: the change is shown once it is
+    // answered. During the cancellation itself the window is shown again at its end.
+    if (enPregunta_) cambioEnPregunta_ = true;
+    else if (!ocupada_) Refrescar();
   });
   CentrarFormulario(this);
   AplicarSkin(this);
@@ -240,11 +246,12 @@ std::optional<Moneda> frmCancelarReciboPago::Importe() const {
   return Regional::LeerMoneda(t);
 }
 
-void frmCancelarReciboPago::ActualizarSaldos() {
+void frmCancelarReciboPago::ActualizarSaldos(bool avisar) {
   Moneda importe = Importe().value_or(Moneda());
   if (importe < Moneda()) importe = Moneda();
   txtFactura_SaldoAnterior_->setText(Regional::FormatoMoneda(saldos_.anterior, 2));
   txtFactura_SaldoInsoluto_->setText(Regional::FormatoMoneda(saldos_.anterior - importe, 2));
+  if (!avisar) return;
   if (const QString rechazo = saldos_.Rechazo(importe); !rechazo.isEmpty()) {
     MsgInformacion(rechazo, TituloSistema);
     txtRebSusImporte_->setText(QStringLiteral("0"));
@@ -290,10 +297,22 @@ void frmCancelarReciboPago::CancelarYSustituir() {
   // receipt can't be given back. A pending substitute goes as it was sent: nothing typed counts.
   if (pendiente_ == 0 && !Admisible()) return;
   if (!cancelado_) {
-    if (!MsgPregunta(QStringLiteral("¿Confirma cancelar el comprobante actual?"), TituloSistema) || !yo) return;
+    enPregunta_ = true;
+    const bool si = MsgPregunta(QStringLiteral("¿Confirma cancelar el comprobante actual?"), TituloSistema);
+    if (!yo) return;
+    enPregunta_ = false;
+    const bool cambio = std::exchange(cambioEnPregunta_, false);
+    if (!si) {
+      if (cambio) Refrescar();
+      return;
+    }
     // The question was open long enough for another computer to change the invoice: checked
-    // again, with nothing shown between this check and the cancellation.
-    if (pendiente_ == 0 && !Admisible()) return;
+    // again, with nothing shown between this check and the cancellation. A refusal is the one
+    // box: the window then shows the invoice as it now stands and keeps the amount typed.
+    if (pendiente_ == 0 && !Admisible()) {
+      if (cambio) Refrescar(false);
+      return;
+    }
   }
   ocupada_ = true;
   cmdCancelarComprobante_->setEnabled(false);
@@ -333,7 +352,7 @@ bool frmCancelarReciboPago::SaldadoEnOtroLado(qint32 id) {
   return true;
 }
 
-void frmCancelarReciboPago::Refrescar() {
+void frmCancelarReciboPago::Refrescar(bool avisar) {
   const QString escrito = txtRebSusImporte_->text(), forma = txtRebSusFormaPago_->text();
   const qint32 antes = pendiente_;
   CargarDatos();
@@ -341,8 +360,10 @@ void frmCancelarReciboPago::Refrescar() {
   if (antes != 0 && pendiente_ == 0 && SaldadoEnOtroLado(antes)) return;
   // A pending substitute shows its own amount and form, not what was typed.
   if (pendiente_ == 0) {
+    // Put back as typed, not typed again: the amount's change handler would tell the limit.
+    const QSignalBlocker sinAviso(avisar ? nullptr : txtRebSusImporte_);
     txtRebSusImporte_->setText(escrito);
     txtRebSusFormaPago_->setText(forma);
   }
-  ActualizarSaldos();
+  ActualizarSaldos(avisar);
 }

@@ -28,12 +28,13 @@ protected:
 private:
   void Construir();
   void CargarDatos();
-  // The stored receipt and invoice shown again, what the user typed kept.
-  void Refrescar();
+  // The stored receipt and invoice shown again, what the user typed kept. `avisar`: an amount
+  // typed over the new limit is told (and put back to 0), as when it is typed.
+  void Refrescar(bool avisar = true);
   // When the pending substitute `id` was settled elsewhere: a stamped one is shown (the window
   // closes on it), a discarded one said. False while it is still pending.
   bool SaldadoEnOtroLado(qint32 id);
-  void ActualizarSaldos();
+  void ActualizarSaldos(bool avisar = true);
   void ElegirFormaDePago();
   // Shows the payment form `id` ("code - name") as the substitute's.
   void CargarFormaDePago(qint32 id);
@@ -53,6 +54,9 @@ private:
   SaldosDeSustituto saldos_;  // those the substitute will carry, and its limit
   bool cancelado_ = false;
   bool ocupada_ = false;
+  // "¿Confirma cancelar ...?" is open; a change of the receipt or its invoice was told meanwhile.
+  bool enPregunta_ = false;
+  bool cambioEnPregunta_ = false;
   QLineEdit *txtRebSusImporte_, *txtRebSusFormaPago_, *txtFactura_SaldoAnterior_, *txtFactura_SaldoInsoluto_;
   QPushButton *cmdCancelarComprobante_, *cmdSelFormaDePago_;
   QLabel* lblPendiente_;

@@ -1006,6 +1006,8 @@ void frmClientesFacturasRecibos::showEvent(QShowEvent* evento) {
   QWidget::showEvent(evento);
   if (cargado_) return;
   cargado_ = true;
+  // The customers are read through the data layer, which lets events run: a close asked then waits.
+  TrabajoDeVentana trabajo(this);
   // One document shown at a time: the sale window and the payment registration close.
   frmMain::CerrarAbierta(frmMain::Menu::GenerarVentas);
   frmMain::CerrarAbierta(frmMain::Menu::Cobros);

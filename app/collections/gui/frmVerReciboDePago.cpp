@@ -256,12 +256,18 @@ void frmVerReciboDePago::showEvent(QShowEvent* evento) {
   MostrarRecibo();
 }
 
+void frmVerReciboDePago::done(int resultado) {
+  if (!TrabajoDeVentana::AplazarFin(this, resultado)) QDialog::done(resultado);
+}
+
 void frmVerReciboDePago::changeEvent(QEvent* evento) {
   QDialog::changeEvent(evento);
   if (evento->type() == QEvent::ActivationChange && isActiveWindow()) MostrarRecibo();
 }
 
 void frmVerReciboDePago::MostrarRecibo() {
+  // The reads let events run: a close asked meanwhile (Salir, another viewer opening) waits.
+  TrabajoDeVentana trabajo(this);
   SSTab1_->setCurrentIndex(0);
   Recibos r;
   r.Cargar(idRecibo_);

@@ -25,6 +25,8 @@ public:
 
   // Loads the receipt, invoice and customer and fills every field.
   void MostrarRecibo();
+  // Closed while it reads (its Salir, another viewer opening), it ends once the reading is over.
+  void done(int resultado) override;
 
 protected:
   void showEvent(QShowEvent* evento) override;

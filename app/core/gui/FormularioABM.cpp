@@ -76,21 +76,18 @@ QWidget* Grupo(QWidget* padre, const char* nombre, std::initializer_list<QPushBu
 
 } // namespace
 
-// Marks the window busy while one piece of its work runs; a close asked for meanwhile runs after.
+// Marks the window busy while one piece of its work runs: a second piece is refused, and a close
+// asked for meanwhile runs after (TrabajoDeVentana).
 class FormularioABM::Trabajo {
 public:
-  explicit Trabajo(FormularioABM& f) : f_(f) { ++f_.ocupada_; }
-  ~Trabajo() {
-    if (--f_.ocupada_ > 0 || !f_.cerrarPendiente_) return;
-    f_.cerrarPendiente_ = false;
-    FormularioABM* f = &f_;
-    QMetaObject::invokeMethod(f, [f] { f->Cerrar(); }, Qt::QueuedConnection);
-  }
+  explicit Trabajo(FormularioABM& f) : f_(f), ventana_(&f) { ++f_.ocupada_; }
+  ~Trabajo() { --f_.ocupada_; }
   Trabajo(const Trabajo&) = delete;
   Trabajo& operator=(const Trabajo&) = delete;
 
 private:
   FormularioABM& f_;
+  TrabajoDeVentana ventana_;
 };
 
 FormularioABM::FormularioABM(const Diseno& diseno, QWidget* padre) : QWidget(padre), diseno_(diseno) {
@@ -262,6 +259,7 @@ bool FormularioABM::Permitido() const {
 void FormularioABM::Activar() {
   if (rechazado_) return;
   if (Permitido()) {
+    Trabajo t(*this);
     AlActivar();
     return;
   }
@@ -270,20 +268,12 @@ void FormularioABM::Activar() {
 
 void FormularioABM::Rehusar() {
   if (rechazado_) return;
+  Trabajo t(*this);
   rechazado_ = true;
   MsgInformacion(QStringLiteral("No tiene privilegios de usuario para realizar esta operación"), TituloSistema);
   // Closed once the activation under way is over.
   QObject* ventana = subventana_ ? static_cast<QObject*>(subventana_) : this;
   QMetaObject::invokeMethod(ventana, "close", Qt::QueuedConnection);
-}
-
-void FormularioABM::closeEvent(QCloseEvent* evento) {
-  if (ocupada_ == 0) {
-    QWidget::closeEvent(evento);
-    return;
-  }
-  cerrarPendiente_ = true;
-  evento->ignore();
 }
 
 void FormularioABM::Cerrar() {
@@ -294,6 +284,8 @@ void FormularioABM::Cerrar() {
 // --- Buttons
 
 void FormularioABM::Pulsar(Boton boton) {
+  // Salir is never refused: during other work its close waits for the work to end.
+  if (boton == Boton::Salir) return Cerrar();
   Ejecutar([this, boton] {
     switch (boton) {
     case Boton::Primero: IrAlPrimero(); break;
@@ -314,7 +306,7 @@ void FormularioABM::Pulsar(Boton boton) {
       if (ValidarDatos()) GuardarDatos();
       break;
     case Boton::Cancelar: CancelarEdicion(); break;
-    case Boton::Salir: Cerrar(); break;
+    case Boton::Salir: break;
     case Boton::Propio1:
     case Boton::Propio2:
     case Boton::Propio3:

@@ -206,7 +206,6 @@ protected:
   void LimpiarControles();
 
   void showEvent(QShowEvent* evento) override;
-  void closeEvent(QCloseEvent* evento) override;
   bool event(QEvent* evento) override;
 
 private:
@@ -237,7 +236,6 @@ private:
   // Work under way: the data layer lets events run, and neither a second click nor a close may
   // act on the window meanwhile.
   int ocupada_ = 0;
-  bool cerrarPendiente_ = false;
   QMdiSubWindow* subventana_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -37,6 +39,7 @@
 #include <QTranslator>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <optional>
 
 namespace {
 
@@ -82,6 +85,63 @@ protected:
 
 std::function<bool(const QUrl&)> abridor;
 
+// The wait of a window's closes while its work runs (TrabajoDeVentana): a child of the window that
+// filters the window's own events.
+class GuardiaDeTrabajo final : public QObject {
+public:
+  static constexpr const char* kNombre = "GuardiaDeTrabajo";
+
+  explicit GuardiaDeTrabajo(QWidget* ventana) : QObject(ventana), ventana_(ventana) {
+    setObjectName(QString::fromLatin1(kNombre));
+    ventana->installEventFilter(this);
+  }
+
+  static GuardiaDeTrabajo* De(const QWidget* ventana) {
+    for (QObject* o : ventana->children())
+      if (o->objectName() == QLatin1String(kNombre))
+        if (auto* g = dynamic_cast<GuardiaDeTrabajo*>(o)) return g;
+    return nullptr;
+  }
+
+  void Empezar() { ++trabajos_; }
+  void Terminar() {
+    if (--trabajos_ > 0 || !(cerrar_ || resultado_)) return;
+    const bool cerrar = cerrar_;
+    const std::optional<int> resultado = resultado_;
+    cerrar_ = false;
+    resultado_.reset();
+    // At the next turn of the event loop, outside the handler the work ran in.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [v = QPointer<QWidget>(ventana_), cerrar, resultado] {
+          if (!v) return;
+          auto* dialogo = qobject_cast<QDialog*>(v.data());
+          if (resultado && dialogo) dialogo->done(*resultado);
+          else if (!cerrar) return;
+          else if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget())) sub->close();
+          else v->close();
+        },
+        Qt::QueuedConnection);
+  }
+  bool Ocupada() const { return trabajos_ > 0; }
+  void AplazarFin(int resultado) { resultado_ = resultado; }
+
+protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    // Refused for now: the child window in the main window asks its window first, and stays too.
+    if (trabajos_ == 0 || objeto != ventana_ || evento->type() != QEvent::Close) return false;
+    evento->ignore();
+    cerrar_ = true;
+    return true;
+  }
+
+private:
+  QWidget* ventana_;
+  int trabajos_ = 0;
+  bool cerrar_ = false;
+  std::optional<int> resultado_;  // a dialog's own end (QDialog::done), asked during the work
+};
+
 bool EsControlDeTexto(QWidget* w) {
   if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) return true;
   auto* c = qobject_cast<QComboBox*>(w);
@@ -89,6 +149,30 @@ bool EsControlDeTexto(QWidget* w) {
 }
 
 } // namespace
+
+TrabajoDeVentana::TrabajoDeVentana(QWidget* ventana) {
+  GuardiaDeTrabajo* g = GuardiaDeTrabajo::De(ventana);
+  if (!g) g = new GuardiaDeTrabajo(ventana);
+  g->Empezar();
+  guardia_ = g;
+}
+
+TrabajoDeVentana::~TrabajoDeVentana() {
+  // Gone only with a window deleted outright (its parent's deletion), which no close waits for.
+  if (auto* g = static_cast<GuardiaDeTrabajo*>(guardia_.data())) g->Terminar();
+}
+
+bool TrabajoDeVentana::Ocupada(const QWidget* ventana) {
+  const GuardiaDeTrabajo* g = GuardiaDeTrabajo::De(ventana);
+  return g && g->Ocupada();
+}
+
+bool TrabajoDeVentana::AplazarFin(QDialog* dialogo, int resultado) {
+  GuardiaDeTrabajo* g = GuardiaDeTrabajo::De(dialogo);
+  if (!g || !g->Ocupada()) return false;
+  g->AplazarFin(resultado);
+  return true;
+}
 
 void AplicarSkin(QWidget* ventana) {
   QFile f(Carpetas::Programa() + QStringLiteral("/Skin.skn"));

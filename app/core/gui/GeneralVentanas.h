@@ -1,15 +1,42 @@
 #pragma once
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <functional>
 
+class QDialog;
 class QLineEdit;
 class QPushButton;
 class QWidget;
 
 // Window helpers shared by every window.
+
+// A piece of a window's work that lets events run before it ends: a read or a write through the
+// data layer (closing the connection runs the pending events once), a box, a modal window. While
+// one lives, a close asked of the window (its own "Salir", the close button of its child window in
+// the main window, another window closing it) waits: the window stays as it is and closes once the
+// last piece of its work is over. So the work, and Qt's handling of the show or the activation it
+// runs in, never go on in a window that is gone. Nested pieces share the wait.
+class TrabajoDeVentana {
+public:
+  explicit TrabajoDeVentana(QWidget* ventana);
+  ~TrabajoDeVentana();
+  TrabajoDeVentana(const TrabajoDeVentana&) = delete;
+  TrabajoDeVentana& operator=(const TrabajoDeVentana&) = delete;
+
+  // Whether a piece of the window's work is under way.
+  static bool Ocupada(const QWidget* ventana);
+  // A dialog's own end (its Aceptar, Cancelar or Salir: QDialog::done) asked during its work waits
+  // the same way: true when it was put off. A dialog whose work lets events run calls it from its
+  // done(); otherwise a modal dialog ended while it fills itself as it shows would hide before its
+  // modal loop starts, and that loop would never end.
+  static bool AplazarFin(QDialog* dialogo, int resultado);
+
+private:
+  QPointer<QObject> guardia_;
+};
 
 // Window geometry is given in twips: 15 to a pixel.
 constexpr int Twips(int twips) { return twips / 15; }

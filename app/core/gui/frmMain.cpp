@@ -364,7 +364,19 @@ void frmMain::CerrarAbierta(Menu entrada) {
 void frmMain::MostrarVentana(const Entrada& e, const std::function<void(QWidget*)>& alCrear) {
   QPointer<QWidget>& abierta = ventanas_[e.id];
   if (abierta && e.reconstruir) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget())) sub->close();
+    auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget());
+    if (TrabajoDeVentana::Ocupada(abierta)) {
+      // Its close waits for its work to end (TrabajoDeVentana): the new one is built once it has gone.
+      if (!abierta->property("reconstruir").toBool()) {
+        abierta->setProperty("reconstruir", true);
+        connect(abierta, &QObject::destroyed, this, [this, id = e.id, alCrear] { AbrirVentana(id, alCrear); },
+                Qt::QueuedConnection);
+      }
+      if (sub) sub->close();
+      else abierta->close();
+      return;
+    }
+    if (sub) sub->close();
     delete abierta.data();
   }
   const bool nueva = !abierta;

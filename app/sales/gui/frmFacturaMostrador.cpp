@@ -110,6 +110,8 @@ void frmFacturaMostrador::showEvent(QShowEvent* evento) {
   QWidget::showEvent(evento);
   if (cargada_) return;
   cargada_ = true;
+  // The list is read through the data layer, which lets events run: a close asked then waits.
+  TrabajoDeVentana trabajo(this);
   AplicarSkin(this);
   CentrarFormulario(this);
   FormatearGrillaNotas();
@@ -185,6 +187,7 @@ std::vector<qint32> frmFacturaMostrador::Seleccionadas() const {
 }
 
 void frmFacturaMostrador::ElegirCliente() {
+  TrabajoDeVentana trabajo(this);  // the search and the read let events run
   const qint32 id = MostrarBusqueda(QStringLiteral("Búsqueda de Clientes"), Clientes::ConsultaDeBusqueda(),
                                     {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")},
                                     {1000, 5000, 500})
@@ -195,6 +198,7 @@ void frmFacturaMostrador::ElegirCliente() {
 }
 
 void frmFacturaMostrador::ElegirUsoCFDI() {
+  TrabajoDeVentana trabajo(this);  // the search and the read let events run
   const qint32 id = MostrarBusqueda(QStringLiteral("Búsqueda de Uso de CFDI"), Uso_CFDI::ConsultaDeBusqueda(),
                                     {QStringLiteral("Codigo"), QStringLiteral("Uso")}, {1500, 4500})
                         .value_or(-1);
@@ -219,6 +223,7 @@ void frmFacturaMostrador::MostrarUsoCFDIElegido(qint32 id) {
 }
 
 void frmFacturaMostrador::Aceptar() {
+  TrabajoDeVentana trabajo(this);  // boxes and the merge let events run
   if (txtId_Cliente_->property("tag").toString().trimmed().isEmpty()) {
     Aviso(QStringLiteral("Debe seleccionar el cliente."));
     cmdSelCliente_->setFocus();

@@ -583,7 +583,9 @@ class SustitutoRechazado : public frmVerReciboDePagoTest, public ::testing::With
 
 TEST_P(SustitutoRechazado, AntesDeCancelarNadaYConUnSoloAviso) {
   const bool activo = GetParam() == EstadoDelRecibo::Activo;
-  enum class PagoAjeno { No, AntesDePulsar, DuranteLaPregunta };
+  // DuranteLaPreguntaVisto: the program notices the other computer's write (the file's change
+  // count, looked at every few seconds) while the question is open.
+  enum class PagoAjeno { No, AntesDePulsar, DuranteLaPregunta, DuranteLaPreguntaVisto };
   const QString cero = QStringLiteral("Debe ingresar el importe del recibo.");
   const QString tope = QStringLiteral("El importe ingresado no puede ser mayor a $360.00, el saldo de la factura sin el "
                                       "recibo a cancelar.");
@@ -603,6 +605,7 @@ TEST_P(SustitutoRechazado, AntesDeCancelarNadaYConUnSoloAviso) {
       {"negativo", "-5", true, PagoAjeno::No, {cero}},
       {"sobre el tope", "500", true, PagoAjeno::AntesDePulsar, {tope}},
       {"sobre el tope tras la pregunta", "500", true, PagoAjeno::DuranteLaPregunta, {pregunta, tope}},
+      {"sobre el tope tras la pregunta, visto", "500", true, PagoAjeno::DuranteLaPreguntaVisto, {pregunta, tope}},
       {"fraccion de centavo", "20.005", true, PagoAjeno::No, {QStringLiteral("El monto ingresado no es un número válido.")}},
       {"sin forma de pago", "100", false, PagoAjeno::No, {QStringLiteral("Debe seleccionar la forma de pago")}},
   };
@@ -610,7 +613,8 @@ TEST_P(SustitutoRechazado, AntesDeCancelarNadaYConUnSoloAviso) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     // A cancelled receipt is asked nothing: there is no question for the other computer to wait on.
-    if (!activo && c.pago == PagoAjeno::DuranteLaPregunta) continue;
+    const bool enLaPregunta = c.pago == PagoAjeno::DuranteLaPregunta || c.pago == PagoAjeno::DuranteLaPreguntaVisto;
+    if (!activo && enLaPregunta) continue;
     const qint32 f = Factura(folio++, 11600000);
     const qint32 id = Emitir(f, "300");
     if (!activo) ASSERT_TRUE(CancelarReciboEnPAC(id)) << dialogos->Textos().join(u'\n').toStdString();
@@ -642,6 +646,15 @@ TEST_P(SustitutoRechazado, AntesDeCancelarNadaYConUnSoloAviso) {
     dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
       if (d.texto != pregunta) return;
       if (c.pago == PagoAjeno::DuranteLaPregunta) pagoAjeno();
+      if (c.pago == PagoAjeno::DuranteLaPreguntaVisto) {
+        CambiosDeDocumentos::Instancia().VigilarArchivo(RutaBD);
+        pagoAjeno();
+        CambiosDeDocumentos::Instancia().RevisarArchivo();
+        // The box's own event loop: the notice is delivered while the question is open.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        CambiosDeDocumentos::Instancia().VigilarArchivo({});
+      }
       dialogos->Responder(Mensajes::Respuesta::Si);
     };
     const int cancelaciones = ecodex_->Cuenta("CancelaMultiple"), timbres = ecodex_->Cuenta("TimbraXML");
@@ -652,6 +665,12 @@ TEST_P(SustitutoRechazado, AntesDeCancelarNadaYConUnSoloAviso) {
     ASSERT_FALSE(dialogos->Mostrados().empty());
     EXPECT_EQ(dialogos->Mostrados().back().icono, Mensajes::Icono::Informacion);
     EXPECT_TRUE(w.isVisible());
+    // The amount stays as typed (only a refusal while it is typed puts 0 in its place).
+    EXPECT_EQ(importe->text(), QByteArray(c.escrito) == "1160.01" ? QStringLiteral("0") : QString::fromLatin1(c.escrito));
+    // A change seen while the question was open is shown: the invoice's balance, 1160.00 - 300.00 - 800.00.
+    if (c.pago == PagoAjeno::DuranteLaPreguntaVisto) {
+      EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtFactura_Saldo"))->text(), QStringLiteral("$60.00"));
+    }
     // The focus where the fault lies.
     EXPECT_EQ(w.focusWidget(), c.conForma ? static_cast<QWidget*>(importe)
                                           : Control<QPushButton>(w, QStringLiteral("cmdSelFormaDePago")));
