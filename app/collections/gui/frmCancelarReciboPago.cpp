@@ -51,8 +51,9 @@ frmCancelarReciboPago::frmCancelarReciboPago(QWidget* padre) : QDialog(padre) {
           (tabla == QLatin1String("Ventas") && (id == idFactura_ || id == 0))))
       return;
     // While the question is open the window stays as asked about: the change is shown once it is
-    // answered. During the cancellation itself the window is shown again at its end.
-    if (enPregunta_) cambioEnPregunta_ = true;
+    // answered. A change told while the window fills itself is shown once the fill is over, not
+    // in the middle of it. During the cancellation itself the window is shown again at its end.
+    if (enPregunta_ || llenando_) cambioAplazado_ = true;
     else if (!ocupada_) Refrescar();
   });
   CentrarFormulario(this);
@@ -151,10 +152,19 @@ void frmCancelarReciboPago::Construir() {
 
 void frmCancelarReciboPago::showEvent(QShowEvent* evento) {
   QDialog::showEvent(evento);
-  if (!evento->spontaneous()) {
-    CargarDatos();
-    ActualizarSaldos();
-  }
+  if (evento->spontaneous()) return;
+  // The reads let events run, before the modal loop has started: the window's end asked
+  // meanwhile (a pending substitute settled elsewhere, its close) waits until the fill is over.
+  TrabajoDeVentana trabajo(this);
+  llenando_ = true;
+  CargarDatos();
+  ActualizarSaldos();
+  llenando_ = false;
+  if (std::exchange(cambioAplazado_, false)) Refrescar();
+}
+
+void frmCancelarReciboPago::done(int resultado) {
+  if (!TrabajoDeVentana::AplazarFin(this, resultado)) QDialog::done(resultado);
 }
 
 void frmCancelarReciboPago::CargarDatos() {
@@ -301,7 +311,7 @@ void frmCancelarReciboPago::CancelarYSustituir() {
     const bool si = MsgPregunta(QStringLiteral("¿Confirma cancelar el comprobante actual?"), TituloSistema);
     if (!yo) return;
     enPregunta_ = false;
-    const bool cambio = std::exchange(cambioEnPregunta_, false);
+    const bool cambio = std::exchange(cambioAplazado_, false);
     if (!si) {
       if (cambio) Refrescar();
       return;

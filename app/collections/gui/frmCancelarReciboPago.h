@@ -22,6 +22,10 @@ public:
   // which it closed, 0 when none was stamped.
   static qint32 Mostrar(qint32 idRecibo, QWidget* padre = nullptr);
 
+  // Ended while it fills itself (a substitute settled elsewhere, its close), it ends once the
+  // fill is over.
+  void done(int resultado) override;
+
 protected:
   void showEvent(QShowEvent* evento) override;
 
@@ -54,9 +58,11 @@ private:
   SaldosDeSustituto saldos_;  // those the substitute will carry, and its limit
   bool cancelado_ = false;
   bool ocupada_ = false;
-  // "¿Confirma cancelar ...?" is open; a change of the receipt or its invoice was told meanwhile.
+  // "¿Confirma cancelar ...?" is open, or the window fills itself as it shows; a change of the
+  // receipt or its invoice was told meanwhile.
   bool enPregunta_ = false;
-  bool cambioEnPregunta_ = false;
+  bool llenando_ = false;
+  bool cambioAplazado_ = false;
   QLineEdit *txtRebSusImporte_, *txtRebSusFormaPago_, *txtFactura_SaldoAnterior_, *txtFactura_SaldoInsoluto_;
   QPushButton *cmdCancelarComprobante_, *cmdSelFormaDePago_;
   QLabel* lblPendiente_;

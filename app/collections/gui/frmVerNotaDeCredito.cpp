@@ -239,7 +239,14 @@ void frmVerNotaDeCredito::showEvent(QShowEvent* evento) {
   CargarNotaDeCredito();
 }
 
+void frmVerNotaDeCredito::done(int resultado) {
+  if (!TrabajoDeVentana::AplazarFin(this, resultado)) QDialog::done(resultado);
+}
+
 void frmVerNotaDeCredito::CargarNotaDeCredito() {
+  // The reads let events run, the first time before the modal loop has started: a close asked
+  // meanwhile waits until they are over.
+  TrabajoDeVentana trabajo(this);
   ImpresionNotaDeCredito::NotaImpresa n;
   if (!ImpresionNotaDeCredito::Cargar(idNota_, n)) return;
   const Notas_de_Creditos& nota = n.nota;

@@ -18,6 +18,8 @@ public:
 
   // Fills every box from the stored note (the cancellation and the QR restore call it again).
   void CargarNotaDeCredito();
+  // Closed while it reads (its Salir, its close button), it ends once the reading is over.
+  void done(int resultado) override;
 
 protected:
   void showEvent(QShowEvent* evento) override;

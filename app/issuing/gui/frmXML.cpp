@@ -93,6 +93,7 @@ void frmXML::showEvent(QShowEvent* evento) {
 }
 
 void frmXML::done(int resultado) {
+  if (TrabajoDeVentana::AplazarFin(this, resultado)) return;
   Descargar();
   QDialog::done(resultado);
 }
@@ -120,6 +121,9 @@ QTreeWidgetItem* frmXML::Agregar(QTreeWidgetItem* padre, const QString& clave, c
 
 void frmXML::CargarXML() {
   using Tipo = DocumentoXML::Nodo::Tipo;
+  // The reads and a box let events run, the first time before the modal loop has started: a
+  // close asked meanwhile waits until the document is loaded.
+  TrabajoDeVentana trabajo(this);
   QFile::remove(EnTemporal(QStringLiteral("temp_fact.xml")));
   QFile::remove(Copia());
 

@@ -36,6 +36,8 @@ public:
   void AgregarAtributos(const QString& clave);
   void AgregarHijos(const QString& clave);
 
+  // Closed while it reads the document (its Salir, its close button), it ends once the reading
+  // is over.
   void done(int resultado) override;
 
 protected:

@@ -125,7 +125,14 @@ void frmCatalogarMasivamente::showEvent(QShowEvent* evento) {
 
 void frmCatalogarMasivamente::FormatearGrillaArticulos() { FormatearGrilla(vsGrilla_, kColumnas); }
 
+void frmCatalogarMasivamente::done(int resultado) {
+  if (!TrabajoDeVentana::AplazarFin(this, resultado)) QDialog::done(resultado);
+}
+
 void frmCatalogarMasivamente::LlenarGrillaArticulos() {
+  // The read lets events run, the first time before the modal loop has started: a close asked
+  // meanwhile waits until the grid is filled.
+  TrabajoDeVentana trabajo(this);
   vsGrilla_->setFilas(1);
   const Recordset r = Articulos::ListaParaCatalogar();
   vsGrilla_->setFilas(r.Filas() + 1);

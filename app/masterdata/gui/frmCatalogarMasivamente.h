@@ -17,6 +17,9 @@ public:
 
   // Rows of the grid whose selection box is ticked.
   int CantidadSeleccionados() const;
+  // Closed while it reads the articles (its Salir, its close button), it ends once the grid is
+  // filled.
+  void done(int resultado) override;
 
 protected:
   void showEvent(QShowEvent* evento) override;

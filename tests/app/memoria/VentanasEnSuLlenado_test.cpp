@@ -9,6 +9,7 @@
 
 #include "catalogues/Claves_Productos_Servicios.h"
 #include "collections/gui/frmCancelarReciboPago.h"
+#include "collections/gui/frmVerNotaDeCredito.h"
 #include "collections/gui/frmVerReciboDePago.h"
 #include "core/Config.h"
 #include "core/ConsultaPaginada.h"
@@ -19,6 +20,8 @@
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/Grilla.h"
 #include "core/gui/frmMain.h"
+#include "issuing/gui/frmXML.h"
+#include "masterdata/gui/frmCatalogarMasivamente.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -30,6 +33,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <utility>
 
@@ -99,7 +103,10 @@ protected:
                            "Cotizacion, FormaDePago, NumParcialidad, ImpSaldoAnt, ImpPagado, ImpSaldoInsoluto, UUID) "
                            "VALUES (7, 5, '2024-06-03 00:00:00', 'RECIBO DE PAGO', 'P', '7', 'ACTIVO', 'MXN', '1', "
                            "'03 - Transferencia electrónica de fondos', 1, 11600000, 3000000, 8600000, "
-                           "'7C1F0E2A-9B3D-4E5F-8A6B-000000000007')"));
+                           "'7C1F0E2A-9B3D-4E5F-8A6B-000000000007');"
+                           "INSERT INTO Notas_de_Creditos (Id, Id_Venta, Fecha, Serie, Folio, SubTotal, IVA, Total, "
+                           "Status, UUID) VALUES (9, 5, '2024-06-04 10:00:00', 'NC', 9, 100000, 16000, 116000, "
+                           "'ACTIVO', '7C1F0E2A-9B3D-4E5F-8A6B-000000000009')"));
     UsuarioActual = std::make_unique<Usuarios>();
     ASSERT_TRUE(UsuarioActual->Cargar(1));
     CarpetaTemporal = ObtenerCarpetaTemporal();
@@ -295,6 +302,105 @@ TEST_F(VentanasEnSuLlenado, TheReceiptViewerLeftDuringItsFillGoesOnceTheFillEnds
       EXPECT_TRUE(Esperar([&] { return visor.isNull(); }));
       EXPECT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'|').toStdString();
       dialogos->Limpiar();
+    }
+  }
+}
+
+// The dialogs other windows open modally (exec) that fill themselves as they show, each made as
+// its opener makes it, with its exit button when it has one.
+struct Dialogo {
+  const char* nombre;
+  std::function<std::unique_ptr<QDialog>()> crear;
+  const char* salir;
+};
+
+// Each is ended at each read of the fill it runs as it shows (before its modal loop has started),
+// by its exit button and by its close button (which ends a dialog as Qt's own reject does, the way
+// the receipt cancellation ends itself when its pending substitute was settled elsewhere). The end
+// waits until the fill is over, and then the modal run ends: a dialog that hid before its loop
+// started would leave that loop running with nothing on screen.
+TEST_F(VentanasEnSuLlenado, AModalDialogEndedDuringItsFillEndsOnceTheFillIsOver) {
+  const std::vector<Dialogo> kDialogos = {
+      {"frmCancelarReciboPago",
+       [] {
+         auto d = std::make_unique<frmCancelarReciboPago>();
+         d->setId_Recibo(7);
+         return std::unique_ptr<QDialog>(std::move(d));
+       },
+       nullptr},
+      {"frmVerNotaDeCredito",
+       [] {
+         auto d = std::make_unique<frmVerNotaDeCredito>();
+         d->setId_NotaCredito(9);
+         return std::unique_ptr<QDialog>(std::move(d));
+       },
+       "cmdSalir"},
+      {"frmXML",
+       [] {
+         auto d = std::make_unique<frmXML>();
+         d->setComprobante(QStringLiteral("RECIBO"));
+         d->setId_Venta(7);
+         return std::unique_ptr<QDialog>(std::move(d));
+       },
+       "cmdSalir"},
+      {"frmCatalogarMasivamente", [] { return std::unique_ptr<QDialog>(std::make_unique<frmCatalogarMasivamente>()); },
+       "cmdSalir"},
+  };
+  for (const Dialogo& caso : kDialogos) {
+    SCOPED_TRACE(caso.nombre);
+    // The reads of its fill as it shows.
+    int lecturas = 0;
+    {
+      const std::unique_ptr<QDialog> d = caso.crear();
+      CierresDeConexion cierres([&] { ++lecturas; });
+      d->show();
+    }
+    ASSERT_GT(lecturas, 0) << "its fill reads nothing";
+    ASSERT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'|').toStdString();
+
+    std::vector<bool> maneras = {false};
+    if (caso.salir) maneras.push_back(true);
+    for (const bool porSalir : maneras) {
+      for (int k = 1; k <= lecturas; ++k) {
+        SCOPED_TRACE(testing::Message() << (porSalir ? "its exit button" : "its close button") << ", read " << k
+                                        << " of " << lecturas);
+        const std::unique_ptr<QDialog> d = caso.crear();
+        QPointer<QDialog> p = d.get();
+        bool pedido = false, terminado = false;
+        int vistas = 0;
+        {
+          CierresDeConexion cierres([&] {
+            if (++vistas != k) return;
+            QMetaObject::invokeMethod(
+                qApp,
+                [&, p] {
+                  if (!p) return;
+                  pedido = true;
+                  if (porSalir) Control<QPushButton>(*p, QString::fromLatin1(caso.salir))->click();
+                  else p->close();
+                },
+                Qt::QueuedConnection);
+          });
+          // A lost end leaves the modal loop running: it is ended by Qt's own end of a dialog, shown
+          // again, and the test fails.
+          QTimer perdido;
+          perdido.setSingleShot(true);
+          QObject::connect(&perdido, &QTimer::timeout, [&] {
+            terminado = true;
+            if (p) {
+              p->show();
+              p->QDialog::done(QDialog::Rejected);
+            }
+          });
+          perdido.start(20000);
+          d->exec();
+          ASSERT_FALSE(terminado) << "the end was lost";
+        }
+        ASSERT_TRUE(pedido) << "the end was not asked during the fill";
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'|').toStdString();
+        dialogos->Limpiar();
+      }
     }
   }
 }
