@@ -278,6 +278,8 @@ static int IniciarServidor(void) {
   return puerto;
 }
 
+/* Every call is answered by the server below: its time-out is far above what that needs on a busy
+ * machine, as the other tests' calls that must be answered have. */
 static void EscribirAjustes(const char* ruta, int puertoEcodex) {
   char t[4096];
   const int cerrado = PuertoLibre(NULL);
@@ -289,7 +291,7 @@ static void EscribirAjustes(const char* ruta, int puertoEcodex) {
            "[ComercioDigital]\nUrlPruebas=https://127.0.0.1:%d\nUrlTimbrado=https://127.0.0.1:%d\n"
            "UrlCancelacion=https://127.0.0.1:%d\nUrlSaldo=https://127.0.0.1:%d\nClavePruebas=QXZ\n"
            "SufijoClave=Cd33\nCredencial1=EKU9003173C9|QXZ\n"
-           "[Transporte]\nSegundosConexion=2\nSegundosTotal=20\n",
+           "[Transporte]\nSegundosConexion=2\nSegundosTotal=60\n",
            puertoEcodex, puertoEcodex, puertoEcodex, puertoEcodex, cerrado, cerrado, cerrado, cerrado);
   Escribir(ruta, t);
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -27,9 +27,13 @@ class CarpetaDePrueba {
   const std::string& Ruta() const { return ruta_; }
   std::string operator/(const std::string& nombre) const { return ruta_ + "/" + nombre; }
 
+  // The whole file in one copy by the stream library: tests read files of tens of megabytes, in
+  // code built without optimisation. Empty when it can't be read.
   static std::string Leer(const std::string& ruta) {
     std::ifstream f(ruta, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    std::ostringstream s;
+    if (f) s << f.rdbuf();
+    return s.str();
   }
   static void Escribir(const std::string& ruta, const std::string& bytes) {
     std::ofstream f(ruta, std::ios::binary | std::ios::trunc);

@@ -235,36 +235,54 @@ std::string UrlSinServidor(const std::string& esquema) {
 
 std::string JsonTexto(const std::string& texto) {
   // Valid UTF-8 sequences pass as they are; stray bytes become one \u00XX character each.
+  const unsigned char* const datos = reinterpret_cast<const unsigned char*>(texto.data());
+  const size_t largo = texto.size();
   auto largoUtf8 = [&](size_t i) -> size_t {
-    const auto c = static_cast<unsigned char>(texto[i]);
+    const unsigned char c = datos[i];
     const size_t n = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    if (n == 0 || i + n > texto.size()) return 0;
+    if (n == 0 || i + n > largo) return 0;
     for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(texto[i + k]) & 0xC0) != 0x80) return 0;
+      if ((datos[i + k] & 0xC0) != 0x80) return 0;
     return n;
   };
-  std::string s = "\"";
-  for (size_t i = 0; i < texto.size(); ++i) {
-    const auto c = static_cast<unsigned char>(texto[i]);
-    if (c == '"' || c == '\\') {
-      s += '\\';
-      s += static_cast<char>(c);
-    } else if (c >= 0x80 && largoUtf8(i) > 0) {
-      const size_t n = largoUtf8(i);
-      s.append(texto, i, n);
-      i += n - 1;
+  // Two passes over raw bytes, the size and then the text, with no call per byte: the large
+  // answers' tests pass tens of megabytes through here, in code built without optimisation.
+  size_t total = 2;
+  for (size_t i = 0; i < largo; ++i) {
+    const unsigned char c = datos[i];
+    if (c >= 0x20 && c < 0x7f) {
+      total += c == '"' || c == '\\' ? 2 : 1;
     } else if (c == '\n' || c == '\r' || c == '\t') {
       // The short escapes: a text of many line ends stays about twice its size, not six times.
-      s += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
-    } else if (c < 0x20 || c >= 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      s += buf;
+      total += 2;
+    } else if (const size_t n = c >= 0x80 ? largoUtf8(i) : 0; n > 0) {
+      total += n;
+      i += n - 1;
     } else {
-      s += static_cast<char>(c);
+      total += 6;
     }
   }
-  return s + "\"";
+  std::string s(total, '\0');
+  char* o = s.data();
+  *o++ = '"';
+  for (size_t i = 0; i < largo; ++i) {
+    const unsigned char c = datos[i];
+    if (c >= 0x20 && c < 0x7f) {
+      if (c == '"' || c == '\\') *o++ = '\\';
+      *o++ = static_cast<char>(c);
+    } else if (c == '\n' || c == '\r' || c == '\t') {
+      *o++ = '\\';
+      *o++ = c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
+    } else if (const size_t n = c >= 0x80 ? largoUtf8(i) : 0; n > 0) {
+      for (size_t k = 0; k < n; ++k) *o++ = static_cast<char>(datos[i + k]);
+      i += n - 1;
+    } else {
+      std::snprintf(o, 7, "\\u%04x", c);
+      o += 6;
+    }
+  }
+  *o = '"';
+  return s;
 }
 
 std::string LeerArchivo(const std::string& ruta) {

@@ -70,6 +70,11 @@ class FakePac {
   std::string carpeta_;
 };
 
+// The total time-out of a call the fake must answer: far above what the fake needs on a busy
+// machine (it runs openssl, xsltproc and xmlsec1 per request), so that only a fault reaches it.
+// A test of a time-out holds its fake on purpose (kRetenerHastaQueCierre) under a short one.
+inline constexpr long kSegundosConRespuesta = 60;
+
 // A stamping request held by the fake until the program gives up on it: the program's time-out
 // always ends the wait first, however busy the machine, and the fake then does the operation (a
 // late stamp) whose answer reaches no one. `Esperar` returns once it is done.
@@ -87,9 +92,7 @@ struct AjustesPrueba {
   std::string ecodexConjunto1;   // when set, overrides the first set (both modes)
   std::string comercioDigital;   // base URL of every Comercio Digital host
   std::string caBundle;
-  // Generous: the fakes run openssl, xsltproc and xmlsec1 per request, and CI machines are
-  // busy. Time-out tests set a short bound of their own.
-  long segundosTotal = 60;
+  long segundosTotal = kSegundosConRespuesta;
   std::vector<std::string> credenciales;  // "RFC|password" rows
   std::string sufijoClave = "Cd33";
   // The tax authority's certificate the fakes seal stamps with (kCertificadoSAT), put where the

@@ -85,7 +85,9 @@ SAT = {}  # signing material for SelloSAT
 
 
 def run(cmd, entrada=None):
-    return subprocess.run(cmd, input=entrada, capture_output=True, timeout=20)
+    # Only a stuck tool reaches this bound, twice the time-out of a call the fake must answer (60 s):
+    # on a busy machine the library gives up first, never the fake.
+    return subprocess.run(cmd, input=entrada, capture_output=True, timeout=120)
 
 
 def preparar_sat(trabajo):

@@ -133,12 +133,16 @@ async def principal(trabajo, clave):
     auth = autenticador(trabajo, clave)
     loop = asyncio.get_running_loop()
 
+    # The wait for the client's next command outlasts every client's own bound (the program's
+    # default is 120 s): on a busy machine a slow client is ended by its own time-out, never by ours.
+    espera = 300
+
     def smtp_tls():
         return SMTP(buzon, hostname="prueba", tls_context=contexto, require_starttls=True,
-                    auth_required=True, authenticator=auth, timeout=10)
+                    auth_required=True, authenticator=auth, timeout=espera)
 
     def smtp_plano():
-        return SMTP(buzon, hostname="prueba", authenticator=auth, timeout=10)
+        return SMTP(buzon, hostname="prueba", authenticator=auth, timeout=espera)
 
     servidores = [
         await loop.create_server(smtp_tls, "127.0.0.1", 0),

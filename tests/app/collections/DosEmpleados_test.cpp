@@ -1280,7 +1280,7 @@ TEST_P(NadaLlegaAlPAC, ElPendienteSigueIgualYLuegoGuardaElPrimerTimbre) {
 
   // The provider answers again: the next press stores the first stamp, and nothing else.
   ajustes_.ecodex = ecodex_->Url();
-  ajustes_.segundosTotal = 20;
+  ajustes_.segundosTotal = quenta::prueba::kSegundosConRespuesta;
   Ajustes();
   Selvar::EstablecerBiblioteca(QStringLiteral(QUENTA_SELVAR_PRUEBA));
   Volver();

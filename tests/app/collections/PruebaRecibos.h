@@ -53,7 +53,6 @@ protected:
       ajustes_.ecodex = ecodex_->Url();
     }
     ajustes_.credenciales = {"EKU9003173C9|Tabla1234"};
-    ajustes_.segundosTotal = 20;
     quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), ajustes_);
     Selvar::EstablecerBiblioteca(QStringLiteral(QUENTA_SELVAR_PRUEBA));
     biblioteca_ = trabajos::AbrirSelvarConReloj();

@@ -64,7 +64,6 @@ protected:
     ASSERT_TRUE(ecodex_->Activo());
     ajustes_.ecodex = ecodex_->Url();
     ajustes_.credenciales = {"EKU9003173C9|Tabla1234"};
-    ajustes_.segundosTotal = 20;
     quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), ajustes_);
     Selvar::EstablecerBiblioteca(QStringLiteral(QUENTA_SELVAR_PRUEBA));
     biblioteca_ = trabajos::AbrirSelvarConReloj();

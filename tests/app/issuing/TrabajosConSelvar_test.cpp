@@ -72,7 +72,6 @@ protected:
     a.comercioDigital = respaldo_->Url();
     a.caBundle = respaldo_->CaBundle();
     a.credenciales = {"EKU9003173C9|Tabla1234"};
-    a.segundosTotal = 20;
     EscribirAjustesPrueba(QFile::encodeName(Datos() + QStringLiteral("/Selvar.ini")).toStdString(), a);
     biblioteca_ = trabajos::AbrirSelvarConReloj();
     ASSERT_NE(biblioteca_, nullptr) << ::dlerror();

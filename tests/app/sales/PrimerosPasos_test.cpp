@@ -56,7 +56,6 @@ protected:
     quenta::prueba::AjustesPrueba ajustes;
     ajustes.ecodex = pac_->Url();
     ajustes.credenciales = {"EKU9003173C9|Tabla1234"};
-    ajustes.segundosTotal = 20;
     quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), ajustes);
     Selvar::EstablecerBiblioteca(QStringLiteral(QUENTA_SELVAR_PRUEBA));
     biblioteca_ = trabajos::AbrirSelvarConReloj();

@@ -78,7 +78,6 @@ protected:
       ajustes_.ecodex = ecodex_->Url();
     }
     ajustes_.credenciales = {"EKU9003173C9|Tabla1234"};
-    ajustes_.segundosTotal = 20;
     EscribirAjustes();
 
     Selvar::EstablecerBiblioteca(QStringLiteral(QUENTA_SELVAR_PRUEBA));
@@ -687,7 +686,7 @@ TEST_P(ConductaDelPAC, LosTimbresEmitidosSonLosGuardados) {
   ecodex_->Esperar();
   if (cd_) cd_->Esperar();
   if (c.lento) {
-    ajustes_.segundosTotal = 20;
+    ajustes_.segundosTotal = quenta::prueba::kSegundosConRespuesta;
     EscribirAjustes();
   }
   // After an answer that may follow a stamp at the main provider the backup is never asked.

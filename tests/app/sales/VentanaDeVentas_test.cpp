@@ -89,7 +89,6 @@ protected:
     quenta::prueba::AjustesPrueba ajustes;
     ajustes.ecodex = pac_->Url();
     ajustes.credenciales = {"EKU9003173C9|Tabla1234"};
-    ajustes.segundosTotal = 20;
     quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), ajustes);
     Selvar::EstablecerBiblioteca(QStringLiteral(QUENTA_SELVAR_PRUEBA));
     biblioteca_ = trabajos::AbrirSelvarConReloj();
@@ -573,7 +572,8 @@ TEST_F(VentanaDeVentas, TheDemoDatabaseSellsAndStampsWithNoSetUp) {
                "\nUrlProduccion2=" + nadie + "\nIntegradorPruebas=" + quenta::prueba::kIntegradorPruebas +
                "\nIntegradorProduccion=" + quenta::prueba::kIntegradorProduccion + "\n\n[ComercioDigital]\nUrlPruebas=" +
                nadieTls + "\nUrlTimbrado=" + nadieTls + "\nUrlCancelacion=" + nadieTls + "\nUrlSaldo=" + nadieTls +
-               "\n\n[Transporte]\nSegundosConexion=15\nSegundosTotal=20\n")
+               "\n\n[Transporte]\nSegundosConexion=15\nSegundosTotal=" +
+               std::to_string(quenta::prueba::kSegundosConRespuesta) + "\n")
                   .c_str());
   }
 

@@ -145,12 +145,10 @@ class Linealidad : public ::testing::Test {
     cd_ = std::make_unique<FakePac>(FakePac::Proveedor::ComercioDigital, o);
     ASSERT_TRUE(ecodex_->Activo());
     ASSERT_TRUE(cd_->Activo());
-    AjustesPrueba a;
-    a.ecodex = ecodex_->Url();
-    a.comercioDigital = cd_->Url();
-    a.caBundle = cd_->CaBundle();
-    a.segundosTotal = kSegundosTotal;
-    EscribirAjustesPrueba(ecodex_->Carpeta() + "/Selvar.ini", a);
+    ajustes_.ecodex = ecodex_->Url();
+    ajustes_.comercioDigital = cd_->Url();
+    ajustes_.caBundle = cd_->CaBundle();
+    TiempoLimite(kSegundosTotal);
     enviado_.CargarDeArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
     // The jobs as the program runs them: through the exports, which write their texts back.
     biblioteca_ = trabajos::AbrirSelvarConReloj();
@@ -167,6 +165,10 @@ class Linealidad : public ::testing::Test {
 
   // The total time-out of every call; the jobs' own deadline.
   static constexpr long kSegundosTotal = 3;
+  void TiempoLimite(long segundos) {
+    ajustes_.segundosTotal = segundos;
+    EscribirAjustesPrueba(ecodex_->Carpeta() + "/Selvar.ini", ajustes_);
+  }
 
   // A job file as the program writes it for the export `exporte`.
   std::string JobDe(const std::string& exporte) const {
@@ -341,6 +343,7 @@ class Linealidad : public ::testing::Test {
 
   CarpetaDePrueba dir_;
   std::unique_ptr<FakePac> ecodex_, cd_;
+  AjustesPrueba ajustes_;
   selvar::TCFD33 enviado_;
   void* biblioteca_ = nullptr;
   std::map<std::string, std::uint8_t (*)(const char*)> exportes_;
@@ -373,9 +376,10 @@ namespace {
 // 30 MiB (the sanitizers' build, many times slower, at 1 MiB only), the backup's at 1 MiB; and what
 // each writes back to its job file is what a genuine answer holds: the texts of two refusals at
 // most (8 KiB each, cut with their length), never the answer. A genuine answer (the fake's own) is
-// still read in time. What is counted is the processor time the job's thread spends once Ecodex's
-// time-out has passed: a busy machine makes a job wait for a processor, never adds to that time,
-// so the verdict is the same on a quiet machine and a loaded one.
+// still read, under the time-out of a call that needs its answer. What is counted is the processor
+// time the job's thread spends once Ecodex's time-out has passed: a busy machine makes a job wait
+// for a processor, never adds to that time, so the verdict is the same on a quiet machine and a
+// loaded one.
 // `ecodex` and `cd`: the operations whose answers are shaped (`cd` null: the job asks only Ecodex).
 // The processor time the calling thread spends from `plazo` after its creation until Segundos()
 // is read: a watcher reads the thread's clock when that moment comes. A watcher that wakes late on
@@ -433,7 +437,9 @@ void TerminaEnSuPlazo(Linealidad& prueba, FakePac& ecodex, FakePac& cd, const st
   const std::string ruta = carpeta + "/" + exporte + ".ini";
   const std::string acuse = carpeta + "/acuse.xml";
   {
+    // Both answers must come: under the time-out of a call that needs its answer.
     SCOPED_TRACE(exporte + ", respuestas genuinas");
+    prueba.TiempoLimite(kSegundosConRespuesta);
     ecodex.Reiniciar();
     cd.Reiniciar();
     ecodex.Programar(opEcodex, respuesta(""), 1);
@@ -445,6 +451,7 @@ void TerminaEnSuPlazo(Linealidad& prueba, FakePac& ecodex, FakePac& cd, const st
     } else {
       EXPECT_EQ(job.ReadString("Parametros", "ErrorExt").find("se agoto"), std::string::npos);
     }
+    prueba.TiempoLimite(Linealidad::kSegundosTotal);
   }
   {
     for (const Forma& forma : Formas()) {
@@ -468,7 +475,9 @@ void TerminaEnSuPlazo(Linealidad& prueba, FakePac& ecodex, FakePac& cd, const st
         EXPECT_EQ(codigo, 0);
         EXPECT_FALSE(selvar::IniFile(ruta).ReadString("Saldo", "Datos").empty());
       }
-      if (std::filesystem::exists(acuse)) EXPECT_LE(std::filesystem::file_size(acuse), selvar::pac::kMaxAcuse);
+      if (std::filesystem::exists(acuse)) {
+        EXPECT_LE(std::filesystem::file_size(acuse), selvar::pac::kMaxAcuse);
+      }
       ecodex.Esperar();
       cd.Esperar();
     }

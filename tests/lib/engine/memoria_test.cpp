@@ -246,7 +246,9 @@ TEST(MemoriaPorCamino, NingunaRespuestaCuestaMasQueUnaGenuinaDeSuTamano) {
     EXPECT_GT(g.mb, 0);
     // A small margin: a tenth, and what a process's few pages of bookkeeping may add.
     EXPECT_LE(h.mb, g.mb * 1.1 + 2) << h.texto;
-    if (c.antesDelArbol) EXPECT_LE(h.mb, g.mb / 2) << h.texto;
+    if (c.antesDelArbol) {
+      EXPECT_LE(h.mb, g.mb / 2) << h.texto;
+    }
   }
   ::unsetenv("QUENTA_TEMP");
 }
@@ -332,16 +334,42 @@ Descarga DescargarEnOtroProceso(const std::string& job, int cortarEn = -1) {
 // The text as the download writes it: every line ended by CR LF (a CR LF, a CR or a LF each end
 // one), a last line without its end given one.
 std::string EnLineasCRLF(const std::string& t) {
-  std::string s;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '\r' || t[i] == '\n') {
-      s += "\r\n";
-      if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
+  // At most twice the text; written through a pointer, with no call per byte: the texts here run
+  // to 30 MiB, in code built without optimisation.
+  std::string s(2 * t.size() + 2, '\0');
+  char* o = s.data();
+  const char* p = t.data();
+  const char* const fin = p + t.size();
+  while (p < fin) {
+    if (*p == '\r' || *p == '\n') {
+      *o++ = '\r';
+      *o++ = '\n';
+      if (*p == '\r' && p + 1 < fin && p[1] == '\n') ++p;
+      ++p;
     } else {
-      s += t[i];
+      *o++ = *p++;
     }
   }
-  if (!s.empty() && s.back() != '\n') s += "\r\n";
+  if (o != s.data() && o[-1] != '\n') {
+    *o++ = '\r';
+    *o++ = '\n';
+  }
+  s.resize(static_cast<std::size_t>(o - s.data()));
+  return s;
+}
+
+// `pieza` `veces` times over, doubled up rather than appended piece by piece.
+std::string Repetido(const std::string& pieza, std::size_t veces) {
+  if (veces == 0) return {};
+  std::string s;
+  s.reserve(pieza.size() * veces);
+  s = pieza;
+  std::size_t hechas = 1;
+  while (hechas * 2 <= veces) {
+    s += s;
+    hechas *= 2;
+  }
+  s.append(s, 0, (veces - hechas) * pieza.size());
   return s;
 }
 
@@ -387,12 +415,7 @@ void SeGuardaTalCualEnSuPlazo(std::size_t bytes) {
   double mbEspacios[2] = {0, 0};
   for (const Relleno& r : rellenos) {
     std::string documento = timbrado;
-    {
-      std::string relleno;
-      relleno.reserve(bytes);
-      while (documento.size() + relleno.size() + r.pieza.size() <= bytes) relleno += r.pieza;
-      documento.insert(cierre, relleno);
-    }
+    documento.insert(cierre, Repetido(r.pieza, (bytes - documento.size()) / r.pieza.size()));
     const std::string respuesta =
         R"({"tipo": "cuerpo", "cuerpo": )" +
         JsonTexto("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"

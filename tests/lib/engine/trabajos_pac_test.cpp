@@ -1002,11 +1002,14 @@ TEST_F(TrabajosPAC, TiempoAgotadoDentroDelLimite) {
 
 // The balance and cancellation jobs give each provider a time-out of its own: a provider that
 // holds its request never keeps the other from being asked, and the job lasts two time-outs at
-// most. A cancellation sent and left without an answer says it may have happened.
+// most. A cancellation sent and left without an answer says it may have happened. A provider that
+// holds its request does so on purpose, until the library gives up. Where the other one must
+// answer, the time-out is far above what that takes on a busy machine (the backup's cancellation,
+// its signature checked with xmlsec1, took 2 s with four busy processes per core), and the
+// backup's exchange would still end at once had the held request spent its time; where both
+// hold, it need only outlast what comes before each held request.
 TEST_F(TrabajosPAC, CadaPACTieneSuPlazoEnElSaldoYLaCancelacion) {
-  constexpr long kT = 2;
-  ajustes_.segundosTotal = kT;
-  EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
+  constexpr long kConRespuesta = 20;
   const std::string kIncierta = "; no se sabe si cancelo el CFDI";
   const struct Caso {
     const char* nombre;
@@ -1022,6 +1025,9 @@ TEST_F(TrabajosPAC, CadaPACTieneSuPlazoEnElSaldoYLaCancelacion) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
+    const long plazo = c.ecodexRetiene && c.cdRetiene ? kSegundosConRetencion : kConRespuesta;
+    ajustes_.segundosTotal = plazo;
+    EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
     ecodex_->Reiniciar();
     cd_->Reiniciar();
     std::filesystem::remove(AcuseLocal(uuid_));
@@ -1036,8 +1042,8 @@ TEST_F(TrabajosPAC, CadaPACTieneSuPlazoEnElSaldoYLaCancelacion) {
     EXPECT_EQ(codigo, c.codigo) << GetErrorExt();
     // Each provider that held its request had its whole time-out; the job, two at most.
     const int retenidos = (c.ecodexRetiene ? 1 : 0) + (c.cdRetiene ? 1 : 0);
-    EXPECT_GE(segundos, retenidos * kT - 0.1);
-    EXPECT_LT(segundos, 2 * kT + 2.0);
+    EXPECT_GE(segundos, retenidos * plazo - 0.1);
+    EXPECT_LT(segundos, 2 * plazo + 2.0);
     // The backup was asked, whatever Ecodex did.
     EXPECT_EQ(cd_->Cuenta(c.saldo ? "saldo" : "cancelar"), 1);
     const std::string texto = CarpetaDePrueba::Leer(job);
@@ -1574,21 +1580,26 @@ TEST_F(TrabajosPAC, UnaRespuestaIlegibleDiceQueEsYNoLlegaAlJob) {
 }
 
 // The total time-out bounds the whole call: the token's exchange and the stamping request share it,
-// instead of each getting it whole. The token comes after 5 s of the 6 s; the stamping request is
-// held until the library gives up: sharing the time-out, the call ends at 6 s; each exchange
-// getting it whole, not before 5 + 6 s.
+// instead of each getting it whole. The token comes after kLento of the kT seconds; the stamping
+// request is held until the library gives up: sharing the time-out, the call ends at kT; each
+// exchange getting it whole, not before kLento + kT. Every gap is wide for a busy machine: the
+// token's answer has kT - kLento to arrive, the call's end half of kLento past its time-out.
 TEST_F(TrabajosPAC, LosIntercambiosDeUnaLlamadaCompartenSuTiempoLimite) {
-  ajustes_.segundosTotal = 6;
+  constexpr long kT = 14, kLento = 8;
+  ajustes_.segundosTotal = kT;
   ajustes_.comercioDigital.clear();
   EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
-  ecodex_->Programar("ObtenerToken", R"({"tipo": "lento", "segundos": 5})", 1);
+  ecodex_->Programar("ObtenerToken", R"({"tipo": "lento", "segundos": )" + std::to_string(kLento) + "}", 1);
   ecodex_->Programar("TimbraXML", kRetenerHastaQueCierre, 1);
   const std::string job = JobTimbrado("ECODEX", "Mensajes=Off\r\n");
   const std::string sellado = CarpetaDePrueba::Leer(xml_);
   const auto inicio = std::chrono::steady_clock::now();
   const Salida s = Timbrar(job);
-  // Wide enough for a busy machine; far below where the fault ends.
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 6.0 + 2.5);
+  const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  EXPECT_GE(segundos, kT - 0.1);
+  EXPECT_LT(segundos, kT + kLento / 2) << "each exchange had the whole time-out";
+  // The token came back in time: the time-out ended the held stamping request, not the token's.
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1);
   EXPECT_EQ(s.codigo, 7);
   EXPECT_EQ(s.errorExt.rfind("Ecodex: Error de Conexion: ", 0), 0u) << s.errorExt;
   EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado);
@@ -2510,16 +2521,15 @@ TEST_F(TrabajosPAC, CadaOperacionConLineasLFOMixtas) {
 }
 
 // An undefined entity early in a large answer: on every road the answer is refused as no XML,
-// in one wording, and within the call's time-out (3 s) though the parser would otherwise read
-// the whole answer.
+// in one wording, not by the time-out. The answer must come whole, and a busy machine slows the
+// fake and the transfer: the time-out is the one of a call that needs its answer, and what is
+// bounded is the library's own work, the processor time of the calling thread (where the call
+// runs), which waiting for a processor never adds to. (That the parse stops at its first error,
+// the parser's own test counts.)
 TEST_F(TrabajosPAC, UnaEntidadSinDefinirNoEsXmlEnCadaCamino) {
-  AjustesPrueba corto = ajustes_;
-  corto.segundosTotal = 3;
-  EscribirAjustesPrueba(dir_ / "Selvar.ini", corto);
   const std::string enviado = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
   const std::string sello = AtributoDe(enviado, "Sello");
-  // Large beside the early error, and moved well within the time-out: by the sanitizers' build too,
-  // many times slower, on a busy machine.
+  // Large beside the early error; smaller in the sanitizers' build, many times slower.
 #if defined(__SANITIZE_ADDRESS__)
   constexpr std::size_t kRelleno = std::size_t{1} << 20;
 #else
@@ -2538,15 +2548,20 @@ TEST_F(TrabajosPAC, UnaEntidadSinDefinirNoEsXmlEnCadaCamino) {
       "SelloCFD=\"" + sello + "\" NoCertificadoSAT=\"30001000000300023708\" SelloSAT=\"QUJD\">" + relleno +
       "</tfd:TimbreFiscalDigital>";
   const std::string motivo = "El PAC no devolvio un timbre valido para este CFDI: el texto devuelto no es un XML bien formado";
-  auto dentroDelPlazo = [](std::chrono::steady_clock::time_point t0) {
-    return std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(3500);
+  // The calling thread's processor time: a tenth of a second for a call here, a few tenths had the
+  // parse gone on to the end; the bound rules out work that grows faster than the answer.
+  auto hilo = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
   };
+  constexpr double kProcesador = 1.0;
   {
     SCOPED_TRACE("Ecodex");
     ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", roto), 1);
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = hilo();
     const Salida s = Timbrar(JobTimbrado("ECODEX"));
-    EXPECT_TRUE(dentroDelPlazo(t0));
+    EXPECT_LT(hilo() - t0, kProcesador);
     EXPECT_EQ(s.codigo, 7);
     EXPECT_EQ(s.errorExt, "Ecodex: " + motivo);
     EXPECT_EQ(CarpetaDePrueba::Leer(xml_), enviado);
@@ -2555,9 +2570,9 @@ TEST_F(TrabajosPAC, UnaEntidadSinDefinirNoEsXmlEnCadaCamino) {
     SCOPED_TRACE("Comercio Digital");
     cd_->Programar("timbrar", R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" +
                                   JsonTexto(timbreRoto) + "}", 1);
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = hilo();
     const Salida s = Timbrar(JobTimbrado("COMERCIODIGITAL"));
-    EXPECT_TRUE(dentroDelPlazo(t0));
+    EXPECT_LT(hilo() - t0, kProcesador);
     EXPECT_EQ(s.codigo, 7);
     EXPECT_EQ(s.errorExt, "Comercio Digital: " + motivo);
     EXPECT_EQ(CarpetaDePrueba::Leer(xml_), enviado);
@@ -2570,9 +2585,9 @@ TEST_F(TrabajosPAC, UnaEntidadSinDefinirNoEsXmlEnCadaCamino) {
                                                     "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\nServicio=Prueba\r\n"
                                                     "RFC=EKU9003173C9\r\nTransaccionID=0\r\n"
                                                     "UUID=5FB2822E-396D-4725-8521-CDC4BDD20CCF\r\n");
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = hilo();
     EXPECT_EQ(RecuperarCFD(job.c_str()), 7);
-    EXPECT_TRUE(dentroDelPlazo(t0));
+    EXPECT_LT(hilo() - t0, kProcesador);
     // The download's refusal is the client's text alone.
     const std::string ext = GetErrorExt();
     EXPECT_EQ(ext, motivo);

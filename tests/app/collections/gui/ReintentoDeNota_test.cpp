@@ -78,7 +78,8 @@ protected:
     ajustes_.caBundle = respaldo_->CaBundle();
     ajustes_.credenciales = {"EKU9003173C9|Tabla1234"};
     // A held request ends when the program gives up, whatever the machine's load.
-    EscribirAjustes(GetParam().lento ? quenta::prueba::kSegundosConRetencion : 20);
+    EscribirAjustes(GetParam().lento ? quenta::prueba::kSegundosConRetencion
+                                     : quenta::prueba::kSegundosConRespuesta);
     Selvar::EstablecerBiblioteca(QStringLiteral(QUENTA_SELVAR_PRUEBA));
     biblioteca_ = trabajos::AbrirSelvarConReloj();
     ASSERT_NE(biblioteca_, nullptr) << ::dlerror();
@@ -209,7 +210,7 @@ TEST_P(ReintentoDeNota, LosTimbresEmitidosSonLasNotasGuardadas) {
     else ASSERT_TRUE(Pendiente()) << dialogos->Textos().join(u'\n').toStdString();
   }
   // The retry gets the usual time-out back.
-  if (c.lento) EscribirAjustes(20);
+  if (c.lento) EscribirAjustes(quenta::prueba::kSegundosConRespuesta);
 
   const qint32 id = ConsultaDirecta(RutaBD, QStringLiteral("SELECT COALESCE(MAX(Id), 0) FROM Notas_de_Creditos")).toInt();
   ASSERT_GT(id, 0);

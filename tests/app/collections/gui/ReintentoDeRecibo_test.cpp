@@ -208,7 +208,7 @@ TEST_P(ReintentoDeRecibo, LosTimbresEmitidosSonLosRecibosGuardados) {
     else ASSERT_TRUE(Pendiente()) << dialogos->Textos().join(u'\n').toStdString();
   }
   // The retry gets the usual time-out back.
-  if (c.lento) EscribirAjustes(20);
+  if (c.lento) EscribirAjustes(quenta::prueba::kSegundosConRespuesta);
 
   const qint32 id = ConsultaDirecta(RutaBD, QStringLiteral("SELECT COALESCE(MAX(Id), 0) FROM Recibos")).toInt();
   ASSERT_GT(id, 0);
