@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the full build's tests, the
-# library's tests again on a date after the test certificate's expiry, then the library's tests
-# (and the grid's page reads over the data layer) again under AddressSanitizer and UBSan.
+# library's tests again on a date after the test certificate's expiry, then the library's tests,
+# the grid's page reads over the data layer and the windows closed while they fill themselves again
+# under AddressSanitizer and UBSan.
 #
 # Every leg runs, whatever an earlier one gave: a failed leg (its build or its tests) is reported
 # in the summary at the end and makes the command fail, but never hides the legs after it.
@@ -44,8 +45,9 @@ fecha_posterior() {
   (cd build && timeout 1800 faketime "$despues" ctest --output-on-failure -j "$pruebas" --timeout 300 -L lib -LE pesada)
 }
 
-# Without the program: the library, the Access reader and the grid's page reads over the data
-# layer (built from their own few sources) run there.
+# Without the program itself: the library, the Access reader, the grid's page reads over the data
+# layer (built from their own few sources) and the window tests (on the program's libraries, which
+# this build makes for them alone) run there.
 sanitizadores() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENTA_SANITIZE=ON -DQUENTA_BUILD_APP=OFF
   cmake --build build-asan -j "$jobs"
