@@ -3,6 +3,7 @@
 #include "core/Principal.h"
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/MensajesQt.h"
+#include "core/gui/frmMain.h"
 
 #include <QApplication>
 
@@ -20,6 +21,12 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   RegistrarArranque();
-  if (!Arrancar()) return 0;
+  // The start's last steps read, and reads let events run: a main window closed there asked to
+  // quit before the event loop ran, which such a request does not reach. The window goes while
+  // the application still exists, as when the loop ends.
+  if (!Arrancar() || !frmMain::Instancia().isVisible()) {
+    frmMain::Descargar();
+    return 0;
+  }
   return app.exec();
 }

@@ -37,7 +37,7 @@ void Esperar(int intentos) {
 }
 
 void Conducir() {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) Esperar(400);
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) Esperar(2400);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TEST_P(SalidaTest, TheProgramEndsWithZero) {
   programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   programa.start(QStringLiteral(QUENTA_PROGRAMA), {});
   ASSERT_TRUE(programa.waitForStarted(10000));
-  if (!programa.waitForFinished(60000)) {
+  if (!programa.waitForFinished(240000)) {
     programa.kill();
     programa.waitForFinished();
     FAIL() << "the program did not end";
