@@ -222,13 +222,15 @@ TEST_F(frmABM_EmpresaTest, EveryCheckShowsItsTabAndFocusAndTheLimitsMustBeNumber
 }
 
 // The issuer's RFC edited while documents are pending: one box names those sent with the former
-// RFC, each with the service and RFC it was sent with, which settle it; a save that keeps the RFC
-// tells nothing.
+// RFC, each with the service and RFC it was sent with, which settle it, and those whose row can't
+// tell them; a save that keeps the RFC tells nothing.
 TEST_F(frmABM_EmpresaTest, ANewRfcWithPendingDocumentsNamesThemInOneBox) {
   RegistrarArranque();  // the stamping kinds and what this window tells, as the program registers them
   Completar();
+  // The last one's job text no longer tells its service and RFC (a row changed by hand).
   SqlDirecto(ruta, pendientes::Factura(42, QStringLiteral("Produccion"), QStringLiteral("VAL010101AB1")) +
-                       pendientes::Recibo(7, QStringLiteral("Produccion"), QStringLiteral("VAL010101AB1")));
+                       pendientes::Recibo(7, QStringLiteral("Produccion"), QStringLiteral("VAL010101AB1")) +
+                       pendientes::Factura(44, QString(), QString()));
   const QString guardado = QStringLiteral("El registro se ha guardado correctamente.");
   Abrir();
   Pulsar(*v, 6);
@@ -251,9 +253,12 @@ TEST_F(frmABM_EmpresaTest, ANewRfcWithPendingDocumentsNamesThemInOneBox) {
                          QStringLiteral("Estos documentos se enviaron a timbrar con otro servicio del PAC o con otro RFC "
                                         "del emisor que los de ahora, y su timbrado sigue sin confirmar:\r\n\r\n"
                                         "- la factura A00000042: servicio de producción, RFC VAL010101AB1\r\n"
-                                        "- el recibo de pago P00000007: servicio de producción, RFC VAL010101AB1\r\n\r\n"
+                                        "- el recibo de pago P00000007: servicio de producción, RFC VAL010101AB1\r\n"
+                                        "- la factura A00000044: no se sabe a qué servicio ni con qué RFC se envió\r\n\r\n"
                                         "Cada uno se confirmará o se descartará con el servicio y el RFC con los que se "
-                                        "envió, no con los de ahora; mientras tanto su folio queda reservado."),
+                                        "envió, no con los de ahora; mientras tanto su folio queda reservado. Los que no "
+                                        "dicen con qué servicio ni RFC se enviaron quedan pendientes hasta que el PAC "
+                                        "devuelva su timbre: ninguna respuesta de que no lo tiene los descarta."),
                          guardado}));
 }
 
