@@ -1,5 +1,6 @@
 #include "issuing/DiarioDeTimbrado.h"
 
+#include "core/Config.h"
 #include "core/General.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
@@ -7,6 +8,7 @@
 #include "core/Usuarios.h"
 #include "issuing/CFDI.h"
 #include "issuing/IntentosDeTimbrado.h"
+#include "masterdata/DatosDelEmisor.h"
 #include "platform/ArchivoCompleto.h"
 #include "platform/IniFile.h"
 #include "platform/SelvarLib.h"
@@ -706,9 +708,51 @@ QString OtroUUID(const DatosTimbre& descargado, const DatosTimbre& enArchivo) {
          QStringLiteral(", y el archivo trae el UUID ") + enArchivo.uuid.left(40) + u'.';
 }
 
-// Asks the provider for the document stamped under the attempt's transaction number; on success
-// the stamped file is in place at the attempt's XML path. `respuesta`: what the provider answered
-// when no stamp of the attempt came back.
+// The provider's service and the issuer's RFC an attempt was sent with, as its stored job text
+// names them (the text every send of it goes with): [ECODEX] Servicio, production only when it says
+// so, as the library reads it (the integrator goes with the service), and [Emisor] RFC, the issuer
+// sealed in the document. `conocida` is false when that text is gone or lacks either (a row an
+// earlier version or a hand left): nothing then tells which service and account hold its stamp.
+struct CuentaDelEnvio {
+  bool conocida = false;
+  bool produccion = false;
+  QString servicio, rfc;
+};
+
+CuentaDelEnvio CuentaDe(const ClaseDeTimbrado& clase, const IntentosDeTimbrado& intento) {
+  const QString texto = clase.TextoDeJob(intento);
+  CuentaDelEnvio c;
+  c.servicio = ValorDeJob(texto, QStringLiteral("ECODEX"), QStringLiteral("Servicio"));
+  c.rfc = ValorDeJob(texto, QStringLiteral("Emisor"), QStringLiteral("RFC"));
+  c.produccion = c.servicio.compare(QLatin1String("PRODUCCION"), Qt::CaseInsensitive) == 0;
+  c.conocida = !c.servicio.isEmpty() && !c.rfc.isEmpty();
+  return c;
+}
+
+// Whether a stamping sent now would go to the same service and account.
+bool ComoLaDeAhora(const CuentaDelEnvio& c) {
+  return c.conocida && c.produccion == !TimbradoDePrueba() && c.rfc == RfcEmpresa().trimmed();
+}
+
+QString NombreDelServicio(bool produccion) {
+  return produccion ? QStringLiteral("servicio de producción") : QStringLiteral("servicio de prueba");
+}
+
+// Said of an attempt whose service or RFC is not today's: where it is looked for, and why.
+QString NotaDeLaCuenta(const ClaseDeTimbrado& clase, const IntentosDeTimbrado& intento, const CuentaDelEnvio& c) {
+  if (!c.conocida)
+    return QStringLiteral("No se sabe a qué servicio del PAC (de producción o de prueba) ni con qué RFC se envió ") +
+           clase.Nombre(intento) +
+           QStringLiteral(": se buscó con la configuración de ahora, y que no esté allí no basta para descartarlo.");
+  return QStringLiteral("Se buscó en el ") + NombreDelServicio(c.produccion) + QStringLiteral(" del PAC con el RFC ") +
+         c.rfc + QStringLiteral(", con los que se envió ") + clase.Nombre(intento) +
+         QStringLiteral(", aunque la configuración de ahora sea otra.");
+}
+
+// Asks the provider for the document stamped under the attempt's transaction number, at the
+// service and with the RFC the attempt was sent with; on success the stamped file is in place at
+// the attempt's XML path. `respuesta`: what the provider answered when no stamp of the attempt
+// came back. A "not found" rules a stamp out only where the attempt was sent.
 Descarga DescargarPorTransaccion(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento,
                                  const QString& selloEmisor, DatosTimbre& datos, QByteArray& xml,
                                  QString* respuesta = nullptr) {
@@ -716,11 +760,16 @@ Descarga DescargarPorTransaccion(const ClaseDeTimbrado& clase, IntentosDeTimbrad
   const QString destino = CarpetaTemporal + QStringLiteral("/Recuperacion_") + intento.Serie().trimmed() +
                           Folio8(intento.Folio()) + QStringLiteral(".xml");
   QFile::remove(destino);
+  const CuentaDelEnvio cuenta = CuentaDe(clase, intento);
   const QString job = clase.JobDeDescarga(intento);
   if (job.isEmpty()) return Descarga::Incierto;
   {
     // The download by the stamping's transaction number, into the private folder.
     selvar::IniFile ini(QFile::encodeName(job).toStdString());
+    if (cuenta.conocida) {
+      ini.WriteString("Ecodex", "Servicio", cuenta.servicio.toStdString());
+      ini.WriteString("Ecodex", "RFC", cuenta.rfc.toStdString());
+    }
     ini.WriteString("Ecodex", "TransaccionID", intento.TransaccionID().toStdString());
     ini.WriteString("Ecodex", "UUID", "");
     ini.WriteString("Parametros", "XMLDestino", QFile::encodeName(destino).toStdString());
@@ -741,10 +790,13 @@ Descarga DescargarPorTransaccion(const ClaseDeTimbrado& clase, IntentosDeTimbrad
     if (respuesta) {
       const QString t = !falla.isEmpty() ? falla : !errorExt.trimmed().isEmpty() ? errorExt.trimmed() : error;
       *respuesta = QStringLiteral("Respuesta de Ecodex al buscar el comprobante: ") + t;
+      if (!ComoLaDeAhora(cuenta))
+        *respuesta = NotaDeLaCuenta(clase, intento, cuenta) + QStringLiteral("\r\n\r\n") + *respuesta;
     }
-    // Only the provider's own coded "not found" rules a stamp out there; any other failure leaves
-    // it open.
-    return falla.isEmpty() && NoLoTieneEcodex(errorExt) ? Descarga::NoEncontrado : Descarga::Incierto;
+    // Only the provider's own coded "not found" rules a stamp out there, and only from the service
+    // and account the attempt was sent to; any other failure leaves it open.
+    return cuenta.conocida && falla.isEmpty() && NoLoTieneEcodex(errorExt) ? Descarga::NoEncontrado
+                                                                            : Descarga::Incierto;
   }
   xml = LeerBytes(destino);
   QFile::remove(destino);
@@ -1379,6 +1431,36 @@ QString TextoArchivosDeOtraCuenta(bool tambienClave, QuienLee quien) {
 
 void EstablecerObservadorDePasos(std::function<void(PasoTimbrado)> observador) { g_observador = std::move(observador); }
 
+QString AvisoDePendientesConOtraCuenta() {
+  QStringList lineas;
+  bool desconocidas = false;
+  for (const qint32 id : IntentosDeTimbrado::Pendientes()) {
+    IntentosDeTimbrado i;
+    if (!i.Cargar(id)) continue;
+    const ClaseDeTimbrado* clase = ClaseDe(i);
+    if (!clase) continue;
+    // One prepared and never sent goes back and is prepared anew, with the settings of then;
+    // one a running program has prepared goes out with the text it was prepared with.
+    if (i.Estado() == Estado(IntentosDeTimbrado::kPreparado) && !DuenoVivo(i.Dueno())) continue;
+    const CuentaDelEnvio c = CuentaDe(*clase, i);
+    if (ComoLaDeAhora(c)) continue;
+    desconocidas = desconocidas || !c.conocida;
+    lineas << QStringLiteral("- ") + clase->Nombre(i) + QStringLiteral(": ") +
+                  (c.conocida ? NombreDelServicio(c.produccion) + QStringLiteral(", RFC ") + c.rfc
+                              : QStringLiteral("no se sabe a qué servicio ni con qué RFC se envió"));
+  }
+  if (lineas.isEmpty()) return {};
+  QString texto = QStringLiteral("Estos documentos se enviaron a timbrar con otro servicio del PAC o con otro RFC del "
+                                 "emisor que los de ahora, y su timbrado sigue sin confirmar:\r\n\r\n") +
+                  lineas.join(QStringLiteral("\r\n")) +
+                  QStringLiteral("\r\n\r\nCada uno se confirmará o se descartará con el servicio y el RFC con los que "
+                                 "se envió, no con los de ahora; mientras tanto su folio queda reservado.");
+  if (desconocidas)
+    texto += QStringLiteral(" Los que no dicen con qué servicio ni RFC se enviaron quedan pendientes hasta que el PAC "
+                            "devuelva su timbre: ninguna respuesta de que no lo tiene los descarta.");
+  return texto;
+}
+
 EstadoPendiente PendienteDeDocumento(const QString& tipo, qint32 id) {
   EstadoPendiente e;
   e.intento = IntentosDeTimbrado::PendienteDe(tipo, id);
@@ -1531,6 +1613,16 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
         MsgCritico(QStringLiteral("No se encontró el archivo ") + intento.ArchivoXML() +
                        QStringLiteral(" del intento anterior de timbrado de este documento."),
                    TituloSistema);
+        return ResultadoTimbrado::Pendiente;
+      }
+      // Sent again without the service and RFC of its first send, it could be stamped anew at
+      // another service: only its file or the stamp a download finds settles it.
+      if (!CuentaDe(clase, intento).conocida) {
+        Soltar(intento);
+        MsgExclamacion(ConLaDescarga(AvisoSinConfirmar(clase, intento), informePrevio) +
+                           QStringLiteral("\r\n\r\nNo se vuelve a enviar al PAC, porque no se sabe a qué servicio ni con "
+                                          "qué RFC se envió: en otro podría timbrarse de nuevo."),
+                       TituloSistema);
         return ResultadoTimbrado::Pendiente;
       }
       Destino destino = DestinoDelReenvio(intento.Detalle());

@@ -109,7 +109,7 @@ public:
   // of its row, or what the clerk does next (e.g. "; la venta vuelve a ser nota de venta").
   virtual QString TrasDescartar() const { return {}; }
   // A download job for the document (the journal sets its transaction number, UUID and
-  // destination); its path, empty on failure.
+  // destination, and the service and RFC of the attempt's job text); its path, empty on failure.
   virtual QString JobDeDescarga(const IntentosDeTimbrado& intento) const = 0;
 
   // What the user is told, where a kind's documents say it their own way.
@@ -158,6 +158,15 @@ bool TimbradoEnCurso();
 // row's own), skipping folios whose XML file already holds a stamp. A row with a sent attempt
 // keeps that attempt's folio.
 qint32 SiguienteFolio(const ClaseDeTimbrado& clase, const QString& serie, qint32 id);
+
+// Every later call about an attempt (a send again, a download) goes to the provider's service and
+// with the issuer's RFC of its job text (TextoDeJob), whatever the settings are now; a provider's
+// "not found" rules a stamp out only there, and an attempt whose text does not tell them is
+// neither sent again nor given back on such an answer. The box for an administrator who has just
+// changed the test switch or the issuer's RFC: the pending documents sent with another service or
+// RFC than those now set (or with ones that can't be told), each with its own, and that each is
+// settled with those. Empty when there is none.
+QString AvisoDePendientesConOtraCuenta();
 
 // The pending attempt of a row and whether a running process (this one included) works on it.
 struct EstadoPendiente {

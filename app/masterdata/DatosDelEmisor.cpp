@@ -20,6 +20,16 @@ Empresa LeerEmpresa() {
 
 }  // namespace
 
+namespace {
+std::function<QString()>& AvisoDeRfc() {
+  static std::function<QString()> aviso;
+  return aviso;
+}
+}  // namespace
+
+void EstablecerAvisoDeCambioDeRfc(std::function<QString()> aviso) { AvisoDeRfc() = std::move(aviso); }
+QString AvisoDeCambioDeRfc() { return AvisoDeRfc() ? AvisoDeRfc()() : QString(); }
+
 QString NombreEmpresa() { return LeerEmpresa().Nombre(); }
 QString RfcEmpresa() { return LeerEmpresa().RFC(); }
 QString CurpEmpresa() { return LeerEmpresa().Curp(); }

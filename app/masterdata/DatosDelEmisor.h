@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 // The issuer's and customers' texts and the numbering's counter statements, read afresh on every
 // call through their record classes.
@@ -10,6 +11,11 @@ QString RfcEmpresa();
 QString CurpEmpresa();
 // The logo file's path, or the empty text when none is set or the file does not exist.
 QString RutaLogo();
+// What the issuer's window tells after a save that changed the RFC: the box's text, empty when
+// there is nothing to tell. Set at start-up by the layer that stamps (documents sent with the
+// former RFC are settled with it).
+void EstablecerAvisoDeCambioDeRfc(std::function<QString()> aviso);
+QString AvisoDeCambioDeRfc();
 // The expedition postcode: the branch postcode when set, else the main one.
 QString LugarDeExpedicion();
 // The tax-regime code, and the code with " - " and its description.

@@ -75,6 +75,7 @@ void FakePac::Arrancar(const Opciones& opciones) {
   if (proveedor_ == Proveedor::ComercioDigital) args.push_back("--tls");
   if (opciones.timbradoUnico) args.push_back("--timbrado-unico");
   if (opciones.noEncontradoConCodigo) args.push_back("--no-encontrado-con-codigo");
+  if (opciones.descargaPorRfc) args.push_back("--descarga-por-rfc");
   if (opciones.verificarSello) {
     args.push_back("--xslt");
     args.push_back(kDatosSAT + "/xslt");
@@ -199,9 +200,11 @@ void EscribirAjustesPrueba(const std::string& ruta, const AjustesPrueba& a) {
   const std::string ecodex = a.ecodex.empty() ? UrlSinServidor("http") : a.ecodex;
   const std::string uno = a.ecodexConjunto1.empty() ? ecodex : a.ecodexConjunto1;
   const std::string cd = a.comercioDigital.empty() ? UrlSinServidor("https") : a.comercioDigital;
+  const std::string produccion1 = a.ecodexProduccion.empty() ? uno : a.ecodexProduccion;
+  const std::string produccion2 = a.ecodexProduccion.empty() ? ecodex : a.ecodexProduccion;
   std::ofstream f(ruta, std::ios::trunc);
-  f << "[Ecodex]\nUrlPruebas=" << uno << "\nUrlProduccion=" << uno << "\nUrlPruebas2=" << ecodex
-    << "\nUrlProduccion2=" << ecodex << "\nIntegradorPruebas=" << kIntegradorPruebas
+  f << "[Ecodex]\nUrlPruebas=" << uno << "\nUrlProduccion=" << produccion1 << "\nUrlPruebas2=" << ecodex
+    << "\nUrlProduccion2=" << produccion2 << "\nIntegradorPruebas=" << kIntegradorPruebas
     << "\nIntegradorProduccion=" << kIntegradorProduccion << "\n\n[ComercioDigital]\nUrlPruebas=" << cd
     << "\nUrlTimbrado=" << cd << "\nUrlCancelacion=" << cd << "\nUrlSaldo=" << cd
     << "\nClavePruebas=QXZ\nSufijoClave=" << a.sufijoClave << "\n";

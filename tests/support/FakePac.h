@@ -28,6 +28,9 @@ class FakePac {
     // fault ("(803) No se encontro el comprobante solicitado"), the provider's confirmed "not
     // found"; without it, with the uncoded text, which rules nothing out.
     bool noEncontradoConCodigo = false;
+    // Ecodex's repository finds a document only for the RFC it was stamped for (an account's
+    // repository); asked with another RFC, it answers as for a document it does not hold.
+    bool descargaPorRfc = false;
   };
 
   FakePac(Proveedor proveedor, const Opciones& opciones);
@@ -90,6 +93,9 @@ inline constexpr long kSegundosConRetencion = 6;
 struct AjustesPrueba {
   std::string ecodex;            // base URL of both Ecodex endpoint sets, both modes
   std::string ecodexConjunto1;   // when set, overrides the first set (both modes)
+  // When set, both Ecodex endpoint sets in production mode (`ecodex` and `ecodexConjunto1` then
+  // serve the test mode alone): a fake per service, each with its own records.
+  std::string ecodexProduccion;
   std::string comercioDigital;   // base URL of every Comercio Digital host
   std::string caBundle;
   long segundosTotal = kSegundosConRespuesta;

@@ -38,6 +38,9 @@ With --timbrado-unico a document whose seal was stamped before is not stamped ag
 it issued before, as the real services do.
 With --no-encontrado-con-codigo Ecodex answers a download of a document it does not hold with its coded
 fault, the provider's confirmed "not found"; otherwise with an uncoded text.
+With --descarga-por-rfc Ecodex's repository finds a document only for the RFC it was stamped for, as an
+account's repository does: asked with another RFC, it answers as for a document it does not hold.
+A fake is one service: the tests run one for the test services and another for production.
 """
 
 import argparse
@@ -72,6 +75,7 @@ ESTADO = {
     "tokens": set(),
     "timbrados": {},      # UUID -> stamped CFDI text
     "por_transaccion": {},
+    "rfc_de": {},         # UUID -> the RFC of the stamping request
     "cancelados": set(),
     "disponibles": 100,
     "por_sello": {},      # Sello of a stamped CFDI -> (uuid, tfd xml, stamped CFDI)
@@ -324,6 +328,7 @@ def atender_ecodex(operacion, cuerpo, accion_programada):
             return falla(texto)
         with CANDADO:
             ESTADO["por_transaccion"][datos.get("TransaccionID", "")] = uuid
+            ESTADO["rfc_de"][uuid] = rfc
         if accion_programada.get("tipo") == "ya_timbrado":
             return falla(YA_TIMBRADO_ECODEX)
         return respuesta("RespuestaTimbraXML", "<ComprobanteXML><DatosXML>%s</DatosXML></ComprobanteXML>"
@@ -364,6 +369,8 @@ def atender_ecodex(operacion, cuerpo, accion_programada):
             if not uuid and original:
                 uuid = ESTADO["por_transaccion"].get(original, "")
             timbrado = ESTADO["timbrados"].get(uuid.upper())
+            if ARGS.descarga_por_rfc and ESTADO["rfc_de"].get(uuid.upper()) != rfc:
+                timbrado = None
         if timbrado is not None and accion_programada.get("tipo") == "doble_timbre":
             inicio = timbrado.index("<tfd:TimbreFiscalDigital")
             fin = timbrado.index("/>", inicio) + 2
@@ -676,6 +683,7 @@ def main():
     p.add_argument("--rechazar-addenda", action="store_true")
     p.add_argument("--timbrado-unico", action="store_true")
     p.add_argument("--no-encontrado-con-codigo", action="store_true")
+    p.add_argument("--descarga-por-rfc", action="store_true")
     ARGS = p.parse_args()
     os.makedirs(ARGS.trabajo, exist_ok=True)
     preparar_sat(ARGS.trabajo)

@@ -9,6 +9,7 @@
 #include "core/gui/frmLogin.h"
 #include "core/gui/frmSeleccionarBdInicial.h"
 #include "issuing/DiarioDeTimbrado.h"
+#include "masterdata/DatosDelEmisor.h"
 #include "records/Folios.h"
 #include "reports/gui/rptGeneral.h"
 #include "sales/TimbradoDeVenta.h"
@@ -22,6 +23,7 @@ void RegistrarArranque() {
   RegistrarTimbradoDeRecibos();
   RegistrarTimbradoDeNotasDeCredito();
   EstablecerAperturaDeCertificados(AbrirCertificadosYFolios);
+  EstablecerAvisoDeCambioDeRfc(AvisoDePendientesConOtraCuenta);
   // An older database is upgraded in sight: a window says what is happening while it works.
   EstablecerActualizacionVisible(frmActualizacionDeBase::Actualizar);
   // A key password left in clear in the database (the demo's, a tool's) is encrypted at once.

@@ -10,6 +10,7 @@
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/frmMain.h"
 #include "issuing/Cartas.h"
+#include "issuing/DiarioDeTimbrado.h"
 #include "masterdata/gui/Controles.h"
 #include "masterdata/gui/frmABM_Empresa.h"
 #include "reports/gui/VistaPrevia.h"
@@ -364,12 +365,17 @@ void frmSetUp::Aceptar() {
   v.leyendaComercial = txtLeyendaComercial->text();
   v.formato = FormatoElegido();
   v.timbradoDePrueba = chkTimbradoDePrueba->isChecked();
+  const bool pruebaAntes = TimbradoDePrueba();
   if (!CG::Grabar(v)) {
     MsgCritico(QStringLiteral("No se pudo guardar la configuración: no se modificó ningún valor."), TituloSistema);
     return;
   }
   CargarConfiguracion();
   frmMain::Refrescar();
+  // Documents already sent are settled with the service they were sent with: the administrator
+  // is told which.
+  if (v.timbradoDePrueba != pruebaAntes)
+    if (const QString aviso = AvisoDePendientesConOtraCuenta(); !aviso.isEmpty()) MsgInformacion(aviso, TituloSistema);
   MsgInformacion(QStringLiteral("Setup Actualizado!"), TituloSistema);
   Cerrar();
 }

@@ -3,12 +3,14 @@
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/Config.h"
 #include "core/General.h"
+#include "core/Mensajes.h"
 #include "core/Regional.h"
 #include "core/Reloj.h"
 #include "core/Usuarios.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/GeneralVentanas.h"
 #include "masterdata/CatalogosSAT.h"
+#include "masterdata/DatosDelEmisor.h"
 #include "masterdata/gui/Controles.h"
 
 #include <QDateEdit>
@@ -421,7 +423,20 @@ void frmABM_Empresa::CopiarAlRegistro() {
   e.setMontoMaximoPorFactura(limite(txtMaximoPorFactura_));
 }
 
-void frmABM_Empresa::DespuesDeGrabar() { MostrarDatos(); }
+bool frmABM_Empresa::GrabarRegistro() {
+  const QString antes = RfcEmpresa().trimmed();
+  const bool grabado = FormularioABMDe<Empresa>::GrabarRegistro();
+  rfcCambiado_ = grabado && R().RFC().trimmed() != antes;
+  return grabado;
+}
+
+void frmABM_Empresa::DespuesDeGrabar() {
+  MostrarDatos();
+  // Documents already sent are settled with the RFC they were sent with: the administrator is told which.
+  if (!rfcCambiado_) return;
+  rfcCambiado_ = false;
+  if (const QString aviso = AvisoDeCambioDeRfc(); !aviso.isEmpty()) MsgInformacion(aviso, TituloSistema);
+}
 
 FormularioABM::Busqueda frmABM_Empresa::DatosDeBusqueda() const {
   // Never used: the search button does not show in this window.

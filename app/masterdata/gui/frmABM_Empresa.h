@@ -25,6 +25,7 @@ protected:
   void CopiarAlRegistro() override;
   bool ValidarDatos() override;
   Busqueda DatosDeBusqueda() const override;
+  bool GrabarRegistro() override;
   void DespuesDeGrabar() override;
   bool eventFilter(QObject* objeto, QEvent* evento) override;
 
@@ -49,6 +50,8 @@ private:
   QLabel* imgLogo_;
   QDateEdit *dtInicio_, *dtFin_;
   QLineEdit *txtMaximaFacturacionAnual_, *txtMaximoPorFactura_;
+  // The save just made changed the issuer's RFC.
+  bool rfcCambiado_ = false;
   QLineEdit *txtSucCalle_, *txtSucColonia_, *txtSucLocalidad_, *txtSucMunicipio_, *txtSucEstado_, *txtSucPais_,
       *txtSucCP_;
 };

@@ -2,8 +2,10 @@
 // read and written (with "." numbers whatever the machine's locale), every validation message,
 // the folder check, the all-or-nothing save, the right, and the invoice-format preview.
 #include "support/EntornoPrueba.h"
+#include "support/PendientesDePrueba.h"
 #include "support/Ventanas.h"
 
+#include "admin/gui/Arranque.h"
 #include "admin/gui/VistaFormatoFactura.h"
 #include "admin/gui/frmSetUp.h"
 #include "core/Config.h"
@@ -337,6 +339,73 @@ TEST_F(SetUpTest, TestModeIsSwitchedOnOnlyAfterItsOwnQuestion) {
   dialogos->Responder(Rsp::Si);
   Clic("cmdAceptar");
   EXPECT_EQ(Clave("TIMBRADO_DE_PRUEBA"), QStringLiteral("-1"));
+}
+
+// Switching the test mode while documents are pending: one box names those sent to the other
+// service, each with the service and RFC it was sent with, which settle it; a save that keeps the
+// mode tells nothing, and neither does a switch when every pending document went to the new mode.
+TEST_F(SetUpTest, SwitchingTheModeWithPendingDocumentsNamesThemInOneBox) {
+  RegistrarArranque();  // the stamping kinds, as the program registers them
+  const QString rfc = QStringLiteral("EKU9003173C9");
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Empresa SET RFC = '%1';").arg(rfc) +
+                         pendientes::Factura(42, QStringLiteral("Produccion"), rfc) +
+                         pendientes::Recibo(7, QStringLiteral("Produccion"), rfc) +
+                         pendientes::Factura(43, QStringLiteral("Prueba"), rfc));
+  const QString pregunta = QStringLiteral("En modo de prueba los comprobantes se timbran con los servicios de prueba "
+                                          "de los proveedores y no tienen validez fiscal. ¿Confirma activar el modo "
+                                          "de prueba?");
+  const QString confirma = QStringLiteral("¿Confirma modificar la configuración general del sistema?");
+  const QString hecho = QStringLiteral("Setup Actualizado!");
+  auto aviso = [](const QString& lineas) {
+    return QStringLiteral("Estos documentos se enviaron a timbrar con otro servicio del PAC o con otro RFC del emisor "
+                          "que los de ahora, y su timbrado sigue sin confirmar:\r\n\r\n") +
+           lineas +
+           QStringLiteral("\r\n\r\nCada uno se confirmará o se descartará con el servicio y el RFC con los que se envió, "
+                          "no con los de ahora; mientras tanto su folio queda reservado.");
+  };
+
+  Abrir();
+  dialogos->Responder(Rsp::Si);
+  Clic("cmdAceptar");
+  EXPECT_EQ(dialogos->Textos(), (QStringList{confirma, hecho})) << "the mode kept: nothing to tell";
+
+  Abrir();
+  Marca("chkTimbradoDePrueba")->click();
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  dialogos->Responder(Rsp::Si);
+  Clic("cmdAceptar");
+  EXPECT_EQ(Clave("TIMBRADO_DE_PRUEBA"), QStringLiteral("-1"));
+  EXPECT_EQ(dialogos->Textos(),
+            (QStringList{pregunta, confirma,
+                         aviso(QStringLiteral("- la factura A00000042: servicio de producción, RFC EKU9003173C9\r\n"
+                                              "- el recibo de pago P00000007: servicio de producción, RFC EKU9003173C9")),
+                         hecho}));
+
+  Abrir();
+  Marca("chkTimbradoDePrueba")->click();
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Clic("cmdAceptar");
+  EXPECT_EQ(Clave("TIMBRADO_DE_PRUEBA"), QStringLiteral("0"));
+  EXPECT_EQ(dialogos->Textos(),
+            (QStringList{confirma, aviso(QStringLiteral("- la factura A00000043: servicio de prueba, RFC EKU9003173C9")),
+                         hecho}));
+
+  // Settled meanwhile: the test-mode invoice is no longer pending, and the others went to production.
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE IntentosDeTimbrado SET Estado = 'TIMBRADO' WHERE Folio = 43;"));
+  Abrir();
+  Marca("chkTimbradoDePrueba")->click();
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  dialogos->Responder(Rsp::Si);
+  Clic("cmdAceptar");
+  Abrir();
+  Marca("chkTimbradoDePrueba")->click();
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Clic("cmdAceptar");
+  EXPECT_EQ(dialogos->Textos(), (QStringList{confirma, hecho}));
 }
 
 TEST_F(SetUpTest, WithoutTheRightTheWindowClosesUnread) {

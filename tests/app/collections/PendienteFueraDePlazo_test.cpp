@@ -408,6 +408,233 @@ TEST_F(PendienteFueraDePlazo, UnTimbreQueAparecePasadoElPlazoSeGuarda) {
                                  QStringLiteral(", hecho en un intento anterior.")});
 }
 
+// The settings of the moment never choose where a pending document is looked for: the provider's
+// service (test or production, each with its own integrator and records) and the issuer's RFC it
+// was sent with do. Each document here was stamped by the service it was sent to and the answer
+// lost; then the administrator switched the test mode, or edited the issuer's RFC, and the other
+// service (or the other RFC's account) would answer "not found". Past the window it stays pending
+// while its own service does not answer, the other gets no request, and once its own answers, its
+// stamp is stored once.
+enum class Cambio { ProduccionAPrueba, PruebaAProduccion, Rfc };
+
+struct CasoCuenta {
+  const char* nombre;
+  Tipo tipo;
+  Camino camino;
+  Cambio cambio;
+};
+void PrintTo(const CasoCuenta& c, std::ostream* os) { *os << c.nombre; }
+
+const QString kRfcEnviado = QStringLiteral("EKU9003173C9");
+const QString kRfcNuevo = QStringLiteral("MAG041126GT8");
+
+class OtraCuenta : public PendienteFueraDePlazo {
+protected:
+  void SetUp() override {
+    PendienteFueraDePlazo::SetUp();
+    if (HasFatalFailure()) return;
+    // One fake per service, each knowing its own integrator alone, each repository per RFC.
+    quenta::prueba::FakePac::Opciones o;
+    o.credenciales = {"EKU9003173C9:Tabla1234"};
+    o.verificarSello = false;
+    o.timbradoUnico = true;
+    o.noEncontradoConCodigo = true;
+    o.descargaPorRfc = true;
+    o.integradores = {quenta::prueba::kIntegradorPruebas};
+    prueba_ = std::make_unique<quenta::prueba::FakePac>(quenta::prueba::FakePac::Proveedor::Ecodex, o);
+    o.integradores = {quenta::prueba::kIntegradorProduccion};
+    produccion_ = std::make_unique<quenta::prueba::FakePac>(quenta::prueba::FakePac::Proveedor::Ecodex, o);
+    ASSERT_TRUE(prueba_->Activo() && produccion_->Activo());
+    ajustes_.ecodex = prueba_->Url();
+    ajustes_.ecodexProduccion = produccion_->Url();
+    quenta::prueba::EscribirAjustesPrueba((Datos() + QStringLiteral("/Selvar.ini")).toStdString(), ajustes_);
+  }
+  void TearDown() override {
+    prueba_.reset();
+    produccion_.reset();
+    PendienteFueraDePlazo::TearDown();
+  }
+  static void ModoDePrueba(bool prueba) {
+    SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Config (Clave, Valor) VALUES ('TIMBRADO_DE_PRUEBA', '%1') ON CONFLICT "
+                                      "(Clave) DO UPDATE SET Valor = excluded.Valor;")
+                           .arg(prueba ? QStringLiteral("-1") : QStringLiteral("0")));
+  }
+  // The road: the document's own "Timbrar" (its outcome `esperado`), or the start's passes.
+  void Recorrer(Tipo t, Camino camino, qint32 id, const char* esperado) {
+    dialogos->Limpiar();
+    if (camino == Camino::Presion) {
+      EXPECT_EQ(Presionar(t, id), QString::fromLatin1(esperado));
+    } else {
+      RecuperarTimbradosPendientes(true);
+      RecuperarRecibosPendientes(true);
+    }
+  }
+  std::unique_ptr<quenta::prueba::FakePac> prueba_, produccion_;
+};
+
+class CambioTrasElEnvio : public OtraCuenta, public ::testing::WithParamInterface<CasoCuenta> {};
+
+TEST_P(CambioTrasElEnvio, SeVerificaConElServicioYElRfcDelEnvio) {
+  const CasoCuenta& c = GetParam();
+  const bool enProduccion = c.cambio != Cambio::PruebaAProduccion;
+  ModoDePrueba(!enProduccion);
+  quenta::prueba::FakePac& propio = enProduccion ? *produccion_ : *prueba_;
+  quenta::prueba::FakePac& otro = enProduccion ? *prueba_ : *produccion_;
+  const qint32 f = Factura(F - 1, 1160000);
+  const qint32 venta = c.tipo == Tipo::Factura ? NotaDeVenta() : 0;
+
+  // Sent: its own service stamps it and the answer is lost; no download finds it yet.
+  propio.Programar("TimbraXML", R"({"tipo": "cortar"})", 1);
+  propio.Programar("ObtenerComprobante", kSinRespuesta);
+  const qint32 id = Emitir(c.tipo, f, venta);
+  ASSERT_GT(id, 0) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
+  propio.Esperar();
+  ASSERT_EQ(propio.Timbres(), 1);
+  ASSERT_EQ(otro.Solicitudes(), "[]");
+  const QString fila = Fila(c.tipo, id);
+
+  switch (c.cambio) {
+  case Cambio::ProduccionAPrueba: ModoDePrueba(true); break;
+  case Cambio::PruebaAProduccion: ModoDePrueba(false); break;
+  case Cambio::Rfc: SqlDirecto(RutaBD, QStringLiteral("UPDATE Empresa SET RFC = '%1';").arg(kRfcNuevo)); break;
+  }
+  Reloj(97);
+  propio.Reiniciar();
+  otro.Reiniciar();
+  // Its own service does not answer the download; the other would say it holds nothing.
+  propio.Programar("ObtenerComprobante", kSinRespuesta);
+  Recorrer(c.tipo, c.camino, id, "pendiente");
+  const QStringList cajas = Cajas();
+  const QString todas = cajas.join(QStringLiteral("\n---\n"));
+  ASSERT_EQ(cajas.size(), 1) << todas.toStdString();
+  EXPECT_TRUE(cajas[0].contains(QStringLiteral("Se buscó en el ") +
+                                (enProduccion ? QStringLiteral("servicio de producción") : QStringLiteral("servicio de prueba")) +
+                                QStringLiteral(" del PAC con el RFC ") + kRfcEnviado + QStringLiteral(", con los que se envió ") +
+                                Documento(c.tipo) + QStringLiteral(", aunque la configuración de ahora sea otra.")))
+      << todas.toStdString();
+  EXPECT_TRUE(cajas[0].contains(QStringLiteral("folio queda reservado"))) << todas.toStdString();
+  EXPECT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
+  EXPECT_EQ(Fila(c.tipo, id), fila);
+  EXPECT_EQ(Siguiente(c.tipo), F + 2);
+  propio.Esperar();
+  otro.Esperar();
+  EXPECT_EQ(otro.Solicitudes(), "[]");
+  EXPECT_GE(propio.Cuenta("ObtenerComprobante"), 1);
+  // Nothing asked of its own service names the RFC of now.
+  EXPECT_EQ(propio.Solicitudes().find(kRfcNuevo.toStdString()), std::string::npos);
+
+  // Its own service answers: the stamp it gave is stored, once.
+  propio.Reiniciar();
+  Recorrer(c.tipo, c.camino, id, "timbrado");
+  EXPECT_EQ(Intento(c.tipo, id), QStringLiteral("TIMBRADO")) << Cajas().join(u'\n').toStdString();
+  const QString folio = QString::number(F + 1);
+  const QString prefijo = c.tipo == Tipo::Factura ? QStringLiteral("FACTURA|A|") + folio + u'|'
+                          : c.tipo == Tipo::Nota  ? QStringLiteral("ACTIVO|NC|") + folio + u'|'
+                                                  : QStringLiteral("ACTIVO|P|") + folio + u'|';
+  const QString ahora = Fila(c.tipo, id);
+  EXPECT_TRUE(ahora.startsWith(prefijo) && ahora.size() == prefijo.size() + 36) << ahora.toStdString();
+  // The invoice's balance moved once.
+  if (c.tipo == Tipo::Recibo) {
+    EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("300000"));
+  }
+  if (c.tipo == Tipo::Nota) {
+    EXPECT_EQ(Venta(f, "Total_NC"), QStringLiteral("300000"));
+  }
+  propio.Esperar();
+  otro.Esperar();
+  EXPECT_EQ(propio.Timbres(), 1);
+  EXPECT_EQ(otro.Timbres(), 0);
+  EXPECT_EQ(otro.Solicitudes(), "[]");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CambioTrasElEnvio,
+    ::testing::Values(
+        CasoCuenta{"FacturaAPruebaAlIniciar", Tipo::Factura, Camino::Inicio, Cambio::ProduccionAPrueba},
+        CasoCuenta{"FacturaAPruebaAlTimbrar", Tipo::Factura, Camino::Presion, Cambio::ProduccionAPrueba},
+        CasoCuenta{"FacturaAProduccionAlIniciar", Tipo::Factura, Camino::Inicio, Cambio::PruebaAProduccion},
+        CasoCuenta{"FacturaAProduccionAlTimbrar", Tipo::Factura, Camino::Presion, Cambio::PruebaAProduccion},
+        CasoCuenta{"FacturaOtroRfcAlIniciar", Tipo::Factura, Camino::Inicio, Cambio::Rfc},
+        CasoCuenta{"FacturaOtroRfcAlTimbrar", Tipo::Factura, Camino::Presion, Cambio::Rfc},
+        CasoCuenta{"NotaAPruebaAlIniciar", Tipo::Nota, Camino::Inicio, Cambio::ProduccionAPrueba},
+        CasoCuenta{"NotaAPruebaAlTimbrar", Tipo::Nota, Camino::Presion, Cambio::ProduccionAPrueba},
+        CasoCuenta{"NotaAProduccionAlIniciar", Tipo::Nota, Camino::Inicio, Cambio::PruebaAProduccion},
+        CasoCuenta{"NotaAProduccionAlTimbrar", Tipo::Nota, Camino::Presion, Cambio::PruebaAProduccion},
+        CasoCuenta{"NotaOtroRfcAlIniciar", Tipo::Nota, Camino::Inicio, Cambio::Rfc},
+        CasoCuenta{"NotaOtroRfcAlTimbrar", Tipo::Nota, Camino::Presion, Cambio::Rfc},
+        CasoCuenta{"ReciboAPruebaAlIniciar", Tipo::Recibo, Camino::Inicio, Cambio::ProduccionAPrueba},
+        CasoCuenta{"ReciboAPruebaAlTimbrar", Tipo::Recibo, Camino::Presion, Cambio::ProduccionAPrueba},
+        CasoCuenta{"ReciboAProduccionAlIniciar", Tipo::Recibo, Camino::Inicio, Cambio::PruebaAProduccion},
+        CasoCuenta{"ReciboAProduccionAlTimbrar", Tipo::Recibo, Camino::Presion, Cambio::PruebaAProduccion},
+        CasoCuenta{"ReciboOtroRfcAlIniciar", Tipo::Recibo, Camino::Inicio, Cambio::Rfc},
+        CasoCuenta{"ReciboOtroRfcAlTimbrar", Tipo::Recibo, Camino::Presion, Cambio::Rfc}),
+    [](const ::testing::TestParamInfo<CasoCuenta>& i) { return std::string(i.param.nombre); });
+
+// A row whose stored job text no longer tells the service and RFC it was sent with (a row an
+// earlier version or a hand left) is looked for with the settings of now, but a "not found" from
+// there never gives it back, nor is it sent again: it stays pending and the box says why.
+struct CasoSinCuenta {
+  const char* nombre;
+  Tipo tipo;
+  Camino camino;
+};
+void PrintTo(const CasoSinCuenta& c, std::ostream* os) { *os << c.nombre; }
+
+class SinCuenta : public OtraCuenta, public ::testing::WithParamInterface<CasoSinCuenta> {};
+
+TEST_P(SinCuenta, UnNoEncontradoNoLoDescartaNiSeReenvia) {
+  const CasoSinCuenta& c = GetParam();
+  ModoDePrueba(false);
+  const qint32 f = Factura(F - 1, 1160000);
+  const qint32 venta = c.tipo == Tipo::Factura ? NotaDeVenta() : 0;
+  // Sent, nothing stamped, the answer lost.
+  produccion_->Programar("TimbraXML", kSinRespuesta, 1);
+  produccion_->Programar("ObtenerComprobante", kSinRespuesta);
+  const qint32 id = Emitir(c.tipo, f, venta);
+  ASSERT_GT(id, 0) << dialogos->Textos().join(u'\n').toStdString();
+  ASSERT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
+  const char* tabla = c.tipo == Tipo::Factura ? "Ventas SET Archivo_txt = replace(Archivo_txt"
+                      : c.tipo == Tipo::Nota  ? "Notas_de_Creditos SET Archivo_txt = replace(Archivo_txt"
+                                              : "Recibos SET Archivo_txt = replace(Archivo_txt";
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE %1, 'Servicio=Produccion', '') WHERE Id = %2;").arg(QLatin1String(tabla)).arg(id));
+  const QString fila = Fila(c.tipo, id);
+  produccion_->Esperar();
+  produccion_->Reiniciar();
+  Reloj(97);
+  Recorrer(c.tipo, c.camino, id, "pendiente");
+
+  const QStringList cajas = Cajas();
+  const QString todas = cajas.join(QStringLiteral("\n---\n"));
+  ASSERT_EQ(cajas.size(), 1) << todas.toStdString();
+  EXPECT_TRUE(cajas[0].contains(QStringLiteral("No se sabe a qué servicio del PAC (de producción o de prueba) ni con qué RFC "
+                                               "se envió ") +
+                                Documento(c.tipo) +
+                                QStringLiteral(": se buscó con la configuración de ahora, y que no esté allí no basta "
+                                               "para descartarlo.")))
+      << todas.toStdString();
+  EXPECT_TRUE(cajas[0].endsWith(Respuesta("(803) No se encontro el comprobante solicitado")) ||
+              cajas[0].contains(QStringLiteral("No se vuelve a enviar al PAC")))
+      << todas.toStdString();
+  EXPECT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
+  EXPECT_EQ(Fila(c.tipo, id), fila);
+  EXPECT_EQ(Siguiente(c.tipo), F + 2);
+  produccion_->Esperar();
+  EXPECT_GE(produccion_->Cuenta("ObtenerComprobante"), 1);
+  EXPECT_EQ(produccion_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(prueba_->Solicitudes(), "[]");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, SinCuenta,
+    ::testing::Values(CasoSinCuenta{"FacturaAlIniciar", Tipo::Factura, Camino::Inicio},
+                      CasoSinCuenta{"FacturaAlTimbrar", Tipo::Factura, Camino::Presion},
+                      CasoSinCuenta{"NotaAlIniciar", Tipo::Nota, Camino::Inicio},
+                      CasoSinCuenta{"NotaAlTimbrar", Tipo::Nota, Camino::Presion},
+                      CasoSinCuenta{"ReciboAlIniciar", Tipo::Recibo, Camino::Inicio},
+                      CasoSinCuenta{"ReciboAlTimbrar", Tipo::Recibo, Camino::Presion}),
+    [](const ::testing::TestParamInfo<CasoSinCuenta>& i) { return std::string(i.param.nombre); });
+
 // At the start, while another clerk issues receipts (the receipts' lock is theirs), a pending
 // receipt no running program works on is told once; one another computer is stamping is not.
 TEST_F(PendienteFueraDePlazo, ElReciboPendienteSeAnunciaUnaVezConElCandadoAjeno) {

@@ -1,7 +1,9 @@
 #include "../support/EntornoPrueba.h"
+#include "../support/PendientesDePrueba.h"
 #include "../support/CatalogosDePrueba.h"
 #include "../support/Ventanas.h"
 
+#include "admin/gui/Arranque.h"
 #include "core/Config.h"
 #include "core/Usuarios.h"
 #include "core/gui/Grilla.h"
@@ -217,6 +219,47 @@ TEST_F(frmABM_EmpresaTest, EveryCheckShowsItsTabAndFocusAndTheLimitsMustBeNumber
   EXPECT_EQ(Caja("txtMaximoPorFactura")->text(), QStringLiteral("$1,500.56"));
   EXPECT_EQ(Pestana(), 0);
   EXPECT_FALSE(v->EnEdicion());
+}
+
+// The issuer's RFC edited while documents are pending: one box names those sent with the former
+// RFC, each with the service and RFC it was sent with, which settle it, and those whose row can't
+// tell them; a save that keeps the RFC tells nothing.
+TEST_F(frmABM_EmpresaTest, ANewRfcWithPendingDocumentsNamesThemInOneBox) {
+  RegistrarArranque();  // the stamping kinds and what this window tells, as the program registers them
+  Completar();
+  // The last one's job text no longer tells its service and RFC (a row changed by hand).
+  SqlDirecto(ruta, pendientes::Factura(42, QStringLiteral("Produccion"), QStringLiteral("VAL010101AB1")) +
+                       pendientes::Recibo(7, QStringLiteral("Produccion"), QStringLiteral("VAL010101AB1")) +
+                       pendientes::Factura(44, QString(), QString()));
+  const QString guardado = QStringLiteral("El registro se ha guardado correctamente.");
+  Abrir();
+  Pulsar(*v, 6);
+  Caja("txtCalle")->setText(QStringLiteral("Madero 5"));
+  dialogos->Limpiar();
+  dialogos->Responder(R::Si);
+  Pulsar(*v, 8);
+  EXPECT_EQ(dialogos->Textos(), (QStringList{QStringLiteral("Está Ud. seguro de almacenar las modificaciones realizadas?"),
+                                             guardado}))
+      << "the RFC kept: nothing to tell";
+
+  Pulsar(*v, 6);
+  Caja("txtRFC")->setText(QStringLiteral("VAL010101AB2"));
+  dialogos->Limpiar();
+  dialogos->Responder(R::Si);
+  Pulsar(*v, 8);
+  EXPECT_EQ(Directo(QStringLiteral("SELECT RFC FROM Empresa")), QStringLiteral("VAL010101AB2"));
+  EXPECT_EQ(dialogos->Textos(),
+            (QStringList{QStringLiteral("Está Ud. seguro de almacenar las modificaciones realizadas?"),
+                         QStringLiteral("Estos documentos se enviaron a timbrar con otro servicio del PAC o con otro RFC "
+                                        "del emisor que los de ahora, y su timbrado sigue sin confirmar:\r\n\r\n"
+                                        "- la factura A00000042: servicio de producción, RFC VAL010101AB1\r\n"
+                                        "- el recibo de pago P00000007: servicio de producción, RFC VAL010101AB1\r\n"
+                                        "- la factura A00000044: no se sabe a qué servicio ni con qué RFC se envió\r\n\r\n"
+                                        "Cada uno se confirmará o se descartará con el servicio y el RFC con los que se "
+                                        "envió, no con los de ahora; mientras tanto su folio queda reservado. Los que no "
+                                        "dicen con qué servicio ni RFC se enviaron quedan pendientes hasta que el PAC "
+                                        "devuelva su timbre: ninguna respuesta de que no lo tiene los descarta."),
+                         guardado}));
 }
 
 TEST_F(frmABM_EmpresaTest, TheRegimeIsPickedFromTheCatalogue) {
