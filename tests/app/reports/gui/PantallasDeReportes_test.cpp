@@ -1506,13 +1506,12 @@ TEST_F(PantallasDeReportesTest, ElListadoDeLaBusquedaImprimeSusColumnas) {
   AlMostrarModal([&](QDialog& busqueda) {
     Control<QComboBox>(busqueda, QStringLiteral("cmbCampo"))->setCurrentIndex(1);
     Teclear(Control<QLineEdit>(busqueda, QStringLiteral("txtBuscar")), QStringLiteral("DOS"));
-    AlMostrarModal([&](QDialog& vista) {
+    // The listing reads its rows (letting events run) before its preview shows.
+    AlMostrarModalDe<QPrintPreviewDialog>([&](QPrintPreviewDialog& vista) {
       titulo = vista.windowTitle();
       maximizada = vista.isMaximized();
-      auto* d = qobject_cast<QPrintPreviewDialog*>(&vista);
-      ASSERT_NE(d, nullptr);
-      d->printer()->setOutputFormat(QPrinter::PdfFormat);
-      d->printer()->setOutputFileName(impreso);
+      vista.printer()->setOutputFormat(QPrinter::PdfFormat);
+      vista.printer()->setOutputFileName(impreso);
       Control<QPrintPreviewWidget>(vista, QString())->print();
     });
     Pulsar(busqueda, 2);
