@@ -1,6 +1,7 @@
 #include "core/ManejadorBD.h"
 
 #include "core/CambiosDeDocumentos.h"
+#include "core/FallosDeLectura.h"
 
 #include "core/Mensajes.h"
 #include "core/Reloj.h"
@@ -227,25 +228,55 @@ QString TextoDeFalloBD(int codigo, const QString& ruta) {
 }
 
 namespace {
-// The screens whose reads are under way, innermost last; a screen gone meanwhile is null.
-std::vector<AvisosDePantalla*>& PantallasEnLectura() {
-  static std::vector<AvisosDePantalla*> pantallas;
-  return pantallas;
+// The scopes of the reads under way, innermost last: a screen's (its pointer null once the screen
+// is gone), a scope of no screen (other work: what the data layer's event loops run), or one
+// that notes the faults (FallosDeLectura).
+struct NivelDeLectura {
+  AvisosDePantalla* pantalla = nullptr;
+  FallosDeLectura* fallos = nullptr;
+  bool otraTarea = false;
+};
+std::vector<NivelDeLectura>& Lecturas() {
+  static std::vector<NivelDeLectura> niveles;
+  return niveles;
 }
 } // namespace
 
 AvisosDePantalla::~AvisosDePantalla() {
-  for (AvisosDePantalla*& p : PantallasEnLectura())
-    if (p == this) p = nullptr;
+  for (NivelDeLectura& n : Lecturas())
+    if (n.pantalla == this) n.pantalla = nullptr;
 }
 
-AvisosDePantalla::Ambito::Ambito(AvisosDePantalla* avisos) { PantallasEnLectura().push_back(avisos); }
+AvisosDePantalla::Ambito::Ambito(AvisosDePantalla* avisos) {
+  Lecturas().push_back({avisos, nullptr, avisos == nullptr});
+}
 
-AvisosDePantalla::Ambito::~Ambito() { PantallasEnLectura().pop_back(); }
+AvisosDePantalla::Ambito::~Ambito() { Lecturas().pop_back(); }
 
 bool AvisosDePantalla::PorDecir(const QString& texto) {
-  if (PantallasEnLectura().empty() || !PantallasEnLectura().back()) return true;
-  return PantallasEnLectura().back()->dichos_.insert(texto).second;
+  // The innermost scope of a screen, or of no screen, decides.
+  const auto& niveles = Lecturas();
+  for (auto n = niveles.rbegin(); n != niveles.rend(); ++n) {
+    if (n->fallos) continue;
+    if (!n->pantalla) return true;
+    return n->pantalla->dichos_.insert(texto).second;
+  }
+  return true;
+}
+
+FallosDeLectura::FallosDeLectura(Modo modo) : modo_(modo) { Lecturas().push_back({nullptr, this, false}); }
+
+FallosDeLectura::~FallosDeLectura() { Lecturas().pop_back(); }
+
+bool FallosDeLectura::PorMostrar(const QString& texto) {
+  bool mostrar = true;
+  const auto& niveles = Lecturas();
+  for (auto n = niveles.rbegin(); n != niveles.rend() && !n->otraTarea; ++n) {
+    if (!n->fallos) continue;
+    if (n->fallos->texto_.isEmpty()) n->fallos->texto_ = texto;
+    if (n->fallos->modo_ == Modo::Retener) mostrar = false;
+  }
+  return mostrar;
 }
 
 void ManejadorBD::Fallo(int numero, const QString& descripcion) {
@@ -260,6 +291,8 @@ void ManejadorBD::Fallo(int numero, const QString& descripcion) {
   if (!db_ && falloAlAbrir_ && numero == SQLITE_MISUSE) return;
   QString texto = TextoDeFalloBD(numero, ruta_);
   if (texto.isEmpty()) texto = QStringLiteral("Error Nº %1\n%2\nOriginado en %3").arg(numero).arg(descripcion, kOrigen);
+  // An output tells the faults of its reads itself.
+  if (!FallosDeLectura::PorMostrar(texto)) return;
   // A screen is told each fault once; another program's lock is over some time, and told again.
   const int primario = numero & 0xff;
   if (primario != SQLITE_BUSY && primario != SQLITE_LOCKED && !AvisosDePantalla::PorDecir(texto)) return;

@@ -29,23 +29,37 @@ bool GrabarArchivoDeDatos(const QList<QStringList>& filas, QString* error) {
 }
 
 void LeerDeArchivoDeDatos(Reporte& r) {
-  auto archivo = std::make_shared<std::unique_ptr<QFile>>();
-  r.siguienteFila = [archivo](QStringList& fila) {
-    if (!*archivo) {
-      *archivo = std::make_unique<QFile>(RutaArchivoDeDatos());
-      (*archivo)->open(QIODevice::ReadOnly);
+  struct Lectura {
+    std::unique_ptr<QFile> archivo;
+    QString fallo;
+  };
+  auto l = std::make_shared<Lectura>();
+  // The writer made the file whole before the layout was run: a file that is missing or does not
+  // read ends the rows as a failure, never as their end.
+  auto fallar = [l](const QFile& f) {
+    l->fallo = QStringLiteral("No se pudo leer el archivo de datos del reporte %1: %2").arg(f.fileName(), f.errorString());
+    return false;
+  };
+  r.siguienteFila = [l, fallar](QStringList& fila) {
+    if (!l->fallo.isEmpty()) return false;
+    if (!l->archivo) {
+      l->archivo = std::make_unique<QFile>(RutaArchivoDeDatos());
+      if (!l->archivo->open(QIODevice::ReadOnly)) return fallar(*l->archivo);
     }
-    QFile& f = **archivo;
+    QFile& f = *l->archivo;
     if (!f.isOpen() || f.atEnd()) return false;
+    // Every line the writer made ends in CR LF: nothing read before the end is a failure.
     QByteArray linea = f.readLine();
+    if (linea.isEmpty()) return fallar(f);
     if (linea.endsWith('\n')) linea.chop(1);
     if (linea.endsWith('\r')) linea.chop(1);
     fila = QString::fromUtf8(linea).split(u';');
     return true;
   };
-  r.alTerminar = [archivo] {
-    if (*archivo) (*archivo)->close();
-    archivo->reset();
+  r.falloDeLectura = [l] { return l->fallo; };
+  r.alTerminar = [l] {
+    if (l->archivo) l->archivo->close();
+    l->archivo.reset();
     QFile::remove(RutaArchivoDeDatos());
   };
 }

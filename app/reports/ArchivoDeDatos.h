@@ -16,8 +16,9 @@ QString RutaArchivoDeDatos();
 // piece, an older file deleted first. False, with `error` set, when it cannot be written.
 bool GrabarArchivoDeDatos(const QList<QStringList>& filas, QString* error = nullptr);
 
-// Makes the layout read its rows from the data file: opened at the first fetch (no file: no
-// rows), one row per line split at ";", closed and deleted when the report ends.
+// Makes the layout read its rows from the data file: opened at the first fetch, one row per line
+// split at ";", closed and deleted when the report ends. A file that is missing or cannot be read
+// ends the rows as a failure (Reporte::FalloDeLectura), not as an empty report.
 void LeerDeArchivoDeDatos(Reporte& r);
 
 } // namespace Reportes

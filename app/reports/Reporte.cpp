@@ -1,5 +1,6 @@
 #include "reports/Reporte.h"
 
+#include "reports/ArchivoProvisional.h"
 #include "reports/EscritorPdf.h"
 
 #include <QFontMetricsF>
@@ -633,23 +634,39 @@ bool NoSePudo(const QString& ruta, QString* error) {
   return false;
 }
 
+// Closes the writer of `archivo` and puts the file at `ruta`; the writer's reasons name `ruta`.
+bool Terminar(EscritorPdf& w, ArchivoProvisional& archivo, const QString& ruta, QString* error) {
+  QString motivo;
+  if (!w.Cerrar(&motivo)) {
+    if (error) *error = motivo.replace(archivo.Ruta(), ruta);
+    return false;
+  }
+  return archivo.Confirmar(error);
+}
+
 } // namespace
 
 bool Reporte::EscribirPdf(const Documento& doc, const QString& ruta, QString* error) {
+  ArchivoProvisional archivo(ruta);
   EscritorPdf w;
-  if (!w.Abrir(ruta, QStringLiteral("Quenta"))) return NoSePudo(ruta, error);
+  if (archivo.Ruta().isEmpty() || !w.Abrir(archivo.Ruta(), QStringLiteral("Quenta"))) return NoSePudo(ruta, error);
   PintorPdf pintor(w);
   for (int i = 0; i < doc.paginas.size(); ++i) pintor.Pagina(doc, doc.paginas.at(i), i);
-  return w.Cerrar(error);
+  return Terminar(w, archivo, ruta, error);
 }
 
 bool Reporte::ExportarPdf(const QString& ruta, QString* error) {
+  ArchivoProvisional archivo(ruta);
   EscritorPdf w;
-  if (!w.Abrir(ruta, QStringLiteral("Quenta"))) return NoSePudo(ruta, error);
+  if (archivo.Ruta().isEmpty() || !w.Abrir(archivo.Ruta(), QStringLiteral("Quenta"))) return NoSePudo(ruta, error);
   PintorPdf pintor(w);
   Documento doc;
   Paginar(doc, [&](const Pagina& p, int indice) { pintor.Pagina(doc, p, indice); });
-  return w.Cerrar(error);
+  if (const QString fallo = FalloDeLectura(); !fallo.isEmpty()) {
+    if (error) *error = fallo;
+    return false;  // the provisional file goes with `archivo`
+  }
+  return Terminar(w, archivo, ruta, error);
 }
 
 } // namespace Reportes

@@ -133,6 +133,11 @@ public:
   // Gives the next row, false at the end; rows from memory with PonerFilas.
   std::function<bool(QStringList& fila)> siguienteFila;
   void PonerFilas(QList<QStringList> filas);
+  // A row source that reads (a query, the data file) also says here, once its rows have stopped,
+  // why when they stopped on a failed read and not at their end; empty: every row was read. A
+  // report whose rows failed is never written or shown as complete.
+  std::function<QString()> falloDeLectura;
+  QString FalloDeLectura() const { return falloDeLectura ? falloDeLectura() : QString(); }
 
   std::function<void(QStringList& fila)> transformarFila;  // after each fetch
   // The totals a screen shows beside its rows (a caption, then its value), for a table's last rows.
@@ -155,13 +160,15 @@ public:
   // Fetches every row and cuts the bands into pages (page numbers are filled when painting).
   Documento Generar();
 
-  // Writes the document as PDF at `ruta`; false with `error` set when the file cannot be written.
+  // Writes the document as PDF at `ruta`, which it replaces only once written whole; false with
+  // `error` set when the file cannot be written.
   static bool EscribirPdf(const Documento& doc, const QString& ruta, QString* error = nullptr);
   // Paints page `indice` in twips on a painter already scaled to twips.
   static void PintarPagina(QPainter& p, const Documento& doc, int indice);
 
   // Generates and writes the PDF, each page as soon as it is laid out: the memory it takes does
-  // not grow with the report.
+  // not grow with the report. Rows that failed (FalloDeLectura) leave `ruta` as it was: false,
+  // with the failure in `error`.
   bool ExportarPdf(const QString& ruta, QString* error = nullptr);
 
 private:

@@ -36,6 +36,8 @@ TablaXlsx TablaSinFilas(const Reporte& reporte, QList<int>& posiciones) {
     t.numericas << (c.alineacion == Alineacion::Derecha);
   }
   t.totales = reporte.totales;
+  // The report's rows are the table's: read by the time it asks.
+  t.falloDeLectura = [&reporte] { return reporte.FalloDeLectura(); };
   return t;
 }
 

@@ -24,8 +24,9 @@ TablaXlsx TablaDelReporte(Reporte& reporte);
 // order (the report's own rows are not read).
 TablaXlsx TablaDelReporte(Reporte& reporte, std::function<bool(QList<Celda>&)> siguiente);
 
-// Runs the report and writes it at `ruta` (an existing file is replaced); false with `error`
-// set when the file could not be written.
+// Runs the report and writes it at `ruta` (an existing file is replaced once the new one is
+// whole); false with `error` set when the file could not be written or the report's rows failed
+// (Reporte::FalloDeLectura), and then `ruta` is left as it was.
 bool ExportarAArchivo(Reporte& reporte, Formato formato, const QString& ruta, QString* error = nullptr);
 
 } // namespace Reportes

@@ -1,6 +1,7 @@
 #include "reports/TablaXlsx.h"
 
 #include "core/Regional.h"
+#include "reports/ArchivoProvisional.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -240,7 +241,9 @@ bool EscribirXlsx(const TablaXlsx& tabla, const QString& ruta, QString* error) {
     if (error) *error = QStringLiteral("No se pudo escribir el archivo %1: %2").arg(ruta, causa);
     return false;
   };
-  const QByteArray archivo = QFile::encodeName(ruta);
+  ArchivoProvisional provisional(ruta);
+  if (provisional.Ruta().isEmpty()) return falla(QStringLiteral("no se pudo crear el libro"));
+  const QByteArray archivo = QFile::encodeName(provisional.Ruta());
   // Rows go to the file as they are written: memory stays that of one row, whatever the length.
   lxw_workbook_options opciones{};
   opciones.constant_memory = LXW_TRUE;
@@ -271,9 +274,13 @@ bool EscribirXlsx(const TablaXlsx& tabla, const QString& ruta, QString* error) {
   for (const QStringList& f : tabla.totales)
     if (e == LXW_NO_ERROR) e = escritor.Fila(fila++, f, tabla.numericas);
   const lxw_error cierre = workbook_close(libro);
+  if (const QString fallo = tabla.falloDeLectura ? tabla.falloDeLectura() : QString(); !fallo.isEmpty()) {
+    if (error) *error = fallo;
+    return false;
+  }
   if (e != LXW_NO_ERROR) return falla(QString::fromUtf8(lxw_strerror(e)));
   if (cierre != LXW_NO_ERROR) return falla(QString::fromUtf8(lxw_strerror(cierre)));
-  return true;
+  return provisional.Confirmar(error);
 }
 
 } // namespace Reportes

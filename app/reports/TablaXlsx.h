@@ -59,10 +59,13 @@ struct TablaXlsx {
   // the rows of their texts would give.
   std::function<bool(QList<Celda>& fila)> siguientesCeldas;
   QList<QStringList> totales;  // below the rows, after a blank row
+  // Once the rows have stopped: why, when they stopped on a failed read and not at their end.
+  std::function<QString()> falloDeLectura;
 };
 
-// Writes the workbook at `ruta` (an existing file is replaced); false with `error` set when it
-// cannot be written.
+// Writes the workbook at `ruta`, which it replaces only once written whole; false with `error`
+// set when it cannot be written, or when its rows failed (`falloDeLectura`): `ruta` is then left
+// as it was.
 bool EscribirXlsx(const TablaXlsx& tabla, const QString& ruta, QString* error = nullptr);
 
 } // namespace Reportes

@@ -3,6 +3,7 @@
 #include "masterdata/DatosDelEmisor.h"
 #include "core/Config.h"
 #include "core/Erp.h"
+#include "core/FallosDeLectura.h"
 #include "core/ImporteEnLetras.h"
 #include "core/Regional.h"
 #include "platform/Carpetas.h"
@@ -95,13 +96,20 @@ QString FechaTimbrado(const QString& texto) {
 } // namespace
 
 bool Cargar(qint32 idVenta, VentaImpresa& v, QString* error) {
+  // A sale whose customer or lines could not be read is never printed without them: the caller
+  // tells the fault in its one box.
+  FallosDeLectura fallos(FallosDeLectura::Modo::Retener);
   if (idVenta <= 0 || !v.venta.Cargar(idVenta)) {
-    if (error) *error = QStringLiteral("No existe la venta %1").arg(idVenta);
+    if (error) *error = fallos.Hubo() ? fallos.Texto() : QStringLiteral("No existe la venta %1").arg(idVenta);
     return false;
   }
   v.cliente = Clientes();
   v.cliente.Cargar(v.venta.Id_Cliente());
   v.filas = FilasDelDetalle(v.venta.Lineas());
+  if (fallos.Hubo()) {
+    if (error) *error = fallos.Texto();
+    return false;
+  }
   return true;
 }
 

@@ -21,7 +21,8 @@ struct VentaImpresa {
   QList<QStringList> filas;  // one row per line, in the layouts' field order
 };
 
-// Loads the sale, its customer and its lines; false with `error` set when the sale is not stored.
+// Loads the sale, its customer and its lines; false with `error` set when the sale is not stored
+// or a read failed (then `error` is the fault, which no box has told).
 bool Cargar(qint32 idVenta, VentaImpresa& v, QString* error = nullptr);
 
 // Whether the sale is printed as a sales note ("NOTA DE VENTA") rather than an invoice.

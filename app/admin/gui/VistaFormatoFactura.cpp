@@ -92,6 +92,10 @@ bool Generar(const Entradas& e, Reportes::Documento& doc, QString* error) {
   if (Reportes::Banda* pie = r.BuscarBanda(QStringLiteral("ReportFooter"))) pie->imprimirAlFinal = e.tamanoCarta;
   r.PonerTexto(QStringLiteral("Label31"), QStringLiteral("IVA (16%): "));
   doc = r.Generar();
+  if (const QString fallo = r.FalloDeLectura(); !fallo.isEmpty()) {
+    if (error) *error = fallo;
+    return false;
+  }
   return true;
 }
 

@@ -66,6 +66,7 @@ frmCtrlCxC::frmCtrlCxC() : PantallaDeReporte("frmCtrlCxC", QStringLiteral("Cuent
 }
 
 void frmCtrlCxC::CargarSaldosClientes() {
+  const Llenado llenado(*this);
   // One row per customer and currency: held once, its texts made a page at a time as shown.
   auto saldos = std::make_shared<const std::vector<SaldoCliente>>(SaldosDeClientes());
   LlenarFilas(static_cast<int>(saldos->size()), [saldos](int desde, int cuantas) {

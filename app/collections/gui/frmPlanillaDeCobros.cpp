@@ -72,6 +72,7 @@ QLineEdit* frmPlanillaDeCobros::Caja(const char* nombre) {
 }
 
 void frmPlanillaDeCobros::CargarComprobantes() {
+  const Llenado llenado(*this);
   // Rows are read a page at a time as they are shown; the sums come from the database.
   LlenarFilas(ConsultaDocumentosDelCliente(idCliente_), [](const Recordset& r, int f) {
     const Documento d = DocumentoDeFila(r, f);

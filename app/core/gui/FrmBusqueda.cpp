@@ -1,6 +1,7 @@
 #include "core/gui/FrmBusqueda.h"
 
 #include "core/ConsultaPaginada.h"
+#include "core/FallosDeLectura.h"
 #include "core/General.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
@@ -112,9 +113,6 @@ void FrmBusqueda::Armar() {
 
 namespace {
 
-// Rows of a listing taken from the grid's pages rather than read again in one query.
-constexpr int kFilasDeListadoCorto = 1000;
-
 // The texts of a page of the query's rows, by its fixed order.
 Grilla::LectorDeFilas LectorDe(const Consulta& consulta) {
   return [consulta](int desde, int cuantas) {
@@ -200,22 +198,33 @@ void FrmBusqueda::Imprimir() {
   // The rows the grid shows (all of them unless the find box narrows them), captioned columns only.
   QList<QStringList> filas;
   QStringList columnas;
-  // A short listing is the grid's rows (most often read already); a long one is read at once.
-  if (consulta_ && VSBuscar_->Filas() - 1 > kFilasDeListadoCorto) {
+  const QPointer<FrmBusqueda> vivo(this);
+  if (consulta_) {
+    // Read again in one query, never from the grid's pages: a page whose read failed shows no
+    // rows, and the listing would leave them out. A fault is told in the listing's own box,
+    // whatever the window told of it before.
     Recordset r;
+    QString fallo;
     if (mostrada_) {
-      // A fault the window's reads have told already is only logged.
-      const AvisosDePantalla::Ambito lectura(&VSBuscar_->Avisos());
-      Conexion c(*GestorBD);
-      r = GestorBD->RetornarDatos(mostrada_->sentencia, mostrada_->parametros);
+      FallosDeLectura lectura(FallosDeLectura::Modo::Retener);
+      {
+        Conexion c(*GestorBD);
+        r = GestorBD->RetornarDatos(mostrada_->sentencia, mostrada_->parametros);
+      }
+      fallo = lectura.Texto();
+    }
+    if (!vivo) return;  // the read let events run, and they closed the window
+    if (!fallo.isEmpty()) {
+      MsgCritico(QStringLiteral("No se pudo imprimir el listado.\n") + fallo, TituloSistema);
+      return;
     }
     for (int f = 0; f < r.Filas(); ++f) {
       QStringList fila;
       for (int k = 0; k < titulos_.size(); ++k) fila << (k + 1 < r.Columnas() ? r.Campo(f, k + 1).Texto() : QString());
       filas << fila;
     }
+    columnas = (r.Abierto() ? r.NombresColumnas() : Nombres()).mid(1, titulos_.size());
   } else {
-    const QPointer<FrmBusqueda> vivo(this);
     for (int f = 1; f < VSBuscar_->Filas(); ++f) {
       QStringList fila;
       for (int k = 0; k < titulos_.size(); ++k) {
@@ -224,8 +233,8 @@ void FrmBusqueda::Imprimir() {
       }
       filas << fila;
     }
+    columnas = datos_.NombresColumnas().mid(1, titulos_.size());
   }
-  columnas = (consulta_ ? Nombres() : datos_.NombresColumnas()).mid(1, titulos_.size());
   if (Impresion()) Impresion()(titulo_, titulos_, anchos_, columnas, std::move(filas), this);
 }
 

@@ -93,6 +93,29 @@ AvisosDePantalla::Ambito PantallaDeReporte::LecturaDeLaPantalla() const {
   return AvisosDePantalla::Ambito(&vsGrilla_->Avisos());
 }
 
+PantallaDeReporte::Llenado::Llenado(PantallaDeReporte& pantalla)
+    : pantalla_(&pantalla), ambito_(&pantalla.vsGrilla_->Avisos()) {}
+
+PantallaDeReporte::Llenado::~Llenado() {
+  // The fill may let events run that close the screen.
+  if (pantalla_) pantalla_->falloDelLlenado_ = fallos_.Texto();
+}
+
+bool PantallaDeReporte::FilasLeidas(Camino camino) {
+  if (falloDelLlenado_.isEmpty()) return true;
+  NoSeHizo(camino, falloDelLlenado_);
+  return false;
+}
+
+void PantallaDeReporte::NoSeHizo(Camino camino, const QString& fallo) {
+  // Whatever the box's event loop runs is other work, told in full.
+  const AvisosDePantalla::Ambito fuera(nullptr);
+  MsgCritico((camino == Camino::Exportar ? QStringLiteral("No se pudo exportar el reporte.\n")
+                                         : QStringLiteral("No se pudo imprimir el reporte.\n")) +
+                 fallo,
+             TituloSistema);
+}
+
 void PantallaDeReporte::AyudasDeImprimirYSalir(const QString& imprimir, const QString& salir) {
   findChild<QPushButton*>(QStringLiteral("cmdImprimir"))->setToolTip(imprimir);
   findChild<QPushButton*>(QStringLiteral("cmdSalir"))->setToolTip(salir);
@@ -110,35 +133,55 @@ void PantallaDeReporte::ExportarReporte(Formato formato) {
   txtArchivo_->setText(LimpiarNombreDeArchivo(txtArchivo_->text()));
   const QString ruta = txtCarpeta_->text() + u'/' + txtArchivo_->text() + Extension(formato);
 
-  Reporte reporte = Armar(Camino::Exportar);
+  // Rows that could not be read are never written as the report, whatever the screen told of
+  // them before: its reads tell their fault in the output's own box.
   QString error;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  // A spreadsheet of a query's typed rows takes them as they are, not through their texts.
-  const bool tipada = formato == Formato::Xlsx && celdas_ && ColumnasDelDetalle();
-  bool hecho;
+  bool hecho = false;
   {
-    const auto lectura = LecturaDeLaPantalla();
+    FallosDeLectura salida(FallosDeLectura::Modo::Retener);
+    if (!FilasLeidas(Camino::Exportar)) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Reporte reporte = Armar(Camino::Exportar);
+    reporte.falloDeLectura = [&salida] { return salida.Texto(); };
+    // A spreadsheet of a query's typed rows takes them as they are, not through their texts.
+    const bool tipada = formato == Formato::Xlsx && celdas_ && ColumnasDelDetalle();
     hecho = tipada ? EscribirXlsx(TablaDelReporte(reporte, LectorDeCeldas()), ruta, &error)
                    : ExportarAArchivo(reporte, formato, ruta, &error);
+    QApplication::restoreOverrideCursor();
+    if (!hecho && salida.Hubo()) error = salida.Texto();
   }
-  QApplication::restoreOverrideCursor();
   // A file that was not written is never announced as done.
   if (!hecho) {
-    MsgCritico(QStringLiteral("No se pudo exportar el reporte.\n") + error, TituloSistema);
+    NoSeHizo(Camino::Exportar, error);
     return;
   }
   MsgInformacion(ruta, QStringLiteral("Exportación finalizada"));
 }
 
 void PantallaDeReporte::ImprimirReporte() {
-  if (!AntesDeImprimir()) return;
-  Reporte reporte = Armar(Camino::Imprimir);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  Documento doc = [&] {
-    const auto lectura = LecturaDeLaPantalla();
-    return reporte.Generar();
-  }();
-  QApplication::restoreOverrideCursor();
+  const QPointer<PantallaDeReporte> vivo(this);
+  QString fallo;
+  Documento doc;
+  {
+    // The step before printing reads the rows again: a fault it meets stops the print too.
+    FallosDeLectura salida(FallosDeLectura::Modo::Retener);
+    if (!AntesDeImprimir() || !vivo) return;
+    fallo = salida.Hubo() ? salida.Texto() : falloDelLlenado_;
+    if (fallo.isEmpty()) {
+      Reporte reporte = Armar(Camino::Imprimir);
+      reporte.falloDeLectura = [&salida] { return salida.Texto(); };
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      doc = reporte.Generar();
+      QApplication::restoreOverrideCursor();
+      if (!vivo) return;
+      fallo = reporte.FalloDeLectura();
+    }
+  }
+  // No preview of rows that were not all read.
+  if (!fallo.isEmpty()) {
+    NoSeHizo(Camino::Imprimir, fallo);
+    return;
+  }
   // Each print has its own pages: several previews may stay open while the screen goes on.
   vista_ = MostrarVistaPrevia(std::move(doc), windowTitle(), this, false);
 }
@@ -264,7 +307,7 @@ std::function<bool(QList<Celda>&)> PantallaDeReporte::LectorDeCeldas() const {
 }
 
 void PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, TextosDeFila fila) {
-  const auto lectura = LecturaDeLaPantalla();
+  const Llenado llenado(*this);
   // The run that follows the last one read (the export's, or the grid scrolled down) is read after
   // that run's last key when the query has one, not by skipping every row before it again.
   struct Siguiente {

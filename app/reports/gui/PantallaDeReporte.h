@@ -2,6 +2,7 @@
 // The skeleton of the report screens: the grid, the export frame (folder, file name, PDF and
 // Excel buttons), Imprimir and Salir, and the output roads that every screen runs the same way
 // with its own layout, row writer, step before printing and header.
+#include "core/FallosDeLectura.h"
 #include "core/ManejadorBD.h"
 #include "masterdata/gui/Controles.h"
 #include "reports/DatosDeReportes.h"
@@ -62,9 +63,27 @@ protected:
   // controls of its own says no, and they close only the spreadsheet.
   virtual bool TotalesAlPie() const { return true; }
 
-  // A scope for the screen's reads (a fill, a choice, an output): each fault they meet is told
-  // once a screen, its grid's page reads included.
+  // A scope for the screen's reads (a fill, a choice): each fault they meet is told once a
+  // screen, its grid's page reads included.
   [[nodiscard]] AvisosDePantalla::Ambito LecturaDeLaPantalla() const;
+  // A scope for a fill of the grid's rows, with the screen's reads: a fault it meets (told or
+  // not) stays with the rows, and an output of them tells it instead of writing what was not
+  // read. The last fill decides.
+  class Llenado {
+  public:
+    explicit Llenado(PantallaDeReporte& pantalla);
+    ~Llenado();
+    Llenado(const Llenado&) = delete;
+    Llenado& operator=(const Llenado&) = delete;
+
+  private:
+    QPointer<PantallaDeReporte> pantalla_;
+    AvisosDePantalla::Ambito ambito_;
+    FallosDeLectura fallos_;
+  };
+  // For a step before printing that reads nothing again: false, after the output's box, when the
+  // rows shown could not all be read.
+  bool FilasLeidas(Camino camino);
 
   // The grid's header row alone, with captions, widths and alignments.
   void FormatearGrilla(const std::vector<ColumnaGrilla>& columnas);
@@ -118,6 +137,11 @@ protected:
 private:
   // The layout with its rows, header and totals, for either road.
   Reportes::Reporte Armar(Camino camino);
+  // The one box of an output that was not made (a failed read, a file not written).
+  static void NoSeHizo(Camino camino, const QString& fallo);
+
+  // The fault the last fill of the rows met; empty when it read them all.
+  QString falloDelLlenado_;
 
   std::vector<ColumnaGrilla> columnas_;
   // The typed rows the grid shows, read again from the query in long runs; false at the end.

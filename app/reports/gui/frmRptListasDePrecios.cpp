@@ -75,7 +75,7 @@ void frmRptListasDePrecios::ArmarTextoEmpresa() {
 }
 
 void frmRptListasDePrecios::LlenarGrilla() {
-  const auto lectura = LecturaDeLaPantalla();
+  const Llenado llenado(*this);
   const Recordset r = ArticulosParaLista();
   QList<QStringList> filas;
   for (int f = 0; f < r.Filas(); ++f)
@@ -90,6 +90,8 @@ void frmRptListasDePrecios::SeleccionarTodos() {
 bool frmRptListasDePrecios::HayArticulosSeleccionados() {
   for (int f = 1; f < vsGrilla_->Filas(); ++f)
     if (vsGrilla_->Marcada(f, kSel)) return true;
+  // Asked during a print, whose reads are its own: what the box's event loop runs is other work.
+  const AvisosDePantalla::Ambito fuera(nullptr);
   MsgInformacion(QStringLiteral("Debe seleccionar artículos para presupuestar"), TituloSistema);
   return false;
 }
@@ -104,7 +106,8 @@ QList<QStringList> frmRptListasDePrecios::GrabarDetalleParaReporte() const {
   return filas;
 }
 
-bool frmRptListasDePrecios::AntesDeImprimir() { return HayArticulosSeleccionados(); }
+// Rows that could not be read are told before a choice among them is asked for.
+bool frmRptListasDePrecios::AntesDeImprimir() { return FilasLeidas(Camino::Imprimir) && HayArticulosSeleccionados(); }
 
 void frmRptListasDePrecios::ArmarEncabezado(Reportes::Reporte& r, Camino) const {
   r.PonerTexto(QStringLiteral("lblFecha"), FechaLarga(Hoy().date()));

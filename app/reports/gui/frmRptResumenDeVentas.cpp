@@ -95,7 +95,7 @@ void frmRptResumenDeVentas::DeterminarAnioFiscal() {
 }
 
 void frmRptResumenDeVentas::LlenarGrilla() {
-  const auto lectura = LecturaDeLaPantalla();
+  const Llenado llenado(*this);
   const QDate desde = dtFechaDesde_->date(), hasta = dtFechaHasta_->date();
   const QString comprobante = cmbComprobantes_->currentText(), status = cmbStatus_->currentText();
   // The count comes with the totals, in one pass over the date index.

@@ -30,7 +30,7 @@ frmRptVentasMensuales::frmRptVentasMensuales()
 }
 
 void frmRptVentasMensuales::LlenarGrilla() {
-  const auto lectura = LecturaDeLaPantalla();
+  const Llenado llenado(*this);
   const Recordset r = VentasMensuales();
   QList<QStringList> filas;
   for (int f = 0; f < r.Filas(); ++f) {

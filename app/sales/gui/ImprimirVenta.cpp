@@ -53,6 +53,12 @@ bool Generar(const VentaImpresa& v, Reportes::Documento& doc, bool* sinQR, QStri
   if (nota) LlenarNotaDeVenta(r, v);
   else conQR = LlenarFactura(r, v);
   doc = r.Generar();
+  // Lines that could not be read back are no printed sale.
+  if (const QString fallo = r.FalloDeLectura(); !fallo.isEmpty()) {
+    if (error) *error = fallo;
+    doc = {};
+    return false;
+  }
   if (sinQR) *sinQR = !conQR;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "../support/EntornoPrueba.h"
 
+#include "core/FallosDeLectura.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/Reloj.h"
@@ -514,6 +515,72 @@ TEST_F(ManejadorBDTest, AScreenIsToldEachFaultOnce) {
   }
   EXPECT_EQ(dialogos->Textos(), QStringList({falla, falla}));
   EXPECT_EQ(Contar(), QStringLiteral("0"));
+}
+
+// An output (an export, a print) keeps the faults of its reads from the data layer's boxes, its
+// screen's reads under it included, whether or not the screen told them before, and another
+// program's lock as well: it tells them itself. What the data layer's event loops run meanwhile
+// is other work, told in full and none of the output's. A scope that only notes them shows them
+// as the screen's rule says, and knows of them all the same.
+TEST_F(ManejadorBDTest, AnOutputKeepsTheFaultsOfItsReadsToTellThemItself) {
+  const QString falla = QStringLiteral("Error Nº 1\nno such table: NoExiste\nOriginado en SQLite");
+  auto fallar = [] {
+    Conexion c(*GestorBD);
+    EXPECT_FALSE(GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM NoExiste")).Abierto());
+  };
+  auto leer = [] {
+    Conexion c(*GestorBD);
+    EXPECT_TRUE(GestorBD->RetornarDatos(QStringLiteral("SELECT count(*) FROM Prueba")).Abierto());
+  };
+  AvisosDePantalla pantalla;
+  {
+    const AvisosDePantalla::Ambito a(&pantalla);
+    fallar();
+  }
+  EXPECT_EQ(dialogos->Textos(), QStringList{falla}) << "the screen's one box";
+  {
+    FallosDeLectura salida(FallosDeLectura::Modo::Retener);
+    leer();
+    EXPECT_FALSE(salida.Hubo());
+    {
+      const AvisosDePantalla::Ambito a(&pantalla);
+      fallar();
+    }
+    fallar();
+    EXPECT_EQ(salida.Texto(), falla);
+    {
+      const AvisosDePantalla::Ambito otraTarea(nullptr);
+      FallosDeLectura suya(FallosDeLectura::Modo::Anotar);
+      fallar();
+      EXPECT_EQ(suya.Texto(), falla);
+    }
+  }
+  EXPECT_EQ(dialogos->Textos(), QStringList({falla, falla})) << "the output's faults are not shown; the other work's is";
+  {
+    FallosDeLectura anotadas;
+    const AvisosDePantalla::Ambito a(&pantalla);
+    fallar();
+    EXPECT_EQ(anotadas.Texto(), falla) << "noted although the screen told it before";
+  }
+  EXPECT_EQ(dialogos->Mostrados().size(), 2u);
+
+  dialogos->Limpiar();
+  GestorBD->setEsperaMaxima(50);
+  FijarReloj([t = kAhoraDePrueba]() mutable { return t = t.addMSecs(10); });
+  sqlite3* otro = nullptr;
+  ASSERT_EQ(sqlite3_open(ruta.toUtf8().constData(), &otro), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(otro, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  QString ocupada;
+  {
+    FallosDeLectura salida(FallosDeLectura::Modo::Retener);
+    Conexion c(*GestorBD);
+    EXPECT_FALSE(GestorBD->RetornarDatos(QStringLiteral("SELECT count(*) FROM Prueba")).Abierto());
+    ocupada = salida.Texto();
+  }
+  sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(otro);
+  EXPECT_TRUE(ocupada.startsWith(QStringLiteral("Otro usuario está grabando"))) << ocupada.toStdString();
+  EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 
 TEST_F(ManejadorBDTest, TwoOpensInARowLeaveOneConnection) {

@@ -438,6 +438,42 @@ TEST_F(ImpresionVentaTest, PdfNamesOfInvoicesAndNotes) {
   EXPECT_EQ(FolioImpreso(123456789), QStringLiteral("123456789"));
 }
 
+// A sale whose lines sit on a damaged page: neither its PDF nor its preview is made without
+// them. Each road tells the fault in one box (no "generado"), and no PDF is left in the folder.
+TEST_F(ImpresionVentaTest, ASaleWhoseLinesCannotBeReadIsNeitherWrittenNorShown) {
+  const qint32 factura = Factura(QStringLiteral("A"), 600);
+  // The leaf page holding the sale's 300th line, its start overwritten.
+  const QStringList hojas = ConsultaDirecta(ruta, QStringLiteral(
+      "SELECT group_concat(pageno || ':' || ncell) FROM (SELECT pageno, ncell FROM dbstat WHERE "
+      "name = 'Ventas_Detalles' AND pagetype = 'leaf' ORDER BY path)")).split(u',');
+  qint64 pagina = 0;
+  int antes = 0;
+  for (const QString& h : hojas) {
+    const int celdas = h.section(u':', 1).toInt();
+    if (antes < 300 && antes + celdas >= 300) pagina = h.section(u':', 0, 0).toLongLong();
+    antes += celdas;
+  }
+  ASSERT_EQ(antes, 603);
+  ASSERT_GT(pagina, 1);
+  {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((pagina - 1) * ConsultaDirecta(ruta, QStringLiteral("PRAGMA page_size")).toLongLong()));
+    f.write(QByteArray(64, '\xff'));
+  }
+  const QString danada = QStringLiteral("Error Nº 11\ndatabase disk image is malformed\nOriginado en SQLite");
+
+  const PdfDeVenta pdf = GuardarPDFVenta(factura);
+  EXPECT_TRUE(pdf.ruta.isEmpty());
+  EXPECT_EQ(pdf.error, danada);
+  EXPECT_EQ(dialogos->Textos(), QStringList{danada});
+  EXPECT_TRUE(QDir(carpeta).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+  dialogos->Limpiar();
+  EXPECT_EQ(ImprimirVenta(factura), nullptr);
+  EXPECT_EQ(dialogos->Textos(), QStringList{danada});
+}
+
 TEST_F(ImpresionVentaTest, ButtonsTellWhatTheyDid) {
   const qint32 factura = Factura();
   // Pdf: the message names the file; silent: no message; an existing file is replaced.

@@ -70,6 +70,22 @@ inline void AlMostrarModal(std::function<void(QDialog&)> accion, int intentos = 
   });
 }
 
+// The same for the first modal window of type T shown: a modal window of another kind (the one
+// whose button opens it, while the reads before it let events run) is passed over.
+template <class T>
+void AlMostrarModalDe(std::function<void(T&)> accion, QDeadlineTimer plazo = QDeadlineTimer(30000)) {
+  QTimer::singleShot(5, [accion, plazo] {
+    auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) {
+      if (!plazo.hasExpired()) AlMostrarModalDe<T>(accion, plazo);
+      else ADD_FAILURE() << "no modal window of that kind was shown";
+      return;
+    }
+    accion(*d);
+    if (d->isVisible()) d->reject();
+  });
+}
+
 // Runs `accion` on the modal window shown while `pulsar` runs, when one is shown; nothing waits
 // for a window that never comes, nor acts on a later one.
 inline void ConModal(const std::function<void()>& pulsar, const std::function<void(QDialog&)>& accion) {

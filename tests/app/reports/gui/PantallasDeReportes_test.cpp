@@ -9,9 +9,12 @@
 #include "core/gui/Grilla.h"
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/frmMain.h"
+#include "collections/gui/frmCtrlCxC.h"
+#include "collections/gui/frmPlanillaDeCobros.h"
 #include "masterdata/Clientes.h"
 #include "reports/DatosDeReportes.h"
 #include "reports/SalidaDeReportes.h"
+#include "reports/gui/PantallaDeReporte.h"
 #include "reports/gui/frmRptArticulosVendidos.h"
 #include "reports/gui/frmRptListasDePrecios.h"
 #include "reports/gui/frmRptResumenDeVentas.h"
@@ -81,6 +84,21 @@ INSERT INTO Articulos (Id, Codigo, Articulo, Precio) VALUES (1, 'A-1', 'Martillo
   (3, 'C-3', 'Serrote', 2500000);
 )";
 
+// 2000 more sales (Ids 1001 to 3000, on 01/10/2026), a line each, and 2000 more customers.
+const char* kMuchasVentas = R"(
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total,
+  Status, Moneda, Cotizacion)
+SELECT i, 1, '2026-10-01 ' || printf('%02d:%02d:%02d', (i / 3600) % 24, (i / 60) % 60, i % 60), 'FACTURA', 'C', i, 10000,
+  0, 10000, 1600, 11600, 'ACTIVO', 'MN', 10000 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, Articulo, PrecioUnitario, Cantidad, SubTotal1, Descuento,
+  SubTotalFinal, IVA, Total)
+SELECT i, 'T-1', '31161500', 'Tornillo ' || i, 10000, 1, 10000, 0, 10000, 1600, 11600 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 2002)
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, printf('C%05d', i), 'CLIENTE ' || i, 'XAXX010101000' FROM n;
+)";
+
 class PantallasDeReportesTest : public EntornoPrueba {
 protected:
   void SetUp() override {
@@ -89,6 +107,25 @@ protected:
     ruta = AbrirBaseDePrueba();
     SqlDirecto(ruta, QString::fromUtf8(kVentas));
     ASSERT_TRUE(salida.isValid());
+  }
+
+  // Overwrites the start of the leaf page (in key order) that holds the table's row `fila` (from 1).
+  static void DanarHoja(const QString& base, const QString& tabla, int fila) {
+    const QStringList hojas = ConsultaDirecta(base, QStringLiteral(
+        "SELECT group_concat(pageno || ':' || ncell) FROM (SELECT pageno, ncell FROM dbstat WHERE name = '%1' AND "
+        "pagetype = 'leaf' ORDER BY path)").arg(tabla)).split(u',');
+    qint64 pagina = 0;
+    int antes = 0;
+    for (const QString& h : hojas) {
+      const int celdas = h.section(u':', 1).toInt();
+      if (antes < fila && antes + celdas >= fila) pagina = h.section(u':', 0, 0).toLongLong();
+      antes += celdas;
+    }
+    ASSERT_GT(pagina, 1) << tabla.toStdString();
+    QFile f(base);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((pagina - 1) * ConsultaDirecta(base, QStringLiteral("PRAGMA page_size")).toLongLong()));
+    f.write(QByteArray(64, '\xff'));
   }
 
   // An amount the database computes (ten-thousandths) in the screens' currency format.
@@ -409,19 +446,6 @@ void Desplazar(Grilla& g, std::initializer_list<int> filas) {
 // as the screen reads it; the sales search of the sale window over the sales.
 TEST_F(PantallasDeReportesTest, CadaPantallaDiceUnaVezLaPaginaDanada) {
   const QString danada = QStringLiteral("Error Nº 11\ndatabase disk image is malformed\nOriginado en SQLite");
-  const QString muchas = QStringLiteral(R"(
-WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
-INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total,
-  Status, Moneda, Cotizacion)
-SELECT i, 1, '2026-10-01 ' || printf('%02d:%02d:%02d', (i / 3600) % 24, (i / 60) % 60, i % 60), 'FACTURA', 'C', i, 10000,
-  0, 10000, 1600, 11600, 'ACTIVO', 'MN', 10000 FROM n;
-WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
-INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, Articulo, PrecioUnitario, Cantidad, SubTotal1, Descuento,
-  SubTotalFinal, IVA, Total)
-SELECT i, 'T-1', '31161500', 'Tornillo ' || i, 10000, 1, 10000, 0, 10000, 1600, 11600 FROM n;
-WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 2002)
-INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, printf('C%05d', i), 'CLIENTE ' || i, 'XAXX010101000' FROM n;
-)");
   struct Caso {
     const char* nombre;
     std::function<QWidget*()> abrir;  // null: the sales search window
@@ -438,30 +462,12 @@ INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, printf('C%05d', i), 'C
       {"listas de precios", [] { return new frmRptListasDePrecios; }, "Empresa", 1},
       {"búsqueda de ventas", nullptr, "Ventas", 605},
   };
-  // The leaf page (in key order) that holds the table's row `fila` (from 1), overwritten.
-  auto danar = [](const QString& base, const QString& tabla, int fila) {
-    const QStringList hojas = ConsultaDirecta(base, QStringLiteral(
-        "SELECT group_concat(pageno || ':' || ncell) FROM (SELECT pageno, ncell FROM dbstat WHERE name = '%1' AND "
-        "pagetype = 'leaf' ORDER BY path)").arg(tabla)).split(u',');
-    qint64 pagina = 0;
-    int antes = 0;
-    for (const QString& h : hojas) {
-      const int celdas = h.section(u':', 1).toInt();
-      if (antes < fila && antes + celdas >= fila) pagina = h.section(u':', 0, 0).toLongLong();
-      antes += celdas;
-    }
-    ASSERT_GT(pagina, 1) << tabla.toStdString();
-    QFile f(base);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek((pagina - 1) * ConsultaDirecta(base, QStringLiteral("PRAGMA page_size")).toLongLong()));
-    f.write(QByteArray(64, '\xff'));
-  };
   int n = 0;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     const QString base = AbrirBaseDePrueba(QStringLiteral("danada%1.db").arg(++n));
-    SqlDirecto(base, QString::fromUtf8(kVentas) + muchas);
-    danar(base, QString::fromLatin1(c.tabla), c.fila);
+    SqlDirecto(base, QString::fromUtf8(kVentas) + QString::fromUtf8(kMuchasVentas));
+    DanarHoja(base, QString::fromLatin1(c.tabla), c.fila);
     if (HasFatalFailure()) return;
     dialogos->Limpiar();
     if (c.abrir) {
@@ -488,6 +494,110 @@ INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, printf('C%05d', i), 'C
     }
     EXPECT_EQ(dialogos->Textos(), QStringList{danada});
   }
+}
+
+// A damaged page under each report screen, told once as the screen opens and scrolls (the page
+// its paged reads or its fill meet). Each output afterwards meets the fault again, in its own
+// reads or in the rows the screen could not read: it stops, tells the fault in its one box even
+// though the screen told it already, writes no file, leaves an earlier file of that name as it
+// was, and neither announces an export as finished nor shows a preview.
+TEST_F(PantallasDeReportesTest, CadaSalidaQueTopaConUnaLecturaFallidaLaDiceYNoSeDaPorHecha) {
+  const QString danada = QStringLiteral("Error Nº 11\ndatabase disk image is malformed\nOriginado en SQLite");
+  struct Caso {
+    const char* nombre;
+    std::function<PantallaDeReporte*()> abrir;
+    const char* tabla;
+    int fila;
+    const char* antes = "";  // more data before the damage
+  };
+  const Caso casos[] = {
+      // Paged: the fill reads the count and the first grid page; row 605 is in the third.
+      {"resumen de ventas", [] { return new frmRptResumenDeVentas; }, "Ventas", 605},
+      {"ventas por clientes", [] { return new frmRptVentasPorClientes; }, "Ventas", 605},
+      {"artículos vendidos", [] { return new frmRptArticulosVendidos; }, "Ventas_Detalles", 605},
+      // Read whole as the screen fills (the monthly sums from the table the sales keep): the grid
+      // shows none of the rows.
+      {"ventas mensuales", [] { return new frmRptVentasMensuales; }, "VentasPorMes", 1},
+      {"listas de precios", [] { return new frmRptListasDePrecios; }, "Articulos", 2},
+      // The receivables' screens on the same road: the customer's account is paged, the balances
+      // of every customer are read whole.
+      {"cuenta del cliente", [] { return new frmPlanillaDeCobros(1); }, "Ventas", 605},
+      {"cuentas por cobrar", [] { return new frmCtrlCxC; }, "Clientes", 1,
+       "UPDATE Ventas SET Saldo = Total WHERE Id <= 5 OR Id > 2900;"},
+  };
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const QString base = AbrirBaseDePrueba(QStringLiteral("salida%1.db").arg(++n));
+    SqlDirecto(base, QString::fromUtf8(kVentas) + QString::fromUtf8(kMuchasVentas) + QString::fromUtf8(c.antes));
+    DanarHoja(base, QString::fromLatin1(c.tabla), c.fila);
+    if (HasFatalFailure()) return;
+    dialogos->Limpiar();
+    std::unique_ptr<PantallaDeReporte> w(c.abrir());
+    w->show();
+    QApplication::processEvents();
+    auto* grilla = w->findChild<Grilla*>();
+    ASSERT_NE(grilla, nullptr);
+    Desplazar(*grilla, {300, 600, 900, 1200, 1500});
+    EXPECT_EQ(dialogos->Textos(), QStringList{danada}) << "the screen's one box";
+
+    // A folder of its own, holding an earlier spreadsheet of the name exported.
+    const QString carpeta = salida.filePath(QStringLiteral("caso%1").arg(n));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    {
+      QFile previo(carpeta + QStringLiteral("/reporte.xlsx"));
+      ASSERT_TRUE(previo.open(QIODevice::WriteOnly));
+      previo.write("hoja anterior");
+    }
+    dialogos->ResponderTexto(carpeta);
+    Control<QPushButton>(*w, QStringLiteral("cmdSelCarpeta"))->click();
+    Control<QLineEdit>(*w, QStringLiteral("txtArchivo"))->setText(QStringLiteral("reporte"));
+    for (const char* boton : {"cmdExportarXls", "cmdExportarPdf"}) {
+      SCOPED_TRACE(boton);
+      dialogos->Limpiar();
+      Control<QPushButton>(*w, QString::fromLatin1(boton))->click();
+      EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("No se pudo exportar el reporte.\n") + danada});
+      for (const auto& d : dialogos->Mostrados()) EXPECT_NE(d.titulo, QStringLiteral("Exportación finalizada"));
+    }
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("reporte.xlsx")})
+        << "no PDF, and nothing left beside the spreadsheet";
+    QFile previo(carpeta + QStringLiteral("/reporte.xlsx"));
+    ASSERT_TRUE(previo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previo.readAll(), QByteArray("hoja anterior"));
+
+    dialogos->Limpiar();
+    Control<QPushButton>(*w, QStringLiteral("cmdImprimir"))->click();
+    EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("No se pudo imprimir el reporte.\n") + danada});
+    EXPECT_EQ(w->UltimaVistaPrevia(), nullptr) << "a preview of rows not read";
+  }
+}
+
+// The search window's listing of a sales search over a damaged page: read again for the listing,
+// the fault is told in the listing's box although the window told it as it scrolled, and no
+// preview of the rows left out is shown.
+TEST_F(PantallasDeReportesTest, ElListadoDeUnaBusquedaQueTopaConUnaLecturaFallidaLaDiceYNoSeMuestra) {
+  const QString danada = QStringLiteral("Error Nº 11\ndatabase disk image is malformed\nOriginado en SQLite");
+  SqlDirecto(ruta, QString::fromUtf8(kMuchasVentas));
+  DanarHoja(ruta, QStringLiteral("Ventas"), 605);
+  if (HasFatalFailure()) return;
+  // The listing the window hands its rows to (the preview, at the program's start).
+  bool listado = false, abierta = false;
+  EstablecerImpresionDeListado([&listado](const QString&, const QStringList&, const std::vector<int>&,
+                                          const QStringList&, QList<QStringList>, QWidget*) { listado = true; });
+  AlMostrarModal([&](QDialog& d) {
+    abierta = true;
+    Desplazar(*Control<Grilla>(d, QStringLiteral("VSBuscar")), {300, 600, 900});
+    Pulsar(d, 2);
+    Pulsar(d, 1);
+  });
+  MostrarBusqueda(QStringLiteral("Búsqueda de Ventas"), ConsultasVenta::BusquedaDeVentas(2),
+                  {QStringLiteral("Fecha"), QStringLiteral("Cliente"), QStringLiteral("RFC"), QStringLiteral("Comp."),
+                   QStringLiteral("Folio"), QStringLiteral("Total")},
+                  {1000, 3000, 1300, 1200, 500, 700});
+  EstablecerImpresionDeListado({});
+  EXPECT_TRUE(abierta);
+  EXPECT_EQ(dialogos->Textos(), QStringList({danada, QStringLiteral("No se pudo imprimir el listado.\n") + danada}));
+  EXPECT_FALSE(listado) << "a listing of rows not read";
 }
 
 // A listing longer than one run of the export's reader, read down by the grid and exported: every
@@ -1396,13 +1506,12 @@ TEST_F(PantallasDeReportesTest, ElListadoDeLaBusquedaImprimeSusColumnas) {
   AlMostrarModal([&](QDialog& busqueda) {
     Control<QComboBox>(busqueda, QStringLiteral("cmbCampo"))->setCurrentIndex(1);
     Teclear(Control<QLineEdit>(busqueda, QStringLiteral("txtBuscar")), QStringLiteral("DOS"));
-    AlMostrarModal([&](QDialog& vista) {
+    // The listing reads its rows (letting events run) before its preview shows.
+    AlMostrarModalDe<QPrintPreviewDialog>([&](QPrintPreviewDialog& vista) {
       titulo = vista.windowTitle();
       maximizada = vista.isMaximized();
-      auto* d = qobject_cast<QPrintPreviewDialog*>(&vista);
-      ASSERT_NE(d, nullptr);
-      d->printer()->setOutputFormat(QPrinter::PdfFormat);
-      d->printer()->setOutputFileName(impreso);
+      vista.printer()->setOutputFormat(QPrinter::PdfFormat);
+      vista.printer()->setOutputFileName(impreso);
       Control<QPrintPreviewWidget>(vista, QString())->print();
     });
     Pulsar(busqueda, 2);

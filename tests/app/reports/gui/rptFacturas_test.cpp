@@ -11,6 +11,7 @@
 
 #include "core/General.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -237,6 +238,39 @@ TEST_F(Layouts, RowsComeFromTheDataFileWhichIsGoneAfterwards) {
   for (const QRect& c : primera) EXPECT_EQ(c.height(), primera[4].height());
   EXPECT_GE(segunda[0].top(), primera[0].bottom());
   EXPECT_FALSE(QFile::exists(RutaArchivoDeDatos()));
+}
+
+// The data file gone when the layout reads it (another copy of the program on the same temporary
+// folder deleted it, say) is a failed read, not an invoice without lines: the PDF is not written,
+// and an earlier PDF of that name stays as it was, with nothing left beside it.
+TEST_F(Layouts, AMissingDataFileWritesNoPdfAndKeepsTheEarlierOne) {
+  QTemporaryDir carpeta;
+  ASSERT_TRUE(carpeta.isValid());
+  const QString pdf = carpeta.filePath(QStringLiteral("FACTURAA00000001.pdf"));
+  {
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PDF anterior");
+  }
+  ASSERT_TRUE(GrabarArchivoDeDatos({Fila(QStringLiteral("Tornillo"))}));
+  ASSERT_TRUE(QFile::remove(RutaArchivoDeDatos()));
+  Reporte r = rptFactura();
+  QString error;
+  EXPECT_FALSE(r.ExportarPdf(pdf, &error));
+  EXPECT_TRUE(error.contains(RutaArchivoDeDatos())) << error.toStdString();
+  EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("FACTURAA00000001.pdf")});
+  QFile f(pdf);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("PDF anterior"));
+
+  // With the file there, the same layout writes it over the earlier one.
+  ASSERT_TRUE(GrabarArchivoDeDatos({Fila(QStringLiteral("Tornillo"))}));
+  Reporte otra = rptFactura();
+  EXPECT_TRUE(otra.ExportarPdf(pdf, &error)) << error.toStdString();
+  f.close();
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().startsWith("%PDF-"));
+  EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("FACTURAA00000001.pdf")});
 }
 
 TEST_F(Layouts, LongTextsPushWhatFollowsThemDown) {
