@@ -62,4 +62,6 @@ class Articulos : public EntidadBD {
 protected:
   QString LimpiarTexto(int columna, const QString& texto) const override;
   void DefectosAlCargar(std::vector<Valor>& fila) const override;
+  // Its windows keep codes unique: a code another user took meanwhile is refused at the save.
+  bool CodigoUnico() const override { return true; }
 };
