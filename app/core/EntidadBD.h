@@ -62,6 +62,8 @@ public:
   // never written over. False (nothing changed in the object) when the statement failed, when the
   // UPDATE reached no row (another user deleted or changed it: FilaPerdida, told in one box), or
   // when another row took the object's code meanwhile (CodigoUnico; told in one box naming it).
+  // Inside a caller's transaction the object takes what it wrote as read at once: a caller whose
+  // transaction then rolls back puts the object back as it was.
   virtual bool Grabar();
   // INSERT of the object's values as a new row, which the object then holds (its Id set),
   // without reading the row back: for copies of many rows. False when the statement failed.
@@ -78,8 +80,9 @@ public:
   // no row included (FilaPerdida). Never call it inside a transaction.
   virtual bool Borrar(qint32 id = -1);
   // Whether the last Grabar or Borrar failed because its row was no longer stored as the object
-  // read it: another user deleted or changed it meanwhile, or took its code (the box has been
-  // shown). A window then shows what is stored.
+  // read it: another user deleted or changed it meanwhile (the box has been shown). A window then
+  // shows what is stored. A code another user took is not a lost row: the window keeps what was
+  // typed.
   bool FilaPerdida() const { return filaPerdida_; }
   // Whether a row other than `id` has the code `codigo` (id 0 tests every row); `codigo` cleaned
   // as obtenerId cleans it.
