@@ -145,7 +145,7 @@ std::vector<Caso> Casos() {
        QStringLiteral("Z99")},
       {"regímenes fiscales", &Fabricas::frmABM_RegimenFiscal, {}, "RegimenFiscal", "txtCodigo", "Codigo", {}, true, {},
        {}, QStringLiteral("999")},
-      {"códigos postales", &Fabricas::frmABM_CP, {}, "CP", "txtCP", "CP", {}, true, {}, {}, QStringLiteral("99999")},
+      {"códigos postales", &Fabricas::frmABM_CP, {}, "CP", "txtCP", "CP", {}, true, {}, {}, QStringLiteral("00001")},
       {"métodos de pago", &Fabricas::frmABM_Metodos_de_Pago, {}, "Metodos_de_Pago", "txtCodigo", "Codigo", {}, true, {},
        {}, QStringLiteral("ZZZ")},
       {"claves de productos y servicios", &Fabricas::frmABM_Claves_Productos_Servicios, {},

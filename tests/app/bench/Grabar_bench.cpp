@@ -62,7 +62,7 @@ bool GrabarSinCondicion(const Abierto<Registro>& r) {
 // Alternates the record's save and the plain one `veces` times each, on row `id`, each save
 // changing the notes so that every one writes; prints the medians and their ratio.
 template <class Registro>
-bool Medir(const char* que, qint32 id, int veces, void (Registro::*notas)(const QString&)) {
+bool Medir(const char* que, qint32 id, int veces, void (Registro::*notas)(QString)) {
   Abierto<Registro> r;
   if (!r.Cargar(id)) return false;
   std::vector<double> condicionada, plana;
