@@ -76,6 +76,7 @@ TEST_F(RegistrosMaestrosTest, ArticleLoadDefaultsNextCodeAndSearch) {
 }
 
 TEST_F(RegistrosMaestrosTest, SavingTheDefaultPaymentFormTakesTheFlagFromEveryOtherRow) {
+  // Codes the template's payment forms leave free: a record refuses a code another row holds.
   auto nueva = [](const char* codigo, qint32 defecto) {
     FormasDePago f;
     f.setcodigo(QString::fromLatin1(codigo));
@@ -86,26 +87,26 @@ TEST_F(RegistrosMaestrosTest, SavingTheDefaultPaymentFormTakesTheFlagFromEveryOt
     return f.Id();
   };
   const QString porDefecto = QStringLiteral("SELECT group_concat(Codigo) FROM FormasDePago WHERE DefaultVentas = -1");
-  const qint32 a = nueva("01", -1);
-  nueva("02", 0);
-  EXPECT_EQ(Directo(porDefecto), QStringLiteral("01"));
-  const qint32 b = nueva("03", -1);
-  EXPECT_EQ(Directo(porDefecto), QStringLiteral("03"));
+  const qint32 a = nueva("91", -1);
+  nueva("92", 0);
+  EXPECT_EQ(Directo(porDefecto), QStringLiteral("91"));
+  const qint32 b = nueva("93", -1);
+  EXPECT_EQ(Directo(porDefecto), QStringLiteral("93"));
   SqlDirecto(ruta, QStringLiteral("UPDATE FormasDePago SET DefaultVentas = 5 WHERE Id = %1").arg(a));
   FormasDePago f;
   ASSERT_TRUE(f.Cargar(b));
   ASSERT_TRUE(f.Grabar()) << "saving the default again";
-  EXPECT_EQ(Directo(porDefecto), QStringLiteral("03"));
+  EXPECT_EQ(Directo(porDefecto), QStringLiteral("93"));
   EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM FormasDePago WHERE DefaultVentas <> 0")), QStringLiteral("1"));
 
   // A save that fails after the flags were cleared undoes the clearing too.
   SqlDirecto(ruta, QStringLiteral("CREATE TRIGGER lleno BEFORE INSERT ON FormasDePago BEGIN SELECT RAISE(ABORT, "
                                   "'lleno'); END"));
   FormasDePago g;
-  g.setcodigo(QStringLiteral("04"));
+  g.setcodigo(QStringLiteral("94"));
   g.setDefaultVentas(-1);
   EXPECT_FALSE(g.Grabar());
-  EXPECT_EQ(Directo(porDefecto), QStringLiteral("03"));
+  EXPECT_EQ(Directo(porDefecto), QStringLiteral("93"));
   EXPECT_FALSE(GestorBD->EnTransaccion());
 
   ASSERT_TRUE(f.Cargar(b));
