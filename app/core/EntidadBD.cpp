@@ -54,12 +54,19 @@ void EntidadBD::Vaciar() {
 
 QString EntidadBD::CondicionDeEscritura(Parametros&) const { return {}; }
 
+bool EntidadBD::Comparable(const Valor& leido) {
+  // Bytes that are not UTF-8 read as U+FFFD and would bind back as other bytes: such a row could
+  // never be saved again.
+  return !leido.EsTexto() || !leido.Texto().contains(QChar::ReplacementCharacter);
+}
+
 QString EntidadBD::CondicionDeFila(Parametros& p) const {
   QString sql = QStringLiteral(" WHERE Id = ?");
   p.push_back(static_cast<qint64>(id_));
   // IS compares Null as a value; the values bound are the ones read, so each compares equal to
   // what the column still holds.
   for (size_t i = 0; i < leidos_.size() && i < tabla_->columnas.size(); ++i) {
+    if (!Comparable(leidos_[i])) continue;
     sql += QStringLiteral(" AND %1 IS ?").arg(QLatin1String(tabla_->columnas[i].nombre));
     p.push_back(leidos_[i]);
   }

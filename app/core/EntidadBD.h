@@ -110,6 +110,9 @@ protected:
   // The column as last read from or written to the row; nullptr while the object holds no
   // stored row.
   const Valor* Leido(int columna) const { return Indice(columna) < leidos_.size() ? &leidos_[Indice(columna)] : nullptr; }
+  // Whether a value read compares equal to what is stored when bound back: false for a text that
+  // was not valid UTF-8 on disk, which a write's condition leaves out.
+  static bool Comparable(const Valor& leido);
   // Loads the object from row `fila` of a "SELECT *" of its table (Null defaults applied).
   void CargarFila(const Recordset& r, int fila);
   // INSERTs the object's values as a new row without loading it back; the new Id, 0 when the

@@ -225,7 +225,7 @@ bool Folios::Grabar() {
     const QLatin1String nombre(TablaBD().columnas[static_cast<size_t>(col)].nombre);
     asignaciones << nombre + QStringLiteral(" = ?");
     valores.push_back(Campo(col));
-    if (const Valor* leido = Leido(col)) {
+    if (const Valor* leido = Leido(col); leido && Comparable(*leido)) {
       condiciones << QStringLiteral(" AND ") + nombre + QStringLiteral(" IS ?");
       leidos.push_back(*leido);
     }

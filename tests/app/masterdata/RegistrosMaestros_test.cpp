@@ -3,6 +3,7 @@
 
 #include "core/ManejadorBD.h"
 #include "masterdata/Articulos.h"
+#include "masterdata/Clientes.h"
 #include "masterdata/CondicionesDePago.h"
 #include "masterdata/Empresa.h"
 #include "masterdata/FormasDePago.h"
@@ -292,6 +293,24 @@ TEST_F(CatalogacionTest, AFailureHalfWayLeavesEveryArticleAsItWas) {
     EXPECT_TRUE(dialogos->Textos()[0].startsWith(QStringLiteral("Error Nº "))) << c.caso;
     EXPECT_FALSE(GestorBD->EnTransaccion());
   }
+}
+
+} // namespace
+
+namespace {
+
+// A text stored with bytes that are not UTF-8 (written by another tool) reads with U+FFFD in
+// their place and cannot be bound back as stored: the save leaves that column out of its
+// condition instead of refusing every save of the row.
+TEST_F(RegistrosMaestrosTest, ARowHoldingTextThatIsNotUtf8IsSavedAgain) {
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC, Notas) VALUES "
+                                  "(77, 'C77', 'ANTES', 'XAXX010101000', CAST(X'4E4FFF' AS TEXT))"));
+  Clientes c;
+  ASSERT_TRUE(c.Cargar(77));
+  c.setCliente(QStringLiteral("DESPUES"));
+  EXPECT_TRUE(c.Grabar());
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Cliente FROM Clientes WHERE Id = 77")), QStringLiteral("DESPUES"));
+  EXPECT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'|').toStdString();
 }
 
 } // namespace
