@@ -19,7 +19,19 @@ ValorGuardado Leer(const QString& clave) {
   return v;
 }
 
-bool Grabar(const Valores& v) {
+Leidos LeerTodos() {
+  Leidos l;
+  for (size_t i = 0; i < kClaves.size(); ++i) l[i] = Leer(QString::fromUtf8(kClaves[i]));
+  l[kClaves.size()] = Leer(QString::fromLatin1(kClavePrueba));
+  return l;
+}
+
+bool EsPrueba(const ValorGuardado& v) {
+  const QString valor = v.texto.trimmed();
+  return valor == QStringLiteral("-1") || valor == QStringLiteral("1");
+}
+
+Resultado Grabar(const Valores& v, const Leidos& leidos) {
   const std::array<QString, 13> valores{v.mailCobranza,
                                         v.decimales,
                                         v.impresoraFacturas,
@@ -33,17 +45,33 @@ bool Grabar(const Valores& v) {
                                         v.nombreComercial,
                                         v.leyendaComercial,
                                         v.formato};
-  Transaccion t(*GestorBD);
-  if (!t.Activa()) return false;
-  for (size_t i = 0; i < kClaves.size(); ++i)
-    if (!t.Ejecutar(QStringLiteral("UPDATE Config SET Valor = ? WHERE Clave = ?"),
-                    {valores[i], QString::fromUtf8(kClaves[i])}))
-      return false;
-  if (!t.Ejecutar(QStringLiteral("INSERT INTO Config (Clave, Valor) VALUES ('TIMBRADO_DE_PRUEBA', ?) "
-                                 "ON CONFLICT (Clave) DO UPDATE SET Valor = excluded.Valor"),
-                  {v.timbradoDePrueba ? QStringLiteral("-1") : QStringLiteral("0")}))
-    return false;
-  return t.Confirmar();
+  const auto leido = [](const ValorGuardado& g) { return g.nulo ? Valor() : Valor(g.texto); };
+  bool cambiado = false;
+  {
+    Transaccion t(*GestorBD);
+    if (!t.Activa()) return Resultado::Fallo;
+    // Each key only as it was read; one that reaches no row ends the save with the data layer's
+    // box, and the transaction writes nothing.
+    for (size_t i = 0; i < kClaves.size(); ++i) {
+      if (!leidos[i].existe) continue;
+      if (!t.EjecutarEnFila(QStringLiteral("UPDATE Config SET Valor = ? WHERE Clave = ? AND Valor IS ?"),
+                            {valores[i], QString::fromUtf8(kClaves[i]), leido(leidos[i])}, &cambiado))
+        return cambiado ? Resultado::Cambiado : Resultado::Fallo;
+    }
+    const ValorGuardado& prueba = leidos[kClaves.size()];
+    const Valor modo = v.timbradoDePrueba ? QStringLiteral("-1") : QStringLiteral("0");
+    const bool escrito =
+        prueba.existe
+            ? t.EjecutarEnFila(QStringLiteral("UPDATE Config SET Valor = ? WHERE Clave = ? AND Valor IS ?"),
+                               {modo, QString::fromLatin1(kClavePrueba), leido(prueba)}, &cambiado)
+            // Missing when read: created now, unless another user created it meanwhile.
+            : t.EjecutarEnFila(QStringLiteral("INSERT INTO Config (Clave, Valor) VALUES (?, ?) ON CONFLICT (Clave) "
+                                              "DO NOTHING"),
+                               {QString::fromLatin1(kClavePrueba), modo}, &cambiado);
+    if (!escrito) return cambiado ? Resultado::Cambiado : Resultado::Fallo;
+    if (!t.Confirmar()) return Resultado::Fallo;
+  }
+  return Resultado::Grabado;
 }
 
 std::optional<QString> NumeroPlano(const QString& texto, double minimo, double maximo) {

@@ -24,6 +24,15 @@ struct ValorGuardado {
 // The stored value of a key (through GestorBD).
 ValorGuardado Leer(const QString& clave);
 
+// The key the save writes besides kClaves: the providers' test services.
+inline constexpr const char* kClavePrueba = "TIMBRADO_DE_PRUEBA";
+// The stored values of the keys a save writes, as a window read them: kClaves in their order,
+// then kClavePrueba.
+using Leidos = std::array<ValorGuardado, kClaves.size() + 1>;
+Leidos LeerTodos();
+// Whether the stored TIMBRADO_DE_PRUEBA means the test services (-1 or 1).
+bool EsPrueba(const ValorGuardado& v);
+
 // What a save writes, every value already in its stored form.
 struct Valores {
   QString mailCobranza;
@@ -42,10 +51,17 @@ struct Valores {
   bool timbradoDePrueba = false;  // TIMBRADO_DE_PRUEBA: the providers' test services
 };
 
-// Writes the thirteen keys in kClaves' order in one transaction; a key whose row is missing is
-// not created. TIMBRADO_DE_PRUEBA goes in the same transaction and is created when missing (a
-// database of an earlier version may lack it). False (nothing written) when a statement failed.
-bool Grabar(const Valores& v);
+enum class Resultado {
+  Grabado,
+  Fallo,    // a statement failed (told by the data layer); nothing written
+  Cambiado, // another user changed or deleted a key since it was read (told in the data layer's
+            // one box); nothing written
+};
+// Writes the thirteen keys in kClaves' order in one transaction; a key whose row was missing when
+// read is not created, nor written. TIMBRADO_DE_PRUEBA goes in the same transaction and is
+// created when it was missing (a database of an earlier version may lack it). Each key is written
+// only while it still holds the value in `leidos`: another user's setting is never written over.
+Resultado Grabar(const Valores& v, const Leidos& leidos);
 
 // A number typed in the regional form ("1,234.50", "$1,234.50", "16") as the plain text stored
 // ("1234.5", "16"): "." as decimal separator whatever the machine's locale. Nothing when the text

@@ -18,4 +18,6 @@ class Claves_Productos_Servicios : public EntidadBD {
 
 protected:
   bool PuedeBorrarse(qint32 id) override;
+  // Its windows keep codes unique: a code another user took meanwhile is refused at the save.
+  bool CodigoUnico() const override { return true; }
 };

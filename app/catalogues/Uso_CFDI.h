@@ -21,4 +21,6 @@ class Uso_CFDI : public EntidadBD {
 
 protected:
   bool PuedeBorrarse(qint32 id) override;
+  // Its windows keep codes unique: a code another user took meanwhile is refused at the save.
+  bool CodigoUnico() const override { return true; }
 };

@@ -83,12 +83,21 @@ bool PagoEnUnaSolaExhibicion(const QString& pagoEn) {
          CodigoDeCatalogo(pagoEn).compare(QStringLiteral("PUE"), Qt::CaseInsensitive) == 0;
 }
 
-bool GrabarConcepto(qint32 idRecibo, const QString& concepto) {
+bool GrabarConcepto(qint32 idRecibo, const QString& concepto, ReciboMostrado& mostrado) {
   Recibos r;
   r.setConcepto(concepto);
-  Conexion c(*GestorBD);
-  return GestorBD->EjecutarSQL(QStringLiteral("UPDATE Recibos SET Concepto = ? WHERE Id = ?"),
-                               {r.Concepto(), static_cast<qint64>(idRecibo)});
+  bool hecho = false;
+  {
+    Conexion c(*GestorBD);
+    // The condition is part of the write: a receipt deleted, stamped, cancelled or given another
+    // concept since the viewer read it reaches no row.
+    hecho = GestorBD->EjecutarEnFila(
+        QStringLiteral("UPDATE Recibos SET Concepto = ? WHERE Id = ? AND ifnull(Concepto, '') = ? AND "
+                       "ifnull(Status, '') = ? AND ifnull(UUID, '') = ?"),
+        {r.Concepto(), static_cast<qint64>(idRecibo), mostrado.concepto, mostrado.status, mostrado.uuid});
+  }
+  if (hecho) mostrado.concepto = r.Concepto();
+  return hecho;
 }
 
 QString ConceptoPropuesto(qint32 idVenta) {

@@ -49,23 +49,95 @@ bool EntidadBD::PuedeBorrarse(qint32) { return true; }
 void EntidadBD::Vaciar() {
   id_ = 0;
   valores_ = ValoresVacios();
+  leidos_.clear();
+}
+
+QString EntidadBD::CondicionDeEscritura(Parametros&) const { return {}; }
+
+bool EntidadBD::Comparable(const Valor& leido) {
+  // Bytes that are not UTF-8 read as U+FFFD and would bind back as other bytes: such a row could
+  // never be saved again.
+  return !leido.EsTexto() || !leido.Texto().contains(QChar::ReplacementCharacter);
+}
+
+QString EntidadBD::CondicionDeFila(Parametros& p) const {
+  QString sql = QStringLiteral(" WHERE Id = ?");
+  p.push_back(static_cast<qint64>(id_));
+  // IS compares Null as a value; the values bound are the ones read, so each compares equal to
+  // what the column still holds.
+  for (size_t i = 0; i < leidos_.size() && i < tabla_->columnas.size(); ++i) {
+    if (!Comparable(leidos_[i])) continue;
+    sql += QStringLiteral(" AND %1 IS ?").arg(QLatin1String(tabla_->columnas[i].nombre));
+    p.push_back(leidos_[i]);
+  }
+  const QString propia = CondicionDeEscritura(p);
+  if (!propia.isEmpty()) sql += QStringLiteral(" AND ") + propia;
+  return sql;
+}
+
+bool EntidadBD::CodigoLibre() {
+  if (!CodigoUnico() || !tabla_->columnaCodigo) return true;
+  int col = -1;
+  for (size_t i = 0; i < tabla_->columnas.size(); ++i)
+    if (qstrcmp(tabla_->columnas[i].nombre, tabla_->columnaCodigo) == 0) col = static_cast<int>(i);
+  if (col < 0) return true;
+  const Valor& codigo = valores_[Indice(col)];
+  if (codigo.Texto().isEmpty()) return true;
+  // A code the row already held is not asked again: an older file may hold it twice.
+  if (id_ != 0 && Indice(col) < leidos_.size() && leidos_[Indice(col)].Texto() == codigo.Texto()) return true;
+  const Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT Id FROM %1 WHERE %2 = ? AND Id <> ? LIMIT 1")
+                                                  .arg(QLatin1String(tabla_->nombre), QLatin1String(tabla_->columnaCodigo)),
+                                              {codigo, static_cast<qint64>(id_)});
+  if (!r.Abierto()) return false;
+  if (r.Vacio()) return true;
+  // What the clerk typed stays in the window, to give the record another code.
+  MsgExclamacion(QStringLiteral("Otro usuario registró el código \"%1\" mientras usted capturaba este registro. "
+                                "No se grabó ningún cambio.")
+                     .arg(codigo.Texto()),
+                 TituloSistema);
+  return false;
 }
 
 bool EntidadBD::Grabar() {
   filaPerdida_ = false;
-  if (id_ == 0) {
-    const qint32 nuevo = InsertarFila();
-    return nuevo > 0 && Cargar(nuevo);
+  qint32 nuevo = 0;
+  {
+    // The code's check and the write in one write transaction: no other user writes between them.
+    Transaccion t(*GestorBD);
+    if (!t.Activa()) return false;
+    if (!CodigoLibre()) return false;
+    if (id_ == 0) {
+      nuevo = InsertarFila();
+      if (nuevo <= 0 || !t.Confirmar()) return false;
+    } else {
+      QStringList asignaciones;
+      Parametros p(valores_.begin(), valores_.end());
+      for (const Columna& c : tabla_->columnas) asignaciones << QString::fromLatin1(c.nombre) + QStringLiteral(" = ?");
+      const QString donde = CondicionDeFila(p);
+      // An UPDATE that reaches no row writes nothing: the row was deleted or changed since it
+      // was read.
+      if (!EscribirFila(t, QStringLiteral("UPDATE %1 SET %2").arg(QLatin1String(tabla_->nombre),
+                                                                  asignaciones.join(QStringLiteral(", "))) + donde,
+                        p) ||
+          !t.Confirmar())
+        return false;
+    }
   }
-  QStringList asignaciones;
-  Parametros p(valores_.begin(), valores_.end());
-  for (const Columna& c : tabla_->columnas) asignaciones << QString::fromLatin1(c.nombre) + QStringLiteral(" = ?");
-  p.push_back(static_cast<qint64>(id_));
-  Conexion c(*GestorBD);
-  // An UPDATE that reaches no row writes nothing: the row was deleted since it was loaded.
-  return GestorBD->EjecutarEnFila(QStringLiteral("UPDATE %1 SET %2 WHERE Id = ?")
-                                      .arg(QLatin1String(tabla_->nombre), asignaciones.join(QStringLiteral(", "))),
-                                  p, &filaPerdida_);
+  if (nuevo > 0) return Cargar(nuevo);
+  leidos_ = valores_;
+  return true;
+}
+
+bool EntidadBD::EscribirFila(Transaccion& t, const QString& sentencia, const Parametros& p) {
+  const QString aviso = AvisoDeFilaCambiada();
+  if (aviso.isEmpty()) return t.EjecutarEnFila(sentencia, p, &filaPerdida_);
+  // The class's own box in place of the data layer's.
+  if (!t.Ejecutar(sentencia, p)) return false;
+  if (GestorBD->FilasCambiadas() > 0) return true;
+  filaPerdida_ = true;
+  GestorBD->MarcarFallo();
+  MsgExclamacion(aviso, TituloSistema);
+  return false;
 }
 
 bool EntidadBD::Insertar() {
@@ -105,6 +177,7 @@ bool EntidadBD::Cargar(qint32 id) {
 void EntidadBD::CargarFila(const Recordset& r, int n) {
   std::vector<Valor> fila;
   for (const Columna& col : tabla_->columnas) fila.push_back(r.Campo(n, QString::fromLatin1(col.nombre)));
+  leidos_ = fila;
   DefectosAlCargar(fila);
   id_ = static_cast<qint32>(r.Campo(n, QStringLiteral("Id")).Entero());
   valores_ = std::move(fila);
@@ -164,9 +237,17 @@ bool EntidadBD::Borrar(qint32 id) {
     Transaccion t(*GestorBD);
     if (!t.Activa()) return false;
     if (!PuedeBorrarse(id)) return false;
-    borrado = t.EjecutarEnFila(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(QLatin1String(tabla_->nombre)),
-                               {static_cast<qint64>(id)}, &filaPerdida_) &&
-              t.Confirmar();
+    if (id == id_ && id_ != 0) {
+      // The object's own row: only as it was read.
+      Parametros p;
+      const QString donde = CondicionDeFila(p);
+      borrado = EscribirFila(t, QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla_->nombre)) + donde, p) &&
+                t.Confirmar();
+    } else {
+      borrado = t.EjecutarEnFila(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(QLatin1String(tabla_->nombre)),
+                                 {static_cast<qint64>(id)}, &filaPerdida_) &&
+                t.Confirmar();
+    }
   }
   if (!borrado) {
     // A row another user deleted first has been told by the data layer, in its one box.

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+class Transaccion;
+
 // The record-class base of every table class: an object holds one row of its table.
 //
 // A table class lists its columns once, in the table's order, the Id column excluded, and
@@ -55,8 +57,13 @@ public:
   qint32 Id() const { return id_; }
 
   // UPDATE of row Id, or INSERT of a new row that the object then holds.
-  // False (nothing changed in the object) when the statement failed, or when the UPDATE reached
-  // no row (another user deleted it: FilaPerdida).
+  // The UPDATE reaches the row only while it still holds what this object read (or last wrote)
+  // and the class's own condition holds (CondicionDeEscritura): another user's change since is
+  // never written over. False (nothing changed in the object) when the statement failed, when the
+  // UPDATE reached no row (another user deleted or changed it: FilaPerdida, told in one box), or
+  // when another row took the object's code meanwhile (CodigoUnico; told in one box naming it).
+  // Inside a caller's transaction the object takes what it wrote as read at once: a caller whose
+  // transaction then rolls back puts the object back as it was.
   virtual bool Grabar();
   // INSERT of the object's values as a new row, which the object then holds (its Id set),
   // without reading the row back: for copies of many rows. False when the statement failed.
@@ -67,12 +74,15 @@ public:
   // `codigo` is cleaned first by the class's text rule, as the code column's setter stores it.
   qint32 obtenerId(const QString& codigo);
   // Deletes row `id` (-1: the object's own) in its own transaction, then moves to the previous
-  // row, else the next, else empties the object. False (nothing deleted, the object unchanged)
-  // when the delete guard refused or the deletion failed, a DELETE that reached no row included
-  // (FilaPerdida). Never call it inside a transaction.
+  // row, else the next, else empties the object. The object's own row is deleted only while it
+  // still holds what the object read and CondicionDeEscritura holds. False (nothing deleted, the
+  // object unchanged) when the delete guard refused or the deletion failed, a DELETE that reached
+  // no row included (FilaPerdida). Never call it inside a transaction.
   virtual bool Borrar(qint32 id = -1);
-  // Whether the last Grabar or Borrar failed because its row was no longer stored: another user
-  // deleted it meanwhile (the data layer has said so). A window then shows what is stored.
+  // Whether the last Grabar or Borrar failed because its row was no longer stored as the object
+  // read it: another user deleted or changed it meanwhile (the box has been shown). A window then
+  // shows what is stored. A code another user took is not a lost row: the window keeps what was
+  // typed.
   bool FilaPerdida() const { return filaPerdida_; }
   // Whether a row other than `id` has the code `codigo` (id 0 tests every row); `codigo` cleaned
   // as obtenerId cleans it.
@@ -97,6 +107,12 @@ protected:
   double Real(int columna) const { return valores_[Indice(columna)].Real(); }
   QDateTime Fecha(int columna) const;
   const Valor& Campo(int columna) const { return valores_[Indice(columna)]; }
+  // The column as last read from or written to the row; nullptr while the object holds no
+  // stored row.
+  const Valor* Leido(int columna) const { return Indice(columna) < leidos_.size() ? &leidos_[Indice(columna)] : nullptr; }
+  // Whether a value read compares equal to what is stored when bound back: false for a text that
+  // was not valid UTF-8 on disk, which a write's condition leaves out.
+  static bool Comparable(const Valor& leido);
   // Loads the object from row `fila` of a "SELECT *" of its table (Null defaults applied).
   void CargarFila(const Recordset& r, int fila);
   // INSERTs the object's values as a new row without loading it back; the new Id, 0 when the
@@ -144,6 +160,16 @@ protected:
   virtual std::vector<Valor> ValoresVacios() const;
   // Runs inside Borrar's transaction before the DELETE; false refuses (showing its own message).
   virtual bool PuedeBorrarse(qint32 id);
+  // Whether a save refuses a code another row holds (a table whose windows keep codes unique).
+  // The check runs in the saving transaction, so a code another user inserted after the window's
+  // own check is still refused.
+  virtual bool CodigoUnico() const { return false; }
+  // A further condition of every UPDATE and DELETE of the object's row, written into the
+  // statement as " AND ..." over the table's own name, with its values; empty: none.
+  virtual QString CondicionDeEscritura(Parametros& parametros) const;
+  // The box shown when an UPDATE or DELETE of the object's row reached none; empty: the data
+  // layer's own ("Otro usuario eliminó o modificó este registro ...").
+  virtual QString AvisoDeFilaCambiada() const { return {}; }
 
 private:
   size_t Indice(int columna) const { return static_cast<size_t>(columna); }
@@ -151,10 +177,19 @@ private:
   QString CodigoLimpio(const QString& codigo) const;
   bool CargarPorAgregado(const char* funcion, const char* comparacion);
   void Vaciar();
+  // " WHERE Id = ? AND <each column> IS ? ..." of the object's row as read, with its values.
+  QString CondicionDeFila(Parametros& p) const;
+  // False (after the box naming it) when another row holds the code this save would store.
+  bool CodigoLibre();
+  // Runs an UPDATE or DELETE of the object's row in `t`; reaching no row fails with the box.
+  bool EscribirFila(Transaccion& t, const QString& sentencia, const Parametros& p);
 
   const Tabla* tabla_; // a pointer, so records can be assigned
   qint32 id_ = 0;
   std::vector<Valor> valores_;
+  // The row's columns as last read from or written to the database: what a save or delete
+  // expects to find there. Empty while the object holds no stored row.
+  std::vector<Valor> leidos_;
   bool filaPerdida_ = false;
 };
 

@@ -55,6 +55,10 @@ class Usuarios : public EntidadBD {
   static Consulta ConsultaDeBusqueda();
   // The login look-up: the Ids of the users named `usuario` (letter case ignored), in Id order.
   static std::vector<qint32> IdsDelUsuario(const QString& usuario);
+
+protected:
+  // Its windows keep codes unique: a code another user took meanwhile is refused at the save.
+  bool CodigoUnico() const override { return true; }
 };
 
 // The logged-in user; an empty object (every flag 0) before a login.

@@ -10,14 +10,30 @@ Moneda ImporteDeDouble(double v) {
 
 namespace {
 
-// Runs `una` for each Id inside one transaction; commits only when every call succeeded.
+// Runs `una` for each Id inside one transaction; commits only when every call succeeded. The Ids
+// `una` could not reach (deleted meanwhile) go to `perdidos`, only once the whole is committed.
 template <class F>
-bool EnUnaTransaccion(const std::vector<qint32>& ids, F una) {
-  Transaccion t(*GestorBD);
-  if (!t.Activa()) return false;
-  for (const qint32 id : ids)
-    if (!una(t, id)) return false;
-  return t.Confirmar();
+bool EnUnaTransaccion(const std::vector<qint32>& ids, std::vector<qint32>* perdidos, F una) {
+  std::vector<qint32> sinFila;
+  {
+    Transaccion t(*GestorBD);
+    if (!t.Activa()) return false;
+    for (const qint32 id : ids) {
+      bool alcanzada = true;
+      if (!una(t, id, alcanzada)) return false;
+      if (!alcanzada) sinFila.push_back(id);
+    }
+    if (!t.Confirmar()) return false;
+  }
+  if (perdidos) *perdidos = std::move(sinFila);
+  return true;
+}
+
+// One statement on article `id`; `alcanzada` tells whether it reached the row.
+bool EnElArticulo(Transaccion& t, const QString& sentencia, const Parametros& p, bool& alcanzada) {
+  if (!t.Ejecutar(sentencia, p)) return false;
+  alcanzada = GestorBD->FilasCambiadas() > 0;
+  return true;
 }
 
 } // namespace
@@ -52,30 +68,38 @@ Recordset Articulos::ListaParaCatalogar() {
                                                 "iva, total from articulos order by codigo"));
 }
 
-bool Articulos::AsignarClaveProdServ(const std::vector<qint32>& ids, const QString& clave) {
-  return EnUnaTransaccion(ids, [&clave](Transaccion& t, qint32 id) {
-    return t.Ejecutar(QStringLiteral("UPDATE Articulos SET ClaveProdServ = ? WHERE Id = ?"), {clave, static_cast<qint64>(id)});
+bool Articulos::AsignarClaveProdServ(const std::vector<qint32>& ids, const QString& clave,
+                                     std::vector<qint32>* perdidos) {
+  return EnUnaTransaccion(ids, perdidos, [&clave](Transaccion& t, qint32 id, bool& alcanzada) {
+    return EnElArticulo(t, QStringLiteral("UPDATE Articulos SET ClaveProdServ = ? WHERE Id = ?"),
+                        {clave, static_cast<qint64>(id)}, alcanzada);
   });
 }
 
-bool Articulos::AsignarClaveUnidad(const std::vector<qint32>& ids, const QString& clave) {
-  return EnUnaTransaccion(ids, [&clave](Transaccion& t, qint32 id) {
-    return t.Ejecutar(QStringLiteral("UPDATE Articulos SET ClaveUnidad = ? WHERE Id = ?"), {clave, static_cast<qint64>(id)});
+bool Articulos::AsignarClaveUnidad(const std::vector<qint32>& ids, const QString& clave,
+                                   std::vector<qint32>* perdidos) {
+  return EnUnaTransaccion(ids, perdidos, [&clave](Transaccion& t, qint32 id, bool& alcanzada) {
+    return EnElArticulo(t, QStringLiteral("UPDATE Articulos SET ClaveUnidad = ? WHERE Id = ?"),
+                        {clave, static_cast<qint64>(id)}, alcanzada);
   });
 }
 
-bool Articulos::BorrarVarios(const std::vector<qint32>& ids) {
-  return EnUnaTransaccion(ids, [](Transaccion& t, qint32 id) {
-    return t.Ejecutar(QStringLiteral("DELETE FROM Articulos WHERE Id = ?"), {static_cast<qint64>(id)});
+bool Articulos::BorrarVarios(const std::vector<qint32>& ids, std::vector<qint32>* perdidos) {
+  return EnUnaTransaccion(ids, perdidos, [](Transaccion& t, qint32 id, bool& alcanzada) {
+    return EnElArticulo(t, QStringLiteral("DELETE FROM Articulos WHERE Id = ?"), {static_cast<qint64>(id)}, alcanzada);
   });
 }
 
 bool Articulos::ModificarPrecios(const std::vector<qint32>& ids, double factor, bool subir, double factorIva,
-                                 int* cambiados) {
+                                 int* cambiados, std::vector<qint32>* perdidos) {
   int n = 0;
-  const bool hecho = EnUnaTransaccion(ids, [&](Transaccion&, qint32 id) {
+  const bool hecho = EnUnaTransaccion(ids, perdidos, [&](Transaccion&, qint32 id, bool& alcanzada) {
     Articulos a;
-    if (!a.Cargar(id)) return true; // deleted since the list was read
+    // Read in the transaction that writes it: deleted since the list was read, or not at all.
+    if (!a.Cargar(id)) {
+      alcanzada = false;
+      return true;
+    }
     const double precio = a.precio().ADouble();
     a.setprecio(ImporteDeDouble(subir ? precio * factor : precio / factor));
     if (a.IVA() > Moneda()) a.setIVA(ImporteDeDouble(a.precio().ADouble() * factorIva) - a.precio());

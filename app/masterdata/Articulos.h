@@ -49,17 +49,21 @@ class Articulos : public EntidadBD {
 
   // The bulk operations over the articles `ids`, each in one transaction: every article changed,
   // or (after the failure has been reported) none, and the result false. Articles deleted in the
-  // meantime are skipped; none is ever created.
-  static bool AsignarClaveProdServ(const std::vector<qint32>& ids, const QString& clave);
-  static bool AsignarClaveUnidad(const std::vector<qint32>& ids, const QString& clave);
-  static bool BorrarVarios(const std::vector<qint32>& ids);
+  // meantime are skipped, their Ids given in `perdidos`; none is ever created.
+  static bool AsignarClaveProdServ(const std::vector<qint32>& ids, const QString& clave,
+                                   std::vector<qint32>* perdidos = nullptr);
+  static bool AsignarClaveUnidad(const std::vector<qint32>& ids, const QString& clave,
+                                 std::vector<qint32>* perdidos = nullptr);
+  static bool BorrarVarios(const std::vector<qint32>& ids, std::vector<qint32>* perdidos = nullptr);
   // Each price times `factor` (subir) or divided by it, kept with four decimals (halves to even);
   // an article with VAT gets the VAT of the new price at `factorIva` (1 + rate / 100), one without
   // keeps 0. `cambiados` receives the number of articles saved.
   static bool ModificarPrecios(const std::vector<qint32>& ids, double factor, bool subir, double factorIva,
-                               int* cambiados = nullptr);
+                               int* cambiados = nullptr, std::vector<qint32>* perdidos = nullptr);
 
 protected:
   QString LimpiarTexto(int columna, const QString& texto) const override;
   void DefectosAlCargar(std::vector<Valor>& fila) const override;
+  // Its windows keep codes unique: a code another user took meanwhile is refused at the save.
+  bool CodigoUnico() const override { return true; }
 };

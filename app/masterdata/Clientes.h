@@ -53,6 +53,8 @@ protected:
   std::vector<Valor> ValoresVacios() const override;
   // Refuses (with its message) a customer named by any sale, receipt or credit note.
   bool PuedeBorrarse(qint32 id) override;
+  // Its windows keep codes unique: a code another user took meanwhile is refused at the save.
+  bool CodigoUnico() const override { return true; }
 };
 
 // The text cleaning of the customer and article records. `tabuladorABlanco`: a tab becomes a

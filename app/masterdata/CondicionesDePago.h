@@ -14,4 +14,8 @@ class CondicionesDePago : public EntidadBD {
 
   // The search list: Id and text, in alphabetical order.
   static Consulta ConsultaDeBusqueda();
+
+protected:
+  // Its windows keep codes unique: a code another user took meanwhile is refused at the save.
+  bool CodigoUnico() const override { return true; }
 };

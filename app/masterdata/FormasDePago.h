@@ -22,4 +22,8 @@ class FormasDePago : public EntidadBD {
 
   // With DefaultVentas -1, every other row loses the flag in the same transaction.
   bool Grabar() override;
+
+protected:
+  // Its windows keep codes unique: a code another user took meanwhile is refused at the save.
+  bool CodigoUnico() const override { return true; }
 };

@@ -215,13 +215,28 @@ bool Folios::Grabar() {
   }
   Transaccion t(*GestorBD);
   if (!t.Activa()) return false;
-  const Parametros textos{SerieFactura(), SerieNotaDeVenta(), Archivo_Cer(), Archivo_Key(), ClaveGuardada(),
-                          SerieComplementoPago(), SerieNotaCredito(), static_cast<qint64>(Id())};
+  // The texts reach the row only while they still hold what this object read: a series, file or
+  // password another user saved meanwhile is not written over.
+  static constexpr std::array<int, 7> kTextos{cSerieFactura, cSerieNotaDeVenta,     cArchivo_Cer,     cArchivo_Key,
+                                              cclave, cSerieComplementoPago, cSerieNotaCredito};
+  QStringList asignaciones, condiciones;
+  Parametros valores, leidos;
+  for (const int col : kTextos) {
+    const QLatin1String nombre(TablaBD().columnas[static_cast<size_t>(col)].nombre);
+    asignaciones << nombre + QStringLiteral(" = ?");
+    valores.push_back(Campo(col));
+    if (const Valor* leido = Leido(col); leido && Comparable(*leido)) {
+      condiciones << QStringLiteral(" AND ") + nombre + QStringLiteral(" IS ?");
+      leidos.push_back(*leido);
+    }
+  }
+  valores.push_back(static_cast<qint64>(Id()));
+  valores.insert(valores.end(), leidos.begin(), leidos.end());
   bool perdida = false;
-  const bool escrita = t.EjecutarEnFila(QStringLiteral("UPDATE Folios SET SerieFactura = ?, SerieNotaDeVenta = ?, "
-                                                       "Archivo_Cer = ?, Archivo_Key = ?, clave = ?, "
-                                                       "SerieComplementoPago = ?, SerieNotaCredito = ? WHERE Id = ?"),
-                                        textos, &perdida);
+  const bool escrita =
+      t.EjecutarEnFila(QStringLiteral("UPDATE Folios SET %1 WHERE Id = ?%2")
+                           .arg(asignaciones.join(QStringLiteral(", ")), condiciones.join(QString())),
+                       valores, &perdida);
   AnotarFilaPerdida(perdida);
   if (!escrita) return false;
   QStringList movidos;

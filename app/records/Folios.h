@@ -22,9 +22,11 @@
 // payment receipts and credit notes, the certificate and key files and the key's password.
 //
 // Counters move only by one statement on one column (Incrementar, Devolver), never by a whole
-// row written back: Grabar writes the texts, and a counter only when this object changed it,
-// and then only if the stored value is still the one loaded and the new value is not below the
-// last folio issued in its series (else nothing is written).
+// row written back: Grabar writes the texts only while the row still holds the texts loaded
+// (another user's series, files or password are never written over: the data layer's box, and
+// FilaPerdida), and a counter only when this object changed it, and then only if the stored
+// value is still the one loaded and the new value is not below the last folio issued in its
+// series (else nothing is written).
 //
 // The key password (Clave) is kept as typed, encrypted at rest with the per-user key file
 // (column clave holds "AES256GCM:..."); it is never shown or logged. The table has no code

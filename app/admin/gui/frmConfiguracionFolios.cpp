@@ -303,17 +303,10 @@ void frmConfiguracionFolios::Aceptar() {
       break;
     }
   }
-  if (!f.Grabar()) {
-    // Another clerk moved a counter meanwhile: the boxes show the row as it now stands.
-    MostrarFolios();
-    return;
-  }
-  folios_ = f;
-  claveCargada_ = folios_.Clave();
-  txtArchivo_Cer->setText(folios_.RutaCer());
-  txtArchivo_Key->setText(folios_.RutaKey());
-  for (size_t i = 0; i < contadores_.size(); ++i) contadores_[i].folio->setText(QString::number(valores[i]));
-  MostrarCertificado();
+  // Saved or not, the boxes show the row as it now stands: another clerk may have changed it, or
+  // moved a counter this save left alone.
+  f.Grabar();
+  MostrarFolios();
 }
 
 void frmConfiguracionFolios::ElegirCertificado() {

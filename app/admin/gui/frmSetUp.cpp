@@ -245,12 +245,17 @@ void frmSetUp::AlActivar() {
 
 void frmSetUp::MostrarConfiguracion() {
   SSTab1->setCurrentIndex(0);
-  const auto leer = [](const char* clave) { return CG::Leer(QString::fromUtf8(clave)); };
+  leidos_ = CG::LeerTodos();
+  const auto leer = [this](const char* clave) {
+    for (size_t i = 0; i < CG::kClaves.size(); ++i)
+      if (qstrcmp(CG::kClaves[i], clave) == 0) return leidos_[i];
+    return CG::Leer(QString::fromUtf8(clave));
+  };
   ElegirImpresora(cmbImpFacturas, leer("IMPRESORA_FACTURAS"));
   ElegirImpresora(cmbImpNotasDeVenta, leer("IMPRESORA_NOTAS_DE_VENTA"));
   chkImprimir->setChecked(Marcado(leer("IMPRIMIR_FACTURAS_NOTAS_DE_VENTA_AUTOMATICAMENTE"), true));
   txtMailCobranza->setPlainText(leer("MAIL_COBRANZA").texto);
-  chkTimbradoDePrueba->setChecked(TimbradoDePrueba());
+  chkTimbradoDePrueba->setChecked(CG::EsPrueba(leidos_[CG::kClaves.size()]));
   // A folder that no longer exists stays in view: the save asks to create it.
   txtPath_PDFs->setText(leer("PATH_COMPROBANTES_PDF").texto);
   txtIvaDefault->setText(leer("IVA_DEFAULT").texto);
@@ -366,8 +371,14 @@ void frmSetUp::Aceptar() {
   v.formato = FormatoElegido();
   v.timbradoDePrueba = chkTimbradoDePrueba->isChecked();
   const bool pruebaAntes = TimbradoDePrueba();
-  if (!CG::Grabar(v)) {
+  switch (CG::Grabar(v, leidos_)) {
+  case CG::Resultado::Grabado: break;
+  case CG::Resultado::Fallo:
     MsgCritico(QStringLiteral("No se pudo guardar la configuración: no se modificó ningún valor."), TituloSistema);
+    return;
+  case CG::Resultado::Cambiado:
+    // Another user changed the setup meanwhile (the data layer's box): the window shows it now.
+    MostrarConfiguracion();
     return;
   }
   CargarConfiguracion();

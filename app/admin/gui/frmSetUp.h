@@ -1,6 +1,8 @@
 #pragma once
 #include "admin/gui/VentanaDeConfiguracion.h"
 
+#include "admin/ConfiguracionGeneral.h"
+
 #include <array>
 
 class QCheckBox;
@@ -64,4 +66,6 @@ private:
   QPushButton* cmdAceptar;
   QPushButton* cmdSalir;
   bool mostrada_ = false;
+  // The keys as the window read them: a save writes each only while it still holds that.
+  ConfiguracionGeneral::Leidos leidos_{};
 };

@@ -92,8 +92,12 @@ frmVerReciboDePago::frmVerReciboDePago(QWidget* padre) : QDialog(padre) {
         const QString concepto = txtReciboConcepto_->toPlainText(), para = txtMailTo_->text(),
                       asunto = txtMailAsunto_->text();
         const int pestana = SSTab1_->currentIndex();
+        const QString conceptoLeido = mostrado_.concepto;
         MostrarRecibo();
+        // The concept box keeps the text based on the concept read before: a save of it expects
+        // that one still stored.
         txtReciboConcepto_->setPlainText(concepto);
+        mostrado_.concepto = conceptoLeido;
         txtMailTo_->setText(para);
         txtMailAsunto_->setText(asunto);
         SSTab1_->setCurrentIndex(pestana);
@@ -329,13 +333,18 @@ void frmVerReciboDePago::MostrarRecibo() {
   for (const auto& [nombre, texto] : cuadros)
     if (auto* t = findChild<QPlainTextEdit*>(QString::fromLatin1(nombre))) t->setPlainText(texto);
   txtReciboConcepto_->setPlainText(r.Concepto());
+  mostrado_ = {r.Concepto(), r.Status(), r.UUID()};
   txtMailTo_->setText(c.Email());
   txtMailAsunto_->setText(QStringLiteral("Recibo de Pago"));
 }
 
 void frmVerReciboDePago::ActualizarConcepto() {
-  if (ConsultasRecibo::GrabarConcepto(idRecibo_, txtReciboConcepto_->toPlainText()))
+  if (ConsultasRecibo::GrabarConcepto(idRecibo_, txtReciboConcepto_->toPlainText(), mostrado_)) {
     MsgInformacion(QStringLiteral("Conceptos actualizados."), TituloSistema);
+    return;
+  }
+  // Told by the data layer; the viewer shows the receipt as it is stored now (nothing, if gone).
+  MostrarRecibo();
 }
 
 void frmVerReciboDePago::Imprimir() {

@@ -1,4 +1,6 @@
 #pragma once
+#include "collections/ConsultasRecibo.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -47,6 +49,8 @@ private:
   bool EscribirXML(const QString& destino, QString* error);
 
   qint32 idRecibo_ = 0;
+  // The receipt as last shown: "Grabar Concepto" writes only over it.
+  ConsultasRecibo::ReciboMostrado mostrado_;
   QTabWidget* SSTab1_;
   QLabel* lblCancelado_;
   QPlainTextEdit* txtReciboConcepto_;

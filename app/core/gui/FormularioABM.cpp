@@ -371,7 +371,9 @@ void FormularioABM::EliminarRegistro() {
 
 void FormularioABM::SinElRegistro() {
   HabilitarControles(false);
-  if (Registro().CargarAnterior() || Registro().CargarSiguiente()) {
+  // A row another user changed is shown as it is stored now; one deleted, its neighbour.
+  if ((Registro().Id() != 0 && Registro().Cargar(Registro().Id())) || Registro().CargarAnterior() ||
+      Registro().CargarSiguiente()) {
     MostrarDatos();
     return;
   }

@@ -219,8 +219,9 @@ private:
   void Rehusar();
   void Cerrar();
   void IrAlExtremo(bool primero);
-  // After a save or deletion that found the shown record's row gone (another user deleted it):
-  // browse mode on what is stored, the row before it, else the one after, else the empty table.
+  // After a save or deletion that found the shown record's row changed or gone (another user):
+  // browse mode on what is stored: the row as it is now, else the one before it, else the one
+  // after, else the empty table.
   void SinElRegistro();
   void IrAlVecino(bool siguiente);
   void SeguirArea();

@@ -10,6 +10,7 @@
 #include "masterdata/gui/Controles.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -166,13 +167,33 @@ std::vector<qint32> frmCatalogarMasivamente::Seleccionados() const {
   return ids;
 }
 
-void frmCatalogarMasivamente::Terminar(bool hecho, const QString& aviso) {
+void frmCatalogarMasivamente::Terminar(bool hecho, const QString& aviso, const std::vector<qint32>& ids,
+                                       const std::vector<qint32>& perdidos) {
   if (!hecho) {
     MsgCritico(QStringLiteral("No se pudo completar la operación. Ningún concepto fue modificado."), TituloSistema);
     return;
   }
+  // The codes as the grid showed them, before it is read again without the rows gone.
+  QStringList codigos;
+  for (const qint32 id : perdidos) {
+    QString codigo = QString::number(id);
+    for (int f = 1; f < vsGrilla_->Filas(); ++f)
+      if (vsGrilla_->Texto(f, kColumnaId).toInt() == id) codigo = vsGrilla_->Texto(f, kColumnaId + 1);
+    codigos << QStringLiteral("\"%1\"").arg(codigo);
+  }
   LlenarGrillaArticulos();
-  Dialogos().Mostrar(Mensajes::Icono::Ninguno, TituloSistema, aviso);
+  if (perdidos.empty()) {
+    Dialogos().Mostrar(Mensajes::Icono::Ninguno, TituloSistema, aviso);
+    return;
+  }
+  Dialogos().Mostrar(Mensajes::Icono::Exclamacion, TituloSistema,
+                     aviso + QStringLiteral("\rSe modificaron %1 de los %2 conceptos seleccionados. Otro usuario "
+                                            "eliminó mientras tanto %3.")
+                                 .arg(ids.size() - perdidos.size())
+                                 .arg(ids.size())
+                                 .arg((perdidos.size() == 1 ? QStringLiteral("el concepto ")
+                                                            : QStringLiteral("los conceptos ")) +
+                                      codigos.join(QStringLiteral(", "))));
 }
 
 void frmCatalogarMasivamente::AplicarClave() {
@@ -191,9 +212,10 @@ void frmCatalogarMasivamente::AplicarClave() {
   if (ids.empty()) return Aviso(QStringLiteral("No hay conceptos seleccionados"));
   if (!Pregunta(QStringLiteral("¿Confirma actualizar la clave de productos/servicios de todos los conceptos seleccionados?")))
     return;
-  const bool hecho = Articulos::AsignarClaveProdServ(ids, clave);
+  std::vector<qint32> perdidos;
+  const bool hecho = Articulos::AsignarClaveProdServ(ids, clave, &perdidos);
   if (hecho) txtClaveProdServ_->clear();
-  Terminar(hecho, QStringLiteral("Conceptos actualizados!"));
+  Terminar(hecho, QStringLiteral("Conceptos actualizados!"), ids, perdidos);
 }
 
 void frmCatalogarMasivamente::AplicarClaveUnidad() {
@@ -208,9 +230,10 @@ void frmCatalogarMasivamente::AplicarClaveUnidad() {
   const std::vector<qint32> ids = Seleccionados();
   if (ids.empty()) return Aviso(QStringLiteral("No hay conceptos seleccionados"));
   if (!Pregunta(QStringLiteral("¿Confirma actualizar la clave de unidades de medida de los conceptos seleccionados?"))) return;
-  const bool hecho = Articulos::AsignarClaveUnidad(ids, clave);
+  std::vector<qint32> perdidos;
+  const bool hecho = Articulos::AsignarClaveUnidad(ids, clave, &perdidos);
   if (hecho) txtClaveUnidad_->clear();
-  Terminar(hecho, QStringLiteral("Conceptos actualizados!"));
+  Terminar(hecho, QStringLiteral("Conceptos actualizados!"), ids, perdidos);
 }
 
 void frmCatalogarMasivamente::CambiarPrecios(bool subir) {
@@ -228,11 +251,13 @@ void frmCatalogarMasivamente::CambiarPrecios(bool subir) {
                             .arg(texto)))
     return;
   int cambiados = 0;
+  std::vector<qint32> perdidos;
+  const std::vector<qint32> ids = Seleccionados();
   const bool hecho =
-      Articulos::ModificarPrecios(Seleccionados(), 1 + *porcentaje / 100, subir, 1 + LeerIvaDefault() / 100, &cambiados);
+      Articulos::ModificarPrecios(ids, 1 + *porcentaje / 100, subir, 1 + LeerIvaDefault() / 100, &cambiados, &perdidos);
   QApplication::processEvents();
-  if (hecho && cambiados == 0) return;
-  Terminar(hecho, QStringLiteral("Precios modificados!"));
+  if (hecho && cambiados == 0 && perdidos.empty()) return;
+  Terminar(hecho, QStringLiteral("Precios modificados!"), ids, perdidos);
 }
 
 void frmCatalogarMasivamente::BorrarConceptos() {
@@ -244,5 +269,7 @@ void frmCatalogarMasivamente::BorrarConceptos() {
   if (!Pregunta(QStringLiteral("No podrá recuperar los conceptos eliminados. ¿Confirma continuar con la operación?"),
                 Mensajes::Icono::Critico, QStringLiteral("ADVERTENCIA")))
     return;
-  Terminar(Articulos::BorrarVarios(ids), QStringLiteral("Conceptos actualizados!"));
+  std::vector<qint32> perdidos;
+  const bool hecho = Articulos::BorrarVarios(ids, &perdidos);
+  Terminar(hecho, QStringLiteral("Conceptos actualizados!"), ids, perdidos);
 }

@@ -33,7 +33,10 @@ private:
   void CambiarPrecios(bool subir);
   void BorrarConceptos();
   // After an action: refill and the done-message, or the failure.
-  void Terminar(bool hecho, const QString& aviso);
+  // The end of a bulk operation over `ids`: the grid read again and one box that tells what was
+  // done, naming the articles not reached (`perdidos`: another user deleted them meanwhile).
+  void Terminar(bool hecho, const QString& aviso, const std::vector<qint32>& ids = {},
+                const std::vector<qint32>& perdidos = {});
 
   Grilla* vsGrilla_;
   QLineEdit *txtClaveProdServ_, *txtClaveUnidad_, *txtIndiceAumento_;

@@ -1,8 +1,10 @@
 // Every window that saves a loaded record through its record class, each table row one window:
-// another user (another connection) deletes the row after the window showed it, then the clerk
-// saves it (and, where the window can, deletes it). The write reaches no row, and the clerk reads
-// one box that says so: no success is told, nothing is written, and the window is left on what
-// is stored (browse mode, the row after the one gone, or nothing when none is left).
+// another user (another connection) deletes or changes the row after the window showed it, then
+// the clerk saves it (and, where the window can, deletes it). The write reaches no row, and the
+// clerk reads one box that says so: no success is told, nothing is written, and the window is
+// left on what is stored (browse mode: the row as the other user left it, else the row after the
+// one gone, or nothing when none is left). And no false alarm: the same windows save their own
+// changes, twice in a row, and unchanged records.
 #include "support/EntornoPrueba.h"
 #include "support/Ventanas.h"
 
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <functional>
 #include <memory>
 
@@ -24,6 +27,7 @@ using Rsp = Mensajes::Respuesta;
 const QString kPerdido = QStringLiteral("Otro usuario eliminó o modificó este registro mientras usted lo tenía "
                                         "abierto. No se grabó ningún cambio.");
 const QString kGuardado = QStringLiteral("El registro se ha guardado correctamente.");
+const QString kSetUp = QStringLiteral("Setup Actualizado!");
 
 class RegistroBorradoPorOtroTest : public EntornoPrueba {
 protected:
@@ -40,6 +44,8 @@ protected:
 
 public:
   MensajesGuion& Dialogos() { return *dialogos; }
+  static QString Directo(const QString& ruta, const QString& sql) { return ConsultaDirecta(ruta, sql); }
+  static void Sql(const QString& ruta, const QString& sql) { SqlDirecto(ruta, sql); }
   QPointer<QWidget> ventana;
 };
 
@@ -59,7 +65,19 @@ struct Caso {
   bool elimina = true;
   std::function<void(T&)> antes = {}; // with the window open, before the row goes
   QString otros = {};                 // what else the save writes, to read the same afterwards
+  QString cambio = {};                // a text another user (or the clerk) gives the column; empty:
+                                      // the window is left out of the changed rows
+  QString fila = {};                  // the row shown, when not the table's first
+  QString guardado = kGuardado;       // the box that tells a save made; empty: none
 };
+
+// Every column of row `id` of `tabla`, quoted, as stored.
+QString FilaEntera(const QString& ruta, const QString& tabla, const QString& id) {
+  const QString columnas = T::Directo(
+      ruta, QStringLiteral("SELECT group_concat('quote(' || name || ')', ' || ''|'' || ') FROM pragma_table_info('%1')")
+                .arg(tabla));
+  return T::Directo(ruta, QStringLiteral("SELECT %1 FROM %2 WHERE Id = %3").arg(columnas, tabla, id));
+}
 
 // Picks row `fila` of the search window that the button opens.
 void Elegir(QWidget& v, const char* boton, int fila) {
@@ -94,43 +112,48 @@ std::vector<Caso> Casos() {
        QStringLiteral("INSERT INTO Clientes (Codigo, Cliente, RFC, Email, Pais) VALUES "
                       "('00001', 'PRIMERO', 'XAXX010101000', 'a@b.mx', 'México'), "
                       "('00002', 'SEGUNDO', 'XEXX010101000', 'c@d.mx', 'México')"),
-       "Clientes", "txtCodigo", "Codigo"},
+       "Clientes", "txtCodigo", "Codigo", {}, true, {}, {}, QStringLiteral("00077")},
       {"artículos", &Fabricas::frmABM_Articulos,
        QStringLiteral("INSERT INTO Articulos (Codigo, Articulo, Precio, IVA, Unidad, ClaveProdServ, ClaveUnidad) VALUES "
                       "('0001', 'TORNILLO', 1000000, 160000, 'PZA', '31161500', 'H87'), "
                       "('0002', 'TUERCA', 500000, 80000, 'PZA', '31161500', 'H87')"),
-       "Articulos", "txtCodigo", "Codigo"},
-      {"unidades de medida", &Fabricas::frmABM_Medidas, {}, "Medidas", "txtCodigo", "Codigo"},
+       "Articulos", "txtCodigo", "Codigo", {}, true, {}, {}, QStringLiteral("0077")},
+      {"unidades de medida", &Fabricas::frmABM_Medidas, {}, "Medidas", "txtCodigo", "Codigo", {}, true, {}, {},
+       QStringLiteral("ZZU")},
       // The row shown is the sales' default: its save first takes the mark off the other rows, in
       // the same transaction. Another row has it too, and keeps it.
       {"formas de pago", &Fabricas::frmABM_FormasDePago,
        QStringLiteral("UPDATE FormasDePago SET DefaultVentas = -1 WHERE Id IN ((SELECT min(Id) FROM FormasDePago), "
                       "(SELECT max(Id) FROM FormasDePago))"),
        "FormasDePago", "txtCodigo", "Codigo", {}, true, {},
-       QStringLiteral("SELECT group_concat(Id) FROM FormasDePago WHERE DefaultVentas <> 0")},
+       QStringLiteral("SELECT group_concat(Id) FROM FormasDePago WHERE DefaultVentas <> 0"), QStringLiteral("97")},
       {"condiciones de pago", &Fabricas::frmABM_CondicionesDePago,
        QStringLiteral("INSERT INTO CondicionesDePago (CondicionesDePago) VALUES ('CONTADO'), ('30 DÍAS')"),
-       "CondicionesDePago", "txtCondicionesDePago", "CondicionesDePago"},
+       "CondicionesDePago", "txtCondicionesDePago", "CondicionesDePago", {}, true, {}, {}, QStringLiteral("15 DÍAS")},
       // The logged-in user is another one, who keeps the right to manage users.
       {"usuarios", &Fabricas::frmABM_Usuarios,
        admin + QStringLiteral(";INSERT INTO Usuarios (NombreCompleto, Usuario, Clave, Abm_Usuarios) VALUES "
                               "('Otra Persona', 'otra', 'x', -1), ('Tercera', 'tercera', 'x', 0)"),
-       "Usuarios", "txtUsuario", "Usuario"},
+       "Usuarios", "txtUsuario", "Usuario", {}, true, {}, {}, QStringLiteral("renombrado")},
       // The issuer's one row, complete so that it saves as it stands; it is never deleted.
       {"emisor", &Fabricas::frmABM_Empresa,
        QStringLiteral("UPDATE Empresa SET RFC = 'VAL010101AB1', Nombre = 'VALDURA', Id_RegimenFiscal = 3, CP = '58000', "
                       "email = 'a@b.mx', InicioAnioFiscal = '2024-01-01 00:00:00', FinAnioFiscal = '2024-12-31 "
                       "00:00:00'"),
-       "Empresa", "txtRFC", "RFC", {}, false},
-      {"usos de CFDI", &Fabricas::frmABM_Uso_CFDI, {}, "Uso_CFDI", "txtCodigo", "Codigo"},
-      {"regímenes fiscales", &Fabricas::frmABM_RegimenFiscal, {}, "RegimenFiscal", "txtCodigo", "Codigo"},
-      {"códigos postales", &Fabricas::frmABM_CP, {}, "CP", "txtCP", "CP"},
-      {"métodos de pago", &Fabricas::frmABM_Metodos_de_Pago, {}, "Metodos_de_Pago", "txtCodigo", "Codigo"},
+       "Empresa", "txtRFC", "RFC", {}, false, {}, {}, QStringLiteral("OTR010101AB1")},
+      {"usos de CFDI", &Fabricas::frmABM_Uso_CFDI, {}, "Uso_CFDI", "txtCodigo", "Codigo", {}, true, {}, {},
+       QStringLiteral("Z99")},
+      {"regímenes fiscales", &Fabricas::frmABM_RegimenFiscal, {}, "RegimenFiscal", "txtCodigo", "Codigo", {}, true, {},
+       {}, QStringLiteral("999")},
+      {"códigos postales", &Fabricas::frmABM_CP, {}, "CP", "txtCP", "CP", {}, true, {}, {}, QStringLiteral("00001")},
+      {"métodos de pago", &Fabricas::frmABM_Metodos_de_Pago, {}, "Metodos_de_Pago", "txtCodigo", "Codigo", {}, true, {},
+       {}, QStringLiteral("ZZZ")},
       {"claves de productos y servicios", &Fabricas::frmABM_Claves_Productos_Servicios, {},
-       "Claves_Productos_Servicios", "txtClave", "Clave"},
+       "Claves_Productos_Servicios", "txtClave", "Clave", {}, true, {}, {}, QStringLiteral("99999999")},
       {"claves de unidades", &Fabricas::frmABM_Claves_Unidades_Medidas, {}, "Claves_Unidades_Medidas", "txtClave",
-       "Clave"},
-      {"tipos de relación", &Fabricas::frmABM_Tipos_Relacion, {}, "Tipos_Relacion", "txtCodigo", "Codigo"},
+       "Clave", {}, true, {}, {}, QStringLiteral("ZZ9")},
+      {"tipos de relación", &Fabricas::frmABM_Tipos_Relacion, {}, "Tipos_Relacion", "txtCodigo", "Codigo", {}, true, {},
+       {}, QStringLiteral("99")},
       // A sales note with its lines: before, the lines' insert into the row gone failed on its own.
       {"ventas", &Fabricas::frmABM_Ventas,
        QStringLiteral("INSERT INTO Clientes (Codigo, Cliente, RFC, Email, Id_Uso_CFDI) VALUES ('C1', 'CLIENTE UNO', "
@@ -145,71 +168,234 @@ std::vector<Caso> Casos() {
       // The numbering's one row; the window has no deletion.
       {"certificados y folios", &Fabricas::frmConfiguracionFolios,
        QStringLiteral("UPDATE Folios SET SerieFactura = 'A', UltimoFolioFactura = 0"), "Folios", "txtSerieFactura",
-       "SerieFactura", {}, false},
+       "SerieFactura", {}, false, {}, {}, QStringLiteral("Z"), {}, {}},
+      // The general setup: one key of the Config table stands for the row; the window has no
+      // deletion and closes once saved.
+      {"set up", &Fabricas::frmSetUp,
+       QStringLiteral("UPDATE Config SET Valor = '20' WHERE Clave = 'COTIZACION_DOLAR';"
+                      "UPDATE Config SET Valor = '' WHERE Clave = 'PATH_COMPROBANTES_PDF';"
+                      "UPDATE Config SET Valor = 'LA TIENDA' WHERE Clave = 'NOMBRE_COMERCIAL'"),
+       "Config", "txtNombreComercial", "Valor", {}, false, {}, {}, QStringLiteral("OTRA TIENDA"),
+       QStringLiteral("Clave = 'NOMBRE_COMERCIAL'"), kSetUp},
   };
 }
 
-TEST_F(RegistroBorradoPorOtroTest, ARecordAnotherUserDeletedIsNeitherSavedNorDeletedAndTheWindowShowsWhatIsStored) {
+// The window of case `c` open on a database of its own, showing its row; the row's Id.
+QString Abrir(T& t, const Caso& c, const QString& ruta) {
+  if (!c.preparar.isEmpty()) T::Sql(ruta, c.preparar);
+  UsuarioActual = std::make_unique<Usuarios>();
+  EXPECT_TRUE(UsuarioActual->Cargar(1));
+  t.ventana = c.crear();
+  t.ventana->show();
+  QApplication::setActiveWindow(t.ventana);
+  QApplication::processEvents();
+  if (c.antes) c.antes(t);
+  const QString donde = c.fila.isEmpty() ? QStringLiteral("Id = (SELECT min(Id) FROM %1)").arg(QString::fromLatin1(c.tabla))
+                                         : c.fila;
+  return T::Directo(ruta,
+                                        QStringLiteral("SELECT Id FROM %1 WHERE %2").arg(QString::fromLatin1(c.tabla), donde));
+}
+
+// Saves (or deletes) in the window, answering Sí to its question; the boxes shown besides questions.
+QStringList Grabar(T& t, bool eliminar) {
+  auto* aceptarPropio = t.ventana->findChild<QPushButton*>(QStringLiteral("cmdAceptar"));
+  t.Dialogos().Limpiar();
+  t.Dialogos().Responder(Rsp::Si);
+  if (eliminar) Pulsar(*t.ventana, 7);
+  else if (aceptarPropio) aceptarPropio->click();
+  else Pulsar(*t.ventana, 8);
+  QApplication::processEvents();
+  QStringList cajas;
+  for (const MensajesGuion::Dialogo& d : t.Dialogos().Mostrados())
+    if (d.botones != Mensajes::Botones::SiNo) cajas << d.texto;
+  return cajas;
+}
+
+// Edit mode, where the window has one (the numbering and setup windows are always editing).
+void Editar(T& t) {
+  if (!t.ventana->findChild<QPushButton*>(QStringLiteral("cmdAceptar"))) Pulsar(*t.ventana, 6);
+}
+
+TEST_F(RegistroBorradoPorOtroTest, ARecordAnotherUserDeletedOrChangedIsNeitherSavedNorDeletedAndTheWindowShowsWhatIsStored) {
   int n = 0;
   for (const Caso& c : Casos()) {
-    for (const bool eliminar : {false, true}) {
-      if (eliminar && !c.elimina) continue;
-      SCOPED_TRACE(std::string(c.nombre) + (eliminar ? ": eliminar" : ": guardar"));
-      delete ventana;
-      const QString ruta = AbrirBaseDePrueba(QStringLiteral("emisor%1.db").arg(++n));
-      if (!c.preparar.isEmpty()) SqlDirecto(ruta, c.preparar);
-      UsuarioActual = std::make_unique<Usuarios>();
-      ASSERT_TRUE(UsuarioActual->Cargar(1));
-      const QString tabla = QString::fromLatin1(c.tabla), columna = QString::fromLatin1(c.columna);
-      // A query run directly, with the case's table for "{T}" and column for "{C}".
-      auto directo = [&](QString sql) {
-        return ConsultaDirecta(ruta, sql.replace(QStringLiteral("{T}"), tabla).replace(QStringLiteral("{C}"), columna));
-      };
+    for (const bool cambiado : {false, true}) {
+      if (cambiado && c.cambio.isEmpty()) continue;
+      for (const bool eliminar : {false, true}) {
+        if (eliminar && !c.elimina) continue;
+        SCOPED_TRACE(std::string(c.nombre) + (cambiado ? ", cambiado" : ", borrado") +
+                     (eliminar ? ": eliminar" : ": guardar"));
+        delete ventana;
+        const QString ruta = AbrirBaseDePrueba(QStringLiteral("emisor%1.db").arg(++n));
+        const QString tabla = QString::fromLatin1(c.tabla), columna = QString::fromLatin1(c.columna);
+        // A query run directly, with the case's table for "{T}" and column for "{C}".
+        auto directo = [&](QString sql) {
+          return ConsultaDirecta(ruta, sql.replace(QStringLiteral("{T}"), tabla).replace(QStringLiteral("{C}"), columna));
+        };
+        const QString id = Abrir(*this, c, ruta);
+        if (HasFatalFailure()) return;
+        auto* caja = Control<QLineEdit>(*ventana, QString::fromLatin1(c.caja));
+        ASSERT_NE(caja, nullptr);
+        // The window shows the row.
+        ASSERT_EQ(caja->text(), directo(QStringLiteral("SELECT {C} FROM {T} WHERE Id = ") + id));
 
-      ventana = c.crear();
-      ventana->show();
-      QApplication::setActiveWindow(ventana);
-      QApplication::processEvents();
-      if (c.antes) c.antes(*this);
-      if (HasFatalFailure()) return;
-      auto* caja = Control<QLineEdit>(*ventana, QString::fromLatin1(c.caja));
-      ASSERT_NE(caja, nullptr);
-      // The window shows the table's first row.
-      const QString id = directo(QStringLiteral("SELECT min(Id) FROM {T}"));
-      ASSERT_EQ(caja->text(), directo(QStringLiteral("SELECT {C} FROM {T} WHERE Id = ") + id));
+        // The clerk edits it, and meanwhile another user deletes it, or changes it.
+        if (!eliminar) Editar(*this);
+        if (cambiado)
+          SqlDirecto(ruta, QStringLiteral("UPDATE %1 SET %2 = '%3' WHERE Id = %4").arg(tabla, columna, c.cambio, id));
+        else
+          SqlDirecto(ruta, (c.dependientes.isEmpty() ? QString() : c.dependientes.arg(id)) +
+                               QStringLiteral("DELETE FROM %1 WHERE Id = %2").arg(tabla, id));
+        const QString filas = directo(QStringLiteral("SELECT count(*) FROM {T}"));
+        const QString otros = c.otros.isEmpty() ? QString() : directo(c.otros);
+        const QString guardada = FilaEntera(ruta, tabla, id);
+        // What the window is to show: the row as changed; when gone, the first left, or nothing.
+        const QString quedan =
+            cambiado || !c.fila.isEmpty()
+                ? directo(QStringLiteral("SELECT ifnull((SELECT {C} FROM {T} WHERE Id = %1), '')").arg(id))
+                : directo(QStringLiteral("SELECT ifnull((SELECT {C} FROM {T} ORDER BY Id LIMIT 1), '')"));
+        if (cambiado) ASSERT_EQ(quedan, c.cambio);
+        const QStringList cajas = Grabar(*this, eliminar);
 
-      // The clerk edits it (the numbering window is always editing), and meanwhile another user
-      // deletes it.
-      auto* aceptarPropio = ventana->findChild<QPushButton*>(QStringLiteral("cmdAceptar"));
-      if (!eliminar && !aceptarPropio) Pulsar(*ventana, 6);
-      SqlDirecto(ruta, (c.dependientes.isEmpty() ? QString() : c.dependientes.arg(id)) +
-                           QStringLiteral("DELETE FROM %1 WHERE Id = %2").arg(tabla, id));
-      const QString filas = directo(QStringLiteral("SELECT count(*) FROM {T}"));
-      const QString otros = c.otros.isEmpty() ? QString() : directo(c.otros);
-      const QString quedan = directo(QStringLiteral("SELECT ifnull((SELECT {C} FROM {T} ORDER BY Id LIMIT 1), '')"));
-      dialogos->Limpiar();
-      dialogos->Responder(Rsp::Si);
-      if (eliminar) Pulsar(*ventana, 7);
-      else if (aceptarPropio) aceptarPropio->click();
-      else Pulsar(*ventana, 8);
-      QApplication::processEvents();
-
-      // One box besides the question answered: the row is gone. No success, nothing written.
-      QStringList cajas;
-      for (const MensajesGuion::Dialogo& d : dialogos->Mostrados())
-        if (d.botones != Mensajes::Botones::SiNo) cajas << d.texto;
-      EXPECT_EQ(cajas, QStringList{kPerdido});
-      EXPECT_FALSE(dialogos->Textos().contains(kGuardado));
-      EXPECT_EQ(directo(QStringLiteral("SELECT count(*) FROM {T}")), filas);
-      if (!c.otros.isEmpty()) {
-        EXPECT_EQ(directo(c.otros), otros);
-      }
-      // The window is on what is stored, in browse mode.
-      EXPECT_EQ(caja->text(), quedan);
-      if (auto* aceptar = ventana->findChild<QPushButton*>(QStringLiteral("cmdboton_8"))) {
-        EXPECT_FALSE(aceptar->isEnabled()) << "still editing a record that is gone";
+        // One box besides the question answered: the row is gone or changed. No success,
+        // nothing written.
+        EXPECT_EQ(cajas, QStringList{kPerdido});
+        EXPECT_FALSE(dialogos->Textos().contains(kGuardado));
+        EXPECT_FALSE(dialogos->Textos().contains(kSetUp));
+        EXPECT_EQ(directo(QStringLiteral("SELECT count(*) FROM {T}")), filas);
+        EXPECT_EQ(FilaEntera(ruta, tabla, id), guardada);
+        if (!c.otros.isEmpty()) {
+          EXPECT_EQ(directo(c.otros), otros);
+        }
+        // The window is on what is stored, in browse mode.
+        ASSERT_FALSE(ventana.isNull()) << "the window closed";
+        EXPECT_EQ(caja->text(), quedan);
+        if (auto* aceptar = ventana->findChild<QPushButton*>(QStringLiteral("cmdboton_8"))) {
+          EXPECT_FALSE(aceptar->isEnabled()) << "still editing a record that is changed or gone";
+        }
       }
     }
+  }
+}
+
+// No false alarm: with no other user writing the row, a save of the record unchanged, of the
+// record's own shown field (its code, where it has one) changed, and of it again unchanged are
+// each told as saved and written. The numbering window, meanwhile, shows the counter that
+// stamping moved, which its save leaves alone.
+TEST_F(RegistroBorradoPorOtroTest, OwnSavesUnchangedChangedAndTwiceInARowAreToldAsSavedAndWritten) {
+  int n = 0;
+  for (const Caso& c : Casos()) {
+    if (c.cambio.isEmpty()) continue;
+    SCOPED_TRACE(c.nombre);
+    delete ventana;
+    const QString ruta = AbrirBaseDePrueba(QStringLiteral("propio%1.db").arg(++n));
+    const QString tabla = QString::fromLatin1(c.tabla), columna = QString::fromLatin1(c.columna);
+    const QString id = Abrir(*this, c, ruta);
+    if (HasFatalFailure()) return;
+    auto valor = [&] { return ConsultaDirecta(ruta, QStringLiteral("SELECT %1 FROM %2 WHERE Id = %3").arg(columna, tabla, id)); };
+    const QString original = valor();
+    const QStringList dicho = c.guardado.isEmpty() ? QStringList() : QStringList{c.guardado};
+    const bool folios = tabla == QLatin1String("Folios");
+    // Stamping takes a folio while the numbering window is open.
+    if (folios) SqlDirecto(ruta, QStringLiteral("UPDATE Folios SET UltimoFolioFactura = 7"));
+
+    for (int paso = 0; paso < 3; ++paso) {
+      SCOPED_TRACE(paso == 0 ? "sin cambios" : paso == 1 ? "su propio cambio" : "otra vez sin cambios");
+      if (ventana.isNull() || !ventana->isVisible()) {
+        // The setup window closes once saved: opened again for the next save.
+        delete ventana;
+        ventana = c.crear();
+        ventana->show();
+        QApplication::setActiveWindow(ventana);
+        QApplication::processEvents();
+      }
+      Editar(*this);
+      auto* caja = Control<QLineEdit>(*ventana, QString::fromLatin1(c.caja));
+      ASSERT_NE(caja, nullptr);
+      if (paso == 1) caja->setText(c.cambio);
+      const QString antes = FilaEntera(ruta, tabla, id);
+      EXPECT_EQ(Grabar(*this, false), dicho);
+      EXPECT_EQ(valor(), paso == 0 ? original : c.cambio);
+      // The first save may store the window's forms of what it read (an empty text for a Null);
+      // a second one stores what the first did.
+      if (paso == 2) {
+        EXPECT_EQ(FilaEntera(ruta, tabla, id), antes) << "an unchanged record written as something else";
+      }
+      if (folios) {
+        EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT UltimoFolioFactura FROM Folios")), QStringLiteral("7"));
+        EXPECT_EQ(Control<QLineEdit>(*ventana, QStringLiteral("txtUltimoFolioFactura"))->text(), QStringLiteral("7"));
+      }
+    }
+  }
+}
+
+// A code taken once: the clerk types a new record whose code is free, and while the save's
+// question is open another user stores a record with that code. The save is refused with one box
+// naming the code; the code is stored once, and the window keeps what was typed, to give another.
+TEST_F(RegistroBorradoPorOtroTest, ACodeAnotherUserStoredDuringTheQuestionIsRefusedNamingItAndStoredOnce) {
+  struct Nuevo {
+    const char* nombre;
+    QWidget* (*crear)();
+    const char* tabla;
+    const char* columna;
+    QString codigo;
+    std::vector<std::pair<const char*, QString>> cajas; // what the clerk types, the code box first
+    QString otro;                                       // the other user's insert
+  };
+  const std::vector<Nuevo> casos = {
+      {"clientes", &Fabricas::frmABM_Clientes, "Clientes", "Codigo", QStringLiteral("ZZC1"),
+       {{"txtCodigo", QStringLiteral("ZZC1")}, {"txtRFC", QStringLiteral("XAXX010101000")},
+        {"txtCliente", QStringLiteral("NUEVO")}, {"txtEmail", QStringLiteral("nuevo@example.com")}},
+       QStringLiteral("INSERT INTO Clientes (Codigo, Cliente, RFC) VALUES ('ZZC1', 'DEL OTRO', 'XEXX010101000')")},
+      {"artículos", &Fabricas::frmABM_Articulos, "Articulos", "Codigo", QStringLiteral("ZZA1"),
+       {{"txtCodigo", QStringLiteral("ZZA1")}, {"txtArticulo", QStringLiteral("NUEVO")},
+        {"txtPrecioDeVenta", QStringLiteral("10")}, {"txtUnidad", QStringLiteral("PZA")}},
+       QStringLiteral("INSERT INTO Articulos (Codigo, Articulo, Precio) VALUES ('ZZA1', 'DEL OTRO', 50000)")},
+      {"usuarios", &Fabricas::frmABM_Usuarios, "Usuarios", "Usuario", QStringLiteral("zzu1"),
+       {{"txtUsuario", QStringLiteral("zzu1")}, {"txtNombreCompleto", QStringLiteral("Nueva Persona")},
+        {"txtClave", QStringLiteral("clave1")}},
+       QStringLiteral("INSERT INTO Usuarios (NombreCompleto, Usuario, Clave) VALUES ('Del Otro', 'zzu1', 'x')")},
+  };
+  int n = 0;
+  for (const Nuevo& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    delete ventana;
+    const QString ruta = AbrirBaseDePrueba(QStringLiteral("codigo%1.db").arg(++n));
+    SqlDirecto(ruta, QStringLiteral("UPDATE Usuarios SET Abm_Usuarios = -1"));
+    UsuarioActual = std::make_unique<Usuarios>();
+    ASSERT_TRUE(UsuarioActual->Cargar(1));
+    ventana = c.crear();
+    ventana->show();
+    QApplication::setActiveWindow(ventana);
+    QApplication::processEvents();
+    Pulsar(*ventana, 5);
+    for (const auto& [nombre, texto] : c.cajas) Control<QLineEdit>(*ventana, QString::fromLatin1(nombre))->setText(texto);
+    const QString cuantos = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = '%3'")
+                                .arg(QString::fromLatin1(c.tabla), QString::fromLatin1(c.columna), c.codigo);
+    ASSERT_EQ(ConsultaDirecta(ruta, cuantos), QStringLiteral("0"));
+    const QString filas = ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(c.tabla)));
+    // The other user's insert lands while the question is open.
+    bool insertado = false;
+    dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+      if (d.texto.startsWith(QStringLiteral("Está Ud. seguro de almacenar"))) {
+        SqlDirecto(ruta, c.otro);
+        insertado = true;
+      }
+    };
+    const QStringList cajas = Grabar(*this, false);
+    dialogos->alMostrar = nullptr;
+    ASSERT_TRUE(insertado) << dialogos->Textos().join(u'|').toStdString();
+
+    EXPECT_EQ(cajas, QStringList{QStringLiteral("Otro usuario registró el código \"%1\" mientras usted capturaba este "
+                                                "registro. No se grabó ningún cambio.")
+                                     .arg(c.codigo)});
+    EXPECT_EQ(ConsultaDirecta(ruta, cuantos), QStringLiteral("1"));
+    EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(c.tabla))),
+              QString::number(filas.toInt() + 1))
+        << "only the other user's record was stored";
+    // Still editing what was typed.
+    EXPECT_TRUE(Control<QPushButton>(*ventana, QStringLiteral("cmdboton_8"))->isEnabled());
+    EXPECT_EQ(Control<QLineEdit>(*ventana, QString::fromLatin1(c.cajas.front().first))->text(), c.codigo);
   }
 }
 

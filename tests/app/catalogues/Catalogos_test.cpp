@@ -127,11 +127,12 @@ TEST_F(CatalogosTest, EveryPropertyLandsInItsOwnColumnAndComesBack) {
     auto otro = c.crear();
     ASSERT_TRUE(otro->Cargar(id));
     EXPECT_EQ(c.clave(*otro), QStringLiteral("K´1"));
-    // A second save updates the same row.
-    c.llenar(*otro, QStringLiteral("K2"));
+    // A second save updates the same row (a code no catalogue row holds: a record refuses a
+    // code another row holds).
+    c.llenar(*otro, QStringLiteral("ZQ2"));
     ASSERT_TRUE(otro->Grabar());
     EXPECT_EQ(otro->Id(), id);
-    EXPECT_EQ(Fila(c, id), QString::fromUtf8(c.fila).replace(QStringLiteral("K´1"), QStringLiteral("K2")));
+    EXPECT_EQ(Fila(c, id), QString::fromUtf8(c.fila).replace(QStringLiteral("K´1"), QStringLiteral("ZQ2")));
   }
   EXPECT_TRUE(dialogos->Mostrados().empty());
 }

@@ -573,6 +573,45 @@ TEST_F(frmVerReciboDePagoTest, UnaCancelacionHechaEnOtraVentanaSeVeEnElVisorAbie
   EXPECT_EQ(Control<QTabWidget>(*v, QStringLiteral("SSTab1"))->currentIndex(), 4);
 }
 
+// "Grabar Concepto" writes only over the receipt as the viewer read it: deleted, or given another
+// concept, by another user meanwhile, the clerk reads the one box, no success, nothing is written,
+// and the viewer shows what is stored.
+TEST_F(frmVerReciboDePagoTest, ElConceptoSoloSeGrabaSobreElReciboComoSeLeyo) {
+  const QString perdido = QStringLiteral("Otro usuario eliminó o modificó este registro mientras usted lo tenía "
+                                         "abierto. No se grabó ningún cambio.");
+  struct Caso {
+    const char* nombre;
+    const char* otro; // the other user's statement on the receipt ("%1" its Id)
+  };
+  for (const Caso& c : {Caso{"borrado", "DELETE FROM Recibos WHERE Id = %1"},
+                        Caso{"otro concepto", "UPDATE Recibos SET Concepto = 'Del otro usuario' WHERE Id = %1"}}) {
+    SCOPED_TRACE(c.nombre);
+    const qint32 factura = Factura(901, 11600000);
+    SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Recibos (Id_Factura, Serie, Folio, Concepto, status, UUID, ImpPagado) "
+                                      "VALUES (%1, 'P', '7', 'Abono', 'ACTIVO', 'A1B2C3D4-0000-4000-8000-000000000001', "
+                                      "4000000)")
+                           .arg(factura));
+    const qint32 id = ConsultaDirecta(RutaBD, QStringLiteral("SELECT max(Id) FROM Recibos")).toInt();
+    Abrir(id);
+    auto* concepto = Control<QPlainTextEdit>(*v, QStringLiteral("txtReciboConcepto"));
+    ASSERT_EQ(concepto->toPlainText(), QStringLiteral("Abono"));
+    concepto->setPlainText(QStringLiteral("Abono de diciembre"));
+    SqlDirecto(RutaBD, QString::fromLatin1(c.otro).arg(id));
+    const QString fila = QStringLiteral("SELECT ifnull((SELECT quote(Concepto) || quote(status) FROM Recibos WHERE Id = %1), "
+                                        "'ninguna')")
+                             .arg(id);
+    const QString guardada = ConsultaDirecta(RutaBD, fila);
+    dialogos->Limpiar();
+    Btn("cmdActualizarConcepto")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogos->Textos(), QStringList{perdido});
+    EXPECT_EQ(ConsultaDirecta(RutaBD, fila), guardada);
+    EXPECT_EQ(concepto->toPlainText(),
+              ConsultaDirecta(RutaBD, QStringLiteral("SELECT ifnull((SELECT Concepto FROM Recibos WHERE Id = %1), '')").arg(id)))
+        << "the viewer shows what is stored";
+  }
+}
+
 // A substitute the window can't issue is refused before anything is cancelled: the receipt stays
 // as it was, nothing reaches the provider and the invoice keeps its paid amount. On an active
 // receipt (cancel and substitute) and on one cancelled without substitute (the viewer's Sustituir).

@@ -3,6 +3,7 @@
 
 #include "core/ManejadorBD.h"
 #include "masterdata/Articulos.h"
+#include "masterdata/Clientes.h"
 #include "masterdata/CondicionesDePago.h"
 #include "masterdata/Empresa.h"
 #include "masterdata/FormasDePago.h"
@@ -76,6 +77,7 @@ TEST_F(RegistrosMaestrosTest, ArticleLoadDefaultsNextCodeAndSearch) {
 }
 
 TEST_F(RegistrosMaestrosTest, SavingTheDefaultPaymentFormTakesTheFlagFromEveryOtherRow) {
+  // Codes the template's payment forms leave free: a record refuses a code another row holds.
   auto nueva = [](const char* codigo, qint32 defecto) {
     FormasDePago f;
     f.setcodigo(QString::fromLatin1(codigo));
@@ -86,26 +88,26 @@ TEST_F(RegistrosMaestrosTest, SavingTheDefaultPaymentFormTakesTheFlagFromEveryOt
     return f.Id();
   };
   const QString porDefecto = QStringLiteral("SELECT group_concat(Codigo) FROM FormasDePago WHERE DefaultVentas = -1");
-  const qint32 a = nueva("01", -1);
-  nueva("02", 0);
-  EXPECT_EQ(Directo(porDefecto), QStringLiteral("01"));
-  const qint32 b = nueva("03", -1);
-  EXPECT_EQ(Directo(porDefecto), QStringLiteral("03"));
+  const qint32 a = nueva("91", -1);
+  nueva("92", 0);
+  EXPECT_EQ(Directo(porDefecto), QStringLiteral("91"));
+  const qint32 b = nueva("93", -1);
+  EXPECT_EQ(Directo(porDefecto), QStringLiteral("93"));
   SqlDirecto(ruta, QStringLiteral("UPDATE FormasDePago SET DefaultVentas = 5 WHERE Id = %1").arg(a));
   FormasDePago f;
   ASSERT_TRUE(f.Cargar(b));
   ASSERT_TRUE(f.Grabar()) << "saving the default again";
-  EXPECT_EQ(Directo(porDefecto), QStringLiteral("03"));
+  EXPECT_EQ(Directo(porDefecto), QStringLiteral("93"));
   EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM FormasDePago WHERE DefaultVentas <> 0")), QStringLiteral("1"));
 
   // A save that fails after the flags were cleared undoes the clearing too.
   SqlDirecto(ruta, QStringLiteral("CREATE TRIGGER lleno BEFORE INSERT ON FormasDePago BEGIN SELECT RAISE(ABORT, "
                                   "'lleno'); END"));
   FormasDePago g;
-  g.setcodigo(QStringLiteral("04"));
+  g.setcodigo(QStringLiteral("94"));
   g.setDefaultVentas(-1);
   EXPECT_FALSE(g.Grabar());
-  EXPECT_EQ(Directo(porDefecto), QStringLiteral("03"));
+  EXPECT_EQ(Directo(porDefecto), QStringLiteral("93"));
   EXPECT_FALSE(GestorBD->EnTransaccion());
 
   ASSERT_TRUE(f.Cargar(b));
@@ -291,6 +293,24 @@ TEST_F(CatalogacionTest, AFailureHalfWayLeavesEveryArticleAsItWas) {
     EXPECT_TRUE(dialogos->Textos()[0].startsWith(QStringLiteral("Error Nº "))) << c.caso;
     EXPECT_FALSE(GestorBD->EnTransaccion());
   }
+}
+
+} // namespace
+
+namespace {
+
+// A text stored with bytes that are not UTF-8 (written by another tool) reads with U+FFFD in
+// their place and cannot be bound back as stored: the save leaves that column out of its
+// condition instead of refusing every save of the row.
+TEST_F(RegistrosMaestrosTest, ARowHoldingTextThatIsNotUtf8IsSavedAgain) {
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC, Notas) VALUES "
+                                  "(77, 'C77', 'ANTES', 'XAXX010101000', CAST(X'4E4FFF' AS TEXT))"));
+  Clientes c;
+  ASSERT_TRUE(c.Cargar(77));
+  c.setCliente(QStringLiteral("DESPUES"));
+  EXPECT_TRUE(c.Grabar());
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Cliente FROM Clientes WHERE Id = 77")), QStringLiteral("DESPUES"));
+  EXPECT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'|').toStdString();
 }
 
 } // namespace

@@ -260,3 +260,54 @@ TEST_F(CatalogarTest, AFailureHalfWayThroughAThousandArticlesLeavesEveryOneAsItW
 }
 
 } // namespace
+
+namespace {
+
+// Each bulk operation over three ticked articles, the second of which another user deleted after
+// the grid was read: the two reached are changed, and the final box says so and names the one not
+// reached, instead of telling the whole selection as done.
+TEST_F(CatalogarTest, EachOperationTellsWhatItChangedAndNamesTheArticlesAnotherUserDeleted) {
+  struct Caso {
+    const char* nombre;
+    const char* caja;  // the entry it takes, if any
+    const char* texto;
+    const char* boton;
+    int preguntas;
+    const char* aviso;
+    const char* hecho; // how many of the articles still stored show the operation done
+  };
+  const Caso casos[] = {
+      {"clave de productos", "txtClaveProdServ", "43211500", "cmdAplicarClave", 1, "Conceptos actualizados!",
+       "SELECT count(*) FROM Articulos WHERE ClaveProdServ = '43211500'"},
+      {"clave de unidad", "txtClaveUnidad", "H87", "cmdAplicarClaveUnidad", 1, "Conceptos actualizados!",
+       "SELECT count(*) FROM Articulos WHERE ClaveUnidad = 'H87'"},
+      // 100.00 raised 10 %: 110.00.
+      {"precios", "txtIndiceAumento", "10", "cmdAumentarPrecios", 1, "Precios modificados!",
+       "SELECT count(*) FROM Articulos WHERE Precio = 1100000"},
+      // The two reached are gone; the fourth, not ticked, stays.
+      {"borrar", nullptr, nullptr, "cmdBorrarConceptos", 2, "Conceptos actualizados!",
+       "SELECT 3 - count(*) FROM Articulos"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    delete d;
+    SqlDirecto(ruta, QStringLiteral("DELETE FROM Articulos"));
+    Crear(4);
+    Abrir();
+    Marcar({1, 2, 3});
+    SqlDirecto(ruta, QStringLiteral("DELETE FROM Articulos WHERE Codigo = '0002'"));
+    if (c.caja) Caja(c.caja)->setText(QString::fromLatin1(c.texto));
+    dialogos->Limpiar();
+    for (int i = 0; i < c.preguntas; ++i) dialogos->Responder(R::Si);
+    Clic(c.boton);
+    ASSERT_EQ(dialogos->Mostrados().size(), static_cast<size_t>(c.preguntas + 1)) << dialogos->Textos().join(u'|').toStdString();
+    EXPECT_EQ(dialogos->Textos().back(),
+              QString::fromUtf8(c.aviso) + QStringLiteral("\rSe modificaron 2 de los 3 conceptos seleccionados. Otro "
+                                                           "usuario eliminó mientras tanto el concepto \"0002\"."));
+    EXPECT_EQ(Directo(QString::fromLatin1(c.hecho)), QStringLiteral("2"));
+    EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Articulos WHERE Codigo = '0002'")), QStringLiteral("0"))
+        << "none is created";
+  }
+}
+
+} // namespace
