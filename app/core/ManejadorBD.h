@@ -158,6 +158,23 @@ private:
   std::set<std::pair<int, long long>> cambiosSinConfirmar_, cambiosConfirmados_;
 };
 
+// One piece of the user's work that reads a good deal at once (a window opened, with its load and
+// first activation), for its scope: another program's lock met by its first read is waited for
+// and told in one box; each later read of the same piece gives up at once and is only logged. The
+// file is held: every one of them would wait its 15 s and say the same again. Nested ones join the
+// outermost.
+class UnTrabajo {
+public:
+  UnTrabajo();
+  ~UnTrabajo();
+  UnTrabajo(const UnTrabajo&) = delete;
+  UnTrabajo& operator=(const UnTrabajo&) = delete;
+  // Within one, the wait for a lock that has run out once, and its box.
+  static bool EsperaVencida();
+  static void VencerEspera();
+  static bool OcupadaDicha();
+};
+
 // The faults one screen has told (a report screen, the search window), kept by the screen. While
 // reads run for it (an Ambito on it), a fault it has told already is only logged: a damaged page
 // that every page read and every scroll meets is told once a screen. Another program's lock, which
