@@ -169,9 +169,11 @@ public:
   ~UnTrabajo();
   UnTrabajo(const UnTrabajo&) = delete;
   UnTrabajo& operator=(const UnTrabajo&) = delete;
-  // Within one, the wait for a lock that has run out once, and its box.
+  // Whether a wait for a lock has run out in the piece of work under way (none: false).
   static bool EsperaVencida();
+  // Notes that a wait ran out, when a piece of work is under way.
   static void VencerEspera();
+  // Whether the piece of work under way has told the lock already; it counts as told from now.
   static bool OcupadaDicha();
 };
 

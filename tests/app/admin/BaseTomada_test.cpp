@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <functional>
@@ -113,6 +114,70 @@ TEST_F(BaseTomada, ElInicioEsperaQuinceSegundosYLoDiceUnaVez) {
   }
   Soltar();
   EXPECT_EQ(Bytes(ruta), antes);
+}
+
+// Another program takes the file as the start opens its n-th connection to it: the first look,
+// the upgrade's look, the schema check, the damage check of the tables read first, or the data
+// layer's first open. Wherever the start meets it, it says so in one box, at 15 s of the program's
+// clock from its first wait, and ends, the list kept: never a foreign file, never a second wait.
+std::function<void(const char*)>& AlConectar() {
+  static std::function<void(const char*)> f;
+  return f;
+}
+int Conectada(sqlite3* db, const char**, const sqlite3_api_routines*) {
+  if (AlConectar()) AlConectar()(sqlite3_db_filename(db, "main"));
+  return SQLITE_OK;
+}
+
+TEST_F(BaseTomada, ElInicioLoDiceUnaVezDondeSeaQueLaEncuentreTomada) {
+  const QString ruta = CopiarPlantilla();
+  {
+    QFile lista(ArchivoListaDeBases());
+    ASSERT_TRUE(lista.open(QIODevice::WriteOnly));
+    lista.write((ruta + QStringLiteral("\r\n")).toUtf8());
+  }
+  const QByteArray lista = Bytes(ArchivoListaDeBases());
+  const QString deLasMiradas = QStringLiteral("Otro programa está grabando en la base de datos %1 y no deja leerla. "
+                                              "Espere unos segundos y vuelva a abrirla; la base de datos no se "
+                                              "modificó.")
+                                   .arg(ruta);
+  const QString delPrimerUso = QStringLiteral("Otro usuario está grabando en la base de datos %1 en este momento. "
+                                              "Espere unos segundos e intente de nuevo.")
+                                   .arg(ruta);
+  RegistrarArranque();
+  sqlite3* tomador = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &tomador), SQLITE_OK);
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Conectada));
+  const std::pair<int, QString> filas[] = {
+      {1, deLasMiradas}, {2, deLasMiradas}, {3, deLasMiradas}, {4, deLasMiradas}, {5, delPrimerUso}};
+  for (const auto& [n, caja] : filas) {
+    SCOPED_TRACE(n);
+    dialogos->Limpiar();
+    alDecirlo_.clear();
+    RelojQueAvanza(250);
+    int conexiones = 0;
+    bool tomada = false;
+    const QByteArray archivo = QFile::encodeName(QFileInfo(ruta).canonicalFilePath());
+    AlConectar() = [&](const char* nombre) {
+      if (!nombre || QFileInfo(QFile::decodeName(nombre)).canonicalFilePath() != QFile::decodeName(archivo)) return;
+      if (++conexiones != n || tomada) return;
+      tomada = sqlite3_exec(tomador, "BEGIN EXCLUSIVE; UPDATE Config SET Valor = Valor WHERE 0", nullptr, nullptr,
+                            nullptr) == SQLITE_OK;
+    };
+    EXPECT_FALSE(Arrancar());
+    AlConectar() = {};
+    sqlite3_exec(tomador, "ROLLBACK", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tomada) << conexiones << " connections";
+    EXPECT_EQ(dialogos->Textos(), QStringList{caja});
+    EXPECT_EQ(Bytes(ArchivoListaDeBases()), lista);
+    GestorBD.reset();
+    EXPECT_FALSE(lecturas_.empty()) << "the wait is not on the program's clock";
+    EXPECT_EQ(alDecirlo_.size(), 1u);
+    if (!lecturas_.empty() && !alDecirlo_.empty())
+      EXPECT_EQ(lecturas_.front().msecsTo(alDecirlo_[0]), 15000) << alDecirlo_[0].toString().toStdString();
+  }
+  sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Conectada));
+  sqlite3_close(tomador);
 }
 
 // A window opened while the file is held tells that, in the data layer's one box, once, whatever
