@@ -22,16 +22,20 @@ namespace {
 
 using Esquema = std::map<QString, std::set<QString>>; // table -> columns (lower case)
 
-// The tables and columns of an SQLite file, or nothing when it cannot be read as one.
-std::optional<Esquema> LeerEsquema(const QString& ruta, bool deshecho = false) {
+bool Ocupada(sqlite3* db) { return (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY; }
+
+// The tables and columns of an SQLite file, or nothing when it cannot be read as one. Another
+// user's program committing at this moment is waited for; one that holds the file past the wait
+// sets `ocupada` (the file is no bad one for that).
+std::optional<Esquema> LeerEsquema(const QString& ruta, bool* ocupada = nullptr, bool deshecho = false) {
   sqlite3* db = nullptr;
   const QByteArray r = QFile::encodeName(ruta);
   if (sqlite3_open_v2(r.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(db);
     return std::nullopt;
   }
-  // Another user's program committing at this moment is waited for, not taken for a bad file.
-  sqlite3_busy_timeout(db, 10000);
+  EsperaPorOtroPrograma espera;
+  espera.Instalar(db);
   Esquema e;
   bool ok = true;
   sqlite3_stmt* st = nullptr;
@@ -49,23 +53,25 @@ std::optional<Esquema> LeerEsquema(const QString& ruta, bool deshecho = false) {
     ok = false;
   }
   const bool diario = sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK;
+  if (!ok && ocupada && Ocupada(db)) *ocupada = true;
   sqlite3_finalize(st);
   sqlite3_close_v2(db);
   // A journal left by a writer that died: a read-only connection cannot undo it, one that may
   // write does, and the file is then read as its last commit left it.
-  if (!ok && diario && !deshecho && DeshacerDiarioPendiente(ruta)) return LeerEsquema(ruta, true);
+  if (!ok && diario && !deshecho && DeshacerDiarioPendiente(ruta)) return LeerEsquema(ruta, ocupada, true);
   if (!ok) return std::nullopt;
   return e;
 }
 
 // The tables the start reads before anything else (the settings, the users), read whole: a
 // damaged page there is found before the program works on the file. The table that cannot be
-// read, or empty.
-QString TablaDanada(const QString& ruta) {
+// read, or empty; a file another program holds past the wait sets `ocupada`.
+QString TablaDanada(const QString& ruta, bool& ocupada) {
   sqlite3* db = nullptr;
   QString danada;
+  EsperaPorOtroPrograma espera;
   if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 10000);
+    espera.Instalar(db);
     for (const char* tabla : {"Config", "Usuarios"}) {
       sqlite3_stmt* st = nullptr;
       int rc = sqlite3_prepare_v2(db, (QByteArray("SELECT * FROM ") + tabla).constData(), -1, &st, nullptr);
@@ -76,6 +82,10 @@ QString TablaDanada(const QString& ruta) {
       const int codigo = sqlite3_errcode(db) & 0xff;
       if (rc != SQLITE_DONE && (codigo == SQLITE_CORRUPT || codigo == SQLITE_NOTADB)) {
         danada = QString::fromLatin1(tabla);
+        break;
+      }
+      if (rc != SQLITE_DONE && codigo == SQLITE_BUSY) {
+        ocupada = true;
         break;
       }
     }
@@ -94,11 +104,11 @@ Esquema EsquemaRequerido() {
   return e;
 }
 
-bool CumpleEsquema(const QString& ruta) {
+bool CumpleEsquema(const QString& ruta, bool& ocupada) {
   QFile f(ruta);
   // An empty or foreign file would open as a new database: look for SQLite's header first.
   if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16)) return false;
-  const auto esquema = LeerEsquema(ruta);
+  const auto esquema = LeerEsquema(ruta, &ocupada);
   if (!esquema) return false;
   for (const auto& [tabla, columnas] : EsquemaRequerido()) {
     const auto it = esquema->find(tabla);
@@ -149,6 +159,9 @@ bool EstaEnListaDeBases(const QString& ruta) {
 bool EsBaseValida(const QString& ruta) { return ProbarBase(ruta) == PruebaDeBase::Valida; }
 
 PruebaDeBase ProbarBase(const QString& ruta) {
+  // Every look below waits for another program that holds the file, all of them together the one
+  // wait of an opening: a file held throughout is told once, 15 s after the first look.
+  const EsperaDeApertura espera;
   // A database of an older version is upgraded first; a newer one is never touched.
   QString mensaje;
   switch (ActualizarAlAbrir(ruta, &mensaje)) {
@@ -163,8 +176,15 @@ PruebaDeBase ProbarBase(const QString& ruta) {
   case ResultadoActualizacion::NoEsBase:
     break;
   }
-  if (CumpleEsquema(ruta)) {
-    if (const QString tabla = TablaDanada(ruta); !tabla.isEmpty()) {
+  bool ocupada = false;
+  const auto rechazarOcupada = [&] {
+    MsgCritico(TextoBaseOcupada(ruta), TituloSistema);
+    return PruebaDeBase::Rechazada;
+  };
+  if (CumpleEsquema(ruta, ocupada)) {
+    const QString tabla = TablaDanada(ruta, ocupada);
+    if (ocupada) return rechazarOcupada();
+    if (!tabla.isEmpty()) {
       MsgCritico(QStringLiteral("La base de datos %1 está dañada: no se puede leer su tabla %2, que el programa necesita "
                                 "para trabajar. Restaure la copia de respaldo más reciente de ella (cópiela sobre %1) o "
                                 "quítela de la lista, y vuelva a iniciar el programa; la base de datos no se modificó.")
@@ -174,6 +194,8 @@ PruebaDeBase ProbarBase(const QString& ruta) {
     }
     return PruebaDeBase::Valida;
   }
+  // A file held past the wait is a good one that cannot be read now, not a foreign one.
+  if (ocupada) return rechazarOcupada();
   MsgInformacion(QStringLiteral("El archivo %1 no es una base de datos válida para Valdura").arg(ruta), TituloSistema);
   return PruebaDeBase::NoValida;
 }

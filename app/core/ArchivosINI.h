@@ -25,7 +25,8 @@ bool EsBaseValida(const QString& ruta);
 // The same test, telling a file that is no issuer database (NoValida) from an issuer database that
 // cannot be used now (Rechazada): another program is upgrading it, its upgrade was refused (no
 // room on the disk, a file or folder that cannot be written, a lock left on another computer) or
-// failed, it is of a newer version, or the tables the start reads first are damaged. Its one box
+// failed, it is of a newer version, the tables the start reads first are damaged, or another
+// program holds the file past the one wait of 15 s its looks share (EsperaDeApertura). Its one box
 // has been shown either way; a refused database keeps its place in the list. A journal left by a
 // writer that died is rolled back first, as SQLite means it to be, and is no reason to refuse.
 enum class PruebaDeBase { Valida, NoValida, Rechazada };

@@ -169,6 +169,7 @@ bool EntidadBD::Cargar(qint32 id) {
     r = GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM %1 WHERE Id = ?").arg(QLatin1String(tabla_->nombre)),
                                 {static_cast<qint64>(id)});
   }
+  lecturaFallida_ = !r.Abierto();
   if (r.Filas() != 1) return false;
   CargarFila(r, 0);
   return true;
@@ -215,11 +216,14 @@ bool EntidadBD::CargarPorAgregado(const char* funcion, const char* comparacion) 
     sql += QStringLiteral(" WHERE Id %1 ?").arg(QLatin1String(comparacion));
     p.push_back(static_cast<qint64>(id_));
   }
-  Valor codigo;
+  Recordset r;
   {
     Conexion c(*GestorBD);
-    codigo = GestorBD->RetornarDatos(sql, p).Campo(0, 0);
+    r = GestorBD->RetornarDatos(sql, p);
   }
+  // A read that failed finds no neighbour, but says nothing of the rows.
+  lecturaFallida_ = !r.Abierto();
+  const Valor codigo = r.Campo(0, 0);
   if (codigo.EsNulo()) return false;
   return Cargar(static_cast<qint32>(codigo.Entero()));
 }

@@ -92,6 +92,10 @@ public:
   bool CargarUltimo();
   bool CargarSiguiente();
   bool CargarAnterior();
+  // Whether the last Cargar or move failed because its read did (another program holding the
+  // file, a damaged page): the data layer has told the fault in its box, and the row may well
+  // exist. A window then says nothing of missing rows.
+  bool LecturaFallida() const { return lecturaFallida_; }
 
   const Tabla& Descripcion() const { return *tabla_; }
 
@@ -191,6 +195,7 @@ private:
   // expects to find there. Empty while the object holds no stored row.
   std::vector<Valor> leidos_;
   bool filaPerdida_ = false;
+  bool lecturaFallida_ = false;
 };
 
 // Declares a table class's columns from its one column list. Inside the class:

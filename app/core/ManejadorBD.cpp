@@ -47,14 +47,49 @@ void PunteroNormal() {
 // counter raised from two copies); a busy machine makes each of them longer, never the wait. A
 // clock set back meanwhile adds nothing to it.
 int ManejadorBD::EsperarBaseOcupada(void* dato, int intentos) {
+  if (UnTrabajo::EsperaVencida()) return 0;
   auto* e = static_cast<Espera*>(dato);
   const QDateTime ahora = Ahora();
   if (intentos == 0) e->transcurrido = 0;
   else e->transcurrido += qMax<qint64>(0, e->ultima.msecsTo(ahora));
   e->ultima = ahora;
-  if (e->transcurrido >= e->limite) return 0;
+  if (e->transcurrido >= e->limite) {
+    UnTrabajo::VencerEspera();
+    return 0;
+  }
   sqlite3_sleep(1);
   return 1;
+}
+
+namespace {
+struct EstadoDeTrabajo {
+  int niveles = 0;
+  bool vencida = false;
+  bool dicha = false;
+};
+EstadoDeTrabajo& Trabajo() {
+  static EstadoDeTrabajo t;
+  return t;
+}
+} // namespace
+
+UnTrabajo::UnTrabajo() {
+  if (Trabajo().niveles++ == 0) Trabajo().vencida = Trabajo().dicha = false;
+}
+
+UnTrabajo::~UnTrabajo() { --Trabajo().niveles; }
+
+bool UnTrabajo::EsperaVencida() { return Trabajo().niveles > 0 && Trabajo().vencida; }
+
+void UnTrabajo::VencerEspera() {
+  if (Trabajo().niveles > 0) Trabajo().vencida = true;
+}
+
+bool UnTrabajo::OcupadaDicha() {
+  if (Trabajo().niveles == 0) return false;
+  const bool antes = Trabajo().dicha;
+  Trabajo().dicha = true;
+  return antes;
 }
 
 namespace {
@@ -293,9 +328,12 @@ void ManejadorBD::Fallo(int numero, const QString& descripcion) {
   if (texto.isEmpty()) texto = QStringLiteral("Error Nº %1\n%2\nOriginado en %3").arg(numero).arg(descripcion, kOrigen);
   // An output tells the faults of its reads itself.
   if (!FallosDeLectura::PorMostrar(texto)) return;
-  // A screen is told each fault once; another program's lock is over some time, and told again.
+  // A screen is told each fault once; another program's lock is over some time, and told again,
+  // though once in one piece of work (UnTrabajo).
   const int primario = numero & 0xff;
-  if (primario != SQLITE_BUSY && primario != SQLITE_LOCKED && !AvisosDePantalla::PorDecir(texto)) return;
+  const bool ocupada = primario == SQLITE_BUSY || primario == SQLITE_LOCKED;
+  if (ocupada && UnTrabajo::OcupadaDicha()) return;
+  if (!ocupada && !AvisosDePantalla::PorDecir(texto)) return;
   Avisar(Mensajes::Icono::Critico, texto, TituloSistema);
 }
 

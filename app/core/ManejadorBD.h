@@ -158,6 +158,25 @@ private:
   std::set<std::pair<int, long long>> cambiosSinConfirmar_, cambiosConfirmados_;
 };
 
+// One piece of the user's work that reads a good deal at once (a window opened, with its load and
+// first activation), for its scope: another program's lock met by its first read is waited for
+// and told in one box; each later read of the same piece gives up at once and is only logged. The
+// file is held: every one of them would wait its 15 s and say the same again. Nested ones join the
+// outermost.
+class UnTrabajo {
+public:
+  UnTrabajo();
+  ~UnTrabajo();
+  UnTrabajo(const UnTrabajo&) = delete;
+  UnTrabajo& operator=(const UnTrabajo&) = delete;
+  // Whether a wait for a lock has run out in the piece of work under way (none: false).
+  static bool EsperaVencida();
+  // Notes that a wait ran out, when a piece of work is under way.
+  static void VencerEspera();
+  // Whether the piece of work under way has told the lock already; it counts as told from now.
+  static bool OcupadaDicha();
+};
+
 // The faults one screen has told (a report screen, the search window), kept by the screen. While
 // reads run for it (an Ambito on it), a fault it has told already is only logged: a damaged page
 // that every page read and every scroll meets is told once a screen. Another program's lock, which

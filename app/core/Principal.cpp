@@ -6,6 +6,7 @@
 #include "core/General.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
+#include "core/VersionDeBase.h"
 #include "platform/Carpetas.h"
 
 #include <vector>
@@ -93,9 +94,21 @@ void Inicializar() {
 }
 
 bool PrepararInicio(const std::function<void()>& mostrarSeleccion) {
+  // One wait for another program that holds the file, from the first look at it to the first open
+  // of the data layer: a file held throughout is told in one box, 15 s after the first attempt.
+  const EsperaDeApertura espera;
   if (!SeleccionarBaseInicial(mostrarSeleccion)) return false;
   GestorBD = std::make_unique<ManejadorBD>(RutaBD);
   TituloSistema = TituloDelSistema();
+  // A file taken by another program just after the looks: the first open waits what is left of
+  // that wait, tells it in its one box, and the start ends there instead of meeting it at every
+  // read that follows.
+  const int esperaDeSiempre = GestorBD->EsperaMaxima();
+  GestorBD->setEsperaMaxima(EsperaDeApertura::Restante());
+  const bool abierta = GestorBD->AbrirConexion();
+  GestorBD->CerrarConexion();
+  GestorBD->setEsperaMaxima(esperaDeSiempre);
+  if (!abierta) return false;
   Inicializar();
   for (const auto& tarea : TareasAlAbrir()) tarea();
   CambiosDeDocumentos::Instancia().VigilarArchivo(RutaBD);

@@ -1,13 +1,15 @@
 #include "core/VersionDeBase.h"
 
+#include "core/Reloj.h"
+
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -17,18 +19,38 @@
 
 namespace {
 
+constexpr int kEsperaMaxima = 15000;
+
+// The one wait of an opening (EsperaDeApertura), shared by the upgrade's thread and the caller's.
+struct Compartida {
+  std::mutex m;
+  int niveles = 0;
+  EsperaPorOtroPrograma::Cuenta cuenta;
+};
+Compartida& EsperaCompartida() {
+  static Compartida c;
+  return c;
+}
+
+bool OtroLaEstaActualizando(const QString& ruta);
+
+// A connection that waits for another program's write (see EsperaPorOtroPrograma). `ruta`: the
+// database whose upgrade lock file ends the wait; empty for the upgrade's own connection, which
+// holds that lock itself.
 struct Base {
+  explicit Base(const QString& ruta = {}) : espera(ruta) {}
+  EsperaPorOtroPrograma espera;
   sqlite3* db = nullptr;
   ~Base() { sqlite3_close_v2(db); }
   QString Error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sin conexión"); }
+  bool Abrir(const QString& archivo, int modo) {
+    if (sqlite3_open_v2(QFile::encodeName(archivo).constData(), &db, modo, nullptr) != SQLITE_OK) return false;
+    espera.Instalar(db);
+    return true;
+  }
 };
 
-bool Abrir(Base& b, const QString& ruta, int modo) {
-  if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &b.db, modo, nullptr) != SQLITE_OK) return false;
-  // Another user's program may be writing: wait for it rather than fail at once.
-  sqlite3_busy_timeout(b.db, 10000);
-  return true;
-}
+bool Abrir(Base& b, const QString& ruta, int modo) { return b.Abrir(ruta, modo); }
 
 // One integer of a statement's first row; -1 when it fails.
 qint64 Entero(sqlite3* db, const char* sql) {
@@ -234,21 +256,6 @@ QString TextoSinBloqueo(const QString& ruta, const QLockFile& bloqueo, int progr
 // that another program has under way, which it sees by that program's lock file.
 enum class Vistazo { NoEsBase, Leida, Ocupada, OtroLaActualiza, DiarioSinDeshacer };
 
-struct EsperaDeLectura {
-  QString ruta;
-  QElapsedTimer reloj;
-};
-
-int EsperarLectura(void* dato, int veces) {
-  auto* espera = static_cast<EsperaDeLectura*>(dato);
-  if (veces == 0) espera->reloj.start();
-  if (espera->reloj.elapsed() >= 10000) return 0;
-  // A tenth of a second at most between looks at the upgrade's lock.
-  if (veces % 5 == 4 && OtroLaEstaActualizando(espera->ruta)) return 0;
-  ::usleep(20000);
-  return 1;
-}
-
 bool Ocupada(sqlite3* db) { return (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY; }
 
 Vistazo Mirar(const QString& ruta, int& version) {
@@ -256,11 +263,8 @@ Vistazo Mirar(const QString& ruta, int& version) {
   if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16)) return Vistazo::NoEsBase;
   f.close();
   for (int vuelta = 0;; ++vuelta) {
-    EsperaDeLectura espera{ruta, {}};
-    Base b;
-    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &b.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-      return Vistazo::NoEsBase;
-    sqlite3_busy_handler(b.db, EsperarLectura, &espera);
+    Base b(ruta);
+    if (!b.Abrir(ruta, SQLITE_OPEN_READONLY)) return Vistazo::NoEsBase;
     const auto ocupada = [&] { return OtroLaEstaActualizando(ruta) ? Vistazo::OtroLaActualiza : Vistazo::Ocupada; };
     const bool deEmisor = EsBaseDeEmisor(b.db);
     if (!deEmisor && sqlite3_extended_errcode(b.db) == SQLITE_READONLY_ROLLBACK) {
@@ -307,12 +311,63 @@ ActualizacionVisible& Visible() {
 
 }  // namespace
 
+// Another program's write is waited for on the program's clock, a piece at a time; a clock set
+// back meanwhile adds nothing. A tenth of a second at most between looks at the upgrade's lock.
+int EsperaPorOtroPrograma::Esperar(void* dato, int veces) {
+  auto* e = static_cast<EsperaPorOtroPrograma*>(dato);
+  {
+    Compartida& compartida = EsperaCompartida();
+    const std::lock_guard<std::mutex> candado(compartida.m);
+    const bool unica = compartida.niveles > 0;
+    Cuenta& c = unica ? compartida.cuenta : e->propia_;
+    if (!unica && veces == 0) c = Cuenta();
+    // Spent: given up at once, without another reading of the clock.
+    if (c.agotada) return 0;
+    const QDateTime ahora = Ahora();
+    // Each wait counts from its own first attempt: the work between two waits is no waiting.
+    if (veces > 0 && c.ultima.isValid()) c.transcurrido += qMax<qint64>(0, c.ultima.msecsTo(ahora));
+    c.ultima = ahora;
+    if (c.transcurrido >= kEsperaMaxima) {
+      c.agotada = true;
+      return 0;
+    }
+  }
+  if (!e->ruta_.isEmpty() && veces % 5 == 4 && OtroLaEstaActualizando(e->ruta_)) return 0;
+  ::usleep(20000);
+  return 1;
+}
+
+void EsperaPorOtroPrograma::Instalar(sqlite3* db) { sqlite3_busy_handler(db, Esperar, this); }
+
+EsperaDeApertura::EsperaDeApertura() {
+  Compartida& c = EsperaCompartida();
+  const std::lock_guard<std::mutex> candado(c.m);
+  if (c.niveles++ == 0) c.cuenta = EsperaPorOtroPrograma::Cuenta();
+}
+
+EsperaDeApertura::~EsperaDeApertura() {
+  Compartida& c = EsperaCompartida();
+  const std::lock_guard<std::mutex> candado(c.m);
+  --c.niveles;
+}
+
+int EsperaDeApertura::Restante() {
+  Compartida& c = EsperaCompartida();
+  const std::lock_guard<std::mutex> candado(c.m);
+  if (c.niveles == 0) return kEsperaMaxima;
+  if (c.cuenta.agotada) return 0;
+  return static_cast<int>(qMax<qint64>(0, kEsperaMaxima - c.cuenta.transcurrido));
+}
+
+QString TextoBaseOcupada(const QString& ruta) {
+  return QStringLiteral("Otro programa está grabando en la base de datos %1 y no deja leerla. Espere unos segundos y "
+                        "vuelva a abrirla; la base de datos no se modificó.")
+      .arg(ruta);
+}
+
 bool DeshacerDiarioPendiente(const QString& ruta) {
-  EsperaDeLectura espera{ruta, {}};
-  Base b;
-  if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &b.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-    return false;
-  sqlite3_busy_handler(b.db, EsperarLectura, &espera);
+  Base b(ruta);
+  if (!b.Abrir(ruta, SQLITE_OPEN_READWRITE)) return false;
   // The first read of a connection that may write rolls a journal left hot back.
   return Entero(b.db, "SELECT count(*) FROM sqlite_master") >= 0;
 }
@@ -353,11 +408,7 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
   case Vistazo::NoEsBase: return ResultadoActualizacion::NoEsBase;
   case Vistazo::OtroLaActualiza: Decir(mensaje, TextoOtroActualiza(ruta)); return ResultadoActualizacion::Fallida;
   case Vistazo::DiarioSinDeshacer: Decir(mensaje, TextoDiarioSinDeshacer(ruta)); return ResultadoActualizacion::Fallida;
-  case Vistazo::Ocupada:
-    Decir(mensaje, QStringLiteral("Otro programa está grabando en la base de datos %1 y no deja leerla. Espere unos "
-                                  "segundos y vuelva a abrirla; la base de datos no se modificó.")
-                       .arg(ruta));
-    return ResultadoActualizacion::Fallida;
+  case Vistazo::Ocupada: Decir(mensaje, TextoBaseOcupada(ruta)); return ResultadoActualizacion::Fallida;
   case Vistazo::Leida: break;
   }
   if (version > programa) {

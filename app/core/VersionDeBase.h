@@ -1,8 +1,11 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
 #include <vector>
+
+struct sqlite3;
 
 // The schema version of an issuer database (SQLite's PRAGMA user_version) and its upgrade.
 //
@@ -39,6 +42,44 @@ using EspacioLibre = std::function<qint64(const QString& carpeta)>;
 
 // The space that the file system of `carpeta` leaves to this user (statvfs); -1 when unknown.
 qint64 EspacioLibreEnDisco(const QString& carpeta);
+
+// How a connection that looks at a database before the program works on it (the first look, the
+// upgrade, the schema and damage checks) waits for another program that holds the file: 15 s on
+// the program's clock (Ahora), ended at once when another program takes the upgrade's lock file of
+// `ruta` (empty: not looked at). Keep the object for the connection's life.
+class EsperaPorOtroPrograma {
+public:
+  explicit EsperaPorOtroPrograma(QString ruta = {}) : ruta_(std::move(ruta)) {}
+  void Instalar(sqlite3* db);
+
+  struct Cuenta {
+    qint64 transcurrido = 0;  // milliseconds waited
+    QDateTime ultima;         // the clock's last reading
+    bool agotada = false;
+  };
+
+private:
+  static int Esperar(void* espera, int veces);
+  QString ruta_;
+  Cuenta propia_;
+};
+
+// While one lives, every EsperaPorOtroPrograma shares one wait: the looks of one opening wait 15 s
+// in all, counted from the first that met the lock, and once that is spent a look met by the lock
+// gives up at once; the opening then tells the held file in one box, 15 s after its first attempt.
+// Without one, each statement waits its own 15 s. Nested ones join the outermost.
+class EsperaDeApertura {
+public:
+  EsperaDeApertura();
+  ~EsperaDeApertura();
+  EsperaDeApertura(const EsperaDeApertura&) = delete;
+  EsperaDeApertura& operator=(const EsperaDeApertura&) = delete;
+  // Milliseconds of the shared wait still left (the whole wait when none is under way).
+  static int Restante();
+};
+
+// What the user reads when another program holds the file while it is opened.
+QString TextoBaseOcupada(const QString& ruta);
 
 // Rolls back what a writer that died in a transaction left (its journal `<ruta>-journal`), as any
 // connection that may write does on its first read: the file is then as its last commit left it.

@@ -145,8 +145,9 @@ void XmlDocument::Activate() {
     convertido = std::move(*utf8);
   }
   const std::string& texto = codificacion.empty() ? text_ : convertido;
-  // No network, no DTD loading, no entity substitution; blank-only text between elements is
-  // dropped, as the original component did, unless the document keeps it.
+  // No network, no DTD loading, no entity substitution. Blank-only text between elements is
+  // indentation, not data: it is dropped, so that an indented file gives the same tree as the one
+  // the bindings build, unless the document keeps every character (one under a seal).
   std::string motivo;
   int line = 0;
   xmlDocPtr doc = AnalizarAcotado(texto, blanks_ == Blanks::Keep ? 0 : XML_PARSE_NOBLANKS, &motivo, &line);

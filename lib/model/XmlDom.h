@@ -126,8 +126,9 @@ class NodeList {
   Node owner_;
 };
 
-// What Activate does with a run of blanks beside elements: the component's own rule drops it
-// (as the original component did); a document whose every character may be under a seal keeps it.
+// What Activate does with a run of blanks beside elements. Drop (the rule): such blanks are
+// indentation, not data, and an indented file then reads as the same tree the bindings build.
+// Keep: for a document whose every character may be under a seal.
 // A blank-only text that is an element's only child is kept either way.
 enum class Blanks { Drop, Keep };
 

@@ -335,7 +335,8 @@ void FormularioABM::CargarRegistro(qint32 id) {
   if (id < 1) return;
   HabilitarControles(false);
   if (Registro().Cargar(id)) MostrarDatos();
-  else MostrarMensaje(5, Mensajes::Icono::Exclamacion);
+  // A read that failed has been told by the data layer, in its one box.
+  else if (!Registro().LecturaFallida()) MostrarMensaje(5, Mensajes::Icono::Exclamacion);
 }
 
 void FormularioABM::GuardarDatos() {
@@ -398,7 +399,9 @@ void FormularioABM::IrAlExtremo(bool primero) {
     MostrarDatos();
     return;
   }
-  MostrarMensaje(primero ? 0 : 1, Mensajes::Icono::Informacion);
+  // A read that failed (the file held by another program) is no empty table: its one box, the
+  // data layer's, has said so.
+  if (!Registro().LecturaFallida()) MostrarMensaje(primero ? 0 : 1, Mensajes::Icono::Informacion);
   HabilitarBotonera(false);
   cmdboton(Boton::Nuevo)->setEnabled(true);
 }
@@ -407,7 +410,7 @@ void FormularioABM::IrAlVecino(bool siguiente) {
   if (!ConfirmarCancelacion()) return;
   HabilitarControles(false);
   if (siguiente ? Registro().CargarSiguiente() : Registro().CargarAnterior()) MostrarDatos();
-  else MostrarMensaje(siguiente ? 3 : 2, Mensajes::Icono::Informacion);
+  else if (!Registro().LecturaFallida()) MostrarMensaje(siguiente ? 3 : 2, Mensajes::Icono::Informacion);
 }
 
 void FormularioABM::IrAlPrimero() { IrAlExtremo(true); }

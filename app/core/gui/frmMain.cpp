@@ -3,6 +3,7 @@
 #include "core/ArchivosINI.h"
 #include "core/Config.h"
 #include "core/General.h"
+#include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/Principal.h"
 #include "core/Usuarios.h"
@@ -362,6 +363,9 @@ void frmMain::CerrarAbierta(Menu entrada) {
 }
 
 void frmMain::MostrarVentana(const Entrada& e, const std::function<void(QWidget*)>& alCrear) {
+  // The window's load and first activation are one piece of work: a file another program holds is
+  // waited for and told once, not at each of their reads.
+  const UnTrabajo trabajo;
   QPointer<QWidget>& abierta = ventanas_[e.id];
   if (abierta && e.reconstruir) {
     auto* sub = qobject_cast<QMdiSubWindow*>(abierta->parentWidget());

@@ -567,8 +567,11 @@ void frmABM_Ventas::PrimeraCarga() {
     IrAlPrimero();
     return;
   }
-  R().Cargar(idFactura_);
+  const bool cargada = R().Cargar(idFactura_);
   HabilitarControles(false);
+  // A read that failed (the file held by another program) has been told: no empty sale is shown
+  // in its place.
+  if (!cargada && R().LecturaFallida()) return;
   MostrarVenta();
 }
 

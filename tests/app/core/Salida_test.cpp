@@ -37,10 +37,13 @@ TEST_P(SalidaTest, TheProgramEndsWithZero) {
     FAIL() << "the program did not end";
   }
   EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << "it crashed";
+  // The conductor's own codes: 97, the program ran on into its event loop with its main window
+  // closed; 98, that window was closed only once the start was over; 99, it never showed.
   EXPECT_EQ(programa.exitCode(), 0);
 }
 
-// Archivo > Salir, the toolbar's Salir, the window's close button.
-INSTANTIATE_TEST_SUITE_P(CadaManera, SalidaTest, ::testing::Values("menu", "barra", "cierre"));
+// Archivo > Salir, the toolbar's Salir, the window's close button; and that button pressed while
+// the start still reads (the program must end then, not run on with no window).
+INSTANTIATE_TEST_SUITE_P(CadaManera, SalidaTest, ::testing::Values("menu", "barra", "cierre", "durante"));
 
 } // namespace
