@@ -378,15 +378,15 @@ TEST_F(FacturaMostradorTest, ANoteAnotherComputerStartsStampingIsNotMergedAway) 
   dialogos->alMostrar = {};
   ASSERT_FALSE(antes.isEmpty()) << "the question was never asked";
   ASSERT_GE(dialogos->Mostrados().size(), 2u);
-  EXPECT_EQ(dialogos->Mostrados().back().texto,
-            QStringLiteral("Alguna de las notas seleccionadas se está timbrando, o su timbrado quedó sin confirmar con "
-                           "el PAC: no puede unificarse."));
+  const QString enTimbrado = QStringLiteral("Alguna de las notas seleccionadas se está timbrando, o su timbrado quedó "
+                                            "sin confirmar con el PAC: no puede unificarse.");
+  EXPECT_EQ(dialogos->Mostrados().back().texto, enTimbrado);
   EXPECT_EQ(Huella(), antes);
   EXPECT_EQ(abierta, 0);
   // Ticked again, the note is refused before the question.
   dialogos->Limpiar();
   Clic("cmdAceptar");
-  EXPECT_EQ(dialogos->Textos(), QStringList{FacturaMostrador::kNotaEnTimbrado});
+  EXPECT_EQ(dialogos->Textos(), QStringList{enTimbrado});
   EXPECT_EQ(Huella(), antes);
 }
 
