@@ -245,7 +245,8 @@ TEST_F(VentaTimbradaPorOtroTest, ANoteStampedOrBeingStampedElsewhereIsNeitherSav
     }
 
     // The window shows what is stored, browsing.
-    ASSERT_EQ(v->IdVentaActual(), id);
+    EXPECT_EQ(v->IdVentaActual(), id);
+    if (v->IdVentaActual() != id) continue;
     EXPECT_FALSE(::Boton(*v, 8)->isEnabled()) << "still editing";
     EXPECT_EQ(Notas()->toPlainText(), QStringLiteral("PEDIDO 17"));
     EXPECT_EQ(G()->Filas(), 3);
