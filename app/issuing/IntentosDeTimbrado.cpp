@@ -55,6 +55,7 @@ qint32 IntentosDeTimbrado::PendienteAjenoDe(const QStringList& tipos, qint32 idD
   Parametros p;
   const QString desde = PendientesAjenos(tipos, idDocumento, p);
   Conexion c(*GestorBD);
-  const Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT Id ") + desde + QStringLiteral(" ORDER BY Id DESC LIMIT 1"), p);
+  const Recordset r =
+      GestorBD->RetornarDatos(QStringLiteral("SELECT Id ") + desde + QStringLiteral(" ORDER BY Id DESC LIMIT 1"), p);
   return r.Filas() > 0 ? static_cast<qint32>(r.Campo(0, 0).Entero()) : 0;
 }

@@ -42,5 +42,6 @@ bool Recibos::Borrar(qint32 id) {
 }
 
 QString Recibos::CondicionDeEscritura(Parametros& parametros) const {
-  return IntentosDeTimbrado::SinPendienteAjeno({QString::fromLatin1(kTipoDeTimbrado), QString::fromLatin1(kTipoDeTimbradoSustituto)}, Id(), parametros);
+  return IntentosDeTimbrado::SinPendienteAjeno(
+      {QString::fromLatin1(kTipoDeTimbrado), QString::fromLatin1(kTipoDeTimbradoSustituto)}, Id(), parametros);
 }
