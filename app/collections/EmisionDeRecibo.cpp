@@ -31,8 +31,8 @@
 
 namespace {
 
-const char* const kTipoPago = "PAGO";
-const char* const kTipoSustituto = "PAGO_SUSTITUTO";
+const char* const kTipoPago = Recibos::kTipoDeTimbrado;
+const char* const kTipoSustituto = Recibos::kTipoDeTimbradoSustituto;
 bool g_enCurso = false;
 const QString kDosLineas = QStringLiteral("\r\n\r\n");
 

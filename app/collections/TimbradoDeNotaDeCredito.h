@@ -13,11 +13,12 @@
 // Messages go through the dialog layer.
 #include "core/Moneda.h"
 #include "issuing/DiarioDeTimbrado.h"
+#include "records/Notas_de_Creditos.h"
 
 #include <QString>
 
 // The credit-note kind's Tipo in the journal.
-inline constexpr const char* kTipoNotaDeCredito = "NOTA_CREDITO";
+inline constexpr const char* kTipoNotaDeCredito = Notas_de_Creditos::kTipoDeTimbrado;
 
 // Registers the credit-note kind with the journal (at start-up, before anything is settled).
 void RegistrarTimbradoDeNotasDeCredito();

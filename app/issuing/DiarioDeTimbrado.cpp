@@ -1376,6 +1376,8 @@ bool ArchivoConTimbre(const QString& ruta) {
 
 bool TimbradoEnCurso() { return g_enCurso; }
 
+QString DuenoDeEsteProceso() { return EsteProceso(); }
+
 void EstablecerAperturaDeCertificados(std::function<void()> abrir) { g_abrirCertificados = std::move(abrir); }
 
 namespace {

@@ -1,6 +1,28 @@
 #include "issuing/IntentosDeTimbrado.h"
 
 #include "core/ManejadorBD.h"
+#include "issuing/DiarioDeTimbrado.h"
+
+namespace {
+
+// "FROM ... WHERE ..." of the unfinished attempts of other processes on a document row.
+QString PendientesAjenos(const QStringList& tipos, qint64 idDocumento, Parametros& p) {
+  QStringList marcas;
+  for (const QString& t : tipos) {
+    marcas << QStringLiteral("?");
+    p.push_back(t);
+  }
+  p.push_back(idDocumento);
+  p.push_back(QString::fromLatin1(IntentosDeTimbrado::kPreparado));
+  p.push_back(QString::fromLatin1(IntentosDeTimbrado::kEnviado));
+  p.push_back(DuenoDeEsteProceso());
+  // Answered from the index on (Tipo, Id_Documento).
+  return QStringLiteral("FROM IntentosDeTimbrado WHERE Tipo IN (%1) AND Id_Documento = ? AND Estado IN (?, ?) AND "
+                        "COALESCE(Dueno, '') <> ?")
+      .arg(marcas.join(QStringLiteral(", ")));
+}
+
+} // namespace
 
 IntentosDeTimbrado::IntentosDeTimbrado() : EntidadBD(TablaBD()) {}
 
@@ -22,5 +44,18 @@ qint32 IntentosDeTimbrado::PendienteDe(const QString& tipo, qint32 idDocumento) 
       QStringLiteral("SELECT Id FROM IntentosDeTimbrado WHERE Tipo = ? AND Id_Documento = ? AND Estado IN (?, ?) "
                      "ORDER BY Id DESC LIMIT 1"),
       {tipo, static_cast<qint64>(idDocumento), QString::fromLatin1(kPreparado), QString::fromLatin1(kEnviado)});
+  return r.Filas() > 0 ? static_cast<qint32>(r.Campo(0, 0).Entero()) : 0;
+}
+
+QString IntentosDeTimbrado::SinPendienteAjeno(const QStringList& tipos, qint64 idDocumento, Parametros& parametros) {
+  return QStringLiteral("NOT EXISTS (SELECT 1 ") + PendientesAjenos(tipos, idDocumento, parametros) + u')';
+}
+
+qint32 IntentosDeTimbrado::PendienteAjenoDe(const QStringList& tipos, qint32 idDocumento) {
+  Parametros p;
+  const QString desde = PendientesAjenos(tipos, idDocumento, p);
+  Conexion c(*GestorBD);
+  const Recordset r =
+      GestorBD->RetornarDatos(QStringLiteral("SELECT Id ") + desde + QStringLiteral(" ORDER BY Id DESC LIMIT 1"), p);
   return r.Filas() > 0 ? static_cast<qint32>(r.Campo(0, 0).Entero()) : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/EntidadBD.h"
 
+#include <QStringList>
 #include <vector>
 
 #define QUENTA_COLUMNAS_INTENTOSDETIMBRADO(X)                                                       \
@@ -42,6 +43,12 @@ class IntentosDeTimbrado : public EntidadBD {
   static std::vector<qint32> Pendientes();
   // The unfinished attempt of a document; 0 when it has none.
   static qint32 PendienteDe(const QString& tipo, qint32 idDocumento);
+  // For a write of document row `idDocumento` (of one of the kinds `tipos`), the condition that no
+  // other process's attempt on it is unfinished: "NOT EXISTS (...)", its values added to
+  // `parametros`. The attempts this process works on are the writing road's own and never stop it.
+  static QString SinPendienteAjeno(const QStringList& tipos, qint64 idDocumento, Parametros& parametros);
+  // The latest such attempt of another process; 0 when there is none.
+  static qint32 PendienteAjenoDe(const QStringList& tipos, qint32 idDocumento);
 
 protected:
   QString LimpiarTexto(int columna, const QString& texto) const override;

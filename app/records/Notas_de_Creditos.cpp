@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/Reloj.h"
+#include "issuing/IntentosDeTimbrado.h"
 #include "records/ArchivosGuardados.h"
 #include "records/TextosDelTimbre.h"
 
@@ -41,4 +42,8 @@ bool Notas_de_Creditos::Borrar(qint32 id) {
   if (!EntidadBD::Borrar(id)) return false;
   if (Id() == 0) setFecha(Hoy());
   return true;
+}
+
+QString Notas_de_Creditos::CondicionDeEscritura(Parametros& parametros) const {
+  return IntentosDeTimbrado::SinPendienteAjeno({QString::fromLatin1(kTipoDeTimbrado)}, Id(), parametros);
 }

@@ -53,6 +53,12 @@ class Notas_de_Creditos : public EntidadBD {
   // After deleting the last row the emptied object holds today's date.
   bool Borrar(qint32 id = -1) override;
 
+  // The stamping journal's kind of a credit note (IntentosDeTimbrado.Tipo).
+  static constexpr const char* kTipoDeTimbrado = "NOTA_CREDITO";
+
 protected:
   QString LimpiarTexto(int columna, const QString& texto) const override;
+  // Neither saved nor deleted while another process's stamping of it is unfinished; the
+  // stamping's own writes, made by the process that works on the attempt, go through.
+  QString CondicionDeEscritura(Parametros& parametros) const override;
 };

@@ -2,6 +2,7 @@
 
 #include "core/Regional.h"
 #include "core/Reloj.h"
+#include "issuing/IntentosDeTimbrado.h"
 #include "records/ArchivosGuardados.h"
 #include "records/TextosDelTimbre.h"
 
@@ -38,4 +39,9 @@ bool Recibos::Borrar(qint32 id) {
   if (!EntidadBD::Borrar(id)) return false;
   if (Id() == 0) setFecha(Hoy());
   return true;
+}
+
+QString Recibos::CondicionDeEscritura(Parametros& parametros) const {
+  return IntentosDeTimbrado::SinPendienteAjeno(
+      {QString::fromLatin1(kTipoDeTimbrado), QString::fromLatin1(kTipoDeTimbradoSustituto)}, Id(), parametros);
 }

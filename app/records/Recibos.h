@@ -60,6 +60,13 @@ class Recibos : public EntidadBD {
   // After deleting the last row the emptied object holds today's date.
   bool Borrar(qint32 id = -1) override;
 
+  // The stamping journal's kinds of a receipt and of a substitute receipt (IntentosDeTimbrado.Tipo).
+  static constexpr const char* kTipoDeTimbrado = "PAGO";
+  static constexpr const char* kTipoDeTimbradoSustituto = "PAGO_SUSTITUTO";
+
 protected:
   QString LimpiarTexto(int columna, const QString& texto) const override;
+  // Neither saved nor deleted while another process's stamping of it is unfinished; the
+  // stamping's own writes, made by the process that works on the attempt, go through.
+  QString CondicionDeEscritura(Parametros& parametros) const override;
 };

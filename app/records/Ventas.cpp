@@ -2,6 +2,7 @@
 
 #include "core/ManejadorBD.h"
 #include "core/Reloj.h"
+#include "issuing/IntentosDeTimbrado.h"
 #include "records/ArchivosGuardados.h"
 #include "records/TextosDelTimbre.h"
 #include "records/Folios.h"
@@ -76,4 +77,34 @@ bool Ventas::Borrar(qint32 id) {
   if (!EntidadBD::Borrar(id)) return false;
   if (Id() == 0) setFecha(Hoy());
   return true;
+}
+
+QString Ventas::CondicionDeEscritura(Parametros& parametros) const {
+  return IntentosDeTimbrado::SinPendienteAjeno({QString::fromLatin1(kTipoDeTimbrado)}, Id(), parametros);
+}
+
+QString Ventas::AvisoDeFilaCambiada() const {
+  // Asked inside the write's own transaction, which holds the database: what is read here is what
+  // the write meets.
+  const Valor* uuid = Leido(cUUID);
+  const Valor* comprobante = Leido(cComprobante);
+  if (Id() == 0 || !uuid || !comprobante) return {};
+  auto factura = [](const QString& serie, qint32 folio) {
+    return QStringLiteral("la factura ") + serie.trimmed() + QString::number(folio).rightJustified(8, u'0');
+  };
+  Ventas guardada;
+  if (!guardada.Cargar(Id())) return {};
+  const bool leidaSinTimbre =
+      uuid->Texto().trimmed().isEmpty() && comprobante->Texto() != QLatin1String("FACTURA");
+  if (leidaSinTimbre && (!guardada.UUID().trimmed().isEmpty() || guardada.Comprobante() == QLatin1String("FACTURA")))
+    return QStringLiteral("Otro usuario timbró esta nota de venta como ") + factura(guardada.Serie(), guardada.Folio()) +
+           QStringLiteral(" mientras usted la tenía abierta. No se grabó ningún cambio.");
+  if (const qint32 id = IntentosDeTimbrado::PendienteAjenoDe({QString::fromLatin1(kTipoDeTimbrado)}, Id())) {
+    IntentosDeTimbrado intento;
+    if (intento.Cargar(id))
+      return QStringLiteral("Otro usuario está timbrando esta nota de venta como ") +
+             factura(intento.Serie(), intento.Folio()) +
+             QStringLiteral(", o ese timbrado quedó sin confirmar con el PAC. No se grabó ningún cambio.");
+  }
+  return {};
 }

@@ -48,6 +48,10 @@ class Ventas_Detalles;
 // Text setters replace "'" by "´", except Status, the job text and what the library returns
 // (original strings, seals, UUID, stamp date, certificate number), which are kept exactly.
 // The code column of obtenerId and getExisteCodigo is UUID.
+//
+// A save or delete of a stored sale reaches its row only as this object read it (EntidadBD) and
+// while no other process's stamping of it is unfinished: a note stamped, or being stamped, from
+// another computer is never written over, turned back into a note or deleted.
 class Ventas : public EntidadBD {
   QUENTA_TABLA("Ventas", "UUID", QUENTA_COLUMNAS_VENTAS)
 
@@ -73,8 +77,15 @@ class Ventas : public EntidadBD {
   bool Borrar(qint32 id = -1) override;
 
   static constexpr const char* kNotaDeVenta = "NOTA DE VENTA";
+  // The stamping journal's kind of a sale's invoice (IntentosDeTimbrado.Tipo).
+  static constexpr const char* kTipoDeTimbrado = "FACTURA";
 
 protected:
   QString LimpiarTexto(int columna, const QString& texto) const override;
   void DefectosAlCargar(std::vector<Valor>& fila) const override;
+  // A sale another process is stamping (its attempt unfinished) is neither saved nor deleted; the
+  // stamping's own writes, made by the process that works on the attempt, go through.
+  QString CondicionDeEscritura(Parametros& parametros) const override;
+  // When the note this object read was stamped meanwhile, or is being stamped, the box says so.
+  QString AvisoDeFilaCambiada() const override;
 };

@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/General.h"
+#include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/Regional.h"
 #include "core/Reloj.h"
@@ -73,8 +74,6 @@ bool VentaCancelable(qint32 idVenta) {
 bool CancelarCFDIVenta(qint32 idVenta) {
   // Checked again right before the provider is asked: the window's checks ran before its question.
   if (!VentaCancelable(idVenta)) return false;
-  Ventas v;
-  if (!v.Cargar(idVenta)) return false;
   std::uint8_t r = 7;
   QString error, errorExt;
   {
@@ -96,9 +95,18 @@ bool CancelarCFDIVenta(qint32 idVenta) {
                QStringLiteral("Error al tratar de Cancelar CFDI"));
     return false;
   }
-  v.setStatus(kCancelado);
-  v.setNotas(v.Notas() + RastroDeCancelacion(UsuarioActual ? UsuarioActual->NombreCompleto() : QString()));
-  if (!v.Grabar()) {
+  // The sale as it stands now: a payment or credit note recorded elsewhere during the call stays.
+  bool guardada = false;
+  {
+    Transaccion t(*GestorBD);
+    Ventas v;
+    if (t.Activa() && v.Cargar(idVenta)) {
+      v.setStatus(kCancelado);
+      v.setNotas(v.Notas() + RastroDeCancelacion(UsuarioActual ? UsuarioActual->NombreCompleto() : QString()));
+      guardada = v.Grabar() && t.Confirmar();
+    }
+  }
+  if (!guardada) {
     MsgCritico(QStringLiteral("El CFDI se canceló en el PAC, pero no se pudo guardar la cancelación de la venta."),
                TituloSistema);
     return false;

@@ -5,6 +5,7 @@
 #include "core/ManejadorBD.h"
 #include "core/Regional.h"
 #include "core/Reloj.h"
+#include "issuing/IntentosDeTimbrado.h"
 #include "records/Ventas.h"
 #include "records/Ventas_Detalles.h"
 
@@ -49,6 +50,11 @@ bool EsNotaPagada(const Ventas& v) {
   return v.Comprobante() == QLatin1String(Ventas::kNotaDeVenta) && v.Saldo() == Moneda();
 }
 
+// A stamping of the note, of this or another computer, under way or left unconfirmed.
+bool EnTimbrado(const Ventas& v) {
+  return IntentosDeTimbrado::PendienteDe(QString::fromLatin1(Ventas::kTipoDeTimbrado), v.Id()) != 0;
+}
+
 Moneda IvaDefault() {
   return Moneda::DesdeTexto(QString::number(LeerIvaDefault(), 'f', 4)).value_or(Moneda());
 }
@@ -69,11 +75,14 @@ Revision Negada(const QString& rechazo) {
 Revision Revisar(const std::vector<qint32>& ids) {
   Revision r;
   if (ids.empty()) return Negada(kSinNotas);
-  // The notes are read again: the list on screen may be stale, and a note stamped or charged
-  // meanwhile must never be merged away.
+  // The notes are read again (in the merge's own transaction when it runs): the list on screen
+  // may be stale, and a note stamped, being stamped or charged meanwhile must never be merged
+  // away.
   r.notas.resize(ids.size());
-  for (size_t i = 0; i < ids.size(); ++i)
+  for (size_t i = 0; i < ids.size(); ++i) {
     if (!r.notas[i].Cargar(ids[i]) || !EsNotaPagada(r.notas[i])) return Negada(kNotaCambiada);
+    if (EnTimbrado(r.notas[i])) return Negada(kNotaEnTimbrado);
+  }
   const Ventas& primera = r.notas.front();
   for (const Ventas& n : r.notas) {
     if (n.moneda() != primera.moneda() || n.cotizacion() != primera.cotizacion()) return Negada(kMonedasDistintas);

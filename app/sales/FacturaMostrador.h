@@ -33,6 +33,9 @@ inline const QString kMonedasDistintas =
 inline const QString kTasasDistintas = QStringLiteral("Las notas seleccionadas deben tener el mismo % de IVA.");
 inline const QString kNotaCambiada = QStringLiteral(
     "Alguna de las notas seleccionadas ya no es una nota de venta pagada. Cierre la ventana y vuelva a abrirla.");
+inline const QString kNotaEnTimbrado = QStringLiteral(
+    "Alguna de las notas seleccionadas se está timbrando, o su timbrado quedó sin confirmar con el PAC: no puede "
+    "unificarse.");
 inline const QString kFalloAlUnificar =
     QStringLiteral("No se pudo generar la nota de venta unificada. No se modificó ninguna nota.");
 

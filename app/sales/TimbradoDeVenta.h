@@ -1,5 +1,6 @@
 #pragma once
 #include "issuing/DiarioDeTimbrado.h"
+#include "records/Ventas.h"
 
 #include <QString>
 
@@ -12,7 +13,7 @@
 // Messages go through the dialog layer; the caller refreshes its window afterwards.
 
 // The sale invoice kind's Tipo in the journal.
-inline constexpr const char* kTipoFacturaDeVenta = "FACTURA";
+inline constexpr const char* kTipoFacturaDeVenta = Ventas::kTipoDeTimbrado;
 
 // Registers the sale invoice kind with the journal (at start-up, before anything is settled).
 void RegistrarTimbradoDeVentas();

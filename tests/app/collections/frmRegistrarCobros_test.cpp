@@ -258,8 +258,9 @@ TEST_F(frmRegistrarCobrosTest, FacturaCanceladaDespuesDeElegirlaNoSePaga) {
   Caja("txtImporteRecibo")->setText(QStringLiteral("400"));
   SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Status = 'CANCELADO' WHERE Id = %1").arg(f));
   dialogos->Limpiar();
-  AlMostrarModal([](QDialog& d) { d.reject(); });  // the viewer of a receipt wrongly issued
-  Btn("cmdGenerarRecibo")->click();
+  // The viewer of a receipt wrongly issued; none is expected, and nothing waits for one to act on
+  // the next test's windows.
+  ConModal([&] { Btn("cmdGenerarRecibo")->click(); }, [](QDialog& d) { d.reject(); });
   QApplication::processEvents();
   EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Debe seleccionar el comprobante original.")});
   EXPECT_EQ(Recibos_(), QStringLiteral("0"));

@@ -4,11 +4,15 @@
 
 #include "core/ManejadorBD.h"
 #include "core/Reloj.h"
+#include "issuing/DiarioDeTimbrado.h"
 #include "records/Folios.h"
 #include "records/Notas_de_Creditos.h"
 #include "records/Recibos.h"
 #include "records/Ventas.h"
 #include "records/Ventas_Detalles.h"
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -197,6 +201,101 @@ TEST_F(VentasTest, ReceiptsAndCreditNotesMustPointAtAnExistingSale) {
   EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas")), QStringLiteral("1"));
   EXPECT_EQ(dialogos->Textos().last(),
             QStringLiteral("Se ha producido un error al eliminar los datos.\rNo se podrá completar esta operación."));
+}
+
+// An unfinished stamping attempt of another process (another clerk's computer) stops every save
+// and delete of its document, within the writing statement; one that this process works on (the
+// stamping road's own writes), one finished, or one of another kind of document does not.
+TEST_F(VentasTest, AnotherProcesssUnfinishedStampingStopsEveryWriteOfItsDocument) {
+  Ventas venta = NotaNueva();
+  ASSERT_TRUE(venta.Grabar());
+  const qint32 idVenta = venta.Id();
+  struct Documento {
+    const char* tabla;
+    QStringList tipos;
+    std::function<std::unique_ptr<EntidadBD>()> crear;
+    std::function<void(EntidadBD&, const QString&)> cambiar; // a column the clerk may change
+  };
+  const Documento documentos[] = {
+      {"Ventas", {QStringLiteral("FACTURA")}, [] { return std::make_unique<Ventas>(); },
+       [](EntidadBD& e, const QString& t) { dynamic_cast<Ventas&>(e).setNotas(t); }},
+      {"Recibos", {QStringLiteral("PAGO"), QStringLiteral("PAGO_SUSTITUTO")},
+       [idVenta] {
+         auto r = std::make_unique<Recibos>();
+         r->setId_Factura(idVenta);
+         return r;
+       },
+       [](EntidadBD& e, const QString& t) { dynamic_cast<Recibos&>(e).setConcepto(t); }},
+      {"Notas_de_Creditos", {QStringLiteral("NOTA_CREDITO")},
+       [idVenta] {
+         auto n = std::make_unique<Notas_de_Creditos>();
+         n->setId_Venta(idVenta);
+         return n;
+       },
+       [](EntidadBD& e, const QString& t) { dynamic_cast<Notas_de_Creditos&>(e).setNotas(t); }},
+  };
+  const QString otro = QStringLiteral("CAJA-2|0b8c7e2a-1111-2222-3333-444455556666|4242|987654");
+  for (const Documento& d : documentos) {
+    for (const QString& tipo : d.tipos) {
+      SCOPED_TRACE(std::string(d.tabla) + " " + tipo.toStdString());
+      const QString tabla = QString::fromLatin1(d.tabla);
+      std::unique_ptr<EntidadBD> nuevo = d.crear();
+      d.cambiar(*nuevo, QStringLiteral("ORIGINAL"));
+      ASSERT_TRUE(nuevo->Grabar());
+      const qint32 id = nuevo->Id();
+      auto notas = [&] {
+        return Directo(QStringLiteral("SELECT %1 FROM %2 WHERE Id = %3")
+                           .arg(tabla == QLatin1String("Recibos") ? QStringLiteral("Concepto") : QStringLiteral("Notas"),
+                                tabla)
+                           .arg(id));
+      };
+      auto grabar = [&](const QString& texto) {
+        std::unique_ptr<EntidadBD> e = d.crear();
+        EXPECT_TRUE(e->Cargar(id));
+        d.cambiar(*e, texto);
+        dialogos->Limpiar();
+        const bool hecho = e->Grabar();
+        EXPECT_EQ(e->FilaPerdida(), !hecho);
+        return hecho;
+      };
+      SqlDirecto(ruta, QStringLiteral("DELETE FROM IntentosDeTimbrado;"
+                                      "INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado, Dueno) "
+                                      "VALUES ('%1', %2, 'A', 1001, 'ENVIADO', '%3')")
+                           .arg(tipo)
+                           .arg(id)
+                           .arg(otro));
+
+      // Another computer's attempt, sent: neither saved nor deleted, one box.
+      EXPECT_FALSE(grabar(QStringLiteral("DEL CLIENTE")));
+      EXPECT_EQ(dialogos->Mostrados().size(), 1u);
+      EXPECT_EQ(notas(), QStringLiteral("ORIGINAL"));
+      {
+        std::unique_ptr<EntidadBD> e = d.crear();
+        ASSERT_TRUE(e->Cargar(id));
+        EXPECT_FALSE(e->Borrar());
+        EXPECT_TRUE(e->FilaPerdida());
+        EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM %1 WHERE Id = %2").arg(tabla).arg(id)),
+                  QStringLiteral("1"));
+      }
+      // Prepared and let go (no process works on it now): still unfinished.
+      SqlDirecto(ruta, QStringLiteral("UPDATE IntentosDeTimbrado SET Estado = 'PREPARADO', Dueno = ''"));
+      EXPECT_FALSE(grabar(QStringLiteral("DEL CLIENTE")));
+      EXPECT_EQ(notas(), QStringLiteral("ORIGINAL"));
+
+      // This process works on it: the stamping road's own write.
+      SqlDirecto(ruta, QStringLiteral("UPDATE IntentosDeTimbrado SET Estado = 'ENVIADO', Dueno = '%1'")
+                           .arg(DuenoDeEsteProceso()));
+      EXPECT_TRUE(grabar(QStringLiteral("DEL TIMBRADO")));
+      EXPECT_EQ(notas(), QStringLiteral("DEL TIMBRADO"));
+      // Finished, or of another kind of document with the same number.
+      SqlDirecto(ruta, QStringLiteral("UPDATE IntentosDeTimbrado SET Estado = 'TIMBRADO', Dueno = '%1'").arg(otro));
+      EXPECT_TRUE(grabar(QStringLiteral("TRAS EL TIMBRE")));
+      SqlDirecto(ruta, QStringLiteral("UPDATE IntentosDeTimbrado SET Estado = 'ENVIADO', Tipo = 'OTRO'"));
+      EXPECT_TRUE(grabar(QStringLiteral("OTRO DOCUMENTO")));
+      EXPECT_EQ(notas(), QStringLiteral("OTRO DOCUMENTO"));
+      EXPECT_TRUE(dialogos->Mostrados().empty());
+    }
+  }
 }
 
 TEST(Recibos, TheExchangeRateIsPlainDecimalTextAndLibraryTextsAreKept) {

@@ -357,6 +357,39 @@ TEST_F(FacturaMostradorTest, ANoteChangedSinceTheListWasLoadedIsNotMerged) {
   EXPECT_EQ(Huella(), antes);
 }
 
+// Another computer starts stamping one of the ticked notes while the question is open: the merge,
+// which reads the notes again in its own transaction, refuses it and changes nothing.
+TEST_F(FacturaMostradorTest, ANoteAnotherComputerStartsStampingIsNotMergedAway) {
+  TresNotas();
+  Abrir();
+  ElegirTodo();
+  for (int f : {1, 2}) Marcar(f);
+  QString antes;
+  dialogos->Limpiar();
+  dialogos->Responder(R::Si);
+  dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+    if (d.botones != Mensajes::Botones::SiNo || !antes.isEmpty()) return;
+    SqlDirecto(ruta, QStringLiteral("INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado, Dueno) "
+                                    "VALUES ('FACTURA', 11, 'A', 1001, 'PREPARADO', "
+                                    "'CAJA-2|0b8c7e2a-1111-2222-3333-444455556666|4242|987654')"));
+    antes = Huella();
+  };
+  Clic("cmdAceptar");
+  dialogos->alMostrar = {};
+  ASSERT_FALSE(antes.isEmpty()) << "the question was never asked";
+  ASSERT_GE(dialogos->Mostrados().size(), 2u);
+  const QString enTimbrado = QStringLiteral("Alguna de las notas seleccionadas se está timbrando, o su timbrado quedó "
+                                            "sin confirmar con el PAC: no puede unificarse.");
+  EXPECT_EQ(dialogos->Mostrados().back().texto, enTimbrado);
+  EXPECT_EQ(Huella(), antes);
+  EXPECT_EQ(abierta, 0);
+  // Ticked again, the note is refused before the question.
+  dialogos->Limpiar();
+  Clic("cmdAceptar");
+  EXPECT_EQ(dialogos->Textos(), QStringList{enTimbrado});
+  EXPECT_EQ(Huella(), antes);
+}
+
 TEST_F(FacturaMostradorTest, ACancelledSearchClearsTheEarlierChoice) {
   TresNotas();
   Abrir();
