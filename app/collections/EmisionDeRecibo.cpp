@@ -12,7 +12,7 @@
 #include "issuing/CFDI.h"
 #include "issuing/DiarioDeTimbrado.h"
 #include "issuing/FormasNumericas.h"
-#include "issuing/IntentosDeTimbrado.h"
+#include "records/IntentosDeTimbrado.h"
 #include "issuing/Timbre.h"
 #include "records/ArchivosGuardados.h"
 #include "records/Folios.h"

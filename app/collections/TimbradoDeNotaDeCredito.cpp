@@ -8,7 +8,7 @@
 #include "core/Mensajes.h"
 #include "core/Reloj.h"
 #include "issuing/CFDI.h"
-#include "issuing/IntentosDeTimbrado.h"
+#include "records/IntentosDeTimbrado.h"
 #include "issuing/MonedaCFDI.h"
 #include "issuing/QR_Code.h"
 #include "issuing/Timbre.h"

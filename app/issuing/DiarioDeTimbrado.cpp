@@ -7,12 +7,12 @@
 #include "core/Reloj.h"
 #include "core/Usuarios.h"
 #include "issuing/CFDI.h"
-#include "issuing/IntentosDeTimbrado.h"
 #include "masterdata/DatosDelEmisor.h"
 #include "platform/ArchivoCompleto.h"
 #include "platform/IniFile.h"
 #include "platform/SelvarLib.h"
 #include "records/Folios.h"
+#include "records/IntentosDeTimbrado.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -56,49 +56,8 @@ QString Estado(const char* e) { return QString::fromLatin1(e); }
 
 // ---------------------------------------------------------------- the owning process
 
-QString LeerLinea(const char* ruta) {
-  QFile f(QString::fromLatin1(ruta));
-  return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readLine()).trimmed() : QString();
-}
-
-// The start time of a process (clock ticks after boot), empty when there is no such process.
-QString InicioDeProceso(qint64 pid) {
-  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  const QByteArray stat = f.readAll();
-  // The command name may hold blanks and parentheses: fields are counted after the last ")".
-  const qsizetype cierre = stat.lastIndexOf(')');
-  if (cierre < 0) return {};
-  const QList<QByteArray> campos = stat.mid(cierre + 2).split(' ');
-  // Field 22 of the file is the 20th after the name.
-  return campos.size() > 19 ? QString::fromLatin1(campos[19]) : QString();
-}
-
-QString Anfitrion() {
-  char nombre[256] = {};
-  ::gethostname(nombre, sizeof nombre - 1);
-  return QString::fromLocal8Bit(nombre);
-}
-
-// "host|boot id|pid|start time": unique to this process among every process that ever ran on
-// the machine.
-QString EsteProceso() {
-  const qint64 pid = ::getpid();
-  return Anfitrion() + u'|' + LeerLinea("/proc/sys/kernel/random/boot_id") + u'|' + QString::number(pid) + u'|' +
-         InicioDeProceso(pid);
-}
-
-// Whether the process named in `dueno` still runs. One on another machine cannot be seen from
-// here: it counts as running, so its attempts wait for that machine.
-bool DuenoVivo(const QString& dueno) {
-  if (dueno.isEmpty()) return false;
-  const QStringList p = dueno.split(u'|');
-  if (p.size() != 4) return false;
-  if (p[0] != Anfitrion()) return true;
-  if (p[1] != LeerLinea("/proc/sys/kernel/random/boot_id")) return false;
-  const QString inicio = InicioDeProceso(p[2].toLongLong());
-  return !inicio.isEmpty() && inicio == p[3];
-}
+QString EsteProceso() { return IntentosDeTimbrado::DuenoDeEsteProceso(); }
+bool DuenoVivo(const QString& dueno) { return IntentosDeTimbrado::DuenoVivo(dueno); }
 
 // ---------------------------------------------------------------- files and job texts
 
@@ -1376,7 +1335,6 @@ bool ArchivoConTimbre(const QString& ruta) {
 
 bool TimbradoEnCurso() { return g_enCurso; }
 
-QString DuenoDeEsteProceso() { return EsteProceso(); }
 
 void EstablecerAperturaDeCertificados(std::function<void()> abrir) { g_abrirCertificados = std::move(abrir); }
 

@@ -153,9 +153,6 @@ ResultadoTimbrado RecuperarPendienteDe(const ClaseDeTimbrado& clase, qint32 id);
 // True while TimbrarDocumento runs in this process.
 bool TimbradoEnCurso();
 
-// This process as an attempt's `Dueno` names it while the process works on the attempt.
-QString DuenoDeEsteProceso();
-
 // The folio the next stamping of row `id` of `clase` takes under `serie`: above the counter, the
 // kind's stored documents and every attempt of that counter that may be stamped (except the
 // row's own), skipping folios whose XML file already holds a stamp. A row with a sent attempt

@@ -2,7 +2,7 @@
 
 #include "core/ManejadorBD.h"
 #include "core/Reloj.h"
-#include "issuing/IntentosDeTimbrado.h"
+#include "records/IntentosDeTimbrado.h"
 #include "records/ArchivosGuardados.h"
 #include "records/TextosDelTimbre.h"
 #include "records/Folios.h"

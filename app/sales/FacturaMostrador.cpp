@@ -5,7 +5,7 @@
 #include "core/ManejadorBD.h"
 #include "core/Regional.h"
 #include "core/Reloj.h"
-#include "issuing/IntentosDeTimbrado.h"
+#include "records/IntentosDeTimbrado.h"
 #include "records/Ventas.h"
 #include "records/Ventas_Detalles.h"
 

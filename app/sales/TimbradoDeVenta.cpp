@@ -6,7 +6,7 @@
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "issuing/CFDI.h"
-#include "issuing/IntentosDeTimbrado.h"
+#include "records/IntentosDeTimbrado.h"
 #include "issuing/QR_Code.h"
 #include "issuing/Timbre.h"
 #include "issuing/TrabajosCFDI.h"

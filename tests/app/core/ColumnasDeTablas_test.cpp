@@ -22,7 +22,7 @@
 #include "records/Recibos.h"
 #include "records/Ventas.h"
 #include "records/Ventas_Detalles.h"
-#include "issuing/IntentosDeTimbrado.h"
+#include "records/IntentosDeTimbrado.h"
 
 #include <QDirIterator>
 #include <QFile>

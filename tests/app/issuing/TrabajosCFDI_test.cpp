@@ -7,7 +7,7 @@
 #include "core/General.h"
 #include "core/Principal.h"
 #include "issuing/DiarioDeTimbrado.h"
-#include "issuing/IntentosDeTimbrado.h"
+#include "records/IntentosDeTimbrado.h"
 #include "issuing/SaldoTimbres.h"
 #include "issuing/TrabajosCFDI.h"
 #include "masterdata/Empresa.h"

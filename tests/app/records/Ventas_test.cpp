@@ -6,6 +6,7 @@
 #include "core/Reloj.h"
 #include "issuing/DiarioDeTimbrado.h"
 #include "records/Folios.h"
+#include "records/IntentosDeTimbrado.h"
 #include "records/Notas_de_Creditos.h"
 #include "records/Recibos.h"
 #include "records/Ventas.h"
@@ -284,7 +285,7 @@ TEST_F(VentasTest, AnotherProcesssUnfinishedStampingStopsEveryWriteOfItsDocument
 
       // This process works on it: the stamping road's own write.
       SqlDirecto(ruta, QStringLiteral("UPDATE IntentosDeTimbrado SET Estado = 'ENVIADO', Dueno = '%1'")
-                           .arg(DuenoDeEsteProceso()));
+                           .arg(IntentosDeTimbrado::DuenoDeEsteProceso()));
       EXPECT_TRUE(grabar(QStringLiteral("DEL TIMBRADO")));
       EXPECT_EQ(notas(), QStringLiteral("DEL TIMBRADO"));
       // Finished, or of another kind of document with the same number.

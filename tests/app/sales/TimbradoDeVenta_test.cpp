@@ -15,7 +15,7 @@
 #include "issuing/CFDI.h"
 #include "issuing/TrabajosCFDI.h"
 #include "sales/CancelacionDeVenta.h"
-#include "issuing/IntentosDeTimbrado.h"
+#include "records/IntentosDeTimbrado.h"
 #include "core/ArchivosINI.h"
 #include "support/BaseVersion1.h"
 #include "support/EntornoPrueba.h"

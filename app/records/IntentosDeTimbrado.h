@@ -50,6 +50,13 @@ class IntentosDeTimbrado : public EntidadBD {
   // The latest such attempt of another process; 0 when there is none.
   static qint32 PendienteAjenoDe(const QStringList& tipos, qint32 idDocumento);
 
+  // This process as an attempt's `Dueno` names it while the process works on the attempt:
+  // "host|boot id|pid|start time", unique among every process that ever ran on the machine.
+  static QString DuenoDeEsteProceso();
+  // Whether the process named in `dueno` still runs. One on another machine cannot be seen from
+  // here: it counts as running, so its attempts wait for that machine.
+  static bool DuenoVivo(const QString& dueno);
+
 protected:
   QString LimpiarTexto(int columna, const QString& texto) const override;
 };
