@@ -535,6 +535,8 @@ struct CasoTipo {
   const char* nombre;
   TipoDoc tipo;
   Camino camino;
+  // TimbreRecibido: the program did not end after the stamp; storing it failed (its box said so).
+  bool guardadoFallido = false;
 };
 void PrintTo(const CasoTipo& c, std::ostream* os) { *os << c.nombre; }
 
@@ -610,8 +612,8 @@ TEST_P(FolioTimbrado, ElArchivoDeOtroComprobanteNoSeQuitaYElFolioNoSeLibera) {
 INSTANTIATE_TEST_SUITE_P(Casos, FolioTimbrado, kCasosPorTipo, kNombrePorTipo);
 
 // Comercio Digital stamped the document (Ecodex refused it first), the library wrote the stamped
-// file, and the program ended right then, before it stored anything; the tax authority's
-// certificate is not installed. The next start, or the document's Timbrar, stores that stamp as the
+// file, and the program ended right then, before it stored anything, or storing it failed; the tax
+// authority's certificate is not installed. The next start, or the document's Timbrar, stores that stamp as the
 // stamping's answer would have been stored, as the box of a failed save promises ("Se completará al
 // volver a timbrar o al iniciar el sistema"), and sends nothing.
 class TimbreRecibido : public PorTipo, public ::testing::WithParamInterface<CasoTipo> {};
@@ -624,18 +626,32 @@ TEST_P(TimbreRecibido, ElArchivoQueEscribioLaBibliotecaSeRegistraSinElCertificad
   ConRespaldo();
   ASSERT_TRUE(cd_ && cd_->Activo());
   ecodex_->Programar("TimbraXML", kRechazoEcodex, 1);
-  const pid_t hijo = ::fork();
-  ASSERT_GE(hijo, 0);
-  if (hijo == 0) {
-    EstablecerObservadorDePasos([](PasoTimbrado p) {
-      if (p == PasoTimbrado::Timbrado) ::raise(SIGKILL);
-    });
-    Emitir(c.tipo);
-    ::_exit(3);
+  if (c.guardadoFallido) {
+    // The database refuses to record the stamp: the write of the attempt's end fails.
+    SqlDirecto(RutaBD, QStringLiteral("CREATE TRIGGER SinGuardar BEFORE UPDATE OF Estado ON IntentosDeTimbrado WHEN "
+                                      "NEW.Estado = 'TIMBRADO' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END;"));
+    ResultadoTimbrado r{};
+    Emitir(c.tipo, &r);
+    EXPECT_EQ(r, ResultadoTimbrado::Pendiente);
+    const QString dicho = dialogos->Textos().join(u'\n');
+    EXPECT_TRUE(dicho.contains(QStringLiteral("pero no se pudo guardar en la base de datos. Se completará al volver a "
+                                              "timbrar o al iniciar el sistema.")))
+        << dicho.toStdString();
+    SqlDirecto(RutaBD, QStringLiteral("DROP TRIGGER SinGuardar;"));
+  } else {
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+      EstablecerObservadorDePasos([](PasoTimbrado p) {
+        if (p == PasoTimbrado::Timbrado) ::raise(SIGKILL);
+      });
+      Emitir(c.tipo);
+      ::_exit(3);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << estado;
   }
-  int estado = 0;
-  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-  ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << estado;
   ecodex_->Esperar();
   cd_->Esperar();
   ASSERT_EQ(cd_->Cuenta("timbrar"), 1);
@@ -684,6 +700,12 @@ TEST_P(TimbreRecibido, ElArchivoQueEscribioLaBibliotecaSeRegistraSinElCertificad
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, TimbreRecibido, kCasosPorTipo, kNombrePorTipo);
+INSTANTIATE_TEST_SUITE_P(
+    GuardadoFallido, TimbreRecibido,
+    ::testing::Values(CasoTipo{"FacturaAlIniciar", TipoDoc::Factura, Camino::Inicio, true},
+                      CasoTipo{"NotaAlTimbrar", TipoDoc::Nota, Camino::Presion, true},
+                      CasoTipo{"ReciboAlIniciar", TipoDoc::Recibo, Camino::Inicio, true}),
+    kNombrePorTipo);
 
 // The clerk did what the box about a file that is not the document's stamp says: removed it. The
 // next Timbrar puts back the sealed document the attempt sent and, as nothing holds its stamp,
