@@ -543,7 +543,8 @@ CREATE TABLE IntentosDeTimbrado (
   Fecha TEXT,
   Detalle TEXT,
   Datos TEXT,
-  Dueno TEXT
+  Dueno TEXT,
+  XMLSellado BLOB
 );
 CREATE INDEX IntentosDeTimbrado_Documento ON IntentosDeTimbrado (Tipo, Id_Documento);
 CREATE INDEX IntentosDeTimbrado_Transaccion ON IntentosDeTimbrado (TransaccionID);

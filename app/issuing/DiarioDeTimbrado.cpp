@@ -9,6 +9,7 @@
 #include "issuing/CFDI.h"
 #include "masterdata/DatosDelEmisor.h"
 #include "platform/ArchivoCompleto.h"
+#include "platform/Carpetas.h"
 #include "platform/IniFile.h"
 #include "platform/SelvarLib.h"
 #include "records/Folios.h"
@@ -188,6 +189,18 @@ QString ConValorDeJob(const QString& texto, const QString& seccion, const QStrin
 }
 
 QString RutaJob(const ClaseDeTimbrado& c) { return RutaArchivoIni(c.NombreDeJob()); }
+
+// Where the library also writes the stamped document it receives for an attempt ([Parametros]
+// XMLRecibido): the private data folder, which no advice of the program sends the clerk to, named
+// by the attempt's own transaction number. Empty for an attempt without one. `crear`: the folder
+// is made when missing.
+QString RutaDelTimbreRecibido(const IntentosDeTimbrado& intento, bool crear = false) {
+  static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,40}$"));
+  if (!digitos.match(intento.TransaccionID()).hasMatch()) return {};
+  const QString carpeta = Carpetas::Datos() + QStringLiteral("/timbres_recibidos");
+  if (crear && !Carpetas::CrearCarpetaPrivada(carpeta)) return {};
+  return carpeta + u'/' + intento.TransaccionID() + QStringLiteral(".xml");
+}
 
 // ---------------------------------------------------------------- what a provider's text says
 
@@ -612,7 +625,10 @@ bool Deshacer(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const Q
                                                                                : IntentosDeTimbrado::kPreparado;
     const QString d = detalle.isEmpty() ? intento.Detalle() : detalle;
     if (!SigueSiendo(t, intento, de) || !clase.Devolver(intento) ||
-        !Cambiar(t, intento, de, IntentosDeTimbrado::kDeshecho, QString(), &d) || !t.Confirmar())
+        !Cambiar(t, intento, de, IntentosDeTimbrado::kDeshecho, QString(), &d) ||
+        !t.Ejecutar(QStringLiteral("UPDATE IntentosDeTimbrado SET XMLSellado = NULL WHERE Id = ?"),
+                    {static_cast<qint64>(intento.Id())}) ||
+        !t.Confirmar())
       return false;
   }
   BorrarXMLSinTimbre(intento, selloEmisor);
@@ -621,9 +637,18 @@ bool Deshacer(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const Q
 
 // Stores every result of a stamped attempt through its kind, in one transaction.
 bool Terminar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const ResultadoPAC& r) {
-  Transaccion t(*GestorBD);
-  return SigueSiendo(t, intento, IntentosDeTimbrado::kEnviado) && clase.GuardarTimbre(intento, r) &&
-         Cambiar(t, intento, IntentosDeTimbrado::kEnviado, IntentosDeTimbrado::kTimbrado, QString()) && t.Confirmar();
+  {
+    Transaccion t(*GestorBD);
+    if (!SigueSiendo(t, intento, IntentosDeTimbrado::kEnviado) || !clase.GuardarTimbre(intento, r) ||
+        !Cambiar(t, intento, IntentosDeTimbrado::kEnviado, IntentosDeTimbrado::kTimbrado, QString()) ||
+        !t.Ejecutar(QStringLiteral("UPDATE IntentosDeTimbrado SET XMLSellado = NULL WHERE Id = ?"),
+                    {static_cast<qint64>(intento.Id())}) ||
+        !t.Confirmar())
+      return false;
+  }
+  // Stored: the library's copy of the stamp has served.
+  if (const QString copia = RutaDelTimbreRecibido(intento); !copia.isEmpty()) QFile::remove(copia);
+  return true;
 }
 
 // The UUID's form: 8-4-4-4-12 hexadecimal digits.
@@ -646,6 +671,45 @@ bool TimbreDelIntento(const DatosTimbre& d, const IntentosDeTimbrado& intento, c
 
 ResultadoPAC DesdeDocumento(const DatosTimbre& d, const QByteArray& xml) {
   return ResultadoPAC{d.CadenaOriginal(), d.selloSAT, xml};
+}
+
+// The stamped document the library wrote from a provider's answer to this attempt (its copy at
+// RutaDelTimbreRecibido), when it is this attempt's stamp; empty otherwise. Taken as the stamping's
+// own answer is: the library wrote it, as it writes the file it returns on success.
+QByteArray TimbreRecibido(const IntentosDeTimbrado& intento, const QString& selloEmisor, DatosTimbre& datos) {
+  const QString ruta = RutaDelTimbreRecibido(intento);
+  if (ruta.isEmpty()) return {};
+  bool ok = false;
+  const QByteArray xml = LeerBytes(ruta, &ok);
+  if (!ok) return {};
+  datos = LeerTimbre(xml);
+  return TimbreDelIntento(datos, intento, selloEmisor) ? xml : QByteArray();
+}
+
+// The sealed document the attempt sent, kept in its journal row (older rows have none).
+QByteArray SelladoGuardado(const IntentosDeTimbrado& intento) {
+  Conexion c(*GestorBD);
+  return GestorBD->LeerBlob(QStringLiteral("IntentosDeTimbrado"), QStringLiteral("XMLSellado"), intento.Id())
+      .value_or(QByteArray());
+}
+
+// In the transaction that marks the attempt sent: its sealed file, as the library wrote it, goes
+// into the journal row, where no advice about the documents folder reaches it.
+bool GuardarSellado(Transaccion& t, const IntentosDeTimbrado& intento, const QString& sello) {
+  bool ok = false;
+  const QByteArray xml = LeerBytes(intento.ArchivoXML(), &ok);
+  // Unreadable, the send fails on it too; the attempt is then as an older row.
+  if (!ok || !EsElSellado(LeerTimbre(xml), intento, sello)) return true;
+  return t.EjecutarEnFila(QStringLiteral("UPDATE IntentosDeTimbrado SET XMLSellado = ? WHERE Id = ?"),
+                          {xml, static_cast<qint64>(intento.Id())});
+}
+
+// No file at the attempt's path (the clerk removed what lay there): the sealed document the
+// attempt sent goes back to it from the journal, so that it can be sent and compared again.
+void RestaurarSellado(const IntentosDeTimbrado& intento, const QString& selloEmisor) {
+  if (intento.ArchivoXML().isEmpty() || ExisteArchivo(intento.ArchivoXML())) return;
+  const QByteArray xml = SelladoGuardado(intento);
+  if (!xml.isEmpty() && EsElSellado(LeerTimbre(xml), intento, selloEmisor)) EscribirBytes(intento.ArchivoXML(), xml);
 }
 
 // What a settlement learnt that the clerk is told when the document stays pending.
@@ -788,6 +852,9 @@ struct ArchivoDelIntento {
     // names) is not installed here: `datos` is the file's stamp, `certificadoSAT` where that
     // certificate was looked for, `motivo` says so. Only Ecodex's copy of that same stamp is stored.
     SinCertificadoSAT,
+    // A genuine stamped CFDI of the same series and folio (both its seals verify) that is not the
+    // sealed document the attempt sent: the folio is stamped by another document. `datos` its stamp.
+    DeOtroComprobante,
     Rechazado,  // anything else: `motivo` says why
   } clase = Falta;
   QByteArray xml;
@@ -857,12 +924,31 @@ ArchivoDelIntento RevisarConLaBiblioteca(const ClaseDeTimbrado& clase, const Int
 // saved one (the stamped XML from the tax authority's portal, or anything else) over the sealed one.
 ArchivoDelIntento RevisarArchivo(const ClaseDeTimbrado& clase, const IntentosDeTimbrado& intento,
                                  const QString& selloEmisor) {
+  // The stamp the library received for this attempt, when the program ended (or failed to store
+  // it) before it could: the file it wrote holds those very bytes, or it is the sealed document
+  // still, or gone (the library had not written it yet, or the clerk moved it).
+  DatosTimbre recibido;
+  const QByteArray copia = TimbreRecibido(intento, selloEmisor, recibido);
+  auto delRecibido = [&] {
+    ArchivoDelIntento a;
+    a.clase = ArchivoDelIntento::Timbrado;
+    a.xml = copia;
+    a.datos = recibido;
+    return a;
+  };
   QByteArray bytes;
   QString motivo;
   switch (LeerAcotado(intento.ArchivoXML(), bytes, &motivo)) {
-  case Lectura::Falta: return ArchivoDelIntento{};
+  case Lectura::Falta:
+    if (!copia.isEmpty() && EscribirBytes(intento.ArchivoXML(), copia)) return delRecibido();
+    return ArchivoDelIntento{};
   case Lectura::Rechazado: return Rechazo(motivo);
   case Lectura::Leido: break;
+  }
+  if (!copia.isEmpty()) {
+    if (bytes == copia) return delRecibido();
+    if (EsElSellado(LeerTimbre(bytes), intento, selloEmisor) && EscribirBytes(intento.ArchivoXML(), copia))
+      return delRecibido();
   }
   if (bytes.isEmpty()) return Rechazo(QStringLiteral("está vacío"));
   // Only UTF-8 without a document type reaches the reader.
@@ -888,9 +974,28 @@ ArchivoDelIntento RevisarArchivo(const ClaseDeTimbrado& clase, const IntentosDeT
     return Rechazo(QStringLiteral("es el CFDI de otro documento (serie ") + d.serie.trimmed().left(25) +
                    QStringLiteral(", folio ") + d.folio.trimmed().left(40) + u')');
   }
-  if (!selloEmisor.isEmpty() && d.selloComprobante != selloEmisor)
-    return Rechazo(QStringLiteral("su sello no es el del comprobante que se selló y se envió al PAC: es otro comprobante "
-                                  "de la misma serie y folio"));
+  if (!selloEmisor.isEmpty() && d.selloComprobante != selloEmisor) {
+    const QString otro = QStringLiteral("su sello no es el del comprobante que se selló y se envió al PAC: es otro "
+                                        "comprobante de la misma serie y folio");
+    if (d.cantidad != 1 || d.selloCFD != d.selloComprobante || !EsFolioFiscal(d.uuid)) return Rechazo(otro);
+    // Stamped for this folio: whether the tax authority stamped it is what its seals tell.
+    ArchivoDelIntento a = RevisarConLaBiblioteca(clase, intento, d);
+    switch (a.clase) {
+    case ArchivoDelIntento::Timbrado:
+      if (a.datos.uuid.compare(d.uuid, Qt::CaseInsensitive) != 0 || a.datos.selloComprobante != d.selloComprobante)
+        return Rechazo(otro + QStringLiteral(", y su revisión no dio el mismo comprobante"));
+      a.clase = ArchivoDelIntento::DeOtroComprobante;
+      a.datos = d;
+      return a;
+    case ArchivoDelIntento::SinCertificadoSAT:
+      // It may be a stamped document: the box asks for that certificate, never to remove it.
+      a.clase = ArchivoDelIntento::Rechazado;
+      a.motivo = otro + QStringLiteral(", y para saber si el SAT lo timbró ") + a.motivo;
+      return a;
+    default:
+      return Rechazo(otro + QStringLiteral(", y ") + a.motivo);
+    }
+  }
   if (d.cantidad == 0) return Rechazo(QStringLiteral("no es un comprobante timbrado"));
   if (d.selloCFD != d.selloComprobante) return Rechazo(QStringLiteral("su timbre no es el del sello de este comprobante"));
   if (!EsFolioFiscal(d.uuid))
@@ -913,9 +1018,29 @@ QString AvisoArchivoRechazado(const ClaseDeTimbrado& c, const IntentosDeTimbrado
   if (!a.certificadoSAT.isEmpty())
     return inicio + QStringLiteral("Descargue ese certificado del portal del SAT, guárdelo como ") + a.certificadoSAT +
            QStringLiteral(" y vuelva a timbrar.") + fin;
+  // The sealed document the attempt sent is kept in the journal: it goes back in place of the
+  // file removed, and is sent again or compared with the provider's copy.
   return inicio + QStringLiteral("Quite ese archivo de la carpeta, o ponga en su lugar el XML timbrado de este documento tal "
                                  "como lo descarga del portal del SAT, y vuelva a timbrar.") +
+         (SelladoGuardado(i).isEmpty()
+              ? QString()
+              : QStringLiteral(" El programa guarda aparte el comprobante sellado que se envió al PAC y lo vuelve a "
+                               "poner en la carpeta si quita ese archivo.")) +
          fin;
+}
+
+// The one box for a genuine stamped CFDI of the attempt's series and folio that is another document:
+// that folio is taken, the file is a legal document, and what the clerk can do.
+QString AvisoFolioTimbrado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i, const ArchivoDelIntento& a) {
+  return QStringLiteral("El folio ") + DelDocumento(c, i) + QStringLiteral(" ya está timbrado por otro comprobante: el archivo ") +
+         i.ArchivoXML() + QStringLiteral(" es un CFDI de la misma serie y folio timbrado por el SAT (UUID ") +
+         a.datos.uuid.left(40) +
+         QStringLiteral("), y no es el comprobante que se selló y se envió al PAC para este documento.\r\n\r\n"
+                        "No quite ni cambie ese archivo: es un comprobante válido. Mientras esté ahí, este documento "
+                        "no se envía al PAC ni se descarta, y su folio no se libera ni se da a otro documento. Si puso "
+                        "una copia anterior de la base de datos, vuelva a poner la más reciente, que tiene registrado "
+                        "ese comprobante; si no, busque ese UUID en el portal del SAT (facturas emitidas) para saber "
+                        "qué documento es, y después vuelva a timbrar o inicie el sistema.");
 }
 
 // Vencido: given back once no stamp of it could appear any more (the clerk is told).
@@ -977,9 +1102,15 @@ Desenlace Resolver(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, bo
   case ArchivoDelIntento::Rechazado:
     if (informe) informe->archivo = AvisoArchivoRechazado(clase, intento, enArchivo);
     return Desenlace::ArchivoRechazado;
+  case ArchivoDelIntento::DeOtroComprobante:
+    // Nothing is asked, sent or given back while another document's stamp holds the folio.
+    if (informe) informe->archivo = AvisoFolioTimbrado(clase, intento, enArchivo);
+    return Desenlace::ArchivoRechazado;
   case ArchivoDelIntento::SinCertificadoSAT:
     return ConfirmarConLaDescarga(clase, intento, selloEmisor, enArchivo, informe);
   case ArchivoDelIntento::Falta:
+    RestaurarSellado(intento, selloEmisor);
+    break;
   case ArchivoDelIntento::Sellado:
     break;
   }
@@ -1203,6 +1334,8 @@ QString NuevaTransaccion(Transaccion& t) {
 // (DestinoDelReenvio) that provider as the primary and the backup turned off.
 QString JobDelIntento(const QString& texto, const IntentosDeTimbrado& intento, Destino destino) {
   QString t = ConValorDeJob(texto, QStringLiteral("ECODEX"), QStringLiteral("TransaccionID"), intento.TransaccionID());
+  if (const QString copia = RutaDelTimbreRecibido(intento, true); !copia.isEmpty())
+    t = ConValorDeJob(t, QStringLiteral("Parametros"), QStringLiteral("XMLRecibido"), copia);
   if (destino == Destino::ComercioDigital) {
     t = ConValorDeJob(t, QStringLiteral("Parametros"), QStringLiteral("PAC"), QStringLiteral("COMERCIODIGITAL"));
     t = ConValorDeJob(t, QStringLiteral("COMERCIODIGITAL"), QStringLiteral("Servicio"),
@@ -1567,11 +1700,19 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
       return ResultadoTimbrado::NoAplicable;
     }
     if (intento.Estado() == Estado(IntentosDeTimbrado::kEnviado)) {
+      RestaurarSellado(intento, clase.SelloEmisor(intento));
       if (!ExisteArchivo(intento.ArchivoXML())) {
         // Without the sealed document nothing can be sent again, and another one may be stamped.
+        // Only a row of an earlier version keeps no copy of it.
         Soltar(intento);
         MsgCritico(QStringLiteral("No se encontró el archivo ") + intento.ArchivoXML() +
-                       QStringLiteral(" del intento anterior de timbrado de este documento."),
+                       QStringLiteral(" del intento anterior de timbrado de este documento, y sin él no se puede "
+                                      "volver a enviar al PAC; su timbrado sigue sin confirmar y su folio queda "
+                                      "reservado. Si quitó ese archivo de la carpeta, vuelva a ponerlo con ese "
+                                      "nombre; si el documento ya aparece timbrado en el portal del SAT, guarde "
+                                      "con ese nombre el XML timbrado tal como lo descarga de ahí. Después vuelva "
+                                      "a timbrar. Mientras tanto se buscará en el PAC al volver a timbrar y al "
+                                      "iniciar el sistema."),
                    TituloSistema);
         return ResultadoTimbrado::Pendiente;
       }
@@ -1665,7 +1806,7 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
     // The seal is kept, and the attempt marked as sent, before a provider sees the document.
     Transaccion t(*GestorBD);
     const bool ok = SigueSiendo(t, intento, IntentosDeTimbrado::kPreparado) &&
-                    clase.GuardarSello(intento, tg.sello, tg.cadenaOriginal) &&
+                    clase.GuardarSello(intento, tg.sello, tg.cadenaOriginal) && GuardarSellado(t, intento, tg.sello) &&
                     Cambiar(t, intento, IntentosDeTimbrado::kPreparado, IntentosDeTimbrado::kEnviado, EsteProceso()) &&
                     t.Confirmar();
     if (!ok) {

@@ -237,6 +237,16 @@ void ExportarResultado(const IniFile& ini, TCFD33& cfd, const Quien& quien) {
   pac::QuitarLoQueNingunSelloCubre(cfd.Document.dom()->doc());
   // Nothing is written once the call's time is up: the job then fails as a late answer does.
   RevisarPlazo();
+  // [Parametros] XMLRecibido: where the caller keeps, out of the user's way, the same bytes as
+  // the stamped file, written first: a caller that ends before it reads the answer still knows
+  // the stamp was received here. The stamp is the job's outcome whatever becomes of this copy.
+  if (const std::string copia = LeerValorIni(ini, "Parametros", "XMLRecibido", false); !copia.empty()) {
+    try {
+      cfd.GuardarEnArchivoUTF8(copia);
+    } catch (const std::exception& e) {
+      WriteLog("No se pudo grabar la copia del CFDI timbrado : " + EnUnaLinea(e.what()));
+    }
+  }
   GuardarEnDestino(ini, destino, [&] { cfd.GuardarEnArchivoUTF8(destino); });
   Estado().LastCadenaOriginal = cadena;
   Estado().LastSelloDigital = cfd.Timbre11.Root.Get_SelloSAT();

@@ -4,14 +4,19 @@
 // seal stored when it was sent, the stamp's SelloSAT verifies with the tax authority's certificate
 // over the stamp's original string, its UUID has its form. Any other file there (edited, another
 // document's, no XML, empty, too large, a symbolic link) is left as it is, nothing is stored or
-// sent, and one box names the file and says why. A file that passes every check but the tax
-// authority's seal, whose certificate is not installed (the stamped file the library wrote before
-// the program ended, say), is settled by Ecodex's download of the same stamp, or else stays pending
-// with nothing sent and one box that asks for that certificate. The fixtures are made and checked
-// with openssl, xsltproc and xmllint, never with the code under test.
+// sent, and one box names the file and says why. The stamped file the library itself wrote from a
+// provider's answer to the attempt (the program ended before it stored it) is registered as the
+// stamping's answer is, without the tax authority's certificate. Any other file that passes every
+// check but the tax authority's seal, whose certificate is not installed, is settled by Ecodex's
+// download of the same stamp, or else stays pending with nothing sent and one box that asks for
+// that certificate. The fixtures are made and checked with openssl, xsltproc and xmllint, never
+// with the code under test.
 #include "DocumentoPendiente.h"
 #include "PruebaRecibos.h"
+#include "collections/TimbradoDeNotaDeCredito.h"
+#include "core/Reloj.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
@@ -122,6 +127,9 @@ struct Caso {
   // Ecodex's answer to the download that the box ends with ("%1": the UUID Ecodex holds, "%2": the
   // file's); nullptr when Ecodex is not asked.
   const char* descarga = nullptr;
+  // The library's own copy of the stamp it received is gone (written on another computer, or by
+  // an earlier version): the file is then of unknown origin.
+  bool sinCopia = false;
 };
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
 
@@ -262,6 +270,9 @@ TEST_P(ArchivoGuardado, SoloElTimbreDeEsteDocumentoSeRegistra) {
   if (c.sinCertificadoSAT) {
     ASSERT_TRUE(QFile::remove(Datos() + kCertificadoSAT));
   }
+  if (c.sinCopia) {
+    ASSERT_TRUE(QDir(Datos() + QStringLiteral("/timbres_recibidos")).removeRecursively());
+  }
   const QFileInfo antes(ruta);
   const std::string bytesAntes = c.archivo == Archivo::Enorme ? std::string() : LeerArchivo(Local(ruta));
   const QString fila = ConsultaDirecta(RutaBD, pendiente::SqlDeFila(TipoDoc::Recibo, id));
@@ -301,11 +312,16 @@ TEST_P(ArchivoGuardado, SoloElTimbreDeEsteDocumentoSeRegistra) {
     EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("300000"));
     EXPECT_EQ(Contador(), QString::number(F + 1));
     EXPECT_EQ(pendiente::Siguiente(TipoDoc::Recibo), F + 2);
-    // Without the tax authority's certificate the file is not taken on its own: Ecodex's download
-    // of the same stamp is what is stored, and the file, which holds that stamp, stays as it is.
-    EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), c.sinCertificadoSAT ? 1 : 0);
-    if (c.sinCertificadoSAT) {
+    // Without the tax authority's certificate a file the library did not write for this attempt is
+    // not taken on its own: Ecodex's download of the same stamp is what is stored, and the file,
+    // which holds that stamp, stays as it is. The library's own file needs no download.
+    EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), c.sinCertificadoSAT && c.sinCopia ? 1 : 0);
+    if (c.sinCertificadoSAT && c.sinCopia) {
       EXPECT_EQ(LeerArchivo(Local(ruta)), bytesAntes);
+    } else if (c.sinCertificadoSAT) {
+      // Registered from the file as the stamping's answer is: the file then ends at its last tag.
+      ASSERT_TRUE(bytesAntes.size() > 2 && bytesAntes.substr(bytesAntes.size() - 2) == "\r\n");
+      EXPECT_EQ(LeerArchivo(Local(ruta)), bytesAntes.substr(0, bytesAntes.size() - 2));
     }
     return;
   }
@@ -366,16 +382,24 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"Enlace", Archivo::Enlace, Camino::Inicio, "es un enlace simbólico, no un archivo"},
         Caso{"SinCertificadoSAT", Archivo::Genuino, Camino::Presion, kFaltaCertificado, true, Timbro::Prueba,
              "Respuesta de Ecodex al buscar el comprobante: No se encontro el comprobante solicitado"},
-        // The library wrote the stamped file and the program ended: Ecodex's copy settles it.
+        // The library wrote the stamped file and the program ended: that file is the stamping's
+        // answer, whichever provider stamped it.
         Caso{"DeEcodexSinCertificadoSATAlIniciar", Archivo::Genuino, Camino::Inicio, nullptr, true, Timbro::Ecodex},
         Caso{"DeEcodexSinCertificadoSATAlTimbrar", Archivo::Genuino, Camino::Presion, nullptr, true, Timbro::Ecodex},
+        Caso{"DeComercioDigitalSinCertificadoSATAlIniciar", Archivo::Genuino, Camino::Inicio, nullptr, true,
+             Timbro::ComercioDigital},
+        Caso{"DeComercioDigitalSinCertificadoSATAlTimbrar", Archivo::Genuino, Camino::Presion, nullptr, true,
+             Timbro::ComercioDigital},
+        // Without the library's copy the same file is of unknown origin: Ecodex's copy settles it.
+        Caso{"DeEcodexSinCopiaSinCertificadoSATAlIniciar", Archivo::Genuino, Camino::Inicio, nullptr, true, Timbro::Ecodex,
+             nullptr, true},
         // Comercio Digital stamped it: Ecodex has none, and nothing is sent while the file holds a stamp.
-        Caso{"DeComercioDigitalSinCertificadoSATAlIniciar", Archivo::Genuino, Camino::Inicio, kFaltaCertificado, true,
-             Timbro::ComercioDigital, "Respuesta de Ecodex al buscar el comprobante: (803) No se encontro el comprobante "
-                                      "solicitado"},
-        Caso{"DeComercioDigitalSinCertificadoSATAlTimbrar", Archivo::Genuino, Camino::Presion, kFaltaCertificado, true,
-             Timbro::ComercioDigital, "Respuesta de Ecodex al buscar el comprobante: (803) No se encontro el comprobante "
-                                      "solicitado"},
+        Caso{"DeComercioDigitalSinCopiaSinCertificadoSATAlIniciar", Archivo::Genuino, Camino::Inicio, kFaltaCertificado,
+             true, Timbro::ComercioDigital,
+             "Respuesta de Ecodex al buscar el comprobante: (803) No se encontro el comprobante solicitado", true},
+        Caso{"DeComercioDigitalSinCopiaSinCertificadoSATAlTimbrar", Archivo::Genuino, Camino::Presion, kFaltaCertificado,
+             true, Timbro::ComercioDigital,
+             "Respuesta de Ecodex al buscar el comprobante: (803) No se encontro el comprobante solicitado", true},
         // Only the SelloSAT covers the UUID, so without the certificate the file can't be told edited
         // there; Ecodex's stamp under another UUID keeps it from being registered.
         Caso{"UuidCambiadoSinCertificadoSAT", Archivo::UuidCambiado, Camino::Presion, kFaltaCertificado, true,
@@ -384,5 +408,361 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"TotalCambiadoSinCertificadoSAT", Archivo::TotalCambiado, Camino::Inicio,
              "el sello del CFDI del archivo no corresponde a su contenido", true}),
     [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nombre); });
+
+// ---------------------------------------------------------------- the same road, every kind
+
+// The sealing moment of every document below: the library's fixed clock, and the program's when
+// the document is issued.
+const QDateTime kSellado = QDateTime::fromSecsSinceEpoch(trabajos::kAhoraPrueba);
+
+// `sellado` changed (its date one second later) and sealed again by openssl with the issuer's test
+// key over its original string as xsltproc gives it: another document of the same series and folio.
+std::string OtroSellado(const std::string& sellado, const std::string& carpeta) {
+  std::string doc = sellado;
+  const auto f = doc.find(" Fecha=\"");
+  EXPECT_NE(f, std::string::npos);
+  if (f == std::string::npos) return doc;
+  const auto segundo = f + 8 + 18;  // "yyyy-MM-ddTHH:mm:s" then the last digit of the seconds
+  doc[segundo] = doc[segundo] == '9' ? '8' : static_cast<char>(doc[segundo] + 1);
+  EscribirArchivo(carpeta + "/otro.xml", doc);
+  Ejecutar("xsltproc '" + kDatos + "/xslt/cadenaoriginal_3_3.xslt' '" + carpeta + "/otro.xml' 2>/dev/null > '" + carpeta +
+           "/otro.txt'");
+  Ejecutar("openssl pkcs8 -inform DER -in '" + kDatos + "/csd/30001000000500003416.key' -passin pass:12345678a -out '" +
+           carpeta + "/emisor.pem'");
+  std::string firma;
+  Ejecutar("openssl dgst -sha256 -sign '" + carpeta + "/emisor.pem' '" + carpeta + "/otro.txt' | base64 -w0", &firma);
+  const auto i = doc.find(" Sello=\"") + 8;
+  const auto fin = doc.find('"', i);
+  return doc.replace(i, fin - i, Recortado(firma));
+}
+
+class PorTipo : public PruebaRecibos {
+protected:
+  void SetUp() override {
+    FijarReloj([] { return kSellado; });
+    PruebaRecibos::SetUp();
+    if (HasFatalFailure()) return;
+    RegistrarTimbradoDeNotasDeCredito();
+    RegistrarTimbradoDeVentas();
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET SerieNotaCredito = 'NC', UltimoFolioNotaCredito = %1, "
+                                      "UltimoFolioFactura = %1 WHERE Id = 1;")
+                           .arg(F));
+    relacion_ = ConsultaDirecta(RutaBD, QStringLiteral("SELECT Id FROM Tipos_Relacion WHERE Codigo = '01'")).toInt();
+    forma_ = ConsultaDirecta(RutaBD, QStringLiteral("SELECT Id FROM FormasDePago WHERE Codigo = '03'")).toInt();
+    ASSERT_GT(relacion_, 0);
+    ASSERT_GT(forma_, 0);
+    factura_ = Factura(F - 1, 1160000);
+  }
+  void TearDown() override {
+    FijarReloj({});
+    PruebaRecibos::TearDown();
+  }
+
+  // Issues a document of 30.00 of the kind on the test's invoice (an invoice: a sales note made
+  // for it); its row's Id, or 0.
+  qint32 Emitir(TipoDoc t, ResultadoTimbrado* r = nullptr) {
+    ResultadoTimbrado res = ResultadoTimbrado::NoAplicable;
+    qint32 id = 0;
+    switch (t) {
+    case TipoDoc::Factura:
+      SqlDirecto(RutaBD, pendiente::SqlDeNotaDeVenta());
+      id = ConsultaDirecta(RutaBD, QStringLiteral("SELECT MAX(Id) FROM Ventas")).toInt();
+      dialogos->Responder(Mensajes::Respuesta::Si);
+      res = TimbrarVenta(id);
+      break;
+    case TipoDoc::Nota: {
+      EntradaNotaDeCredito e;
+      e.idVenta = factura_;
+      e.idTipoRelacion = relacion_;
+      e.idFormaDePago = forma_;
+      e.alicuota = Moneda::DesdeEntero(16);
+      e.total = Moneda::DesdeEntero(30);
+      const EmisionNotaDeCredito n = TimbrarNotaDeCredito(e);
+      res = n.resultado;
+      id = n.idNota;
+      break;
+    }
+    case TipoDoc::Recibo: {
+      PagoDeRecibo p;
+      p.idFactura = factura_;
+      p.fecha = QDate(2026, 12, 9);
+      p.formaDePago = QStringLiteral("03 - Transferencia electrónica de fondos");
+      p.importe = Moneda::DesdeEntero(30);
+      p.concepto = QStringLiteral("Abono");
+      const ResultadoRecibo rr = EmitirRecibo(p, &id);
+      res = rr == ResultadoRecibo::Timbrado    ? ResultadoTimbrado::Timbrada
+            : rr == ResultadoRecibo::Pendiente ? ResultadoTimbrado::Pendiente
+                                               : ResultadoTimbrado::NoTimbrada;
+      break;
+    }
+    }
+    if (r) *r = res;
+    return id;
+  }
+  // The path of the document's file, folio F + 1.
+  QString Ruta(TipoDoc t) const {
+    const QString folio = QString::number(F + 1).rightJustified(8, u'0');
+    return t == TipoDoc::Factura ? CarpetaComprobantes + QStringLiteral("/Factura_A") + folio + QStringLiteral(".xml")
+           : t == TipoDoc::Nota  ? CarpetaComprobantes + QStringLiteral("/NOTA_DE_CREDITO_NC") + folio + QStringLiteral(".xml")
+                                 : CarpetaComprobantes + QStringLiteral("/RECIBO_P") + folio + QStringLiteral(".xml");
+  }
+  // "de la factura A…", "del recibo de pago P…", as the boxes join them.
+  QString Del(TipoDoc t) const {
+    const QString folio = QString::number(F + 1).rightJustified(8, u'0');
+    return t == TipoDoc::Factura ? QStringLiteral("de la factura A") + folio
+           : t == TipoDoc::Nota  ? QStringLiteral("de la nota de crédito NC") + folio
+                                 : QStringLiteral("del recibo de pago P") + folio;
+  }
+  static QString Fila(TipoDoc t, qint32 id) { return ConsultaDirecta(RutaBD, pendiente::SqlDeFila(t, id)); }
+  static QString IntentoDe(TipoDoc t, qint32 id) { return ConsultaDirecta(RutaBD, pendiente::SqlDeIntento(t, id)); }
+  // The stamped XML stored in the document's row.
+  static QByteArray Guardado(TipoDoc t, qint32 id) {
+    Conexion c(*GestorBD);
+    const QString tabla = t == TipoDoc::Factura ? QStringLiteral("Ventas")
+                          : t == TipoDoc::Nota  ? QStringLiteral("Notas_de_Creditos")
+                                                : QStringLiteral("Recibos");
+    return GestorBD->LeerBlob(tabla, QStringLiteral("Archivo_XML"), id).value_or(QByteArray());
+  }
+  void Iniciar() {
+    RecuperarTimbradosPendientes(true);
+    RecuperarRecibosPendientes(true);
+  }
+
+  qint32 relacion_ = 0, forma_ = 0, factura_ = 0;
+};
+
+struct CasoTipo {
+  const char* nombre;
+  TipoDoc tipo;
+  Camino camino;
+  // TimbreRecibido: the program did not end after the stamp; storing it failed (its box said so).
+  bool guardadoFallido = false;
+};
+void PrintTo(const CasoTipo& c, std::ostream* os) { *os << c.nombre; }
+
+const auto kCasosPorTipo = ::testing::Values(CasoTipo{"FacturaAlIniciar", TipoDoc::Factura, Camino::Inicio},
+                                             CasoTipo{"FacturaAlTimbrar", TipoDoc::Factura, Camino::Presion},
+                                             CasoTipo{"NotaAlIniciar", TipoDoc::Nota, Camino::Inicio},
+                                             CasoTipo{"NotaAlTimbrar", TipoDoc::Nota, Camino::Presion},
+                                             CasoTipo{"ReciboAlIniciar", TipoDoc::Recibo, Camino::Inicio},
+                                             CasoTipo{"ReciboAlTimbrar", TipoDoc::Recibo, Camino::Presion});
+const auto kNombrePorTipo = [](const ::testing::TestParamInfo<CasoTipo>& i) { return std::string(i.param.nombre); };
+
+// A database copy put back holds a document pending under a folio that, since, another document
+// took and had stamped: its genuine stamped file (both seals verify) lies at the document's path.
+// Past the window, with Ecodex's confirmed "not found" for the pending one, the folio is neither
+// given back nor given to the next document while that file is there; nothing is sent or
+// downloaded, the file stays as it is, and one box says the folio is stamped and what to do.
+class FolioTimbrado : public PorTipo, public ::testing::WithParamInterface<CasoTipo> {};
+
+TEST_P(FolioTimbrado, ElArchivoDeOtroComprobanteNoSeQuitaYElFolioNoSeLibera) {
+  const CasoTipo& c = GetParam();
+  QTemporaryDir trabajo;
+  ASSERT_TRUE(trabajo.isValid());
+  const std::string dir = Local(trabajo.path());
+  const int antes = ecodex_->Timbres();
+  ecodex_->Programar("TimbraXML", kSinRespuesta, 1);
+  ecodex_->Programar("ObtenerComprobante", kNoEncontradoSinCodigo);
+  ResultadoTimbrado r{};
+  const qint32 id = Emitir(c.tipo, &r);
+  ASSERT_EQ(r, ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Esperar();
+  const QString ruta = Ruta(c.tipo);
+  const std::string sellado = LeerArchivo(Local(ruta));
+  ASSERT_FALSE(sellado.empty());
+
+  // The other document: the same series and folio, sealed by the issuer, stamped by the tax authority.
+  const std::string otro = Timbrar(OtroSellado(sellado, dir), dir);
+  std::string detalle;
+  ASSERT_TRUE(SelloVerifica(otro, dir));
+  ASSERT_TRUE(quenta::prueba::TimbreVerifica(otro, dir, detalle)) << detalle;
+  EscribirArchivo(dir + "/otro_timbrado.xml", otro);
+  ASSERT_NE(AtributoDelComprobante(dir + "/otro_timbrado.xml", "Sello"), AtributoDelComprobante(Local(ruta), "Sello"));
+  ASSERT_EQ(AtributoDelComprobante(dir + "/otro_timbrado.xml", "Folio"), std::to_string(F + 1));
+  EscribirArchivo(Local(ruta), otro);
+  const QString fila = Fila(c.tipo, id);
+
+  FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
+  ecodex_->Reiniciar();
+  ecodex_->Programar("ObtenerComprobante", kNoEncontrado);
+  dialogos->Limpiar();
+  if (c.camino == Camino::Inicio)
+    Iniciar();
+  else
+    pendiente::Presionar(*dialogos, c.tipo, id);
+
+  const QStringList cajas = pendiente::Cajas(*dialogos);
+  ASSERT_EQ(cajas.size(), 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
+  EXPECT_TRUE(cajas[0].startsWith(QStringLiteral("El folio ") + Del(c.tipo) +
+                                  QStringLiteral(" ya está timbrado por otro comprobante: el archivo ") + ruta))
+      << cajas[0].toStdString();
+  EXPECT_TRUE(cajas[0].contains(QStringLiteral("(UUID ") + QString::fromStdString(kUuid) + u')')) << cajas[0].toStdString();
+  EXPECT_TRUE(cajas[0].contains(QStringLiteral("No quite ni cambie ese archivo"))) << cajas[0].toStdString();
+  EXPECT_FALSE(cajas[0].contains(QStringLiteral("Quite ese archivo"))) << cajas[0].toStdString();
+  // Pending as it was, its folio held, the file untouched, nothing asked of any provider.
+  EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("ENVIADO"));
+  EXPECT_EQ(Fila(c.tipo, id), fila);
+  EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
+  EXPECT_EQ(LeerArchivo(Local(ruta)), otro);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 0);
+  EXPECT_EQ(ecodex_->Timbres(), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, FolioTimbrado, kCasosPorTipo, kNombrePorTipo);
+
+// Comercio Digital stamped the document (Ecodex refused it first), the library wrote the stamped
+// file, and the program ended right then, before it stored anything, or storing it failed; the tax
+// authority's certificate is not installed. The next start, or the document's Timbrar, stores that stamp as the
+// stamping's answer would have been stored, as the box of a failed save promises ("Se completará al
+// volver a timbrar o al iniciar el sistema"), and sends nothing.
+class TimbreRecibido : public PorTipo, public ::testing::WithParamInterface<CasoTipo> {};
+
+TEST_P(TimbreRecibido, ElArchivoQueEscribioLaBibliotecaSeRegistraSinElCertificadoDelSAT) {
+  const CasoTipo& c = GetParam();
+  QTemporaryDir trabajo;
+  ASSERT_TRUE(trabajo.isValid());
+  const std::string dir = Local(trabajo.path());
+  ConRespaldo();
+  ASSERT_TRUE(cd_ && cd_->Activo());
+  ecodex_->Programar("TimbraXML", kRechazoEcodex, 1);
+  if (c.guardadoFallido) {
+    // The database refuses to record the stamp: the write of the attempt's end fails.
+    SqlDirecto(RutaBD, QStringLiteral("CREATE TRIGGER SinGuardar BEFORE UPDATE OF Estado ON IntentosDeTimbrado WHEN "
+                                      "NEW.Estado = 'TIMBRADO' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END;"));
+    ResultadoTimbrado r{};
+    Emitir(c.tipo, &r);
+    EXPECT_EQ(r, ResultadoTimbrado::Pendiente);
+    const QString dicho = dialogos->Textos().join(u'\n');
+    EXPECT_TRUE(dicho.contains(QStringLiteral("pero no se pudo guardar en la base de datos. Se completará al volver a "
+                                              "timbrar o al iniciar el sistema.")))
+        << dicho.toStdString();
+    SqlDirecto(RutaBD, QStringLiteral("DROP TRIGGER SinGuardar;"));
+  } else {
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+      EstablecerObservadorDePasos([](PasoTimbrado p) {
+        if (p == PasoTimbrado::Timbrado) ::raise(SIGKILL);
+      });
+      Emitir(c.tipo);
+      ::_exit(3);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << estado;
+  }
+  ecodex_->Esperar();
+  cd_->Esperar();
+  ASSERT_EQ(cd_->Cuenta("timbrar"), 1);
+  const qint32 id = c.tipo == TipoDoc::Factura ? ConsultaDirecta(RutaBD, QStringLiteral("SELECT MAX(Id) FROM Ventas")).toInt()
+                    : c.tipo == TipoDoc::Nota
+                        ? ConsultaDirecta(RutaBD, QStringLiteral("SELECT MAX(Id) FROM Notas_de_Creditos")).toInt()
+                        : ConsultaDirecta(RutaBD, QStringLiteral("SELECT MAX(Id) FROM Recibos")).toInt();
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(IntentoDe(c.tipo, id), QStringLiteral("ENVIADO"));
+  const QString ruta = Ruta(c.tipo);
+  const std::string timbrado = LeerArchivo(Local(ruta));
+  std::string detalle, cadena;
+  ASSERT_TRUE(quenta::prueba::TimbreVerifica(timbrado, dir, detalle, &cadena)) << detalle;
+  const std::string uuid = UuidDelTimbre(timbrado, dir);
+  ASSERT_EQ(uuid.size(), 36u) << uuid;
+  ASSERT_TRUE(QFile::remove(Datos() + kCertificadoSAT));
+
+  ecodex_->Reiniciar();
+  ecodex_->Programar("ObtenerComprobante", kNoEncontrado);
+  cd_->Reiniciar();
+  dialogos->Limpiar();
+  QString resultado;
+  if (c.camino == Camino::Inicio)
+    Iniciar();
+  else
+    resultado = pendiente::Presionar(*dialogos, c.tipo, id);
+
+  const QStringList cajas = pendiente::Cajas(*dialogos);
+  if (c.camino == Camino::Inicio) {
+    ASSERT_EQ(cajas.size(), 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_EQ(cajas[0], QStringLiteral("Quedó registrado el timbrado ") + Del(c.tipo) +
+                            QStringLiteral(", hecho en un intento anterior."));
+  } else {
+    EXPECT_EQ(resultado, QStringLiteral("timbrado"));
+    // The kind's own success box, if any: a credit note's window tells it itself.
+    EXPECT_EQ(cajas.size(), c.tipo == TipoDoc::Nota ? 0 : 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
+    for (const QString& t : cajas) EXPECT_FALSE(t.contains(QStringLiteral("certificado"))) << t.toStdString();
+  }
+  EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("TIMBRADO"));
+  EXPECT_TRUE(Fila(c.tipo, id).endsWith(u'|' + QString::fromStdString(uuid), Qt::CaseInsensitive)) << Fila(c.tipo, id).toStdString();
+  EXPECT_EQ(LeerTimbre(Guardado(c.tipo, id)).uuid.toUpper().toStdString(), uuid);
+  EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
+  // Nothing sent again to either provider.
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, TimbreRecibido, kCasosPorTipo, kNombrePorTipo);
+INSTANTIATE_TEST_SUITE_P(
+    GuardadoFallido, TimbreRecibido,
+    ::testing::Values(CasoTipo{"FacturaAlIniciar", TipoDoc::Factura, Camino::Inicio, true},
+                      CasoTipo{"NotaAlTimbrar", TipoDoc::Nota, Camino::Presion, true},
+                      CasoTipo{"ReciboAlIniciar", TipoDoc::Recibo, Camino::Inicio, true}),
+    kNombrePorTipo);
+
+// The clerk did what the box about a file that is not the document's stamp says: removed it. The
+// next Timbrar puts back the sealed document the attempt sent and, as nothing holds its stamp,
+// sends that same document again, under its folio and transaction: it ends stamped, stamped once,
+// with the seal it was sent with.
+class ConsejoSeguido : public PorTipo, public ::testing::WithParamInterface<CasoTipo> {};
+
+TEST_P(ConsejoSeguido, QuitarElArchivoQueNombraElAvisoLlevaAlTimbrado) {
+  const CasoTipo& c = GetParam();
+  const int antes = ecodex_->Timbres();
+  ecodex_->Programar("TimbraXML", kSinRespuesta, 1);
+  ecodex_->Programar("ObtenerComprobante", kNoEncontradoSinCodigo);
+  ResultadoTimbrado r{};
+  const qint32 id = Emitir(c.tipo, &r);
+  ASSERT_EQ(r, ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Esperar();
+  const QString ruta = Ruta(c.tipo);
+  QTemporaryDir trabajo;
+  ASSERT_TRUE(trabajo.isValid());
+  const std::string dir = Local(trabajo.path());
+  EscribirArchivo(dir + "/sellado.xml", LeerArchivo(Local(ruta)));
+  const std::string sello = AtributoDelComprobante(dir + "/sellado.xml", "Sello");
+  ASSERT_FALSE(sello.empty());
+
+  // What the clerk saved at the document's name.
+  EscribirArchivo(Local(ruta), "Factura descargada del portal: ver adjunto\r\n");
+  dialogos->Limpiar();
+  if (c.camino == Camino::Inicio)
+    Iniciar();
+  else
+    pendiente::Presionar(*dialogos, c.tipo, id);
+  QStringList cajas = pendiente::Cajas(*dialogos);
+  ASSERT_EQ(cajas.size(), 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
+  ASSERT_TRUE(cajas[0].startsWith(QStringLiteral("No se registró el archivo ") + ruta)) << cajas[0].toStdString();
+  ASSERT_TRUE(cajas[0].contains(QStringLiteral("Quite ese archivo de la carpeta"))) << cajas[0].toStdString();
+
+  // The clerk removes it and presses Timbrar.
+  ASSERT_TRUE(QFile::remove(ruta));
+  ecodex_->Esperar();
+  ecodex_->Reiniciar();
+  ecodex_->Programar("ObtenerComprobante", kNoEncontradoSinCodigo);
+  dialogos->Limpiar();
+  EXPECT_EQ(pendiente::Presionar(*dialogos, c.tipo, id), QStringLiteral("timbrado"))
+      << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Esperar();
+  EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("TIMBRADO"));
+  // The very document sealed for the first send, under its folio; one stamp in all.
+  EscribirArchivo(dir + "/guardado.xml", Guardado(c.tipo, id).toStdString());
+  EXPECT_EQ(AtributoDelComprobante(dir + "/guardado.xml", "Sello"), sello);
+  EXPECT_EQ(AtributoDelComprobante(dir + "/guardado.xml", "Folio"), std::to_string(F + 1));
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1);
+  EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
+  for (const QString& t : pendiente::Cajas(*dialogos))
+    EXPECT_FALSE(t.contains(QStringLiteral("No se encontró el archivo"))) << t.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, ConsejoSeguido, kCasosPorTipo, kNombrePorTipo);
 
 }  // namespace

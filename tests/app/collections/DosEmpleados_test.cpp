@@ -1831,9 +1831,10 @@ TEST_P(LaDescargaDelPendiente, LoGuardadoEsElDocumentoDelIntento) {
     break;
   case Estorbo::OtraTransaccionSinArchivo:
     // The provider files the receipt under the number the attempt now carries, and the attempt's
-    // sealed file is gone, so the download cannot name it.
-    SqlDirecto(RutaBD, QStringLiteral("UPDATE IntentosDeTimbrado SET TransaccionID = '%1' WHERE Tipo = 'NOTA_CREDITO' "
-                                      "AND Id_Documento = %2;")
+    // sealed file is gone, the journal's copy of it too (a row of an earlier version), so the
+    // download cannot name it.
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE IntentosDeTimbrado SET TransaccionID = '%1', XMLSellado = NULL WHERE Tipo = "
+                                      "'NOTA_CREDITO' AND Id_Documento = %2;")
                            .arg(DelIntento("TransaccionID", "PAGO", recibo))
                            .arg(id));
     ASSERT_TRUE(QFile::remove(archivo));
@@ -1883,7 +1884,9 @@ TEST_P(LaDescargaDelPendiente, LoGuardadoEsElDocumentoDelIntento) {
                  Nombre(TipoDoc::Nota) + QStringLiteral(": es el CFDI de otro documento (serie P, folio ") +
                  QString::number(folio.toInt()) +
                  QStringLiteral(").\r\n\r\nQuite ese archivo de la carpeta, o ponga en su lugar el XML timbrado de este "
-                                "documento tal como lo descarga del portal del SAT, y vuelva a timbrar. Mientras tanto su "
+                                "documento tal como lo descarga del portal del SAT, y vuelva a timbrar. El programa guarda "
+                                "aparte el comprobante sellado que se envió al PAC y lo vuelve a poner en la carpeta si "
+                                "quita ese archivo. Mientras tanto su "
                                 "timbrado sigue sin confirmar con el PAC y su folio queda reservado."))
                     .toStdString());
       EXPECT_EQ(BytesDe(archivo), BytesDe(archivoRecibo)) << "the file stays as it was";

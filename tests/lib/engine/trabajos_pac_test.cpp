@@ -283,6 +283,47 @@ TEST_F(TrabajosPAC, TimbraConEcodex) {
   EXPECT_EQ(ini.ReadString("Parametros", "ErrorExt"), "");
 }
 
+// [Parametros] XMLRecibido: the stamped document is written there too, the same bytes as at
+// XMLDestino, whichever provider stamped it; a copy that cannot be written is logged and changes
+// nothing else, and a stamping that fails leaves no copy.
+TEST_F(TrabajosPAC, ElTimbradoRecibidoQuedaTambienEnLaCopiaPedida) {
+  for (const char* pac : {"Ecodex", "ComercioDigital"}) {
+    SCOPED_TRACE(pac);
+    const std::string copia = dir_ / (std::string("recibido_") + pac + ".xml");
+    const std::string job = JobTimbrado(pac, "XMLRecibido=" + copia + "\r\n");
+    const Salida s = Timbrar(job);
+    ASSERT_EQ(s.codigo, 0) << s.errorExt;
+    VerificarTimbrado(s);
+    const std::string escrito = CarpetaDePrueba::Leer(xml_);
+    ASSERT_NE(escrito.find("TimbreFiscalDigital"), std::string::npos);
+    EXPECT_EQ(CarpetaDePrueba::Leer(copia), escrito);
+  }
+  {
+    SCOPED_TRACE("sin carpeta");
+    const std::string copia = dir_ / "no_existe/recibido.xml";
+    const std::string job = JobTimbrado("Ecodex", "XMLRecibido=" + copia + "\r\n");
+    const Salida s = Timbrar(job);
+    ASSERT_EQ(s.codigo, 0) << s.errorExt;
+    EXPECT_EQ(s.error, "");
+    EXPECT_EQ(s.errorExt, "");
+    VerificarTimbrado(s);
+    EXPECT_FALSE(std::filesystem::exists(copia));
+    EXPECT_NE(Bitacora(job).find("No se pudo grabar la copia del CFDI timbrado"), std::string::npos);
+    EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), "");
+  }
+  {
+    SCOPED_TRACE("sin timbre");
+    AjustesPrueba a = ajustes_;
+    a.ecodex.clear();
+    a.comercioDigital.clear();
+    EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
+    const std::string copia = dir_ / "recibido_fallido.xml";
+    const Salida s = Timbrar(JobTimbrado("Ecodex", "XMLRecibido=" + copia + "\r\n"));
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_FALSE(std::filesystem::exists(copia));
+  }
+}
+
 TEST_F(TrabajosPAC, ConEcodexCaidoTimbraElRespaldoYAvisa) {
   AjustesPrueba a = ajustes_;
   a.ecodex.clear();
