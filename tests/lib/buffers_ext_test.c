@@ -204,6 +204,9 @@ static char* Factura(const char* cer, const char* key, const char* destino, int 
 
 static pid_t g_servidor = -1;
 
+/* A port of 127.0.0.1: listening on `escucha` when given, else bound and never listened on, and
+ * kept so until the test ends, so that no other program can take it and every connection to it is
+ * refused. */
 static int PuertoLibre(int* escucha) {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
   struct sockaddr_in dir = {0};
@@ -215,8 +218,6 @@ static int PuertoLibre(int* escucha) {
   if (escucha) {
     listen(s, 16);
     *escucha = s;
-  } else {
-    close(s);
   }
   return ntohs(dir.sin_port);
 }
