@@ -24,6 +24,11 @@ namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
 
+// A box's text with where the provider was asked, when that is not what today's settings say.
+QString ConNota(const QString& texto, const QString& nota) {
+  return nota.isEmpty() ? texto : texto + kCRLF + kCRLF + nota;
+}
+
 // The note cancelled and its invoice's credited total brought in line, in one transaction. The
 // note changes only while it is still active.
 bool GuardarCancelacion(qint32 idNota) {
@@ -71,6 +76,12 @@ bool CancelarNotaDeCredito(qint32 idNota, const std::function<void(qint32)>& pdf
   // Another computer may have cancelled it while the question was open: the provider is asked
   // only for a note that can still be recorded as cancelled.
   if (!NotaCancelable(idNota)) return false;
+  // Asked where the note was stamped, never where today's settings point.
+  const LlamadaDelComprobante llamada = LlamadaDeNotaDeCredito(idNota);
+  if (const QString vedada = llamada.CancelacionVedada(); !vedada.isEmpty()) {
+    MsgCritico(vedada, QStringLiteral("Cancelar Nota de Crédito"));
+    return false;
+  }
   std::uint8_t r = 7;
   QString error, errorExt;
   {
@@ -86,16 +97,20 @@ bool CancelarNotaDeCredito(qint32 idNota, const std::function<void(qint32)>& pdf
   }
   // Only the library's own success counts; words inside an error text never do.
   if (r != 0) {
-    MsgCritico(QStringLiteral("Hubo un error ") + error + kCRLF + errorExt + kCRLF +
-                   PieDeCancelacionFallida(errorExt, QStringLiteral("NO Se CANCELÓ el CFDI")),
+    MsgCritico(ConNota(QStringLiteral("Hubo un error ") + error + kCRLF + errorExt + kCRLF +
+                           PieDeCancelacionFallida(errorExt, QStringLiteral("NO Se CANCELÓ el CFDI")),
+                       llamada.Nota()),
                QStringLiteral("Error al tratar de Cancelar CFDI"));
     return false;
   }
   if (!GuardarCancelacion(idNota)) {
-    MsgCritico(QStringLiteral("La nota de crédito se canceló en el PAC, pero no se pudo guardar la cancelación."),
+    MsgCritico(ConNota(QStringLiteral("La nota de crédito se canceló en el PAC, pero no se pudo guardar la cancelación."),
+                       llamada.Nota()),
                TituloSistema);
     return false;
   }
+  if (const QString nota = llamada.Nota(); !nota.isEmpty())
+    MsgInformacion(ConNota(QStringLiteral("La nota de crédito se canceló en el PAC."), nota), TituloSistema);
   if (pdfCancelado) pdfCancelado(idNota);
   return true;
 }

@@ -17,11 +17,22 @@ namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
 
+// A box's text with where the provider was asked, when that is not what today's settings say.
+QString ConNota(const QString& texto, const QString& nota) {
+  return nota.isEmpty() ? texto : texto + kCRLF + kCRLF + nota;
+}
+
 } // namespace
 
 bool CancelarReciboEnPAC(qint32 idRecibo) {
   Recibos r;
   if (!r.Cargar(idRecibo)) return false;
+  // Asked where the receipt was stamped, never where today's settings point.
+  const LlamadaDelComprobante llamada = LlamadaDeRecibo(idRecibo);
+  if (const QString vedada = llamada.CancelacionVedada(); !vedada.isEmpty()) {
+    MsgCritico(vedada, QStringLiteral("No se puede cancelar el comprobante."));
+    return false;
+  }
   std::uint8_t resultado = 0;
   QString error, errorExt;
   {
@@ -38,8 +49,9 @@ bool CancelarReciboEnPAC(qint32 idRecibo) {
     }
   }
   if (resultado != 0) {
-    MsgCritico(QStringLiteral("Hubo un error ") + error + kCRLF + errorExt + kCRLF +
-                   PieDeCancelacionFallida(errorExt, QStringLiteral("NO PUDO CANCELARSE EL CFDI")),
+    MsgCritico(ConNota(QStringLiteral("Hubo un error ") + error + kCRLF + errorExt + kCRLF +
+                           PieDeCancelacionFallida(errorExt, QStringLiteral("NO PUDO CANCELARSE EL CFDI")),
+                       llamada.Nota()),
                QStringLiteral("Error al tratar de Cancelar CFDI"));
     return false;
   }
@@ -52,13 +64,14 @@ bool CancelarReciboEnPAC(qint32 idRecibo) {
         ConsultasRecibo::RecalcularPagosFactura(idVenta) && t.Confirmar();
     if (!ok) {
       // Cancelled at the provider but not recorded: the user is told, so it is not cancelled twice in vain.
-      MsgCritico(QStringLiteral("El recibo se canceló en el PAC, pero no se pudo registrar la cancelación en la base de "
-                                "datos."),
+      MsgCritico(ConNota(QStringLiteral("El recibo se canceló en el PAC, pero no se pudo registrar la cancelación en la "
+                                        "base de datos."),
+                         llamada.Nota()),
                  TituloSistema);
       return false;
     }
   }
-  MsgInformacion(QStringLiteral("Comprobante Cancelado"), TituloSistema);
+  MsgInformacion(ConNota(QStringLiteral("Comprobante Cancelado"), llamada.Nota()), TituloSistema);
   return true;
 }
 

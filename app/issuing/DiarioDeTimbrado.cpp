@@ -131,8 +131,9 @@ QByteArray LeerBytes(const QString& ruta, bool* ok = nullptr) {
 
 bool EscribirBytes(const QString& ruta, const QByteArray& bytes) {
   try {
+    // A document file, readable by the other clerks' accounts as the library leaves those it writes.
     selvar::EscribirArchivoCompleto(QFile::encodeName(ruta).toStdString(),
-                                    std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+                                    std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), 0666);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -731,35 +732,11 @@ QString OtroUUID(const DatosTimbre& descargado, const DatosTimbre& enArchivo) {
          QStringLiteral(", y el archivo trae el UUID ") + enArchivo.uuid.left(40) + u'.';
 }
 
-// The provider's service and the issuer's RFC an attempt was sent with, as its stored job text
-// names them (the text every send of it goes with): [ECODEX] Servicio, production only when it says
-// so, as the library reads it (the integrator goes with the service), and [Emisor] RFC, the issuer
-// sealed in the document. `conocida` is false when that text is gone or lacks either (a row an
-// earlier version or a hand left): nothing then tells which service and account hold its stamp.
-struct CuentaDelEnvio {
-  bool conocida = false;
-  bool produccion = false;
-  QString servicio, rfc;
-};
-
+// Where an attempt was sent, as the job text stored with its row names it.
 CuentaDelEnvio CuentaDe(const ClaseDeTimbrado& clase, const IntentosDeTimbrado& intento) {
-  const QString texto = clase.TextoDeJob(intento);
-  CuentaDelEnvio c;
-  c.servicio = ValorDeJob(texto, QStringLiteral("ECODEX"), QStringLiteral("Servicio"));
-  c.rfc = ValorDeJob(texto, QStringLiteral("Emisor"), QStringLiteral("RFC"));
-  c.produccion = c.servicio.compare(QLatin1String("PRODUCCION"), Qt::CaseInsensitive) == 0;
-  c.conocida = !c.servicio.isEmpty() && !c.rfc.isEmpty();
-  return c;
+  return CuentaDelTexto(clase.TextoDeJob(intento));
 }
 
-// Whether a stamping sent now would go to the same service and account.
-bool ComoLaDeAhora(const CuentaDelEnvio& c) {
-  return c.conocida && c.produccion == !TimbradoDePrueba() && c.rfc == RfcEmpresa().trimmed();
-}
-
-QString NombreDelServicio(bool produccion) {
-  return produccion ? QStringLiteral("servicio de producción") : QStringLiteral("servicio de prueba");
-}
 
 // Said of an attempt whose service or RFC is not today's: where it is looked for, and why.
 QString NotaDeLaCuenta(const ClaseDeTimbrado& clase, const IntentosDeTimbrado& intento, const CuentaDelEnvio& c) {
@@ -1523,6 +1500,23 @@ QString TextoArchivosDeOtraCuenta(bool tambienClave, QuienLee quien) {
 }
 
 void EstablecerObservadorDePasos(std::function<void(PasoTimbrado)> observador) { g_observador = std::move(observador); }
+
+CuentaDelEnvio CuentaDelTexto(const QString& texto) {
+  CuentaDelEnvio c;
+  c.servicio = ValorDeJob(texto, QStringLiteral("ECODEX"), QStringLiteral("Servicio"));
+  c.rfc = ValorDeJob(texto, QStringLiteral("Emisor"), QStringLiteral("RFC"));
+  c.produccion = c.servicio.compare(QLatin1String("PRODUCCION"), Qt::CaseInsensitive) == 0;
+  c.conocida = !c.servicio.isEmpty() && !c.rfc.isEmpty();
+  return c;
+}
+
+bool ComoLaDeAhora(const CuentaDelEnvio& c) {
+  return c.conocida && c.produccion == !TimbradoDePrueba() && c.rfc == RfcEmpresa().trimmed();
+}
+
+QString NombreDelServicio(bool produccion) {
+  return produccion ? QStringLiteral("servicio de producción") : QStringLiteral("servicio de prueba");
+}
 
 QString AvisoDePendientesConOtraCuenta() {
   QStringList lineas;

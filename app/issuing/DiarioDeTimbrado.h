@@ -159,6 +159,22 @@ bool TimbradoEnCurso();
 // keeps that attempt's folio.
 qint32 SiguienteFolio(const ClaseDeTimbrado& clase, const QString& serie, qint32 id);
 
+// The provider's service and the issuer's RFC a stored job text names (the text a document was
+// sent to be stamped with): [ECODEX] Servicio, production only when it says so, as the library
+// reads it (the integrator goes with the service), and [Emisor] RFC, the issuer sealed in the
+// document. `conocida` is false when the text is gone or lacks either (a row an earlier version or
+// a hand left): nothing then tells which service and account hold its stamp.
+struct CuentaDelEnvio {
+  bool conocida = false;
+  bool produccion = false;
+  QString servicio, rfc;
+};
+CuentaDelEnvio CuentaDelTexto(const QString& textoDeJob);
+// Whether a call made now would go to the same service and account.
+bool ComoLaDeAhora(const CuentaDelEnvio& c);
+// "servicio de producción" or "servicio de prueba", as the boxes name them.
+QString NombreDelServicio(bool produccion);
+
 // Every later call about an attempt (a send again, a download) goes to the provider's service and
 // with the issuer's RFC of its job text (TextoDeJob), whatever the settings are now; a provider's
 // "not found" rules a stamp out only there, and an attempt whose text does not tell them is

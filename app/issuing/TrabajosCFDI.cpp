@@ -25,6 +25,23 @@ const QString kRfcConBlancos = QStringLiteral("RFC ");
 
 QString ConBlanco(const QString& valor) { return u' ' + valor; }
 
+// A call about a document stamped with the job text `texto`; `servicio` and `rfc` as today's
+// settings would give them, for a text that does not tell.
+LlamadaDelComprobante Llamada(const QString& texto, const QString& servicio, const QString& rfc) {
+  LlamadaDelComprobante l;
+  l.cuenta = CuentaDelTexto(texto);
+  l.servicio = l.cuenta.conocida ? l.cuenta.servicio : servicio;
+  l.rfc = l.cuenta.conocida ? l.cuenta.rfc : rfc;
+  l.produccion = l.cuenta.conocida ? l.cuenta.produccion
+                                   : servicio.compare(QLatin1String("PRODUCCION"), Qt::CaseInsensitive) == 0;
+  return l;
+}
+
+// A credit note of the tax authority's published test taxpayer goes to the test service.
+QString ServicioDeNotaDeCredito(const QString& rfc) {
+  return rfc == kRfcDePrueba ? QStringLiteral("Prueba") : ServicioDeTimbrado();
+}
+
 Ventas CargarVenta(qint32 idVenta) {
   Ventas v;
   v.Cargar(idVenta);
@@ -38,11 +55,11 @@ QString EnComprobantes(const QString& prefijo, qint32 idVenta) {
 }
 
 // The download and acknowledgement jobs up to "TransaccionID=0".
-TextoIni Recuperacion(const QString& destino, const QString& claveRfc, const QString& rfc) {
+TextoIni Recuperacion(const QString& destino, const QString& servicio, const QString& claveRfc, const QString& rfc) {
   TextoIni t;
   t.Seccion(QStringLiteral("Parametros")).Valor(QStringLiteral("XMLDestino"), destino);
   t.Valor(QStringLiteral("PAC"), QStringLiteral("ECODEX")).Blanco().Seccion(QStringLiteral("ECODEX"));
-  t.Valor(QStringLiteral("Servicio"), ServicioDeTimbrado()).Valor(claveRfc, rfc);
+  t.Valor(QStringLiteral("Servicio"), servicio).Valor(claveRfc, rfc);
   t.Valor(QStringLiteral("TransaccionID"), QStringLiteral("0"));
   return t;
 }
@@ -66,6 +83,45 @@ QString Cancelacion(const QString& servicio, const QString& claveRfc, const QStr
 
 } // namespace
 
+QString LlamadaDelComprobante::Nota() const {
+  if (cuenta.conocida && ComoLaDeAhora(cuenta)) return {};
+  if (!cuenta.conocida)
+    return QStringLiteral("No se sabe con qué servicio del PAC (de producción o de prueba) ni con qué RFC se timbró el "
+                          "comprobante: se consultó el ") +
+           NombreDelServicio(produccion) + QStringLiteral(" del PAC con el RFC ") + rfc.trimmed() +
+           QStringLiteral(", los de la configuración de ahora.");
+  return QStringLiteral("Se consultó el ") + NombreDelServicio(produccion) + QStringLiteral(" del PAC con el RFC ") +
+         rfc + QStringLiteral(", con los que se timbró el comprobante.");
+}
+
+QString LlamadaDelComprobante::CancelacionVedada() const {
+  if (cuenta.conocida || produccion) return {};
+  return QStringLiteral("No se sabe con qué servicio del PAC (de producción o de prueba) ni con qué RFC se timbró el "
+                        "comprobante, y con la configuración de ahora su cancelación iría al servicio de prueba. No se "
+                        "envía: si el comprobante es de producción, el servicio de prueba podría darlo por cancelado "
+                        "mientras ante el SAT sigue vigente. Para cancelarlo, quite el \"Modo de prueba\" en \"Set Up\" "
+                        "y vuelva a cancelarlo.\r\nNO Se CANCELÓ el CFDI");
+}
+
+LlamadaDelComprobante LlamadaDeVenta(qint32 idVenta) {
+  return Llamada(CargarVenta(idVenta).ArchivoTXT(), ServicioDeTimbrado(), RfcEmpresa());
+}
+
+LlamadaDelComprobante LlamadaDeRecibo(qint32 idRecibo) {
+  Recibos r;
+  r.Cargar(idRecibo);
+  return Llamada(r.Archivo_txt(), ServicioDeTimbrado(), RfcEmpresa());
+}
+
+LlamadaDelComprobante LlamadaDeNotaDeCredito(qint32 idNotaCredito) {
+  Notas_de_Creditos n;
+  n.Cargar(idNotaCredito);
+  const QString rfc = RfcEmpresa();
+  // Exact comparison: an RFC stored with blanks around it goes to production.
+  const bool prueba = rfc == kRfcDePrueba;
+  return Llamada(n.Archivo_txt(), ServicioDeNotaDeCredito(rfc), prueba ? kRfcDePrueba : rfc.trimmed());
+}
+
 QString RutaAcuseCancelacion(qint32 idVenta) {
   return EnComprobantes(QStringLiteral("AcuseDeCancelacion_Factura_"), idVenta);
 }
@@ -76,7 +132,8 @@ QString GrabarIniRecuperarAcuse(qint32 idVenta, QString* error) {
   QString texto;
   {
     PunteroOcupado ocupado;
-    TextoIni t = Recuperacion(RutaAcuseCancelacion(idVenta), kRfcConBlancos, ConBlanco(RfcEmpresa()));
+    const LlamadaDelComprobante l = LlamadaDeVenta(idVenta);
+    TextoIni t = Recuperacion(RutaAcuseCancelacion(idVenta), l.servicio, kRfcConBlancos, ConBlanco(l.rfc));
     // The last line has no line end: the file ends with the UUID's last character.
     texto = t.Valor(QStringLiteral("UUID"), CargarVenta(idVenta).UUID().trimmed()).Texto().chopped(2);
   }
@@ -87,7 +144,8 @@ QString GrabarIniRecuperarCFDI(qint32 idVenta, QString* error) {
   QString texto;
   {
     PunteroOcupado ocupado;
-    TextoIni t = Recuperacion(RutaRecuperacion(idVenta), QStringLiteral("RFC"), RfcEmpresa().trimmed());
+    const LlamadaDelComprobante l = LlamadaDeVenta(idVenta);
+    TextoIni t = Recuperacion(RutaRecuperacion(idVenta), l.servicio, QStringLiteral("RFC"), l.rfc.trimmed());
     texto = t.Valor(QStringLiteral("UUID"), CargarVenta(idVenta).UUID().trimmed()).Texto();
   }
   return Grabar(texto, QStringLiteral("Recupera.ini"), error);
@@ -102,9 +160,9 @@ QString GrabarIniRecuperarNotaDeCredito(qint32 idNota, const QString& destino, Q
     TextoIni t;
     t.Seccion(QStringLiteral("Parametros")).Valor(QStringLiteral("XMLDestino"), destino);
     t.Valor(QStringLiteral("PAC"), QStringLiteral("ECODEX")).Blanco().Seccion(QStringLiteral("ECODEX"));
-    const QString rfc = RfcEmpresa();
-    t.Valor(QStringLiteral("Servicio"), rfc == kRfcDePrueba ? QStringLiteral("Prueba") : ServicioDeTimbrado());
-    t.Valor(QStringLiteral("RFC"), rfc.trimmed());
+    const LlamadaDelComprobante l = LlamadaDeNotaDeCredito(idNota);
+    t.Valor(QStringLiteral("Servicio"), l.servicio);
+    t.Valor(QStringLiteral("RFC"), l.rfc.trimmed());
     // The number the stamping job sent (ArmarIniNotaDeCredito): the note's own row.
     t.Valor(QStringLiteral("TransaccionID"), QString::number(n.Id())).Valor(QStringLiteral("UUID"), QString());
     texto = t.Texto();
@@ -116,8 +174,8 @@ ArchivoIniTemporal GrabarIniCancelaFactura(qint32 idVenta) {
   QString texto;
   {
     PunteroOcupado ocupado;
-    texto = Cancelacion(ServicioDeTimbrado(), kRfcConBlancos, ConBlanco(RfcEmpresa()),
-                        CargarVenta(idVenta).UUID().trimmed());
+    const LlamadaDelComprobante l = LlamadaDeVenta(idVenta);
+    texto = Cancelacion(l.servicio, kRfcConBlancos, ConBlanco(l.rfc), CargarVenta(idVenta).UUID().trimmed());
   }
   return ArchivoIniTemporal(texto, QStringLiteral("cancela.ini"));
 }
@@ -128,7 +186,8 @@ ArchivoIniTemporal GrabarIniCancelaRecibo(qint32 idRecibo) {
     PunteroOcupado ocupado;
     Recibos r;
     r.Cargar(idRecibo);
-    texto = Cancelacion(ServicioDeTimbrado(), QStringLiteral("RFC"), RfcEmpresa(), r.UUID().trimmed());
+    const LlamadaDelComprobante l = LlamadaDeRecibo(idRecibo);
+    texto = Cancelacion(l.servicio, QStringLiteral("RFC"), l.rfc, r.UUID().trimmed());
   }
   return ArchivoIniTemporal(texto, QStringLiteral("cancelaRecibo.ini"));
 }
@@ -139,11 +198,8 @@ ArchivoIniTemporal GrabarIniCancelaNotaDeCredito(qint32 idNotaCredito) {
     PunteroOcupado ocupado;
     Notas_de_Creditos n;
     n.Cargar(idNotaCredito);
-    const QString rfc = RfcEmpresa();
-    // Exact comparison: an RFC stored with blanks around it goes to production.
-    const bool prueba = rfc == kRfcDePrueba;
-    texto = Cancelacion(prueba ? QStringLiteral("Prueba") : ServicioDeTimbrado(), QStringLiteral("RFC"),
-                        prueba ? kRfcDePrueba : rfc.trimmed(), n.UUID().trimmed());
+    const LlamadaDelComprobante l = LlamadaDeNotaDeCredito(idNotaCredito);
+    texto = Cancelacion(l.servicio, QStringLiteral("RFC"), l.rfc, n.UUID().trimmed());
   }
   return ArchivoIniTemporal(texto, QStringLiteral("cancela_NC.ini"));
 }

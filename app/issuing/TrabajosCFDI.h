@@ -1,5 +1,6 @@
 #pragma once
 #include "issuing/CFDI.h"
+#include "issuing/DiarioDeTimbrado.h"
 
 #include <QString>
 
@@ -8,6 +9,26 @@
 // invoice's cancellation acknowledgement. Each builder reads the stored rows and writes its file
 // with GrabarArchivoIni (private temporary folder, mode 0600, an older file replaced whole).
 // A line break inside a stored value is written as a blank, so no value can add lines.
+
+// Where every later call about a stamped document goes (its cancellation, the acknowledgement,
+// the download again): the provider's service and the issuer's RFC of the job text stored with
+// its row, the ones it was stamped with, whatever the settings are now. A row whose text does not
+// tell them (an earlier version's) goes with today's, as the settlement of a pending one does.
+struct LlamadaDelComprobante {
+  CuentaDelEnvio cuenta;  // as the stored job text names it
+  QString servicio, rfc;  // what the call's job carries
+  bool produccion = false;
+  // What a box about the call adds: where it was asked, when that is not today's service and
+  // RFC, or that nothing tells where the document was stamped. Empty otherwise.
+  QString Nota() const;
+  // The box's text when its cancellation must not be sent: nothing tells where the document was
+  // stamped and today's settings would ask the test service, which may confirm the cancellation
+  // of a production document it never saw. Empty when it may go.
+  QString CancelacionVedada() const;
+};
+LlamadaDelComprobante LlamadaDeVenta(qint32 idVenta);
+LlamadaDelComprobante LlamadaDeRecibo(qint32 idRecibo);
+LlamadaDelComprobante LlamadaDeNotaDeCredito(qint32 idNotaCredito);
 
 // Download and acknowledgement jobs of a sale (Ventas): "RecuperarAcuseCancelacion.ini" for
 // RecuperaAcuseCancelacion, "Recupera.ini" for RecuperarCFD. They give the file's full path, or

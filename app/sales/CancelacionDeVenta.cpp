@@ -29,6 +29,11 @@ bool FallaDeTrabajo(const QString& falla) {
   return false;
 }
 
+// A box's text with where the provider was asked, when that is not what today's settings say.
+QString ConNota(const QString& texto, const QString& nota) {
+  return nota.isEmpty() ? texto : texto + kCRLF + kCRLF + nota;
+}
+
 }  // namespace
 
 QString RastroDeCancelacion(const QString& usuario) {
@@ -74,6 +79,12 @@ bool VentaCancelable(qint32 idVenta) {
 bool CancelarCFDIVenta(qint32 idVenta) {
   // Checked again right before the provider is asked: the window's checks ran before its question.
   if (!VentaCancelable(idVenta)) return false;
+  // Asked where the invoice was stamped, never where today's settings point.
+  const LlamadaDelComprobante llamada = LlamadaDeVenta(idVenta);
+  if (const QString vedada = llamada.CancelacionVedada(); !vedada.isEmpty()) {
+    MsgCritico(vedada, QStringLiteral("No se puede cancelar el comprobante."));
+    return false;
+  }
   std::uint8_t r = 7;
   QString error, errorExt;
   {
@@ -90,8 +101,9 @@ bool CancelarCFDIVenta(qint32 idVenta) {
   // Only the library's own success counts (the provider cancelled it, or had already done so);
   // a word inside an error text never does.
   if (r != 0) {
-    MsgCritico(QStringLiteral("Hubo un error ") + error + kCRLF + errorExt + kCRLF +
-                   PieDeCancelacionFallida(errorExt, QStringLiteral("NO Se CANCELÓ el CFDI")),
+    MsgCritico(ConNota(QStringLiteral("Hubo un error ") + error + kCRLF + errorExt + kCRLF +
+                           PieDeCancelacionFallida(errorExt, QStringLiteral("NO Se CANCELÓ el CFDI")),
+                       llamada.Nota()),
                QStringLiteral("Error al tratar de Cancelar CFDI"));
     return false;
   }
@@ -107,10 +119,13 @@ bool CancelarCFDIVenta(qint32 idVenta) {
     }
   }
   if (!guardada) {
-    MsgCritico(QStringLiteral("El CFDI se canceló en el PAC, pero no se pudo guardar la cancelación de la venta."),
+    MsgCritico(ConNota(QStringLiteral("El CFDI se canceló en el PAC, pero no se pudo guardar la cancelación de la venta."),
+                       llamada.Nota()),
                TituloSistema);
     return false;
   }
+  if (const QString nota = llamada.Nota(); !nota.isEmpty())
+    MsgInformacion(ConNota(QStringLiteral("El CFDI se canceló en el PAC."), nota), TituloSistema);
   return true;
 }
 
@@ -120,18 +135,20 @@ bool RecuperarXMLVenta(qint32 idVenta) {
   BorrarArchivosTemporales();
   bool ok = false;
   QString falla;
+  // Asked where the invoice was stamped (the jobs carry that service and RFC).
+  const QString nota = LlamadaDeVenta(idVenta).Nota();
   if (v.Status() == kCancelado) {
     const QString job = GrabarIniRecuperarAcuse(idVenta, &falla);
     if (job.isEmpty()) return FallaDeTrabajo(falla);
     const std::uint8_t r = Selvar::RecuperaAcuseCancelacion(job);
     const QString error = Selvar::GetError(), errorExt = Selvar::GetErrorExt();
     if (r == 0) {
-      MsgInformacion(QStringLiteral("El Acuse de cancelación ha sido recuperado, y se grabo en disco"),
+      MsgInformacion(ConNota(QStringLiteral("El Acuse de cancelación ha sido recuperado, y se grabo en disco"), nota),
                      QStringLiteral("Recuperación de Acuse de cancelación de SAT"));
       MsgInformacion(QStringLiteral("El archivo es ") + RutaAcuseCancelacion(idVenta), TituloSistema);
       ok = true;
     } else {
-      MsgCritico(QStringLiteral("Hubo un error ") + kCRLF + error + kCRLF + errorExt, TituloSistema);
+      MsgCritico(ConNota(QStringLiteral("Hubo un error ") + kCRLF + error + kCRLF + errorExt, nota), TituloSistema);
     }
   } else {
     const QString job = GrabarIniRecuperarCFDI(idVenta, &falla);
@@ -139,12 +156,13 @@ bool RecuperarXMLVenta(qint32 idVenta) {
     const std::uint8_t r = Selvar::RecuperarCFD(job);
     const QString error = Selvar::GetError(), errorExt = Selvar::GetErrorExt();
     if (r == 0) {
-      MsgInformacion(QStringLiteral("El CFDI ha sido recuperado del PAC y se grabo en disco"),
+      MsgInformacion(ConNota(QStringLiteral("El CFDI ha sido recuperado del PAC y se grabo en disco"), nota),
                      QStringLiteral("Recuperación de XML del PAC"));
       MsgInformacion(QStringLiteral("El archivo es ") + RutaRecuperacion(idVenta), TituloSistema);
       ok = v.GrabarArchivoXML(RutaRecuperacion(idVenta));
     } else {
-      MsgCritico(QStringLiteral("Hubo un error ") + kCRLF + kCRLF + error + kCRLF + kCRLF + errorExt, TituloSistema);
+      MsgCritico(ConNota(QStringLiteral("Hubo un error ") + kCRLF + kCRLF + error + kCRLF + kCRLF + errorExt, nota),
+                 TituloSistema);
     }
   }
   BorrarArchivosTemporales();

@@ -173,6 +173,11 @@ void FakePac::Reiniciar() {
   Control("/__control/reiniciar", &vacio);
 }
 
+void FakePac::Soltar() {
+  const std::string vacio = "{}";
+  Control("/__control/soltar", &vacio);
+}
+
 std::string FakePac::Solicitudes() { return Control("/__control/solicitudes", nullptr); }
 
 std::string FakePac::Cuerpo(int n) { return Control("/__control/solicitud/" + std::to_string(n) + "/cuerpo", nullptr); }

@@ -47,6 +47,8 @@ class FakePac {
   // Next answers to `operacion`: `accionJson` as the fake's control expects it; veces < 0: until reset.
   void Programar(const std::string& operacion, const std::string& accionJson, int veces = -1);
   void Reiniciar();
+  // Lets the requests held by kRetenerHastaSoltar go on (and those that come until Reiniciar).
+  void Soltar();
   // JSON list of the requests received so far.
   std::string Solicitudes();
   // One field of request n as received (n from 0; -1 the last one).
@@ -82,6 +84,9 @@ inline constexpr long kSegundosConRespuesta = 60;
 // always ends the wait first, however busy the machine, and the fake then does the operation (a
 // late stamp) whose answer reaches no one. `Esperar` returns once it is done.
 inline constexpr const char* kRetenerHastaQueCierre = R"({"tipo": "retener"})";
+// A request held by the fake until the test calls Soltar (at most 120 s), then answered as usual:
+// the test acts while the program waits on the provider.
+inline constexpr const char* kRetenerHastaSoltar = R"({"tipo": "hasta_soltar"})";
 // The total time-out of a call whose request the fake holds. It need only outlast what comes
 // before the held request (a token, the main provider's refusal, a TLS handshake) on a busy
 // machine; the held request itself ends with it.

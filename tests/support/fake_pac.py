@@ -12,6 +12,7 @@ checked with the tax authority's transform (xsltproc) and openssl before it is s
 Prints "PUERTO <n>" once it listens. Control (same port):
   POST /__control/programar  {"operacion": name, "accion": {...}, "veces": n}
   POST /__control/reiniciar
+  POST /__control/soltar  -> lets the requests held by "hasta_soltar" go on (until reiniciar)
   GET  /__control/solicitudes  -> JSON list of the requests received
   GET  /__control/timbres  -> the number of stamps issued (never lowered by reiniciar)
   GET  /__control/esperar  -> answers once no other request is being served (at most 100 s)
@@ -25,6 +26,8 @@ Actions: {"tipo": "fault", "texto": t, "lang": "es-MX"|"en-US"} (Ecodex),
          {"tipo": "lento", "segundos": s} (answer normally after s seconds),
          {"tipo": "retener"} (hold the request until the client closes its connection, at most
              120 s, then do the operation as usual: its answer reaches no one, e.g. a late stamp),
+         {"tipo": "hasta_soltar"} (hold the request until POST /__control/soltar, at most 120 s, then
+             answer it as usual: the test acts while the client waits),
          {"tipo": "nada"} (close the connection without answering),
          {"tipo": "cortar"} (do the operation, e.g. stamp, then close without answering),
          {"tipo": "hacer_y_cuerpo", "cuerpo": b, "estado": n, "encabezados": {...}} (do the operation,
@@ -84,6 +87,7 @@ ESTADO = {
 }
 YA_TIMBRADO_ECODEX = "El comprobante ya fue timbrado previamente"
 CANDADO = threading.Lock()
+SOLTAR = threading.Event()  # set by /__control/soltar, cleared by /__control/reiniciar
 ARGS = None
 SAT = {}  # signing material for SelloSAT
 
@@ -560,7 +564,11 @@ class Manejador(http.server.BaseHTTPRequestHandler):
                         break
                 time.sleep(0.02)
             return self.enviar(200, {}, b"{}", "application/json")
+        if metodo == "POST" and self.path == "/__control/soltar":
+            SOLTAR.set()
+            return self.enviar(200, {}, b"{}", "application/json")
         if metodo == "POST" and self.path == "/__control/reiniciar":
+            SOLTAR.clear()
             with CANDADO:
                 ESTADO["acciones"].clear()
                 ESTADO["solicitudes"].clear()
@@ -618,6 +626,8 @@ class Manejador(http.server.BaseHTTPRequestHandler):
             return
         if tipo == "lento":
             time.sleep(float(accion.get("segundos", 5)))
+        if tipo == "hasta_soltar":
+            SOLTAR.wait(120)
         if tipo == "retener":
             self.esperar_cierre(120)
             self.close_connection = True

@@ -8,7 +8,10 @@
 #include "DocumentoPendiente.h"
 #include "PruebaRecibos.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
+#include "collections/CancelacionDeNotaDeCredito.h"
+#include "collections/CancelacionDeRecibo.h"
 #include "core/Reloj.h"
+#include "sales/CancelacionDeVenta.h"
 #include "issuing/FormasNumericas.h"
 
 #include <QFile>
@@ -94,11 +97,13 @@ protected:
   }
 
   // Issues a document of 30.00 on invoice `f` (the sale `venta` for an invoice); its row's Id.
-  qint32 Emitir(Tipo t, qint32 f, qint32 venta) {
+  // `timbrado`: the provider answers, and the document is stamped; else it is left pending.
+  qint32 Emitir(Tipo t, qint32 f, qint32 venta, bool timbrado = false) {
+    const ResultadoTimbrado esperado = timbrado ? ResultadoTimbrado::Timbrada : ResultadoTimbrado::Pendiente;
     switch (t) {
     case Tipo::Factura:
       dialogos->Responder(Mensajes::Respuesta::Si);
-      EXPECT_EQ(TimbrarVenta(venta), ResultadoTimbrado::Pendiente);
+      EXPECT_EQ(TimbrarVenta(venta), esperado);
       return venta;
     case Tipo::Nota: {
       EntradaNotaDeCredito e;
@@ -108,7 +113,7 @@ protected:
       e.alicuota = Moneda::DesdeEntero(16);
       e.total = Moneda::DesdeEntero(30);
       const EmisionNotaDeCredito r = TimbrarNotaDeCredito(e);
-      EXPECT_EQ(r.resultado, ResultadoTimbrado::Pendiente);
+      EXPECT_EQ(r.resultado, esperado);
       return r.idNota;
     }
     case Tipo::Recibo: {
@@ -119,7 +124,7 @@ protected:
       p.importe = Moneda::DesdeEntero(30);
       p.concepto = QStringLiteral("Abono");
       qint32 id = 0;
-      EXPECT_EQ(EmitirRecibo(p, &id), ResultadoRecibo::Pendiente);
+      EXPECT_EQ(EmitirRecibo(p, &id), timbrado ? ResultadoRecibo::Timbrado : ResultadoRecibo::Pendiente);
       return id;
     }
     }
@@ -661,5 +666,168 @@ TEST_F(PendienteFueraDePlazo, ElReciboPendienteSeAnunciaUnaVezConElCandadoAjeno)
                                                 "iniciar el sistema, y su folio queda reservado.")});
   EXPECT_EQ(Intento(Tipo::Recibo, id), QStringLiteral("ENVIADO"));
 }
+
+// Every later call about a stamped document (its cancellation, the acknowledgement of it, the
+// download again) goes to the service and with the RFC it was stamped with, as the settlement of a
+// pending one does: a production document, after the switch to test mode, is cancelled at
+// production alone (the test service confirms the cancellation of a document it never saw, and
+// the tax authority would still hold it valid), and the box says where it was asked.
+struct CasoLlamada {
+  const char* nombre;
+  Tipo tipo;
+};
+void PrintTo(const CasoLlamada& c, std::ostream* os) { *os << c.nombre; }
+
+const QString kConsultadoEnProduccion = QStringLiteral(
+    "Se consultó el servicio de producción del PAC con el RFC EKU9003173C9, con los que se timbró el comprobante.");
+
+class Llamadas : public OtraCuenta {
+protected:
+  // The document's status column as its window reads it.
+  static QString Estatus(Tipo t, qint32 id) {
+    const char* tabla = t == Tipo::Factura ? "Ventas" : t == Tipo::Nota ? "Notas_de_Creditos" : "Recibos";
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT Status FROM %1 WHERE Id = %2").arg(QLatin1String(tabla)).arg(id))
+        .trimmed();
+  }
+  // Cancels the document as its window does (the credit note's question answered Yes).
+  bool Cancelar(Tipo t, qint32 id) {
+    switch (t) {
+    case Tipo::Factura: return CancelarCFDIVenta(id);
+    case Tipo::Recibo: return CancelarReciboEnPAC(id);
+    case Tipo::Nota:
+      dialogos->Responder(Mensajes::Respuesta::Si);
+      return CancelarNotaDeCredito(id, {});
+    }
+    return false;
+  }
+};
+
+class LlamadaTrasElCambio : public Llamadas, public ::testing::WithParamInterface<CasoLlamada> {};
+
+TEST_P(LlamadaTrasElCambio, VaAlServicioYConElRfcDelTimbrado) {
+  const CasoLlamada& c = GetParam();
+  ModoDePrueba(false);
+  const qint32 f = Factura(F - 1, 1160000);
+  const qint32 venta = c.tipo == Tipo::Factura ? NotaDeVenta() : 0;
+  const qint32 id = Emitir(c.tipo, f, venta, true);
+  ASSERT_GT(id, 0) << dialogos->Textos().join(u'\n').toStdString();
+  produccion_->Esperar();
+  ASSERT_EQ(produccion_->Timbres(), 1);
+  ASSERT_EQ(prueba_->Solicitudes(), "[]");
+
+  // The administrator turns the test mode on.
+  ModoDePrueba(true);
+  produccion_->Reiniciar();
+  if (c.tipo == Tipo::Factura) {
+    // The download again, from production: its box says so.
+    dialogos->Limpiar();
+    EXPECT_TRUE(RecuperarXMLVenta(id)) << dialogos->Textos().join(u'\n').toStdString();
+    EXPECT_EQ(produccion_->Cuenta("ObtenerComprobante"), 1);
+    ASSERT_FALSE(Cajas().isEmpty());
+    EXPECT_EQ(Cajas().front(), QStringLiteral("El CFDI ha sido recuperado del PAC y se grabo en disco\r\n\r\n") +
+                                   kConsultadoEnProduccion);
+  }
+  dialogos->Limpiar();
+  EXPECT_TRUE(Cancelar(c.tipo, id)) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Estatus(c.tipo, id), QStringLiteral("CANCELADO"));
+  EXPECT_EQ(produccion_->Cuenta("CancelaMultiple"), 1);
+  // The request names the issuer's RFC and the UUID the document was stamped with.
+  const std::string cuerpo = produccion_->Cuerpo(-1);
+  EXPECT_NE(cuerpo.find("EKU9003173C9"), std::string::npos) << cuerpo;
+  const QStringList cajas = Cajas();
+  ASSERT_EQ(cajas.size(), 1) << cajas.join(u'\n').toStdString();
+  EXPECT_TRUE(cajas[0].endsWith(QStringLiteral("\r\n\r\n") + kConsultadoEnProduccion)) << cajas[0].toStdString();
+  if (c.tipo == Tipo::Factura) {
+    // The cancellation's acknowledgement, from production too.
+    dialogos->Limpiar();
+    EXPECT_TRUE(RecuperarXMLVenta(id)) << dialogos->Textos().join(u'\n').toStdString();
+    EXPECT_EQ(produccion_->Cuenta("RecuperarAcuses"), 1);
+    ASSERT_FALSE(Cajas().isEmpty());
+    EXPECT_EQ(Cajas().front(), QStringLiteral("El Acuse de cancelación ha sido recuperado, y se grabo en disco\r\n\r\n") +
+                                   kConsultadoEnProduccion);
+  }
+  produccion_->Esperar();
+  prueba_->Esperar();
+  EXPECT_EQ(prueba_->Solicitudes(), "[]");
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, LlamadaTrasElCambio,
+                         ::testing::Values(CasoLlamada{"Factura", Tipo::Factura}, CasoLlamada{"Recibo", Tipo::Recibo},
+                                           CasoLlamada{"NotaDeCredito", Tipo::Nota}),
+                         [](const ::testing::TestParamInfo<CasoLlamada>& i) { return std::string(i.param.nombre); });
+
+// A stamped document whose stored job text does not tell the service or the RFC it was stamped
+// with (an earlier version's row): its cancellation never goes to the test service, where a
+// production document could be "cancelled" while the tax authority holds it valid; in test mode
+// nothing is sent and the box says why and what to do. In production mode it goes there, with
+// the RFC of now, and the box says that nothing told where it was stamped.
+struct CasoSinCuentaAlCancelar {
+  const char* nombre;
+  Tipo tipo;
+  const char* quitar;  // what is taken out of the stored job text
+  bool modoDePrueba;   // when it is cancelled
+};
+void PrintTo(const CasoSinCuentaAlCancelar& c, std::ostream* os) { *os << c.nombre; }
+
+class CancelacionSinCuenta : public Llamadas, public ::testing::WithParamInterface<CasoSinCuentaAlCancelar> {};
+
+TEST_P(CancelacionSinCuenta, NuncaVaAlServicioDePrueba) {
+  const CasoSinCuentaAlCancelar& c = GetParam();
+  ModoDePrueba(false);
+  const qint32 f = Factura(F - 1, 1160000);
+  const qint32 venta = c.tipo == Tipo::Factura ? NotaDeVenta() : 0;
+  const qint32 id = Emitir(c.tipo, f, venta, true);
+  ASSERT_GT(id, 0) << dialogos->Textos().join(u'\n').toStdString();
+  const char* tabla = c.tipo == Tipo::Factura ? "Ventas" : c.tipo == Tipo::Nota ? "Notas_de_Creditos" : "Recibos";
+  const QString quitar = QString::fromLatin1(c.quitar);
+  SqlDirecto(RutaBD, quitar.isEmpty()
+                         ? QStringLiteral("UPDATE %1 SET Archivo_txt = NULL WHERE Id = %2;").arg(QLatin1String(tabla)).arg(id)
+                         : QStringLiteral("UPDATE %1 SET Archivo_txt = replace(Archivo_txt, '%3', '') WHERE Id = %2;")
+                               .arg(QLatin1String(tabla))
+                               .arg(id)
+                               .arg(quitar));
+  ModoDePrueba(c.modoDePrueba);
+  produccion_->Esperar();
+  produccion_->Reiniciar();
+  dialogos->Limpiar();
+  const bool cancelado = Cancelar(c.tipo, id);
+  const QStringList cajas = Cajas();
+  ASSERT_EQ(cajas.size(), 1) << cajas.join(u'\n').toStdString();
+  produccion_->Esperar();
+  prueba_->Esperar();
+  EXPECT_EQ(prueba_->Solicitudes(), "[]");
+  if (c.modoDePrueba) {
+    EXPECT_FALSE(cancelado);
+    EXPECT_EQ(Estatus(c.tipo, id), QStringLiteral("ACTIVO"));
+    EXPECT_EQ(produccion_->Solicitudes(), "[]");
+    EXPECT_EQ(cajas[0],
+              QStringLiteral("No se sabe con qué servicio del PAC (de producción o de prueba) ni con qué RFC se timbró el "
+                             "comprobante, y con la configuración de ahora su cancelación iría al servicio de prueba. No "
+                             "se envía: si el comprobante es de producción, el servicio de prueba podría darlo por "
+                             "cancelado mientras ante el SAT sigue vigente. Para cancelarlo, quite el \"Modo de prueba\" "
+                             "en \"Set Up\" y vuelva a cancelarlo.\r\nNO Se CANCELÓ el CFDI"));
+  } else {
+    EXPECT_TRUE(cancelado) << cajas[0].toStdString();
+    EXPECT_EQ(Estatus(c.tipo, id), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(produccion_->Cuenta("CancelaMultiple"), 1);
+    EXPECT_TRUE(cajas[0].endsWith(
+        QStringLiteral("\r\n\r\nNo se sabe con qué servicio del PAC (de producción o de prueba) ni con qué RFC se timbró "
+                       "el comprobante: se consultó el servicio de producción del PAC con el RFC EKU9003173C9, los de la "
+                       "configuración de ahora.")))
+        << cajas[0].toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CancelacionSinCuenta,
+    ::testing::Values(
+        CasoSinCuentaAlCancelar{"FacturaSinTextoEnPrueba", Tipo::Factura, "", true},
+        CasoSinCuentaAlCancelar{"FacturaSinRfcEnPrueba", Tipo::Factura, "RFC=EKU9003173C9", true},
+        CasoSinCuentaAlCancelar{"FacturaSinServicioEnPrueba", Tipo::Factura, "Servicio=Produccion", true},
+        CasoSinCuentaAlCancelar{"ReciboSinRfcEnPrueba", Tipo::Recibo, "RFC=EKU9003173C9", true},
+        CasoSinCuentaAlCancelar{"NotaSinTextoEnPrueba", Tipo::Nota, "", true},
+        CasoSinCuentaAlCancelar{"FacturaSinRfcEnProduccion", Tipo::Factura, "RFC=EKU9003173C9", false},
+        CasoSinCuentaAlCancelar{"ReciboSinTextoEnProduccion", Tipo::Recibo, "", false}),
+    [](const ::testing::TestParamInfo<CasoSinCuentaAlCancelar>& i) { return std::string(i.param.nombre); });
 
 }  // namespace

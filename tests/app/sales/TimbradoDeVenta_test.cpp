@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -508,6 +510,75 @@ TEST_F(TimbradoDeVenta, CancelacionDescargaYAcuse) {
   EXPECT_EQ(dialogos->Mostrados().back().titulo, QStringLiteral("Verificación on line"));
   EXPECT_EQ(dialogos->Mostrados().back().texto, QStringLiteral("Cadena de validación"));
   EXPECT_EQ(Campo(venta_, QStringLiteral("Status")), QStringLiteral("CANCELADO"));
+}
+
+// The cancellation stores the sale as it stands once the provider has answered: a payment another
+// computer recorded while the provider was being asked (its paid amount and balance) stays, and
+// the sale is cancelled.
+TEST_F(TimbradoDeVenta, LaCancelacionConservaElPagoHechoDuranteLaLlamada) {
+  UsuarioActual = std::make_unique<Usuarios>();
+  UsuarioActual->setNombreCompleto(QStringLiteral("Ana Pérez"));
+  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Reiniciar();
+  ecodex_->Programar("CancelaMultiple", quenta::prueba::kRetenerHastaSoltar, 1);
+  // The other computer: once the provider holds the request, it records a payment of 50.00 and
+  // lets the provider answer.
+  bool pagado = false;
+  std::thread otra([&] {
+    for (int i = 0; i < 6000 && ecodex_->Cuenta("CancelaMultiple") == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ecodex_->Cuenta("CancelaMultiple") == 1) {
+      SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Pagado = 500000, Saldo = 660000 WHERE Id = %1;").arg(venta_));
+      pagado = true;
+    }
+    ecodex_->Soltar();
+  });
+  const bool cancelada = CancelarCFDIVenta(venta_);
+  otra.join();
+  ASSERT_TRUE(pagado);
+  EXPECT_TRUE(cancelada) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Status")), QStringLiteral("CANCELADO"));
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Notas")), QStringLiteral(" - CANCELADO POR Ana Pérez EL 10/12/2026 A LAS 12:00:00"));
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Pagado")), QStringLiteral("500000"));
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Saldo")), QStringLiteral("660000"));
+}
+
+// A stamped file the journal writes where the invoice's file was missing gets the mode of every
+// other document file (the library writes them 0666 less the umask): the other clerks' accounts
+// read it. Both roads: the start's settlement and the invoice's own Timbrar.
+TEST_F(TimbradoDeVenta, ElArchivoQueEscribeElDiarioLoLeenLosDemas) {
+  const mode_t mascara = ::umask(022);
+  struct Caso {
+    const char* nombre;
+    bool presion;
+  };
+  const Caso casos[] = {{"al iniciar", false}, {"al timbrar", true}};
+  int folio = F;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const qint32 id = c.presion ? NuevaVenta(9) : venta_;
+    ++folio;
+    // Stamped, the answer lost, no download finds it yet.
+    ecodex_->Reiniciar();
+    ecodex_->Programar("TimbraXML", R"({"tipo": "cortar"})");
+    ecodex_->Programar("ObtenerComprobante", R"({"tipo": "nada"})");
+    ASSERT_EQ(Timbrar(id), ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+    ecodex_->Esperar();
+    // The clerk removed the file; the provider now answers the download.
+    ASSERT_TRUE(QFile::remove(Xml(folio)));
+    ecodex_->Reiniciar();
+    dialogos->Limpiar();
+    if (c.presion) {
+      EXPECT_EQ(TimbrarVenta(id), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+    } else {
+      RecuperarTimbradosPendientes(false);
+    }
+    EsFactura(id, folio);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(Xml(folio)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+  }
+  ::umask(mascara);
 }
 
 // A crash at each step of the road, then the next start: no stamped invoice lost, no folio given
