@@ -56,14 +56,21 @@ QString RastroDeCancelacionNota() {
 
 namespace {
 
-// Whether note `idNota` is active as the database stands now; otherwise said.
+// Whether note `idNota` is active as the database stands now and its cancellation may be sent
+// where it was stamped; otherwise said.
 bool NotaCancelable(qint32 idNota) {
   Notas_de_Creditos n;
   if (!n.Cargar(idNota)) return false;
-  if (n.Status().trimmed() == QLatin1String(NotasDeCredito::kActivo)) return true;
-  MsgInformacion(QStringLiteral("Solo se puede cancelar una nota de crédito activa."),
-                 QStringLiteral("Cancelar Nota de Crédito"));
-  return false;
+  if (n.Status().trimmed() != QLatin1String(NotasDeCredito::kActivo)) {
+    MsgInformacion(QStringLiteral("Solo se puede cancelar una nota de crédito activa."),
+                   QStringLiteral("Cancelar Nota de Crédito"));
+    return false;
+  }
+  if (const QString vedada = LlamadaDeNotaDeCredito(idNota).CancelacionVedada(); !vedada.isEmpty()) {
+    MsgCritico(vedada, QStringLiteral("Cancelar Nota de Crédito"));
+    return false;
+  }
+  return true;
 }
 
 } // namespace
@@ -78,10 +85,6 @@ bool CancelarNotaDeCredito(qint32 idNota, const std::function<void(qint32)>& pdf
   if (!NotaCancelable(idNota)) return false;
   // Asked where the note was stamped, never where today's settings point.
   const LlamadaDelComprobante llamada = LlamadaDeNotaDeCredito(idNota);
-  if (const QString vedada = llamada.CancelacionVedada(); !vedada.isEmpty()) {
-    MsgCritico(vedada, QStringLiteral("Cancelar Nota de Crédito"));
-    return false;
-  }
   std::uint8_t r = 7;
   QString error, errorExt;
   {

@@ -73,6 +73,10 @@ bool VentaCancelable(qint32 idVenta) {
     MsgInformacion(QStringLiteral("La factura seleccionada tiene  %1 notas de crédito activas asociadas.").arg(*m), titulo);
     return false;
   }
+  if (const QString vedada = LlamadaDeVenta(idVenta).CancelacionVedada(); !vedada.isEmpty()) {
+    MsgCritico(vedada, titulo);
+    return false;
+  }
   return true;
 }
 
@@ -81,10 +85,6 @@ bool CancelarCFDIVenta(qint32 idVenta) {
   if (!VentaCancelable(idVenta)) return false;
   // Asked where the invoice was stamped, never where today's settings point.
   const LlamadaDelComprobante llamada = LlamadaDeVenta(idVenta);
-  if (const QString vedada = llamada.CancelacionVedada(); !vedada.isEmpty()) {
-    MsgCritico(vedada, QStringLiteral("No se puede cancelar el comprobante."));
-    return false;
-  }
   std::uint8_t r = 7;
   QString error, errorExt;
   {

@@ -14,7 +14,8 @@
 bool CancelarCFDIVenta(qint32 idVenta);
 
 // Whether the invoice can be cancelled as the database stands now: not cancelled already, no
-// payment receipts, no active credit notes (counts that can't be read count as some). Otherwise
+// payment receipts, no active credit notes (counts that can't be read count as some), and not a
+// cancellation that would go to the test service without knowing where it was stamped. Otherwise
 // the one reason is told. The window asks before its question, and CancelarCFDIVenta again
 // before the provider: another computer may have paid the invoice while the question was open.
 bool VentaCancelable(qint32 idVenta);

@@ -512,6 +512,41 @@ TEST_F(TimbradoDeVenta, CancelacionDescargaYAcuse) {
   EXPECT_EQ(Campo(venta_, QStringLiteral("Status")), QStringLiteral("CANCELADO"));
 }
 
+// An invoice whose stored job text does not tell where it was stamped (an earlier version's row),
+// with the test mode on: the sale window refuses its cancellation before its question, says why,
+// and asks no provider.
+TEST_F(TimbradoDeVenta, SinSaberDondeSeTimbroNoSeCancelaEnModoDePrueba) {
+  AsegurarAplicacion();
+  UsuarioActual = std::make_unique<Usuarios>();
+  ASSERT_TRUE(UsuarioActual->Cargar(1));
+  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Archivo_txt = NULL WHERE Id = %1;"
+                                    "INSERT INTO Config (Clave, Valor) VALUES ('TIMBRADO_DE_PRUEBA', '-1') ON CONFLICT "
+                                    "(Clave) DO UPDATE SET Valor = excluded.Valor;")
+                         .arg(venta_));
+  ecodex_->Reiniciar();
+  QPointer<frmABM_Ventas> v = new frmABM_Ventas;
+  v->setId_Factura(venta_);
+  v->show();
+  QApplication::setActiveWindow(v);
+  QApplication::processEvents();
+  dialogos->Limpiar();
+  Pulsar(*v, 14);
+  EXPECT_EQ(dialogos->Textos().join(u'\n').toStdString(),
+            QStringLiteral("No se sabe con qué servicio del PAC (de producción o de prueba) ni con qué RFC se timbró el "
+                           "comprobante, y con la configuración de ahora su cancelación iría al servicio de prueba. No se "
+                           "envía: si el comprobante es de producción, el servicio de prueba podría darlo por cancelado "
+                           "mientras ante el SAT sigue vigente. Para cancelarlo, quite el \"Modo de prueba\" en \"Set Up\" "
+                           "y vuelva a cancelarlo.\r\nNO Se CANCELÓ el CFDI")
+                .toStdString());
+  ASSERT_FALSE(dialogos->Mostrados().empty());
+  EXPECT_EQ(dialogos->Mostrados().back().icono, Mensajes::Icono::Critico);
+  ecodex_->Esperar();
+  EXPECT_EQ(ecodex_->Solicitudes(), "[]");
+  EXPECT_EQ(Campo(venta_, QStringLiteral("Status")), QStringLiteral("ACTIVO"));
+  delete v.data();
+}
+
 // The cancellation stores the sale as it stands once the provider has answered: a payment another
 // computer recorded while the provider was being asked (its paid amount and balance) stays, and
 // the sale is cancelled.
