@@ -731,7 +731,7 @@ TEST_P(LlamadaTrasElCambio, VaAlServicioYConElRfcDelTimbrado) {
   EXPECT_TRUE(Cancelar(c.tipo, id)) << dialogos->Textos().join(u'\n').toStdString();
   EXPECT_EQ(Estatus(c.tipo, id), QStringLiteral("CANCELADO"));
   EXPECT_EQ(produccion_->Cuenta("CancelaMultiple"), 1);
-  // The request names the issuer's RFC and the UUID the document was stamped with.
+  // The request names the issuer's RFC the document was stamped with.
   const std::string cuerpo = produccion_->Cuerpo(-1);
   EXPECT_NE(cuerpo.find("EKU9003173C9"), std::string::npos) << cuerpo;
   const QStringList cajas = Cajas();
