@@ -12,6 +12,7 @@
 #include "core/Usuarios.h"
 #include "core/gui/Grilla.h"
 #include "sales/AccionesVenta.h"
+#include "sales/FacturaMostrador.h"
 #include "sales/gui/frmABM_Ventas.h"
 
 #include <QApplication>
@@ -300,6 +301,40 @@ TEST_F(LineasCambiadasPorOtroTest, TheWindowsOwnLineEditsAndRepeatedSavesGoThrou
   EXPECT_TRUE(Cajas().isEmpty());
   EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas WHERE Id = %1").arg(id)), QStringLiteral("0"));
   EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas_Detalles")), QStringLiteral("0"));
+}
+
+// The note the counter invoice makes of two notes (their lines copied into it) is edited and
+// saved, then deleted, from the sale window like any other.
+TEST_F(LineasCambiadasPorOtroTest, TheCounterInvoicesNoteIsSavedAndDeletedWithoutABox) {
+  Base(1);
+  const qint32 primera = NotaGuardada();
+  const qint32 segunda = NotaGuardada();
+  ASSERT_GT(primera, 0);
+  ASSERT_GT(segunda, primera);
+  const qint32 cliente = Directo(QStringLiteral("SELECT Id FROM Clientes WHERE Codigo = 'W7'")).toInt();
+  const FacturaMostrador::Resultado r =
+      FacturaMostrador::GenerarNotaDeVentaUnificada({primera, segunda}, cliente, QStringLiteral("G03"));
+  ASSERT_GT(r.idNueva, 0);
+  const QStringList cuatro{QStringLiteral("TORNILLO x 2.0"), QStringLiteral("LIBRO x 2.0"),
+                           QStringLiteral("TORNILLO x 2.0"), QStringLiteral("LIBRO x 2.0")};
+  ASSERT_EQ(LineasGuardadas(r.idNueva), cuatro);
+
+  Abrir(r.idNueva);
+  EXPECT_EQ(LineasMostradas(), cuatro);
+  dialogos->Limpiar();
+  Pulsar(*v, 6);
+  G()->setFilaActual(4);
+  Control<QPushButton>(*v, QStringLiteral("cmdEliminarDetalle"))->click();
+  Notas()->setPlainText(QStringLiteral("MOSTRADOR"));
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 8);
+  EXPECT_EQ(Cajas(), QStringList{kGuardado});
+  EXPECT_EQ(LineasGuardadas(r.idNueva), cuatro.mid(0, 3));
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 7);
+  EXPECT_TRUE(Cajas().isEmpty());
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas")), QStringLiteral("0"));
 }
 
 // A note shown, not edited, that another computer changed is shown as stored once the watcher
