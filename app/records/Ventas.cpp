@@ -108,15 +108,20 @@ std::optional<bool> Ventas::CompararLineas(const std::vector<Ventas_Detalles>& l
   for (const Ventas_Detalles& l : leidas) orden.push_back(&l);
   std::sort(orden.begin(), orden.end(), [](const Ventas_Detalles* a, const Ventas_Detalles* b) { return a->Id() < b->Id(); });
   const std::vector<EntidadBD::Columna>& columnas = Ventas_Detalles::TablaBD().columnas;
+  // The result's column of each listed column, found once.
+  std::vector<int> indices;
+  indices.reserve(columnas.size());
+  for (const EntidadBD::Columna& c : columnas) indices.push_back(r.IndiceColumna(QString::fromLatin1(c.nombre)));
+  const int columnaId = r.IndiceColumna(QStringLiteral("Id"));
   for (int f = 0; f < r.Filas(); ++f) {
     const Ventas_Detalles& l = *orden[static_cast<size_t>(f)];
-    if (l.Id() == 0 || r.Campo(f, QStringLiteral("Id")).Entero() != l.Id()) return false;
+    if (l.Id() == 0 || r.Campo(f, columnaId).Entero() != l.Id()) return false;
     for (size_t c = 0; c < columnas.size(); ++c) {
       // A line read from the disk compares what was read; one this object wrote, what it wrote.
       const Valor* leido = l.Leido(static_cast<int>(c));
       const Valor& esperado = leido ? *leido : l.Campo(static_cast<int>(c));
       if (!Comparable(esperado)) continue;
-      if (!MismoValor(r.Campo(f, QString::fromLatin1(columnas[c].nombre)), esperado)) return false;
+      if (!MismoValor(r.Campo(f, indices[c]), esperado)) return false;
     }
   }
   return true;

@@ -87,7 +87,8 @@ bool Medir(const char* que, qint32 id, int veces, void (Registro::*notas)(QStrin
 // conditioned UPDATE, its lines compared with those the window read, then deleted and inserted
 // anew, in one write transaction), beside the unchecked save of a single-user file: the row's
 // "UPDATE ... WHERE Id = ?", the lines' DELETE and the same INSERTs, in one transaction. Alternated,
-// each save changing the notes; prints the medians and their ratio.
+// each save changing the notes; prints the medians and their ratio, and beside the same save with
+// no lines noted (its row checked, its lines not).
 constexpr int kLineas = 50;
 
 bool GrabarLineasSinCondicion(const Abierto<Ventas>& r, std::vector<Ventas_Detalles>& lineas) {
@@ -124,7 +125,7 @@ bool MedirConLineas(qint32 id, int veces) {
   r.AnotarLineasLeidas(r.Lineas());
   std::vector<Ventas_Detalles> lineas = modelo;
   if (!r.GrabarConLineas(lineas)) return false;
-  std::vector<double> condicionada, plana;
+  std::vector<double> condicionada, sinLineas, plana;
   bool bien = true;
   for (int i = 0; i < veces; ++i) {
     if (!r.Cargar(id)) return false;
@@ -132,13 +133,19 @@ bool MedirConLineas(qint32 id, int veces) {
     r.setNotas(QStringLiteral("nota %1").arg(i));
     lineas = modelo;
     condicionada.push_back(Ms([&] { return r.GrabarConLineas(lineas); }, bien));
+    // The same save with no lines noted: the row checked, the lines not.
+    if (!r.Cargar(id)) return false;
+    r.setNotas(QStringLiteral("fila %1").arg(i));
+    lineas = modelo;
+    sinLineas.push_back(Ms([&] { return r.GrabarConLineas(lineas); }, bien));
     r.setNotas(QStringLiteral("plana %1").arg(i));
     lineas = modelo;
     plana.push_back(Ms([&] { return GrabarLineasSinCondicion(r, lineas); }, bien));
   }
   if (!bien) return false;
-  const double c = Mediana(condicionada), p = Mediana(plana);
+  const double c = Mediana(condicionada), f = Mediana(sinLineas), p = Mediana(plana);
   std::printf("%-34s save %8.3f ms   unchecked row and lines %8.3f ms   ratio %6.3f\n", "sale with 50 lines", c, p, c / p);
+  std::printf("%-34s save %8.3f ms   its row checked alone   %8.3f ms   ratio %6.3f\n", "", c, f, c / f);
   return true;
 }
 
