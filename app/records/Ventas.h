@@ -66,7 +66,7 @@ class Ventas : public EntidadBD {
   // The sale's lines in the order they were saved.
   std::vector<Ventas_Detalles> Lineas() const;
 
-  // A note is its row and its lines. Once the lines a window shows are noted here (with their
+  // A sale stands for its row and its lines. Once the lines a window shows are noted here (with their
   // Ids, as read), a save or delete of this stored sale reaches the disk only while its lines are
   // still exactly those, checked in the writing transaction; otherwise it fails as a row another
   // user changed (FilaPerdida, one box). Loading another row (or this one again) forgets them.

@@ -374,7 +374,8 @@ TEST_F(LineasCambiadasPorOtroTest, AShownNoteFollowsWhateverAnotherComputerChang
         Directo(QStringLiteral("SELECT Codigo || ' - ' || Cliente FROM Clientes WHERE Id = (SELECT Id_Cliente FROM "
                                "Ventas WHERE Id = %1)")
                     .arg(id));
-    EXPECT_TRUE(Caja("txtId_Cliente")->text().startsWith(cliente + QStringLiteral(" - RFC "))) << Caja("txtId_Cliente")->text().toStdString();
+    EXPECT_TRUE(Caja("txtId_Cliente")->text().startsWith(cliente + QStringLiteral(" - RFC ")))
+        << Caja("txtId_Cliente")->text().toStdString();
     EXPECT_EQ(LineasMostradas(), LineasGuardadas(id));
     EXPECT_EQ(Notas()->toPlainText(), Directo(QStringLiteral("SELECT Notas FROM Ventas WHERE Id = %1").arg(id)));
     EXPECT_TRUE(Cajas().isEmpty());
