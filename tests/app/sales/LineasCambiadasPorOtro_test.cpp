@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace {
 
@@ -284,6 +285,19 @@ TEST_F(LineasCambiadasPorOtroTest, TheWindowsOwnLineEditsAndRepeatedSavesGoThrou
   EXPECT_EQ(Cajas(), QStringList{kGuardado});
   EXPECT_EQ(Directo(QStringLiteral("SELECT Notas FROM Ventas WHERE Id = %1").arg(id)), QStringLiteral("TERCERA"));
   EXPECT_EQ(LineasGuardadas(id), segunda);
+
+  // A notice of a change of the note it just saved is no change: the window does not read it
+  // again (a reading would show the first tab), until another computer writes.
+  auto* pestanas = Control<QTabWidget>(*v, QStringLiteral("SSTab1"));
+  pestanas->setCurrentIndex(1);
+  CambiosDeDocumentos::Instancia().Avisar(QStringLiteral("Ventas"), id);
+  QApplication::processEvents();
+  EXPECT_EQ(pestanas->currentIndex(), 1);
+  SqlDirecto(ruta, Descripcion(id));
+  CambiosDeDocumentos::Instancia().Avisar(QStringLiteral("Ventas"), id);
+  QApplication::processEvents();
+  EXPECT_EQ(pestanas->currentIndex(), 0);
+  EXPECT_EQ(LineasMostradas(), (QStringList{QStringLiteral("TORNILLO GALVANIZADO x 3.0"), QStringLiteral("LIBRO x 1.0")}));
 
   // Another window that read the note now, nobody else writing: saved, then deleted.
   Abrir(id);
