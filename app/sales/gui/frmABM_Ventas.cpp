@@ -692,10 +692,10 @@ void frmABM_Ventas::AlCambiarDocumento(const QString& tabla, qint64 id) {
     txtSaldo_->setText(TextoImporte(saldo_));
     return;
   }
+  // Any column of the row or any line another user changed: the note is shown as stored now.
   const Ventas& v = R();
-  if (guardada.Pagado() == v.Pagado() && guardada.Saldo() == v.Saldo() && guardada.Total_NC() == v.Total_NC() &&
-      guardada.Status() == v.Status() && guardada.UUID() == v.UUID())
-    return;
+  const std::vector<Ventas_Detalles>* leidas = v.LineasLeidas();
+  if (v.FilaComoSeLeyo(guardada) && (!leidas || v.LineasComoSeLeyeron(*leidas))) return;
   Recargar();
 }
 
@@ -1300,8 +1300,13 @@ void frmABM_Ventas::BuscarVenta() { BuscarRegistro(); }
 
 void frmABM_Ventas::CargarDetalle() {
   lineas_.clear();
-  if (R().Id() != 0)
-    for (const Ventas_Detalles& d : R().Lineas()) lineas_.push_back(LineaVenta::DeDetalle(d));
+  if (R().Id() != 0) {
+    // The lines as read stay with the record, apart from the grid's edits: a save or delete
+    // reaches the note only while its lines are still these.
+    std::vector<Ventas_Detalles> leidas = R().Lineas();
+    for (const Ventas_Detalles& d : leidas) lineas_.push_back(LineaVenta::DeDetalle(d));
+    R().AnotarLineasLeidas(std::move(leidas));
+  }
   MostrarLineas();
 }
 

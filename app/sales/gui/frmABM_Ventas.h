@@ -20,7 +20,10 @@ class QTabWidget;
 // The sale window: a sale is entered as a sales note with its customer, payment choices and
 // lines, saved with its lines in one transaction, browsed, edited while it is a note and deleted
 // with its lines. Stamping, cancelling, downloading, printing, mail and copies are actions of
-// other files (AccionesVenta) that its buttons call. Needs the user's Vende right.
+// other files (AccionesVenta) that its buttons call. Needs the user's Vende right. The lines it
+// read stay noted in the record apart from the grid's edits: a save or delete reaches the note only
+// while its row and every line are as read, and a shown note another user changed in any column
+// or line is read again at the next notice of a change.
 //
 // What other windows and the stamping code use:
 //   setId_Factura(id) before the first show: the sale shown at load (else the first one);

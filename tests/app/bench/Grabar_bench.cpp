@@ -2,7 +2,8 @@
 // UPDATE that reaches the row only while every column still holds what was read, in a write
 // transaction), beside the plain "UPDATE ... WHERE Id = ?" of the same values that a save of a
 // single-user file would run, on the same row of the same database, alternated, the same number
-// of times. Prints medians and the ratio. The database holds an issuer's data (DatosDeEmisor.h) of
+// of times. Prints medians and the ratio. A sales note of 50 lines is saved the same way beside
+// the unchecked UPDATE, DELETE and INSERTs of its row and lines. The database holds an issuer's data (DatosDeEmisor.h) of
 // 100,000 sales, 1,000,000 with --ventas=1000000 (about three minutes to generate and 3 GB).
 //   quenta_grabar_bench [--ventas=100000] [--veces=200] [--base=FILE]
 //   (--base keeps the generated database at FILE and uses it again when it is there)
@@ -12,6 +13,7 @@
 #include "core/ManejadorBD.h"
 #include "masterdata/Clientes.h"
 #include "records/Ventas.h"
+#include "records/Ventas_Detalles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -81,6 +83,72 @@ bool Medir(const char* que, qint32 id, int veces, void (Registro::*notas)(QStrin
   return true;
 }
 
+// A sales note of `kLineas` lines saved as the sale window saves it (GrabarConLineas: the row's
+// conditioned UPDATE, its lines compared with those the window read, then deleted and inserted
+// anew, in one write transaction), beside the unchecked save of a single-user file: the row's
+// "UPDATE ... WHERE Id = ?", the lines' DELETE and the same INSERTs, in one transaction. Alternated,
+// each save changing the notes; prints the medians and their ratio, and beside the same save with
+// no lines noted (its row checked, its lines not).
+constexpr int kLineas = 50;
+
+bool GrabarLineasSinCondicion(const Abierto<Ventas>& r, std::vector<Ventas_Detalles>& lineas) {
+  Transaccion t(*GestorBD);
+  if (!t.Activa() || !GrabarSinCondicion<Ventas>(r)) return false;
+  if (!t.Ejecutar(QStringLiteral("DELETE FROM Ventas_Detalles WHERE Id_Venta = ?"), {static_cast<qint64>(r.Id())}))
+    return false;
+  for (Ventas_Detalles& l : lineas) {
+    l.setId_Venta(r.Id());
+    if (!l.Insertar()) return false;
+  }
+  return t.Confirmar();
+}
+
+bool MedirConLineas(qint32 id, int veces) {
+  std::vector<Ventas_Detalles> modelo(kLineas);
+  for (int i = 0; i < kLineas; ++i) {
+    Ventas_Detalles& l = modelo[static_cast<size_t>(i)];
+    l.setcodigo(QStringLiteral("ART%1").arg(i));
+    l.setClaveProdServ(QStringLiteral("31161500"));
+    l.setClaveUnidad(QStringLiteral("H87"));
+    l.setUnidad(QStringLiteral("PZA"));
+    l.setarticulo(QStringLiteral("ARTICULO NUMERO %1 DE LA NOTA").arg(i));
+    l.setprecio(Moneda::DesdeEntero(100 + i));
+    l.setCantidad(1.5);
+    l.setsubtotal1(Moneda::DesdeEntero(150 + i));
+    l.setSubTotalFinal(Moneda::DesdeEntero(150 + i));
+    l.setIVA(Moneda::DesdeEntero(24));
+    l.setTotal(Moneda::DesdeEntero(174 + i));
+  }
+  Abierto<Ventas> r;
+  if (!r.Cargar(id)) return false;
+  // The note takes its 50 lines first; each round then reads the row and lines again, as a window.
+  r.AnotarLineasLeidas(r.Lineas());
+  std::vector<Ventas_Detalles> lineas = modelo;
+  if (!r.GrabarConLineas(lineas)) return false;
+  std::vector<double> condicionada, sinLineas, plana;
+  bool bien = true;
+  for (int i = 0; i < veces; ++i) {
+    if (!r.Cargar(id)) return false;
+    r.AnotarLineasLeidas(r.Lineas());
+    r.setNotas(QStringLiteral("nota %1").arg(i));
+    lineas = modelo;
+    condicionada.push_back(Ms([&] { return r.GrabarConLineas(lineas); }, bien));
+    // The same save with no lines noted: the row checked, the lines not.
+    if (!r.Cargar(id)) return false;
+    r.setNotas(QStringLiteral("fila %1").arg(i));
+    lineas = modelo;
+    sinLineas.push_back(Ms([&] { return r.GrabarConLineas(lineas); }, bien));
+    r.setNotas(QStringLiteral("plana %1").arg(i));
+    lineas = modelo;
+    plana.push_back(Ms([&] { return GrabarLineasSinCondicion(r, lineas); }, bien));
+  }
+  if (!bien) return false;
+  const double c = Mediana(condicionada), f = Mediana(sinLineas), p = Mediana(plana);
+  std::printf("%-34s save %8.3f ms   unchecked row and lines %8.3f ms   ratio %6.3f\n", "sale with 50 lines", c, p, c / p);
+  std::printf("%-34s save %8.3f ms   its row checked alone   %8.3f ms   ratio %6.3f\n", "", c, f, c / f);
+  return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -112,7 +180,8 @@ int main(int argc, char** argv) {
   std::printf("%d sales, median of %d saves each\n", ventas, veces);
   // A row in the middle of each table.
   const bool bien = Medir<Clientes>("customer", DatosDeEmisor::Clientes(ventas) / 2, veces, &Clientes::setNotas) &&
-                    Medir<Ventas>("sale (its row)", ventas / 2, veces, &Ventas::setNotas);
+                    Medir<Ventas>("sale (its row)", ventas / 2, veces, &Ventas::setNotas) &&
+                    MedirConLineas(ventas / 2 + 1, veces);
   if (!bien || !dialogos.Mostrados().empty()) {
     std::fprintf(stderr, "failed: %s\n", qPrintable(dialogos.Textos().join(u'\n')));
     return 1;

@@ -328,4 +328,118 @@ TEST(Notas_de_Creditos, EachNoteHasItsOwnXmlFile) {
   EXPECT_NE(a.RutaXML(), b.RutaXML());
 }
 
+// A sale is its row and its lines. Once a reader noted the lines it read, its save and its delete
+// reach the sale only while every line is as read: any listed column of a line, a line added,
+// removed or written anew (same values, new Id). The row as read is not enough. What the reader
+// itself wrote, lines of bytes that do not read back, and Nulls of an older edition are no change.
+TEST_F(VentasTest, ASaleIsItsRowAndEveryOneOfItsLines) {
+  const QString cambiado = QStringLiteral(
+      "Otro usuario eliminó o modificó este registro mientras usted lo tenía abierto. No se grabó ningún cambio.");
+  Ventas otra = NotaNueva();
+  std::vector<Ventas_Detalles> ningunaLinea;
+  ASSERT_TRUE(otra.GrabarConLineas(ningunaLinea));
+
+  // A stored note with two lines; the second connection's change, given the note's Id.
+  struct Cambio {
+    QString nombre;
+    QString sql; // %1: the note's Id, %2: its first line's Id, %3: the other sale's Id
+  };
+  std::vector<Cambio> cambios;
+  for (const EntidadBD::Columna& c : Ventas_Detalles::TablaBD().columnas) {
+    const QString col = QString::fromLatin1(c.nombre);
+    QString valor;
+    if (col == QLatin1String("Id_Venta")) valor = QStringLiteral("%3"); // moved to another sale
+    else if (c.tipo == EntidadBD::Tipo::Texto) valor = col + QStringLiteral(" || 'x'");
+    else valor = col + QStringLiteral(" + 1");
+    cambios.push_back({col, QStringLiteral("UPDATE Ventas_Detalles SET ") + col + QStringLiteral(" = ") + valor +
+                                QStringLiteral(" WHERE Id = %2")});
+  }
+  cambios.push_back({QStringLiteral("line added"),
+                     QStringLiteral("INSERT INTO Ventas_Detalles (Id_Venta, Codigo, Cantidad, Total) VALUES (%1, 'N', 1, 0)")});
+  cambios.push_back({QStringLiteral("line removed"), QStringLiteral("DELETE FROM Ventas_Detalles WHERE Id = %2")});
+  cambios.push_back({QStringLiteral("lines written anew"),
+                     QStringLiteral("INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, UnidadMedida, "
+                                    "Articulo, PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total) "
+                                    "SELECT Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, UnidadMedida, Articulo, "
+                                    "PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total FROM "
+                                    "Ventas_Detalles WHERE Id_Venta = %1 ORDER BY Id; DELETE FROM Ventas_Detalles WHERE "
+                                    "Id_Venta = %1 AND Id <= %2 + 1")});
+  ASSERT_EQ(cambios.size(), Ventas_Detalles::TablaBD().columnas.size() + 3);
+
+  auto nota = [&](qint32 id) {
+    return Directo(QStringLiteral("SELECT (SELECT quote(Notas) FROM Ventas WHERE Id = %1) || '#' || ifnull((SELECT "
+                                  "group_concat(Id || ':' || Id_Venta || ':' || quote(Codigo) || ':' || quote(Articulo) "
+                                  "|| ':' || quote(PrecioUnitario) || ':' || quote(Cantidad) || ':' || quote(Total), ',') "
+                                  "FROM Ventas_Detalles WHERE Id_Venta = %1), '')")
+                       .arg(id));
+  };
+  for (const Cambio& c : cambios) {
+    SCOPED_TRACE(c.nombre.toStdString());
+    Ventas v = NotaNueva();
+    std::vector<Ventas_Detalles> lineas{Linea(QStringLiteral("A1"), 2.0, 10), Linea(QStringLiteral("B2"), 1.0, 5)};
+    lineas[0].setClaveProdServ(QStringLiteral("31161500"));
+    lineas[0].setClaveUnidad(QStringLiteral("H87"));
+    lineas[0].setUnidad(QStringLiteral("PZA"));
+    ASSERT_TRUE(v.GrabarConLineas(lineas));
+    const qint32 id = v.Id(), primera = lineas[0].Id();
+    // Two readers (a save and a delete) read the note before the change.
+    Ventas grabar, borrar;
+    ASSERT_TRUE(grabar.Cargar(id) && borrar.Cargar(id));
+    grabar.AnotarLineasLeidas(grabar.Lineas());
+    borrar.AnotarLineasLeidas(borrar.Lineas());
+    ASSERT_TRUE(grabar.LineasComoSeLeyeron(*grabar.LineasLeidas()));
+
+    SqlDirecto(ruta, QString(c.sql).replace(QStringLiteral("%1"), QString::number(id))
+                         .replace(QStringLiteral("%2"), QString::number(primera))
+                         .replace(QStringLiteral("%3"), QString::number(otra.Id())));
+    const QString despues = nota(id);
+    EXPECT_FALSE(grabar.LineasComoSeLeyeron(*grabar.LineasLeidas()));
+
+    dialogos->Limpiar();
+    grabar.setNotas(QStringLiteral("DEL CLIENTE"));
+    std::vector<Ventas_Detalles> nuevas{Linea(QStringLiteral("Z9"))};
+    EXPECT_FALSE(grabar.GrabarConLineas(nuevas));
+    EXPECT_TRUE(grabar.FilaPerdida());
+    EXPECT_EQ(nuevas[0].Id(), 0);
+    EXPECT_FALSE(borrar.Borrar());
+    EXPECT_TRUE(borrar.FilaPerdida());
+    EXPECT_EQ(dialogos->Textos(), (QStringList{cambiado, cambiado}));
+    EXPECT_EQ(nota(id), despues);
+    EXPECT_FALSE(GestorBD->EnTransaccion());
+
+    // Read again, the same save goes through.
+    ASSERT_TRUE(grabar.Cargar(id));
+    EXPECT_EQ(grabar.LineasLeidas(), nullptr) << "a load forgets the lines of the earlier read";
+    grabar.AnotarLineasLeidas(grabar.Lineas());
+    grabar.setNotas(QStringLiteral("DEL CLIENTE"));
+    EXPECT_TRUE(grabar.GrabarConLineas(nuevas));
+    EXPECT_EQ(Codigos(Ventas_Detalles::DeLaVenta(id)), QStringList{QStringLiteral("Z9")});
+  }
+
+  // No change: the writer's own lines saved again and deleted, lines that read back otherwise than
+  // stored (bytes that are not UTF-8), Nulls in a line, and a line written with the same values.
+  Ventas v = NotaNueva();
+  std::vector<Ventas_Detalles> lineas{Linea(QStringLiteral("A1"), 1.25, 10), Linea(QStringLiteral("B2"))};
+  ASSERT_TRUE(v.GrabarConLineas(lineas));
+  ASSERT_NE(v.LineasLeidas(), nullptr);
+  EXPECT_TRUE(v.LineasComoSeLeyeron(*v.LineasLeidas())) << "what it wrote is what it read";
+  std::vector<Ventas_Detalles> otras{Linea(QStringLiteral("C3"))};
+  v.setNotas(QStringLiteral("SEGUNDA"));
+  ASSERT_TRUE(v.GrabarConLineas(otras)) << "two saves in a row";
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas_Detalles SET Articulo = CAST(X'4172746963756C6F20E9' AS TEXT), "
+                                  "ClaveProdServ = NULL, Descuento = NULL WHERE Id_Venta = %1")
+                       .arg(v.Id()));
+  Ventas leida;
+  ASSERT_TRUE(leida.Cargar(v.Id()));
+  leida.AnotarLineasLeidas(leida.Lineas());
+  EXPECT_TRUE(leida.LineasComoSeLeyeron(*leida.LineasLeidas()));
+  dialogos->Limpiar();
+  leida.setNotas(QStringLiteral("TERCERA"));
+  EXPECT_TRUE(leida.Grabar()) << "the row alone, its lines as read";
+  EXPECT_TRUE(leida.Borrar());
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas_Detalles WHERE Id_Venta = %1").arg(v.Id())),
+            QStringLiteral("0"));
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
 } // namespace
