@@ -139,7 +139,7 @@ RespuestaHttp HttpCliente::Ejecutar(const std::string& url, const std::string* c
   // its time-out.
   if (struct stat ca {}; !opciones_.caBundle.empty() && ::stat(opciones_.caBundle.c_str(), &ca) == 0 &&
                          !S_ISREG(ca.st_mode)) {
-    r.error = "el archivo de certificados CA " + opciones_.caBundle + " no es un archivo regular";
+    r.error = "no se pudo leer el archivo de certificados CA " + opciones_.caBundle + ": no es un archivo regular";
     r.enviada = false;
     return r;
   }

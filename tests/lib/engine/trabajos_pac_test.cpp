@@ -436,6 +436,115 @@ TEST_F(TrabajosPAC, UnaFIFODondeSeGuardaElTimbreNoDetieneLaLlamada) {
   }
 }
 
+// Every other file a job reads or writes, with a FIFO at its path: the call ends at once, within its
+// time-out, and says why, and nothing goes to a provider when the file was needed before. The log,
+// which never fails a job, starts over as a file instead; the settings' key file is not needed to
+// stamp (the settings' passwords serve as they are written), so that stamping goes on. Each call
+// runs in a child process, so that one that waits cannot hold the test.
+TEST_F(TrabajosPAC, UnaFIFOEnCualquierArchivoDelTrabajoNoLoDetiene) {
+  const auto limite = std::chrono::seconds(ajustes_.segundosTotal);
+  const std::string fifo = dir_ / "fifo";
+  const std::string salida = dir_ / "salida_del_hijo";
+  const std::string noRegular = fifo + ": no es un archivo regular";
+  const std::string bitacora = dir_ / "tmp/bitacora de proceso.txt";
+  const std::string llaveAjustes = dir_ / "Selvar.key";
+  auto resultado = [](const Salida& s) {
+    return std::vector<std::string>{std::to_string(s.codigo), s.error, s.errorExt};
+  };
+  auto generar = [&](const std::string& de) {
+    std::string texto = trabajos::Factura(dir_ / "Factura_F00000123.xml");
+    texto.replace(texto.find(de), de.size(), fifo);
+    const std::string job = Job("fact_temp.ini", texto);
+    Buffer cadena(16000), sello(1024), error(200), errorExt(5000);
+    const int codigo = GeneraCFDExt(job.c_str(), trabajos::kClave, cadena.Datos(), sello.Datos(), error.Datos(),
+                                    errorExt.Datos());
+    return std::vector<std::string>{std::to_string(codigo), error.Texto(), errorExt.Texto()};
+  };
+  auto recuperar = [&](const std::string& extra) {
+    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + (dir_ / "Recuperado.xml") +
+                                                    "\r\nPAC=ECODEX\r\n" + extra + "\r\n[ECODEX]\r\nServicio=Prueba\r\n"
+                                                    "RFC=EKU9003173C9\r\nUUID=" + uuid_ + "\r\n");
+    const int codigo = RecuperarCFD(job.c_str());
+    return std::vector<std::string>{std::to_string(codigo), GetError(), GetErrorExt()};
+  };
+  auto todoLoEnviado = [&] {
+    return ecodex_->Cuenta("TimbraXML") + ecodex_->Cuenta("ObtenerComprobante") + cd_->Cuenta("timbrar");
+  };
+  struct Caso {
+    const char* nombre;
+    std::string fifo;                                // where the FIFO goes
+    std::function<void()> preparar;                  // in the test, before the call
+    std::function<std::vector<std::string>()> llamar;  // in the child: code, error, detail
+    std::string codigo, error, detalle;              // as told; the detail as a part of it
+    int enviados;                                    // requests that reach a provider
+  };
+  const Caso casos[] = {
+      {"archivo del trabajo", fifo, {}, [&] { return resultado(Timbrar(fifo)); }, "7", "Error General", noRegular, 0},
+      {"bitacora", bitacora, [&] { std::filesystem::create_directories(dir_ / "tmp"); },
+       [&] { return resultado(Timbrar(JobTimbrado("Ecodex"))); }, "0", "", "", 1},
+      {"certificado", fifo, {}, [&] { return generar(trabajos::kCer); }, "1", "No se encontro el archivo", fifo, 0},
+      {"llave privada", fifo, {}, [&] { return generar(trabajos::kKey); }, "1", "No se encontro el archivo", fifo, 0},
+      {"XMLGuardado", fifo, {}, [&] { return recuperar("XMLGuardado=" + fifo + "\r\n"); }, "7", "Error General",
+       "No se pudo leer el archivo " + noRegular, 0},
+      {"XMLEnviado", fifo, {}, [&] { return recuperar("XMLEnviado=" + fifo + "\r\n"); }, "7", "Error General",
+       "No fue posible cargar el CFDI enviado para compararlo: " + fifo, 0},
+      // The job as the program writes it; the FIFO then stands where the sealed file was.
+      {"XMLDestino del timbrado", dir_ / "Factura_A00000001.xml", [&] { JobTimbrado("Ecodex"); },
+       [&] { return resultado(Timbrar(dir_ / "fact_temp.ini")); }, "7", "Error General",
+       "No fue posible cargar el CFDI para timbrar", 0},
+      {"archivo de ajustes", fifo, {},
+       [&] {
+         ::setenv("SELVAR_AJUSTES", fifo.c_str(), 1);
+         return resultado(Timbrar(JobTimbrado("Ecodex")));
+       },
+       "7", "Error General", "No se pudo leer el archivo " + noRegular, 0},
+      {"llave de los ajustes", llaveAjustes,
+       [&] { EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_); },  // passwords as typed, to be encrypted
+       [&] { return resultado(Timbrar(JobTimbrado("ComercioDigital"))); }, "0", "", "", 1},
+      {"certificados de CA", fifo,
+       [&] {
+         AjustesPrueba a = ajustes_;
+         a.caBundle = fifo;
+         EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
+       },
+       [&] { return resultado(Timbrar(JobTimbrado("ComercioDigital", "Respaldo=NO\r\n"))); }, "7", "Error General",
+       "el archivo de certificados CA " + noRegular, 0},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    if (caso.preparar) caso.preparar();
+    const int enviados = todoLoEnviado();
+    const std::optional<int> fin = EnUnHijo(limite, [&] {
+      ::unlink(caso.fifo.c_str());
+      if (::mkfifo(caso.fifo.c_str(), 0600) != 0) return 97;
+      CarpetaDePrueba::Escribir(salida, Juntar(caso.llamar()));
+      return 0;
+    });
+    ASSERT_TRUE(fin.has_value()) << "the call did not end within its time-out";
+    ASSERT_EQ(*fin, 0);
+    const std::vector<std::string> r = Separar(CarpetaDePrueba::Leer(salida));
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], caso.codigo) << r[2];
+    EXPECT_EQ(r[1], caso.error);
+    if (caso.detalle.empty()) {
+      EXPECT_EQ(r[2], "");
+    } else {
+      EXPECT_NE(r[2].find(caso.detalle), std::string::npos) << r[2];
+    }
+    EXPECT_EQ(todoLoEnviado() - enviados, caso.enviados);
+    struct stat st {};
+    ASSERT_EQ(::lstat(caso.fifo.c_str(), &st), 0);
+    if (caso.fifo == bitacora) {
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << "the log starts over as a file";
+      EXPECT_NE(CarpetaDePrueba::Leer(bitacora).find("---FIN TIMBRADO---"), std::string::npos);
+    } else {
+      EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "left as it was";
+      ::unlink(caso.fifo.c_str());
+    }
+    EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
+  }
+}
+
 TEST_F(TrabajosPAC, ConEcodexCaidoTimbraElRespaldoYAvisa) {
   AjustesPrueba a = ajustes_;
   a.ecodex.clear();
