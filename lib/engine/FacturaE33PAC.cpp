@@ -70,6 +70,17 @@ std::string TextoLlave(const std::string& ruta, const std::string& clave) {
   }
 }
 
+// The settings file is read without waiting on it, and one that cannot be read leaves the
+// built-in settings: a FIFO, a device or a socket at its path ends a provider job at its start,
+// before anything is sent.
+void RevisarArchivoDeAjustes() {
+  const std::string ruta = RutaAjustesSelvar();
+  struct stat st {};
+  if (::stat(ruta.c_str(), &st) == 0 &&
+      (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode)))
+    RaiseError(kErrorGeneral, "No se pudo leer el archivo " + ruta + ": no es un archivo regular");
+}
+
 // One provider call and what is done with its answer (checks, loading, writing) within the
 // call's total time-out: work that finds it passed stops, and the job ends with `proveedor`'s
 // time-out text; a stamp may exist at the provider.
@@ -334,6 +345,7 @@ void EscribirTimbre(IniFile& ini, const TCFD33& cfd) {
 
 void ProcesoTimbrarCFD(const std::string& rutaJob) {
   IniFile ini = IniciarJob(rutaJob, "---Iniciando Timbrado---", true);
+  RevisarArchivoDeAjustes();
   ini.EraseSection("Timbre");
   WriteLog("Creando objeto CFDI");
   TCFD33 cfd;
@@ -398,6 +410,7 @@ void ProcesoTimbrarCFD(const std::string& rutaJob) {
 
 void ProcesoCancelarCFD(const std::string& rutaJob) {
   const IniFile ini = IniciarJob(rutaJob, "---Iniciando Cancelacion---", false);
+  RevisarArchivoDeAjustes();
   if (LeerPAC(ini) != "ECODEX") return WriteLog("---FIN CANCELACION---");
   const ModoServicio modo = LeerModo(ini);
   WriteLog("Envio de datos para cancelacion con ECODEX");
@@ -419,6 +432,7 @@ void ProcesoCancelarCFD(const std::string& rutaJob) {
 void ProcesoRecuperaAcuse(const std::string& rutaJob) {
   const std::string lineaFin = "---FIN RECUPERACION DE ACUSE DE CANCELACION---";
   const IniFile ini = IniciarJob(rutaJob, "---Iniciando Recuperacion del Acuse de Cancelacion---", false);
+  RevisarArchivoDeAjustes();
   WriteLog("Buscando Acuse localmente");
   const std::string uuid = LeerValorIni(ini, "Ecodex", "UUID", true);
   if (EsUUID(uuid) && ExisteArchivo(AcuseLocal(uuid))) {
@@ -449,6 +463,7 @@ void ProcesoRecuperaAcuse(const std::string& rutaJob) {
 void ProcesoConsultaSaldo(const std::string& rutaJob) {
   const std::string lineaFin = "---FIN CONSULTA DE SALDO---";
   IniFile ini = IniciarJob(rutaJob, "---Iniciando Consulta de Saldos---", false);
+  RevisarArchivoDeAjustes();
   if (ini.SectionExists("Saldo")) ini.EraseSection("Saldo");
   if (LeerPAC(ini) != "ECODEX") return WriteLog(lineaFin);
   const ModoServicio modo = LeerModo(ini);
@@ -544,6 +559,7 @@ void RevisarCFDIGuardado(const IniFile& ini, const std::string& ruta, const std:
 void ProcesoRecuperarCFD(const std::string& rutaJob) {
   const std::string lineaFin = "---FIN RECUPERACION DE CFDI---";
   const IniFile ini = IniciarJob(rutaJob, "---Iniciando Recuperacion de CFDI---", false);
+  RevisarArchivoDeAjustes();
   if (LeerPAC(ini) != "ECODEX") return WriteLog(lineaFin);
   if (const std::string guardado = LeerValorIni(ini, "Parametros", "XMLGuardado", false); !guardado.empty())
     return RevisarCFDIGuardado(ini, guardado, lineaFin);

@@ -1,10 +1,12 @@
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <optional>
 #include <memory>
 #include <unordered_map>
@@ -173,10 +175,19 @@ void XmlDocument::SaveToFile(const std::string& path) const {
   xmlDocPtr doc = dom_->doc();
   const char* encoding = doc->encoding ? C(doc->encoding) : "UTF-8";
   std::string bytes = Dump(reinterpret_cast<xmlNodePtr>(doc), true, declaration_, encoding);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw XmlError("Cannot write the file " + path);
+  // Non-blocking, and only a regular file is written: a FIFO or a device never holds the caller.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) throw XmlError("Cannot write the file " + path);
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0;
+  for (std::size_t hecho = 0; ok && hecho < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + hecho, bytes.size() - hecho);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else hecho += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) ok = false;
+  if (!ok) throw XmlError("Cannot write the file " + path);
 }
 
 Node XmlDocument::DocumentElement() const {

@@ -23,6 +23,14 @@ namespace {
   throw std::runtime_error("No se pudo " + accion + " el archivo " + ruta + ": " + std::strerror(error));
 }
 
+[[noreturn]] void NoRegular(const std::string& accion, const std::string& ruta) {
+  throw std::runtime_error("No se pudo " + accion + " el archivo " + ruta + ": no es un archivo regular");
+}
+
+bool NoEsArchivo(const struct stat& st) {
+  return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
 // Writes and closes `fd`; the errno of the first failure, 0 when all went well.
 int EscribirYCerrar(int fd, std::string_view bytes) {
   int error = EscribirTodo(fd, bytes) ? 0 : errno;
@@ -233,7 +241,7 @@ std::string LeerArchivoCompleto(const std::string& ruta, bool* existe, std::size
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw std::runtime_error("No se pudo leer el archivo " + ruta + ": no es un archivo regular");
+    NoRegular("leer", ruta);
   }
   auto demasiado = [&] {
     ::close(fd);
@@ -279,6 +287,8 @@ void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, un
                              const std::function<void()>& entreBloques) {
   struct stat st {};
   const bool existe = ::stat(ruta.c_str(), &st) == 0;
+  // A FIFO, a device or a socket is no document: refused before anything waits on it.
+  if (existe && NoEsArchivo(st)) NoRegular("escribir", ruta);
   if (existe) {
     modo = st.st_mode & 07777;
   } else {
@@ -310,8 +320,20 @@ void EscribirArchivoCompleto(const std::string& ruta, std::string_view bytes, un
   // The folder takes no new file, but the file itself may be writable: once begun, such a write
   // is not stopped halfway.
   if (entreBloques) entreBloques();
-  const int directo = ::open(ruta.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  // Non-blocking: a FIFO put there since the check above fails the open (no reader) or the
+  // check below, and never holds the caller.
+  const int directo = ::open(ruta.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
   if (directo < 0) Fallar("escribir", ruta, errno);
+  struct stat abierto {};
+  if (::fstat(directo, &abierto) != 0 || !S_ISREG(abierto.st_mode)) {
+    ::close(directo);
+    NoRegular("escribir", ruta);
+  }
+  if (::ftruncate(directo, 0) != 0) {
+    const int e = errno;
+    ::close(directo);
+    Fallar("escribir", ruta, e);
+  }
   if (const int error = EscribirYCerrar(directo, bytes); error != 0) Fallar("escribir", ruta, error);
 }
 

@@ -33,7 +33,8 @@ bool EscribirTodo(int fd, std::string_view bytes);
 // at once; a helper thread of the process then closes it, which frees it, so the caller does
 // not wait for that. An existing file keeps its permissions; a new one gets `modo` (less the
 // umask). When the folder takes no new file, an existing file is rewritten in place. Throws
-// std::runtime_error naming the file when it cannot be written.
+// std::runtime_error naming the file when it cannot be written, at once (nothing waits on it)
+// when `ruta` is a FIFO, a device or a socket.
 // `entreBloques`, when given, is called before every megabyte of `bytes` after the first (and once
 // before an in-place rewrite starts): a write whose time is up stops there by throwing, which
 // leaves `ruta` as it was and no file beside it, and the exception reaches the caller as thrown.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -131,6 +132,14 @@ RespuestaHttp HttpCliente::Ejecutar(const std::string& url, const std::string* c
   RespuestaHttp r;
   if (!curl_) {
     r.error = "no se pudo crear el cliente HTTP";
+    r.enviada = false;
+    return r;
+  }
+  // The TLS layer opens the CA file blocking: a FIFO or a device there would hold the call past
+  // its time-out.
+  if (struct stat ca {}; !opciones_.caBundle.empty() && ::stat(opciones_.caBundle.c_str(), &ca) == 0 &&
+                         !S_ISREG(ca.st_mode)) {
+    r.error = "no se pudo leer el archivo de certificados CA " + opciones_.caBundle + ": no es un archivo regular";
     r.enviada = false;
     return r;
   }

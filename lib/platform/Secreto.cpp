@@ -22,9 +22,16 @@ constexpr size_t kLlave = 32, kNonce = 12, kEtiqueta = 16;
 
 using Ctx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
+// Only a regular file holds the key: a FIFO put in its place neither holds the open (non-blocking)
+// nor is read.
 bool LeerLlave(const std::string& ruta, unsigned char* llave) {
-  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   const ssize_t n = ::read(fd, llave, kLlave);
   ::close(fd);
   return n == static_cast<ssize_t>(kLlave);

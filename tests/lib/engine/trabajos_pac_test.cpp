@@ -2,15 +2,18 @@
 // libselvar.so, against both fake providers on loopback.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <regex>
 #include <string>
@@ -19,6 +22,7 @@
 
 #include "CarpetaDePrueba.h"
 #include "FakePac.h"
+#include "LlamadaAcotada.h"
 #include "SelvarPrueba.h"
 #include "TrabajosDePrueba.h"
 #include "FacturaDePrueba.h"
@@ -321,6 +325,223 @@ TEST_F(TrabajosPAC, ElTimbradoRecibidoQuedaTambienEnLaCopiaPedida) {
     const Salida s = Timbrar(JobTimbrado("Ecodex", "XMLRecibido=" + copia + "\r\n"));
     EXPECT_EQ(s.codigo, 7);
     EXPECT_FALSE(std::filesystem::exists(copia));
+  }
+}
+
+// The fields of a call's result, as a child process hands them to the test.
+std::string Juntar(const std::vector<std::string>& partes) {
+  std::string todo;
+  for (const std::string& p : partes) todo += p + '\0';
+  return todo;
+}
+
+std::vector<std::string> Separar(const std::string& todo) {
+  std::vector<std::string> partes;
+  for (std::size_t desde = 0, fin; (fin = todo.find('\0', desde)) != std::string::npos; desde = fin + 1)
+    partes.push_back(todo.substr(desde, fin - desde));
+  return partes;
+}
+
+bool EsFIFO(const std::string& ruta) {
+  struct stat st {};
+  return ::lstat(ruta.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// A FIFO where the library writes what a provider stamped, [Parametros] XMLRecibido or a download's
+// XMLDestino, is refused at once, also where no side file can be made beside it (a name at the
+// longest a folder takes), where a write in place would wait for a reader for ever. The call ends
+// within its time-out and says why, and the stamp is kept: in the stamping's result, its stamped
+// file and [Timbre] (the copy's failure is logged and changes nothing else); for the download, at
+// the provider, which gives it again to a file's path. Each call runs in a child process, so that
+// one that waits cannot hold the test.
+TEST_F(TrabajosPAC, UnaFIFODondeSeGuardaElTimbreNoDetieneLaLlamada) {
+  const auto limite = std::chrono::seconds(ajustes_.segundosTotal);
+  const std::string salida = dir_ / "salida_del_hijo";
+  const std::string nombres[] = {"recibido.xml", std::string(NAME_MAX, 'r')};
+  for (const std::string& nombre : nombres) {
+    for (const char* pac : {"Ecodex", "ComercioDigital"}) {
+      SCOPED_TRACE(std::string(pac) + ", " + nombre.substr(0, 16));
+      const std::string copia = dir_ / nombre;
+      ASSERT_EQ(::mkfifo(copia.c_str(), 0600), 0);
+      const std::string job = JobTimbrado(pac, "XMLRecibido=" + copia + "\r\n");
+      const int timbrados = ecodex_->Cuenta("TimbraXML") + cd_->Cuenta("timbrar");
+      const std::optional<int> fin = EnUnHijo(limite, [&] {
+        const Salida s = Timbrar(job);
+        CarpetaDePrueba::Escribir(salida, Juntar({std::to_string(s.codigo), s.cadena, s.sello, s.error, s.errorExt}));
+        return 0;
+      });
+      ASSERT_TRUE(fin.has_value()) << "the call did not end within its time-out";
+      ASSERT_EQ(*fin, 0);
+      const std::vector<std::string> s = Separar(CarpetaDePrueba::Leer(salida));
+      ASSERT_EQ(s.size(), 5u);
+      EXPECT_EQ(s[0], "0") << s[4];
+      EXPECT_EQ(ecodex_->Cuenta("TimbraXML") + cd_->Cuenta("timbrar") - timbrados, 1);
+      // The stamp in the result, in the stamped file and in [Timbre].
+      const std::string timbrado = CarpetaDePrueba::Leer(xml_);
+      std::string detalle, cadena;
+      EXPECT_TRUE(TimbreVerifica(timbrado, dir_.Ruta(), detalle, &cadena)) << detalle;
+      EXPECT_EQ(s[1], cadena);
+      EXPECT_FALSE(s[2].empty());
+      EXPECT_NE(timbrado.find("SelloSAT=\"" + s[2] + "\""), std::string::npos);
+      const selvar::IniFile ini(job);
+      EXPECT_NE(timbrado.find("UUID=\"" + ini.ReadString("Timbre", "UUID") + "\""), std::string::npos);
+      EXPECT_EQ(ini.ReadString("Timbre", "CadenaOriginal"), cadena);
+      // The copy's refusal told in the log; the FIFO left as it was.
+      EXPECT_NE(Bitacora(job).find("No se pudo grabar la copia del CFDI timbrado : No se pudo escribir el archivo " +
+                                   copia + ": no es un archivo regular"),
+                std::string::npos);
+      EXPECT_TRUE(EsFIFO(copia));
+      ::unlink(copia.c_str());
+    }
+  }
+
+  std::string cfdi = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
+  std::string texto;
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, cfdi,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "778", texto))
+      << texto;
+  const std::string uuid = texto.substr(texto.find("UUID=\"") + 6, 36);
+  auto job = [&](const std::string& destino) {
+    return Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\n"
+                               "Servicio=Prueba\r\nRFC=EKU9003173C9\r\nTransaccionID=0\r\nUUID=" + uuid + "\r\n");
+  };
+  for (const std::string& nombre : nombres) {
+    SCOPED_TRACE("descarga, " + nombre.substr(0, 16));
+    const std::string destino = dir_ / nombre;
+    ASSERT_EQ(::mkfifo(destino.c_str(), 0600), 0);
+    const std::string rutaJob = job(destino);
+    const int descargas = ecodex_->Cuenta("ObtenerComprobante");
+    const std::optional<int> fin = EnUnHijo(limite, [&] {
+      const int codigo = RecuperarCFD(rutaJob.c_str());
+      CarpetaDePrueba::Escribir(salida, Juntar({std::to_string(codigo), GetErrorExt()}));
+      return 0;
+    });
+    ASSERT_TRUE(fin.has_value()) << "the call did not end within its time-out";
+    ASSERT_EQ(*fin, 0);
+    const std::vector<std::string> s = Separar(CarpetaDePrueba::Leer(salida));
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante") - descargas, 1);
+    const std::string motivo =
+        "No se pudo guardar XMLDestino: No se pudo escribir el archivo " + destino + ": no es un archivo regular";
+    EXPECT_EQ(s[0], "7");
+    EXPECT_EQ(s[1], motivo);
+    EXPECT_EQ(selvar::IniFile(rutaJob).ReadString("Parametros", "ErrorExt"), motivo);
+    EXPECT_TRUE(EsFIFO(destino));
+    ::unlink(destino.c_str());
+    // Nothing lost: the provider gives the same stamp to a file's path.
+    const std::string otro = dir_ / "Recuperacion_Factura_A00000001.xml";
+    ASSERT_EQ(RecuperarCFD(job(otro).c_str()), 0) << GetErrorExt();
+    EXPECT_NE(CarpetaDePrueba::Leer(otro).find("UUID=\"" + uuid + "\""), std::string::npos);
+    ::unlink(otro.c_str());
+  }
+}
+
+// Every other file a job reads or writes, with a FIFO at its path: the call ends at once, within its
+// time-out, and says why, and nothing goes to a provider when the file was needed before. The log,
+// which never fails a job, starts over as a file instead; the settings' key file is not needed to
+// stamp (the settings' passwords serve as they are written), so that stamping goes on. Each call
+// runs in a child process, so that one that waits cannot hold the test.
+TEST_F(TrabajosPAC, UnaFIFOEnCualquierArchivoDelTrabajoNoLoDetiene) {
+  const auto limite = std::chrono::seconds(ajustes_.segundosTotal);
+  const std::string fifo = dir_ / "fifo";
+  const std::string salida = dir_ / "salida_del_hijo";
+  const std::string noRegular = fifo + ": no es un archivo regular";
+  const std::string bitacora = dir_ / "tmp/bitacora de proceso.txt";
+  const std::string llaveAjustes = dir_ / "Selvar.key";
+  auto resultado = [](const Salida& s) {
+    return std::vector<std::string>{std::to_string(s.codigo), s.error, s.errorExt};
+  };
+  auto generar = [&](const std::string& de) {
+    std::string texto = trabajos::Factura(dir_ / "Factura_F00000123.xml");
+    texto.replace(texto.find(de), de.size(), fifo);
+    const std::string job = Job("fact_temp.ini", texto);
+    Buffer cadena(16000), sello(1024), error(200), errorExt(5000);
+    const int codigo = GeneraCFDExt(job.c_str(), trabajos::kClave, cadena.Datos(), sello.Datos(), error.Datos(),
+                                    errorExt.Datos());
+    return std::vector<std::string>{std::to_string(codigo), error.Texto(), errorExt.Texto()};
+  };
+  auto recuperar = [&](const std::string& extra) {
+    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + (dir_ / "Recuperado.xml") +
+                                                    "\r\nPAC=ECODEX\r\n" + extra + "\r\n[ECODEX]\r\nServicio=Prueba\r\n"
+                                                    "RFC=EKU9003173C9\r\nUUID=" + uuid_ + "\r\n");
+    const int codigo = RecuperarCFD(job.c_str());
+    return std::vector<std::string>{std::to_string(codigo), GetError(), GetErrorExt()};
+  };
+  auto todoLoEnviado = [&] {
+    return ecodex_->Cuenta("TimbraXML") + ecodex_->Cuenta("ObtenerComprobante") + cd_->Cuenta("timbrar");
+  };
+  struct Caso {
+    const char* nombre;
+    std::string fifo;                                // where the FIFO goes
+    std::function<void()> preparar;                  // in the test, before the call
+    std::function<std::vector<std::string>()> llamar;  // in the child: code, error, detail
+    std::string codigo, error, detalle;              // as told; the detail as a part of it
+    int enviados;                                    // requests that reach a provider
+  };
+  const Caso casos[] = {
+      {"archivo del trabajo", fifo, {}, [&] { return resultado(Timbrar(fifo)); }, "7", "Error General", noRegular, 0},
+      {"bitacora", bitacora, [&] { std::filesystem::create_directories(dir_ / "tmp"); },
+       [&] { return resultado(Timbrar(JobTimbrado("Ecodex"))); }, "0", "", "", 1},
+      {"certificado", fifo, {}, [&] { return generar(trabajos::kCer); }, "1", "No se encontro el archivo", fifo, 0},
+      {"llave privada", fifo, {}, [&] { return generar(trabajos::kKey); }, "1", "No se encontro el archivo", fifo, 0},
+      {"XMLGuardado", fifo, {}, [&] { return recuperar("XMLGuardado=" + fifo + "\r\n"); }, "7", "Error General",
+       "No se pudo leer el archivo " + noRegular, 0},
+      {"XMLEnviado", fifo, {}, [&] { return recuperar("XMLEnviado=" + fifo + "\r\n"); }, "7", "Error General",
+       "No fue posible cargar el CFDI enviado para compararlo: " + fifo, 0},
+      // The job as the program writes it; the FIFO then stands where the sealed file was.
+      {"XMLDestino del timbrado", dir_ / "Factura_A00000001.xml", [&] { JobTimbrado("Ecodex"); },
+       [&] { return resultado(Timbrar(dir_ / "fact_temp.ini")); }, "7", "Error General",
+       "No fue posible cargar el CFDI para timbrar", 0},
+      {"archivo de ajustes", fifo, {},
+       [&] {
+         ::setenv("SELVAR_AJUSTES", fifo.c_str(), 1);
+         return resultado(Timbrar(JobTimbrado("Ecodex")));
+       },
+       "7", "Error General", "No se pudo leer el archivo " + noRegular, 0},
+      {"llave de los ajustes", llaveAjustes,
+       [&] { EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_); },  // passwords as typed, to be encrypted
+       [&] { return resultado(Timbrar(JobTimbrado("ComercioDigital"))); }, "0", "", "", 1},
+      {"certificados de CA", fifo,
+       [&] {
+         AjustesPrueba a = ajustes_;
+         a.caBundle = fifo;
+         EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
+       },
+       [&] { return resultado(Timbrar(JobTimbrado("ComercioDigital", "Respaldo=NO\r\n"))); }, "7", "Error General",
+       "el archivo de certificados CA " + noRegular, 0},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    if (caso.preparar) caso.preparar();
+    const int enviados = todoLoEnviado();
+    const std::optional<int> fin = EnUnHijo(limite, [&] {
+      ::unlink(caso.fifo.c_str());
+      if (::mkfifo(caso.fifo.c_str(), 0600) != 0) return 97;
+      CarpetaDePrueba::Escribir(salida, Juntar(caso.llamar()));
+      return 0;
+    });
+    ASSERT_TRUE(fin.has_value()) << "the call did not end within its time-out";
+    ASSERT_EQ(*fin, 0);
+    const std::vector<std::string> r = Separar(CarpetaDePrueba::Leer(salida));
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], caso.codigo) << r[2];
+    EXPECT_EQ(r[1], caso.error);
+    if (caso.detalle.empty()) {
+      EXPECT_EQ(r[2], "");
+    } else {
+      EXPECT_NE(r[2].find(caso.detalle), std::string::npos) << r[2];
+    }
+    EXPECT_EQ(todoLoEnviado() - enviados, caso.enviados);
+    struct stat st {};
+    ASSERT_EQ(::lstat(caso.fifo.c_str(), &st), 0);
+    if (caso.fifo == bitacora) {
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << "the log starts over as a file";
+      EXPECT_NE(CarpetaDePrueba::Leer(bitacora).find("---FIN TIMBRADO---"), std::string::npos);
+    } else {
+      EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "left as it was";
+      ::unlink(caso.fifo.c_str());
+    }
+    EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
   }
 }
 

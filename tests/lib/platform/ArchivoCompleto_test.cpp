@@ -2,17 +2,23 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "CarpetaDePrueba.h"
+#include "LlamadaAcotada.h"
 
 using selvar::EscribirArchivoCompleto;
 
@@ -110,6 +116,67 @@ TEST(EscribirArchivoCompleto, TreatsLinksAndFoldersAtThePathAsARenameWould) {
   EXPECT_EQ(CarpetaDePrueba::Leer(dir / "carpeta.xml/dentro"), "x");
   EXPECT_EQ(Nombres(dir.Ruta()),
             (std::set<std::string>{"a.xml", "b.xml", "destino.xml", "enlace.xml", "carpeta.xml"}));
+}
+
+// A FIFO, a device or a socket at the path is refused at once, by both ways of writing, and left
+// as it was: also where no side file can be made beside it (a name at the longest a folder takes),
+// which is where a write in place would open it and wait for a reader. Each write runs in a child
+// process, so that one that waits cannot hold the test.
+TEST(EscribirArchivoCompleto, RefusesAtOnceWhatIsNotAFile) {
+  CarpetaDePrueba dir;
+  const std::string largo(NAME_MAX, 'f');
+  ASSERT_EQ(::symlink("/dev/null", (dir / "dispositivo.xml").c_str()), 0);
+  const int enchufe = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(enchufe, 0);
+  sockaddr_un direccion{};
+  direccion.sun_family = AF_UNIX;
+  const std::string rutaEnchufe = dir / "enchufe.xml";
+  ASSERT_LT(rutaEnchufe.size(), sizeof direccion.sun_path);
+  std::strcpy(direccion.sun_path, rutaEnchufe.c_str());
+  ASSERT_EQ(::bind(enchufe, reinterpret_cast<sockaddr*>(&direccion), sizeof direccion), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo.xml").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / largo).c_str(), 0600), 0);
+  const struct {
+    const char* nombre;
+    std::string ruta;
+    bool (*esLoQueEra)(mode_t);
+  } casos[] = {
+      {"FIFO", dir / "fifo.xml", [](mode_t m) { return S_ISFIFO(m); }},
+      {"FIFO sin lugar para el archivo de al lado", dir / largo, [](mode_t m) { return S_ISFIFO(m); }},
+      {"enlace a un dispositivo", dir / "dispositivo.xml", [](mode_t m) { return S_ISLNK(m); }},
+      {"enchufe", rutaEnchufe, [](mode_t m) { return S_ISSOCK(m); }},
+  };
+  const struct {
+    const char* nombre;
+    std::function<void(const std::string&)> escribir;
+  } formas[] = {
+      {"EscribirArchivoCompleto", [](const std::string& r) { EscribirArchivoCompleto(r, "<nuevo/>"); }},
+      {"SobrescribirArchivo", [](const std::string& r) { selvar::SobrescribirArchivo(r, "<nuevo/>"); }},
+  };
+  const std::set<std::string> antes = Nombres(dir.Ruta());
+  for (const auto& caso : casos) {
+    for (const auto& forma : formas) {
+      SCOPED_TRACE(std::string(caso.nombre) + ", " + forma.nombre);
+      // The child's status: 0 refused with a message that names the file and why, 1 not refused,
+      // 2 another message.
+      const std::optional<int> codigo = quenta::prueba::EnUnHijo(std::chrono::seconds(20), [&] {
+        try {
+          forma.escribir(caso.ruta);
+        } catch (const std::runtime_error& e) {
+          const std::string texto = e.what();
+          return texto == "No se pudo escribir el archivo " + caso.ruta + ": no es un archivo regular" ? 0 : 2;
+        }
+        return 1;
+      });
+      ASSERT_TRUE(codigo.has_value()) << "the write did not end";
+      EXPECT_EQ(*codigo, 0);
+      struct stat st {};
+      ASSERT_EQ(::lstat(caso.ruta.c_str(), &st), 0);
+      EXPECT_TRUE(caso.esLoQueEra(st.st_mode)) << "left as it was";
+    }
+  }
+  EXPECT_EQ(Nombres(dir.Ruta()), antes) << "no file left beside them";
+  ::close(enchufe);
 }
 
 TEST(EscribirArchivoCompleto, ManyReplacementsLeaveNoDescriptorOpen) {
