@@ -434,8 +434,17 @@ std::string ConAtributo(std::string doc, const std::string& nombre, const std::s
 // series and folio. Sealed with another certificate than the program's, it carries that one (its
 // number and its DER in Base64) and is dated within that certificate's validity.
 std::string OtroSellado(const std::string& sellado, const std::string& carpeta,
-                        const std::string& certificado = kCertificadoDelEmisor) {
+                        const std::string& certificado = kCertificadoDelEmisor, const std::string& rfcEmisor = "") {
   std::string doc = sellado;
+  if (!rfcEmisor.empty()) {
+    // The Rfc of the Comprobante's Emisor, not the Receptor's.
+    const auto emisor = doc.find("<cfdi:Emisor ");
+    EXPECT_NE(emisor, std::string::npos);
+    if (emisor != std::string::npos) {
+      const auto i = doc.find(" Rfc=\"", emisor) + 6;
+      doc.replace(i, doc.find('"', i) - i, rfcEmisor);
+    }
+  }
   const auto f = doc.find(" Fecha=\"");
   EXPECT_NE(f, std::string::npos);
   if (f == std::string::npos) return doc;
@@ -739,6 +748,61 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRetenido{"NotaMismoCertificadoAlTimbrar", TipoDoc::Nota, Camino::Presion, kCertificadoDelEmisor},
         CasoRetenido{"ReciboMismoCertificadoAlIniciar", TipoDoc::Recibo, Camino::Inicio, kCertificadoDelEmisor}),
     [](const ::testing::TestParamInfo<CasoRetenido>& i) { return std::string(i.param.nombre); });
+
+// A stamped CFDI of the folio whose both seals verify, but of another issuer: sealed with another
+// RFC's certificate, or naming another RFC as its Emisor. It is no stamp of this issuer: the box
+// says so and asks to remove it; nothing is kept as held, sent or given back.
+struct CasoAjeno {
+  const char* nombre;
+  const char* certificado;
+  const char* rfcEmisor;  // "" keeps the issuer's
+  const char* dicho;      // what the box says of it
+};
+void PrintTo(const CasoAjeno& c, std::ostream* os) { *os << c.nombre; }
+
+class DeOtroEmisor : public PorTipo, public ::testing::WithParamInterface<CasoAjeno> {};
+
+TEST_P(DeOtroEmisor, NoRetieneElFolio) {
+  const CasoAjeno& c = GetParam();
+  QTemporaryDir trabajo;
+  ASSERT_TRUE(trabajo.isValid());
+  const std::string dir = Local(trabajo.path());
+  ecodex_->Programar("TimbraXML", kSinRespuesta, 1);
+  ecodex_->Programar("ObtenerComprobante", kNoEncontradoSinCodigo);
+  ResultadoTimbrado r{};
+  const qint32 id = Emitir(TipoDoc::Factura, &r);
+  ASSERT_EQ(r, ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Esperar();
+  const QString ruta = Ruta(TipoDoc::Factura);
+  const std::string otro = Timbrar(OtroSellado(LeerArchivo(Local(ruta)), dir, c.certificado, c.rfcEmisor), dir);
+  std::string detalle;
+  ASSERT_TRUE(SelloVerifica(otro, dir));
+  ASSERT_TRUE(quenta::prueba::TimbreVerifica(otro, dir, detalle)) << detalle;
+  EscribirArchivo(Local(ruta), otro);
+
+  ecodex_->Reiniciar();
+  dialogos->Limpiar();
+  Iniciar();
+  const QStringList cajas = pendiente::Cajas(*dialogos);
+  ASSERT_EQ(cajas.size(), 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
+  EXPECT_TRUE(cajas[0].startsWith(QStringLiteral("No se registró el archivo ") + ruta)) << cajas[0].toStdString();
+  EXPECT_TRUE(cajas[0].contains(QString::fromUtf8(c.dicho))) << cajas[0].toStdString();
+  EXPECT_FALSE(cajas[0].contains(QStringLiteral("ya está timbrado"))) << cajas[0].toStdString();
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM FoliosTimbradosAjenos")), QStringLiteral("0"));
+  EXPECT_EQ(IntentoDe(TipoDoc::Factura, id), QStringLiteral("ENVIADO"));
+  EXPECT_EQ(LeerArchivo(Local(ruta)), otro);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, DeOtroEmisor,
+    ::testing::Values(CasoAjeno{"CertificadoDeOtroRfc", "30001000000400002336", "",
+                                "y no es de este emisor (RFC EKU9003173C9): su emisor es EKU9003173C9 y su certificado "
+                                "es de XIQB891116QE4."},
+                      CasoAjeno{"EmisorDeOtroRfc", kOtroCertificadoDelEmisor, "XIQB891116QE4",
+                                "y no es de este emisor (RFC EKU9003173C9): su emisor es XIQB891116QE4 y su certificado "
+                                "es de EKU9003173C9."}),
+    [](const ::testing::TestParamInfo<CasoAjeno>& i) { return std::string(i.param.nombre); });
 
 // Comercio Digital stamped the document (Ecodex refused it first), the library wrote the stamped
 // file, and the program ended right then, before it stored anything, or storing it failed; the tax
