@@ -23,6 +23,7 @@
 #include "records/Ventas.h"
 #include "records/Ventas_Detalles.h"
 #include "records/IntentosDeTimbrado.h"
+#include "records/FoliosTimbradosAjenos.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -61,6 +62,7 @@ const struct {
     QUENTA_REGISTRO(FormasDePago),
     QUENTA_REGISTRO(Empresa),
     QUENTA_REGISTRO(IntentosDeTimbrado),
+    QUENTA_REGISTRO(FoliosTimbradosAjenos),
 };
 #undef QUENTA_REGISTRO
 

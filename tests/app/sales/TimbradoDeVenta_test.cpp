@@ -426,6 +426,33 @@ TEST_F(TimbradoDeVenta, NuncaDaUnFolioYaTimbrado) {
   EXPECT_EQ(Contador(), N(F + 3));
 }
 
+// The folios another clerk's program found held by genuine stamps of other documents are skipped,
+// with a stamped file between them; a held folio of another series, or of the receipts' counter, is not.
+TEST_F(TimbradoDeVenta, NuncaDaUnFolioQueRetieneUnTimbreAjeno) {
+  SqlDirecto(RutaBD, QStringLiteral("INSERT INTO FoliosTimbradosAjenos (Tipo, Serie, Folio, UUID, Fecha) VALUES "
+                                    "('FACTURA', 'A', %1, '11111111-1111-4111-8111-111111111111', '2026-12-10 11:00:00'), "
+                                    "('FACTURA', 'A', %2, '22222222-2222-4222-8222-222222222222', '2026-12-10 11:00:00'), "
+                                    "('FACTURA', 'A', %2, '33333333-3333-4333-8333-333333333333', '2026-12-10 11:00:00'), "
+                                    "('FACTURA', 'A', %3, '44444444-4444-4444-8444-444444444444', '2026-12-10 11:00:00'), "
+                                    "('FACTURA', 'B', %4, '55555555-5555-4555-8555-555555555555', '2026-12-10 11:00:00'), "
+                                    "('PAGO', 'A', %4, '66666666-6666-4666-8666-666666666666', '2026-12-10 11:00:00');")
+                         .arg(F + 1)
+                         .arg(F + 2)
+                         .arg(F + 4)
+                         .arg(F + 5));
+  const QByteArray ajeno = Leer(QStringLiteral(QUENTA_TEST_DATA "/samples/cfdi33_nomina12_stamped_test_02.xml"));
+  ASSERT_TRUE(LeerTimbre(ajeno).presente);
+  QFile f(Xml(F + 3));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(ajeno);
+  f.close();
+  EXPECT_EQ(SiguienteFolioFactura(QStringLiteral("A"), venta_), F + 5);
+  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  EsFactura(venta_, F + 5);
+  EXPECT_EQ(Contador(), N(F + 5));
+  EXPECT_EQ(SiguienteFolioFactura(QStringLiteral("A"), 0), F + 6);
+}
+
 TEST_F(TimbradoDeVenta, CancelacionDescargaYAcuse) {
   UsuarioActual = std::make_unique<Usuarios>();
   UsuarioActual->setNombreCompleto(QStringLiteral("Ana Pérez"));
