@@ -14,8 +14,9 @@ ValorGuardado Leer(const QString& clave) {
   ValorGuardado v;
   if (r.Vacio()) return v;
   v.existe = true;
-  v.nulo = r.Campo(0, 0).EsNulo();
-  v.texto = r.Campo(0, 0).Texto();
+  v.valor = r.Campo(0, 0);
+  v.nulo = v.valor.EsNulo();
+  v.texto = v.valor.Texto();
   return v;
 }
 
@@ -45,8 +46,26 @@ Resultado Grabar(const Valores& v, const Leidos& leidos) {
                                         v.nombreComercial,
                                         v.leyendaComercial,
                                         v.formato};
-  const auto leido = [](const ValorGuardado& g) { return g.nulo ? Valor() : Valor(g.texto); };
   bool cambiado = false;
+  // The key's write, only while it holds what was read (as the record windows compare). A value
+  // unchanged is not written: its row is only checked, and keeps its stored bytes.
+  const auto escribir = [&cambiado](Transaccion& t, const QString& clave, const Valor& nuevo, const ValorGuardado& g) {
+    Parametros p;
+    QString sql = QStringLiteral("UPDATE Config SET Valor = ");
+    if (g.valor.SinCambio(nuevo)) {
+      sql += QStringLiteral("Valor");
+    } else {
+      sql += QStringLiteral("?");
+      p.push_back(nuevo);
+    }
+    sql += QStringLiteral(" WHERE Clave = ?");
+    p.push_back(clave);
+    if (g.valor.Comparable()) {
+      sql += QStringLiteral(" AND Valor IS ?");
+      p.push_back(g.valor);
+    }
+    return t.EjecutarEnFila(sql, p, &cambiado);
+  };
   {
     Transaccion t(*GestorBD);
     if (!t.Activa()) return Resultado::Fallo;
@@ -54,16 +73,14 @@ Resultado Grabar(const Valores& v, const Leidos& leidos) {
     // box, and the transaction writes nothing.
     for (size_t i = 0; i < kClaves.size(); ++i) {
       if (!leidos[i].existe) continue;
-      if (!t.EjecutarEnFila(QStringLiteral("UPDATE Config SET Valor = ? WHERE Clave = ? AND Valor IS ?"),
-                            {valores[i], QString::fromUtf8(kClaves[i]), leido(leidos[i])}, &cambiado))
+      if (!escribir(t, QString::fromUtf8(kClaves[i]), valores[i], leidos[i]))
         return cambiado ? Resultado::Cambiado : Resultado::Fallo;
     }
     const ValorGuardado& prueba = leidos[kClaves.size()];
     const Valor modo = v.timbradoDePrueba ? QStringLiteral("-1") : QStringLiteral("0");
     const bool escrito =
         prueba.existe
-            ? t.EjecutarEnFila(QStringLiteral("UPDATE Config SET Valor = ? WHERE Clave = ? AND Valor IS ?"),
-                               {modo, QString::fromLatin1(kClavePrueba), leido(prueba)}, &cambiado)
+            ? escribir(t, QString::fromLatin1(kClavePrueba), modo, prueba)
             // Missing when read: created now, unless another user created it meanwhile.
             : t.EjecutarEnFila(QStringLiteral("INSERT INTO Config (Clave, Valor) VALUES (?, ?) ON CONFLICT (Clave) "
                                               "DO NOTHING"),

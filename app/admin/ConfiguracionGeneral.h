@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Valor.h"
+
 #include <QString>
 #include <array>
 #include <optional>
@@ -14,11 +16,13 @@ inline constexpr std::array<const char*, 13> kClaves{
     "PORCENTAJE_RETENCION_IVA", "TAMAÑO_CARTA", "COTIZACION_DOLAR", "NOMBRE_COMERCIAL", "LEYENDA_COMERCIAL",
     "FORMATO_FACTURA"};
 
-// One stored key: whether its row exists, whether its value is Null, and the text.
+// One stored key: whether its row exists, whether its value is Null, the text, and the value as
+// read (a blob stays a blob), which a save expects still stored.
 struct ValorGuardado {
   bool existe = false;
   bool nulo = true;
   QString texto;
+  Valor valor;
 };
 
 // The stored value of a key (through GestorBD).
@@ -61,6 +65,8 @@ enum class Resultado {
 // read is not created, nor written. TIMBRADO_DE_PRUEBA goes in the same transaction and is
 // created when it was missing (a database of an earlier version may lack it). Each key is written
 // only while it still holds the value in `leidos`: another user's setting is never written over.
+// A value read that cannot be bound back as stored (Valor::Comparable) is left out of that check,
+// and a key whose value is what was read keeps its stored bytes.
 Resultado Grabar(const Valores& v, const Leidos& leidos);
 
 // A number typed in the regional form ("1,234.50", "$1,234.50", "16") as the plain text stored

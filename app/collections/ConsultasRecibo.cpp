@@ -86,17 +86,33 @@ bool PagoEnUnaSolaExhibicion(const QString& pagoEn) {
 bool GrabarConcepto(qint32 idRecibo, const QString& concepto, ReciboMostrado& mostrado) {
   Recibos r;
   r.setConcepto(concepto);
+  const Valor nuevo = r.Concepto();
+  // The concept as read is left as stored, byte for byte.
+  const bool igual = mostrado.concepto.SinCambio(nuevo);
+  QString sql = QStringLiteral("UPDATE Recibos SET Concepto = ");
+  Parametros p;
+  if (igual) {
+    sql += QStringLiteral("Concepto");
+  } else {
+    sql += QStringLiteral("?");
+    p.push_back(nuevo);
+  }
+  sql += QStringLiteral(" WHERE Id = ?");
+  p.push_back(static_cast<qint64>(idRecibo));
+  // The condition is part of the write: a receipt deleted, stamped, cancelled or given another
+  // concept since the viewer read it reaches no row.
+  for (const auto& [columna, leido] : {std::pair{"Concepto", &mostrado.concepto}, std::pair{"status", &mostrado.status},
+                                       std::pair{"UUID", &mostrado.uuid}}) {
+    if (!leido->Comparable()) continue;
+    sql += QStringLiteral(" AND %1 IS ?").arg(QLatin1String(columna));
+    p.push_back(*leido);
+  }
   bool hecho = false;
   {
     Conexion c(*GestorBD);
-    // The condition is part of the write: a receipt deleted, stamped, cancelled or given another
-    // concept since the viewer read it reaches no row.
-    hecho = GestorBD->EjecutarEnFila(
-        QStringLiteral("UPDATE Recibos SET Concepto = ? WHERE Id = ? AND ifnull(Concepto, '') = ? AND "
-                       "ifnull(Status, '') = ? AND ifnull(UUID, '') = ?"),
-        {r.Concepto(), static_cast<qint64>(idRecibo), mostrado.concepto, mostrado.status, mostrado.uuid});
+    hecho = GestorBD->EjecutarEnFila(sql, p);
   }
-  if (hecho) mostrado.concepto = r.Concepto();
+  if (hecho && !igual) mostrado.concepto = nuevo;
   return hecho;
 }
 

@@ -37,16 +37,18 @@ qint32 SiguienteParcialidad(qint32 idVenta);
 // en una sola exhibición" (blanks around ignored) or its catalogue code is "PUE".
 bool PagoEnUnaSolaExhibicion(const QString& pagoEn);
 
-// What the receipt viewer showed of a receipt (Null read as the empty text): its concept is
-// written only over that.
+// What the receipt viewer showed of a receipt, as read from the row: its concept is written only
+// over that.
 struct ReciboMostrado {
-  QString concepto, status, uuid;
+  Valor concepto, status, uuid;
 };
 // Stores the concept text of receipt `idRecibo` (cleaned as the record class cleans it), the only
 // column the receipt viewer writes, only while the receipt is still stored with the concept,
-// status and UUID in `mostrado`; on success `mostrado.concepto` becomes the text stored. False
-// after the data layer's message when it failed, or reached no row (another user deleted or
-// changed the receipt meanwhile: its one box, nothing written).
+// status and UUID in `mostrado` (a value read that cannot be bound back as stored,
+// Valor::Comparable, is left out of that check); a concept that is the one read keeps its stored
+// bytes. On success `mostrado.concepto` becomes what is stored. False after the data layer's
+// message when it failed, or reached no row (another user deleted or changed the receipt
+// meanwhile: its one box, nothing written).
 bool GrabarConcepto(qint32 idRecibo, const QString& concepto, ReciboMostrado& mostrado);
 
 // The concept proposed for a receipt of invoice `idVenta`.

@@ -57,7 +57,12 @@ QString EntidadBD::CondicionDeEscritura(Parametros&) const { return {}; }
 bool EntidadBD::Comparable(const Valor& leido) {
   // Bytes that are not UTF-8 read as U+FFFD and would bind back as other bytes: such a row could
   // never be saved again.
-  return !leido.EsTexto() || !leido.Texto().contains(QChar::ReplacementCharacter);
+  return leido.Comparable();
+}
+
+bool EntidadBD::SinCambio(int columna) const {
+  const size_t i = Indice(columna);
+  return i < leidos_.size() && leidos_[i].SinCambio(valores_[i]);
 }
 
 QString EntidadBD::CondicionDeFila(Parametros& p) const {
@@ -110,9 +115,17 @@ bool EntidadBD::Grabar() {
       nuevo = InsertarFila();
       if (nuevo <= 0 || !t.Confirmar()) return false;
     } else {
+      // Only the columns changed since the read: one the clerk left alone keeps its stored bytes
+      // (a text that is not UTF-8, a blob), which binding its decoded value back would change.
       QStringList asignaciones;
-      Parametros p(valores_.begin(), valores_.end());
-      for (const Columna& c : tabla_->columnas) asignaciones << QString::fromLatin1(c.nombre) + QStringLiteral(" = ?");
+      Parametros p;
+      for (size_t i = 0; i < tabla_->columnas.size(); ++i) {
+        if (SinCambio(static_cast<int>(i))) continue;
+        asignaciones << QString::fromLatin1(tabla_->columnas[i].nombre) + QStringLiteral(" = ?");
+        p.push_back(valores_[i]);
+      }
+      // Nothing changed: the statement still checks that the row is as read.
+      if (asignaciones.isEmpty()) asignaciones << QStringLiteral("Id = Id");
       const QString donde = CondicionDeFila(p);
       // An UPDATE that reaches no row writes nothing: the row was deleted or changed since it
       // was read.
@@ -124,7 +137,13 @@ bool EntidadBD::Grabar() {
     }
   }
   if (nuevo > 0) return Cargar(nuevo);
-  leidos_ = valores_;
+  // A column left as stored stays as read: its next save expects those bytes.
+  if (leidos_.size() != valores_.size()) {
+    leidos_ = valores_;
+  } else {
+    for (size_t i = 0; i < valores_.size(); ++i)
+      if (!leidos_[i].SinCambio(valores_[i])) leidos_[i] = valores_[i];
+  }
   return true;
 }
 

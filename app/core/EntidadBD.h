@@ -117,6 +117,9 @@ protected:
   // Whether a value read compares equal to what is stored when bound back: false for a text that
   // was not valid UTF-8 on disk, which a write's condition leaves out.
   static bool Comparable(const Valor& leido);
+  // Whether the column holds what was read from the row (Valor::SinCambio): a save leaves it as
+  // stored. False while the object holds no stored row.
+  bool SinCambio(int columna) const;
   // Loads the object from row `fila` of a "SELECT *" of its table (Null defaults applied).
   void CargarFila(const Recordset& r, int fila);
   // INSERTs the object's values as a new row without loading it back; the new Id, 0 when the

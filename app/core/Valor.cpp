@@ -40,3 +40,10 @@ QByteArray Valor::Bytes() const {
   if (EsNulo()) return {};
   return Texto().toUtf8();
 }
+
+bool Valor::Comparable() const { return !EsTexto() || !Texto().contains(QChar::ReplacementCharacter); }
+
+bool Valor::SinCambio(const Valor& nuevo) const {
+  if (nuevo == *this) return true;
+  return (EsTexto() || EsBlob()) && nuevo.EsTexto() && nuevo.Texto() == Texto();
+}

@@ -36,6 +36,15 @@ public:
 
   bool operator==(const Valor&) const = default;
 
+  // For a value read from a row. Whether bound back it compares equal to what is stored: false
+  // for a text read from bytes that are not UTF-8 (they read as U+FFFD, which binds as other
+  // bytes). A write's condition leaves such a value out, so that it never blocks the save.
+  bool Comparable() const;
+  // Whether `nuevo`, about to be written over this value read, is what was read (a text compared
+  // as decoded, so a text that is not UTF-8 or a blob shown and left alone counts as untouched):
+  // a write leaves such a column as stored, byte for byte.
+  bool SinCambio(const Valor& nuevo) const;
+
 private:
   std::variant<std::monostate, qint64, double, QString, QByteArray> v_;
 };

@@ -216,20 +216,25 @@ bool Folios::Grabar() {
   Transaccion t(*GestorBD);
   if (!t.Activa()) return false;
   // The texts reach the row only while they still hold what this object read: a series, file or
-  // password another user saved meanwhile is not written over.
+  // password another user saved meanwhile is not written over. Only the texts changed are
+  // written: one left alone keeps its stored bytes.
   static constexpr std::array<int, 7> kTextos{cSerieFactura, cSerieNotaDeVenta,     cArchivo_Cer,     cArchivo_Key,
                                               cclave, cSerieComplementoPago, cSerieNotaCredito};
   QStringList asignaciones, condiciones;
   Parametros valores, leidos;
   for (const int col : kTextos) {
     const QLatin1String nombre(TablaBD().columnas[static_cast<size_t>(col)].nombre);
-    asignaciones << nombre + QStringLiteral(" = ?");
-    valores.push_back(Campo(col));
+    if (!SinCambio(col)) {
+      asignaciones << nombre + QStringLiteral(" = ?");
+      valores.push_back(Campo(col));
+    }
     if (const Valor* leido = Leido(col); leido && Comparable(*leido)) {
       condiciones << QStringLiteral(" AND ") + nombre + QStringLiteral(" IS ?");
       leidos.push_back(*leido);
     }
   }
+  // Nothing changed: the statement still checks that the row is as read.
+  if (asignaciones.isEmpty()) asignaciones << QStringLiteral("Id = Id");
   valores.push_back(static_cast<qint64>(Id()));
   valores.insert(valores.end(), leidos.begin(), leidos.end());
   bool perdida = false;

@@ -48,6 +48,11 @@ class Recibos : public EntidadBD {
 
   // Sets the row key without loading it: Grabar then updates row `id` with the object's values.
   void setId(qint32 id) { RestaurarId(id); }
+  // The column as read from the row (a blob stays a blob); Null while no row is loaded.
+  Valor LeidoDe(Columna columna) const {
+    const Valor* v = Leido(columna);
+    return v ? *v : Valor();
+  }
 
   // The exchange rate as an amount ("17.5", "1").
   void setcotizacion(Moneda cotizacion);

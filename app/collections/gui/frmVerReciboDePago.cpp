@@ -92,7 +92,7 @@ frmVerReciboDePago::frmVerReciboDePago(QWidget* padre) : QDialog(padre) {
         const QString concepto = txtReciboConcepto_->toPlainText(), para = txtMailTo_->text(),
                       asunto = txtMailAsunto_->text();
         const int pestana = SSTab1_->currentIndex();
-        const QString conceptoLeido = mostrado_.concepto;
+        const Valor conceptoLeido = mostrado_.concepto;
         MostrarRecibo();
         // The concept box keeps the text based on the concept read before: a save of it expects
         // that one still stored.
@@ -333,7 +333,7 @@ void frmVerReciboDePago::MostrarRecibo() {
   for (const auto& [nombre, texto] : cuadros)
     if (auto* t = findChild<QPlainTextEdit*>(QString::fromLatin1(nombre))) t->setPlainText(texto);
   txtReciboConcepto_->setPlainText(r.Concepto());
-  mostrado_ = {r.Concepto(), r.Status(), r.UUID()};
+  mostrado_ = {r.LeidoDe(Recibos::cConcepto), r.LeidoDe(Recibos::cstatus), r.LeidoDe(Recibos::cUUID)};
   txtMailTo_->setText(c.Email());
   txtMailAsunto_->setText(QStringLiteral("Recibo de Pago"));
 }

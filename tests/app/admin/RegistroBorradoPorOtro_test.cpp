@@ -329,6 +329,66 @@ TEST_F(RegistroBorradoPorOtroTest, OwnSavesUnchangedChangedAndTwiceInARowAreTold
   }
 }
 
+// A text stored in bytes that do not read back as stored (a name typed in a single-byte code page
+// by an older edition or another tool, "PEÑA SA DE CV." or the series "AÑO" in Latin-1; or kept as
+// a blob) is neither a false
+// alarm nor rewritten: the clerk changes another field of the record, the save is told as made
+// (the numbering window tells none) and writes that field, and the odd text keeps its bytes and
+// type. The series of the invoices so stays the one the next invoice carries.
+TEST_F(RegistroBorradoPorOtroTest, ATextThatDoesNotReadBackAsStoredIsKeptByteForByteWhenAnotherFieldIsSaved) {
+  struct Ventana {
+    const char* nombre;
+    QWidget* (*crear)();
+    QString preparar;  // "%1": the odd text's SQL literal
+    const char* tabla;
+    const char* columna;  // holds the odd text
+    const char* caja;     // shows it
+    QString hex;          // its bytes
+    QString mostrado;     // as the box shows them
+    const char* otraCaja; // the field the clerk changes
+    const char* otraColumna;
+    QString texto;
+    QStringList dicho;
+  };
+  const Ventana ventanas[] = {
+      {"clientes", &Fabricas::frmABM_Clientes,
+       QStringLiteral("INSERT INTO Clientes (Codigo, Cliente, RFC, Email, Pais) VALUES "
+                      "('00001', %1, 'XAXX010101000', 'a@b.mx', 'México')"),
+       "Clientes", "Cliente", "txtCliente", QStringLiteral("5045D1412053412044452043562E"),
+       QStringLiteral("PE\uFFFDA SA DE CV."), "txtEmail", "Email", QStringLiteral("nuevo@b.mx"), {kGuardado}},
+      {"certificados y folios", &Fabricas::frmConfiguracionFolios,
+       QStringLiteral("UPDATE Folios SET SerieFactura = %1, SerieNotaDeVenta = 'NV', UltimoFolioFactura = 0"), "Folios",
+       "SerieFactura", "txtSerieFactura", QStringLiteral("41D14F"), QStringLiteral("A\uFFFDO"), "txtSerieNotaDeVenta",
+       "SerieNotaDeVenta", QStringLiteral("NV2"), {}},
+  };
+  const std::pair<const char*, const char*> guardados[] = {{"text", "CAST(X'%1' AS TEXT)"}, {"blob", "X'%1'"}};
+  int n = 0;
+  for (const Ventana& c : ventanas)
+    for (const auto& [tipo, literal] : guardados) {
+      SCOPED_TRACE(std::string(c.nombre) + ", " + tipo);
+      delete ventana;
+      const QString ruta = AbrirBaseDePrueba(QStringLiteral("bytes%1.db").arg(++n));
+      SqlDirecto(ruta, c.preparar.arg(QString::fromLatin1(literal).arg(c.hex)));
+      UsuarioActual = std::make_unique<Usuarios>();
+      ASSERT_TRUE(UsuarioActual->Cargar(1));
+      ventana = c.crear();
+      ventana->show();
+      QApplication::setActiveWindow(ventana);
+      QApplication::processEvents();
+      // The Latin-1 "Ñ" reads as U+FFFD.
+      ASSERT_EQ(Control<QLineEdit>(*ventana, QString::fromLatin1(c.caja))->text(), c.mostrado);
+      Editar(*this);
+      Control<QLineEdit>(*ventana, QString::fromLatin1(c.otraCaja))->setText(c.texto);
+      EXPECT_EQ(Grabar(*this, false), c.dicho);
+      const QString tabla = QString::fromLatin1(c.tabla);
+      EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT %1 FROM %2").arg(QString::fromLatin1(c.otraColumna), tabla)),
+                c.texto);
+      EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT typeof(%1) || ':' || hex(%1) FROM %2")
+                                          .arg(QString::fromLatin1(c.columna), tabla)),
+                QString::fromLatin1(tipo) + u':' + c.hex);
+    }
+}
+
 // A code taken once: the clerk types a new record whose code is free, and while the save's
 // question is open another user stores a record with that code. The save is refused with one box
 // naming the code; the code is stored once, and the window keeps what was typed, to give another.

@@ -257,6 +257,57 @@ TEST_F(SetUpTest, AFailedStatementWritesNoneOfTheKeys) {
   EXPECT_EQ(Caja("txtNombreComercial")->text(), QStringLiteral("Otro nombre"));
 }
 
+// A key stored in bytes that do not read back as stored (a trade name typed in a single-byte code
+// page by another tool, "CAFÉ LA ESQUINA" in Latin-1; or kept as a blob) never makes the save
+// impossible: saved unchanged, with another key changed, or with that key retyped, the save is
+// told as made; a key the clerk left alone keeps its stored bytes and type.
+TEST_F(SetUpTest, AKeyThatDoesNotReadBackAsStoredNeverBlocksTheSaveAndKeepsItsBytes) {
+  const QString hex = QStringLiteral("434146C9204C412045535155494E41");
+  struct Guardado {
+    const char* nombre;
+    QString literal;
+    const char* tipo;
+  };
+  struct Accion {
+    const char* nombre;
+    const char* caja;  // the box the clerk types in; nullptr: nothing typed
+    QString texto;
+  };
+  const Guardado guardados[] = {{"texto no UTF-8", QStringLiteral("CAST(X'%1' AS TEXT)").arg(hex), "text"},
+                                {"blob", QStringLiteral("X'%1'").arg(hex), "blob"}};
+  const Accion acciones[] = {{"sin cambios", nullptr, {}},
+                             {"otra clave cambiada", "txtLeyendaComercial", QStringLiteral("Gracias por su compra")},
+                             {"la clave reescrita", "txtNombreComercial", QStringLiteral("CAFE LA ESQUINA")}};
+  const auto nombre = [this] {
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT typeof(Valor) || ':' || hex(Valor) FROM Config WHERE "
+                                                  "Clave = 'NOMBRE_COMERCIAL'"));
+  };
+  for (const Guardado& g : guardados)
+    for (const Accion& a : acciones) {
+      SCOPED_TRACE(std::string(g.nombre) + ", " + a.nombre);
+      delete v;
+      Poner("NOMBRE_COMERCIAL", g.literal);
+      Poner("LEYENDA_COMERCIAL", QStringLiteral("''"));
+      Abrir();
+      // The Latin-1 "É" reads as U+FFFD.
+      ASSERT_EQ(Caja("txtNombreComercial")->text(), QStringLiteral("CAF\uFFFD LA ESQUINA"));
+      if (a.caja) Caja(a.caja)->setText(a.texto);
+      dialogos->Limpiar();
+      dialogos->Responder(Rsp::Si);
+      Clic("cmdAceptar");
+      EXPECT_EQ(dialogos->Textos(), (QStringList{QStringLiteral("¿Confirma modificar la configuración general del sistema?"),
+                                                 QStringLiteral("Setup Actualizado!")}));
+      if (a.caja && qstrcmp(a.caja, "txtNombreComercial") == 0) {
+        // "CAFE LA ESQUINA" in UTF-8.
+        EXPECT_EQ(nombre(), QStringLiteral("text:43414645204C412045535155494E41"));
+      } else {
+        EXPECT_EQ(nombre(), QString::fromLatin1(g.tipo) + u':' + hex);
+      }
+      EXPECT_EQ(Clave("LEYENDA_COMERCIAL"),
+                a.caja && qstrcmp(a.caja, "txtLeyendaComercial") == 0 ? a.texto : QString());
+    }
+}
+
 TEST_F(SetUpTest, PrintersAndAutomaticPrinting) {
   Abrir();
   auto* facturas = Control<QComboBox>(*v, QStringLiteral("cmbImpFacturas"));

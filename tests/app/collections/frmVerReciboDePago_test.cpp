@@ -581,24 +581,34 @@ TEST_F(frmVerReciboDePagoTest, ElConceptoSoloSeGrabaSobreElReciboComoSeLeyo) {
                                          "abierto. No se grabó ningún cambio.");
   struct Caso {
     const char* nombre;
-    const char* otro; // the other user's statement on the receipt ("%1" its Id)
+    const char* otro;                                            // the other user's statement ("%1" the receipt's Id)
+    const char* uuid = "'A1B2C3D4-0000-4000-8000-000000000001'"; // the receipt's UUID when shown
   };
-  for (const Caso& c : {Caso{"borrado", "DELETE FROM Recibos WHERE Id = %1"},
-                        Caso{"otro concepto", "UPDATE Recibos SET Concepto = 'Del otro usuario' WHERE Id = %1"}}) {
+  for (const Caso& c :
+       {Caso{"borrado", "DELETE FROM Recibos WHERE Id = %1"},
+        Caso{"otro concepto", "UPDATE Recibos SET Concepto = 'Del otro usuario' WHERE Id = %1"},
+        // Another computer cancels the receipt: its concept and UUID stay as shown.
+        Caso{"cancelado", "UPDATE Recibos SET status = 'CANCELADO' WHERE Id = %1"},
+        // Shown before its stamp; another computer's stamping completes it: only the UUID (and
+        // the stamp's own columns) change.
+        Caso{"timbrado",
+             "UPDATE Recibos SET UUID = 'A1B2C3D4-0000-4000-8000-000000000002', FechaTimbrado = '2026-12-09T10:00:00' "
+             "WHERE Id = %1",
+             "NULL"}}) {
     SCOPED_TRACE(c.nombre);
     const qint32 factura = Factura(901, 11600000);
     SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Recibos (Id_Factura, Serie, Folio, Concepto, status, UUID, ImpPagado) "
-                                      "VALUES (%1, 'P', '7', 'Abono', 'ACTIVO', 'A1B2C3D4-0000-4000-8000-000000000001', "
-                                      "4000000)")
-                           .arg(factura));
+                                      "VALUES (%1, 'P', '7', 'Abono', 'ACTIVO', %2, 4000000)")
+                           .arg(factura)
+                           .arg(QString::fromLatin1(c.uuid)));
     const qint32 id = ConsultaDirecta(RutaBD, QStringLiteral("SELECT max(Id) FROM Recibos")).toInt();
     Abrir(id);
     auto* concepto = Control<QPlainTextEdit>(*v, QStringLiteral("txtReciboConcepto"));
     ASSERT_EQ(concepto->toPlainText(), QStringLiteral("Abono"));
     concepto->setPlainText(QStringLiteral("Abono de diciembre"));
     SqlDirecto(RutaBD, QString::fromLatin1(c.otro).arg(id));
-    const QString fila = QStringLiteral("SELECT ifnull((SELECT quote(Concepto) || quote(status) FROM Recibos WHERE Id = %1), "
-                                        "'ninguna')")
+    const QString fila = QStringLiteral("SELECT ifnull((SELECT quote(Concepto) || quote(status) || quote(UUID) FROM "
+                                        "Recibos WHERE Id = %1), 'ninguna')")
                              .arg(id);
     const QString guardada = ConsultaDirecta(RutaBD, fila);
     dialogos->Limpiar();
@@ -609,6 +619,51 @@ TEST_F(frmVerReciboDePagoTest, ElConceptoSoloSeGrabaSobreElReciboComoSeLeyo) {
     EXPECT_EQ(concepto->toPlainText(),
               ConsultaDirecta(RutaBD, QStringLiteral("SELECT ifnull((SELECT Concepto FROM Recibos WHERE Id = %1), '')").arg(id)))
         << "the viewer shows what is stored";
+  }
+}
+
+// A concept stored in bytes that do not read back as stored (typed in a single-byte code page by
+// another tool, "Abono año" in Latin-1; or kept as a blob) never blocks "Grabar Concepto": a new
+// concept is saved, and the concept saved as shown keeps its bytes and type.
+TEST_F(frmVerReciboDePagoTest, UnConceptoQueNoSeLeeComoSeGuardoNoImpideGrabarlo) {
+  const QString hex = QStringLiteral("41626F6E6F2061F16F");
+  struct Caso {
+    const char* nombre;
+    QString guardado;  // the concept's SQL literal
+    QString escrito;   // the clerk's concept; empty: the one shown, left alone
+    QString queda;     // typeof(Concepto) || ':' || hex(Concepto) afterwards
+  };
+  const QString nuevo = QStringLiteral("Abono de diciembre");
+  // "Abono de diciembre" in UTF-8.
+  const QString hexNuevo = QStringLiteral("text:41626F6E6F2064652064696369656D627265");
+  const Caso casos[] = {
+      {"texto no UTF-8, concepto nuevo", QStringLiteral("CAST(X'%1' AS TEXT)").arg(hex), nuevo, hexNuevo},
+      {"texto no UTF-8, sin cambios", QStringLiteral("CAST(X'%1' AS TEXT)").arg(hex), {}, QStringLiteral("text:") + hex},
+      {"blob, concepto nuevo", QStringLiteral("X'%1'").arg(hex), nuevo, hexNuevo},
+      {"blob, sin cambios", QStringLiteral("X'%1'").arg(hex), {}, QStringLiteral("blob:") + hex},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const qint32 factura = Factura(902, 11600000);
+    SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Recibos (Id_Factura, Serie, Folio, Concepto, status, UUID, ImpPagado) "
+                                      "VALUES (%1, 'P', '8', %2, 'ACTIVO', 'A1B2C3D4-0000-4000-8000-000000000003', "
+                                      "4000000)")
+                           .arg(factura)
+                           .arg(c.guardado));
+    const qint32 id = ConsultaDirecta(RutaBD, QStringLiteral("SELECT max(Id) FROM Recibos")).toInt();
+    Abrir(id);
+    auto* concepto = Control<QPlainTextEdit>(*v, QStringLiteral("txtReciboConcepto"));
+    // The Latin-1 "ñ" reads as U+FFFD.
+    ASSERT_EQ(concepto->toPlainText(), QStringLiteral("Abono a\uFFFDo"));
+    if (!c.escrito.isEmpty()) concepto->setPlainText(c.escrito);
+    dialogos->Limpiar();
+    Btn("cmdActualizarConcepto")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Conceptos actualizados.")});
+    EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT typeof(Concepto) || ':' || hex(Concepto) FROM Recibos WHERE "
+                                                     "Id = %1")
+                                          .arg(id)),
+              c.queda);
   }
 }
 
