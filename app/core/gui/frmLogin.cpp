@@ -3,6 +3,7 @@
 #include "core/Ajustes.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
+#include "core/Principal.h"
 #include "core/Usuarios.h"
 #include "core/gui/frmMain.h"
 #include "core/gui/GeneralVentanas.h"
@@ -15,10 +16,13 @@
 #include <QPushButton>
 #include <QStyle>
 
-void MostrarMenuPrincipal() {
+bool MostrarMenuPrincipal() {
   frmMain& m = frmMain::Instancia();
-  m.show();
+  // Never a window on a caption or a mode it could not read.
   m.Activar();
+  if (UnInicio::Detenido()) return false;
+  m.show();
+  return true;
 }
 
 frmLogin::frmLogin(QWidget* parent)
@@ -71,10 +75,10 @@ frmLogin::frmLogin(QWidget* parent)
 
 bool frmLogin::Iniciar() {
   frmLogin w;
-  if (!w.RequiereInicioDeSesion()) {
-    MostrarMenuPrincipal();
-    return true;
-  }
+  const bool requiere = w.RequiereInicioDeSesion();
+  // The users the start could not read decide nothing: it ends.
+  if (UnInicio::Detenido()) return false;
+  if (!requiere) return MostrarMenuPrincipal();
   return w.exec() == QDialog::Accepted;
 }
 
@@ -105,6 +109,11 @@ qint32 frmLogin::ValidarUsuario() {
 
 void frmLogin::cmdOK_Click() {
   const qint32 id = ValidarUsuario();
+  // A user the start could not read is no wrong password: the start ends.
+  if (UnInicio::Detenido()) {
+    reject();
+    return;
+  }
   if (id < 1) {
     Dialogos().Mostrar(Mensajes::Icono::Ninguno, QStringLiteral("Inicio de sesión"),
                        QStringLiteral("La contraseña no es válida. Vuelva a intentarlo"));
@@ -114,6 +123,9 @@ void frmLogin::cmdOK_Click() {
   }
   UsuarioActual = std::make_unique<Usuarios>();
   UsuarioActual->Cargar(id);
+  if (UnInicio::Detenido() || !MostrarMenuPrincipal()) {
+    reject();
+    return;
+  }
   accept();
-  MostrarMenuPrincipal();
 }
