@@ -17,9 +17,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <sqlite3.h>
@@ -144,11 +146,27 @@ void ContarConexiones(const QString& ruta, int& conexiones, std::function<void(i
   };
 }
 
+// The start as the program runs it; a modal window it opens (the login asking for a user) is
+// noted in `modales` and closed, so that a start gone on blind never hangs the test.
+bool ArrancarSinEsperarVentanas(QStringList& modales) {
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&modales] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    modales << d->objectName();
+    d->reject();
+  });
+  vigia.start(20);
+  return Arrancar();
+}
+
 // The connections of a start that meets nothing; the start is then undone for the next one.
 int ConexionesDelInicio(const QString& ruta) {
   int conexiones = 0;
   ContarConexiones(ruta, conexiones);
-  const bool arrancado = Arrancar();
+  QStringList modales;
+  const bool arrancado = ArrancarSinEsperarVentanas(modales);
+  EXPECT_EQ(modales, QStringList());
   AlConectar() = {};
   EXPECT_TRUE(arrancado);
   EXPECT_TRUE(frmMain::Instancia().isVisible());
@@ -191,19 +209,23 @@ TEST_F(BaseTomada, ElInicioLoDiceUnaVezDondeSeaQueLaEncuentreTomada) {
                             nullptr) == SQLITE_OK;
       desde = lecturas_.size();
     });
-    EXPECT_FALSE(Arrancar());
+    QStringList modales;
+    EXPECT_FALSE(ArrancarSinEsperarVentanas(modales));
     AlConectar() = {};
     sqlite3_exec(tomador, "ROLLBACK", nullptr, nullptr, nullptr);
     ASSERT_TRUE(tomada) << conexiones << " connections";
     EXPECT_EQ(dialogos->Textos(), QStringList{ocupada});
+    EXPECT_EQ(modales, QStringList()) << "a login on users the start could not read";
     EXPECT_FALSE(frmMain::Instancia().isVisible()) << "a main window on what the start could not read";
     EXPECT_EQ(Bytes(ArchivoListaDeBases()), lista);
     frmMain::Descargar();
     UsuarioActual.reset();
     GestorBD.reset();
-    ASSERT_GT(lecturas_.size(), desde) << "the wait is not on the program's clock";
-    ASSERT_EQ(alDecirlo_.size(), 1u);
-    EXPECT_EQ(lecturas_[desde].msecsTo(alDecirlo_[0]), 15000) << alDecirlo_[0].toString().toStdString();
+    EXPECT_GT(lecturas_.size(), desde) << "the wait is not on the program's clock";
+    EXPECT_EQ(alDecirlo_.size(), 1u);
+    if (lecturas_.size() > desde && alDecirlo_.size() == 1) {
+      EXPECT_EQ(lecturas_[desde].msecsTo(alDecirlo_[0]), 15000) << alDecirlo_[0].toString().toStdString();
+    }
   }
   sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Conectada));
   sqlite3_close(tomador);
@@ -278,8 +300,10 @@ TEST_F(BaseTomada, ElInicioEsperaQuinceSegundosEnTotalYSigueConTodoLeido) {
                          nullptr) == SQLITE_OK)
           enCurso = i;
     });
-    const bool arrancado = Arrancar();
+    QStringList modales;
+    const bool arrancado = ArrancarSinEsperarVentanas(modales);
     AlConectar() = {};
+    EXPECT_EQ(modales, QStringList());
     if (enCurso) sqlite3_exec(tomador, "ROLLBACK", nullptr, nullptr, nullptr);
     enCurso.reset();
     for (size_t i = 0; i < tomas.size(); ++i) EXPECT_TRUE(desde[i].has_value()) << "hold " << i << " never waited for";
