@@ -18,11 +18,15 @@
 
 bool MostrarMenuPrincipal() {
   frmMain& m = frmMain::Instancia();
-  // Never a window on a caption or a mode it could not read.
+  // Never a window on a caption or a mode it could not read: they are read before it shows, and
+  // again as it shows (its first activation, where a close pressed at once is met).
   m.Activar();
   if (UnInicio::Detenido()) return false;
   m.show();
-  return true;
+  m.Activar();
+  if (!UnInicio::Detenido()) return true;
+  m.hide();
+  return false;
 }
 
 frmLogin::frmLogin(QWidget* parent)
