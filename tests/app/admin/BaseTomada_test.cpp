@@ -5,6 +5,7 @@
 #include "../support/EntornoPrueba.h"
 
 #include "admin/gui/Arranque.h"
+#include "core/Ajustes.h"
 #include "core/ArchivosINI.h"
 #include "core/Config.h"
 #include "core/ManejadorBD.h"
@@ -19,8 +20,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -334,6 +337,64 @@ TEST_F(BaseTomada, ElInicioEsperaQuinceSegundosEnTotalYSigueConTodoLeido) {
   }
   sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Conectada));
   sqlite3_close(tomador);
+}
+
+// With a second user the start asks who logs in; the file is taken as the clerk presses Aceptar
+// with the administrator's right name and password. The user it could not read is no wrong
+// password: one box says the file is held, at 15 s of the program's clock, and the start ends
+// without a main window.
+TEST_F(BaseTomada, ElInicioTomadaAlEntrarNoDiceQueLaClaveEsInvalida) {
+  const QString ruta = CopiarPlantilla();
+  {
+    QFile lista(ArchivoListaDeBases());
+    ASSERT_TRUE(lista.open(QIODevice::WriteOnly));
+    lista.write((ruta + QStringLiteral("\r\n")).toUtf8());
+  }
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Usuarios (NombreCompleto, Usuario, Clave) VALUES ('Otra Persona', "
+                                  "'otra', 'x')"));
+  RegistrarArranque();
+  sqlite3* tomador = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &tomador), SQLITE_OK);
+  RelojQueAvanza(250);
+  size_t desde = 0;
+  bool pulsado = false;
+  QStringList ventanas;
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    ventanas << d->objectName();
+    if (pulsado || d->objectName() != QLatin1String("frmLogin")) {
+      d->reject();
+      return;
+    }
+    pulsado = true;
+    d->findChild<QLineEdit*>(QStringLiteral("txtUserName"))->setText(Ajustes::UsuarioAdministrador());
+    d->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(Ajustes::ClaveAdministrador());
+    ASSERT_EQ(sqlite3_exec(tomador, "BEGIN EXCLUSIVE; UPDATE Config SET Valor = Valor WHERE 0", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    desde = lecturas_.size();
+    d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  });
+  vigia.start(20);
+  const bool arrancado = Arrancar();
+  vigia.stop();
+  sqlite3_exec(tomador, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(tomador);
+  ASSERT_TRUE(pulsado) << ventanas.join(u',').toStdString();
+  EXPECT_FALSE(arrancado);
+  EXPECT_EQ(ventanas, QStringList{QStringLiteral("frmLogin")}) << "the login stayed open";
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("Otro programa está grabando en la base de datos %1 y no deja leerla. "
+                                       "Espere unos segundos y vuelva a abrirla; la base de datos no se modificó.")
+                            .arg(ruta)});
+  EXPECT_FALSE(frmMain::Instancia().isVisible());
+  ASSERT_GT(lecturas_.size(), desde) << "the wait is not on the program's clock";
+  ASSERT_EQ(alDecirlo_.size(), 1u);
+  EXPECT_EQ(lecturas_[desde].msecsTo(alDecirlo_[0]), 15000) << alDecirlo_[0].toString().toStdString();
+  UsuarioActual.reset();
+  GestorBD.reset();
 }
 
 // A window opened while the file is held tells that, in the data layer's one box, once, whatever
