@@ -311,8 +311,6 @@ ActualizacionVisible& Visible() {
 
 }  // namespace
 
-// Another program's write is waited for on the program's clock, a piece at a time; a clock set
-// back meanwhile adds nothing. A tenth of a second at most between looks at the upgrade's lock.
 namespace {
 // One more try of a wait counted in `c`; false once it is spent.
 bool Contar(EsperaPorOtroPrograma::Cuenta& c, int veces) {
@@ -330,6 +328,8 @@ bool Contar(EsperaPorOtroPrograma::Cuenta& c, int veces) {
 }
 }  // namespace
 
+// Another program's write is waited for on the program's clock, a piece at a time; a clock set
+// back meanwhile adds nothing. A tenth of a second at most between looks at the upgrade's lock.
 int EsperaPorOtroPrograma::Esperar(void* dato, int veces) {
   auto* e = static_cast<EsperaPorOtroPrograma*>(dato);
   {
@@ -357,14 +357,6 @@ EsperaDeApertura::~EsperaDeApertura() {
   Compartida& c = EsperaCompartida();
   const std::lock_guard<std::mutex> candado(c.m);
   --c.niveles;
-}
-
-int EsperaDeApertura::Restante() {
-  Compartida& c = EsperaCompartida();
-  const std::lock_guard<std::mutex> candado(c.m);
-  if (c.niveles == 0) return kEsperaMaxima;
-  if (c.cuenta.agotada) return 0;
-  return static_cast<int>(qMax<qint64>(0, kEsperaMaxima - c.cuenta.transcurrido));
 }
 
 bool EsperaDeApertura::EnCurso() {

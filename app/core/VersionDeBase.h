@@ -74,8 +74,6 @@ public:
   ~EsperaDeApertura();
   EsperaDeApertura(const EsperaDeApertura&) = delete;
   EsperaDeApertura& operator=(const EsperaDeApertura&) = delete;
-  // Milliseconds of the shared wait still left (the whole wait when none is under way).
-  static int Restante();
   // Whether one lives, and whether its wait is spent.
   static bool EnCurso();
   static bool Agotada();
