@@ -19,9 +19,6 @@ namespace {
 
 const QString kConsulta = QStringLiteral("select valor from config where clave = ?");
 
-// The value of a key on the open connection; Null for a missing row.
-Valor Leer(const QString& clave) { return GestorBD->RetornarDatos(kConsulta, {clave}).Campo(0, 0); }
-
 QString TextoO(const Valor& v, const QString& siNulo) { return v.EsNulo() ? siNulo : v.Texto(); }
 
 qint32 EnteroO(const Valor& v, qint32 siNulo) {
@@ -32,29 +29,53 @@ qint32 EnteroO(const Valor& v, qint32 siNulo) {
 
 } // namespace
 
-void CargarConfiguracion() {
+bool CargarConfiguracion() {
+  // Every value is read before any global is set: a read that fails leaves them as they were.
+  bool leida = true;
   GestorBD->AbrirConexion();
+  // The value of a key on the open connection; Null for a missing row.
+  const auto leer = [&leida](const QString& clave) {
+    const Recordset r = GestorBD->RetornarDatos(kConsulta, {clave});
+    if (!r.Abierto()) leida = false;
+    return r.Campo(0, 0);
+  };
   const Recordset decimales = GestorBD->RetornarDatos(kConsulta, {QStringLiteral("CANT_DECIMALES")});
-  if (decimales.Abierto() && decimales.Vacio()) {
+  qint32 cantidadDecimales = 2;
+  if (!decimales.Abierto()) {
+    leida = false;
+  } else if (decimales.Vacio()) {
+    // Its value is the default whether or not the row could be added.
     GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO Config (Clave, Valor) VALUES ('CANT_DECIMALES', '2')"));
-    CantidadDecimales = 2;
   } else {
-    CantidadDecimales = EnteroO(decimales.Campo(0, 0), 2);
+    cantidadDecimales = EnteroO(decimales.Campo(0, 0), 2);
   }
-  ServicioDeMail = TextoO(Leer(QStringLiteral("SERVICIO_DE_MAIL")), QStringLiteral("NINGUNO"));
-  NombreComercial = TextoO(Leer(QStringLiteral("NOMBRE_COMERCIAL")), {});
-  LeyendaComercial = TextoO(Leer(QStringLiteral("LEYENDA_COMERCIAL")), {});
-  FormatoFactura = TextoO(Leer(QStringLiteral("FORMATO_FACTURA")), QStringLiteral("CALIBRI1"));
-  const Valor cotizacion = Leer(QStringLiteral("COTIZACION_DOLAR"));
-  CotizacionDolar = cotizacion.EsNulo() ? Moneda() : Regional::LeerMoneda(cotizacion.Texto()).value_or(Moneda());
-  TamanoCarta = EnteroO(Leer(QStringLiteral("TAMAÑO_CARTA")), 0);
-  const Valor imprimir = Leer(QStringLiteral("IMPRIMIR_FACTURAS_NOTAS_DE_VENTA_AUTOMATICAMENTE"));
+  const QString servicioDeMail = TextoO(leer(QStringLiteral("SERVICIO_DE_MAIL")), QStringLiteral("NINGUNO"));
+  const QString nombreComercial = TextoO(leer(QStringLiteral("NOMBRE_COMERCIAL")), {});
+  const QString leyendaComercial = TextoO(leer(QStringLiteral("LEYENDA_COMERCIAL")), {});
+  const QString formatoFactura = TextoO(leer(QStringLiteral("FORMATO_FACTURA")), QStringLiteral("CALIBRI1"));
+  const Valor cotizacion = leer(QStringLiteral("COTIZACION_DOLAR"));
+  const Moneda cotizacionDolar =
+      cotizacion.EsNulo() ? Moneda() : Regional::LeerMoneda(cotizacion.Texto()).value_or(Moneda());
+  const qint32 tamanoCarta = EnteroO(leer(QStringLiteral("TAMAÑO_CARTA")), 0);
+  const Valor imprimir = leer(QStringLiteral("IMPRIMIR_FACTURAS_NOTAS_DE_VENTA_AUTOMATICAMENTE"));
   const auto n = Regional::LeerNumero(imprimir.Texto());
-  ImprimirAutomaticamente = (!n || *n == 0) ? 0 : -1;
-  ImpresoraFacturas = TextoO(Leer(QStringLiteral("IMPRESORA_FACTURAS")), {});
-  ImpresoraNotasDeVenta = TextoO(Leer(QStringLiteral("IMPRESORA_NOTAS_DE_VENTA")), {});
-  CarpetaComprobantes = TextoO(Leer(QStringLiteral("PATH_COMPROBANTES_PDF")), {});
+  const QString impresoraFacturas = TextoO(leer(QStringLiteral("IMPRESORA_FACTURAS")), {});
+  const QString impresoraNotasDeVenta = TextoO(leer(QStringLiteral("IMPRESORA_NOTAS_DE_VENTA")), {});
+  const QString carpetaComprobantes = TextoO(leer(QStringLiteral("PATH_COMPROBANTES_PDF")), {});
   GestorBD->CerrarConexion();
+  if (!leida) return false;
+  CantidadDecimales = cantidadDecimales;
+  ServicioDeMail = servicioDeMail;
+  NombreComercial = nombreComercial;
+  LeyendaComercial = leyendaComercial;
+  FormatoFactura = formatoFactura;
+  CotizacionDolar = cotizacionDolar;
+  TamanoCarta = tamanoCarta;
+  ImprimirAutomaticamente = (!n || *n == 0) ? 0 : -1;
+  ImpresoraFacturas = impresoraFacturas;
+  ImpresoraNotasDeVenta = impresoraNotasDeVenta;
+  CarpetaComprobantes = carpetaComprobantes;
+  return true;
 }
 
 QString LeerConfig(const QString& clave) {

@@ -19,8 +19,9 @@ extern QString ImpresoraNotasDeVenta;
 extern QString CarpetaComprobantes;
 
 // Loads the eleven globals from Config through GestorBD; a missing CANT_DECIMALES row is
-// inserted with "2". A missing row of another key counts as a Null value.
-void CargarConfiguracion();
+// inserted with "2". A missing row of another key counts as a Null value. False, with every
+// global left as it was, when a read failed (the data layer told why).
+bool CargarConfiguracion();
 // The value of a key; the empty text when the row is missing or its value is Null.
 QString LeerConfig(const QString& clave);
 // IVA_DEFAULT as a percentage; 0 when empty, missing or not a number.

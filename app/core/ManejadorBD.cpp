@@ -5,6 +5,7 @@
 
 #include "core/Mensajes.h"
 #include "core/Reloj.h"
+#include "core/VersionDeBase.h"
 #include "platform/CarpetaPrivada.h"
 #include "platform/Carpetas.h"
 
@@ -48,6 +49,15 @@ void PunteroNormal() {
 // clock set back meanwhile adds nothing to it.
 int ManejadorBD::EsperarBaseOcupada(void* dato, int intentos) {
   if (UnTrabajo::EsperaVencida()) return 0;
+  // The start's one wait (EsperaDeApertura), wherever in the start the lock is met.
+  if (EsperaDeApertura::EnCurso()) {
+    if (!EsperaDeApertura::SeguirEsperando(intentos)) {
+      UnTrabajo::VencerEspera();
+      return 0;
+    }
+    sqlite3_sleep(1);
+    return 1;
+  }
   auto* e = static_cast<Espera*>(dato);
   const QDateTime ahora = Ahora();
   if (intentos == 0) e->transcurrido = 0;
@@ -333,6 +343,8 @@ void ManejadorBD::Fallo(int numero, const QString& descripcion) {
   const int primario = numero & 0xff;
   const bool ocupada = primario == SQLITE_BUSY || primario == SQLITE_LOCKED;
   if (ocupada && UnTrabajo::OcupadaDicha()) return;
+  // An opening met by the lock ends: its box says so, as the looks before it do.
+  if (ocupada && EsperaDeApertura::EnCurso()) texto = TextoBaseOcupada(ruta_);
   if (!ocupada && !AvisosDePantalla::PorDecir(texto)) return;
   Avisar(Mensajes::Icono::Critico, texto, TituloSistema);
 }

@@ -84,33 +84,55 @@ std::vector<std::function<void()>>& TareasAlAbrir() {
 }
 }  // namespace
 
-void Inicializar() {
+bool Inicializar() {
   QString motivo;
   CarpetaTemporal = ObtenerCarpetaTemporal(&motivo);
   // Without it nothing can be generated or stamped: the user learns why at once.
   if (CarpetaTemporal.isEmpty()) MsgCritico(motivo, TituloSistema);
   BorrarArchivosTemporales();
-  CargarConfiguracion();
+  return CargarConfiguracion();
+}
+
+namespace {
+int& NivelesDeInicio() {
+  static int niveles = 0;
+  return niveles;
+}
+}  // namespace
+
+UnInicio::UnInicio() {
+  if (NivelesDeInicio()++ > 0) return;
+  espera_ = std::make_unique<EsperaDeApertura>();
+  trabajo_ = std::make_unique<UnTrabajo>();
+}
+
+UnInicio::~UnInicio() {
+  trabajo_.reset();
+  espera_.reset();
+  --NivelesDeInicio();
+}
+
+bool UnInicio::Detenido() {
+  return NivelesDeInicio() > 0 && (UnTrabajo::EsperaVencida() || EsperaDeApertura::Agotada());
 }
 
 bool PrepararInicio(const std::function<void()>& mostrarSeleccion) {
-  // One wait for another program that holds the file, from the first look at it to the first open
-  // of the data layer: a file held throughout is told in one box, 15 s after the first attempt.
-  const EsperaDeApertura espera;
+  // One wait for another program that holds the file, from the first look at it to the last read
+  // of the start: a file held throughout is told in one box, 15 s after the first attempt, and the
+  // start ends there instead of meeting it at every read that follows.
+  const UnInicio inicio;
   if (!SeleccionarBaseInicial(mostrarSeleccion)) return false;
   GestorBD = std::make_unique<ManejadorBD>(RutaBD);
   TituloSistema = TituloDelSistema();
-  // A file taken by another program just after the looks: the first open waits what is left of
-  // that wait, tells it in its one box, and the start ends there instead of meeting it at every
-  // read that follows.
-  const int esperaDeSiempre = GestorBD->EsperaMaxima();
-  GestorBD->setEsperaMaxima(EsperaDeApertura::Restante());
   const bool abierta = GestorBD->AbrirConexion();
   GestorBD->CerrarConexion();
-  GestorBD->setEsperaMaxima(esperaDeSiempre);
-  if (!abierta) return false;
-  Inicializar();
-  for (const auto& tarea : TareasAlAbrir()) tarea();
+  if (!abierta || UnInicio::Detenido()) return false;
+  // Settings or counts the start could not read are never worked on as their defaults.
+  if (!Inicializar() || UnInicio::Detenido()) return false;
+  for (const auto& tarea : TareasAlAbrir()) {
+    tarea();
+    if (UnInicio::Detenido()) return false;
+  }
   CambiosDeDocumentos::Instancia().VigilarArchivo(RutaBD);
   return true;
 }

@@ -311,6 +311,23 @@ ActualizacionVisible& Visible() {
 
 }  // namespace
 
+namespace {
+// One more try of a wait counted in `c`; false once it is spent.
+bool Contar(EsperaPorOtroPrograma::Cuenta& c, int veces) {
+  // Spent: given up at once, without another reading of the clock.
+  if (c.agotada) return false;
+  const QDateTime ahora = Ahora();
+  // Each wait counts from its own first attempt: the work between two waits is no waiting.
+  if (veces > 0 && c.ultima.isValid()) c.transcurrido += qMax<qint64>(0, c.ultima.msecsTo(ahora));
+  c.ultima = ahora;
+  if (c.transcurrido >= kEsperaMaxima) {
+    c.agotada = true;
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 // Another program's write is waited for on the program's clock, a piece at a time; a clock set
 // back meanwhile adds nothing. A tenth of a second at most between looks at the upgrade's lock.
 int EsperaPorOtroPrograma::Esperar(void* dato, int veces) {
@@ -321,16 +338,7 @@ int EsperaPorOtroPrograma::Esperar(void* dato, int veces) {
     const bool unica = compartida.niveles > 0;
     Cuenta& c = unica ? compartida.cuenta : e->propia_;
     if (!unica && veces == 0) c = Cuenta();
-    // Spent: given up at once, without another reading of the clock.
-    if (c.agotada) return 0;
-    const QDateTime ahora = Ahora();
-    // Each wait counts from its own first attempt: the work between two waits is no waiting.
-    if (veces > 0 && c.ultima.isValid()) c.transcurrido += qMax<qint64>(0, c.ultima.msecsTo(ahora));
-    c.ultima = ahora;
-    if (c.transcurrido >= kEsperaMaxima) {
-      c.agotada = true;
-      return 0;
-    }
+    if (!Contar(c, veces)) return 0;
   }
   if (!e->ruta_.isEmpty() && veces % 5 == 4 && OtroLaEstaActualizando(e->ruta_)) return 0;
   ::usleep(20000);
@@ -351,12 +359,22 @@ EsperaDeApertura::~EsperaDeApertura() {
   --c.niveles;
 }
 
-int EsperaDeApertura::Restante() {
+bool EsperaDeApertura::EnCurso() {
   Compartida& c = EsperaCompartida();
   const std::lock_guard<std::mutex> candado(c.m);
-  if (c.niveles == 0) return kEsperaMaxima;
-  if (c.cuenta.agotada) return 0;
-  return static_cast<int>(qMax<qint64>(0, kEsperaMaxima - c.cuenta.transcurrido));
+  return c.niveles > 0;
+}
+
+bool EsperaDeApertura::Agotada() {
+  Compartida& c = EsperaCompartida();
+  const std::lock_guard<std::mutex> candado(c.m);
+  return c.niveles > 0 && c.cuenta.agotada;
+}
+
+bool EsperaDeApertura::SeguirEsperando(int veces) {
+  Compartida& c = EsperaCompartida();
+  const std::lock_guard<std::mutex> candado(c.m);
+  return c.niveles > 0 && Contar(c.cuenta, veces);
 }
 
 QString TextoBaseOcupada(const QString& ruta) {

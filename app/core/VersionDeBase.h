@@ -74,8 +74,12 @@ public:
   ~EsperaDeApertura();
   EsperaDeApertura(const EsperaDeApertura&) = delete;
   EsperaDeApertura& operator=(const EsperaDeApertura&) = delete;
-  // Milliseconds of the shared wait still left (the whole wait when none is under way).
-  static int Restante();
+  // Whether one lives, and whether its wait is spent.
+  static bool EnCurso();
+  static bool Agotada();
+  // The data layer's share: a statement met by the lock at its `veces`-th try, while one lives,
+  // counts its wait here; false once the shared wait is spent. Sleeps nothing.
+  static bool SeguirEsperando(int veces);
 };
 
 // What the user reads when another program holds the file while it is opened.

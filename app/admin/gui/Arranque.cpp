@@ -32,6 +32,8 @@ void RegistrarArranque() {
 }
 
 bool Arrancar() {
+  // One wait for another program's lock over the whole start, to the main window's first reads.
+  const UnInicio inicio;
   const bool listo = PrepararInicio([] {
     frmSeleccionarBdInicial ventana;
     ventana.exec();
@@ -40,5 +42,6 @@ bool Arrancar() {
   // A receipt whose stamping a crash or a lost answer cut short is settled before anyone issues
   // again; one another program is issuing now is left to it.
   RecuperarRecibosPendientes(true);
+  if (UnInicio::Detenido()) return false;
   return frmLogin::Iniciar();
 }

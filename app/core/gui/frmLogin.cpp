@@ -3,6 +3,7 @@
 #include "core/Ajustes.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
+#include "core/Principal.h"
 #include "core/Usuarios.h"
 #include "core/gui/frmMain.h"
 #include "core/gui/GeneralVentanas.h"
@@ -15,10 +16,17 @@
 #include <QPushButton>
 #include <QStyle>
 
-void MostrarMenuPrincipal() {
+bool MostrarMenuPrincipal() {
   frmMain& m = frmMain::Instancia();
+  // Never a window on a caption or a mode it could not read: they are read before it shows, and
+  // again as it shows (its first activation, where a close pressed at once is met).
+  m.Activar();
+  if (UnInicio::Detenido()) return false;
   m.show();
   m.Activar();
+  if (!UnInicio::Detenido()) return true;
+  m.hide();
+  return false;
 }
 
 frmLogin::frmLogin(QWidget* parent)
@@ -71,10 +79,10 @@ frmLogin::frmLogin(QWidget* parent)
 
 bool frmLogin::Iniciar() {
   frmLogin w;
-  if (!w.RequiereInicioDeSesion()) {
-    MostrarMenuPrincipal();
-    return true;
-  }
+  const bool requiere = w.RequiereInicioDeSesion();
+  // The users the start could not read decide nothing: it ends.
+  if (UnInicio::Detenido()) return false;
+  if (!requiere) return MostrarMenuPrincipal();
   return w.exec() == QDialog::Accepted;
 }
 
@@ -105,6 +113,11 @@ qint32 frmLogin::ValidarUsuario() {
 
 void frmLogin::cmdOK_Click() {
   const qint32 id = ValidarUsuario();
+  // A user the start could not read is no wrong password: the start ends.
+  if (UnInicio::Detenido()) {
+    reject();
+    return;
+  }
   if (id < 1) {
     Dialogos().Mostrar(Mensajes::Icono::Ninguno, QStringLiteral("Inicio de sesión"),
                        QStringLiteral("La contraseña no es válida. Vuelva a intentarlo"));
@@ -114,6 +127,9 @@ void frmLogin::cmdOK_Click() {
   }
   UsuarioActual = std::make_unique<Usuarios>();
   UsuarioActual->Cargar(id);
+  if (UnInicio::Detenido() || !MostrarMenuPrincipal()) {
+    reject();
+    return;
+  }
   accept();
-  MostrarMenuPrincipal();
 }

@@ -30,5 +30,6 @@ private:
   QLabel* Picture1;
 };
 
-// Shows the main window after a successful login.
-void MostrarMenuPrincipal();
+// Shows the main window after a successful login, its first reads made before it shows. False,
+// with no window, when the start under way (UnInicio) meets the file held past its wait there.
+bool MostrarMenuPrincipal();

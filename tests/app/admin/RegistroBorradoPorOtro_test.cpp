@@ -9,16 +9,20 @@
 #include "support/Ventanas.h"
 
 #include "core/Config.h"
+#include "core/Reloj.h"
 #include "core/Usuarios.h"
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/Grilla.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <functional>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -389,20 +393,21 @@ TEST_F(RegistroBorradoPorOtroTest, ATextThatDoesNotReadBackAsStoredIsKeptByteFor
     }
 }
 
-// A code taken once: the clerk types a new record whose code is free, and while the save's
-// question is open another user stores a record with that code. The save is refused with one box
-// naming the code; the code is stored once, and the window keeps what was typed, to give another.
-TEST_F(RegistroBorradoPorOtroTest, ACodeAnotherUserStoredDuringTheQuestionIsRefusedNamingItAndStoredOnce) {
-  struct Nuevo {
-    const char* nombre;
-    QWidget* (*crear)();
-    const char* tabla;
-    const char* columna;
-    QString codigo;
-    std::vector<std::pair<const char*, QString>> cajas; // what the clerk types, the code box first
-    QString otro;                                       // the other user's insert
-  };
-  const std::vector<Nuevo> casos = {
+// A new record whose code must stay unique, as the clerk types it, and the other user's record with
+// the same code.
+struct Nuevo {
+  const char* nombre;
+  QWidget* (*crear)();
+  const char* tabla;
+  const char* columna;
+  QString codigo;
+  std::vector<std::pair<const char*, QString>> cajas; // what the clerk types, the code box first
+  QString otro;                                       // the other user's insert
+  std::vector<const char*> casillas = {};             // what the clerk ticks
+};
+
+std::vector<Nuevo> NuevosConCodigo() {
+  return {
       {"clientes", &Fabricas::frmABM_Clientes, "Clientes", "Codigo", QStringLiteral("ZZC1"),
        {{"txtCodigo", QStringLiteral("ZZC1")}, {"txtRFC", QStringLiteral("XAXX010101000")},
         {"txtCliente", QStringLiteral("NUEVO")}, {"txtEmail", QStringLiteral("nuevo@example.com")}},
@@ -415,21 +420,71 @@ TEST_F(RegistroBorradoPorOtroTest, ACodeAnotherUserStoredDuringTheQuestionIsRefu
        {{"txtUsuario", QStringLiteral("zzu1")}, {"txtNombreCompleto", QStringLiteral("Nueva Persona")},
         {"txtClave", QStringLiteral("clave1")}},
        QStringLiteral("INSERT INTO Usuarios (NombreCompleto, Usuario, Clave) VALUES ('Del Otro', 'zzu1', 'x')")},
+      {"formas de pago", &Fabricas::frmABM_FormasDePago, "FormasDePago", "Codigo", QStringLiteral("Z9"),
+       {{"txtCodigo", QStringLiteral("Z9")}, {"txtFormaDePago", QStringLiteral("VALES DE LA CASA")}},
+       QStringLiteral("INSERT INTO FormasDePago (Codigo, FormaDePago, DefaultVentas, Bancarizado) VALUES ('Z9', "
+                      "'DEL OTRO', 0, 'NO')")},
+      // The payment form made the sales' default also clears the old default in the same save.
+      {"formas de pago, la de las ventas", &Fabricas::frmABM_FormasDePago, "FormasDePago", "Codigo",
+       QStringLiteral("Z8"),
+       {{"txtCodigo", QStringLiteral("Z8")}, {"txtFormaDePago", QStringLiteral("VALES DE LA CASA")}},
+       QStringLiteral("INSERT INTO FormasDePago (Codigo, FormaDePago, DefaultVentas, Bancarizado) VALUES ('Z8', "
+                      "'DEL OTRO', 0, 'NO')"),
+       {"chkDefectoParaVentas"}},
+      {"condiciones de pago", &Fabricas::frmABM_CondicionesDePago, "CondicionesDePago", "CondicionesDePago",
+       QStringLiteral("A 45 DIAS ZZ"), {{"txtCondicionesDePago", QStringLiteral("A 45 DIAS ZZ")}},
+       QStringLiteral("INSERT INTO CondicionesDePago (CondicionesDePago) VALUES ('A 45 DIAS ZZ')")},
   };
+}
+
+// The window of case `c` on a fresh database, in insert mode with the clerk's record typed.
+void CapturarNuevo(T& t, const Nuevo& c, const QString& ruta) {
+  T::Sql(ruta, QStringLiteral("UPDATE Usuarios SET Abm_Usuarios = -1"));
+  UsuarioActual = std::make_unique<Usuarios>();
+  ASSERT_TRUE(UsuarioActual->Cargar(1));
+  t.ventana = c.crear();
+  t.ventana->show();
+  QApplication::setActiveWindow(t.ventana);
+  QApplication::processEvents();
+  Pulsar(*t.ventana, 5);
+  for (const auto& [nombre, texto] : c.cajas) Control<QLineEdit>(*t.ventana, QString::fromLatin1(nombre))->setText(texto);
+  for (const char* nombre : c.casillas) Control<QCheckBox>(*t.ventana, QString::fromLatin1(nombre))->setChecked(true);
+}
+
+// The refusal: one box naming the code, the code stored once (the other user's), nothing else
+// stored, and the window still editing what was typed.
+void Rechazado(T& t, const Nuevo& c, const QString& ruta, const QStringList& cajas, const QString& filas) {
+  const QString cuantos = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = '%3'")
+                              .arg(QString::fromLatin1(c.tabla), QString::fromLatin1(c.columna), c.codigo);
+  EXPECT_EQ(cajas, QStringList{QStringLiteral("Otro usuario registró el código \"%1\" mientras usted capturaba este "
+                                              "registro. No se grabó ningún cambio.")
+                                   .arg(c.codigo)});
+  EXPECT_EQ(T::Directo(ruta, cuantos), QStringLiteral("1"));
+  EXPECT_EQ(T::Directo(ruta, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(c.tabla))),
+            QString::number(filas.toInt() + 1))
+      << "only the other user's record was stored";
+  EXPECT_EQ(T::Directo(ruta, QStringLiteral("SELECT group_concat(%1, '|') FROM %2 WHERE %1 = '%3'")
+                                 .arg(QString::fromLatin1(c.columna), QString::fromLatin1(c.tabla), c.codigo)),
+            c.codigo);
+  // Still editing what was typed.
+  EXPECT_TRUE(Control<QPushButton>(*t.ventana, QStringLiteral("cmdboton_8"))->isEnabled());
+  for (const auto& [nombre, texto] : c.cajas)
+    EXPECT_EQ(Control<QLineEdit>(*t.ventana, QString::fromLatin1(nombre))->text(), texto) << nombre;
+  for (const char* nombre : c.casillas)
+    EXPECT_TRUE(Control<QCheckBox>(*t.ventana, QString::fromLatin1(nombre))->isChecked()) << nombre;
+}
+
+// A code taken once: the clerk types a new record whose code is free, and while the save's
+// question is open another user stores a record with that code. The save is refused with one box
+// naming the code; the code is stored once, and the window keeps what was typed, to give another.
+TEST_F(RegistroBorradoPorOtroTest, ACodeAnotherUserStoredDuringTheQuestionIsRefusedNamingItAndStoredOnce) {
   int n = 0;
-  for (const Nuevo& c : casos) {
+  for (const Nuevo& c : NuevosConCodigo()) {
     SCOPED_TRACE(c.nombre);
     delete ventana;
     const QString ruta = AbrirBaseDePrueba(QStringLiteral("codigo%1.db").arg(++n));
-    SqlDirecto(ruta, QStringLiteral("UPDATE Usuarios SET Abm_Usuarios = -1"));
-    UsuarioActual = std::make_unique<Usuarios>();
-    ASSERT_TRUE(UsuarioActual->Cargar(1));
-    ventana = c.crear();
-    ventana->show();
-    QApplication::setActiveWindow(ventana);
-    QApplication::processEvents();
-    Pulsar(*ventana, 5);
-    for (const auto& [nombre, texto] : c.cajas) Control<QLineEdit>(*ventana, QString::fromLatin1(nombre))->setText(texto);
+    CapturarNuevo(*this, c, ruta);
+    if (HasFatalFailure()) return;
     const QString cuantos = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = '%3'")
                                 .arg(QString::fromLatin1(c.tabla), QString::fromLatin1(c.columna), c.codigo);
     ASSERT_EQ(ConsultaDirecta(ruta, cuantos), QStringLiteral("0"));
@@ -445,17 +500,49 @@ TEST_F(RegistroBorradoPorOtroTest, ACodeAnotherUserStoredDuringTheQuestionIsRefu
     const QStringList cajas = Grabar(*this, false);
     dialogos->alMostrar = nullptr;
     ASSERT_TRUE(insertado) << dialogos->Textos().join(u'|').toStdString();
+    Rechazado(*this, c, ruta, cajas, filas);
+  }
+}
 
-    EXPECT_EQ(cajas, QStringList{QStringLiteral("Otro usuario registró el código \"%1\" mientras usted capturaba este "
-                                                "registro. No se grabó ningún cambio.")
-                                     .arg(c.codigo)});
-    EXPECT_EQ(ConsultaDirecta(ruta, cuantos), QStringLiteral("1"));
-    EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(c.tabla))),
-              QString::number(filas.toInt() + 1))
-        << "only the other user's record was stored";
-    // Still editing what was typed.
-    EXPECT_TRUE(Control<QPushButton>(*ventana, QStringLiteral("cmdboton_8"))->isEnabled());
-    EXPECT_EQ(Control<QLineEdit>(*ventana, QString::fromLatin1(c.cajas.front().first))->text(), c.codigo);
+// The code's check and the write are one: the other user's record, begun while the save's question
+// is open, is committed only while this save waits for the file (the data layer's wait reads the
+// program's clock; that reading lets the other user finish). A check read before the save's own
+// write transaction would find the code free and store it twice; the save is refused instead.
+TEST_F(RegistroBorradoPorOtroTest, ACodeAnotherUserCommitsWhileTheSaveWaitsForTheFileIsRefused) {
+  int n = 0;
+  for (const Nuevo& c : NuevosConCodigo()) {
+    SCOPED_TRACE(c.nombre);
+    delete ventana;
+    const QString ruta = AbrirBaseDePrueba(QStringLiteral("espera%1.db").arg(++n));
+    CapturarNuevo(*this, c, ruta);
+    if (HasFatalFailure()) return;
+    const QString filas = ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(c.tabla)));
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &otro), SQLITE_OK);
+    bool escribiendo = false, confirmado = false;
+    int lecturas = 0;
+    // A step of a second at each reading: a wait that nothing ends runs out on it.
+    FijarReloj([&] {
+      if (escribiendo) {
+        confirmado = sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        escribiendo = !confirmado;
+      }
+      return kAhoraDePrueba.addSecs(lecturas++);
+    });
+    dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+      if (!d.texto.startsWith(QStringLiteral("Está Ud. seguro de almacenar"))) return;
+      escribiendo = sqlite3_exec(otro, ("BEGIN IMMEDIATE; " + c.otro).toUtf8().constData(), nullptr, nullptr,
+                                 nullptr) == SQLITE_OK;
+      ASSERT_TRUE(escribiendo) << sqlite3_errmsg(otro);
+    };
+    const QStringList cajas = Grabar(*this, false);
+    dialogos->alMostrar = nullptr;
+    FijarReloj([] { return kAhoraDePrueba; });
+    if (escribiendo) sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(otro);
+    ASSERT_TRUE(confirmado) << "the save never waited for the other user's write: "
+                            << dialogos->Textos().join(u'|').toStdString();
+    Rechazado(*this, c, ruta, cajas, filas);
   }
 }
 
