@@ -775,6 +775,103 @@ TEST_P(ConsejoSeguido, QuitarElArchivoQueNombraElAvisoLlevaAlTimbrado) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, ConsejoSeguido, kCasosPorTipo, kNombrePorTipo);
 
+// The library's own copy of the stamp it received for an attempt (timbres_recibidos/<transaction>.xml)
+// is taken as the stamping's answer only when it is a whole document holding this attempt's stamp.
+// One cut short (the program killed while it was written: the stamp is whole, the document is not
+// closed), or the stamp of another document of the same series and folio, is never registered and
+// never written over the sealed document at the attempt's path; the document stays pending.
+enum class Copia { Cortada, DeOtroComprobante };
+struct CasoCopia {
+  const char* nombre;
+  TipoDoc tipo;
+  Camino camino;
+  Copia copia;
+};
+void PrintTo(const CasoCopia& c, std::ostream* os) { *os << c.nombre; }
+
+class CopiaAjena : public PorTipo, public ::testing::WithParamInterface<CasoCopia> {};
+
+TEST_P(CopiaAjena, NoSeRegistraNiSeEscribeSobreElSellado) {
+  const CasoCopia& c = GetParam();
+  QTemporaryDir trabajo;
+  ASSERT_TRUE(trabajo.isValid());
+  const std::string dir = Local(trabajo.path());
+  const int antes = ecodex_->Timbres();
+  ecodex_->Programar("TimbraXML", kSinRespuesta);
+  ecodex_->Programar("ObtenerComprobante", kNoEncontradoSinCodigo);
+  ResultadoTimbrado r{};
+  const qint32 id = Emitir(c.tipo, &r);
+  ASSERT_EQ(r, ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Esperar();
+  const QString ruta = Ruta(c.tipo);
+  const std::string sellado = LeerArchivo(Local(ruta));
+  ASSERT_FALSE(sellado.empty());
+  const QString transaccion = ConsultaDirecta(
+      RutaBD, QStringLiteral("SELECT TransaccionID FROM IntentosDeTimbrado WHERE Tipo = '%1' AND Id_Documento = %2 ORDER BY "
+                             "Id DESC LIMIT 1")
+                  .arg(QLatin1String(pendiente::TipoDeIntento(c.tipo)))
+                  .arg(id));
+  ASSERT_EQ(transaccion.size(), 18) << transaccion.toStdString();
+
+  std::string copia;
+  std::string detalle;
+  if (c.copia == Copia::Cortada) {
+    // This very document stamped as the tax authority stamps it, cut right after its stamp.
+    const std::string timbrado = Timbrar(sellado, dir);
+    ASSERT_TRUE(quenta::prueba::TimbreVerifica(timbrado, dir, detalle)) << detalle;
+    const auto fin = timbrado.find("</cfdi:Complemento>");
+    ASSERT_NE(fin, std::string::npos);
+    copia = timbrado.substr(0, fin);
+    EscribirArchivo(dir + "/cortada.xml", copia);
+    EXPECT_NE(Ejecutar("xmllint --noout '" + dir + "/cortada.xml' 2>/dev/null"), 0);
+  } else {
+    // Another document of the same series and folio, sealed by the issuer and stamped.
+    copia = Timbrar(OtroSellado(sellado, dir), dir);
+    ASSERT_TRUE(quenta::prueba::TimbreVerifica(copia, dir, detalle)) << detalle;
+    ASSERT_TRUE(SelloVerifica(copia, dir));
+    EscribirArchivo(dir + "/otro.xml", copia);
+    ASSERT_NE(AtributoDelComprobante(dir + "/otro.xml", "Sello"), AtributoDelComprobante(Local(ruta), "Sello"));
+  }
+  const QString carpeta = Datos() + QStringLiteral("/timbres_recibidos");
+  ASSERT_TRUE(QDir().mkpath(carpeta));
+  EscribirArchivo(Local(carpeta + u'/' + transaccion + QStringLiteral(".xml")), copia);
+  const QString fila = Fila(c.tipo, id);
+
+  ecodex_->Esperar();
+  ecodex_->Reiniciar();
+  // Nothing holds a stamp of it: a send again, if any, is lost too.
+  ecodex_->Programar("TimbraXML", kSinRespuesta);
+  ecodex_->Programar("ObtenerComprobante", kNoEncontradoSinCodigo);
+  dialogos->Limpiar();
+  if (c.camino == Camino::Inicio)
+    Iniciar();
+  else
+    pendiente::Presionar(*dialogos, c.tipo, id);
+  ecodex_->Esperar();
+  const QString todas = pendiente::Cajas(*dialogos).join(QStringLiteral("\n---\n"));
+
+  EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("ENVIADO")) << todas.toStdString();
+  EXPECT_EQ(Fila(c.tipo, id), fila);
+  EXPECT_TRUE(Guardado(c.tipo, id).isEmpty());
+  EXPECT_EQ(LeerArchivo(Local(ruta)), sellado);
+  EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
+  EXPECT_EQ(ecodex_->Timbres(), antes);
+  EXPECT_FALSE(todas.contains(QStringLiteral("Quedó registrado"))) << todas.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CopiaAjena,
+    ::testing::Values(CasoCopia{"CortadaFacturaAlIniciar", TipoDoc::Factura, Camino::Inicio, Copia::Cortada},
+                      CasoCopia{"CortadaNotaAlTimbrar", TipoDoc::Nota, Camino::Presion, Copia::Cortada},
+                      CasoCopia{"CortadaReciboAlIniciar", TipoDoc::Recibo, Camino::Inicio, Copia::Cortada},
+                      CasoCopia{"CortadaReciboAlTimbrar", TipoDoc::Recibo, Camino::Presion, Copia::Cortada},
+                      CasoCopia{"DeOtroComprobanteFacturaAlTimbrar", TipoDoc::Factura, Camino::Presion,
+                                Copia::DeOtroComprobante},
+                      CasoCopia{"DeOtroComprobanteNotaAlIniciar", TipoDoc::Nota, Camino::Inicio, Copia::DeOtroComprobante},
+                      CasoCopia{"DeOtroComprobanteReciboAlTimbrar", TipoDoc::Recibo, Camino::Presion,
+                                Copia::DeOtroComprobante}),
+    [](const ::testing::TestParamInfo<CasoCopia>& i) { return std::string(i.param.nombre); });
+
 // The clerk did what the "ya está timbrado" box says: pressed Timbrar again, or started the
 // program, later. The pending document ends either way, one stamp in all: its own attempt, found
 // stamped at its own service by its transaction, is stored under its folio (the other document's
