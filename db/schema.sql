@@ -550,4 +550,16 @@ CREATE INDEX IntentosDeTimbrado_Documento ON IntentosDeTimbrado (Tipo, Id_Docume
 CREATE INDEX IntentosDeTimbrado_Transaccion ON IntentosDeTimbrado (TransaccionID);
 CREATE INDEX IntentosDeTimbrado_Estado ON IntentosDeTimbrado (Estado);
 
+-- Folios that a genuine stamp of another document was seen to hold: the next-folio count skips
+-- them for good (see app/records/FoliosTimbradosAjenos.h).
+CREATE TABLE FoliosTimbradosAjenos (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Tipo TEXT NOT NULL,
+  Serie TEXT NOT NULL,
+  Folio INTEGER NOT NULL,
+  UUID TEXT NOT NULL,
+  Fecha TEXT
+);
+CREATE UNIQUE INDEX FoliosTimbradosAjenos_Folio ON FoliosTimbradosAjenos (Tipo, Serie, Folio, UUID);
+
 COMMIT;

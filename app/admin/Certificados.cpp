@@ -88,9 +88,13 @@ bool ExisteArchivoComun(const QString& ruta) {
 
 } // namespace
 
-DatosCertificado LeerCertificado(const QString& ruta) {
+DatosCertificado LeerCertificado(const QString& ruta) { return LeerCertificadoDeBytes(LeerArchivo(ruta)); }
+
+DatosCertificado LeerCertificadoDeBytes(const QByteArray& datos) {
   DatosCertificado d;
-  const X509Ptr x = AbrirCertificado(ruta);
+  if (datos.isEmpty()) return d;
+  X509Ptr x(d2i_X509_bio(Memoria(datos).get(), nullptr));
+  if (!x) x.reset(PEM_read_bio_X509(Memoria(datos).get(), nullptr, nullptr, nullptr));
   if (!x) return d;
   d.leido = true;
   // The certificate number is the text the serial number's bytes spell.

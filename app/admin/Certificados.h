@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,8 @@ struct DatosCertificado {
 
 // Reads a DER (or PEM) X.509 certificate; leido false when the file is not one.
 DatosCertificado LeerCertificado(const QString& ruta);
+// The same from the certificate's bytes (the DER a CFDI carries in Base64, say).
+DatosCertificado LeerCertificadoDeBytes(const QByteArray& datos);
 
 enum class Veredicto {
   Correcta,             // the key opens with the password and its public key is the certificate's

@@ -1,5 +1,6 @@
 #include "issuing/DiarioDeTimbrado.h"
 
+#include "admin/Certificados.h"
 #include "core/Config.h"
 #include "core/General.h"
 #include "core/ManejadorBD.h"
@@ -13,6 +14,7 @@
 #include "platform/IniFile.h"
 #include "platform/SelvarLib.h"
 #include "records/Folios.h"
+#include "records/FoliosTimbradosAjenos.h"
 #include "records/IntentosDeTimbrado.h"
 
 #include <QFile>
@@ -870,6 +872,30 @@ struct ArchivoDelIntento {
   QString certificadoSAT;
 };
 
+// The issuer's certificate the attempt's document was sealed with, as its job names it.
+QString CertificadoDelIntento(const ClaseDeTimbrado& clase, const IntentosDeTimbrado& intento) {
+  const QString certificado =
+      ValorDeJob(clase.TextoDeJob(intento), QStringLiteral("Parametros"), QStringLiteral("Certificado"));
+  return certificado.isEmpty() ? certificado : Folios::RutaUsable(certificado);
+}
+
+// Whether a CFDI is sealed with another certificate than the attempt's document: then it is no
+// document the attempt sent. False when either can't be read to tell.
+bool DeOtroCertificado(const ClaseDeTimbrado& clase, const IntentosDeTimbrado& intento, const DatosTimbre& d) {
+  const QString ruta = CertificadoDelIntento(clase, intento);
+  if (ruta.isEmpty()) return false;
+  const Certificados::DatosCertificado delIntento = Certificados::LeerCertificado(ruta);
+  const Certificados::DatosCertificado delArchivo =
+      Certificados::LeerCertificadoDeBytes(QByteArray::fromBase64(d.certificado.toLatin1()));
+  return delIntento.leido && delArchivo.leido && delIntento.numero != delArchivo.numero;
+}
+
+// The issuer's RFC the attempt was sent with (its job text), or today's when the text lacks it.
+QString RfcDelEmisor(const ClaseDeTimbrado& clase, const IntentosDeTimbrado& intento) {
+  const QString rfc = CuentaDe(clase, intento).rfc.trimmed();
+  return rfc.isEmpty() ? RfcEmpresa().trimmed() : rfc;
+}
+
 ArchivoDelIntento Rechazo(QString motivo) {
   ArchivoDelIntento a;
   a.clase = ArchivoDelIntento::Rechazado;
@@ -879,16 +905,17 @@ ArchivoDelIntento Rechazo(QString motivo) {
 
 // The library's checks of a stamped CFDI saved at the attempt's path, those of a download and
 // the tax authority's seal of its stamp (its job takes the file as it reads any outside input);
-// the issuer's certificate is the one the attempt's document was sealed with.
+// the issuer's certificate is the one the attempt's document was sealed with, or, without
+// `conElDelIntento`, whichever the file carries (its seal verifies with it all the same).
 ArchivoDelIntento RevisarConLaBiblioteca(const ClaseDeTimbrado& clase, const IntentosDeTimbrado& intento,
-                                         const DatosTimbre& enArchivo) {
+                                         const DatosTimbre& enArchivo, bool conElDelIntento = true) {
   const QString destino = CarpetaTemporal + QStringLiteral("/Revision_") + intento.Serie().trimmed() +
                           Folio8(intento.Folio()) + QStringLiteral(".xml");
   QFile::remove(destino);
   const QString job = clase.JobDeDescarga(intento);
   if (job.isEmpty()) return Rechazo(QStringLiteral("no se pudo preparar su revisión"));
-  QString certificado = ValorDeJob(clase.TextoDeJob(intento), QStringLiteral("Parametros"), QStringLiteral("Certificado"));
-  if (!certificado.isEmpty()) certificado = Folios::RutaUsable(certificado);
+  QString certificado = CertificadoDelIntento(clase, intento);
+  if (!conElDelIntento) certificado.clear();
   {
     selvar::IniFile ini(QFile::encodeName(job).toStdString());
     ini.WriteString("Parametros", "XMLGuardado", QFile::encodeName(intento.ArchivoXML()).toStdString());
@@ -981,19 +1008,30 @@ ArchivoDelIntento RevisarArchivo(const ClaseDeTimbrado& clase, const IntentosDeT
     return Rechazo(QStringLiteral("es el CFDI de otro documento (serie ") + d.serie.trimmed().left(25) +
                    QStringLiteral(", folio ") + d.folio.trimmed().left(40) + u')');
   }
-  if (!selloEmisor.isEmpty() && d.selloComprobante != selloEmisor) {
+  // Sealed with another seal, or with another of the issuer's certificates (one renewed), it is not
+  // the document the attempt sent.
+  if ((!selloEmisor.isEmpty() && d.selloComprobante != selloEmisor) || DeOtroCertificado(clase, intento, d)) {
     const QString otro = QStringLiteral("su sello no es el del comprobante que se selló y se envió al PAC: es otro "
                                         "comprobante de la misma serie y folio");
     if (d.cantidad != 1 || d.selloCFD != d.selloComprobante || !EsFolioFiscal(d.uuid)) return Rechazo(otro);
-    // Stamped for this folio: whether the tax authority stamped it is what its seals tell.
-    ArchivoDelIntento a = RevisarConLaBiblioteca(clase, intento, d);
+    // Stamped for this folio: whether the tax authority stamped it is what its seals tell, the
+    // issuer's with the certificate it carries, which must be the issuer's as its Emisor must.
+    ArchivoDelIntento a = RevisarConLaBiblioteca(clase, intento, d, false);
     switch (a.clase) {
-    case ArchivoDelIntento::Timbrado:
+    case ArchivoDelIntento::Timbrado: {
       if (a.datos.uuid.compare(d.uuid, Qt::CaseInsensitive) != 0 || a.datos.selloComprobante != d.selloComprobante)
         return Rechazo(otro + QStringLiteral(", y su revisión no dio el mismo comprobante"));
+      const QString rfc = RfcDelEmisor(clase, intento);
+      const Certificados::DatosCertificado certificado =
+          Certificados::LeerCertificadoDeBytes(QByteArray::fromBase64(a.datos.certificado.toLatin1()));
+      if (rfc.isEmpty() || a.datos.rfcEmisor.trimmed() != rfc || certificado.rfc != rfc)
+        return Rechazo(otro + QStringLiteral(", y no es de este emisor (RFC ") + rfc +
+                       QStringLiteral("): su emisor es ") + a.datos.rfcEmisor.trimmed().left(13) +
+                       QStringLiteral(" y su certificado es de ") + certificado.rfc.left(13));
       a.clase = ArchivoDelIntento::DeOtroComprobante;
       a.datos = d;
       return a;
+    }
     case ArchivoDelIntento::SinCertificadoSAT:
       // It may be a stamped document: the box asks for that certificate, never to remove it.
       a.clase = ArchivoDelIntento::Rechazado;
@@ -1038,17 +1076,21 @@ QString AvisoArchivoRechazado(const ClaseDeTimbrado& c, const IntentosDeTimbrado
 
 // The one box for a genuine stamped CFDI of the attempt's series and folio that is another document:
 // that folio is taken, the file is a legal document, and what becomes of this document.
-// `confirmado`: its own service has confirmed it never stamped what this attempt sent, and only the
-// document's own Timbrar stamps it under another folio.
+// `guardado`: the folio is kept in the program's records as held by that stamp. `confirmado`: its own
+// service has confirmed it never stamped what this attempt sent, and only the document's own Timbrar
+// stamps it under another folio.
 QString AvisoFolioTimbrado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i, const ArchivoDelIntento& a,
-                           bool confirmado = false) {
+                           bool guardado, bool confirmado = false) {
   const QString inicio =
       QStringLiteral("El folio ") + DelDocumento(c, i) + QStringLiteral(" ya está timbrado por otro comprobante: el archivo ") +
       i.ArchivoXML() + QStringLiteral(" es un CFDI de la misma serie y folio timbrado por el SAT (UUID ") +
       a.datos.uuid.left(40) +
-      QStringLiteral("), y no es el comprobante que se selló y se envió al PAC para este documento.\r\n\r\n"
-                     "No quite ni cambie ese archivo: es un comprobante válido, y ese folio no se libera ni se da a otro "
-                     "documento. Este documento no se vuelve a enviar al PAC con ese folio. ");
+      QStringLiteral("), y no es el comprobante que se selló y se envió al PAC para este documento.") +
+      (guardado ? QStringLiteral(" El programa guarda ese folio como timbrado (UUID ") + a.datos.uuid.left(40) +
+                      QStringLiteral(") y no lo volverá a asignar.")
+                : QString()) +
+      QStringLiteral("\r\n\r\nNo quite ni cambie ese archivo: es un comprobante válido, y ese folio no se libera ni se "
+                     "da a otro documento. Este documento no se vuelve a enviar al PAC con ese folio. ");
   const QString copia = QStringLiteral(" Si puso una copia anterior de la base de datos, vuelva a poner la más reciente, "
                                        "que tiene registrado ese comprobante.");
   if (!c.TomaOtroFolio())
@@ -1118,7 +1160,7 @@ Desenlace ConfirmarConLaDescarga(const ClaseDeTimbrado& clase, IntentosDeTimbrad
 // document's own Timbrar) the attempt is closed and the row kept, to be stamped under another folio
 // the next-folio count gives (this one's file holds a stamp); else it stays, the box saying so.
 Desenlace FolioDeOtroComprobante(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const QString& selloEmisor,
-                                 const ArchivoDelIntento& enArchivo, bool puedeDeshacer, bool reabrir,
+                                 const ArchivoDelIntento& enArchivo, bool guardado, bool puedeDeshacer, bool reabrir,
                                  Informe* informe) {
   DatosTimbre descargado;
   QByteArray xml;
@@ -1145,7 +1187,7 @@ Desenlace FolioDeOtroComprobante(const ClaseDeTimbrado& clase, IntentosDeTimbrad
   }
   if (informe) {
     informe->descarga = respuesta;
-    informe->archivo = ConLaDescarga(AvisoFolioTimbrado(clase, intento, enArchivo, confirmado), *informe);
+    informe->archivo = ConLaDescarga(AvisoFolioTimbrado(clase, intento, enArchivo, guardado, confirmado), *informe);
   }
   return Desenlace::ArchivoRechazado;
 }
@@ -1181,9 +1223,13 @@ Desenlace Resolver(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, bo
   case ArchivoDelIntento::Rechazado:
     if (informe) informe->archivo = AvisoArchivoRechazado(clase, intento, enArchivo);
     return Desenlace::ArchivoRechazado;
-  case ArchivoDelIntento::DeOtroComprobante:
-    // Nothing is sent or given back while another document's stamp holds the folio.
-    return FolioDeOtroComprobante(clase, intento, selloEmisor, enArchivo, puedeDeshacer, reabrir, informe);
+  case ArchivoDelIntento::DeOtroComprobante: {
+    // Nothing is sent or given back while another document's stamp holds the folio; the folio is
+    // kept as held, so that it is never given out again once that file goes.
+    const bool guardado =
+        FoliosTimbradosAjenos::Anotar(clase.Tipo(), intento.Serie(), intento.Folio(), enArchivo.datos.uuid);
+    return FolioDeOtroComprobante(clase, intento, selloEmisor, enArchivo, guardado, puedeDeshacer, reabrir, informe);
+  }
   case ArchivoDelIntento::SinCertificadoSAT:
     return ConfirmarConLaDescarga(clase, intento, selloEmisor, enArchivo, informe);
   case ArchivoDelIntento::Falta:
@@ -1517,6 +1563,10 @@ DatosTimbre LeerTimbre(const QByteArray& xml) {
       d.serie = a.value(QLatin1String("Serie")).toString();
       d.folio = a.value(QLatin1String("Folio")).toString();
       d.selloComprobante = a.value(QLatin1String("Sello")).toString();
+      d.certificado = a.value(QLatin1String("Certificado")).toString();
+    } else if (r.name() == QLatin1String("Emisor") && d.comprobante && d.rfcEmisor.isEmpty() &&
+               r.namespaceUri() == QLatin1String("http://www.sat.gob.mx/cfd/3")) {
+      d.rfcEmisor = a.value(QLatin1String("Rfc")).toString();
     } else if (r.name() == QLatin1String("TimbreFiscalDigital")) {
       if (++d.cantidad > 1) continue;
       d.presente = true;
@@ -1673,9 +1723,16 @@ qint32 SiguienteFolio(const ClaseDeTimbrado& clase, const QString& serie, qint32
     if (r.Filas() > 0) ultimo = std::max(ultimo, r.Campo(0, 0).Entero());
   }
   qint64 folio = ultimo + 1;
-  // A folio whose file already holds a stamp was issued, whatever the database says.
-  while (folio < std::numeric_limits<qint32>::max() && ArchivoConTimbre(clase.RutaXML(serie, static_cast<qint32>(folio))))
+  // A folio a genuine stamp of another document was seen to hold is skipped for good, and one whose
+  // file already holds a stamp was issued, whatever the database says.
+  const std::vector<qint32> ajenos = FoliosTimbradosAjenos::DesdeFolio(tipos, serie, folio);
+  auto ajeno = ajenos.begin();
+  while (folio < std::numeric_limits<qint32>::max()) {
+    while (ajeno != ajenos.end() && *ajeno < folio) ++ajeno;
+    const bool retenido = ajeno != ajenos.end() && *ajeno == folio;
+    if (!retenido && !ArchivoConTimbre(clase.RutaXML(serie, static_cast<qint32>(folio)))) break;
     ++folio;
+  }
   return static_cast<qint32>(folio);
 }
 

@@ -161,8 +161,9 @@ bool TimbradoEnCurso();
 
 // The folio the next stamping of row `id` of `clase` takes under `serie`: above the counter, the
 // kind's stored documents and every attempt of that counter that may be stamped (except the
-// row's own), skipping folios whose XML file already holds a stamp. A row with a sent attempt
-// keeps that attempt's folio.
+// row's own), skipping folios a genuine stamp of another document was seen to hold
+// (FoliosTimbradosAjenos, of any kind of that counter) and folios whose XML file already holds a
+// stamp. A row with a sent attempt keeps that attempt's folio.
 qint32 SiguienteFolio(const ClaseDeTimbrado& clase, const QString& serie, qint32 id);
 
 // Every later call about an attempt (a send again, a download) goes to the provider's service and
@@ -189,6 +190,8 @@ struct DatosTimbre {
   bool presente = false;
   int cantidad = 0;  // stamps in the document: a document with more than one is nobody's stamp
   QString serie, folio, selloComprobante;  // of the Comprobante
+  QString certificado;                      // the Comprobante's Certificado (Base64 of the DER)
+  QString rfcEmisor;                        // the Rfc of the Comprobante's own Emisor
   QString version, uuid, fecha, rfcProvCertif, leyenda, selloCFD, noCertificadoSAT, selloSAT;
   // The stamp's original string as the tax authority's transform builds it.
   QString CadenaOriginal() const;

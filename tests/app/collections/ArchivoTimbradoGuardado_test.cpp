@@ -415,19 +415,42 @@ INSTANTIATE_TEST_SUITE_P(
 // the document is issued.
 const QDateTime kSellado = QDateTime::fromSecsSinceEpoch(trabajos::kAhoraPrueba);
 
+// The issuer's test certificate the program seals with, and its other one (the same RFC, an
+// earlier edition): an issuer that renewed its certificate has both.
+const char* const kCertificadoDelEmisor = "30001000000500003416";
+const char* const kOtroCertificadoDelEmisor = "30001000000400002434";
+
+// The value of attribute `nombre` of the Comprobante in `doc` replaced by `valor`.
+std::string ConAtributo(std::string doc, const std::string& nombre, const std::string& valor) {
+  const auto i = doc.find(" " + nombre + "=\"");
+  EXPECT_NE(i, std::string::npos) << nombre;
+  if (i == std::string::npos) return doc;
+  const auto desde = i + nombre.size() + 3;
+  return doc.replace(desde, doc.find('"', desde) - desde, valor);
+}
+
 // `sellado` changed (its date one second later) and sealed again by openssl with the issuer's test
-// key over its original string as xsltproc gives it: another document of the same series and folio.
-std::string OtroSellado(const std::string& sellado, const std::string& carpeta) {
+// key `certificado` over its original string as xsltproc gives it: another document of the same
+// series and folio. Sealed with another certificate than the program's, it carries that one (its
+// number and its DER in Base64) and is dated within that certificate's validity.
+std::string OtroSellado(const std::string& sellado, const std::string& carpeta,
+                        const std::string& certificado = kCertificadoDelEmisor) {
   std::string doc = sellado;
   const auto f = doc.find(" Fecha=\"");
   EXPECT_NE(f, std::string::npos);
   if (f == std::string::npos) return doc;
   const auto segundo = f + 8 + 18;  // "yyyy-MM-ddTHH:mm:s" then the last digit of the seconds
   doc[segundo] = doc[segundo] == '9' ? '8' : static_cast<char>(doc[segundo] + 1);
+  if (certificado != kCertificadoDelEmisor) {
+    doc.replace(f + 8, 4, "2023");
+    std::string der;
+    Ejecutar("base64 -w0 '" + kDatos + "/csd/" + certificado + ".cer'", &der);
+    doc = ConAtributo(ConAtributo(doc, "NoCertificado", certificado), "Certificado", Recortado(der));
+  }
   EscribirArchivo(carpeta + "/otro.xml", doc);
   Ejecutar("xsltproc '" + kDatos + "/xslt/cadenaoriginal_3_3.xslt' '" + carpeta + "/otro.xml' 2>/dev/null > '" + carpeta +
            "/otro.txt'");
-  Ejecutar("openssl pkcs8 -inform DER -in '" + kDatos + "/csd/30001000000500003416.key' -passin pass:12345678a -out '" +
+  Ejecutar("openssl pkcs8 -inform DER -in '" + kDatos + "/csd/" + certificado + ".key' -passin pass:12345678a -out '" +
            carpeta + "/emisor.pem'");
   std::string firma;
   Ejecutar("openssl dgst -sha256 -sign '" + carpeta + "/emisor.pem' '" + carpeta + "/otro.txt' | base64 -w0", &firma);
@@ -620,6 +643,112 @@ TEST_P(FolioTimbrado, ElArchivoDeOtroComprobanteNoSeQuitaYElFolioNoSeLibera) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, FolioTimbrado, kCasosPorTipo, kNombrePorTipo);
+
+// The same, the other document sealed with the issuer's other certificate (its seal verifies with
+// the certificate it carries, of the issuer's RFC, as its Emisor is), or with the program's own:
+// the box says the folio is stamped and kept as such. Then the clerk removes the file anyway: the
+// folio is never given out again, neither at once nor once the pending document is settled.
+struct CasoRetenido {
+  const char* nombre;
+  TipoDoc tipo;
+  Camino camino;
+  const char* certificado;
+};
+void PrintTo(const CasoRetenido& c, std::ostream* os) { *os << c.nombre; }
+
+class FolioRetenido : public PorTipo, public ::testing::WithParamInterface<CasoRetenido> {
+protected:
+  void Resolver(Camino camino, TipoDoc tipo, qint32 id) {
+    ecodex_->Reiniciar();
+    ecodex_->Programar("ObtenerComprobante", kNoEncontrado);
+    dialogos->Limpiar();
+    if (camino == Camino::Inicio)
+      Iniciar();
+    else
+      pendiente::Presionar(*dialogos, tipo, id);
+  }
+};
+
+TEST_P(FolioRetenido, ElFolioDeUnTimbreAjenoNoSeVuelveADar) {
+  const CasoRetenido& c = GetParam();
+  QTemporaryDir trabajo;
+  ASSERT_TRUE(trabajo.isValid());
+  const std::string dir = Local(trabajo.path());
+  const int antes = ecodex_->Timbres();
+  ecodex_->Programar("TimbraXML", kSinRespuesta, 1);
+  ecodex_->Programar("ObtenerComprobante", kNoEncontradoSinCodigo);
+  ResultadoTimbrado r{};
+  const qint32 id = Emitir(c.tipo, &r);
+  ASSERT_EQ(r, ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Esperar();
+  const QString ruta = Ruta(c.tipo);
+  const std::string sellado = LeerArchivo(Local(ruta));
+  ASSERT_FALSE(sellado.empty());
+  EscribirArchivo(dir + "/sellado.xml", sellado);
+  ASSERT_EQ(AtributoDelComprobante(dir + "/sellado.xml", "NoCertificado"), kCertificadoDelEmisor);
+
+  const std::string otro = Timbrar(OtroSellado(sellado, dir, c.certificado), dir);
+  std::string detalle;
+  ASSERT_TRUE(SelloVerifica(otro, dir));
+  ASSERT_TRUE(quenta::prueba::TimbreVerifica(otro, dir, detalle)) << detalle;
+  EscribirArchivo(dir + "/otro_timbrado.xml", otro);
+  ASSERT_EQ(AtributoDelComprobante(dir + "/otro_timbrado.xml", "NoCertificado"), c.certificado);
+  ASSERT_EQ(AtributoDelComprobante(dir + "/otro_timbrado.xml", "Folio"), std::to_string(F + 1));
+  EscribirArchivo(Local(ruta), otro);
+  const QString fila = Fila(c.tipo, id);
+
+  FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
+  Resolver(c.camino, c.tipo, id);
+  const QStringList cajas = pendiente::Cajas(*dialogos);
+  ASSERT_EQ(cajas.size(), 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
+  EXPECT_TRUE(cajas[0].startsWith(QStringLiteral("El folio ") + Del(c.tipo) +
+                                  QStringLiteral(" ya está timbrado por otro comprobante: el archivo ") + ruta))
+      << cajas[0].toStdString();
+  EXPECT_TRUE(cajas[0].contains(QStringLiteral("El programa guarda ese folio como timbrado (UUID ") +
+                                QString::fromStdString(kUuid) + QStringLiteral(") y no lo volverá a asignar.")))
+      << cajas[0].toStdString();
+  EXPECT_TRUE(cajas[0].contains(QStringLiteral("No quite ni cambie ese archivo"))) << cajas[0].toStdString();
+  EXPECT_FALSE(cajas[0].contains(QStringLiteral("Quite ese archivo"))) << cajas[0].toStdString();
+  EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("ENVIADO"));
+  EXPECT_EQ(Fila(c.tipo, id), fila);
+  EXPECT_EQ(LeerArchivo(Local(ruta)), otro);
+  EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 0);
+  // What the program keeps of it: the kind, the series, the folio and the UUID.
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Tipo || '|' || Serie || '|' || Folio || '|' || UUID FROM "
+                                                   "FoliosTimbradosAjenos")),
+            QString::fromLatin1(pendiente::TipoDeIntento(c.tipo)) + u'|' + pendiente::Serie(c.tipo) + u'|' +
+                QString::number(F + 1) + u'|' + QString::fromStdString(kUuid));
+
+  // Removed anyway; the pending document is then settled as nothing holds its own stamp.
+  ASSERT_TRUE(QFile::remove(ruta));
+  EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
+  Resolver(c.camino, c.tipo, id);
+  ecodex_->Esperar();
+  // Settled, it holds the folio no more: only the program's record of the stamp does.
+  EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("DESHECHO")) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_FALSE(QFile::exists(ruta));
+  EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2) << dialogos->Textos().join(u'\n').toStdString();
+  // A second start changes nothing of it.
+  Resolver(Camino::Inicio, c.tipo, id);
+  EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
+  EXPECT_EQ(ecodex_->Timbres(), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FolioRetenido,
+    ::testing::Values(
+        CasoRetenido{"FacturaOtroCertificadoAlIniciar", TipoDoc::Factura, Camino::Inicio, kOtroCertificadoDelEmisor},
+        CasoRetenido{"FacturaOtroCertificadoAlTimbrar", TipoDoc::Factura, Camino::Presion, kOtroCertificadoDelEmisor},
+        CasoRetenido{"NotaOtroCertificadoAlIniciar", TipoDoc::Nota, Camino::Inicio, kOtroCertificadoDelEmisor},
+        CasoRetenido{"NotaOtroCertificadoAlTimbrar", TipoDoc::Nota, Camino::Presion, kOtroCertificadoDelEmisor},
+        CasoRetenido{"ReciboOtroCertificadoAlIniciar", TipoDoc::Recibo, Camino::Inicio, kOtroCertificadoDelEmisor},
+        CasoRetenido{"ReciboOtroCertificadoAlTimbrar", TipoDoc::Recibo, Camino::Presion, kOtroCertificadoDelEmisor},
+        CasoRetenido{"FacturaMismoCertificadoAlIniciar", TipoDoc::Factura, Camino::Inicio, kCertificadoDelEmisor},
+        CasoRetenido{"NotaMismoCertificadoAlTimbrar", TipoDoc::Nota, Camino::Presion, kCertificadoDelEmisor},
+        CasoRetenido{"ReciboMismoCertificadoAlIniciar", TipoDoc::Recibo, Camino::Inicio, kCertificadoDelEmisor}),
+    [](const ::testing::TestParamInfo<CasoRetenido>& i) { return std::string(i.param.nombre); });
 
 // Comercio Digital stamped the document (Ecodex refused it first), the library wrote the stamped
 // file, and the program ended right then, before it stored anything, or storing it failed; the tax

@@ -329,6 +329,45 @@ TEST_F(VersionDeBase, EveryEarlierVersionUpgradesToTheTemplatesSchema) {
   }
 }
 
+// A database of the version before the program kept the folios that another document's genuine
+// stamp holds gets that record, empty, with the index the next-folio count reads it by; its rows stay.
+TEST_F(VersionDeBase, TheVersionBeforeTheHeldFoliosGetsTheirRecord) {
+  const int version = 18;
+  const QString ruta = Ruta(QStringLiteral("v18.db"));
+  ASSERT_EQ(CrearBaseVersion1(ruta), QString());
+  QString pasos;
+  for (const auto& p : PasosDeActualizacion())
+    if (p.numero <= version) pasos += QString::fromUtf8(p.sql) + u'\n';
+  SqlDirecto(ruta, QStringLiteral("BEGIN;\n%1\nPRAGMA user_version = %2;\nCOMMIT;").arg(pasos).arg(version));
+  const QString tabla = QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'FoliosTimbradosAjenos%' ORDER BY name");
+  ASSERT_EQ(Filas(ruta, tabla), QStringList{});
+
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(Filas(ruta, tabla),
+            (QStringList{QStringLiteral("FoliosTimbradosAjenos"), QStringLiteral("FoliosTimbradosAjenos_Folio")}));
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || pk FROM "
+                                       "pragma_table_info('FoliosTimbradosAjenos') ORDER BY cid")),
+            (QStringList{QStringLiteral("Id INTEGER 0 1"), QStringLiteral("Tipo TEXT 1 0"), QStringLiteral("Serie TEXT 1 0"),
+                         QStringLiteral("Folio INTEGER 1 0"), QStringLiteral("UUID TEXT 1 0"), QStringLiteral("Fecha TEXT 0 0")}));
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM "
+                                       "pragma_index_info('FoliosTimbradosAjenos_Folio') ORDER BY seqno)")),
+            QStringList{QStringLiteral("Tipo,Serie,Folio,UUID")});
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT COUNT(*) FROM FoliosTimbradosAjenos")), QStringList{QStringLiteral("0")});
+  // The folios held of a series from one folio up are read from the index, never by a scan.
+  const QString plan = Filas(ruta, QStringLiteral("EXPLAIN QUERY PLAN SELECT DISTINCT Folio FROM FoliosTimbradosAjenos "
+                                                  "WHERE Tipo IN ('FACTURA', 'PAGO') AND Serie = 'A' AND Folio >= 5 "
+                                                  "ORDER BY Folio"))
+                           .join(u'\n');
+  EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH FoliosTimbradosAjenos USING COVERING INDEX FoliosTimbradosAjenos_Folio "
+                                           "(Tipo=? AND Serie=? AND Folio>?)")))
+      << plan.toStdString();
+  EXPECT_EQ(Filas(ruta, QStringLiteral("PRAGMA user_version")), QStringList{QString::number(VersionDelPrograma())});
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Id, Folio, UUID FROM Ventas ORDER BY Id")),
+            (QStringList{QStringLiteral("1|5|AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"), QStringLiteral("2|7|<null>")}));
+  EXPECT_EQ(Esquema(ruta), Esquema(Plantilla()));
+}
+
 // The backup is made before anything changes and says how far it is; then each step, the check
 // and the commit, in this order.
 TEST_F(VersionDeBase, TheUpgradeSaysEachStageAndHowFarItIs) {
