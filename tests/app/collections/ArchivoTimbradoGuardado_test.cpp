@@ -697,7 +697,8 @@ TEST_P(FolioRetenido, ElFolioDeUnTimbreAjenoNoSeVuelveADar) {
   EscribirArchivo(Local(ruta), otro);
   const QString fila = Fila(c.tipo, id);
 
-  FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
+  // Within the window: its own attempt's "not found" settles nothing yet.
+  FijarReloj([] { return kSellado.addSecs(95 * 3600LL); });
   Resolver(c.camino, c.tipo, id);
   const QStringList cajas = pendiente::Cajas(*dialogos);
   ASSERT_EQ(cajas.size(), 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
@@ -714,16 +715,18 @@ TEST_P(FolioRetenido, ElFolioDeUnTimbreAjenoNoSeVuelveADar) {
   EXPECT_EQ(LeerArchivo(Local(ruta)), otro);
   EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
-  EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 0);
+  EXPECT_GE(ecodex_->Cuenta("ObtenerComprobante"), 1);
   // What the program keeps of it: the kind, the series, the folio and the UUID.
   EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Tipo || '|' || Serie || '|' || Folio || '|' || UUID FROM "
                                                    "FoliosTimbradosAjenos")),
             QString::fromLatin1(pendiente::TipoDeIntento(c.tipo)) + u'|' + pendiente::Serie(c.tipo) + u'|' +
                 QString::number(F + 1) + u'|' + QString::fromStdString(kUuid));
 
-  // Removed anyway; the pending document is then settled as nothing holds its own stamp.
+  // Removed anyway; the pending document is then settled, past the window, as nothing holds its own
+  // stamp.
   ASSERT_TRUE(QFile::remove(ruta));
   EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
+  FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
   Resolver(c.camino, c.tipo, id);
   ecodex_->Esperar();
   // Settled, it holds the folio no more: only the program's record of the stamp does.
