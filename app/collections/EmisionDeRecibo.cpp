@@ -157,6 +157,13 @@ public:
     return GestorBD->EjecutarSQL(QStringLiteral("DELETE FROM Recibos WHERE Id = ? AND COALESCE(UUID, '') = ''"),
                                  {static_cast<qint64>(intento.Id_Documento())});
   }
+  // The receipt stays as stored with its payment; Preparar gives it its next folio. A substitute's
+  // folio is the cancelled receipt's.
+  bool Reabrir(const IntentosDeTimbrado& intento) const override {
+    Recibos r;
+    return !sustituto_ && r.Cargar(intento.Id_Documento()) && r.UUID().isEmpty();
+  }
+  bool TomaOtroFolio() const override { return !sustituto_; }
   QString JobDeDescarga(const IntentosDeTimbrado&) const override {
     const QString nombre = QStringLiteral("RecuperaRecibo.ini");
     const QString texto = QStringLiteral("[Parametros]\r\nXMLDestino=\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\nServicio=") +

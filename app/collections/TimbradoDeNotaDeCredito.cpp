@@ -167,6 +167,15 @@ public:
     return GestorBD->EjecutarSQL(QStringLiteral("DELETE FROM Notas_de_Creditos WHERE Id = ? AND Status IN (?, ?)"),
                                  {static_cast<qint64>(intento.Id_Documento()), QString::fromLatin1(kPendiente), kBorrador});
   }
+  // The note is a draft again, its amounts checked anew when it takes its next folio.
+  bool Reabrir(const IntentosDeTimbrado& intento) const override {
+    return GestorBD->EjecutarSQL(QStringLiteral("UPDATE Notas_de_Creditos SET Status = ? WHERE Id = ? AND Status = ? AND "
+                                                "TRIM(COALESCE(Serie, '')) = TRIM(?) AND Folio = ?"),
+                                 {kBorrador, static_cast<qint64>(intento.Id_Documento()), QString::fromLatin1(kPendiente),
+                                  intento.Serie(), static_cast<qint64>(intento.Folio())}) &&
+           GestorBD->FilasCambiadas() == 1;
+  }
+  bool TomaOtroFolio() const override { return true; }
   QString JobDeDescarga(const IntentosDeTimbrado& intento) const override {
     return GrabarIniRecuperarNotaDeCredito(intento.Id_Documento(),
                                            ArchivosGuardados::EnCarpetaTemporal(QStringLiteral("Recuperacion_NC.xml")));
@@ -233,6 +242,13 @@ ResultadoTimbrado ReintentarNotaDeCredito(qint32 idNota) {
   const ResultadoTimbrado r = TimbrarDocumento(Clase(), idNota, &ValidarCarpeta);
   // The journal may have settled the note before its own road (a stamp found by its download).
   const ResultadoTimbrado d = Desenlace(idNota);
+  if (d == ResultadoTimbrado::NoTimbrada) {
+    // Made a draft again to take another folio, and stopped before it took one: it goes, as a
+    // draft that never took a folio does.
+    Conexion c(*GestorBD);
+    GestorBD->EjecutarSQL(QStringLiteral("DELETE FROM Notas_de_Creditos WHERE Id = ? AND Status = ?"),
+                          {static_cast<qint64>(idNota), kBorrador});
+  }
   if (d == ResultadoTimbrado::NoTimbrada && r != ResultadoTimbrado::NoTimbrada) AvisarDescartada();
   return d == ResultadoTimbrado::Pendiente && r == ResultadoTimbrado::NoAplicable ? r : d;
 }

@@ -618,8 +618,9 @@ void BorrarXMLSinTimbre(const IntentosDeTimbrado& intento, const QString& selloE
 }
 
 // Undoes an attempt whose document was surely not stamped: the kind gives back what it took
-// and the attempt is closed, in one transaction.
-bool Deshacer(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const QString& detalle) {
+// and the attempt is closed, in one transaction. `reabrir`: the kind keeps its row, to be stamped
+// under another folio (ClaseDeTimbrado::Reabrir).
+bool Deshacer(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const QString& detalle, bool reabrir = false) {
   // Read before the kind gives its row back.
   const QString selloEmisor = clase.SelloEmisor(intento);
   {
@@ -627,7 +628,7 @@ bool Deshacer(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const Q
     const char* de = intento.Estado() == Estado(IntentosDeTimbrado::kEnviado) ? IntentosDeTimbrado::kEnviado
                                                                                : IntentosDeTimbrado::kPreparado;
     const QString d = detalle.isEmpty() ? intento.Detalle() : detalle;
-    if (!SigueSiendo(t, intento, de) || !clase.Devolver(intento) ||
+    if (!SigueSiendo(t, intento, de) || !(reabrir ? clase.Reabrir(intento) : clase.Devolver(intento)) ||
         !Cambiar(t, intento, de, IntentosDeTimbrado::kDeshecho, QString(), &d) ||
         !t.Ejecutar(QStringLiteral("UPDATE IntentosDeTimbrado SET XMLSellado = NULL WHERE Id = ?"),
                     {static_cast<qint64>(intento.Id())}) ||
@@ -686,7 +687,9 @@ QByteArray TimbreRecibido(const IntentosDeTimbrado& intento, const QString& sell
   const QByteArray xml = LeerBytes(ruta, &ok);
   if (!ok) return {};
   datos = LeerTimbre(xml);
-  return TimbreDelIntento(datos, intento, selloEmisor) ? xml : QByteArray();
+  // A copy cut short (the program killed while the library wrote it) may hold the whole stamp and
+  // still be no document: it must read to its end.
+  return datos.comprobante && TimbreDelIntento(datos, intento, selloEmisor) ? xml : QByteArray();
 }
 
 // The sealed document the attempt sent, kept in its journal row (older rows have none).
@@ -717,8 +720,9 @@ void RestaurarSellado(const IntentosDeTimbrado& intento, const QString& selloEmi
 
 // What a settlement learnt that the clerk is told when the document stays pending.
 struct Informe {
-  QString descarga;  // what Ecodex answered the download, as a sentence
-  QString archivo;   // why the file at the attempt's path was not taken, as the whole box says it
+  QString descarga;   // what Ecodex answered the download, as a sentence
+  QString archivo;    // why the file at the attempt's path was not taken, as the whole box says it
+  QString reabierto;  // Desenlace::Reabierto: the box that says the document takes another folio
 };
 
 // "El timbrado ... sigue sin confirmar ...", and what Ecodex answered when the download asked it.
@@ -755,9 +759,11 @@ QString NotaDeLaCuenta(const ClaseDeTimbrado& clase, const IntentosDeTimbrado& i
 // service and with the RFC the attempt was sent with; on success the stamped file is in place at
 // the attempt's XML path. `respuesta`: what the provider answered when no stamp of the attempt
 // came back. A "not found" rules a stamp out only where the attempt was sent.
+// `dejarArchivo`: the file at the attempt's path is not its own (another document's stamp) and is
+// neither read nor written: a stamp found is only handed back.
 Descarga DescargarPorTransaccion(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento,
                                  const QString& selloEmisor, DatosTimbre& datos, QByteArray& xml,
-                                 QString* respuesta = nullptr) {
+                                 QString* respuesta = nullptr, bool dejarArchivo = false) {
   if (intento.TransaccionID().isEmpty()) return Descarga::NoEncontrado;
   const QString destino = CarpetaTemporal + QStringLiteral("/Recuperacion_") + intento.Serie().trimmed() +
                           Folio8(intento.Folio()) + QStringLiteral(".xml");
@@ -778,7 +784,7 @@ Descarga DescargarPorTransaccion(const ClaseDeTimbrado& clase, IntentosDeTimbrad
     // The sealed document sent, still unstamped in the attempt's file: the library then takes
     // only that document and its stamp.
     bool ok = false;
-    const DatosTimbre enviado = LeerTimbre(LeerBytes(intento.ArchivoXML(), &ok));
+    const DatosTimbre enviado = dejarArchivo ? DatosTimbre{} : LeerTimbre(LeerBytes(intento.ArchivoXML(), &ok));
     if (ok && !enviado.presente && !selloEmisor.isEmpty() && enviado.selloComprobante == selloEmisor)
       ini.WriteString("Parametros", "XMLEnviado", QFile::encodeName(intento.ArchivoXML()).toStdString());
   }
@@ -807,6 +813,7 @@ Descarga DescargarPorTransaccion(const ClaseDeTimbrado& clase, IntentosDeTimbrad
     if (respuesta) *respuesta = QStringLiteral("Ecodex devolvió un comprobante que no es el timbrado de este documento.");
     return Descarga::Incierto;
   }
+  if (dejarArchivo) return Descarga::Encontrado;
   // The file of the attempt takes the downloaded document, unless it already holds a stamp, which
   // is never written over: the download then settles the attempt only when it is that same stamp.
   if (ArchivoConTimbre(intento.ArchivoXML())) {
@@ -1045,30 +1052,59 @@ QString AvisoArchivoRechazado(const ClaseDeTimbrado& c, const IntentosDeTimbrado
 }
 
 // The one box for a genuine stamped CFDI of the attempt's series and folio that is another document:
-// that folio is taken, the file is a legal document, and what the clerk can do.
-// `guardado`: the folio is kept in the program's records as held by that stamp.
+// that folio is taken, the file is a legal document, and what becomes of this document.
+// `guardado`: the folio is kept in the program's records as held by that stamp. `confirmado`: its own
+// service has confirmed it never stamped what this attempt sent, and only the document's own Timbrar
+// stamps it under another folio.
 QString AvisoFolioTimbrado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i, const ArchivoDelIntento& a,
-                           bool guardado) {
-  return QStringLiteral("El folio ") + DelDocumento(c, i) + QStringLiteral(" ya está timbrado por otro comprobante: el archivo ") +
-         i.ArchivoXML() + QStringLiteral(" es un CFDI de la misma serie y folio timbrado por el SAT (UUID ") +
-         a.datos.uuid.left(40) +
-         QStringLiteral("), y no es el comprobante que se selló y se envió al PAC para este documento.") +
-         (guardado ? QStringLiteral(" El programa guarda ese folio como timbrado (UUID ") + a.datos.uuid.left(40) +
-                         QStringLiteral(") y no lo volverá a asignar.")
-                   : QString()) +
-         QStringLiteral("\r\n\r\n"
-                        "No quite ni cambie ese archivo: es un comprobante válido. Mientras esté ahí, este documento "
-                        "no se envía al PAC ni se descarta, y su folio no se libera ni se da a otro documento. Si puso "
-                        "una copia anterior de la base de datos, vuelva a poner la más reciente, que tiene registrado "
-                        "ese comprobante; si no, busque ese UUID en el portal del SAT (facturas emitidas) para saber "
-                        "qué documento es, y después vuelva a timbrar o inicie el sistema.");
+                           bool guardado, bool confirmado = false) {
+  const QString inicio =
+      QStringLiteral("El folio ") + DelDocumento(c, i) + QStringLiteral(" ya está timbrado por otro comprobante: el archivo ") +
+      i.ArchivoXML() + QStringLiteral(" es un CFDI de la misma serie y folio timbrado por el SAT (UUID ") +
+      a.datos.uuid.left(40) +
+      QStringLiteral("), y no es el comprobante que se selló y se envió al PAC para este documento.") +
+      (guardado ? QStringLiteral(" El programa guarda ese folio como timbrado (UUID ") + a.datos.uuid.left(40) +
+                      QStringLiteral(") y no lo volverá a asignar.")
+                : QString()) +
+      QStringLiteral("\r\n\r\nNo quite ni cambie ese archivo: es un comprobante válido, y ese folio no se libera ni se "
+                     "da a otro documento. Este documento no se vuelve a enviar al PAC con ese folio. ");
+  const QString copia = QStringLiteral(" Si puso una copia anterior de la base de datos, vuelva a poner la más reciente, "
+                                       "que tiene registrado ese comprobante.");
+  if (!c.TomaOtroFolio())
+    return inicio + QStringLiteral("Al volver a timbrarlo o al iniciar el sistema, el programa pregunta al PAC por el "
+                                   "comprobante que se le envió para este documento, y si lo timbró, queda registrado ese "
+                                   "timbrado; este documento no puede tomar otro folio.") +
+           copia;
+  if (confirmado)
+    return inicio + QStringLiteral("El PAC confirma que no timbró el comprobante que se le envió para este documento: al "
+                                   "volver a timbrarlo, se timbrará con el siguiente folio libre, en un archivo nuevo, sin "
+                                   "tocar ese archivo.") +
+           copia;
+  return inicio + QStringLiteral("Al volver a timbrarlo o al iniciar el sistema, el programa pregunta al PAC por el "
+                                 "comprobante que se le envió para este documento: si lo timbró, queda registrado ese "
+                                 "timbrado; si el PAC confirma que no lo timbró (lo puede confirmar desde 96 horas después "
+                                 "de la fecha sellada en el comprobante), al volver a timbrarlo se timbrará con el "
+                                 "siguiente folio libre, en un archivo nuevo, sin tocar ese archivo.") +
+         copia;
+}
+
+// Told when a document's Timbrar goes on under another folio: its own service confirmed it never
+// stamped what was sent, and another document's stamp holds the folio it had.
+QString AvisoFolioNuevo(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i, const ArchivoDelIntento& a) {
+  return QStringLiteral("El PAC confirma que no timbró ") + c.Nombre(i) +
+         QStringLiteral(", y ese folio ya está timbrado por otro comprobante (UUID ") + a.datos.uuid.left(40) +
+         QStringLiteral(", en el archivo ") + i.ArchivoXML() +
+         QStringLiteral(", que no se toca): el documento se timbra ahora con el siguiente folio libre.");
 }
 
 // Vencido: given back once no stamp of it could appear any more (the clerk is told).
 // ArchivoRechazado: a file at its path is no stamp of it that every check takes; the document stays
 // pending (nothing is sent, given back or stored while it is there; only a file whose tax
-// authority's certificate is missing here is checked against Ecodex's download).
-enum class Desenlace { Terminado, Deshecho, Pendiente, Vencido, ArchivoRechazado };
+// authority's certificate is missing here, or another document's stamp of its folio, is checked
+// against Ecodex's download).
+// Reabierto: not stamped, and its folio held by another document's stamp: the attempt is closed and
+// the row kept, to be stamped under another folio (Informe::reabierto tells it).
+enum class Desenlace { Terminado, Deshecho, Pendiente, Vencido, ArchivoRechazado, Reabierto };
 
 // A file at the attempt's path that holds its stamp by every check but the tax authority's seal,
 // whose certificate is not installed (a stamping whose answer the library wrote before the program
@@ -1093,6 +1129,46 @@ Desenlace ConfirmarConLaDescarga(const ClaseDeTimbrado& clase, IntentosDeTimbrad
   return Desenlace::ArchivoRechazado;
 }
 
+// Another document's genuine stamp holds the attempt's folio at its path. That file is never read
+// again nor written; the attempt's own service is asked by its transaction: its own stamp found is
+// stored (in the row alone: the file at its path is the other document's). Its coded "not found",
+// when nothing else may hold a stamp (the stored detail rules every other out, or Comercio Digital
+// can't hold one and no stamp can appear any more), settles it as not stamped: with `reabrir` (the
+// document's own Timbrar) the attempt is closed and the row kept, to be stamped under another folio
+// the next-folio count gives (this one's file holds a stamp); else it stays, the box saying so.
+Desenlace FolioDeOtroComprobante(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const QString& selloEmisor,
+                                 const ArchivoDelIntento& enArchivo, bool guardado, bool puedeDeshacer, bool reabrir,
+                                 Informe* informe) {
+  DatosTimbre descargado;
+  QByteArray xml;
+  QString respuesta;
+  bool confirmado = false;
+  switch (DescargarPorTransaccion(clase, intento, selloEmisor, descargado, xml, &respuesta, true)) {
+  case Descarga::Encontrado:
+    return Terminar(clase, intento, DesdeDocumento(descargado, xml)) ? Desenlace::Terminado : Desenlace::Pendiente;
+  case Descarga::Incierto:
+    break;
+  case Descarga::NoEncontrado:
+    confirmado = !intento.TransaccionID().isEmpty() &&
+                 (puedeDeshacer || (!SegunElDetalle(intento.Detalle()).comercio && PlazoVencido(intento)));
+    break;
+  }
+  if (confirmado && reabrir && clase.TomaOtroFolio()) {
+    if (!Deshacer(clase, intento,
+                  QStringLiteral("El PAC no tiene el comprobante y su folio lo tiene timbrado otro comprobante (UUID ") +
+                      enArchivo.datos.uuid.left(40) + u')',
+                  true))
+      return Desenlace::Pendiente;
+    if (informe) informe->reabierto = AvisoFolioNuevo(clase, intento, enArchivo);
+    return Desenlace::Reabierto;
+  }
+  if (informe) {
+    informe->descarga = respuesta;
+    informe->archivo = ConLaDescarga(AvisoFolioTimbrado(clase, intento, enArchivo, guardado, confirmado), *informe);
+  }
+  return Desenlace::ArchivoRechazado;
+}
+
 // After the download's confirmed "not found": Ecodex holds no stamp of the attempt. Once no stamp
 // can appear any more, that is final for Ecodex; the attempt goes back when Comercio Digital can't
 // hold one either (never asked, or a refusal ruled it out), and no file of it holds a stamp.
@@ -1106,9 +1182,10 @@ Desenlace LiberarTrasElPlazo(const ClaseDeTimbrado& clase, IntentosDeTimbrado& i
 
 // Settles one attempt this process owns, when it can: from the stamped file, or by a download.
 // `puedeDeshacer`: nothing can have been stamped unless the download finds it. `informe`: what the
-// clerk is told of an attempt that stays pending.
+// clerk is told of an attempt that stays pending. `reabrir`: the document's own Timbrar, which goes
+// on under another folio when another document's stamp holds this one (Desenlace::Reabierto).
 Desenlace Resolver(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, bool puedeDeshacer,
-                   Informe* informe = nullptr) {
+                   Informe* informe = nullptr, bool reabrir = false) {
   if (intento.Estado() == Estado(IntentosDeTimbrado::kPreparado)) {
     // Nothing was sent to a provider.
     return Deshacer(clase, intento, QStringLiteral("No se envió al PAC")) ? Desenlace::Deshecho : Desenlace::Pendiente;
@@ -1124,12 +1201,11 @@ Desenlace Resolver(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, bo
     if (informe) informe->archivo = AvisoArchivoRechazado(clase, intento, enArchivo);
     return Desenlace::ArchivoRechazado;
   case ArchivoDelIntento::DeOtroComprobante: {
-    // Nothing is asked, sent or given back while another document's stamp holds the folio; the
-    // folio is kept as held, so that it is never given out again once that file goes.
+    // Nothing is sent or given back while another document's stamp holds the folio; the folio is
+    // kept as held, so that it is never given out again once that file goes.
     const bool guardado =
         FoliosTimbradosAjenos::Anotar(clase.Tipo(), intento.Serie(), intento.Folio(), enArchivo.datos.uuid);
-    if (informe) informe->archivo = AvisoFolioTimbrado(clase, intento, enArchivo, guardado);
-    return Desenlace::ArchivoRechazado;
+    return FolioDeOtroComprobante(clase, intento, selloEmisor, enArchivo, guardado, puedeDeshacer, reabrir, informe);
   }
   case ArchivoDelIntento::SinCertificadoSAT:
     return ConfirmarConLaDescarga(clase, intento, selloEmisor, enArchivo, informe);
@@ -1322,6 +1398,7 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
     return ResultadoTimbrado::Pendiente;
   case Desenlace::Deshecho:
   case Desenlace::Pendiente:
+  case Desenlace::Reabierto:  // not asked for here
     break;
   }
   Soltar(intento);
@@ -1406,6 +1483,7 @@ int Recuperar(Avisos avisos, const Propio& propio = {}) {
       if (avisos != Avisos::Nada) MsgInformacion(AvisoVencido(*clase, i), TituloSistema);
       break;
     case Desenlace::Deshecho:
+    case Desenlace::Reabierto:  // not asked for here
       break;
     case Desenlace::Pendiente:
     case Desenlace::ArchivoRechazado: {
@@ -1672,6 +1750,7 @@ ResultadoTimbrado RecuperarPendienteDe(const ClaseDeTimbrado& clase, qint32 id) 
     MsgInformacion(AvisoVencido(clase, i), TituloSistema);
     return ResultadoTimbrado::NoTimbrada;
   case Desenlace::Deshecho:
+  case Desenlace::Reabierto:  // not asked for here
     return ResultadoTimbrado::NoTimbrada;
   case Desenlace::Pendiente:
   case Desenlace::ArchivoRechazado:
@@ -1697,7 +1776,7 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
   if (const qint32 p = IntentosDeTimbrado::PendienteDe(clase.Tipo(), id); p > 0) {
     IntentosDeTimbrado previo;
     if (previo.Cargar(p) && previo.Estado() == Estado(IntentosDeTimbrado::kEnviado) && Tomar(previo)) {
-      switch (Resolver(clase, previo, JuicioGuardado(previo).claro, &informePrevio)) {
+      switch (Resolver(clase, previo, JuicioGuardado(previo).claro, &informePrevio, true)) {
       case Desenlace::Terminado:
         Exito(clase);
         return ResultadoTimbrado::Timbrada;
@@ -1707,6 +1786,11 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
         return ResultadoTimbrado::NoTimbrada;
       case Desenlace::Deshecho:
         if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;  // the row went with it
+        break;
+      case Desenlace::Reabierto:
+        // Not stamped, its folio another document's: this press stamps it under the next free one.
+        if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;
+        MsgInformacion(informePrevio.reabierto, TituloSistema);
         break;
       case Desenlace::ArchivoRechazado:
         // The file at its path is not its stamp: nothing is sent while it is there.

@@ -101,6 +101,12 @@ public:
   virtual bool GuardarTimbre(const IntentosDeTimbrado& intento, const ResultadoPAC& r) const = 0;
   // In the transaction: gives back what Preparar took.
   virtual bool Devolver(const IntentosDeTimbrado& intento) const = 0;
+  // In the transaction: the row of an attempt that was not stamped, and whose folio another
+  // document's stamp holds, is kept as it was before Preparar so that it is stamped again under
+  // another folio. False when the kind's document can't take another folio (or its row is gone).
+  virtual bool Reabrir(const IntentosDeTimbrado&) const { return false; }
+  // Whether the kind's documents can take another folio than the one first taken (Reabrir).
+  virtual bool TomaOtroFolio() const { return false; }
   // Whether the start sends this kind's pending documents again on a pass of its own (after the
   // journal's), which then tells what became of each: the journal's pass tells only what it
   // finished.

@@ -119,6 +119,12 @@ public:
     }
     return true;
   }
+  // The sale goes back to the sales note it was, to be invoiced under another folio.
+  bool Reabrir(const IntentosDeTimbrado& intento) const override {
+    Ventas v;
+    return v.Cargar(intento.Id_Documento()) && v.Comprobante() != kFactura && Devolver(intento);
+  }
+  bool TomaOtroFolio() const override { return true; }
   QString JobDeDescarga(const IntentosDeTimbrado& intento) const override {
     return GrabarIniRecuperarCFDI(intento.Id_Documento());
   }

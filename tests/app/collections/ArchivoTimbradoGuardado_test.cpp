@@ -582,10 +582,17 @@ const auto kNombrePorTipo = [](const ::testing::TestParamInfo<CasoTipo>& i) { re
 
 // A database copy put back holds a document pending under a folio that, since, another document
 // took and had stamped: its genuine stamped file (both seals verify) lies at the document's path.
-// Past the window, with Ecodex's confirmed "not found" for the pending one, the folio is neither
-// given back nor given to the next document while that file is there; nothing is sent or
-// downloaded, the file stays as it is, and one box says the folio is stamped and what to do.
+// Within the window, with Ecodex's coded "not found" for the pending one, the folio is neither
+// given back nor given to the next document while that file is there; nothing is sent, the file
+// stays as it is, and one box says the folio is stamped and what the program will do.
 class FolioTimbrado : public PorTipo, public ::testing::WithParamInterface<CasoTipo> {};
+
+// The course the "ya está timbrado" box announces.
+const QString kCursoDelAviso = QStringLiteral(
+    "Al volver a timbrarlo o al iniciar el sistema, el programa pregunta al PAC por el comprobante que se le envió para "
+    "este documento: si lo timbró, queda registrado ese timbrado; si el PAC confirma que no lo timbró (lo puede "
+    "confirmar desde 96 horas después de la fecha sellada en el comprobante), al volver a timbrarlo se timbrará con el "
+    "siguiente folio libre, en un archivo nuevo, sin tocar ese archivo.");
 
 TEST_P(FolioTimbrado, ElArchivoDeOtroComprobanteNoSeQuitaYElFolioNoSeLibera) {
   const CasoTipo& c = GetParam();
@@ -614,7 +621,7 @@ TEST_P(FolioTimbrado, ElArchivoDeOtroComprobanteNoSeQuitaYElFolioNoSeLibera) {
   EscribirArchivo(Local(ruta), otro);
   const QString fila = Fila(c.tipo, id);
 
-  FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
+  FijarReloj([] { return kSellado.addSecs(95 * 3600LL); });
   ecodex_->Reiniciar();
   ecodex_->Programar("ObtenerComprobante", kNoEncontrado);
   dialogos->Limpiar();
@@ -631,13 +638,16 @@ TEST_P(FolioTimbrado, ElArchivoDeOtroComprobanteNoSeQuitaYElFolioNoSeLibera) {
   EXPECT_TRUE(cajas[0].contains(QStringLiteral("(UUID ") + QString::fromStdString(kUuid) + u')')) << cajas[0].toStdString();
   EXPECT_TRUE(cajas[0].contains(QStringLiteral("No quite ni cambie ese archivo"))) << cajas[0].toStdString();
   EXPECT_FALSE(cajas[0].contains(QStringLiteral("Quite ese archivo"))) << cajas[0].toStdString();
-  // Pending as it was, its folio held, the file untouched, nothing asked of any provider.
+  // What comes next, as the program does it.
+  EXPECT_TRUE(cajas[0].contains(kCursoDelAviso)) << cajas[0].toStdString();
+  // Pending as it was, its folio held, the file untouched, nothing sent; only its own attempt is
+  // looked for.
   EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("ENVIADO"));
   EXPECT_EQ(Fila(c.tipo, id), fila);
   EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
   EXPECT_EQ(LeerArchivo(Local(ruta)), otro);
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
-  EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 0);
+  EXPECT_GE(ecodex_->Cuenta("ObtenerComprobante"), 1);
   EXPECT_EQ(ecodex_->Timbres(), antes);
 }
 
@@ -696,7 +706,8 @@ TEST_P(FolioRetenido, ElFolioDeUnTimbreAjenoNoSeVuelveADar) {
   EscribirArchivo(Local(ruta), otro);
   const QString fila = Fila(c.tipo, id);
 
-  FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
+  // Within the window: its own attempt's "not found" settles nothing yet.
+  FijarReloj([] { return kSellado.addSecs(95 * 3600LL); });
   Resolver(c.camino, c.tipo, id);
   const QStringList cajas = pendiente::Cajas(*dialogos);
   ASSERT_EQ(cajas.size(), 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
@@ -713,16 +724,18 @@ TEST_P(FolioRetenido, ElFolioDeUnTimbreAjenoNoSeVuelveADar) {
   EXPECT_EQ(LeerArchivo(Local(ruta)), otro);
   EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
-  EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 0);
+  EXPECT_GE(ecodex_->Cuenta("ObtenerComprobante"), 1);
   // What the program keeps of it: the kind, the series, the folio and the UUID.
   EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Tipo || '|' || Serie || '|' || Folio || '|' || UUID FROM "
                                                    "FoliosTimbradosAjenos")),
             QString::fromLatin1(pendiente::TipoDeIntento(c.tipo)) + u'|' + pendiente::Serie(c.tipo) + u'|' +
                 QString::number(F + 1) + u'|' + QString::fromStdString(kUuid));
 
-  // Removed anyway; the pending document is then settled as nothing holds its own stamp.
+  // Removed anyway; the pending document is then settled, past the window, as nothing holds its own
+  // stamp.
   ASSERT_TRUE(QFile::remove(ruta));
   EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
+  FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
   Resolver(c.camino, c.tipo, id);
   ecodex_->Esperar();
   // Settled, it holds the folio no more: only the program's record of the stamp does.
@@ -957,5 +970,283 @@ TEST_P(ConsejoSeguido, QuitarElArchivoQueNombraElAvisoLlevaAlTimbrado) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, ConsejoSeguido, kCasosPorTipo, kNombrePorTipo);
+
+// The library's own copy of the stamp it received for an attempt (timbres_recibidos/<transaction>.xml)
+// is taken as the stamping's answer only when it is a whole document holding this attempt's stamp.
+// One cut short (the program killed while it was written: the stamp is whole, the document is not
+// closed), or the stamp of another document of the same series and folio, is never registered and
+// never written over the sealed document at the attempt's path; the document stays pending.
+enum class Copia { Cortada, DeOtroComprobante };
+struct CasoCopia {
+  const char* nombre;
+  TipoDoc tipo;
+  Camino camino;
+  Copia copia;
+};
+void PrintTo(const CasoCopia& c, std::ostream* os) { *os << c.nombre; }
+
+class CopiaAjena : public PorTipo, public ::testing::WithParamInterface<CasoCopia> {};
+
+TEST_P(CopiaAjena, NoSeRegistraNiSeEscribeSobreElSellado) {
+  const CasoCopia& c = GetParam();
+  QTemporaryDir trabajo;
+  ASSERT_TRUE(trabajo.isValid());
+  const std::string dir = Local(trabajo.path());
+  const int antes = ecodex_->Timbres();
+  ecodex_->Programar("TimbraXML", kSinRespuesta);
+  ecodex_->Programar("ObtenerComprobante", kNoEncontradoSinCodigo);
+  ResultadoTimbrado r{};
+  const qint32 id = Emitir(c.tipo, &r);
+  ASSERT_EQ(r, ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Esperar();
+  const QString ruta = Ruta(c.tipo);
+  const std::string sellado = LeerArchivo(Local(ruta));
+  ASSERT_FALSE(sellado.empty());
+  const QString transaccion = ConsultaDirecta(
+      RutaBD, QStringLiteral("SELECT TransaccionID FROM IntentosDeTimbrado WHERE Tipo = '%1' AND Id_Documento = %2 ORDER BY "
+                             "Id DESC LIMIT 1")
+                  .arg(QLatin1String(pendiente::TipoDeIntento(c.tipo)))
+                  .arg(id));
+  ASSERT_EQ(transaccion.size(), 18) << transaccion.toStdString();
+
+  std::string copia;
+  std::string detalle;
+  if (c.copia == Copia::Cortada) {
+    // This very document stamped as the tax authority stamps it, cut right after its stamp.
+    const std::string timbrado = Timbrar(sellado, dir);
+    ASSERT_TRUE(quenta::prueba::TimbreVerifica(timbrado, dir, detalle)) << detalle;
+    const auto fin = timbrado.find("</cfdi:Complemento>");
+    ASSERT_NE(fin, std::string::npos);
+    copia = timbrado.substr(0, fin);
+    EscribirArchivo(dir + "/cortada.xml", copia);
+    EXPECT_NE(Ejecutar("xmllint --noout '" + dir + "/cortada.xml' 2>/dev/null"), 0);
+  } else {
+    // Another document of the same series and folio, sealed by the issuer and stamped.
+    copia = Timbrar(OtroSellado(sellado, dir), dir);
+    ASSERT_TRUE(quenta::prueba::TimbreVerifica(copia, dir, detalle)) << detalle;
+    ASSERT_TRUE(SelloVerifica(copia, dir));
+    EscribirArchivo(dir + "/otro.xml", copia);
+    ASSERT_NE(AtributoDelComprobante(dir + "/otro.xml", "Sello"), AtributoDelComprobante(Local(ruta), "Sello"));
+  }
+  const QString carpeta = Datos() + QStringLiteral("/timbres_recibidos");
+  ASSERT_TRUE(QDir().mkpath(carpeta));
+  EscribirArchivo(Local(carpeta + u'/' + transaccion + QStringLiteral(".xml")), copia);
+  const QString fila = Fila(c.tipo, id);
+
+  ecodex_->Esperar();
+  ecodex_->Reiniciar();
+  // Nothing holds a stamp of it: a send again, if any, is lost too.
+  ecodex_->Programar("TimbraXML", kSinRespuesta);
+  ecodex_->Programar("ObtenerComprobante", kNoEncontradoSinCodigo);
+  dialogos->Limpiar();
+  if (c.camino == Camino::Inicio)
+    Iniciar();
+  else
+    pendiente::Presionar(*dialogos, c.tipo, id);
+  ecodex_->Esperar();
+  const QString todas = pendiente::Cajas(*dialogos).join(QStringLiteral("\n---\n"));
+
+  EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("ENVIADO")) << todas.toStdString();
+  EXPECT_EQ(Fila(c.tipo, id), fila);
+  EXPECT_TRUE(Guardado(c.tipo, id).isEmpty());
+  EXPECT_EQ(LeerArchivo(Local(ruta)), sellado);
+  EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
+  EXPECT_EQ(ecodex_->Timbres(), antes);
+  EXPECT_FALSE(todas.contains(QStringLiteral("Quedó registrado"))) << todas.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CopiaAjena,
+    ::testing::Values(CasoCopia{"CortadaFacturaAlIniciar", TipoDoc::Factura, Camino::Inicio, Copia::Cortada},
+                      CasoCopia{"CortadaNotaAlTimbrar", TipoDoc::Nota, Camino::Presion, Copia::Cortada},
+                      CasoCopia{"CortadaReciboAlIniciar", TipoDoc::Recibo, Camino::Inicio, Copia::Cortada},
+                      CasoCopia{"CortadaReciboAlTimbrar", TipoDoc::Recibo, Camino::Presion, Copia::Cortada},
+                      CasoCopia{"DeOtroComprobanteFacturaAlTimbrar", TipoDoc::Factura, Camino::Presion,
+                                Copia::DeOtroComprobante},
+                      CasoCopia{"DeOtroComprobanteNotaAlIniciar", TipoDoc::Nota, Camino::Inicio, Copia::DeOtroComprobante},
+                      CasoCopia{"DeOtroComprobanteReciboAlTimbrar", TipoDoc::Recibo, Camino::Presion,
+                                Copia::DeOtroComprobante}),
+    [](const ::testing::TestParamInfo<CasoCopia>& i) { return std::string(i.param.nombre); });
+
+// The clerk did what the "ya está timbrado" box says: pressed Timbrar again, or started the
+// program, later. The pending document ends either way, one stamp in all: its own attempt, found
+// stamped at its own service by its transaction, is stored under its folio (the other document's
+// file at that path is never touched); or its own service confirms, past the window, that it holds
+// nothing of it, and the document is stamped under the next folio no stamp holds, in a file of its
+// own. A start settles what it finds; only the document's own Timbrar (or the receipts' pass at the
+// start, which sends them) stamps it under another folio, and the start's box says so.
+enum class Propio { Timbrado, NoTimbrado };
+struct CasoCurso {
+  const char* nombre;
+  TipoDoc tipo;
+  Camino camino;
+  Propio propio;
+};
+void PrintTo(const CasoCurso& c, std::ostream* os) { *os << c.nombre; }
+
+class CursoDelFolioTimbrado : public PorTipo, public ::testing::WithParamInterface<CasoCurso> {
+protected:
+  QString RutaDe(TipoDoc t, int folio) const {
+    const QString f = QString::number(folio).rightJustified(8, u'0');
+    return t == TipoDoc::Factura ? CarpetaComprobantes + QStringLiteral("/Factura_A") + f + QStringLiteral(".xml")
+           : t == TipoDoc::Nota  ? CarpetaComprobantes + QStringLiteral("/NOTA_DE_CREDITO_NC") + f + QStringLiteral(".xml")
+                                 : CarpetaComprobantes + QStringLiteral("/RECIBO_P") + f + QStringLiteral(".xml");
+  }
+  static QString Nombre(TipoDoc t, int folio) {
+    const QString f = QString::number(folio).rightJustified(8, u'0');
+    return t == TipoDoc::Factura ? QStringLiteral("la factura A") + f
+           : t == TipoDoc::Nota  ? QStringLiteral("la nota de crédito NC") + f
+                                 : QStringLiteral("el recibo de pago P") + f;
+  }
+  static QString Estado(TipoDoc t) {
+    return t == TipoDoc::Factura ? QStringLiteral("FACTURA") : QStringLiteral("ACTIVO");
+  }
+};
+
+TEST_P(CursoDelFolioTimbrado, ElDocumentoTerminaConUnTimbreYUnFolioQueNingunOtroTiene) {
+  const CasoCurso& c = GetParam();
+  QTemporaryDir trabajo;
+  ASSERT_TRUE(trabajo.isValid());
+  const std::string dir = Local(trabajo.path());
+  const int antes = ecodex_->Timbres();
+  // The first send: the answer is lost; Ecodex stamped it, or nothing.
+  ecodex_->Programar("TimbraXML", c.propio == Propio::Timbrado ? R"({"tipo": "cortar"})" : kSinRespuesta, 1);
+  ecodex_->Programar("ObtenerComprobante", kSinRespuesta);
+  ResultadoTimbrado r{};
+  const qint32 id = Emitir(c.tipo, &r);
+  ASSERT_EQ(r, ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Esperar();
+  ASSERT_EQ(ecodex_->Timbres() - antes, c.propio == Propio::Timbrado ? 1 : 0);
+  const QString ruta = Ruta(c.tipo);
+  const std::string sellado = LeerArchivo(Local(ruta));
+  ASSERT_FALSE(sellado.empty());
+  EscribirArchivo(dir + "/sellado.xml", sellado);
+  const std::string sello = AtributoDelComprobante(dir + "/sellado.xml", "Sello");
+  ASSERT_FALSE(sello.empty());
+  // Another document of the same series and folio, stamped by the tax authority, at its path.
+  const std::string otro = Timbrar(OtroSellado(sellado, dir), dir);
+  std::string detalle;
+  ASSERT_TRUE(SelloVerifica(otro, dir));
+  ASSERT_TRUE(quenta::prueba::TimbreVerifica(otro, dir, detalle)) << detalle;
+  EscribirArchivo(Local(ruta), otro);
+  ASSERT_FALSE(QFile::exists(RutaDe(c.tipo, F + 2)));
+
+  // The box, within the window: its own service does not answer yet, or says it holds nothing.
+  FijarReloj([] { return kSellado.addSecs(3600LL); });
+  ecodex_->Reiniciar();
+  ecodex_->Programar("ObtenerComprobante", c.propio == Propio::Timbrado ? kSinRespuesta : kNoEncontrado);
+  dialogos->Limpiar();
+  if (c.camino == Camino::Inicio)
+    Iniciar();
+  else
+    pendiente::Presionar(*dialogos, c.tipo, id);
+  QStringList cajas = pendiente::Cajas(*dialogos);
+  ASSERT_EQ(cajas.size(), 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
+  ASSERT_TRUE(cajas[0].startsWith(QStringLiteral("El folio ") + Del(c.tipo) +
+                                  QStringLiteral(" ya está timbrado por otro comprobante")))
+      << cajas[0].toStdString();
+  ASSERT_TRUE(cajas[0].contains(kCursoDelAviso)) << cajas[0].toStdString();
+  ASSERT_EQ(IntentoDe(c.tipo, id), QStringLiteral("ENVIADO"));
+
+  // Later, as the box says. Its own service now answers with what it holds: the stamp, or its coded
+  // "not found" once no stamp can appear any more.
+  if (c.propio == Propio::NoTimbrado) FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
+  ecodex_->Reiniciar();
+  if (c.propio == Propio::NoTimbrado) ecodex_->Programar("ObtenerComprobante", kNoEncontrado);
+  dialogos->Limpiar();
+  QStringList dichas;
+  if (c.camino == Camino::Inicio) {
+    Iniciar();
+    cajas = pendiente::Cajas(*dialogos);
+    dichas << cajas;
+    if (c.propio == Propio::NoTimbrado && c.tipo != TipoDoc::Recibo) {
+      // The start sends no invoice or note: it says the document's Timbrar stamps it under the next
+      // free folio, and the clerk presses it.
+      ASSERT_EQ(cajas.size(), 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
+      EXPECT_TRUE(cajas[0].contains(QStringLiteral("El PAC confirma que no timbró el comprobante que se le envió para "
+                                                   "este documento: al volver a timbrarlo, se timbrará con el siguiente "
+                                                   "folio libre, en un archivo nuevo, sin tocar ese archivo.")))
+          << cajas[0].toStdString();
+      EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("ENVIADO"));
+      EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
+      dialogos->Limpiar();
+      // An invoice's question comes after the box that tells the folio goes.
+      if (c.tipo == TipoDoc::Factura) dialogos->Responder(Mensajes::Respuesta::Aceptar);
+      EXPECT_EQ(pendiente::Presionar(*dialogos, c.tipo, id), QStringLiteral("timbrado"))
+          << pendiente::Cajas(*dialogos).join(u'\n').toStdString();
+      dichas << pendiente::Cajas(*dialogos);
+    }
+  } else {
+    if (c.tipo == TipoDoc::Factura && c.propio == Propio::NoTimbrado) dialogos->Responder(Mensajes::Respuesta::Aceptar);
+    EXPECT_EQ(pendiente::Presionar(*dialogos, c.tipo, id), QStringLiteral("timbrado"))
+        << pendiente::Cajas(*dialogos).join(u'\n').toStdString();
+    dichas << pendiente::Cajas(*dialogos);
+  }
+  ecodex_->Esperar();
+  const QString todas = dichas.join(QStringLiteral("\n---\n"));
+
+  // One stamp in all, the other document's file as it was.
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  EXPECT_EQ(LeerArchivo(Local(ruta)), otro);
+  EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("TIMBRADO")) << todas.toStdString();
+  const QByteArray guardado = Guardado(c.tipo, id);
+  ASSERT_FALSE(guardado.isEmpty()) << todas.toStdString();
+  EscribirArchivo(dir + "/guardado.xml", guardado.toStdString());
+  const std::string uuid = UuidDelTimbre(guardado.toStdString(), dir);
+  ASSERT_EQ(uuid.size(), 36u) << uuid;
+  EXPECT_NE(uuid, kUuid);
+  EXPECT_TRUE(quenta::prueba::TimbreVerifica(guardado.toStdString(), dir, detalle)) << detalle;
+  EXPECT_TRUE(Fila(c.tipo, id).endsWith(u'|' + QString::fromStdString(uuid), Qt::CaseInsensitive))
+      << Fila(c.tipo, id).toStdString();
+  if (c.propio == Propio::Timbrado) {
+    // Its own stamp: the document sealed for the first send, under its folio; nothing sent again.
+    EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+    EXPECT_EQ(AtributoDelComprobante(dir + "/guardado.xml", "Sello"), sello);
+    EXPECT_EQ(AtributoDelComprobante(dir + "/guardado.xml", "Folio"), std::to_string(F + 1));
+    EXPECT_EQ(Fila(c.tipo, id), Estado(c.tipo) + u'|' + pendiente::Serie(c.tipo) + u'|' + QString::number(F + 1) + u'|' +
+                                    QString::fromStdString(uuid).toUpper())
+        << Fila(c.tipo, id).toStdString();
+    EXPECT_FALSE(QFile::exists(RutaDe(c.tipo, F + 2)));
+    EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
+    return;
+  }
+  // Under the next folio, which no stamp held, in its own file; the held folio is never given.
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1);
+  EXPECT_EQ(AtributoDelComprobante(dir + "/guardado.xml", "Folio"), std::to_string(F + 2));
+  EXPECT_NE(AtributoDelComprobante(dir + "/guardado.xml", "Sello"), sello);
+  EXPECT_EQ(Fila(c.tipo, id).section(u'|', 0, 2),
+            Estado(c.tipo) + u'|' + pendiente::Serie(c.tipo) + u'|' + QString::number(F + 2))
+      << Fila(c.tipo, id).toStdString();
+  const std::string nuevo = LeerArchivo(Local(RutaDe(c.tipo, F + 2)));
+  EXPECT_EQ(UuidDelTimbre(nuevo, dir), uuid);
+  EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 3);
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT GROUP_CONCAT(Folio || ':' || Estado, ' ') FROM (SELECT Folio, "
+                                                   "Estado FROM IntentosDeTimbrado WHERE Tipo = '%1' AND Id_Documento = %2 "
+                                                   "ORDER BY Id)")
+                                        .arg(QLatin1String(pendiente::TipoDeIntento(c.tipo)))
+                                        .arg(id)),
+            QStringLiteral("%1:DESHECHO %2:TIMBRADO").arg(F + 1).arg(F + 2));
+  // The clerk is told the document goes under another folio, before it does.
+  EXPECT_TRUE(todas.contains(QStringLiteral("El PAC confirma que no timbró ") + Nombre(c.tipo, F + 1) +
+                             QStringLiteral(", y ese folio ya está timbrado por otro comprobante (UUID ") +
+                             QString::fromStdString(kUuid) + QStringLiteral(", en el archivo ") + ruta +
+                             QStringLiteral(", que no se toca): el documento se timbra ahora con el siguiente folio "
+                                            "libre.")))
+      << todas.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CursoDelFolioTimbrado,
+    ::testing::Values(CasoCurso{"FacturaTimbradaAlTimbrar", TipoDoc::Factura, Camino::Presion, Propio::Timbrado},
+                      CasoCurso{"NotaTimbradaAlIniciar", TipoDoc::Nota, Camino::Inicio, Propio::Timbrado},
+                      CasoCurso{"ReciboTimbradoAlTimbrar", TipoDoc::Recibo, Camino::Presion, Propio::Timbrado},
+                      CasoCurso{"FacturaTimbradaAlIniciar", TipoDoc::Factura, Camino::Inicio, Propio::Timbrado},
+                      CasoCurso{"FacturaNoTimbradaAlTimbrar", TipoDoc::Factura, Camino::Presion, Propio::NoTimbrado},
+                      CasoCurso{"NotaNoTimbradaAlTimbrar", TipoDoc::Nota, Camino::Presion, Propio::NoTimbrado},
+                      CasoCurso{"ReciboNoTimbradoAlTimbrar", TipoDoc::Recibo, Camino::Presion, Propio::NoTimbrado},
+                      CasoCurso{"FacturaNoTimbradaAlIniciar", TipoDoc::Factura, Camino::Inicio, Propio::NoTimbrado},
+                      CasoCurso{"NotaNoTimbradaAlIniciar", TipoDoc::Nota, Camino::Inicio, Propio::NoTimbrado},
+                      CasoCurso{"ReciboNoTimbradoAlIniciar", TipoDoc::Recibo, Camino::Inicio, Propio::NoTimbrado}),
+    [](const ::testing::TestParamInfo<CasoCurso>& i) { return std::string(i.param.nombre); });
 
 }  // namespace

@@ -576,13 +576,16 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCuenta{"ReciboOtroRfcAlTimbrar", Tipo::Recibo, Camino::Presion, Cambio::Rfc}),
     [](const ::testing::TestParamInfo<CasoCuenta>& i) { return std::string(i.param.nombre); });
 
-// A row whose stored job text no longer tells the service and RFC it was sent with (a row an
-// earlier version or a hand left) is looked for with the settings of now, but a "not found" from
-// there never gives it back, nor is it sent again: it stays pending and the box says why.
+// A row whose stored job text no longer tells the service or the issuer's RFC it was sent with (a
+// row an earlier version or a hand left) is looked for with the settings of now, but a "not found"
+// from there never gives it back, nor is it sent again: it stays pending and the box says why.
+// What the text lacks: [ECODEX] Servicio, or [Emisor] RFC with the service still there.
+enum class Falta { Servicio, Rfc };
 struct CasoSinCuenta {
   const char* nombre;
   Tipo tipo;
   Camino camino;
+  Falta falta = Falta::Servicio;
 };
 void PrintTo(const CasoSinCuenta& c, std::ostream* os) { *os << c.nombre; }
 
@@ -599,10 +602,21 @@ TEST_P(SinCuenta, UnNoEncontradoNoLoDescartaNiSeReenvia) {
   const qint32 id = Emitir(c.tipo, f, venta);
   ASSERT_GT(id, 0) << dialogos->Textos().join(u'\n').toStdString();
   ASSERT_EQ(Intento(c.tipo, id), QStringLiteral("ENVIADO"));
-  const char* tabla = c.tipo == Tipo::Factura ? "Ventas SET Archivo_txt = replace(Archivo_txt"
-                      : c.tipo == Tipo::Nota  ? "Notas_de_Creditos SET Archivo_txt = replace(Archivo_txt"
-                                              : "Recibos SET Archivo_txt = replace(Archivo_txt";
-  SqlDirecto(RutaBD, QStringLiteral("UPDATE %1, 'Servicio=Produccion', '') WHERE Id = %2;").arg(QLatin1String(tabla)).arg(id));
+  const char* tabla = c.tipo == Tipo::Factura ? "Ventas" : c.tipo == Tipo::Nota ? "Notas_de_Creditos" : "Recibos";
+  const QString quitado = c.falta == Falta::Servicio
+                              ? QStringLiteral("'Servicio=Produccion', ''")
+                              : QStringLiteral("'[Emisor]' || char(13, 10) || 'RFC=%1', '[Emisor]'").arg(kRfcEnviado);
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE %1 SET Archivo_txt = replace(Archivo_txt, %2) WHERE Id = %3;")
+                         .arg(QLatin1String(tabla), quitado)
+                         .arg(id));
+  // The text lacks that line alone: the issuer's RFC is nowhere else in it, the service still is.
+  const QString texto = ConsultaDirecta(RutaBD, QStringLiteral("SELECT Archivo_txt FROM %1 WHERE Id = %2").arg(QLatin1String(tabla)).arg(id));
+  if (c.falta == Falta::Servicio) {
+    ASSERT_FALSE(texto.contains(QStringLiteral("Servicio=Produccion"))) << texto.toStdString();
+  } else {
+    ASSERT_FALSE(texto.contains(kRfcEnviado)) << texto.toStdString();
+    ASSERT_TRUE(texto.contains(QStringLiteral("[ECODEX]\r\nServicio=Produccion\r\n"))) << texto.toStdString();
+  }
   const QString fila = Fila(c.tipo, id);
   produccion_->Esperar();
   produccion_->Reiniciar();
@@ -637,7 +651,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoSinCuenta{"NotaAlIniciar", Tipo::Nota, Camino::Inicio},
                       CasoSinCuenta{"NotaAlTimbrar", Tipo::Nota, Camino::Presion},
                       CasoSinCuenta{"ReciboAlIniciar", Tipo::Recibo, Camino::Inicio},
-                      CasoSinCuenta{"ReciboAlTimbrar", Tipo::Recibo, Camino::Presion}),
+                      CasoSinCuenta{"ReciboAlTimbrar", Tipo::Recibo, Camino::Presion},
+                      CasoSinCuenta{"FacturaSinRfcAlIniciar", Tipo::Factura, Camino::Inicio, Falta::Rfc},
+                      CasoSinCuenta{"FacturaSinRfcAlTimbrar", Tipo::Factura, Camino::Presion, Falta::Rfc},
+                      CasoSinCuenta{"NotaSinRfcAlIniciar", Tipo::Nota, Camino::Inicio, Falta::Rfc},
+                      CasoSinCuenta{"NotaSinRfcAlTimbrar", Tipo::Nota, Camino::Presion, Falta::Rfc},
+                      CasoSinCuenta{"ReciboSinRfcAlIniciar", Tipo::Recibo, Camino::Inicio, Falta::Rfc},
+                      CasoSinCuenta{"ReciboSinRfcAlTimbrar", Tipo::Recibo, Camino::Presion, Falta::Rfc}),
     [](const ::testing::TestParamInfo<CasoSinCuenta>& i) { return std::string(i.param.nombre); });
 
 // At the start, while another clerk issues receipts (the receipts' lock is theirs), a pending
