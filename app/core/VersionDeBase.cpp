@@ -19,19 +19,6 @@
 
 namespace {
 
-constexpr int kEsperaMaxima = 15000;
-
-// The one wait of an opening (EsperaDeApertura), shared by the upgrade's thread and the caller's.
-struct Compartida {
-  std::mutex m;
-  int niveles = 0;
-  EsperaPorOtroPrograma::Cuenta cuenta;
-};
-Compartida& EsperaCompartida() {
-  static Compartida c;
-  return c;
-}
-
 bool OtroLaEstaActualizando(const QString& ruta);
 
 // A connection that waits for another program's write (see EsperaPorOtroPrograma). `ruta`: the
@@ -311,34 +298,16 @@ ActualizacionVisible& Visible() {
 
 }  // namespace
 
-namespace {
-// One more try of a wait counted in `c`; false once it is spent.
-bool Contar(EsperaPorOtroPrograma::Cuenta& c, int veces) {
-  // Spent: given up at once, without another reading of the clock.
-  if (c.agotada) return false;
-  const QDateTime ahora = Ahora();
-  // Each wait counts from its own first attempt: the work between two waits is no waiting.
-  if (veces > 0 && c.ultima.isValid()) c.transcurrido += qMax<qint64>(0, c.ultima.msecsTo(ahora));
-  c.ultima = ahora;
-  if (c.transcurrido >= kEsperaMaxima) {
-    c.agotada = true;
-    return false;
-  }
-  return true;
-}
-}  // namespace
 
 // Another program's write is waited for on the program's clock, a piece at a time; a clock set
 // back meanwhile adds nothing. A tenth of a second at most between looks at the upgrade's lock.
 int EsperaPorOtroPrograma::Esperar(void* dato, int veces) {
   auto* e = static_cast<EsperaPorOtroPrograma*>(dato);
-  {
-    Compartida& compartida = EsperaCompartida();
-    const std::lock_guard<std::mutex> candado(compartida.m);
-    const bool unica = compartida.niveles > 0;
-    Cuenta& c = unica ? compartida.cuenta : e->propia_;
-    if (!unica && veces == 0) c = Cuenta();
-    if (!Contar(c, veces)) return 0;
+  const int compartida = EsperaDeApertura::ContarSiEnCurso(veces);
+  if (compartida == 0) return 0;
+  if (compartida < 0) {
+    if (veces == 0) e->propia_ = Cuenta();
+    if (!Contar(e->propia_, veces)) return 0;
   }
   if (!e->ruta_.isEmpty() && veces % 5 == 4 && OtroLaEstaActualizando(e->ruta_)) return 0;
   ::usleep(20000);
@@ -346,42 +315,6 @@ int EsperaPorOtroPrograma::Esperar(void* dato, int veces) {
 }
 
 void EsperaPorOtroPrograma::Instalar(sqlite3* db) { sqlite3_busy_handler(db, Esperar, this); }
-
-EsperaDeApertura::EsperaDeApertura() {
-  Compartida& c = EsperaCompartida();
-  const std::lock_guard<std::mutex> candado(c.m);
-  if (c.niveles++ == 0) c.cuenta = EsperaPorOtroPrograma::Cuenta();
-}
-
-EsperaDeApertura::~EsperaDeApertura() {
-  Compartida& c = EsperaCompartida();
-  const std::lock_guard<std::mutex> candado(c.m);
-  --c.niveles;
-}
-
-bool EsperaDeApertura::EnCurso() {
-  Compartida& c = EsperaCompartida();
-  const std::lock_guard<std::mutex> candado(c.m);
-  return c.niveles > 0;
-}
-
-bool EsperaDeApertura::Agotada() {
-  Compartida& c = EsperaCompartida();
-  const std::lock_guard<std::mutex> candado(c.m);
-  return c.niveles > 0 && c.cuenta.agotada;
-}
-
-bool EsperaDeApertura::SeguirEsperando(int veces) {
-  Compartida& c = EsperaCompartida();
-  const std::lock_guard<std::mutex> candado(c.m);
-  return c.niveles > 0 && Contar(c.cuenta, veces);
-}
-
-QString TextoBaseOcupada(const QString& ruta) {
-  return QStringLiteral("Otro programa está grabando en la base de datos %1 y no deja leerla. Espere unos segundos y "
-                        "vuelva a abrirla; la base de datos no se modificó.")
-      .arg(ruta);
-}
 
 bool DeshacerDiarioPendiente(const QString& ruta) {
   Base b(ruta);

@@ -57,6 +57,8 @@ public:
     QDateTime ultima;         // the clock's last reading
     bool agotada = false;
   };
+  // One more try of a wait counted in `c`; false once it is spent.
+  static bool Contar(Cuenta& c, int veces);
 
 private:
   static int Esperar(void* espera, int veces);
@@ -80,6 +82,9 @@ public:
   // The data layer's share: a statement met by the lock at its `veces`-th try, while one lives,
   // counts its wait here; false once the shared wait is spent. Sleeps nothing.
   static bool SeguirEsperando(int veces);
+  // The same for a connection's own wait: -1 while none lives (the caller counts its own), else
+  // whether the shared wait goes on.
+  static int ContarSiEnCurso(int veces);
 };
 
 // What the user reads when another program holds the file while it is opened.
