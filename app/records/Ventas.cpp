@@ -53,6 +53,20 @@ bool Ventas::GrabarConLineas(std::vector<Ventas_Detalles>& lineas) {
 
 std::vector<Ventas_Detalles> Ventas::Lineas() const { return Ventas_Detalles::DeLaVenta(Id()); }
 
+bool Ventas::LineasComoSeLeyeron(const std::vector<Ventas_Detalles>& leidas) const {
+  const std::vector<Ventas_Detalles> guardadas = Lineas();
+  if (guardadas.size() != leidas.size()) return false;
+  const size_t columnas = Ventas_Detalles::TablaBD().columnas.size();
+  for (size_t i = 0; i < guardadas.size(); ++i)
+    for (size_t c = 0; c < columnas; ++c) {
+      const Valor* leido = leidas[i].Leido(static_cast<int>(c));
+      const Valor* guardado = guardadas[i].Leido(static_cast<int>(c));
+      if (!leido || !guardado) return false;
+      if (Comparable(*leido) && !(*leido == *guardado)) return false;
+    }
+  return true;
+}
+
 bool Ventas::GrabarArchivoXML(const QString& ruta) {
   return ArchivosGuardados::Guardar(QStringLiteral("Ventas"), QStringLiteral("Archivo_XML"), Id(), ruta,
                                     QStringLiteral("No se encontró el archivo XML"));

@@ -64,6 +64,10 @@ class Ventas : public EntidadBD {
   bool GrabarConLineas(std::vector<Ventas_Detalles>& lineas);
   // The sale's lines in the order they were saved.
   std::vector<Ventas_Detalles> Lineas() const;
+  // Whether the sale's stored lines are still `leidas` as they were read: as many, in the same
+  // order, each column equal (compared as a save's condition compares them). Inside a caller's
+  // transaction it reads what that transaction sees.
+  bool LineasComoSeLeyeron(const std::vector<Ventas_Detalles>& leidas) const;
 
   // Store a file in the row's blob (the row must exist); see ArchivosGuardados.
   bool GrabarArchivoXML(const QString& ruta);

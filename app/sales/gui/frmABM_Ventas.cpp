@@ -118,7 +118,11 @@ void RegistrarAccionesConstruidas() {
       else ImpresionVenta::ImprimirVenta(c.idVenta, c.ventana, c.mostrarCertificacion);
     };
   if (!a.abrirCarpetaPDF) a.abrirCarpetaPDF = [](const ContextoVenta&) { ImpresionVenta::AbrirCarpetaPDF(); };
-  if (!a.timbrar) a.timbrar = [](const ContextoVenta& c) { TimbrarVenta(c.idVenta); };
+  if (!a.timbrar)
+    a.timbrar = [](const ContextoVenta& c) {
+      // What the window shows is what is stamped, or nothing is.
+      if (c.venta.Id() == c.idVenta) TimbrarVenta(c.venta, c.lineas);
+    };
   if (!a.cancelarCFDI)
     a.cancelarCFDI = [](const ContextoVenta& c) {
       // The PDF again, silently, so that it carries the cancelled mark.
@@ -718,6 +722,7 @@ void frmABM_Ventas::CambiarCotizacion(bool on) {
 void frmABM_Ventas::Proponer() {
   HabilitarHerramientasCFDI(false);
   lineas_.clear();
+  detallesLeidos_.clear();
   entrada_.reset();
   txtAlicuota_->setText(QLocale::c().toString(LeerIvaDefault(), 'g', 15));
   txtCotizacion_->setText(RV::TextoCotizacion(CotizacionDolar, CantidadDecimales));
@@ -886,7 +891,9 @@ ContextoVenta frmABM_Ventas::Contexto() const {
           .carpetaRecuperar = txtPathRecuperar_->text(),
           .enfocarMail = [this] { txtMailTo_->setFocus(); },
           .vaciarCarpetaCopia = [this] { txtPathDestinoXML_->clear(); },
-          .mostrarCertificacion = [this] { SSTab1_->setCurrentIndex(2); }};
+          .mostrarCertificacion = [this] { SSTab1_->setCurrentIndex(2); },
+          .venta = const_cast<frmABM_Ventas*>(this)->R(),
+          .lineas = detallesLeidos_};
 }
 
 void frmABM_Ventas::Accion(const AccionesVenta::Accion& accion, bool recargar) {
@@ -1300,8 +1307,9 @@ void frmABM_Ventas::BuscarVenta() { BuscarRegistro(); }
 
 void frmABM_Ventas::CargarDetalle() {
   lineas_.clear();
-  if (R().Id() != 0)
-    for (const Ventas_Detalles& d : R().Lineas()) lineas_.push_back(LineaVenta::DeDetalle(d));
+  detallesLeidos_.clear();
+  if (R().Id() != 0) detallesLeidos_ = R().Lineas();
+  for (const Ventas_Detalles& d : detallesLeidos_) lineas_.push_back(LineaVenta::DeDetalle(d));
   MostrarLineas();
 }
 
