@@ -1143,6 +1143,49 @@ TEST_F(TimbrarLoQueSeMuestra, UnaNotaQueOtroCambioNoSeTimbraComoLaVentanaLaMostr
   }
 }
 
+// Another computer stamped the note the window shows, before the press or while its question is
+// open: one box names the invoice it became, nothing is sent or taken, and the window shows it.
+TEST_F(TimbrarLoQueSeMuestra, UnaNotaQueOtroTimbroNoSeTimbraDeNuevo) {
+  int nota = 60;
+  for (const bool conLaPregunta : {true, false}) {
+    SCOPED_TRACE(conLaPregunta ? "con la pregunta abierta" : "antes de pulsar");
+    const qint32 id = Nota(++nota);
+    const int suFolio = F + 50 + nota;
+    Abrir(id);
+    ASSERT_EQ(v->IdVentaActual(), id);
+    const QString sql =
+        QStringLiteral("UPDATE Ventas SET Comprobante = 'FACTURA', Serie = 'A', Folio = %2, UUID = "
+                       "'6F1C2D3E-4A5B-4C6D-8E7F-9012345678%3' WHERE Id = %1; UPDATE Folios SET UltimoFolioFactura = %2")
+            .arg(id)
+            .arg(suFolio)
+            .arg(nota);
+    dialogos->Limpiar();
+    if (conLaPregunta) {
+      dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+        if (d.botones != Mensajes::Botones::SiNo) return;
+        SqlDirecto(RutaBD, sql);
+        dialogos->Responder(Mensajes::Respuesta::Si);
+      };
+    } else {
+      SqlDirecto(RutaBD, sql);
+    }
+    const int antes = Solicitudes();
+    Pulsar(*v, 15);
+    dialogos->alMostrar = {};
+    const QString aviso = QStringLiteral("Otro usuario timbró esta nota de venta como la factura A%1 mientras usted la "
+                                         "tenía abierta. No se timbró de nuevo.")
+                              .arg(suFolio, 8, 10, QChar(u'0'));
+    EXPECT_EQ(dialogos->Textos(), conLaPregunta ? QStringList({Pregunta(F + 1), aviso}) : QStringList{aviso});
+    EXPECT_EQ(Solicitudes(), antes) << "a provider was asked";
+    EXPECT_EQ(Intentos(id), QStringLiteral("0"));
+    EXPECT_EQ(Contador(), N(suFolio));
+    ASSERT_EQ(v->IdVentaActual(), id);
+    EXPECT_EQ(Txt("cmbComprobante") + u' ' + Txt("txtFolio"), QStringLiteral("FACTURA %1").arg(suFolio, 8, 10, QChar(u'0')));
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET UltimoFolioFactura = %1").arg(F));
+    if (HasFatalFailure()) return;
+  }
+}
+
 // No false alarm: a note nobody touched, a note the window itself has just saved, a note another
 // computer saved before the window read it, and the note the counter invoice merges: one question,
 // one success, the folio the question named.
