@@ -125,16 +125,22 @@ bool MedirTimbrado(qint32 id, int veces) {
     v.setArchivoTXT(texto);
     return !texto.isEmpty() && v.Grabar();
   };
-  std::vector<double> con, sin;
+  // The check alone, in a write transaction of its own.
+  auto comprobar = [&] {
+    Transaccion t(*GestorBD);
+    return t.Activa() && nota.ComoSeLeyo() && nota.LineasComoSeLeyeron(leidas);
+  };
+  std::vector<double> con, sin, sola;
   bool bien = true;
   for (int i = 0; i < veces; ++i) {
     con.push_back(Ms([&] { return preparar(true); }, bien));
     sin.push_back(Ms([&] { return preparar(false); }, bien));
+    sola.push_back(Ms(comprobar, bien));
   }
   if (!bien) return false;
   const double c = Mediana(con), p = Mediana(sin);
-  std::printf("%-34s checked %8.3f ms   unchecked %8.3f ms   ratio %6.3f\n", "Timbrar's folio take (50 lines)", c, p,
-              c / p);
+  std::printf("%-34s checked %8.3f ms   unchecked %8.3f ms   ratio %6.3f   (the check alone %.3f ms)\n",
+              "Timbrar's folio take (50 lines)", c, p, c / p, Mediana(sola));
   return true;
 }
 
