@@ -1,9 +1,9 @@
 #pragma once
 #include "core/EntidadBD.h"
+#include "records/Ventas_Detalles.h"
 
+#include <optional>
 #include <vector>
-
-class Ventas_Detalles;
 
 #define QUENTA_COLUMNAS_VENTAS(X)                                                                    \
   X(Id_Cliente, Id_Cliente, Entero)                                                                  \
@@ -60,14 +60,29 @@ class Ventas : public EntidadBD {
   // Saves the sale and replaces its lines with `lineas`, in that order, in one transaction: a
   // failure anywhere leaves the database and this object as they were. A new sales note takes
   // the next sales-note folio inside the same transaction (its Folio is set to it). Joins a
-  // transaction the caller holds. The lines are left holding their new rows.
+  // transaction the caller holds. The lines are left holding their new rows, which are then the
+  // lines this object holds as read (AnotarLineasLeidas).
   bool GrabarConLineas(std::vector<Ventas_Detalles>& lineas);
   // The sale's lines in the order they were saved.
   std::vector<Ventas_Detalles> Lineas() const;
-  // Whether the sale's stored lines are still `leidas` as they were read: as many, in the same
-  // order, each column equal (compared as a save's condition compares them). Inside a caller's
-  // transaction it reads what that transaction sees.
+
+  // A note is its row and its lines. Once the lines a window shows are noted here (with their
+  // Ids, as read), a save or delete of this stored sale reaches the disk only while its lines are
+  // still exactly those, checked in the writing transaction; otherwise it fails as a row another
+  // user changed (FilaPerdida, one box). Loading another row (or this one again) forgets them.
+  void AnotarLineasLeidas(std::vector<Ventas_Detalles> leidas);
+  // The lines noted for this sale; nullptr when none were.
+  const std::vector<Ventas_Detalles>* LineasLeidas() const;
+  // Whether the stored lines of this sale are exactly `leidas`: the same Ids, no line more or
+  // less, and every listed column as read (a value that is not comparable, see
+  // EntidadBD::Comparable, left out). Read on the open connection: inside the caller's
+  // transaction it is what that transaction's write meets. False when the read fails.
   bool LineasComoSeLeyeron(const std::vector<Ventas_Detalles>& leidas) const;
+  // Whether `guardada`, a fresh read of this sale's row, holds every column as this object read
+  // it (same rule for values that are not comparable).
+  bool FilaComoSeLeyo(const Ventas& guardada) const;
+
+  bool Cargar(qint32 id) override;
 
   // Store a file in the row's blob (the row must exist); see ArchivosGuardados.
   bool GrabarArchivoXML(const QString& ruta);
@@ -92,4 +107,13 @@ protected:
   QString CondicionDeEscritura(Parametros& parametros) const override;
   // When the note this object read was stamped meanwhile, or is being stamped, the box says so.
   QString AvisoDeFilaCambiada() const override;
+
+private:
+  // Whether the stored lines are `leidas`; nothing when they could not be read.
+  std::optional<bool> CompararLineas(const std::vector<Ventas_Detalles>& leidas) const;
+
+  // The lines noted as read, for the sale of Id idLineasLeidas_.
+  std::vector<Ventas_Detalles> lineasLeidas_;
+  qint32 idLineasLeidas_ = 0;
+  bool hayLineasLeidas_ = false;
 };

@@ -696,10 +696,10 @@ void frmABM_Ventas::AlCambiarDocumento(const QString& tabla, qint64 id) {
     txtSaldo_->setText(TextoImporte(saldo_));
     return;
   }
+  // Any column of the row or any line another user changed: the note is shown as stored now.
   const Ventas& v = R();
-  if (guardada.Pagado() == v.Pagado() && guardada.Saldo() == v.Saldo() && guardada.Total_NC() == v.Total_NC() &&
-      guardada.Status() == v.Status() && guardada.UUID() == v.UUID())
-    return;
+  const std::vector<Ventas_Detalles>* leidas = v.LineasLeidas();
+  if (v.FilaComoSeLeyo(guardada) && (!leidas || v.LineasComoSeLeyeron(*leidas))) return;
   Recargar();
 }
 
@@ -722,7 +722,6 @@ void frmABM_Ventas::CambiarCotizacion(bool on) {
 void frmABM_Ventas::Proponer() {
   HabilitarHerramientasCFDI(false);
   lineas_.clear();
-  detallesLeidos_.clear();
   entrada_.reset();
   txtAlicuota_->setText(QLocale::c().toString(LeerIvaDefault(), 'g', 15));
   txtCotizacion_->setText(RV::TextoCotizacion(CotizacionDolar, CantidadDecimales));
@@ -883,6 +882,8 @@ FormularioABM::Busqueda frmABM_Ventas::DatosDeBusqueda() const {
 // --- The own buttons and the actions of other files
 
 ContextoVenta frmABM_Ventas::Contexto() const {
+  const Ventas& venta = const_cast<frmABM_Ventas*>(this)->R();
+  const std::vector<Ventas_Detalles>* leidas = venta.LineasLeidas();
   return {.idVenta = IdVentaActual(),
           .ventana = const_cast<frmABM_Ventas*>(this),
           .mailPara = txtMailTo_->text(),
@@ -892,8 +893,8 @@ ContextoVenta frmABM_Ventas::Contexto() const {
           .enfocarMail = [this] { txtMailTo_->setFocus(); },
           .vaciarCarpetaCopia = [this] { txtPathDestinoXML_->clear(); },
           .mostrarCertificacion = [this] { SSTab1_->setCurrentIndex(2); },
-          .venta = const_cast<frmABM_Ventas*>(this)->R(),
-          .lineas = detallesLeidos_};
+          .venta = venta,
+          .lineas = leidas ? *leidas : std::vector<Ventas_Detalles>{}};
 }
 
 void frmABM_Ventas::Accion(const AccionesVenta::Accion& accion, bool recargar) {
@@ -1307,9 +1308,13 @@ void frmABM_Ventas::BuscarVenta() { BuscarRegistro(); }
 
 void frmABM_Ventas::CargarDetalle() {
   lineas_.clear();
-  detallesLeidos_.clear();
-  if (R().Id() != 0) detallesLeidos_ = R().Lineas();
-  for (const Ventas_Detalles& d : detallesLeidos_) lineas_.push_back(LineaVenta::DeDetalle(d));
+  if (R().Id() != 0) {
+    // The lines as read stay with the record, apart from the grid's edits: a save or delete
+    // reaches the note only while its lines are still these.
+    std::vector<Ventas_Detalles> leidas = R().Lineas();
+    for (const Ventas_Detalles& d : leidas) lineas_.push_back(LineaVenta::DeDetalle(d));
+    R().AnotarLineasLeidas(std::move(leidas));
+  }
   MostrarLineas();
 }
 

@@ -131,8 +131,7 @@ private:
   qint32 idFactura_ = 0;
   ArticulosDeVenta articulos_;
   std::vector<LineaVenta> lineas_;
-  // The shown sale's lines as last read (CargarDetalle): what the stamp button expects to find.
-  std::vector<Ventas_Detalles> detallesLeidos_;
+
   TotalesVenta totales_;
   Moneda pagado_, saldo_;
   // The amounts of the line in the entry boxes, as last computed.
