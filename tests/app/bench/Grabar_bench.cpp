@@ -133,8 +133,14 @@ bool MedirTimbrado(qint32 id, int veces) {
   std::vector<double> con, sin, sola;
   bool bien = true;
   for (int i = 0; i < veces; ++i) {
-    con.push_back(Ms([&] { return preparar(true); }, bien));
-    sin.push_back(Ms([&] { return preparar(false); }, bien));
+    // Each goes first every other round: the first of a pair meets colder caches.
+    if (i % 2 == 0) {
+      con.push_back(Ms([&] { return preparar(true); }, bien));
+      sin.push_back(Ms([&] { return preparar(false); }, bien));
+    } else {
+      sin.push_back(Ms([&] { return preparar(false); }, bien));
+      con.push_back(Ms([&] { return preparar(true); }, bien));
+    }
     sola.push_back(Ms(comprobar, bien));
   }
   if (!bien) return false;
