@@ -65,7 +65,7 @@ bool EntidadBD::SinCambio(int columna) const {
   return i < leidos_.size() && leidos_[i].SinCambio(valores_[i]);
 }
 
-QString EntidadBD::CondicionDeFila(Parametros& p) const {
+QString EntidadBD::CondicionDeFila(Parametros& p, bool propia) const {
   QString sql = QStringLiteral(" WHERE Id = ?");
   p.push_back(static_cast<qint64>(id_));
   // IS compares Null as a value; the values bound are the ones read, so each compares equal to
@@ -75,9 +75,20 @@ QString EntidadBD::CondicionDeFila(Parametros& p) const {
     sql += QStringLiteral(" AND %1 IS ?").arg(QLatin1String(tabla_->columnas[i].nombre));
     p.push_back(leidos_[i]);
   }
-  const QString propia = CondicionDeEscritura(p);
-  if (!propia.isEmpty()) sql += QStringLiteral(" AND ") + propia;
+  if (!propia) return sql;
+  const QString condicion = CondicionDeEscritura(p);
+  if (!condicion.isEmpty()) sql += QStringLiteral(" AND ") + condicion;
   return sql;
+}
+
+bool EntidadBD::ComoSeLeyo() const {
+  if (id_ == 0 || leidos_.empty()) return false;
+  Parametros p;
+  const QString donde = CondicionDeFila(p, false);
+  Conexion c(*GestorBD);
+  const Recordset r =
+      GestorBD->RetornarDatos(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabla_->nombre)) + donde, p);
+  return r.Filas() == 1 && r.Campo(0, 0).Entero() == 1;
 }
 
 bool EntidadBD::CodigoLibre() {

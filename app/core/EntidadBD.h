@@ -84,6 +84,11 @@ public:
   // shows what is stored. A code another user took is not a lost row: the window keeps what was
   // typed.
   bool FilaPerdida() const { return filaPerdida_; }
+  // Whether row Id still holds every column as this object read it (or last wrote it), compared
+  // as a save's condition compares them (the class's own condition left out): what an act on
+  // what a window shows checks inside the transaction that acts. False when the row is gone or
+  // changed, or the read failed.
+  bool ComoSeLeyo() const;
   // Whether a row other than `id` has the code `codigo` (id 0 tests every row); `codigo` cleaned
   // as obtenerId cleans it.
   bool getExisteCodigo(qint32 id, const QString& codigo);
@@ -184,8 +189,9 @@ private:
   QString CodigoLimpio(const QString& codigo) const;
   bool CargarPorAgregado(const char* funcion, const char* comparacion);
   void Vaciar();
-  // " WHERE Id = ? AND <each column> IS ? ..." of the object's row as read, with its values.
-  QString CondicionDeFila(Parametros& p) const;
+  // " WHERE Id = ? AND <each column> IS ? ..." of the object's row as read, with its values, and
+  // the class's own condition when `propia`.
+  QString CondicionDeFila(Parametros& p, bool propia = true) const;
   // False (after the box naming it) when another row holds the code this save would store.
   bool CodigoLibre();
   // Runs an UPDATE or DELETE of the object's row in `t`; reaching no row fails with the box.

@@ -1284,8 +1284,20 @@ void AvisarTerminado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
                  TituloSistema);
 }
 
-void Exito(const ClaseDeTimbrado& clase) {
-  const QString texto = clase.MensajeDeExito();
+void Exito(const ClaseDeTimbrado& clase, const IntentosDeTimbrado* intento = nullptr,
+           const ComoLoMuestra* ventana = nullptr) {
+  QString texto = clase.MensajeDeExito();
+  // Two clerks asked for the same next folio: the one who did not get it is told the one given.
+  if (intento && ventana && ventana->folio != 0 &&
+      (ventana->folio != intento->Folio() || ventana->serie.trimmed() != intento->Serie().trimmed())) {
+    IntentosDeTimbrado nombrado = *intento;
+    nombrado.setSerie(ventana->serie);
+    nombrado.setFolio(ventana->folio);
+    const QString folio = QStringLiteral("Se timbró como ") + clase.Nombre(*intento) + QStringLiteral(", no como ") +
+                          clase.Nombre(nombrado) +
+                          QStringLiteral(": otro documento tomó ese folio mientras usted confirmaba.");
+    texto = texto.isEmpty() ? folio : texto + QStringLiteral("\r\n\r\n") + folio;
+  }
   if (!texto.isEmpty()) MsgInformacion(texto, TituloSistema);
 }
 
@@ -1293,7 +1305,7 @@ void Exito(const ClaseDeTimbrado& clase) {
 // its job file written. `reenvio`: the sealed document was sent before, and what that send left
 // open (the stored detail) holds until a provider's answer rules it out.
 ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, bool reenvio,
-                         Destino destino = Destino::Ambos) {
+                         Destino destino = Destino::Ambos, const ComoLoMuestra* ventana = nullptr) {
   const QString ruta = intento.ArchivoXML();
   Paso(PasoTimbrado::Enviado);
   // A stamp already in the file (another process, an earlier run), or a file that may be one, is
@@ -1302,7 +1314,7 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
     Informe informe;
     const Desenlace d = Resolver(clase, intento, false, &informe);
     if (d == Desenlace::Terminado) {
-      Exito(clase);
+      Exito(clase, &intento, ventana);
       return ResultadoTimbrado::Timbrada;
     }
     Soltar(intento);
@@ -1355,7 +1367,7 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
     Paso(PasoTimbrado::Guardado);
     QFile::remove(RutaJob(clase));
     QuitarFinDeArchivo(ruta);
-    Exito(clase);
+    Exito(clase, &intento, ventana);
     return ResultadoTimbrado::Timbrada;
   }
   const ClaseDeTimbrado::Aviso falla = clase.FallaDeTimbrado(tt.error, tt.errorExt);
@@ -1387,7 +1399,7 @@ ResultadoTimbrado Enviar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& inten
   Informe informe;
   switch (Resolver(clase, intento, false, &informe)) {
   case Desenlace::Terminado:
-    Exito(clase);
+    Exito(clase, &intento, ventana);
     return ResultadoTimbrado::Timbrada;
   case Desenlace::Vencido:
     Dialogos().Mostrar(falla.icono, falla.titulo, mensaje + QStringLiteral("\r\n\r\n") + AvisoVencido(clase, intento));
@@ -1760,7 +1772,8 @@ ResultadoTimbrado RecuperarPendienteDe(const ClaseDeTimbrado& clase, qint32 id) 
   return ResultadoTimbrado::Pendiente;
 }
 
-ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, const std::function<bool()>& confirmar) {
+ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, const std::function<bool()>& confirmar,
+                                   const ComoLoMuestra& ventana) {
   if (g_enCurso) return ResultadoTimbrado::NoAplicable;
   EnCurso enCurso;
   if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;
@@ -1879,7 +1892,7 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
         MsgCritico(error, TituloSistema);
         return ResultadoTimbrado::Pendiente;
       }
-      return Enviar(clase, intento, true, destino);
+      return Enviar(clase, intento, true, destino, &ventana);
     }
     // Prepared by this process and never sent: rolled back, then stamped anew below.
     if (!Deshacer(clase, intento, QStringLiteral("No se envió al PAC"))) {
@@ -1893,6 +1906,12 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
   {
     Transaccion t(*GestorBD);
     if (!t.Activa()) return ResultadoTimbrado::NoTimbrada;
+    // Checked where the folio is taken: no other writer comes between the check and the attempt.
+    // The box waits for the rollback.
+    if (const QString cambio = ventana.cambio ? ventana.cambio() : QString(); !cambio.isEmpty()) {
+      MsgExclamacion(cambio, TituloSistema);
+      return ResultadoTimbrado::NoTimbrada;
+    }
     const QString serie = clase.SerieNueva();
     intento.setTipo(clase.Tipo());
     intento.setId_Documento(id);
@@ -1952,7 +1971,7 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
       return ResultadoTimbrado::NoTimbrada;
     }
   }
-  return Enviar(clase, intento, false);
+  return Enviar(clase, intento, false, Destino::Ambos, &ventana);
 }
 
 QString ClaseDeTimbrado::MensajeDeExito() const { return kExito; }

@@ -137,13 +137,28 @@ void RegistrarClaseDeTimbrado(std::unique_ptr<ClaseDeTimbrado> clase);
 // The registered kind of `tipo`; nullptr when none.
 const ClaseDeTimbrado* ClaseDeTimbradoRegistrada(const QString& tipo);
 
+// What a press from a window adds to the road: the document is stamped only as the window shows
+// it, and the clerk learns the folio really given.
+struct ComoLoMuestra {
+  // Run in the transaction that stores the attempt, before its folio is taken: the box's text
+  // when the stored document is no longer as the window shows it (then nothing is taken or sent,
+  // the box is shown once the transaction has ended and the press gives NoTimbrada); empty when
+  // it still is.
+  std::function<QString()> cambio;
+  // The series and folio the confirmation named (`confirmar` sets them; folio 0: none named). A
+  // stamp under another folio says so in its success box.
+  QString serie;
+  qint32 folio = 0;
+};
+
 // The road from generation to settlement for the row `id` of `clase`. Other pending attempts are
 // settled first (only what was finished is told); a pending attempt of that row is settled from
 // its file or a download, and failing that, after `confirmar` (the kind's checks and the user's
 // confirmation, when given), its sealed document is sent again: one call, one outcome told.
-// NoAplicable also when that row was given back on the way.
+// NoAplicable also when that row was given back on the way. `ventana` is read after `confirmar`
+// has run.
 ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id,
-                                   const std::function<bool()>& confirmar = {});
+                                   const std::function<bool()>& confirmar = {}, const ComoLoMuestra& ventana = {});
 
 // Settles every pending attempt of every registered kind that no running process owns.
 // `avisar`: tell the user what was finished and what stays pending. Returns the number of

@@ -1,7 +1,11 @@
 #pragma once
+#include "records/Ventas.h"
+#include "records/Ventas_Detalles.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -25,6 +29,10 @@ struct ContextoVenta {
   std::function<void()> vaciarCarpetaCopia;
   // Before telling that an invoice prints without its QR picture: the tab where it is restored.
   std::function<void()> mostrarCertificacion;
+  // The sale shown as the window read it, row and lines: an action that turns it into a document
+  // goes ahead only while the database still holds it so.
+  Ventas venta;
+  std::vector<Ventas_Detalles> lineas;
 };
 
 struct AccionesVenta {

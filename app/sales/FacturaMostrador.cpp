@@ -13,32 +13,40 @@
 
 namespace FacturaMostrador {
 
+namespace {
+
+// A listed note's columns, and the row read into its fields.
+const QString kSelectCandidata = QStringLiteral(
+    "SELECT Ventas.Id, Ventas.Fecha, Ventas.Comprobante, Clientes.Cliente, Ventas.Serie, Ventas.Folio, Ventas.Total, "
+    "Ventas.FormaDePago, Ventas.PagoEn FROM Clientes INNER JOIN Ventas ON Clientes.Id = Ventas.Id_Cliente ");
+
+NotaCandidata Candidata(const Recordset& r, int i) {
+  NotaCandidata n;
+  n.id = static_cast<qint32>(r.Campo(i, 0).Entero());
+  n.fecha = Regional::LeerFechaBD(r.Campo(i, 1).Texto()).value_or(QDateTime());
+  n.comprobante = r.Campo(i, 2).Texto();
+  n.cliente = r.Campo(i, 3).Texto();
+  n.serie = r.Campo(i, 4).Texto();
+  n.folio = static_cast<qint32>(r.Campo(i, 5).Entero());
+  n.total = r.Campo(i, 6).Importe();
+  n.formaDePago = r.Campo(i, 7).Texto();
+  n.pagoEn = r.Campo(i, 8).Texto();
+  return n;
+}
+
+} // namespace
+
 std::vector<NotaCandidata> NotasDeVenta() {
   Recordset r;
   {
     Conexion c(*GestorBD);
-    r = GestorBD->RetornarDatos(
-        QStringLiteral("SELECT Ventas.Id, Ventas.Fecha, Ventas.Comprobante, Clientes.Cliente, Ventas.Serie, "
-                       "Ventas.Folio, Ventas.Total, Ventas.FormaDePago, Ventas.PagoEn FROM Clientes INNER JOIN "
-                       "Ventas ON Clientes.Id = Ventas.Id_Cliente WHERE Ventas.Comprobante = ? AND Ventas.Saldo = 0 "
-                       "ORDER BY Ventas.Fecha, Ventas.Folio"),
-        {QString::fromLatin1(Ventas::kNotaDeVenta)});
+    r = GestorBD->RetornarDatos(kSelectCandidata + QStringLiteral("WHERE Ventas.Comprobante = ? AND Ventas.Saldo = 0 "
+                                                                  "ORDER BY Ventas.Fecha, Ventas.Folio"),
+                                {QString::fromLatin1(Ventas::kNotaDeVenta)});
   }
   std::vector<NotaCandidata> notas;
   notas.reserve(static_cast<size_t>(r.Filas()));
-  for (int i = 0; i < r.Filas(); ++i) {
-    NotaCandidata n;
-    n.id = static_cast<qint32>(r.Campo(i, 0).Entero());
-    n.fecha = Regional::LeerFechaBD(r.Campo(i, 1).Texto()).value_or(QDateTime());
-    n.comprobante = r.Campo(i, 2).Texto();
-    n.cliente = r.Campo(i, 3).Texto();
-    n.serie = r.Campo(i, 4).Texto();
-    n.folio = static_cast<qint32>(r.Campo(i, 5).Entero());
-    n.total = r.Campo(i, 6).Importe();
-    n.formaDePago = r.Campo(i, 7).Texto();
-    n.pagoEn = r.Campo(i, 8).Texto();
-    notas.push_back(std::move(n));
-  }
+  for (int i = 0; i < r.Filas(); ++i) notas.push_back(Candidata(r, i));
   return notas;
 }
 
@@ -95,16 +103,39 @@ Revision Revisar(const std::vector<qint32>& ids) {
   return r;
 }
 
+// Whether every note still reads as its listed row: what the list shows of it.
+bool ComoSeMostraron(const std::vector<qint32>& ids, const std::vector<NotaCandidata>& mostradas) {
+  if (ids.size() != mostradas.size()) return false;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    Recordset r;
+    {
+      Conexion c(*GestorBD);
+      r = GestorBD->RetornarDatos(kSelectCandidata + QStringLiteral("WHERE Ventas.Id = ?"), {static_cast<qint64>(ids[i])});
+    }
+    if (r.Filas() != 1) return false;
+    const NotaCandidata n = Candidata(r, 0);
+    const NotaCandidata& m = mostradas[i];
+    if (n.id != m.id || n.fecha != m.fecha || n.comprobante != m.comprobante || n.cliente != m.cliente ||
+        n.serie != m.serie || n.folio != m.folio || n.total != m.total || n.formaDePago != m.formaDePago ||
+        n.pagoEn != m.pagoEn)
+      return false;
+  }
+  return true;
+}
+
 } // namespace
 
 QString RechazoDeSeleccion(const std::vector<qint32>& ids) { return Revisar(ids).rechazo; }
 
-Resultado GenerarNotaDeVentaUnificada(const std::vector<qint32>& ids, qint32 idCliente, const QString& usoCFDI) {
+Resultado GenerarNotaDeVentaUnificada(const std::vector<qint32>& ids, qint32 idCliente, const QString& usoCFDI,
+                                      const std::vector<NotaCandidata>* mostradas) {
   if (ids.empty()) return Rechazo(kSinNotas);
   Transaccion t(*GestorBD);
   if (!t.Activa()) return Rechazo(kFalloAlUnificar);
   Revision r = Revisar(ids);
   if (!r.rechazo.isEmpty()) return Rechazo(r.rechazo);
+  // The merge takes the notes as the clerk saw them listed, or none.
+  if (mostradas && !ComoSeMostraron(ids, *mostradas)) return Rechazo(kNotaModificada);
 
   const Ventas& primera = r.notas.front();
   std::vector<Ventas_Detalles> lineas;

@@ -36,6 +36,9 @@ inline const QString kNotaCambiada = QStringLiteral(
 inline const QString kNotaEnTimbrado = QStringLiteral(
     "Alguna de las notas seleccionadas se está timbrando, o su timbrado quedó sin confirmar con el PAC: no puede "
     "unificarse.");
+inline const QString kNotaModificada = QStringLiteral(
+    "Otro usuario modificó alguna de las notas seleccionadas mientras usted tenía abierta esta ventana. No se "
+    "unificó ninguna nota; la lista muestra ahora las notas como están guardadas.");
 inline const QString kFalloAlUnificar =
     QStringLiteral("No se pudo generar la nota de venta unificada. No se modificó ninguna nota.");
 
@@ -54,6 +57,9 @@ QString RechazoDeSeleccion(const std::vector<qint32>& ids);
 // rate and VAT rate and the last note's payment form and method; the notes and their lines are
 // deleted. Refused, nothing written, when `ids` is empty, a note is no longer a paid sales note,
 // or the notes differ in currency or VAT rate; when a statement fails everything is rolled back.
-Resultado GenerarNotaDeVentaUnificada(const std::vector<qint32>& ids, qint32 idCliente, const QString& usoCFDI);
+// `mostradas`, when given, are the notes `ids` as the window listed them (in that order): a note
+// that no longer reads so in the merge's transaction refuses it with kNotaModificada.
+Resultado GenerarNotaDeVentaUnificada(const std::vector<qint32>& ids, qint32 idCliente, const QString& usoCFDI,
+                                      const std::vector<NotaCandidata>* mostradas = nullptr);
 
 } // namespace FacturaMostrador

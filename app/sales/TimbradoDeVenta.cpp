@@ -136,13 +136,10 @@ const ClaseDeTimbrado& Clase() {
   return *ClaseDeTimbradoRegistrada(QString::fromLatin1(kTipoFacturaDeVenta));
 }
 
-}  // namespace
-
-void RegistrarTimbradoDeVentas() { RegistrarClaseDeTimbrado(std::make_unique<FacturaDeVenta>()); }
-
-qint32 SiguienteFolioFactura(const QString& serie, qint32 idVenta) { return SiguienteFolio(Clase(), serie, idVenta); }
-
-bool ValidarTimbrado(qint32 idVenta) {
+// The sale's checks and the confirmation, on the lines given (the ones shown) or else the stored
+// ones; `serie` and `folio` get the invoice the question names.
+bool Validar(qint32 idVenta, const std::vector<Ventas_Detalles>* mostradas, QString* serie = nullptr,
+             qint32* folio = nullptr) {
   if (!ExisteArchivo(CarpetaComprobantes)) {
     MsgInformacion(QStringLiteral("No se encontró la carpeta para almacenar los archivos XMLs timbrados") +
                        CarpetaComprobantes + QStringLiteral(".\nConfigure esta información desde la opcion "
@@ -153,10 +150,14 @@ bool ValidarTimbrado(qint32 idVenta) {
   {
     // A line without the tax authority's keys would be refused by the provider without a word
     // on which line it is.
-    Ventas v;
     std::vector<LineaVenta> lineas;
-    if (v.Cargar(idVenta))
-      for (const Ventas_Detalles& d : v.Lineas()) lineas.push_back(LineaVenta::DeDetalle(d));
+    if (mostradas) {
+      for (const Ventas_Detalles& d : *mostradas) lineas.push_back(LineaVenta::DeDetalle(d));
+    } else {
+      Ventas v;
+      if (v.Cargar(idVenta))
+        for (const Ventas_Detalles& d : v.Lineas()) lineas.push_back(LineaVenta::DeDetalle(d));
+    }
     if (const std::optional<QString> sinClaves = ReglasVenta::ConceptoSinClaves(lineas)) {
       MsgInformacion(*sinClaves, QStringLiteral("No se puede timbrar"));
       return false;
@@ -164,9 +165,11 @@ bool ValidarTimbrado(qint32 idVenta) {
   }
   Folios f;
   f.Cargar(1);
-  const qint32 folio = SiguienteFolioFactura(f.SerieFactura(), idVenta);
+  const qint32 siguiente = SiguienteFolioFactura(f.SerieFactura(), idVenta);
+  if (serie) *serie = f.SerieFactura();
+  if (folio) *folio = siguiente;
   if (!MsgPregunta(QStringLiteral("¿Confirma timbrar la NOTA DE VENTA y generar la factura ") + f.SerieFactura() +
-                       Folio8(folio) + QStringLiteral(" ?"),
+                       Folio8(siguiente) + QStringLiteral(" ?"),
                    QStringLiteral("Confirmar timbrado fiscal")))
     return false;
   const QString segunda = QStringLiteral(".\nConfigure esta información desde la opcion 'Archivo/Certificados y Folios' "
@@ -184,10 +187,57 @@ bool ValidarTimbrado(qint32 idVenta) {
   return true;
 }
 
+// Why the stored note is no longer the one `leida` and `lineas` hold (the box's text); empty when
+// it still is. Inside a transaction it tells what that transaction will write over.
+QString CambioDeLaNota(const Ventas& leida, const std::vector<Ventas_Detalles>& lineas) {
+  if (leida.ComoSeLeyo() && leida.LineasComoSeLeyeron(lineas)) return {};
+  Ventas guardada;
+  if (!guardada.Cargar(leida.Id())) {
+    // A read that failed has been told by the data layer; nothing is stamped on it.
+    if (guardada.LecturaFallida()) return QStringLiteral("No se pudo leer la nota de venta. No se timbró.");
+    return QStringLiteral("Otro usuario eliminó esta nota de venta mientras usted la tenía abierta. No se timbró.");
+  }
+  if (guardada.Comprobante() == kFactura || !guardada.UUID().trimmed().isEmpty())
+    return QStringLiteral("Otro usuario timbró esta nota de venta como la factura ") + guardada.Serie().trimmed() +
+           Folio8(guardada.Folio()) + QStringLiteral(" mientras usted la tenía abierta. No se timbró de nuevo.");
+  return QStringLiteral("Otro usuario modificó esta nota de venta mientras usted la tenía abierta. No se timbró; "
+                        "revise la nota que se muestra y vuelva a timbrar si es correcta.");
+}
+
+}  // namespace
+
+void RegistrarTimbradoDeVentas() { RegistrarClaseDeTimbrado(std::make_unique<FacturaDeVenta>()); }
+
+qint32 SiguienteFolioFactura(const QString& serie, qint32 idVenta) { return SiguienteFolio(Clase(), serie, idVenta); }
+
+bool ValidarTimbrado(qint32 idVenta) { return Validar(idVenta, nullptr); }
 
 ResultadoTimbrado TimbrarVenta(qint32 idVenta) {
   if (TimbradoEnCurso()) return ResultadoTimbrado::NoAplicable;
   const ClaseDeTimbrado& clase = Clase();
   if (!clase.Timbrable(idVenta)) return ResultadoTimbrado::NoAplicable;
   return TimbrarDocumento(clase, idVenta, [idVenta] { return ValidarTimbrado(idVenta); });
+}
+
+ResultadoTimbrado TimbrarVenta(const Ventas& leida, const std::vector<Ventas_Detalles>& lineas) {
+  const qint32 id = leida.Id();
+  if (id <= 0 || TimbradoEnCurso()) return ResultadoTimbrado::NoAplicable;
+  const ClaseDeTimbrado& clase = Clase();
+  // Deleted or stamped by another computer: said once, not passed over in silence.
+  if (!clase.Timbrable(id)) {
+    if (const QString cambio = CambioDeLaNota(leida, lineas); !cambio.isEmpty()) MsgExclamacion(cambio, TituloSistema);
+    return ResultadoTimbrado::NoAplicable;
+  }
+  ComoLoMuestra ventana;
+  ventana.cambio = [&leida, &lineas] { return CambioDeLaNota(leida, lineas); };
+  // Asked first before the question, so that nobody confirms a note that is gone; the check that
+  // counts is the journal's, where the folio is taken.
+  const auto confirmar = [&] {
+    if (const QString cambio = CambioDeLaNota(leida, lineas); !cambio.isEmpty()) {
+      MsgExclamacion(cambio, TituloSistema);
+      return false;
+    }
+    return Validar(id, &lineas, &ventana.serie, &ventana.folio);
+  };
+  return TimbrarDocumento(clase, id, confirmar, ventana);
 }

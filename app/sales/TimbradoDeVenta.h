@@ -1,8 +1,10 @@
 #pragma once
 #include "issuing/DiarioDeTimbrado.h"
 #include "records/Ventas.h"
+#include "records/Ventas_Detalles.h"
 
 #include <QString>
+#include <vector>
 
 // Stamping a saved sales note as an invoice, as the sale window's stamp button runs it: the
 // sale's checks and confirmation, then the stamping journal's road (issuing/DiarioDeTimbrado.h)
@@ -24,6 +26,13 @@ bool ValidarTimbrado(qint32 idVenta);
 // The whole stamping road for the stored sale `idVenta` (checks and confirmation included).
 // Everything it writes goes to that sale, whatever the window shows meanwhile.
 ResultadoTimbrado TimbrarVenta(qint32 idVenta);
+// The same for the sale a window shows: `leida` and `lineas` as the window read them. It is stamped
+// only while the database still holds it so, row and lines, checked when its question is asked and
+// again in the transaction that takes its folio; otherwise nothing is taken or sent, one box says
+// that another user changed, deleted or stamped it, and NoTimbrada (NoAplicable when it is no
+// longer a note to stamp) tells the window to show it again. A stamp under another folio than the
+// question named says so.
+ResultadoTimbrado TimbrarVenta(const Ventas& leida, const std::vector<Ventas_Detalles>& lineas);
 
 // The invoice folio the next stamping of `idVenta` takes under `serie` (SiguienteFolio of the
 // sale invoice kind).

@@ -118,7 +118,11 @@ void RegistrarAccionesConstruidas() {
       else ImpresionVenta::ImprimirVenta(c.idVenta, c.ventana, c.mostrarCertificacion);
     };
   if (!a.abrirCarpetaPDF) a.abrirCarpetaPDF = [](const ContextoVenta&) { ImpresionVenta::AbrirCarpetaPDF(); };
-  if (!a.timbrar) a.timbrar = [](const ContextoVenta& c) { TimbrarVenta(c.idVenta); };
+  if (!a.timbrar)
+    a.timbrar = [](const ContextoVenta& c) {
+      // What the window shows is what is stamped, or nothing is.
+      if (c.venta.Id() == c.idVenta) TimbrarVenta(c.venta, c.lineas);
+    };
   if (!a.cancelarCFDI)
     a.cancelarCFDI = [](const ContextoVenta& c) {
       // The PDF again, silently, so that it carries the cancelled mark.
@@ -878,6 +882,8 @@ FormularioABM::Busqueda frmABM_Ventas::DatosDeBusqueda() const {
 // --- The own buttons and the actions of other files
 
 ContextoVenta frmABM_Ventas::Contexto() const {
+  const Ventas& venta = const_cast<frmABM_Ventas*>(this)->R();
+  const std::vector<Ventas_Detalles>* leidas = venta.LineasLeidas();
   return {.idVenta = IdVentaActual(),
           .ventana = const_cast<frmABM_Ventas*>(this),
           .mailPara = txtMailTo_->text(),
@@ -886,7 +892,9 @@ ContextoVenta frmABM_Ventas::Contexto() const {
           .carpetaRecuperar = txtPathRecuperar_->text(),
           .enfocarMail = [this] { txtMailTo_->setFocus(); },
           .vaciarCarpetaCopia = [this] { txtPathDestinoXML_->clear(); },
-          .mostrarCertificacion = [this] { SSTab1_->setCurrentIndex(2); }};
+          .mostrarCertificacion = [this] { SSTab1_->setCurrentIndex(2); },
+          .venta = venta,
+          .lineas = leidas ? *leidas : std::vector<Ventas_Detalles>{}};
 }
 
 void frmABM_Ventas::Accion(const AccionesVenta::Accion& accion, bool recargar) {

@@ -134,6 +134,7 @@ private:
   qint32 idFactura_ = 0;
   ArticulosDeVenta articulos_;
   std::vector<LineaVenta> lineas_;
+
   TotalesVenta totales_;
   Moneda pagado_, saldo_;
   // The amounts of the line in the entry boxes, as last computed.

@@ -123,6 +123,7 @@ void frmFacturaMostrador::FormatearGrillaNotas() { FormatearGrilla(vsGrilla_, kC
 void frmFacturaMostrador::CargarNotasDeVenta() {
   const std::vector<FacturaMostrador::NotaCandidata> notas = FacturaMostrador::NotasDeVenta();
   totales_.clear();
+  listadas_.clear();
   vsGrilla_->setFilas(1);
   vsGrilla_->setFilas(static_cast<int>(notas.size()) + 1);
   vsGrilla_->setColumnaMarcable(kColumnaSel);
@@ -141,6 +142,7 @@ void frmFacturaMostrador::CargarNotasDeVenta() {
     for (int c = 0; c < 9; ++c) vsGrilla_->setTexto(f, c + 1, textos[c]);
     vsGrilla_->setMarcada(f, kColumnaSel, false);
     totales_[n.id] = n.total;
+    listadas_[n.id] = n;
   }
   AlinearFilas(vsGrilla_, kColumnas);
   QApplication::processEvents();
@@ -241,10 +243,17 @@ void frmFacturaMostrador::Aceptar() {
                          QStringLiteral("¿Confirma unificar las notas de ventas seleccionadas para enviarlas a timbrar?"),
                          Mensajes::Botones::SiNo) != Mensajes::Respuesta::Si)
     return;
+  std::vector<FacturaMostrador::NotaCandidata> mostradas;
+  for (qint32 id : ids) mostradas.push_back(listadas_[id]);
   const FacturaMostrador::Resultado r = FacturaMostrador::GenerarNotaDeVentaUnificada(
-      ids, txtId_Cliente_->property("tag").toString().trimmed().toInt(), txtId_UsoDefaultCFDI_->text());
+      ids, txtId_Cliente_->property("tag").toString().trimmed().toInt(), txtId_UsoDefaultCFDI_->text(), &mostradas);
   if (r.idNueva == 0) {
     MsgCritico(r.rechazo, TituloSistema);
+    if (r.rechazo == FacturaMostrador::kNotaModificada) {
+      // The list shows the notes as they are now, none ticked.
+      CargarNotasDeVenta();
+      CalcularTotalSeleccionado();
+    }
     return;
   }
   Aviso(QStringLiteral("Nota de Venta generada."));

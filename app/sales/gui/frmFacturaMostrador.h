@@ -42,6 +42,8 @@ private:
   std::function<void(qint32)> abrirVenta_;
   // The amounts of the listed notes by Id, never read back from the grid's text.
   std::map<qint32, Moneda> totales_;
+  // The listed notes by Id as read: the merge takes them only while they still read so.
+  std::map<qint32, FacturaMostrador::NotaCandidata> listadas_;
   bool cargada_ = false;
 
   QLineEdit *txtId_Cliente_, *txtId_UsoDefaultCFDI_, *txtTotal_;

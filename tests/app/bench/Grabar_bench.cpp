@@ -3,7 +3,9 @@
 // transaction), beside the plain "UPDATE ... WHERE Id = ?" of the same values that a save of a
 // single-user file would run, on the same row of the same database, alternated, the same number
 // of times. Prints medians and the ratio. A sales note of 50 lines is saved the same way beside
-// the unchecked UPDATE, DELETE and INSERTs of its row and lines. The database holds an issuer's data (DatosDeEmisor.h) of
+// the unchecked UPDATE, DELETE and INSERTs of its row and lines; then Timbrar's folio take on a
+// note of 50 lines, with and without its check of the note as the window read it (MedirTimbrado).
+// The database holds an issuer's data (DatosDeEmisor.h) of
 // 100,000 sales, 1,000,000 with --ventas=1000000 (about three minutes to generate and 3 GB).
 //   quenta_grabar_bench [--ventas=100000] [--veces=200] [--base=FILE]
 //   (--base keeps the generated database at FILE and uses it again when it is there)
@@ -11,9 +13,11 @@
 #include "DatosDeEmisor.h"
 
 #include "core/ManejadorBD.h"
+#include "issuing/CFDI.h"
 #include "masterdata/Clientes.h"
 #include "records/Ventas.h"
 #include "records/Ventas_Detalles.h"
+#include "sales/TimbradoDeVenta.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -149,6 +153,71 @@ bool MedirConLineas(qint32 id, int veces) {
   return true;
 }
 
+// Timbrar's step before the provider on a note of 50 lines: the write transaction that takes the
+// invoice folio and gives the note its series, folio and job text, as the stamping prepares it
+// (rolled back here, so that every round meets the same note), with and without the check that
+// the note, row and lines, is still as the window read it. Alternated `veces` times each; prints
+// the medians and their ratio.
+bool MedirTimbrado(qint32 id, int veces) {
+  Ventas nota;
+  if (!nota.Cargar(id)) return false;
+  std::vector<Ventas_Detalles> lineas(50);
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    Ventas_Detalles& l = lineas[i];
+    l.setcodigo(QStringLiteral("ART%1").arg(i, 4, 10, QChar(u'0')));
+    l.setClaveProdServ(QStringLiteral("31161500"));
+    l.setClaveUnidad(QStringLiteral("H87"));
+    l.setUnidad(QStringLiteral("PZA"));
+    l.setarticulo(QStringLiteral("Artículo de ferretería %1").arg(i));
+    l.setprecio(Moneda::DesdeEntero(10));
+    l.setCantidad(2);
+    l.setsubtotal1(Moneda::DesdeEntero(20));
+    l.setSubTotalFinal(Moneda::DesdeEntero(20));
+    l.setIVA(Moneda::DesdeDiezmilesimos(32000));
+    l.setTotal(Moneda::DesdeDiezmilesimos(232000));
+  }
+  if (!nota.GrabarConLineas(lineas) || !nota.Cargar(id)) return false;
+  // The window's read: the row and its lines.
+  const std::vector<Ventas_Detalles> leidas = nota.Lineas();
+  if (leidas.size() != 50) return false;
+  auto preparar = [&](bool comprobar) {
+    Transaccion t(*GestorBD);
+    if (!t.Activa()) return false;
+    if (comprobar && (!nota.ComoSeLeyo() || !nota.LineasComoSeLeyeron(leidas))) return false;
+    Ventas v;
+    if (!v.Cargar(id)) return false;
+    v.setSerie(QStringLiteral("A"));
+    v.setFolio(SiguienteFolioFactura(QStringLiteral("A"), id));
+    if (!v.Grabar()) return false;
+    const QString texto = ArmarIniFactura(id);
+    v.setArchivoTXT(texto);
+    return !texto.isEmpty() && v.Grabar();
+  };
+  // The check alone, in a write transaction of its own.
+  auto comprobar = [&] {
+    Transaccion t(*GestorBD);
+    return t.Activa() && nota.ComoSeLeyo() && nota.LineasComoSeLeyeron(leidas);
+  };
+  std::vector<double> con, sin, sola;
+  bool bien = true;
+  for (int i = 0; i < veces; ++i) {
+    // Each goes first every other round: the first of a pair meets colder caches.
+    if (i % 2 == 0) {
+      con.push_back(Ms([&] { return preparar(true); }, bien));
+      sin.push_back(Ms([&] { return preparar(false); }, bien));
+    } else {
+      sin.push_back(Ms([&] { return preparar(false); }, bien));
+      con.push_back(Ms([&] { return preparar(true); }, bien));
+    }
+    sola.push_back(Ms(comprobar, bien));
+  }
+  if (!bien) return false;
+  const double c = Mediana(con), p = Mediana(sin);
+  std::printf("%-34s checked %8.3f ms   unchecked %8.3f ms   ratio %6.3f   (the check alone %.3f ms)\n",
+              "Timbrar's folio take (50 lines)", c, p, c / p, Mediana(sola));
+  return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -181,7 +250,8 @@ int main(int argc, char** argv) {
   // A row in the middle of each table.
   const bool bien = Medir<Clientes>("customer", DatosDeEmisor::Clientes(ventas) / 2, veces, &Clientes::setNotas) &&
                     Medir<Ventas>("sale (its row)", ventas / 2, veces, &Ventas::setNotas) &&
-                    MedirConLineas(ventas / 2 + 1, veces);
+                    MedirConLineas(ventas / 2 + 1, veces) &&
+                    MedirTimbrado(std::max(3, ventas / 6 * 3), veces);
   if (!bien || !dialogos.Mostrados().empty()) {
     std::fprintf(stderr, "failed: %s\n", qPrintable(dialogos.Textos().join(u'\n')));
     return 1;

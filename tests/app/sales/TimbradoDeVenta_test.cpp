@@ -21,9 +21,20 @@
 #include "support/EntornoPrueba.h"
 #include "support/Ventanas.h"
 #include "sales/gui/frmABM_Ventas.h"
+#include "sales/gui/frmFacturaMostrador.h"
+#include "sales/AccionesVenta.h"
+#include "support/ProcesoHijo.h"
+#include "core/gui/Grilla.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTableView>
 #include <thread>
 
 #include <QDir>
@@ -1105,5 +1116,326 @@ INSTANTIATE_TEST_SUITE_P(Pasos, ClaseSustituta,
                          ::testing::Values(PasoTimbrado::Preparado, PasoTimbrado::Generado, PasoTimbrado::Enviado,
                                            PasoTimbrado::Timbrado, PasoTimbrado::Guardado),
                          NombreDePaso);
+
+// The stamp button of the sale window stamps the note the window shows, or nothing. Another
+// computer is a second connection writing what its sale window saves.
+class TimbrarLoQueSeMuestra : public TimbradoDeVenta {
+public:
+  // What the window shows: a text box, the first line's description in the grid.
+  QString Txt(const char* n) { return Control<QLineEdit>(*v, QString::fromLatin1(n))->text(); }
+  QString Concepto() { return Control<Grilla>(*v, QStringLiteral("vsGrilla"))->Texto(1, 5); }
+
+protected:
+  void SetUp() override {
+    TimbradoDeVenta::SetUp();
+    if (HasFatalFailure()) return;
+    AsegurarAplicacion();
+    CantidadDecimales = 2;
+    ImprimirAutomaticamente = 0;
+    AccionesVenta::Registradas() = {};  // the window's own actions
+    UsuarioActual = std::make_unique<Usuarios>();
+    ASSERT_TRUE(UsuarioActual->Cargar(1));
+    ConRespaldo();
+    SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Clientes (Codigo, Cliente, RFC) VALUES ('C2', 'ZZ OTRO CLIENTE SA', "
+                                      "'XAXX010101000')"));
+  }
+  void TearDown() override {
+    delete v.data();
+    AccionesVenta::Registradas() = {};
+    TimbradoDeVenta::TearDown();
+  }
+  // A note NV<folioNota> of customer C1, as NuevaVenta makes it.
+  qint32 Nota(int folioNota) {
+    const qint32 id = NuevaVenta(folioNota);
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Id_Cliente = (SELECT Id FROM Clientes WHERE Codigo = 'C1') "
+                                      "WHERE Id = %1")
+                           .arg(id));
+    return id;
+  }
+  void Abrir(qint32 id) {
+    delete v.data();
+    v = new frmABM_Ventas;
+    v->setId_Factura(id);
+    v->show();
+    QApplication::setActiveWindow(v);
+    QApplication::processEvents();
+  }
+  // Every request either provider has received.
+  int Solicitudes() {
+    auto n = [](FakePac& f) {
+      return static_cast<int>(QJsonDocument::fromJson(QByteArray::fromStdString(f.Solicitudes())).array().size());
+    };
+    return n(*ecodex_) + n(*cd_);
+  }
+  static QString Pregunta(int folio) {
+    return QStringLiteral("¿Confirma timbrar la NOTA DE VENTA y generar la factura A%1 ?").arg(folio, 8, 10, QChar(u'0'));
+  }
+  QString Intentos(qint32 id) {
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Id_Documento = %1").arg(id));
+  }
+
+  static inline const QString kExito = QStringLiteral("El comprobante se ha timbrado correctamente");
+  static inline const QString kModificada =
+      QStringLiteral("Otro usuario modificó esta nota de venta mientras usted la tenía abierta. No se timbró; revise la "
+                     "nota que se muestra y vuelva a timbrar si es correcta.");
+  static inline const QString kEliminada =
+      QStringLiteral("Otro usuario eliminó esta nota de venta mientras usted la tenía abierta. No se timbró.");
+  QPointer<frmABM_Ventas> v;
+};
+
+// Another computer changed the note's customer, a line, or its amount, or deleted it, after the
+// window read it: before the press, or while the question is open. No provider is asked, no
+// folio or attempt is taken, one box says so and the window shows the note as stored; the next
+// press stamps exactly that note.
+TEST_F(TimbrarLoQueSeMuestra, UnaNotaQueOtroCambioNoSeTimbraComoLaVentanaLaMostraba) {
+  struct Caso {
+    const char* nombre;
+    const char* otro;  // what the second connection writes (%1: the note)
+    bool conLaPregunta;
+    bool eliminada;
+    QString (*muestra)(TimbrarLoQueSeMuestra&);  // what the window shows afterwards
+    const char* mostrado;
+    const char* enLaFactura;  // in the invoice the next press stamps
+  };
+  auto cliente = [](TimbrarLoQueSeMuestra& t) { return t.Txt("txtId_Cliente"); };
+  auto concepto = [](TimbrarLoQueSeMuestra& t) { return t.Concepto(); };
+  auto total = [](TimbrarLoQueSeMuestra& t) { return t.Txt("txtTotal"); };
+  const char* kCliente = "UPDATE Ventas SET Id_Cliente = (SELECT Id FROM Clientes WHERE Codigo = 'C2') WHERE Id = %1";
+  const char* kLinea = "UPDATE Ventas_Detalles SET Articulo = 'Articulo corregido' WHERE Id_Venta = %1";
+  // Ten pieces in place of one: 1,000.00 + 16% VAT.
+  const char* kImporte =
+      "UPDATE Ventas SET SubTotal1 = 10000000, Iva = 1600000, Total = 11600000, SubTotalFinal = 10000000, Saldo = "
+      "11600000 WHERE Id = %1; UPDATE Ventas_Detalles SET Cantidad = 10, SubTotal1 = 10000000, SubTotalFinal = 10000000, "
+      "IVA = 1600000, Total = 11600000 WHERE Id_Venta = %1";
+  const char* kBorrada = "DELETE FROM Ventas_Detalles WHERE Id_Venta = %1; DELETE FROM Ventas WHERE Id = %1";
+  const Caso casos[] = {
+      {"el cliente", kCliente, false, false, cliente, "C2 - ZZ OTRO CLIENTE SA - RFC XAXX010101000",
+       "Nombre=\"ZZ OTRO CLIENTE SA\""},
+      {"el cliente, con la pregunta abierta", kCliente, true, false, cliente,
+       "C2 - ZZ OTRO CLIENTE SA - RFC XAXX010101000", "Nombre=\"ZZ OTRO CLIENTE SA\""},
+      {"una linea", kLinea, false, false, concepto, "Articulo corregido", "Descripcion=\"Articulo corregido\""},
+      {"una linea, con la pregunta abierta", kLinea, true, false, concepto, "Articulo corregido",
+       "Descripcion=\"Articulo corregido\""},
+      {"el importe", kImporte, false, false, total, "$1,160.00", "Total=\"1160\""},
+      {"el importe, con la pregunta abierta", kImporte, true, false, total, "$1,160.00", "Total=\"1160\""},
+      {"eliminada", kBorrada, false, true, nullptr, nullptr, nullptr},
+      {"eliminada con la pregunta abierta", kBorrada, true, true, nullptr, nullptr, nullptr},
+  };
+  int folio = F;
+  int nota = 20;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const qint32 id = Nota(++nota);
+    Abrir(id);
+    ASSERT_EQ(v->IdVentaActual(), id);
+    ASSERT_EQ(Txt("txtTotal"), QStringLiteral("$116.00"));
+    const QString sql = QString::fromLatin1(c.otro).arg(id);
+    dialogos->Limpiar();
+    bool escrito = false;
+    if (c.conLaPregunta) {
+      dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+        if (d.botones != Mensajes::Botones::SiNo) return;
+        SqlDirecto(RutaBD, sql);
+        escrito = true;
+        dialogos->Responder(Mensajes::Respuesta::Si);
+      };
+    } else {
+      SqlDirecto(RutaBD, sql);
+      escrito = true;
+    }
+    const int antes = Solicitudes();
+    Pulsar(*v, 15);
+    dialogos->alMostrar = {};
+    ASSERT_TRUE(escrito);
+    const QString aviso = c.eliminada ? kEliminada : kModificada;
+    EXPECT_EQ(dialogos->Textos(), c.conLaPregunta ? QStringList({Pregunta(folio + 1), aviso}) : QStringList{aviso});
+    EXPECT_EQ(Solicitudes(), antes) << "a provider was asked";
+    EXPECT_EQ(Contador(), N(folio));
+    EXPECT_EQ(Intentos(id), QStringLiteral("0"));
+    EXPECT_FALSE(v->Ocupada());
+    if (c.eliminada) {
+      EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Ventas WHERE Id = %1").arg(id)),
+                QStringLiteral("0"));
+      EXPECT_NE(v->IdVentaActual(), id) << "the window still shows the deleted note";
+      continue;
+    }
+    EsNota(id, nota);
+    ASSERT_EQ(v->IdVentaActual(), id);
+    EXPECT_EQ(c.muestra(*this), QString::fromUtf8(c.mostrado));
+
+    // The clerk looks at the note as it is now, and stamps it.
+    dialogos->Limpiar();
+    dialogos->Responder(Mensajes::Respuesta::Si);
+    Pulsar(*v, 15);
+    ASSERT_EQ(dialogos->Textos(), QStringList({Pregunta(folio + 1), kExito}));
+    EsFactura(id, ++folio);
+    EXPECT_TRUE(Blob(id, "Archivo_XML").contains(c.enLaFactura)) << Blob(id, "Archivo_XML").toStdString();
+    EXPECT_EQ(Txt("cmbComprobante") + u' ' + Txt("txtFolio"),
+              QStringLiteral("FACTURA %1").arg(folio, 8, 10, QChar(u'0')));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Another computer stamped the note the window shows, before the press or while its question is
+// open: one box names the invoice it became, nothing is sent or taken, and the window shows it.
+TEST_F(TimbrarLoQueSeMuestra, UnaNotaQueOtroTimbroNoSeTimbraDeNuevo) {
+  int nota = 60;
+  for (const bool conLaPregunta : {true, false}) {
+    SCOPED_TRACE(conLaPregunta ? "con la pregunta abierta" : "antes de pulsar");
+    const qint32 id = Nota(++nota);
+    const int suFolio = F + 50 + nota;
+    Abrir(id);
+    ASSERT_EQ(v->IdVentaActual(), id);
+    const QString sql =
+        QStringLiteral("UPDATE Ventas SET Comprobante = 'FACTURA', Serie = 'A', Folio = %2, UUID = "
+                       "'6F1C2D3E-4A5B-4C6D-8E7F-9012345678%3' WHERE Id = %1; UPDATE Folios SET UltimoFolioFactura = %2")
+            .arg(id)
+            .arg(suFolio)
+            .arg(nota);
+    dialogos->Limpiar();
+    if (conLaPregunta) {
+      dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+        if (d.botones != Mensajes::Botones::SiNo) return;
+        SqlDirecto(RutaBD, sql);
+        dialogos->Responder(Mensajes::Respuesta::Si);
+      };
+    } else {
+      SqlDirecto(RutaBD, sql);
+    }
+    const int antes = Solicitudes();
+    Pulsar(*v, 15);
+    dialogos->alMostrar = {};
+    const QString aviso = QStringLiteral("Otro usuario timbró esta nota de venta como la factura A%1 mientras usted la "
+                                         "tenía abierta. No se timbró de nuevo.")
+                              .arg(suFolio, 8, 10, QChar(u'0'));
+    EXPECT_EQ(dialogos->Textos(), conLaPregunta ? QStringList({Pregunta(F + 1), aviso}) : QStringList{aviso});
+    EXPECT_EQ(Solicitudes(), antes) << "a provider was asked";
+    EXPECT_EQ(Intentos(id), QStringLiteral("0"));
+    EXPECT_EQ(Contador(), N(suFolio));
+    ASSERT_EQ(v->IdVentaActual(), id);
+    EXPECT_EQ(Txt("cmbComprobante") + u' ' + Txt("txtFolio"), QStringLiteral("FACTURA %1").arg(suFolio, 8, 10, QChar(u'0')));
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET UltimoFolioFactura = %1").arg(F));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// No false alarm: a note nobody touched, a note the window itself has just saved, a note another
+// computer saved before the window read it, and the note the counter invoice merges: one question,
+// one success, the folio the question named.
+TEST_F(TimbrarLoQueSeMuestra, UnaNotaComoSeMuestraSeTimbraSinAviso) {
+  enum class Antes { Nada, GuardadaPorLaVentana, GuardadaPorOtroAntesDeLeerla, FacturaMostrador };
+  struct Caso {
+    const char* nombre;
+    Antes antes;
+  };
+  const Caso casos[] = {
+      {"nadie la tocó", Antes::Nada},
+      {"recién guardada por la propia ventana", Antes::GuardadaPorLaVentana},
+      {"guardada por otro antes de abrirla", Antes::GuardadaPorOtroAntesDeLeerla},
+      {"la factura de mostrador", Antes::FacturaMostrador},
+  };
+  int folio = F;
+  int nota = 40;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    qint32 id = Nota(++nota);
+    if (c.antes == Antes::GuardadaPorOtroAntesDeLeerla)
+      SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas_Detalles SET Articulo = 'Otro articulo' WHERE Id_Venta = %1").arg(id));
+    if (c.antes == Antes::FacturaMostrador) {
+      // Two paid notes merged by the counter invoice window into a new note, which the sale window
+      // then shows.
+      const qint32 otra = Nota(++nota);
+      SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Pagado = Total, Saldo = 0 WHERE Id IN (%1, %2)").arg(id).arg(otra));
+      qint32 abierta = 0;
+      QPointer<frmFacturaMostrador> w = new frmFacturaMostrador;
+      w->setAbrirVenta([&abierta](qint32 n) { abierta = n; });
+      w->show();
+      for (const auto& [boton, codigo] : {std::pair{"cmdSelCliente", "C1"}, std::pair{"cmdSelUsoCFDI", "G03"}}) {
+        AlMostrarModal([codigo](QDialog& d) {
+          auto* b = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+          const int fila = b->BuscarFila(QString::fromLatin1(codigo), 1, 2);
+          ASSERT_GT(fila, 0);
+          b->setFilaActual(fila);
+          Pulsar(d, 0);
+        });
+        Control<QPushButton>(*w, QString::fromLatin1(boton))->click();
+      }
+      QAbstractItemModel* m = Control<Grilla>(*w, QStringLiteral("vsGrilla"))->findChild<QTableView*>()->model();
+      for (int fila = 0; fila < m->rowCount(); ++fila) m->setData(m->index(fila, 9), Qt::Checked, Qt::CheckStateRole);
+      dialogos->Limpiar();
+      dialogos->Responder(Mensajes::Respuesta::Si);
+      Control<QPushButton>(*w, QStringLiteral("cmdAceptar"))->click();
+      QApplication::processEvents();
+      delete w.data();
+      ASSERT_EQ(dialogos->Textos().value(1), QStringLiteral("Nota de Venta generada."));
+      ASSERT_GT(abierta, otra);
+      id = abierta;
+    }
+    Abrir(id);
+    ASSERT_EQ(v->IdVentaActual(), id);
+    if (c.antes == Antes::GuardadaPorLaVentana) {
+      dialogos->Limpiar();
+      Pulsar(*v, 6);
+      Control<QPlainTextEdit>(*v, QStringLiteral("txtNotas"))->setPlainText(QStringLiteral("ENTREGAR EL LUNES"));
+      dialogos->Responder(Mensajes::Respuesta::Si);
+      Pulsar(*v, 8);
+      ASSERT_EQ(dialogos->Textos().value(1), QStringLiteral("El registro se ha guardado correctamente."));
+    }
+    const int antes = Solicitudes();
+    dialogos->Limpiar();
+    dialogos->Responder(Mensajes::Respuesta::Si);
+    Pulsar(*v, 15);
+    ASSERT_EQ(dialogos->Textos(), QStringList({Pregunta(folio + 1), kExito}));
+    EXPECT_GT(Solicitudes(), antes);
+    EsFactura(id, ++folio);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Two clerks press Timbrar on two notes at once: both questions name the next folio; the one whose
+// stamp comes second gets the folio after it and is told so in its success box. The other clerk is
+// another process with its own connection, its question held open until this clerk's is shown.
+TEST_F(TimbrarLoQueSeMuestra, DosPulsacionesALaVezDicenCadaUnaElFolioQueTimbraron) {
+  const qint32 otra = Nota(8);
+  Proceso otro;
+  otro.Iniciar([&](const Proceso::Decir& decir, const Proceso::Decir& alto) {
+    (void)GestorBD.release();
+    GestorBD = std::make_unique<ManejadorBD>(RutaBD);
+    dialogos->Limpiar();
+    dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+      if (d.botones != Mensajes::Botones::SiNo) return decir(d.texto);
+      alto(d.texto);
+      dialogos->Responder(Mensajes::Respuesta::Si);
+    };
+    Ventas leida;
+    if (!leida.Cargar(otra)) return 2;
+    return TimbrarVenta(leida, leida.Lineas()) == ResultadoTimbrado::Timbrada ? 0 : 1;
+  });
+  ASSERT_EQ(otro.Linea(60).value_or(QString()), Pregunta(F + 1));
+
+  Abrir(venta_);
+  dialogos->Limpiar();
+  int finDelOtro = -1;
+  dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+    if (d.botones != Mensajes::Botones::SiNo) return;
+    // Both questions are open: the other clerk answers first and its stamp takes the folio.
+    otro.Soltar();
+    finDelOtro = otro.Esperar(120);
+    dialogos->Responder(Mensajes::Respuesta::Si);
+  };
+  Pulsar(*v, 15);
+  dialogos->alMostrar = {};
+  ASSERT_EQ(finDelOtro, 0);
+  EXPECT_EQ(otro.Lineas(5), QStringList{kExito});
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList({Pregunta(F + 1),
+                         kExito + QStringLiteral("\r\n\r\nSe timbró como la factura A%1, no como la factura A%2: otro "
+                                                 "documento tomó ese folio mientras usted confirmaba.")
+                                      .arg(F + 2, 8, 10, QChar(u'0'))
+                                      .arg(F + 1, 8, 10, QChar(u'0'))}));
+  EsFactura(otra, F + 1);
+  EsFactura(venta_, F + 2);
+  EXPECT_EQ(Txt("txtFolio"), QStringLiteral("%1").arg(F + 2, 8, 10, QChar(u'0')));
+}
 
 }  // namespace

@@ -357,6 +357,83 @@ TEST_F(FacturaMostradorTest, ANoteChangedSinceTheListWasLoadedIsNotMerged) {
   EXPECT_EQ(Huella(), antes);
 }
 
+// Another computer changes a listed note (its amount, with a line added; its payment form) after
+// the list was read, before the press or while the question is open: the merge, which compares
+// the notes with the list in its own transaction, refuses with one box and changes nothing, and
+// the list shows the notes as stored, none ticked. Ticked again, the notes as now listed merge.
+TEST_F(FacturaMostradorTest, ANoteChangedAsListedIsNotMergedUntilTheListShowsIt) {
+  struct Caso {
+    const char* nombre;
+    const char* otro;
+    bool conLaPregunta;
+    int columna;  // the grid column of note 11 (row 2) that shows the change
+    const char* mostrado;
+  };
+  const Caso casos[] = {
+      {"el importe", "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, UnidadMedida, Articulo, "
+                     "PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total) VALUES (11, 'B3', "
+                     "'01010101', 'H87', 'pz', 'Artículo B3', 200000, 1, 200000, 0, 200000, 32000, 232000);"
+                     "UPDATE Ventas SET SubTotal1 = SubTotal1 + 200000, SubTotalFinal = SubTotalFinal + 200000, "
+                     "Iva = Iva + 32000, Total = Total + 232000, Pagado = Pagado + 232000 WHERE Id = 11",
+       false, 7, "$81.20"},
+      {"la forma de pago, con la pregunta abierta",
+       "UPDATE Ventas SET FormaDePago = '03 - Transferencia electrónica de fondos' WHERE Id = 11", true, 8,
+       "03 - Transferencia electrónica de fondos"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    SqlDirecto(ruta, QStringLiteral("DELETE FROM Ventas_Detalles; DELETE FROM Ventas;"));
+    TresNotas();
+    delete w.data();
+    Abrir();
+    ElegirTodo();
+    for (int f : {1, 2}) Marcar(f);
+    ASSERT_EQ(Caja("txtTotal")->text(), QStringLiteral("$174.00"));
+    QString antes;
+    auto otro = [&] {
+      SqlDirecto(ruta, QString::fromUtf8(c.otro));
+      antes = Huella();
+    };
+    if (!c.conLaPregunta) otro();
+    dialogos->Limpiar();
+    dialogos->Responder(R::Si);
+    dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+      if (d.botones == Mensajes::Botones::SiNo && antes.isEmpty()) otro();
+    };
+    Clic("cmdAceptar");
+    dialogos->alMostrar = {};
+    ASSERT_FALSE(antes.isEmpty()) << "the other computer never wrote";
+    ASSERT_EQ(dialogos->Textos(),
+              (QStringList{QStringLiteral("¿Confirma unificar las notas de ventas seleccionadas para enviarlas a timbrar?"),
+                           FacturaMostrador::kNotaModificada}));
+    EXPECT_EQ(Huella(), antes);
+    EXPECT_EQ(abierta, 0);
+    EXPECT_EQ(g->Texto(2, c.columna), QString::fromUtf8(c.mostrado));
+    EXPECT_EQ(Marcadas(), QString());
+    EXPECT_EQ(Caja("txtTotal")->text(), QStringLiteral("$0.00"));
+  }
+  // The amount as listed now: notes 10 and 11 merge into one of 116.00 + 81.20.
+  SqlDirecto(ruta, QStringLiteral("DELETE FROM Ventas_Detalles; DELETE FROM Ventas;"));
+  TresNotas();
+  delete w.data();
+  Abrir();
+  ElegirTodo();
+  SqlDirecto(ruta, QString::fromUtf8(casos[0].otro));
+  dialogos->Limpiar();
+  dialogos->Responder(R::Si);
+  for (int f : {1, 2}) Marcar(f);
+  Clic("cmdAceptar");
+  ASSERT_EQ(dialogos->Textos().value(1), FacturaMostrador::kNotaModificada);
+  for (int f : {1, 2}) Marcar(f);
+  EXPECT_EQ(Caja("txtTotal")->text(), QStringLiteral("$197.20"));
+  dialogos->Limpiar();
+  dialogos->Responder(R::Si);
+  Clic("cmdAceptar");
+  EXPECT_EQ(dialogos->Textos().value(1), QStringLiteral("Nota de Venta generada."));
+  ASSERT_GT(abierta, 12);
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Total FROM Ventas WHERE Id = %1").arg(abierta)), QStringLiteral("1972000"));
+}
+
 // Another computer starts stamping one of the ticked notes while the question is open: the merge,
 // which reads the notes again in its own transaction, refuses it and changes nothing.
 TEST_F(FacturaMostradorTest, ANoteAnotherComputerStartsStampingIsNotMergedAway) {
