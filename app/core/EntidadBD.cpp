@@ -6,6 +6,7 @@
 #include "core/Regional.h"
 
 #include <QStringList>
+#include <algorithm>
 
 EntidadBD::EntidadBD(const Tabla& tabla) : tabla_(&tabla) { valores_ = EntidadBD::ValoresVacios(); }
 
@@ -65,13 +66,13 @@ bool EntidadBD::SinCambio(int columna) const {
   return i < leidos_.size() && leidos_[i].SinCambio(valores_[i]);
 }
 
-QString EntidadBD::CondicionDeFila(Parametros& p, bool propia) const {
+QString EntidadBD::CondicionDeFila(Parametros& p, bool propia, const std::vector<int>& salvo) const {
   QString sql = QStringLiteral(" WHERE Id = ?");
   p.push_back(static_cast<qint64>(id_));
   // IS compares Null as a value; the values bound are the ones read, so each compares equal to
   // what the column still holds.
   for (size_t i = 0; i < leidos_.size() && i < tabla_->columnas.size(); ++i) {
-    if (!Comparable(leidos_[i])) continue;
+    if (!Comparable(leidos_[i]) || std::find(salvo.begin(), salvo.end(), static_cast<int>(i)) != salvo.end()) continue;
     sql += QStringLiteral(" AND %1 IS ?").arg(QLatin1String(tabla_->columnas[i].nombre));
     p.push_back(leidos_[i]);
   }
@@ -81,10 +82,10 @@ QString EntidadBD::CondicionDeFila(Parametros& p, bool propia) const {
   return sql;
 }
 
-bool EntidadBD::ComoSeLeyo() const {
+bool EntidadBD::ComoSeLeyo(const std::vector<int>& salvo) const {
   if (id_ == 0 || leidos_.empty()) return false;
   Parametros p;
-  const QString donde = CondicionDeFila(p, false);
+  const QString donde = CondicionDeFila(p, false, salvo);
   Conexion c(*GestorBD);
   const Recordset r =
       GestorBD->RetornarDatos(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabla_->nombre)) + donde, p);

@@ -87,8 +87,9 @@ public:
   // Whether row Id still holds every column as this object read it (or last wrote it), compared
   // as a save's condition compares them (the class's own condition left out): what an act on
   // what a window shows checks inside the transaction that acts. False when the row is gone or
-  // changed, or the read failed.
-  bool ComoSeLeyo() const;
+  // changed, or the read failed. The columns `salvo` are left out: the ones the act's own earlier
+  // steps write.
+  bool ComoSeLeyo(const std::vector<int>& salvo = {}) const;
   // Whether a row other than `id` has the code `codigo` (id 0 tests every row); `codigo` cleaned
   // as obtenerId cleans it.
   bool getExisteCodigo(qint32 id, const QString& codigo);
@@ -191,7 +192,7 @@ private:
   void Vaciar();
   // " WHERE Id = ? AND <each column> IS ? ..." of the object's row as read, with its values, and
   // the class's own condition when `propia`.
-  QString CondicionDeFila(Parametros& p, bool propia = true) const;
+  QString CondicionDeFila(Parametros& p, bool propia = true, const std::vector<int>& salvo = {}) const;
   // False (after the box naming it) when another row holds the code this save would store.
   bool CodigoLibre();
   // Runs an UPDATE or DELETE of the object's row in `t`; reaching no row fails with the box.

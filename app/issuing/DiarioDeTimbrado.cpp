@@ -1799,10 +1799,12 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
         return ResultadoTimbrado::NoTimbrada;
       case Desenlace::Deshecho:
         if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;  // the row went with it
+        if (ventana.devuelto) ventana.devuelto();
         break;
       case Desenlace::Reabierto:
         // Not stamped, its folio another document's: this press stamps it under the next free one.
         if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;
+        if (ventana.devuelto) ventana.devuelto();
         MsgInformacion(informePrevio.reabierto, TituloSistema);
         break;
       case Desenlace::ArchivoRechazado:
@@ -1899,6 +1901,7 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
       Soltar(intento);
       return ResultadoTimbrado::Pendiente;
     }
+    if (ventana.devuelto) ventana.devuelto();
   }
 
   IntentosDeTimbrado intento;

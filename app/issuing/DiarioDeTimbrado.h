@@ -145,6 +145,9 @@ struct ComoLoMuestra {
   // the box is shown once the transaction has ended and the press gives NoTimbrada); empty when
   // it still is.
   std::function<QString()> cambio;
+  // Told when this press settled the document's own earlier attempt and gave the document back
+  // what that attempt had written on it (its series and folio): not another user's change.
+  std::function<void()> devuelto;
   // The series and folio the confirmation named (`confirmar` sets them; folio 0: none named). A
   // stamp under another folio says so in its success box.
   QString serie;

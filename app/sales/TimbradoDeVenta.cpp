@@ -188,9 +188,12 @@ bool Validar(qint32 idVenta, const std::vector<Ventas_Detalles>* mostradas, QStr
 }
 
 // Why the stored note is no longer the one `leida` and `lineas` hold (the box's text); empty when
-// it still is. Inside a transaction it tells what that transaction will write over.
-QString CambioDeLaNota(const Ventas& leida, const std::vector<Ventas_Detalles>& lineas) {
-  if (leida.ComoSeLeyo() && leida.LineasComoSeLeyeron(lineas)) return {};
+// it still is. Inside a transaction it tells what that transaction will write over. `devuelta`: this
+// press gave the note back the series and folio its own earlier attempt had taken, which are then
+// no change of another user's.
+QString CambioDeLaNota(const Ventas& leida, const std::vector<Ventas_Detalles>& lineas, bool devuelta = false) {
+  const std::vector<int> propias = devuelta ? std::vector<int>{Ventas::cSerie, Ventas::cFolio} : std::vector<int>{};
+  if (leida.ComoSeLeyo(propias) && leida.LineasComoSeLeyeron(lineas)) return {};
   Ventas guardada;
   if (!guardada.Cargar(leida.Id())) {
     // A read that failed has been told by the data layer; nothing is stamped on it.
@@ -229,11 +232,13 @@ ResultadoTimbrado TimbrarVenta(const Ventas& leida, const std::vector<Ventas_Det
     return ResultadoTimbrado::NoAplicable;
   }
   ComoLoMuestra ventana;
-  ventana.cambio = [&leida, &lineas] { return CambioDeLaNota(leida, lineas); };
+  bool devuelta = false;
+  ventana.cambio = [&leida, &lineas, &devuelta] { return CambioDeLaNota(leida, lineas, devuelta); };
+  ventana.devuelto = [&devuelta] { devuelta = true; };
   // Asked first before the question, so that nobody confirms a note that is gone; the check that
   // counts is the journal's, where the folio is taken.
   const auto confirmar = [&] {
-    if (const QString cambio = CambioDeLaNota(leida, lineas); !cambio.isEmpty()) {
+    if (const QString cambio = CambioDeLaNota(leida, lineas, devuelta); !cambio.isEmpty()) {
       MsgExclamacion(cambio, TituloSistema);
       return false;
     }

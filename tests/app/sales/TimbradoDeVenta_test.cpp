@@ -1392,6 +1392,35 @@ TEST_F(TimbrarLoQueSeMuestra, UnaNotaComoSeMuestraSeTimbraSinAviso) {
   }
 }
 
+// A note whose own earlier press was left prepared and never sent (that computer ended before
+// sending it): the next press gives the note back its sales-note series and folio, then stamps
+// it. That give-back is this press's own step, no other user's change: one question, one success,
+// the folio the question named.
+TEST_F(TimbrarLoQueSeMuestra, LaPulsacionQueDescartaElIntentoPropioNoLoTomaPorUnCambioDeOtro) {
+  const int nota = 90;
+  const qint32 id = Nota(nota);
+  SqlDirecto(RutaBD,
+             QStringLiteral("BEGIN;"
+                            "UPDATE Ventas SET Serie = 'A', Folio = %2 WHERE Id = %1;"
+                            "INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, ArchivoXML, TransaccionID, "
+                            "Estado, SerieAnterior, FolioAnterior, Fecha, Detalle, Datos, Dueno) VALUES ('%3', %1, 'A', %2, "
+                            "'%4', '1796925600999', 'PREPARADO', 'NV', %5, '2026-12-10 12:00:00', '', '', '');"
+                            "COMMIT;")
+                 .arg(id)
+                 .arg(F + 1)
+                 .arg(QString::fromLatin1(kTipoFacturaDeVenta), Xml(F + 1))
+                 .arg(nota));
+  Abrir(id);
+  ASSERT_EQ(v->IdVentaActual(), id);
+  const int antes = Solicitudes();
+  dialogos->Limpiar();
+  dialogos->Responder(Mensajes::Respuesta::Si);
+  Pulsar(*v, 15);
+  ASSERT_EQ(dialogos->Textos(), QStringList({Pregunta(F + 1), kExito}));
+  EXPECT_GT(Solicitudes(), antes);
+  EsFactura(id, F + 1);
+}
+
 // Two clerks press Timbrar on two notes at once: both questions name the next folio; the one whose
 // stamp comes second gets the folio after it and is told so in its success box. The other clerk is
 // another process with its own connection, its question held open until this clerk's is shown.
