@@ -1253,16 +1253,25 @@ QString AvisoSinConfirmar(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i)
                         "sistema, y su folio queda reservado.");
 }
 
+// What becomes of a discarded attempt's folio: free again, unless another document's stamp was
+// seen to hold it.
+QString SuFolio(const IntentosDeTimbrado& i) {
+  const std::vector<qint32> retenidos = FoliosTimbradosAjenos::DesdeFolio({i.Tipo()}, i.Serie(), i.Folio());
+  if (!retenidos.empty() && retenidos.front() == i.Folio())
+    return QStringLiteral("su folio no se vuelve a asignar, porque otro comprobante timbrado lo tiene");
+  return QStringLiteral("su folio quedó libre");
+}
+
 // A pending document given back by a provider's refusal of the same sealed document.
 QString AvisoDescartado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
-  return QStringLiteral("El PAC no timbró ") + c.Nombre(i) + QStringLiteral(": se descartó y su folio quedó libre") +
+  return QStringLiteral("El PAC no timbró ") + c.Nombre(i) + QStringLiteral(": se descartó y ") + SuFolio(i) +
          c.TrasDescartar() + u'.';
 }
 
 // A pending document given back once no stamp of it can appear and no provider holds one.
 QString AvisoVencido(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
   return QStringLiteral("El PAC confirma que no timbró ") + c.Nombre(i) +
-         QStringLiteral(" y ya venció el plazo de 72 horas para su timbrado: se descartó y su folio quedó libre") +
+         QStringLiteral(" y ya venció el plazo de 72 horas para su timbrado: se descartó y ") + SuFolio(i) +
          c.TrasDescartar() + u'.';
 }
 

@@ -736,10 +736,16 @@ TEST_P(FolioRetenido, ElFolioDeUnTimbreAjenoNoSeVuelveADar) {
   ASSERT_TRUE(QFile::remove(ruta));
   EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
   FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
+  dialogos->Limpiar();
   Resolver(c.camino, c.tipo, id);
   ecodex_->Esperar();
-  // Settled, it holds the folio no more: only the program's record of the stamp does.
+  // Settled, it holds the folio no more: only the program's record of the stamp does, and the box
+  // does not call that folio free.
   EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("DESHECHO")) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_TRUE(dialogos->Textos().join(u'\n').contains(
+      QStringLiteral("se descartó y su folio no se vuelve a asignar, porque otro comprobante timbrado lo tiene")))
+      << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_FALSE(dialogos->Textos().join(u'\n').contains(QStringLiteral("quedó libre")));
   EXPECT_FALSE(QFile::exists(ruta));
   EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2) << dialogos->Textos().join(u'\n').toStdString();
   // A second start changes nothing of it.
