@@ -1,6 +1,5 @@
 #include "issuing/DiarioDeTimbrado.h"
 
-#include "admin/Certificados.h"
 #include "core/Config.h"
 #include "core/General.h"
 #include "core/ManejadorBD.h"
@@ -8,6 +7,7 @@
 #include "core/Reloj.h"
 #include "core/Usuarios.h"
 #include "issuing/CFDI.h"
+#include "issuing/DatosDeCertificado.h"
 #include "masterdata/DatosDelEmisor.h"
 #include "platform/ArchivoCompleto.h"
 #include "platform/Carpetas.h"
