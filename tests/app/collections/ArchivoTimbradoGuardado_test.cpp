@@ -1255,4 +1255,180 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCurso{"ReciboNoTimbradoAlIniciar", TipoDoc::Recibo, Camino::Inicio, Propio::NoTimbrado}),
     [](const ::testing::TestParamInfo<CasoCurso>& i) { return std::string(i.param.nombre); });
 
+// The same course for a document whose send went to Comercio Digital, the backup: Ecodex refused it
+// outright (a refusal of the moment, which rules out a stamp there) and Comercio Digital's answer was
+// lost, having stamped it or nothing. Comercio Digital is asked only by sending it the same sealed
+// document again, which within the window could stamp it anew, a second stamp of a folio another
+// stamp holds: nothing goes to it then, and the box says when it is asked. Past the window its own
+// stamp comes back and is stored once, or its refusal of the date says it holds none and the
+// document is stamped under the next free folio. Invoices and credit notes are sent only by their
+// own Timbrar; the start sends receipts.
+const char* const kSinFoliosEcodex =
+    R"({"tipo": "fault", "texto": "No existen Folios disponibles para el contribuyente"})";
+const char* const kFueraDeRangoComercio = R"({"tipo": "error", "codigo": "401", "errmsg": "Fecha fuera de rango"})";
+
+class CursoEnComercioDigital : public CursoDelFolioTimbrado {
+protected:
+  // What the box says comes next, for a document Ecodex is ruled out of.
+  static QString Curso(TipoDoc t) {
+    return QStringLiteral("Comercio Digital (el PAC de respaldo) pudo timbrar el comprobante que se le envió, y solo se "
+                          "le puede preguntar enviándoselo de nuevo, lo que el programa hace cuando ya no lo puede "
+                          "timbrar otra vez: ") +
+           (t == TipoDoc::Recibo ? QStringLiteral("al volver a timbrarlo o al iniciar el sistema")
+                                 : QStringLiteral("al volver a timbrarlo")) +
+           QStringLiteral(" desde 96 horas después de la fecha sellada en el comprobante, el programa se lo envía a "
+                          "Comercio Digital: si lo timbró, queda registrado ese timbrado; si confirma que no lo timbró, "
+                          "se timbrará con el siguiente folio libre, en un archivo nuevo, sin tocar ese archivo.");
+  }
+  // The one "ya está timbrado" box, which tells that course.
+  void UnaCajaDelCurso(TipoDoc t, const QStringList& cajas) {
+    ASSERT_EQ(cajas.size(), 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_TRUE(cajas[0].startsWith(QStringLiteral("El folio ") + Del(t) +
+                                    QStringLiteral(" ya está timbrado por otro comprobante")))
+        << cajas[0].toStdString();
+    EXPECT_TRUE(cajas[0].contains(Curso(t))) << cajas[0].toStdString();
+    EXPECT_FALSE(cajas[0].contains(kCursoDelAviso)) << cajas[0].toStdString();
+  }
+};
+
+TEST_P(CursoEnComercioDigital, ElRespaldoSePreguntaPasadoElPlazoYElDocumentoTermina) {
+  const CasoCurso& c = GetParam();
+  ConRespaldo(true);
+  ASSERT_TRUE(cd_ && cd_->Activo());
+  QTemporaryDir trabajo;
+  ASSERT_TRUE(trabajo.isValid());
+  const std::string dir = Local(trabajo.path());
+  const int antes = ecodex_->Timbres();
+  ecodex_->Programar("TimbraXML", kSinFoliosEcodex, 1);
+  cd_->Programar("timbrar", c.propio == Propio::Timbrado ? R"({"tipo": "cortar"})" : kSinRespuesta, 1);
+  ecodex_->Programar("ObtenerComprobante", kSinRespuesta);
+  ResultadoTimbrado r{};
+  const qint32 id = Emitir(c.tipo, &r);
+  ASSERT_EQ(r, ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Esperar();
+  cd_->Esperar();
+  ASSERT_EQ(cd_->Timbres(), c.propio == Propio::Timbrado ? 1 : 0);
+  ASSERT_EQ(ecodex_->Timbres(), antes);
+  const QString ruta = Ruta(c.tipo);
+  const std::string sellado = LeerArchivo(Local(ruta));
+  ASSERT_FALSE(sellado.empty());
+  EscribirArchivo(dir + "/sellado.xml", sellado);
+  const std::string sello = AtributoDelComprobante(dir + "/sellado.xml", "Sello");
+  ASSERT_FALSE(sello.empty());
+  const std::string otro = Timbrar(OtroSellado(sellado, dir), dir);
+  std::string detalle;
+  ASSERT_TRUE(SelloVerifica(otro, dir));
+  ASSERT_TRUE(quenta::prueba::TimbreVerifica(otro, dir, detalle)) << detalle;
+  EscribirArchivo(Local(ruta), otro);
+
+  // Within the window, by either road: the box, and nothing sent to Comercio Digital.
+  FijarReloj([] { return kSellado.addSecs(3600LL); });
+  ecodex_->Reiniciar();
+  cd_->Reiniciar();
+  ecodex_->Programar("ObtenerComprobante", kNoEncontrado);
+  dialogos->Limpiar();
+  if (c.camino == Camino::Inicio)
+    Iniciar();
+  else
+    pendiente::Presionar(*dialogos, c.tipo, id);
+  UnaCajaDelCurso(c.tipo, pendiente::Cajas(*dialogos));
+  EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("ENVIADO"));
+  cd_->Esperar();
+  EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
+
+  // Past the window, as the box says.
+  FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
+  ecodex_->Reiniciar();
+  cd_->Reiniciar();
+  ecodex_->Programar("ObtenerComprobante", kNoEncontrado);
+  if (c.propio == Propio::NoTimbrado) cd_->Programar("timbrar", kFueraDeRangoComercio, 1);
+  dialogos->Limpiar();
+  QStringList dichas;
+  if (c.camino == Camino::Inicio) {
+    Iniciar();
+    dichas << pendiente::Cajas(*dialogos);
+    if (c.tipo != TipoDoc::Recibo) {
+      // The start sends no invoice or credit note: the box again, and its Timbrar asks.
+      UnaCajaDelCurso(c.tipo, pendiente::Cajas(*dialogos));
+      cd_->Esperar();
+      EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
+      EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("ENVIADO"));
+      dialogos->Limpiar();
+      if (c.tipo == TipoDoc::Factura && c.propio == Propio::NoTimbrado) dialogos->Responder(Mensajes::Respuesta::Aceptar);
+      EXPECT_EQ(pendiente::Presionar(*dialogos, c.tipo, id), QStringLiteral("timbrado"))
+          << pendiente::Cajas(*dialogos).join(u'\n').toStdString();
+      dichas << pendiente::Cajas(*dialogos);
+    }
+  } else {
+    if (c.tipo == TipoDoc::Factura && c.propio == Propio::NoTimbrado) dialogos->Responder(Mensajes::Respuesta::Aceptar);
+    EXPECT_EQ(pendiente::Presionar(*dialogos, c.tipo, id), QStringLiteral("timbrado"))
+        << pendiente::Cajas(*dialogos).join(u'\n').toStdString();
+    dichas << pendiente::Cajas(*dialogos);
+  }
+  ecodex_->Esperar();
+  cd_->Esperar();
+  const QString todas = dichas.join(QStringLiteral("\n---\n"));
+  // The road that ended it tells no held folio any more.
+  for (const QString& t : pendiente::Cajas(*dialogos))
+    EXPECT_FALSE(t.startsWith(QStringLiteral("El folio ") + Del(c.tipo))) << t.toStdString();
+
+  // Asked once; one stamp in all; the other document's file as it was.
+  EXPECT_EQ(cd_->Cuenta("timbrar"), 1);
+  EXPECT_EQ(LeerArchivo(Local(ruta)), otro);
+  EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("TIMBRADO")) << todas.toStdString();
+  const QByteArray guardado = Guardado(c.tipo, id);
+  ASSERT_FALSE(guardado.isEmpty()) << todas.toStdString();
+  EscribirArchivo(dir + "/guardado.xml", guardado.toStdString());
+  const std::string uuid = UuidDelTimbre(guardado.toStdString(), dir);
+  ASSERT_EQ(uuid.size(), 36u) << uuid;
+  EXPECT_NE(uuid, kUuid);
+  EXPECT_TRUE(quenta::prueba::TimbreVerifica(guardado.toStdString(), dir, detalle)) << detalle;
+  if (c.propio == Propio::Timbrado) {
+    // Comercio Digital's stamp of the document sealed for the first send, under its folio.
+    EXPECT_EQ(cd_->Timbres(), 1);
+    EXPECT_EQ(ecodex_->Timbres(), antes);
+    EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+    EXPECT_EQ(AtributoDelComprobante(dir + "/guardado.xml", "Sello"), sello);
+    EXPECT_EQ(Fila(c.tipo, id), Estado(c.tipo) + u'|' + pendiente::Serie(c.tipo) + u'|' + QString::number(F + 1) + u'|' +
+                                    QString::fromStdString(uuid).toUpper())
+        << Fila(c.tipo, id).toStdString();
+    EXPECT_FALSE(QFile::exists(RutaDe(c.tipo, F + 2)));
+    EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
+    return;
+  }
+  // Nobody holds its stamp: the next free folio, in a file of its own, stamped where a new send goes.
+  EXPECT_EQ(cd_->Timbres(), 0);
+  EXPECT_EQ(ecodex_->Timbres() - antes, 1);
+  EXPECT_EQ(AtributoDelComprobante(dir + "/guardado.xml", "Folio"), std::to_string(F + 2));
+  EXPECT_NE(AtributoDelComprobante(dir + "/guardado.xml", "Sello"), sello);
+  EXPECT_EQ(Fila(c.tipo, id).section(u'|', 0, 2),
+            Estado(c.tipo) + u'|' + pendiente::Serie(c.tipo) + u'|' + QString::number(F + 2))
+      << Fila(c.tipo, id).toStdString();
+  EXPECT_EQ(UuidDelTimbre(LeerArchivo(Local(RutaDe(c.tipo, F + 2))), dir), uuid);
+  EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 3);
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT GROUP_CONCAT(Folio || ':' || Estado, ' ') FROM (SELECT Folio, "
+                                                   "Estado FROM IntentosDeTimbrado WHERE Tipo = '%1' AND Id_Documento = %2 "
+                                                   "ORDER BY Id)")
+                                        .arg(QLatin1String(pendiente::TipoDeIntento(c.tipo)))
+                                        .arg(id)),
+            QStringLiteral("%1:DESHECHO %2:TIMBRADO").arg(F + 1).arg(F + 2));
+  EXPECT_TRUE(todas.contains(QStringLiteral("El PAC confirma que no timbró ") + Nombre(c.tipo, F + 1) +
+                             QStringLiteral(", y ese folio ya está timbrado por otro comprobante (UUID ") +
+                             QString::fromStdString(kUuid) + QStringLiteral(", en el archivo ") + ruta +
+                             QStringLiteral(", que no se toca): el documento se timbra ahora con el siguiente folio "
+                                            "libre.")))
+      << todas.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CursoEnComercioDigital,
+    ::testing::Values(CasoCurso{"FacturaTimbradaAlTimbrar", TipoDoc::Factura, Camino::Presion, Propio::Timbrado},
+                      CasoCurso{"FacturaNoTimbradaAlTimbrar", TipoDoc::Factura, Camino::Presion, Propio::NoTimbrado},
+                      CasoCurso{"FacturaNoTimbradaAlIniciar", TipoDoc::Factura, Camino::Inicio, Propio::NoTimbrado},
+                      CasoCurso{"NotaTimbradaAlIniciar", TipoDoc::Nota, Camino::Inicio, Propio::Timbrado},
+                      CasoCurso{"NotaNoTimbradaAlTimbrar", TipoDoc::Nota, Camino::Presion, Propio::NoTimbrado},
+                      CasoCurso{"ReciboTimbradoAlIniciar", TipoDoc::Recibo, Camino::Inicio, Propio::Timbrado},
+                      CasoCurso{"ReciboNoTimbradoAlTimbrar", TipoDoc::Recibo, Camino::Presion, Propio::NoTimbrado}),
+    [](const ::testing::TestParamInfo<CasoCurso>& i) { return std::string(i.param.nombre); });
+
 }  // namespace
