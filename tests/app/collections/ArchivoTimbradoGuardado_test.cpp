@@ -1289,37 +1289,48 @@ protected:
     EXPECT_TRUE(cajas[0].contains(Curso(t))) << cajas[0].toStdString();
     EXPECT_FALSE(cajas[0].contains(kCursoDelAviso)) << cajas[0].toStdString();
   }
+  // A document of kind `t` left pending by its first send: Ecodex refused it, and Comercio Digital
+  // stamped it (`propio`) or nothing, its answer lost. Then another document's stamp of its folio is
+  // put at its path (`otro`); `sello` is its own seal.
+  void Pendiente(TipoDoc t, Propio propio, const std::string& dir, qint32& id, std::string& otro, std::string& sello) {
+    ConRespaldo(true);
+    ASSERT_TRUE(cd_ && cd_->Activo());
+    const int antes = ecodex_->Timbres();
+    ecodex_->Programar("TimbraXML", kSinFoliosEcodex, 1);
+    cd_->Programar("timbrar", propio == Propio::Timbrado ? R"({"tipo": "cortar"})" : kSinRespuesta, 1);
+    ecodex_->Programar("ObtenerComprobante", kSinRespuesta);
+    ResultadoTimbrado r{};
+    id = Emitir(t, &r);
+    ASSERT_EQ(r, ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+    ecodex_->Esperar();
+    cd_->Esperar();
+    ASSERT_EQ(cd_->Timbres(), propio == Propio::Timbrado ? 1 : 0);
+    ASSERT_EQ(ecodex_->Timbres(), antes);
+    const QString ruta = Ruta(t);
+    const std::string sellado = LeerArchivo(Local(ruta));
+    ASSERT_FALSE(sellado.empty());
+    EscribirArchivo(dir + "/sellado.xml", sellado);
+    sello = AtributoDelComprobante(dir + "/sellado.xml", "Sello");
+    ASSERT_FALSE(sello.empty());
+    otro = Timbrar(OtroSellado(sellado, dir), dir);
+    std::string detalle;
+    ASSERT_TRUE(SelloVerifica(otro, dir));
+    ASSERT_TRUE(quenta::prueba::TimbreVerifica(otro, dir, detalle)) << detalle;
+    EscribirArchivo(Local(ruta), otro);
+  }
 };
 
 TEST_P(CursoEnComercioDigital, ElRespaldoSePreguntaPasadoElPlazoYElDocumentoTermina) {
   const CasoCurso& c = GetParam();
-  ConRespaldo(true);
-  ASSERT_TRUE(cd_ && cd_->Activo());
   QTemporaryDir trabajo;
   ASSERT_TRUE(trabajo.isValid());
   const std::string dir = Local(trabajo.path());
   const int antes = ecodex_->Timbres();
-  ecodex_->Programar("TimbraXML", kSinFoliosEcodex, 1);
-  cd_->Programar("timbrar", c.propio == Propio::Timbrado ? R"({"tipo": "cortar"})" : kSinRespuesta, 1);
-  ecodex_->Programar("ObtenerComprobante", kSinRespuesta);
-  ResultadoTimbrado r{};
-  const qint32 id = Emitir(c.tipo, &r);
-  ASSERT_EQ(r, ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
-  ecodex_->Esperar();
-  cd_->Esperar();
-  ASSERT_EQ(cd_->Timbres(), c.propio == Propio::Timbrado ? 1 : 0);
-  ASSERT_EQ(ecodex_->Timbres(), antes);
+  qint32 id = 0;
+  std::string otro, sello, detalle;
+  Pendiente(c.tipo, c.propio, dir, id, otro, sello);
+  ASSERT_FALSE(HasFatalFailure());
   const QString ruta = Ruta(c.tipo);
-  const std::string sellado = LeerArchivo(Local(ruta));
-  ASSERT_FALSE(sellado.empty());
-  EscribirArchivo(dir + "/sellado.xml", sellado);
-  const std::string sello = AtributoDelComprobante(dir + "/sellado.xml", "Sello");
-  ASSERT_FALSE(sello.empty());
-  const std::string otro = Timbrar(OtroSellado(sellado, dir), dir);
-  std::string detalle;
-  ASSERT_TRUE(SelloVerifica(otro, dir));
-  ASSERT_TRUE(quenta::prueba::TimbreVerifica(otro, dir, detalle)) << detalle;
-  EscribirArchivo(Local(ruta), otro);
 
   // Within the window, by either road: the box, and nothing sent to Comercio Digital.
   FijarReloj([] { return kSellado.addSecs(3600LL); });
@@ -1430,5 +1441,45 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCurso{"ReciboTimbradoAlIniciar", TipoDoc::Recibo, Camino::Inicio, Propio::Timbrado},
                       CasoCurso{"ReciboNoTimbradoAlTimbrar", TipoDoc::Recibo, Camino::Presion, Propio::NoTimbrado}),
     [](const ::testing::TestParamInfo<CasoCurso>& i) { return std::string(i.param.nombre); });
+
+// A row that does not keep the sealed document it sent (an earlier version's) has nothing to send
+// Comercio Digital again: it is never sent anything, and the box says so instead of a course that
+// would not come.
+class CursoSinSelladoGuardado : public CursoEnComercioDigital {};
+
+TEST_F(CursoSinSelladoGuardado, NoSePreguntaAComercioDigitalYLaCajaLoDice) {
+  QTemporaryDir trabajo;
+  ASSERT_TRUE(trabajo.isValid());
+  const std::string dir = Local(trabajo.path());
+  qint32 id = 0;
+  std::string otro, sello;
+  Pendiente(TipoDoc::Factura, Propio::NoTimbrado, dir, id, otro, sello);
+  ASSERT_FALSE(HasFatalFailure());
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE IntentosDeTimbrado SET XMLSellado = NULL WHERE Estado = 'ENVIADO';"));
+  const QString fila = Fila(TipoDoc::Factura, id);
+  FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
+  ecodex_->Reiniciar();
+  cd_->Reiniciar();
+  ecodex_->Programar("ObtenerComprobante", kNoEncontrado);
+  cd_->Programar("timbrar", kFueraDeRangoComercio);
+  dialogos->Limpiar();
+  EXPECT_EQ(pendiente::Presionar(*dialogos, TipoDoc::Factura, id), QStringLiteral("pendiente"));
+  const QStringList cajas = pendiente::Cajas(*dialogos);
+  ASSERT_EQ(cajas.size(), 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
+  EXPECT_TRUE(cajas[0].startsWith(QStringLiteral("El folio ") + Del(TipoDoc::Factura))) << cajas[0].toStdString();
+  EXPECT_TRUE(cajas[0].contains(QStringLiteral(
+      "Comercio Digital (el PAC de respaldo) pudo timbrar el comprobante que se le envió, y no se le puede preguntar, "
+      "porque el programa no guardó el comprobante sellado que se le envió: el timbrado de este documento sigue sin "
+      "confirmar.")))
+      << cajas[0].toStdString();
+  EXPECT_FALSE(cajas[0].contains(QStringLiteral("siguiente folio libre"))) << cajas[0].toStdString();
+  cd_->Esperar();
+  EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(IntentoDe(TipoDoc::Factura, id), QStringLiteral("ENVIADO"));
+  EXPECT_EQ(Fila(TipoDoc::Factura, id), fila);
+  EXPECT_EQ(LeerArchivo(Local(Ruta(TipoDoc::Factura))), otro);
+  EXPECT_EQ(pendiente::Siguiente(TipoDoc::Factura), F + 2);
+}
 
 }  // namespace
