@@ -1055,9 +1055,8 @@ QString AvisoArchivoRechazado(const ClaseDeTimbrado& c, const IntentosDeTimbrado
 // that folio is taken, the file is a legal document, and what becomes of this document.
 // `guardado`: the folio is kept in the program's records as held by that stamp. `confirmado`: its own
 // service has confirmed it never stamped what this attempt sent, and only the document's own Timbrar
-// stamps it under another folio.
-// `respaldo`: Comercio Digital may still hold a stamp of it; `sinPregunta`, why it can't be asked (empty: it is
-// asked as PreguntarAComercioDigital says).
+// stamps it under another folio. `respaldo`: Comercio Digital may still hold a stamp of it, and
+// `sinPregunta` says why it can't be asked (empty: it is asked as PreguntarAComercioDigital says).
 QString AvisoFolioTimbrado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i, const ArchivoDelIntento& a,
                            bool guardado, bool confirmado, bool respaldo, const QString& sinPregunta) {
   const QString inicio =
