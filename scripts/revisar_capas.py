@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks the program's layers under app/ and prints every fault found (exit 1), else exits 0:
-- no include that runs up the folder order (CAPAS): a file includes only its own folder's
-  headers and those of the folders before it; what a lower folder needs from a higher one goes
-  through a registration;
+- every folder under app/ is in the folder order (CAPAS), so that none escapes the next rule;
+- no include that runs up the folder order: a file includes only its own folder's headers and
+  those of the folders before it; what a lower folder needs from a higher one goes through a
+  registration;
 - no include cycle among its modules (a module: X.h with X.cpp);
 - no SQL statement text in a gui/ folder (windows take their queries from the records);
 - no Qt Widgets header outside the gui/ folders (the core library builds without Widgets)."""
@@ -11,7 +12,8 @@ import re
 import sys
 
 # The folders under app/ from the bottom up. app/main.cpp stands above them all.
-CAPAS = ["platform", "core", "records", "catalogues", "masterdata", "issuing", "reports", "sales"]
+CAPAS = ["platform", "core", "records", "catalogues", "masterdata", "issuing", "reports", "sales", "collections",
+         "admin"]
 
 # The tree to check: app/ beside this script, or the folder given.
 raiz = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app")
@@ -50,6 +52,10 @@ for m in sorted(grafo):
     if m not in estado:
         visitar(m)
 fallas = ["include cycle: " + " -> ".join(c) for c in ciclos]
+
+for carpeta in sorted(os.listdir(raiz)):
+    if os.path.isdir(os.path.join(raiz, carpeta)) and carpeta not in CAPAS:
+        fallas.append(f"folder not in the layer order: {carpeta}")
 
 for carpeta, _, archivos in os.walk(raiz):
     relativa = os.path.relpath(carpeta, raiz)

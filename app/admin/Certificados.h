@@ -1,27 +1,13 @@
 #pragma once
-#include <QByteArray>
-#include <QDateTime>
+#include "issuing/DatosDeCertificado.h"
+
 #include <QString>
 #include <QStringList>
 
 // The issuer's certificate (.cer) and private key (.key): what the certificate says, whether the
 // key opens with its password and belongs to the certificate, and the private copies the program
-// stamps with.
+// stamps with. Reading a certificate alone is issuing's (DatosDeCertificado).
 namespace Certificados {
-
-struct DatosCertificado {
-  bool leido = false;
-  QString numero;   // the certificate number (its serial number's digits)
-  QString rfc;      // the holder's RFC
-  QString nombre;   // the holder's name
-  QDateTime desde;  // validity, UTC
-  QDateTime hasta;
-};
-
-// Reads a DER (or PEM) X.509 certificate; leido false when the file is not one.
-DatosCertificado LeerCertificado(const QString& ruta);
-// The same from the certificate's bytes (the DER a CFDI carries in Base64, say).
-DatosCertificado LeerCertificadoDeBytes(const QByteArray& datos);
 
 enum class Veredicto {
   Correcta,             // the key opens with the password and its public key is the certificate's

@@ -1,6 +1,5 @@
 #include "issuing/DiarioDeTimbrado.h"
 
-#include "admin/Certificados.h"
 #include "core/Config.h"
 #include "core/General.h"
 #include "core/ManejadorBD.h"
@@ -8,6 +7,7 @@
 #include "core/Reloj.h"
 #include "core/Usuarios.h"
 #include "issuing/CFDI.h"
+#include "issuing/DatosDeCertificado.h"
 #include "masterdata/DatosDelEmisor.h"
 #include "platform/ArchivoCompleto.h"
 #include "platform/Carpetas.h"
@@ -1055,9 +1055,10 @@ QString AvisoArchivoRechazado(const ClaseDeTimbrado& c, const IntentosDeTimbrado
 // that folio is taken, the file is a legal document, and what becomes of this document.
 // `guardado`: the folio is kept in the program's records as held by that stamp. `confirmado`: its own
 // service has confirmed it never stamped what this attempt sent, and only the document's own Timbrar
-// stamps it under another folio.
+// stamps it under another folio. `respaldo`: Comercio Digital may still hold a stamp of it, and
+// `sinPregunta` says why it can't be asked (empty: it is asked as PreguntarAComercioDigital says).
 QString AvisoFolioTimbrado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i, const ArchivoDelIntento& a,
-                           bool guardado, bool confirmado = false) {
+                           bool guardado, bool confirmado, bool respaldo, const QString& sinPregunta) {
   const QString inicio =
       QStringLiteral("El folio ") + DelDocumento(c, i) + QStringLiteral(" ya está timbrado por otro comprobante: el archivo ") +
       i.ArchivoXML() + QStringLiteral(" es un CFDI de la misma serie y folio timbrado por el SAT (UUID ") +
@@ -1070,6 +1071,30 @@ QString AvisoFolioTimbrado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i
                      "da a otro documento. Este documento no se vuelve a enviar al PAC con ese folio. ");
   const QString copia = QStringLiteral(" Si puso una copia anterior de la base de datos, vuelva a poner la más reciente, "
                                        "que tiene registrado ese comprobante.");
+  if (respaldo && !confirmado) {
+    // Ecodex is asked by the download, at every press and start; Comercio Digital only by a press (or
+    // the start's pass of a kind it sends again), once it can no longer stamp the document anew.
+    QString texto = inicio;
+    if (SegunElDetalle(i.Detalle()).ecodex)
+      texto += QStringLiteral("Al volver a timbrarlo o al iniciar el sistema, el programa pregunta a Ecodex por el "
+                              "comprobante que se le envió para este documento: si lo timbró, queda registrado ese "
+                              "timbrado. ");
+    if (!sinPregunta.isEmpty())
+      return texto + QStringLiteral("Comercio Digital (el PAC de respaldo) pudo timbrar el comprobante que se le envió, y no "
+                                    "se le puede preguntar, porque ") +
+             sinPregunta + QStringLiteral(": el timbrado de este documento sigue sin confirmar.") + copia;
+    texto += QStringLiteral("Comercio Digital (el PAC de respaldo) pudo timbrar el comprobante que se le envió, y solo se le "
+                            "puede preguntar enviándoselo de nuevo, lo que el programa hace cuando ya no lo puede timbrar "
+                            "otra vez: ") +
+             (c.SeReenviaAlIniciar() ? QStringLiteral("al volver a timbrarlo o al iniciar el sistema")
+                                     : QStringLiteral("al volver a timbrarlo")) +
+             QStringLiteral(" desde 96 horas después de la fecha sellada en el comprobante, el programa se lo envía a "
+                            "Comercio Digital: si lo timbró, queda registrado ese timbrado");
+    if (!c.TomaOtroFolio()) return texto + QStringLiteral("; este documento no puede tomar otro folio.") + copia;
+    return texto + QStringLiteral("; si confirma que no lo timbró") +
+           (SegunElDetalle(i.Detalle()).ecodex ? QStringLiteral(" y Ecodex confirma lo mismo") : QString()) +
+           QStringLiteral(", se timbrará con el siguiente folio libre, en un archivo nuevo, sin tocar ese archivo.") + copia;
+  }
   if (!c.TomaOtroFolio())
     return inicio + QStringLiteral("Al volver a timbrarlo o al iniciar el sistema, el programa pregunta al PAC por el "
                                    "comprobante que se le envió para este documento, y si lo timbró, queda registrado ese "
@@ -1129,30 +1154,111 @@ Desenlace ConfirmarConLaDescarga(const ClaseDeTimbrado& clase, IntentosDeTimbrad
   return Desenlace::ArchivoRechazado;
 }
 
+QString JobDelIntento(const QString& texto, const IntentosDeTimbrado& intento, Destino destino);
+
+// Why Comercio Digital can't be asked about the attempt's document, in words for the box; empty when
+// it can. It is asked with the sealed document the journal kept, at the service and with the RFC of
+// its first send.
+QString SinPreguntaAComercio(const ClaseDeTimbrado& clase, const IntentosDeTimbrado& intento,
+                             const QString& selloEmisor) {
+  if (!CuentaDe(clase, intento).conocida)
+    return QStringLiteral("no se sabe a qué servicio ni con qué RFC se le envió, y en otro podría timbrarse de nuevo");
+  if (!EsElSellado(LeerTimbre(SelladoGuardado(intento)), intento, selloEmisor))
+    return QStringLiteral("el programa no guardó el comprobante sellado que se le envió");
+  return {};
+}
+
+enum class DeComercio { Timbrado, NoLoTiene, Incierto };
+
+// Comercio Digital is asked only by sending it the same sealed document again: holding its stamp, it
+// hands that back; holding none, within the window it would stamp it anew, a second stamp of a folio
+// another stamp holds. So it is asked once no stamp can appear any more, when its refusal of the
+// date says it holds none (RespaldoTrasElPlazo). The document sent is the journal's copy, written in
+// the private folder: the file at the attempt's path, another document's stamp, is never read nor
+// written. Its answer goes into the attempt's detail as a send's does. `resultado`: its stamp;
+// `respuesta`: what it answered, for the box.
+DeComercio PreguntarAComercioDigital(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento,
+                                     const QString& selloEmisor, ResultadoPAC& resultado, QString& respuesta) {
+  const QString destino = CarpetaTemporal + QStringLiteral("/Respaldo_") + intento.Serie().trimmed() +
+                          Folio8(intento.Folio()) + QStringLiteral(".xml");
+  QFile::remove(destino);
+  QString error;
+  if (!EscribirBytes(destino, SelladoGuardado(intento)) ||
+      !GrabarArchivoIni(ConValorDeJob(JobDelIntento(clase.TextoDeJob(intento), intento, Destino::ComercioDigital),
+                                      QStringLiteral("Parametros"), QStringLiteral("XMLDestino"), destino),
+                        clase.NombreDeJob(), &error)) {
+    QFile::remove(destino);
+    respuesta = error;
+    return DeComercio::Incierto;
+  }
+  Selvar::TextosExt tt;
+  const std::uint8_t r = Selvar::TimbrarCFDExt(RutaJob(clase), tt);
+  const bool cargada = Selvar::FallaDeCarga().isEmpty();
+  QFile::remove(RutaJob(clase));
+  const QByteArray xml = r == 0 ? LeerBytes(destino) : QByteArray();
+  QFile::remove(destino);
+  if (r == 0) {
+    if (TimbreDelIntento(LeerTimbre(xml), intento, selloEmisor)) {
+      resultado = ResultadoPAC{tt.cadenaOriginal, tt.sello, xml};
+      return DeComercio::Timbrado;
+    }
+    respuesta = QStringLiteral("Comercio Digital devolvió un comprobante que no es el timbrado de este documento.");
+    return DeComercio::Incierto;
+  }
+  bool claro = false;
+  QString detalle = Acumular(intento.Detalle(), r, tt.errorExt, cargada, claro);
+  detalle = RespaldoTrasElPlazo(intento, detalle, r, tt.errorExt, cargada, claro);
+  const QString previo = intento.Detalle();
+  if (!AnotarDetalle(intento, detalle)) intento.setDetalle(previo);
+  QString texto = tt.errorExt.isEmpty() ? tt.error : tt.errorExt;
+  if (texto.startsWith(kEtiquetaComercio)) texto = texto.mid(kEtiquetaComercio.size());
+  respuesta = QStringLiteral("Respuesta de Comercio Digital al volver a enviarle el comprobante: ") +
+              ConsejoDelReenvio(texto.trimmed());
+  return SegunElDetalle(intento.Detalle()).comercio ? DeComercio::Incierto : DeComercio::NoLoTiene;
+}
+
 // Another document's genuine stamp holds the attempt's folio at its path. That file is never read
-// again nor written; the attempt's own service is asked by its transaction: its own stamp found is
-// stored (in the row alone: the file at its path is the other document's). Its coded "not found",
-// when nothing else may hold a stamp (the stored detail rules every other out, or Comercio Digital
-// can't hold one and no stamp can appear any more), settles it as not stamped: with `reabrir` (the
-// document's own Timbrar) the attempt is closed and the row kept, to be stamped under another folio
-// the next-folio count gives (this one's file holds a stamp); else it stays, the box saying so.
+// again nor written; the providers that may hold the attempt's stamp are asked: Ecodex by its
+// transaction, and, on the document's own Timbrar (`reabrir`), Comercio Digital as
+// PreguntarAComercioDigital says. Its own stamp found is stored (in the row alone: the file at its
+// path is the other document's). Once neither may hold one (Ecodex's coded "not found" or the stored
+// detail, Comercio Digital's refusal of the date or the stored detail), it is settled as not stamped:
+// with `reabrir` the attempt is closed and the row kept, to be stamped under another folio the
+// next-folio count gives (this one's file holds a stamp); else it stays, the box saying so.
 Desenlace FolioDeOtroComprobante(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const QString& selloEmisor,
                                  const ArchivoDelIntento& enArchivo, bool guardado, bool puedeDeshacer, bool reabrir,
                                  Informe* informe) {
   DatosTimbre descargado;
   QByteArray xml;
   QString respuesta;
-  bool confirmado = false;
+  bool ecodexFuera = false;
   switch (DescargarPorTransaccion(clase, intento, selloEmisor, descargado, xml, &respuesta, true)) {
   case Descarga::Encontrado:
     return Terminar(clase, intento, DesdeDocumento(descargado, xml)) ? Desenlace::Terminado : Desenlace::Pendiente;
   case Descarga::Incierto:
     break;
   case Descarga::NoEncontrado:
-    confirmado = !intento.TransaccionID().isEmpty() &&
-                 (puedeDeshacer || (!SegunElDetalle(intento.Detalle()).comercio && PlazoVencido(intento)));
+    ecodexFuera = !intento.TransaccionID().isEmpty() && (puedeDeshacer || PlazoVencido(intento));
     break;
   }
+  const QString sinPregunta = SinPreguntaAComercio(clase, intento, selloEmisor);
+  if (reabrir && SegunElDetalle(intento.Detalle()).comercio && PlazoVencido(intento) && sinPregunta.isEmpty()) {
+    ResultadoPAC suyo;
+    QString dijo;
+    switch (PreguntarAComercioDigital(clase, intento, selloEmisor, suyo, dijo)) {
+    case DeComercio::Timbrado:
+      return Terminar(clase, intento, suyo) ? Desenlace::Terminado : Desenlace::Pendiente;
+    case DeComercio::NoLoTiene:
+      // A send's refusal rules Ecodex out as well as its download does.
+      ecodexFuera = ecodexFuera || !SegunElDetalle(intento.Detalle()).ecodex;
+      break;
+    case DeComercio::Incierto:
+      break;
+    }
+    respuesta = respuesta.isEmpty() ? dijo : dijo.isEmpty() ? respuesta : respuesta + QStringLiteral("\r\n\r\n") + dijo;
+  }
+  const bool respaldo = SegunElDetalle(intento.Detalle()).comercio;
+  const bool confirmado = ecodexFuera && !respaldo;
   if (confirmado && reabrir && clase.TomaOtroFolio()) {
     if (!Deshacer(clase, intento,
                   QStringLiteral("El PAC no tiene el comprobante y su folio lo tiene timbrado otro comprobante (UUID ") +
@@ -1164,7 +1270,8 @@ Desenlace FolioDeOtroComprobante(const ClaseDeTimbrado& clase, IntentosDeTimbrad
   }
   if (informe) {
     informe->descarga = respuesta;
-    informe->archivo = ConLaDescarga(AvisoFolioTimbrado(clase, intento, enArchivo, guardado, confirmado), *informe);
+    informe->archivo = ConLaDescarga(
+        AvisoFolioTimbrado(clase, intento, enArchivo, guardado, confirmado, respaldo, sinPregunta), *informe);
   }
   return Desenlace::ArchivoRechazado;
 }

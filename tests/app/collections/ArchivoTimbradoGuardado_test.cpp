@@ -1107,6 +1107,86 @@ protected:
   static QString Estado(TipoDoc t) {
     return t == TipoDoc::Factura ? QStringLiteral("FACTURA") : QStringLiteral("ACTIVO");
   }
+  // The road the clerk takes: the document's Timbrar, or the start.
+  void Recorrer(const CasoCurso& c, qint32 id) {
+    dialogos->Limpiar();
+    if (c.camino == Camino::Inicio)
+      Iniciar();
+    else
+      pendiente::Presionar(*dialogos, c.tipo, id);
+  }
+  // The road that ends the document, once its providers answer with what they hold: the press, or
+  // the start, after which, when it sent nothing (`presionaTrasIniciar`; `trasElInicio` checks its
+  // boxes), the clerk presses Timbrar. Every box told on the way.
+  QStringList HastaElFin(const CasoCurso& c, qint32 id, bool presionaTrasIniciar,
+                         const std::function<void(const QStringList&)>& trasElInicio) {
+    QStringList dichas;
+    dialogos->Limpiar();
+    if (c.camino == Camino::Inicio) {
+      Iniciar();
+      dichas = pendiente::Cajas(*dialogos);
+      if (!presionaTrasIniciar) return dichas;
+      trasElInicio(dichas);
+      dialogos->Limpiar();
+    }
+    // An invoice's question comes after the box that tells the folio goes.
+    if (c.tipo == TipoDoc::Factura && c.propio == Propio::NoTimbrado) dialogos->Responder(Mensajes::Respuesta::Aceptar);
+    EXPECT_EQ(pendiente::Presionar(*dialogos, c.tipo, id), QStringLiteral("timbrado"))
+        << pendiente::Cajas(*dialogos).join(u'\n').toStdString();
+    return dichas << pendiente::Cajas(*dialogos);
+  }
+  // How the document of row `id` ended: stamped once, under its folio when its own stamp was found
+  // (`sello`, its seal), else under the next free one with the clerk told so (`todas`, the boxes);
+  // the other document's file at its path as it was (`otro`).
+  void Termino(const CasoCurso& c, qint32 id, const std::string& dir, const std::string& otro, const std::string& sello,
+               const QString& todas) {
+    const QString ruta = Ruta(c.tipo);
+    std::string detalle;
+    EXPECT_EQ(LeerArchivo(Local(ruta)), otro);
+    EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("TIMBRADO")) << todas.toStdString();
+    const QByteArray guardado = Guardado(c.tipo, id);
+    ASSERT_FALSE(guardado.isEmpty()) << todas.toStdString();
+    EscribirArchivo(dir + "/guardado.xml", guardado.toStdString());
+    const std::string uuid = UuidDelTimbre(guardado.toStdString(), dir);
+    ASSERT_EQ(uuid.size(), 36u) << uuid;
+    EXPECT_NE(uuid, kUuid);
+    EXPECT_TRUE(quenta::prueba::TimbreVerifica(guardado.toStdString(), dir, detalle)) << detalle;
+    EXPECT_TRUE(Fila(c.tipo, id).endsWith(u'|' + QString::fromStdString(uuid), Qt::CaseInsensitive))
+        << Fila(c.tipo, id).toStdString();
+    if (c.propio == Propio::Timbrado) {
+      // Its own stamp: the document sealed for the first send, under its folio.
+      EXPECT_EQ(AtributoDelComprobante(dir + "/guardado.xml", "Sello"), sello);
+      EXPECT_EQ(AtributoDelComprobante(dir + "/guardado.xml", "Folio"), std::to_string(F + 1));
+      EXPECT_EQ(Fila(c.tipo, id), Estado(c.tipo) + u'|' + pendiente::Serie(c.tipo) + u'|' + QString::number(F + 1) + u'|' +
+                                      QString::fromStdString(uuid).toUpper())
+          << Fila(c.tipo, id).toStdString();
+      EXPECT_FALSE(QFile::exists(RutaDe(c.tipo, F + 2)));
+      EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
+      return;
+    }
+    // Under the next folio, which no stamp held, in its own file; the held folio is never given.
+    EXPECT_EQ(AtributoDelComprobante(dir + "/guardado.xml", "Folio"), std::to_string(F + 2));
+    EXPECT_NE(AtributoDelComprobante(dir + "/guardado.xml", "Sello"), sello);
+    EXPECT_EQ(Fila(c.tipo, id).section(u'|', 0, 2),
+              Estado(c.tipo) + u'|' + pendiente::Serie(c.tipo) + u'|' + QString::number(F + 2))
+        << Fila(c.tipo, id).toStdString();
+    const std::string nuevo = LeerArchivo(Local(RutaDe(c.tipo, F + 2)));
+    EXPECT_EQ(UuidDelTimbre(nuevo, dir), uuid);
+    EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 3);
+    EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT GROUP_CONCAT(Folio || ':' || Estado, ' ') FROM (SELECT Folio, "
+                                                     "Estado FROM IntentosDeTimbrado WHERE Tipo = '%1' AND Id_Documento = %2 "
+                                                     "ORDER BY Id)")
+                                          .arg(QLatin1String(pendiente::TipoDeIntento(c.tipo)))
+                                          .arg(id)),
+              QStringLiteral("%1:DESHECHO %2:TIMBRADO").arg(F + 1).arg(F + 2));
+    // The clerk is told the document goes under another folio, before it does.
+    EXPECT_TRUE(todas.contains(QStringLiteral("El PAC confirma que no timbró ") + Nombre(c.tipo, F + 1) +
+                               QStringLiteral(", y ese folio ya está timbrado por otro comprobante (UUID ") +
+                               QString::fromStdString(kUuid) + QStringLiteral(", en el archivo ") + ruta +
+                               QStringLiteral(", que no se toca): el documento se timbra ahora con el siguiente folio "
+                                              "libre.")))
+        << todas.toStdString();
+  }
 };
 
 TEST_P(CursoDelFolioTimbrado, ElDocumentoTerminaConUnTimbreYUnFolioQueNingunOtroTiene) {
@@ -1141,12 +1221,8 @@ TEST_P(CursoDelFolioTimbrado, ElDocumentoTerminaConUnTimbreYUnFolioQueNingunOtro
   FijarReloj([] { return kSellado.addSecs(3600LL); });
   ecodex_->Reiniciar();
   ecodex_->Programar("ObtenerComprobante", c.propio == Propio::Timbrado ? kSinRespuesta : kNoEncontrado);
-  dialogos->Limpiar();
-  if (c.camino == Camino::Inicio)
-    Iniciar();
-  else
-    pendiente::Presionar(*dialogos, c.tipo, id);
-  QStringList cajas = pendiente::Cajas(*dialogos);
+  Recorrer(c, id);
+  const QStringList cajas = pendiente::Cajas(*dialogos);
   ASSERT_EQ(cajas.size(), 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
   ASSERT_TRUE(cajas[0].startsWith(QStringLiteral("El folio ") + Del(c.tipo) +
                                   QStringLiteral(" ya está timbrado por otro comprobante")))
@@ -1159,86 +1235,25 @@ TEST_P(CursoDelFolioTimbrado, ElDocumentoTerminaConUnTimbreYUnFolioQueNingunOtro
   if (c.propio == Propio::NoTimbrado) FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
   ecodex_->Reiniciar();
   if (c.propio == Propio::NoTimbrado) ecodex_->Programar("ObtenerComprobante", kNoEncontrado);
-  dialogos->Limpiar();
-  QStringList dichas;
-  if (c.camino == Camino::Inicio) {
-    Iniciar();
-    cajas = pendiente::Cajas(*dialogos);
-    dichas << cajas;
-    if (c.propio == Propio::NoTimbrado && c.tipo != TipoDoc::Recibo) {
-      // The start sends no invoice or note: it says the document's Timbrar stamps it under the next
-      // free folio, and the clerk presses it.
-      ASSERT_EQ(cajas.size(), 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
-      EXPECT_TRUE(cajas[0].contains(QStringLiteral("El PAC confirma que no timbró el comprobante que se le envió para "
-                                                   "este documento: al volver a timbrarlo, se timbrará con el siguiente "
-                                                   "folio libre, en un archivo nuevo, sin tocar ese archivo.")))
-          << cajas[0].toStdString();
-      EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("ENVIADO"));
-      EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
-      dialogos->Limpiar();
-      // An invoice's question comes after the box that tells the folio goes.
-      if (c.tipo == TipoDoc::Factura) dialogos->Responder(Mensajes::Respuesta::Aceptar);
-      EXPECT_EQ(pendiente::Presionar(*dialogos, c.tipo, id), QStringLiteral("timbrado"))
-          << pendiente::Cajas(*dialogos).join(u'\n').toStdString();
-      dichas << pendiente::Cajas(*dialogos);
-    }
-  } else {
-    if (c.tipo == TipoDoc::Factura && c.propio == Propio::NoTimbrado) dialogos->Responder(Mensajes::Respuesta::Aceptar);
-    EXPECT_EQ(pendiente::Presionar(*dialogos, c.tipo, id), QStringLiteral("timbrado"))
-        << pendiente::Cajas(*dialogos).join(u'\n').toStdString();
-    dichas << pendiente::Cajas(*dialogos);
-  }
+  // The start sends no invoice or note: it says the document's Timbrar stamps it under the next
+  // free folio, and the clerk presses it.
+  const QStringList dichas = HastaElFin(
+      c, id, c.propio == Propio::NoTimbrado && c.tipo != TipoDoc::Recibo, [&](const QStringList& alIniciar) {
+        ASSERT_EQ(alIniciar.size(), 1) << alIniciar.join(QStringLiteral("\n---\n")).toStdString();
+        EXPECT_TRUE(alIniciar[0].contains(QStringLiteral(
+            "El PAC confirma que no timbró el comprobante que se le envió para este documento: al volver a timbrarlo, "
+            "se timbrará con el siguiente folio libre, en un archivo nuevo, sin tocar ese archivo.")))
+            << alIniciar[0].toStdString();
+        EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("ENVIADO"));
+        EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
+      });
   ecodex_->Esperar();
   const QString todas = dichas.join(QStringLiteral("\n---\n"));
 
-  // One stamp in all, the other document's file as it was.
+  // One stamp in all, the other document's file as it was; nothing sent again when its own was found.
   EXPECT_EQ(ecodex_->Timbres() - antes, 1);
-  EXPECT_EQ(LeerArchivo(Local(ruta)), otro);
-  EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("TIMBRADO")) << todas.toStdString();
-  const QByteArray guardado = Guardado(c.tipo, id);
-  ASSERT_FALSE(guardado.isEmpty()) << todas.toStdString();
-  EscribirArchivo(dir + "/guardado.xml", guardado.toStdString());
-  const std::string uuid = UuidDelTimbre(guardado.toStdString(), dir);
-  ASSERT_EQ(uuid.size(), 36u) << uuid;
-  EXPECT_NE(uuid, kUuid);
-  EXPECT_TRUE(quenta::prueba::TimbreVerifica(guardado.toStdString(), dir, detalle)) << detalle;
-  EXPECT_TRUE(Fila(c.tipo, id).endsWith(u'|' + QString::fromStdString(uuid), Qt::CaseInsensitive))
-      << Fila(c.tipo, id).toStdString();
-  if (c.propio == Propio::Timbrado) {
-    // Its own stamp: the document sealed for the first send, under its folio; nothing sent again.
-    EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
-    EXPECT_EQ(AtributoDelComprobante(dir + "/guardado.xml", "Sello"), sello);
-    EXPECT_EQ(AtributoDelComprobante(dir + "/guardado.xml", "Folio"), std::to_string(F + 1));
-    EXPECT_EQ(Fila(c.tipo, id), Estado(c.tipo) + u'|' + pendiente::Serie(c.tipo) + u'|' + QString::number(F + 1) + u'|' +
-                                    QString::fromStdString(uuid).toUpper())
-        << Fila(c.tipo, id).toStdString();
-    EXPECT_FALSE(QFile::exists(RutaDe(c.tipo, F + 2)));
-    EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 2);
-    return;
-  }
-  // Under the next folio, which no stamp held, in its own file; the held folio is never given.
-  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1);
-  EXPECT_EQ(AtributoDelComprobante(dir + "/guardado.xml", "Folio"), std::to_string(F + 2));
-  EXPECT_NE(AtributoDelComprobante(dir + "/guardado.xml", "Sello"), sello);
-  EXPECT_EQ(Fila(c.tipo, id).section(u'|', 0, 2),
-            Estado(c.tipo) + u'|' + pendiente::Serie(c.tipo) + u'|' + QString::number(F + 2))
-      << Fila(c.tipo, id).toStdString();
-  const std::string nuevo = LeerArchivo(Local(RutaDe(c.tipo, F + 2)));
-  EXPECT_EQ(UuidDelTimbre(nuevo, dir), uuid);
-  EXPECT_EQ(pendiente::Siguiente(c.tipo), F + 3);
-  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT GROUP_CONCAT(Folio || ':' || Estado, ' ') FROM (SELECT Folio, "
-                                                   "Estado FROM IntentosDeTimbrado WHERE Tipo = '%1' AND Id_Documento = %2 "
-                                                   "ORDER BY Id)")
-                                        .arg(QLatin1String(pendiente::TipoDeIntento(c.tipo)))
-                                        .arg(id)),
-            QStringLiteral("%1:DESHECHO %2:TIMBRADO").arg(F + 1).arg(F + 2));
-  // The clerk is told the document goes under another folio, before it does.
-  EXPECT_TRUE(todas.contains(QStringLiteral("El PAC confirma que no timbró ") + Nombre(c.tipo, F + 1) +
-                             QStringLiteral(", y ese folio ya está timbrado por otro comprobante (UUID ") +
-                             QString::fromStdString(kUuid) + QStringLiteral(", en el archivo ") + ruta +
-                             QStringLiteral(", que no se toca): el documento se timbra ahora con el siguiente folio "
-                                            "libre.")))
-      << todas.toStdString();
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), c.propio == Propio::Timbrado ? 0 : 1);
+  Termino(c, id, dir, otro, sello, todas);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1254,5 +1269,173 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCurso{"NotaNoTimbradaAlIniciar", TipoDoc::Nota, Camino::Inicio, Propio::NoTimbrado},
                       CasoCurso{"ReciboNoTimbradoAlIniciar", TipoDoc::Recibo, Camino::Inicio, Propio::NoTimbrado}),
     [](const ::testing::TestParamInfo<CasoCurso>& i) { return std::string(i.param.nombre); });
+
+// The same course for a document whose send went to Comercio Digital, the backup: Ecodex refused it
+// outright (a refusal of the moment, which rules out a stamp there) and Comercio Digital's answer was
+// lost, having stamped it or nothing. Comercio Digital is asked only by sending it the same sealed
+// document again, which within the window could stamp it anew, a second stamp of a folio another
+// stamp holds: nothing goes to it then, and the box says when it is asked. Past the window its own
+// stamp comes back and is stored once, or its refusal of the date says it holds none and the
+// document is stamped under the next free folio. Invoices and credit notes are sent only by their
+// own Timbrar; the start sends receipts.
+const char* const kSinFoliosEcodex =
+    R"({"tipo": "fault", "texto": "No existen Folios disponibles para el contribuyente"})";
+const char* const kFueraDeRangoComercio = R"({"tipo": "error", "codigo": "401", "errmsg": "Fecha fuera de rango"})";
+
+class CursoEnComercioDigital : public CursoDelFolioTimbrado {
+protected:
+  // What the box says comes next, for a document Ecodex is ruled out of.
+  static QString Curso(TipoDoc t) {
+    return QStringLiteral("Comercio Digital (el PAC de respaldo) pudo timbrar el comprobante que se le envió, y solo se "
+                          "le puede preguntar enviándoselo de nuevo, lo que el programa hace cuando ya no lo puede "
+                          "timbrar otra vez: ") +
+           (t == TipoDoc::Recibo ? QStringLiteral("al volver a timbrarlo o al iniciar el sistema")
+                                 : QStringLiteral("al volver a timbrarlo")) +
+           QStringLiteral(" desde 96 horas después de la fecha sellada en el comprobante, el programa se lo envía a "
+                          "Comercio Digital: si lo timbró, queda registrado ese timbrado; si confirma que no lo timbró, "
+                          "se timbrará con el siguiente folio libre, en un archivo nuevo, sin tocar ese archivo.");
+  }
+  // The one "ya está timbrado" box, which tells that course.
+  void UnaCajaDelCurso(TipoDoc t, const QStringList& cajas) {
+    ASSERT_EQ(cajas.size(), 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_TRUE(cajas[0].startsWith(QStringLiteral("El folio ") + Del(t) +
+                                    QStringLiteral(" ya está timbrado por otro comprobante")))
+        << cajas[0].toStdString();
+    EXPECT_TRUE(cajas[0].contains(Curso(t))) << cajas[0].toStdString();
+    EXPECT_FALSE(cajas[0].contains(kCursoDelAviso)) << cajas[0].toStdString();
+  }
+  // A document of kind `t` left pending by its first send: Ecodex refused it, and Comercio Digital
+  // stamped it (`propio`) or nothing, its answer lost. Then another document's stamp of its folio is
+  // put at its path (`otro`); `sello` is its own seal.
+  void Pendiente(TipoDoc t, Propio propio, const std::string& dir, qint32& id, std::string& otro, std::string& sello) {
+    ConRespaldo(true);
+    ASSERT_TRUE(cd_ && cd_->Activo());
+    const int antes = ecodex_->Timbres();
+    ecodex_->Programar("TimbraXML", kSinFoliosEcodex, 1);
+    cd_->Programar("timbrar", propio == Propio::Timbrado ? R"({"tipo": "cortar"})" : kSinRespuesta, 1);
+    ecodex_->Programar("ObtenerComprobante", kSinRespuesta);
+    ResultadoTimbrado r{};
+    id = Emitir(t, &r);
+    ASSERT_EQ(r, ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+    ecodex_->Esperar();
+    cd_->Esperar();
+    ASSERT_EQ(cd_->Timbres(), propio == Propio::Timbrado ? 1 : 0);
+    ASSERT_EQ(ecodex_->Timbres(), antes);
+    const QString ruta = Ruta(t);
+    const std::string sellado = LeerArchivo(Local(ruta));
+    ASSERT_FALSE(sellado.empty());
+    EscribirArchivo(dir + "/sellado.xml", sellado);
+    sello = AtributoDelComprobante(dir + "/sellado.xml", "Sello");
+    ASSERT_FALSE(sello.empty());
+    otro = Timbrar(OtroSellado(sellado, dir), dir);
+    std::string detalle;
+    ASSERT_TRUE(SelloVerifica(otro, dir));
+    ASSERT_TRUE(quenta::prueba::TimbreVerifica(otro, dir, detalle)) << detalle;
+    EscribirArchivo(Local(ruta), otro);
+  }
+};
+
+TEST_P(CursoEnComercioDigital, ElRespaldoSePreguntaPasadoElPlazoYElDocumentoTermina) {
+  const CasoCurso& c = GetParam();
+  QTemporaryDir trabajo;
+  ASSERT_TRUE(trabajo.isValid());
+  const std::string dir = Local(trabajo.path());
+  const int antes = ecodex_->Timbres();
+  qint32 id = 0;
+  std::string otro, sello;
+  Pendiente(c.tipo, c.propio, dir, id, otro, sello);
+  ASSERT_FALSE(HasFatalFailure());
+  const QString ruta = Ruta(c.tipo);
+
+  // Within the window, by either road: the box, and nothing sent to Comercio Digital.
+  FijarReloj([] { return kSellado.addSecs(3600LL); });
+  ecodex_->Reiniciar();
+  cd_->Reiniciar();
+  ecodex_->Programar("ObtenerComprobante", kNoEncontrado);
+  Recorrer(c, id);
+  UnaCajaDelCurso(c.tipo, pendiente::Cajas(*dialogos));
+  EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("ENVIADO"));
+  cd_->Esperar();
+  EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
+
+  // Past the window, as the box says. The start sends no invoice or credit note: the box again, and
+  // its Timbrar asks.
+  FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
+  ecodex_->Reiniciar();
+  cd_->Reiniciar();
+  ecodex_->Programar("ObtenerComprobante", kNoEncontrado);
+  if (c.propio == Propio::NoTimbrado) cd_->Programar("timbrar", kFueraDeRangoComercio, 1);
+  const QStringList dichas = HastaElFin(c, id, c.tipo != TipoDoc::Recibo, [&](const QStringList& alIniciar) {
+    UnaCajaDelCurso(c.tipo, alIniciar);
+    cd_->Esperar();
+    EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
+    EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("ENVIADO"));
+  });
+  ecodex_->Esperar();
+  cd_->Esperar();
+  const QString todas = dichas.join(QStringLiteral("\n---\n"));
+  // The road that ended it tells no held folio any more.
+  for (const QString& t : pendiente::Cajas(*dialogos))
+    EXPECT_FALSE(t.startsWith(QStringLiteral("El folio ") + Del(c.tipo))) << t.toStdString();
+
+  // Asked once; one stamp in all, Comercio Digital's own or a new one where a new send goes.
+  const bool suyo = c.propio == Propio::Timbrado;
+  EXPECT_EQ(cd_->Cuenta("timbrar"), 1);
+  EXPECT_EQ(cd_->Timbres(), suyo ? 1 : 0);
+  EXPECT_EQ(ecodex_->Timbres() - antes, suyo ? 0 : 1);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), suyo ? 0 : 1);
+  Termino(c, id, dir, otro, sello, todas);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CursoEnComercioDigital,
+    ::testing::Values(CasoCurso{"FacturaTimbradaAlTimbrar", TipoDoc::Factura, Camino::Presion, Propio::Timbrado},
+                      CasoCurso{"FacturaNoTimbradaAlTimbrar", TipoDoc::Factura, Camino::Presion, Propio::NoTimbrado},
+                      CasoCurso{"FacturaNoTimbradaAlIniciar", TipoDoc::Factura, Camino::Inicio, Propio::NoTimbrado},
+                      CasoCurso{"NotaTimbradaAlIniciar", TipoDoc::Nota, Camino::Inicio, Propio::Timbrado},
+                      CasoCurso{"NotaNoTimbradaAlTimbrar", TipoDoc::Nota, Camino::Presion, Propio::NoTimbrado},
+                      CasoCurso{"ReciboTimbradoAlIniciar", TipoDoc::Recibo, Camino::Inicio, Propio::Timbrado},
+                      CasoCurso{"ReciboNoTimbradoAlTimbrar", TipoDoc::Recibo, Camino::Presion, Propio::NoTimbrado}),
+    [](const ::testing::TestParamInfo<CasoCurso>& i) { return std::string(i.param.nombre); });
+
+// A row that does not keep the sealed document it sent (an earlier version's) has nothing to send
+// Comercio Digital again: it is never sent anything, and the box says so instead of a course that
+// would not come.
+class CursoSinSelladoGuardado : public CursoEnComercioDigital {};
+
+TEST_F(CursoSinSelladoGuardado, NoSePreguntaAComercioDigitalYLaCajaLoDice) {
+  QTemporaryDir trabajo;
+  ASSERT_TRUE(trabajo.isValid());
+  const std::string dir = Local(trabajo.path());
+  qint32 id = 0;
+  std::string otro, sello;
+  Pendiente(TipoDoc::Factura, Propio::NoTimbrado, dir, id, otro, sello);
+  ASSERT_FALSE(HasFatalFailure());
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE IntentosDeTimbrado SET XMLSellado = NULL WHERE Estado = 'ENVIADO';"));
+  const QString fila = Fila(TipoDoc::Factura, id);
+  FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
+  ecodex_->Reiniciar();
+  cd_->Reiniciar();
+  ecodex_->Programar("ObtenerComprobante", kNoEncontrado);
+  cd_->Programar("timbrar", kFueraDeRangoComercio);
+  dialogos->Limpiar();
+  EXPECT_EQ(pendiente::Presionar(*dialogos, TipoDoc::Factura, id), QStringLiteral("pendiente"));
+  const QStringList cajas = pendiente::Cajas(*dialogos);
+  ASSERT_EQ(cajas.size(), 1) << cajas.join(QStringLiteral("\n---\n")).toStdString();
+  EXPECT_TRUE(cajas[0].startsWith(QStringLiteral("El folio ") + Del(TipoDoc::Factura))) << cajas[0].toStdString();
+  EXPECT_TRUE(cajas[0].contains(QStringLiteral(
+      "Comercio Digital (el PAC de respaldo) pudo timbrar el comprobante que se le envió, y no se le puede preguntar, "
+      "porque el programa no guardó el comprobante sellado que se le envió: el timbrado de este documento sigue sin "
+      "confirmar.")))
+      << cajas[0].toStdString();
+  EXPECT_FALSE(cajas[0].contains(QStringLiteral("siguiente folio libre"))) << cajas[0].toStdString();
+  cd_->Esperar();
+  EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(IntentoDe(TipoDoc::Factura, id), QStringLiteral("ENVIADO"));
+  EXPECT_EQ(Fila(TipoDoc::Factura, id), fila);
+  EXPECT_EQ(LeerArchivo(Local(Ruta(TipoDoc::Factura))), otro);
+  EXPECT_EQ(pendiente::Siguiente(TipoDoc::Factura), F + 2);
+}
 
 }  // namespace

@@ -72,9 +72,11 @@ protected:
   }
 
   // A backup provider that answers (else its address is a closed port: its answer is lost).
-  void ConRespaldo() {
+  // `timbradoUnico`: asked again, it hands back the stamp it issued before, as the real one does.
+  void ConRespaldo(bool timbradoUnico = false) {
     quenta::prueba::FakePac::Opciones o;
     o.credenciales = {"EKU9003173C9:Tabla1234"};
+    o.timbradoUnico = timbradoUnico;
     cd_ = std::make_unique<quenta::prueba::FakePac>(quenta::prueba::FakePac::Proveedor::ComercioDigital, o);
     ASSERT_TRUE(cd_->Activo());
     ajustes_.comercioDigital = cd_->Url();
