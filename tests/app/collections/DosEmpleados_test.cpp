@@ -853,9 +853,11 @@ protected:
 };
 
 // Clerk B filled the form of the invoice (116.00) before clerk A's document of 30.00 was left
-// pending by another program; B's press settles A's document on the way, then issues B's own
-// when the balance allows it, or says plainly that it was not issued and why. The words name
-// each document for what happened to it.
+// pending by another program; B's press settles A's document on the way. B's own is issued when
+// the invoice is still as B's window shows it (A's document was not stamped); else B is told
+// plainly that it was not issued and why, the window shows the balance as it is now, and B's next
+// press issues B's own from it when that balance allows it. The words name each document for what
+// happened to it.
 struct Encuentro {
   const char* nombre;
   Documento d;
@@ -863,6 +865,7 @@ struct Encuentro {
   bool vuelve;              // the provider answers again before B's press
   const char* mensajeB;     // what B is told of its own document ("" when it is stamped)
   const char* movido;       // the invoice's paid or credited total at the end
+  const char* segunda = "";  // the amount B's next press issues ("" when none is made)
 };
 void PrintTo(const Encuentro& e, std::ostream* os) { *os << e.nombre; }
 
@@ -902,6 +905,11 @@ TEST_P(ElFormularioLlenoEncuentraElPendiente, ElPropioSeEmiteOSeDiceQueNo) {
     EXPECT_EQ(visto, Folio(e.d, F + 2) + QStringLiteral("|$40.00"));
   }
   EXPECT_EQ(dialogos->Textos(), esperado);
+  if (*e.segunda) {
+    dialogos->Limpiar();
+    EXPECT_EQ(b.Pulsar_(false), Folio(e.d, F + 2) + u'|' + QString::fromLatin1(e.segunda));
+    EXPECT_EQ(dialogos->Textos(), e.d == Documento::Recibo ? QStringList{kTimbrado} : QStringList{});
+  }
 
   if (!e.vuelve) {
     // B's window now shows A's document as pending; once the provider answers, one press finishes it.
@@ -918,10 +926,17 @@ TEST_P(ElFormularioLlenoEncuentraElPendiente, ElPropioSeEmiteOSeDiceQueNo) {
 INSTANTIATE_TEST_SUITE_P(
     Casos, ElFormularioLlenoEncuentraElPendiente,
     ::testing::Values(
-        Encuentro{"ReciboSeEmite", Documento::Recibo, "40", true, "", "700000"},
-        Encuentro{"NotaSeEmite", Documento::Nota, "40", true, "", "700000"},
+        Encuentro{"ReciboTrasElPagoDelOtro", Documento::Recibo, "40", true,
+                  "Otro usuario registró un pago de la factura A00000720 mientras usted la tenía abierta. No se timbró "
+                  "el recibo de pago; revise el saldo que se muestra y genere el recibo de nuevo si es correcto.",
+                  "700000", "$40.00"},
+        Encuentro{"NotaTrasLaNotaDelOtro", Documento::Nota, "40", true,
+                  "Otro usuario modificó la factura A00000720 mientras usted la tenía abierta. No se timbró la nota de "
+                  "crédito; revise el saldo que se muestra y genere la nota de nuevo si es correcto.",
+                  "700000", "$40.00"},
         Encuentro{"ReciboSinSaldo", Documento::Recibo, "90", true,
-                  "No se generó el recibo de pago por $90.00 porque el saldo de la factura es ahora de $86.00.",
+                  "Otro usuario registró un pago de la factura A00000720 mientras usted la tenía abierta. No se timbró "
+                  "el recibo de pago; revise el saldo que se muestra y genere el recibo de nuevo si es correcto.",
                   "300000"},
         Encuentro{"NotaSigueSinConfirmar", Documento::Nota, "40", false,
                   "No se generó la nota de crédito por $40.00 porque la nota de crédito NC%1 de esta factura sigue "
