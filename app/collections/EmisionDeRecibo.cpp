@@ -337,10 +337,13 @@ QString TextoOtroUsuarioEmitiendo() {
 // The receipt row from the payment, checked against the invoice as it stands now; its Id, 0 when
 // it was not stored (the reason was told).
 qint32 CrearRecibo(const PagoDeRecibo& pago) {
-  QString aviso;
+  QString aviso, cambio;
   const qint32 id = [&]() -> qint32 {
     Transaccion t(*GestorBD);
     if (!t.Activa()) return 0;
+    // The receipt starts from the balance the window shows, or from none.
+    cambio = CambioDeFactura(pago.factura, kReciboDeLaFactura, ConsultasRecibo::SaldoNeto(pago.idFactura, true));
+    if (!cambio.isEmpty()) return 0;
     Ventas v;
     if (!v.Cargar(pago.idFactura) || v.Status() != QStringLiteral("ACTIVO") || v.UUID().trimmed().isEmpty()) {
       aviso = QStringLiteral("Debe seleccionar el comprobante original.");
@@ -381,12 +384,21 @@ qint32 CrearRecibo(const PagoDeRecibo& pago) {
     return recibo.Id();
   }();
   // Told once the transaction is closed: nothing stays locked while the message is open.
+  if (!cambio.isEmpty()) MsgExclamacion(cambio, TituloSistema);
   if (!aviso.isEmpty()) MsgInformacion(aviso, TituloSistema);
   return id;
 }
 
-ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto) {
-  const ResultadoRecibo r = DesdeJournal(TimbrarDocumento(Clase(sustituto), idRecibo));
+ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto, const FacturaMostrada* factura) {
+  ComoLoMuestra ventana;
+  if (factura)
+    ventana.cambio = [factura, idRecibo] {
+      // This receipt's own row counts among those under way: its amount is not another's payment.
+      Recibos propio;
+      const Moneda importe = propio.Cargar(idRecibo) ? propio.ImpPagado() : Moneda();
+      return CambioDeFactura(*factura, kReciboDeLaFactura, ConsultasRecibo::SaldoNeto(factura->id, true) + importe);
+    };
+  const ResultadoRecibo r = DesdeJournal(TimbrarDocumento(Clase(sustituto), idRecibo, {}, ventana));
   // The job goes whatever the outcome; a resend writes it again from the stored job text.
   BorrarArchivoIni(Clase(sustituto).NombreDeJob());
   // A row the journal never took up (refused before its attempt) is not left behind.
@@ -522,6 +534,15 @@ ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo) {
     }
     saldados = true;
   }
+  // Another user's payment, change or cancellation since the window read the invoice, the ones
+  // settled just now included: said before anything is stored (the check that counts is the one
+  // where the folio is taken).
+  if (const QString cambio =
+          CambioDeFactura(pago.factura, kReciboDeLaFactura, ConsultasRecibo::SaldoNeto(pago.idFactura, true));
+      !cambio.isEmpty()) {
+    MsgExclamacion(cambio, TituloSistema);
+    return ResultadoRecibo::NoTimbrado;
+  }
   if (saldados) {
     const Moneda saldo = ConsultasRecibo::SaldoNeto(pago.idFactura, true);
     if (pago.importe > saldo) {
@@ -535,5 +556,5 @@ ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo) {
   const qint32 id = recibos_detalle::CrearRecibo(pago);
   if (id <= 0) return ResultadoRecibo::NoTimbrado;
   if (idRecibo) *idRecibo = id;
-  return recibos_detalle::Timbrar(id, false);
+  return recibos_detalle::Timbrar(id, false, pago.factura.id > 0 ? &pago.factura : nullptr);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "collections/FacturaMostrada.h"
 #include "core/Mensajes.h"
 #include "core/Moneda.h"
 
@@ -23,6 +24,9 @@ struct PagoDeRecibo {
   Moneda importe;
   QString concepto;
   QString nomBancoOrdExt, rfcEmisorCtaOrd, ctaOrdenante, rfcEmisorCtaBen, ctaBeneficiario, numOperacion;
+  // The invoice as the payment window shows it, its open balance included: the receipt is issued
+  // only while it is still so (id 0: no window shows it).
+  FacturaMostrada factura;
 };
 
 enum class ResultadoRecibo {
@@ -38,8 +42,8 @@ void RegistrarTimbradoDeRecibos();
 // The whole road for one payment; `idRecibo` receives the receipt's Id when there is one. The
 // invoice's receipts left pending by another press are settled on the way as the start does
 // (never sent again from here); this payment's receipt is issued only when none of them stays
-// pending and the balance still allows it, else the user is told it was not issued and why. The
-// result and `idRecibo` are always this payment's.
+// pending, the invoice is still as the window shows it and the balance still allows it, else the
+// user is told it was not issued and why. The result and `idRecibo` are always this payment's.
 ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo = nullptr);
 
 // A receipt of an invoice stored and sent for stamping whose outcome is not known yet.
@@ -76,11 +80,13 @@ qint32 SiguienteFolioRecibo(const QString& serie);
 
 namespace recibos_detalle {
 // Stores the receipt row of `pago` ("ACTIVO", without folio nor stamp) after checking it against
-// the invoice as it stands; its Id, 0 when it was not stored (the reason was told). Runs under
-// EnCurso.
+// the invoice as it stands and as the window shows it; its Id, 0 when it was not stored (the
+// reason was told). Runs under EnCurso.
 qint32 CrearRecibo(const PagoDeRecibo& pago);
-// Stamps the stored receipt `idRecibo` through the journal as a first receipt or a substitute.
-ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto);
+// Stamps the stored receipt `idRecibo` through the journal as a first receipt or a substitute;
+// with `factura`, only while the invoice is as that window shows it, checked where the folio is
+// taken.
+ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto, const FacturaMostrada* factura = nullptr);
 // Where the receipt `idRecibo` stands after a settlement: stamped, still pending, or given back.
 ResultadoRecibo Desenlace(qint32 idRecibo);
 // Marks an issue under way in this process and, across processes on the same database, holds

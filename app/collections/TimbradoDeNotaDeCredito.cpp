@@ -285,22 +285,28 @@ EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& e) {
   // allows it, and the clerk is told plainly when it is not.
   const QString propia = QStringLiteral("No se generó la nota de crédito por ") +
                          ImpresionNotaDeCredito::ComoMoneda(e.total) + QStringLiteral(" porque ");
-  if (const std::vector<qint32> previas = PendientesDeFactura(e.idVenta); !previas.empty()) {
-    for (const qint32 id : previas) {
-      RecuperarPendienteDe(Clase(), id);
-      if (Desenlace(id) != ResultadoTimbrado::Pendiente) continue;
-      Notas_de_Creditos p;
-      p.Cargar(id);
-      Informar(propia + QStringLiteral("la nota de crédito ") + p.Serie().trimmed() +
-               ImpresionNotaDeCredito::Folio8(p.Folio()) +
-               QStringLiteral(" de esta factura sigue sin confirmar con el PAC; use Timbrar para verificarla."));
-      return res;
-    }
-    if (const Moneda saldo = SaldoParaNotas(e.idVenta); e.total > saldo) {
-      Informar(propia + QStringLiteral("lo que la factura admite en notas de crédito es ahora ") +
-               ImpresionNotaDeCredito::ComoMoneda(saldo) + u'.');
-      return res;
-    }
+  const std::vector<qint32> previas = PendientesDeFactura(e.idVenta);
+  for (const qint32 id : previas) {
+    RecuperarPendienteDe(Clase(), id);
+    if (Desenlace(id) != ResultadoTimbrado::Pendiente) continue;
+    Notas_de_Creditos p;
+    p.Cargar(id);
+    Informar(propia + QStringLiteral("la nota de crédito ") + p.Serie().trimmed() +
+             ImpresionNotaDeCredito::Folio8(p.Folio()) +
+             QStringLiteral(" de esta factura sigue sin confirmar con el PAC; use Timbrar para verificarla."));
+    return res;
+  }
+  // Another user's payment, change or cancellation since the window read the invoice, the notes
+  // settled just now included: said before the draft is stored. The check that counts is the one
+  // where the folio is taken.
+  if (const QString cambio = CambioDeFactura(e.factura, kNotaDeLaFactura); !cambio.isEmpty()) {
+    MsgExclamacion(cambio, TituloSistema);
+    return res;
+  }
+  if (const Moneda saldo = previas.empty() ? e.total : SaldoParaNotas(e.idVenta); e.total > saldo) {
+    Informar(propia + QStringLiteral("lo que la factura admite en notas de crédito es ahora ") +
+             ImpresionNotaDeCredito::ComoMoneda(saldo) + u'.');
+    return res;
   }
   Notas_de_Creditos n;
   n.setId_Venta(e.idVenta);
@@ -314,7 +320,9 @@ EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& e) {
   n.setStatus(kBorrador);
   if (!n.Grabar()) return res;
   const qint32 id = n.Id();
-  res.resultado = TimbrarDocumento(Clase(), id, &ValidarCarpeta);
+  ComoLoMuestra ventana;
+  ventana.cambio = [&e] { return CambioDeFactura(e.factura, kNotaDeLaFactura); };
+  res.resultado = TimbrarDocumento(Clase(), id, &ValidarCarpeta, ventana);
   if (res.resultado == ResultadoTimbrado::Timbrada || res.resultado == ResultadoTimbrado::Pendiente) {
     res.idNota = id;
   } else {

@@ -11,6 +11,7 @@
 // and amount reserved, and is sent again before the next note of its invoice is issued.
 //
 // Messages go through the dialog layer.
+#include "collections/FacturaMostrada.h"
 #include "core/Moneda.h"
 #include "issuing/DiarioDeTimbrado.h"
 #include "records/Notas_de_Creditos.h"
@@ -29,6 +30,9 @@ struct EntradaNotaDeCredito {
   qint32 idFormaDePago = 0;
   Moneda alicuota;  // VAT rate in percent
   Moneda total;     // VAT included, in the invoice's currency
+  // The invoice as the window shows it: the note is issued only while it is still so (id 0: no
+  // window shows it).
+  FacturaMostrada factura;
 };
 
 struct EmisionNotaDeCredito {
@@ -38,8 +42,9 @@ struct EmisionNotaDeCredito {
 
 // The whole road for the entry (the window's own checks ran before). The invoice's notes left
 // pending by another press are settled on the way as the start does (never sent again from
-// here); this entry's note is issued only when none of them stays pending and the balance still
-// allows it, else the user is told it was not issued and why. The result and idNota are always
+// here); this entry's note is issued only when none of them stays pending, the invoice is still as
+// the window shows it and the balance still allows it, else the user is told it was not issued
+// and why. The result and idNota are always
 // this entry's.
 EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& entrada);
 

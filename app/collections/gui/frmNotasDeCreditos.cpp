@@ -240,9 +240,20 @@ void frmNotasDeCreditos::MostrarFormaDePago(qint32 id) {
 }
 
 void frmNotasDeCreditos::MostrarFactura(qint32 id) {
-  Ventas v;
-  v.Cargar(id);
   PonerTag(txtId_Venta_Madre_, QString::number(id));
+  MostrarImportes();
+  const double iva = LeerIvaDefault();
+  txtNC_Alicuota_->setText(
+      Regional::FormatoNumero(Moneda::DesdeTexto(QString::number(iva, 'f', 4)).value_or(Moneda()), 2));
+  MostrarPendiente();
+}
+
+bool frmNotasDeCreditos::MostrarImportes() {
+  const qint32 id = Tag(txtId_Venta_Madre_).toInt();
+  // Read before the figures it vouches for: a change between the two readings is taken for one.
+  const FacturaMostrada leida = LeerFacturaMostrada(id);
+  Ventas v;
+  if (!v.Cargar(id)) return false;
   txtId_Venta_Madre_->setText(v.Comprobante() + u' ' + v.Serie() + u' ' +
                               QString::number(v.Folio()).rightJustified(8, u'0'));
   txtSubTotal1_->setText(ComoMoneda(v.subtotal1()));
@@ -256,9 +267,12 @@ void frmNotasDeCreditos::MostrarFactura(qint32 id) {
   dtFecha_->setText(Regional::FormatoFecha(v.Fecha().date()));
   txtFormaDePago_->setText(v.FormaDePago());
   txtPagoEn_->setText(v.PagoEn());
-  const double iva = LeerIvaDefault();
-  txtNC_Alicuota_->setText(
-      Regional::FormatoNumero(Moneda::DesdeTexto(QString::number(iva, 'f', 4)).value_or(Moneda()), 2));
+  factura_ = leida;
+  return v.Status().trimmed() == QStringLiteral("ACTIVO") && !v.UUID().trimmed().isEmpty();
+}
+
+void frmNotasDeCreditos::RefrescarFactura() {
+  if (!Tag(txtId_Venta_Madre_).isEmpty() && !MostrarImportes()) return LimpiarFactura();
   MostrarPendiente();
 }
 
@@ -297,6 +311,7 @@ void frmNotasDeCreditos::MostrarPendiente() {
 
 void frmNotasDeCreditos::LimpiarFactura() {
   PonerTag(txtId_Venta_Madre_, QString());
+  factura_ = {};
   for (QLineEdit* t : {txtId_Venta_Madre_, txtSubTotal1_, txtDescuento_, txtSubTotalFina_, txtIva_, txtTotal_,
                        txtPagado_, txtSaldo_, dtFecha_, txtPagoEn_, txtUUID_, txtFormaDePago_})
     t->clear();
@@ -355,6 +370,13 @@ bool frmNotasDeCreditos::ValidarNotaDeCredito() {
     return falla(QStringLiteral("El total ingresado para la nota de crédito no es válido."), nullptr);
   if (Tag(txtId_TipoRelacion_).isEmpty()) return falla(QStringLiteral("Debe seleccionar el tipo de relación."), nullptr);
   if (Tag(txtId_FormaDePago_).isEmpty()) return falla(QStringLiteral("Debe seleccionar la forma de pago."), nullptr);
+  // Another user's payment, change or cancellation since the invoice was shown: the one box, and
+  // the invoice as it is now.
+  if (const QString cambio = CambioDeFactura(factura_, kNotaDeLaFactura); !cambio.isEmpty()) {
+    MsgExclamacion(cambio, TituloSistema);
+    RefrescarFactura();
+    return false;
+  }
   // The ceiling is what the invoice still owes less its other credit notes, read afresh.
   const Moneda saldo = NotasDeCredito::SaldoParaNotas(Tag(txtId_Venta_Madre_).toInt());
   if (*total > saldo) {
@@ -378,6 +400,7 @@ void frmNotasDeCreditos::GenerarNotaDeCredito() {
   e.idFormaDePago = Tag(txtId_FormaDePago_).toInt();
   e.alicuota = Importe(txtNC_Alicuota_).value_or(Moneda());
   e.total = Importe(txtNC_Total_).value_or(Moneda());
+  e.factura = factura_;
   enCurso_ = true;
   btNotaCredito_->setEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -385,7 +408,8 @@ void frmNotasDeCreditos::GenerarNotaDeCredito() {
   QApplication::restoreOverrideCursor();
   btNotaCredito_->setEnabled(true);
   enCurso_ = false;
-  if (r.resultado != ResultadoTimbrado::Timbrada) return MostrarPendiente();
+  // Not stamped: the invoice as it is now (another user's payment may be why).
+  if (r.resultado != ResultadoTimbrado::Timbrada) return RefrescarFactura();
   AbrirNota(r.idNota);
 }
 
@@ -402,7 +426,7 @@ void frmNotasDeCreditos::TimbrarPendiente() {
   enCurso_ = false;
   cmdTimbrarPendiente_->setEnabled(true);
   if (r == ResultadoTimbrado::Timbrada) return AbrirNota(id);
-  MostrarPendiente();
+  RefrescarFactura();
 }
 
 void frmNotasDeCreditos::AbrirNota(qint32 idNota) {

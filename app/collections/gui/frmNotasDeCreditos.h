@@ -1,4 +1,5 @@
 #pragma once
+#include "collections/FacturaMostrada.h"
 #include "collections/ImportesNotaDeCredito.h"
 
 #include <QWidget>
@@ -34,6 +35,11 @@ private:
   void ElegirFormaDePago();
   void MostrarCliente(qint32 id);
   void MostrarFactura(qint32 id);
+  // The chosen invoice's figures read afresh, and what the press checks them against; false when
+  // it can no longer take a note (gone, cancelled or not stamped).
+  bool MostrarImportes();
+  // After a press that stamped nothing: the invoice as it is now, or none when it can take no note.
+  void RefrescarFactura();
   void MostrarTipoRelacion(qint32 id);
   void MostrarFormaDePago(qint32 id);
   void LimpiarFactura();
@@ -49,6 +55,7 @@ private:
   void Cerrar();
 
   std::optional<NotasDeCredito::Importes> importes_;
+  FacturaMostrada factura_;  // the invoice as shown, which the note is checked against
   bool cargada_ = false;
   bool enCurso_ = false;
   qint32 pendiente_ = 0;  // the invoice's note whose stamping is not settled

@@ -343,6 +343,7 @@ void frmRegistrarCobros::MostrarCliente(qint32 idCliente) {
 void frmRegistrarCobros::VaciarFactura() {
   idVenta_ = 0;
   saldo_ = Moneda();
+  factura_ = {};
   txtId_Venta_Madre_->setProperty("tag", QString());
   for (QLineEdit* c : {txtId_Venta_Madre_, txtSubTotal1_, txtDescuento_, txtSubTotalFina_, txtIva_, txtTotal_, txtPagado_,
                        txtSaldo_, dtFecha_, txtPagoEn_, txtUUID_})
@@ -374,22 +375,12 @@ void frmRegistrarCobros::ElegirComprobante() {
 }
 
 void frmRegistrarCobros::CargarFactura(qint32 idVenta) {
-  const Moneda notas = TotalNotasDeCredito(idVenta);
   Ventas v;
   v.Cargar(idVenta);
   idVenta_ = idVenta;
   txtId_Venta_Madre_->setProperty("tag", QString::number(idVenta));
   txtId_Venta_Madre_->setText(v.Comprobante() + u' ' + v.Serie() + u' ' + QString::number(v.Folio()).rightJustified(8, u'0'));
-  txtSubTotal1_->setText(Texto(v.subtotal1()));
-  txtDescuento_->setText(Texto(v.Descuento()));
-  txtSubTotalFina_->setText(Texto(v.SubTotalFinal()));
-  txtIva_->setText(Texto(v.IVA()));
-  txtTotal_->setText(Texto(v.Total()));
-  txtPagado_->setText(Texto(v.Pagado()));
-  // The open balance: net of credit notes and of receipts whose stamping is still unsettled.
-  saldo_ = ConsultasRecibo::SaldoNeto(idVenta, true);
-  txtSaldo_->setText(Texto(saldo_));
-  txtUUID_->setText(v.UUID());
+  MostrarImportes();
   fechaFactura_ = v.Fecha().date();
   dtFecha_->setText(Regional::FormatoFecha(fechaFactura_));
   txtFormaDePago_->setText(v.FormaDePago());
@@ -397,7 +388,6 @@ void frmRegistrarCobros::CargarFactura(qint32 idVenta) {
   txtConceptoRecibo_->setPlainText(ConsultasRecibo::ConceptoPropuesto(idVenta));
   cmdAbrirComprobanteOriginal_->setEnabled(true);
   cmdSelFormaDePago_->setEnabled(true);
-  txtTotalNotasCredito_->setText(Texto(notas));
   txtSaldoRecibo_->setText(txtSaldo_->text());
   montoBloqueado_ = ConsultasRecibo::PagoEnUnaSolaExhibicion(v.PagoEn());
   if (montoBloqueado_) {
@@ -409,6 +399,28 @@ void frmRegistrarCobros::CargarFactura(qint32 idVenta) {
   }
   CalcularSaldoInsoluto();
   MostrarPendiente();
+}
+
+bool frmRegistrarCobros::MostrarImportes() {
+  // Read before the figures it vouches for: a change between the two readings is taken for one.
+  FacturaMostrada leida = LeerFacturaMostrada(idVenta_);
+  const Moneda notas = TotalNotasDeCredito(idVenta_);
+  Ventas v;
+  if (!v.Cargar(idVenta_)) return false;
+  txtSubTotal1_->setText(Texto(v.subtotal1()));
+  txtDescuento_->setText(Texto(v.Descuento()));
+  txtSubTotalFina_->setText(Texto(v.SubTotalFinal()));
+  txtIva_->setText(Texto(v.IVA()));
+  txtTotal_->setText(Texto(v.Total()));
+  txtPagado_->setText(Texto(v.Pagado()));
+  // The open balance: net of credit notes and of receipts whose stamping is still unsettled.
+  saldo_ = ConsultasRecibo::SaldoNeto(idVenta_, true);
+  txtSaldo_->setText(Texto(saldo_));
+  txtUUID_->setText(v.UUID());
+  txtTotalNotasCredito_->setText(Texto(notas));
+  leida.saldo = saldo_;
+  factura_ = leida;
+  return v.Status().trimmed() == QStringLiteral("ACTIVO") && !v.UUID().trimmed().isEmpty();
 }
 
 void frmRegistrarCobros::MostrarSiguienteRecibo() {
@@ -594,6 +606,7 @@ void frmRegistrarCobros::GenerarRecibo() {
   p.rfcEmisorCtaBen = txtRfcEmisorCtaBen_->text();
   p.ctaBeneficiario = txtCtaBeneficiario_->text();
   p.numOperacion = txtNumOperacion_->text();
+  p.factura = factura_;
   qint32 idRecibo = 0;
   QPointer<frmRegistrarCobros> yo(this);
   const ResultadoRecibo r = EmitirRecibo(p, &idRecibo);
@@ -605,11 +618,15 @@ void frmRegistrarCobros::GenerarRecibo() {
 }
 
 void frmRegistrarCobros::RefrescarSaldo() {
-  // What the balance allows now (a pending or concurrent receipt may have taken part of it).
+  // The invoice as it stands now (another user's payment, or a pending or concurrent receipt, may
+  // have taken part of its balance); one that can no longer be paid leaves the window.
   if (idVenta_ > 0) {
-    saldo_ = ConsultasRecibo::SaldoNeto(idVenta_, true);
-    txtSaldo_->setText(Texto(saldo_));
+    if (!MostrarImportes()) return VaciarFactura();
     txtSaldoRecibo_->setText(txtSaldo_->text());
+    if (montoBloqueado_) {
+      const QSignalBlocker quieto(txtImporteRecibo_);
+      txtImporteRecibo_->setText(txtSaldo_->text());
+    }
   }
   MostrarPendiente();
   // The press already said what went wrong: the figures follow without another box.

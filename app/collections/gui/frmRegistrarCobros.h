@@ -1,4 +1,5 @@
 #pragma once
+#include "collections/FacturaMostrada.h"
 #include "core/Moneda.h"
 
 #include <QDate>
@@ -32,6 +33,9 @@ private:
   void MostrarCliente(qint32 idCliente);
   void ElegirComprobante();
   void CargarFactura(qint32 idVenta);
+  // The invoice's figures read afresh, and what the press checks them against; false when the
+  // invoice can no longer be paid (gone, cancelled or not stamped).
+  bool MostrarImportes();
   void VaciarFactura();
   void ElegirFormaDePago();
   void MostrarFormaDePago(qint32 idFormaDePago);
@@ -56,6 +60,7 @@ private:
 
   qint32 idCliente_ = 0, idVenta_ = 0;
   Moneda saldo_;           // the balance the receipt works with (net of credit notes)
+  FacturaMostrada factura_;  // the invoice as shown, which the receipt starts from
   QDate fechaFactura_;
   bool montoBloqueado_ = false;
   bool emitiendo_ = false;

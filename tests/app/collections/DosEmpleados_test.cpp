@@ -12,6 +12,7 @@
 #include "support/IntercaladoSqlite.h"
 #include "support/SentenciasSqlite.h"
 #include "core/ArchivosINI.h"
+#include "core/Reloj.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
 #include "collections/gui/frmNotasDeCreditos.h"
 #include "collections/gui/frmRegistrarCobros.h"
@@ -852,9 +853,11 @@ protected:
 };
 
 // Clerk B filled the form of the invoice (116.00) before clerk A's document of 30.00 was left
-// pending by another program; B's press settles A's document on the way, then issues B's own
-// when the balance allows it, or says plainly that it was not issued and why. The words name
-// each document for what happened to it.
+// pending by another program; B's press settles A's document on the way. B's own is issued when
+// the invoice is still as B's window shows it (A's document was not stamped); else B is told
+// plainly that it was not issued and why, the window shows the balance as it is now, and B's next
+// press issues B's own from it when that balance allows it. The words name each document for what
+// happened to it.
 struct Encuentro {
   const char* nombre;
   Documento d;
@@ -862,6 +865,7 @@ struct Encuentro {
   bool vuelve;              // the provider answers again before B's press
   const char* mensajeB;     // what B is told of its own document ("" when it is stamped)
   const char* movido;       // the invoice's paid or credited total at the end
+  const char* segunda = "";  // the amount B's next press issues ("" when none is made)
 };
 void PrintTo(const Encuentro& e, std::ostream* os) { *os << e.nombre; }
 
@@ -901,6 +905,11 @@ TEST_P(ElFormularioLlenoEncuentraElPendiente, ElPropioSeEmiteOSeDiceQueNo) {
     EXPECT_EQ(visto, Folio(e.d, F + 2) + QStringLiteral("|$40.00"));
   }
   EXPECT_EQ(dialogos->Textos(), esperado);
+  if (*e.segunda) {
+    dialogos->Limpiar();
+    EXPECT_EQ(b.Pulsar_(false), Folio(e.d, F + 2) + u'|' + QString::fromLatin1(e.segunda));
+    EXPECT_EQ(dialogos->Textos(), e.d == Documento::Recibo ? QStringList{kTimbrado} : QStringList{});
+  }
 
   if (!e.vuelve) {
     // B's window now shows A's document as pending; once the provider answers, one press finishes it.
@@ -917,10 +926,17 @@ TEST_P(ElFormularioLlenoEncuentraElPendiente, ElPropioSeEmiteOSeDiceQueNo) {
 INSTANTIATE_TEST_SUITE_P(
     Casos, ElFormularioLlenoEncuentraElPendiente,
     ::testing::Values(
-        Encuentro{"ReciboSeEmite", Documento::Recibo, "40", true, "", "700000"},
-        Encuentro{"NotaSeEmite", Documento::Nota, "40", true, "", "700000"},
+        Encuentro{"ReciboTrasElPagoDelOtro", Documento::Recibo, "40", true,
+                  "Otro usuario registró un pago de la factura A00000720 mientras usted la tenía abierta. No se timbró "
+                  "el recibo de pago; revise el saldo que se muestra y genere el recibo de nuevo si es correcto.",
+                  "700000", "$40.00"},
+        Encuentro{"NotaTrasLaNotaDelOtro", Documento::Nota, "40", true,
+                  "Otro usuario modificó la factura A00000720 mientras usted la tenía abierta. No se timbró la nota de "
+                  "crédito; revise el saldo que se muestra y genere la nota de nuevo si es correcto.",
+                  "700000", "$40.00"},
         Encuentro{"ReciboSinSaldo", Documento::Recibo, "90", true,
-                  "No se generó el recibo de pago por $90.00 porque el saldo de la factura es ahora de $86.00.",
+                  "Otro usuario registró un pago de la factura A00000720 mientras usted la tenía abierta. No se timbró "
+                  "el recibo de pago; revise el saldo que se muestra y genere el recibo de nuevo si es correcto.",
                   "300000"},
         Encuentro{"NotaSigueSinConfirmar", Documento::Nota, "40", false,
                   "No se generó la nota de crédito por $40.00 porque la nota de crédito NC%1 de esta factura sigue "
@@ -2071,5 +2087,239 @@ TEST_P(ElInicio, SaldaLoPendienteUnaVezYVigilaLaBase) {
 INSTANTIATE_TEST_SUITE_P(Casos, ElInicio,
                          ::testing::Values(Dejado{"FacturaNotaYRecibo", true}, Dejado{"FacturaYNota", false}),
                          [](const ::testing::TestParamInfo<Dejado>& i) { return std::string(i.param.nombre); });
+
+// ---------------------------------------------------------------- the balance the window shows
+
+// What another clerk's program did to the invoice while clerk A's window showed it.
+enum class Movimiento { ReciboDeOtro, NotaDeOtro, Cancelada };
+
+struct Mostrado {
+  const char* nombre;
+  Documento d;       // A's window
+  Movimiento m;
+  const char* aviso;  // A's one box
+  const char* pagado, *saldo;  // what A's window shows then ("" when the invoice left it)
+  const char* visto;  // A's second press: folio (counter + n) and amount the view opens on
+  int folio;
+  const char* saldoAnterior;  // the balance A's receipt then starts from (ImpSaldoAnt)
+};
+void PrintTo(const Mostrado& m, std::ostream* os) { *os << m.nombre; }
+
+class SaldoMostrado : public DocumentoDeOtro {
+protected:
+  // Every request either provider has received so far.
+  int Pedidos() {
+    auto n = [](quenta::prueba::FakePac* p) {
+      return p ? static_cast<int>(
+                     QJsonDocument::fromJson(QByteArray::fromStdString(p->Solicitudes())).array().size())
+               : 0;
+    };
+    return n(ecodex_) + n(cd_.get());
+  }
+  // Both counters, every attempt, every receipt and note row: what a press that issued nothing
+  // leaves as it found.
+  QString Huella() {
+    return Cuenta("SELECT (SELECT UltimoFolioComplementoPago || '|' || UltimoFolioNotaCredito FROM Folios) || '|' || "
+                  "(SELECT COUNT(*) FROM IntentosDeTimbrado) || '|' || (SELECT COUNT(*) FROM Recibos) || '|' || "
+                  "(SELECT COUNT(*) FROM Notas_de_Creditos)");
+  }
+  static const char* Importe(Documento d) { return d == Documento::Recibo ? "50" : "20"; }
+};
+
+class OtroMueveLaFactura : public SaldoMostrado, public ::testing::WithParamInterface<Mostrado> {};
+
+// Clerk A's payment window shows invoice A00000750 with a balance of $116.00 and A types 50.00 (or
+// A's credit-note window, 20.00). Another clerk's program stamps a receipt of 50.00 on it, or a
+// credit note of 20.00, or cancels it. A's press then asks no provider, takes no folio, stores no
+// attempt nor document, and says so in one box; the window shows the invoice as it is now, and
+// the next press issues the document from that balance.
+TEST_P(OtroMueveLaFactura, NadaSeTimbraYLaVentanaMuestraElSaldo) {
+  const Mostrado& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(ConRespaldo());
+  const qint32 f = Factura(750, 1160000);
+  VentanaDeEmpleado a(c.d);
+  a.Llenar(Importe(c.d));
+  ASSERT_EQ(a.Caja("txtPagado") + u'|' + a.Caja("txtSaldo"), QStringLiteral("$0.00|$116.00"));
+
+  if (c.m == Movimiento::Cancelada) {
+    // As the cancellation stores it, on the other program's connection.
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Status = 'CANCELADO', Notas = Notas || ' CANCELADA' WHERE Id = %1")
+                           .arg(f));
+  } else {
+    Empleado b;
+    b.Iniciar(*dialogos, std::nullopt,
+              Emitir(c.m == Movimiento::ReciboDeOtro ? Documento::Recibo : Documento::Nota, f,
+                     c.m == Movimiento::ReciboDeOtro ? "50" : "20"));
+    b.SoltarTodo();
+    ASSERT_EQ(b.Esperar(120), 0);
+  }
+  const int pedidos = Pedidos();
+  const QString antes = Huella();
+
+  dialogos->Limpiar();
+  EXPECT_EQ(a.Pulsar_(false), QString());
+  EXPECT_EQ(dialogos->Textos(), QStringList{QString::fromUtf8(c.aviso)});
+  EXPECT_EQ(Pedidos(), pedidos) << "a provider was asked";
+  EXPECT_EQ(Huella(), antes) << "a folio, an attempt or a document was taken";
+  ASSERT_TRUE(a.Abierta());
+  if (!*c.pagado) {
+    EXPECT_EQ(a.Caja("txtId_Venta_Madre") + a.Caja("txtSaldo"), QString()) << "a cancelled invoice leaves the window";
+    return;
+  }
+  EXPECT_EQ(a.Caja("txtPagado") + u'|' + a.Caja("txtSaldo"),
+            QString::fromLatin1(c.pagado) + u'|' + QString::fromLatin1(c.saldo));
+
+  dialogos->Limpiar();
+  EXPECT_EQ(a.Pulsar_(false), Folio(c.d, F + c.folio) + QStringLiteral("|") + QString::fromLatin1(c.visto))
+      << dialogos->Textos().join(u'\n').toStdString();
+  if (c.d == Documento::Recibo)
+    EXPECT_EQ(Cuenta("SELECT ImpSaldoAnt FROM Recibos WHERE Id = (SELECT MAX(Id) FROM Recibos)"),
+              QString::fromLatin1(c.saldoAnterior));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, OtroMueveLaFactura,
+    ::testing::Values(
+        Mostrado{"ReciboTrasOtroRecibo", Documento::Recibo, Movimiento::ReciboDeOtro,
+                 "Otro usuario registró un pago de la factura A00000750 mientras usted la tenía abierta. No se timbró el "
+                 "recibo de pago; revise el saldo que se muestra y genere el recibo de nuevo si es correcto.",
+                 "$50.00", "$66.00", "$50.00", 2, "660000"},
+        Mostrado{"ReciboTrasOtraNota", Documento::Recibo, Movimiento::NotaDeOtro,
+                 "Otro usuario modificó la factura A00000750 mientras usted la tenía abierta. No se timbró el recibo de "
+                 "pago; revise el saldo que se muestra y genere el recibo de nuevo si es correcto.",
+                 "$0.00", "$96.00", "$50.00", 1, "960000"},
+        Mostrado{"ReciboConLaFacturaCancelada", Documento::Recibo, Movimiento::Cancelada,
+                 "Otro usuario canceló la factura A00000750 mientras usted la tenía abierta. No se timbró el recibo de "
+                 "pago.",
+                 "", "", "", 0, ""},
+        Mostrado{"NotaTrasOtroRecibo", Documento::Nota, Movimiento::ReciboDeOtro,
+                 "Otro usuario registró un pago de la factura A00000750 mientras usted la tenía abierta. No se timbró la "
+                 "nota de crédito; revise el saldo que se muestra y genere la nota de nuevo si es correcto.",
+                 "$50.00", "$66.00", "$20.00", 1, ""},
+        Mostrado{"NotaTrasOtraNota", Documento::Nota, Movimiento::NotaDeOtro,
+                 "Otro usuario modificó la factura A00000750 mientras usted la tenía abierta. No se timbró la nota de "
+                 "crédito; revise el saldo que se muestra y genere la nota de nuevo si es correcto.",
+                 "$0.00", "$116.00", "$20.00", 2, ""},
+        Mostrado{"NotaConLaFacturaCancelada", Documento::Nota, Movimiento::Cancelada,
+                 "Otro usuario canceló la factura A00000750 mientras usted la tenía abierta. No se timbró la nota de "
+                 "crédito.",
+                 "", "", "", 0, ""}),
+    [](const ::testing::TestParamInfo<Mostrado>& i) { return std::string(i.param.nombre); });
+
+// No false alarm: a receipt another clerk's program stamps on another invoice of the same
+// customer, and the window's own earlier press that both providers refused, leave the invoice
+// shown as it is: the next press issues the document.
+class SinFalsaAlarma : public SaldoMostrado, public ::testing::WithParamInterface<Documento> {};
+
+TEST_P(SinFalsaAlarma, OtraFacturaYLaPropiaPulsacionNoSonUnCambio) {
+  const Documento d = GetParam();
+  const qint32 f = Factura(770, 1160000);
+  VentanaDeEmpleado a(d);
+  a.Llenar(Importe(d));
+  const qint32 otra = Factura(771, 580000);
+  Empleado b;
+  b.Iniciar(*dialogos, std::nullopt, Emitir(Documento::Recibo, otra, "10"));
+  b.SoltarTodo();
+  ASSERT_EQ(b.Esperar(120), 0);
+  ASSERT_EQ(Venta(otra, "Pagado"), QStringLiteral("100000"));
+
+  ASSERT_NO_FATAL_FAILURE(ConRespaldoQueRechaza());
+  ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(302) Sello mal formado"})", 1);
+  dialogos->Limpiar();
+  EXPECT_EQ(a.Pulsar_(false), QString());
+  ASSERT_FALSE(dialogos->Textos().isEmpty());
+  EXPECT_FALSE(dialogos->Textos().join(u'\n').contains(QStringLiteral("Otro usuario")))
+      << dialogos->Textos().join(u'\n').toStdString();
+
+  dialogos->Limpiar();
+  EXPECT_EQ(a.Pulsar_(false), Folio(d, F + (d == Documento::Recibo ? 2 : 1)) + QStringLiteral("|$") +
+                                  QString::fromLatin1(Importe(d)) + QStringLiteral(".00"))
+      << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(Venta(f, d == Documento::Recibo ? "Pagado" : "Total_NC"),
+            QString::number(d == Documento::Recibo ? 500000 : 200000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, SinFalsaAlarma, ::testing::Values(Documento::Recibo, Documento::Nota),
+                         [](const ::testing::TestParamInfo<Documento>& i) {
+                           return std::string(i.param == Documento::Recibo ? "Recibo" : "Nota");
+                         });
+
+// The check and the folio are one: the other clerk's payment, begun once A's document row is
+// stored, is committed only while A's press waits for the file to take the folio (the data
+// layer's wait reads the program's clock; that reading lets the other clerk finish). A check read
+// before that transaction would find the invoice as shown and stamp; the press is refused instead.
+class CambioMientrasEspera : public SaldoMostrado, public ::testing::WithParamInterface<Documento> {};
+
+TEST_P(CambioMientrasEspera, SeRechazaDondeSeTomaElFolio) {
+  const Documento d = GetParam();
+  ASSERT_NO_FATAL_FAILURE(ConRespaldo());
+  const qint32 f = Factura(760, 1160000);
+  VentanaDeEmpleado a(d);
+  a.Llenar(Importe(d));
+  sqlite3* otro = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(RutaBD).constData(), &otro), SQLITE_OK);
+  // A's document row is stored (the receipt, or the note's draft): its folio transaction is next.
+  const QByteArray guardado =
+      (d == Documento::Recibo ? QStringLiteral("SELECT COUNT(*) FROM Recibos WHERE Id_Factura = %1")
+                              : QStringLiteral("SELECT COUNT(*) FROM Notas_de_Creditos WHERE Id_Venta = %1"))
+          .arg(f)
+          .toUtf8();
+  auto documentoGuardado = [&] {
+    sqlite3_stmt* s = nullptr;
+    bool hay = sqlite3_prepare_v2(otro, guardado.constData(), -1, &s, nullptr) == SQLITE_OK &&
+               sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) > 0;
+    sqlite3_finalize(s);
+    return hay;
+  };
+  bool empezado = false, escribiendo = false, confirmado = false;
+  int pasos = 0;
+  // A step of a second at each reading while the other clerk still holds the file: a wait that
+  // nothing ends runs out on it.
+  FijarReloj([&] {
+    if (escribiendo) {
+      confirmado = sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+      escribiendo = !confirmado;
+      if (escribiendo) ++pasos;
+    }
+    return kAhoraDePrueba.addSecs(pasos);
+  });
+  const int pedidos = Pedidos();
+  const QString antes = Huella();
+  dialogos->Limpiar();
+  QString visto;
+  {
+    IntercaladoSqlite entre([&](const char* sql) {
+      if (empezado || std::strncmp(sql, "BEGIN", 5) != 0 || !documentoGuardado()) return;
+      empezado = true;
+      const QByteArray pago = QStringLiteral("BEGIN IMMEDIATE; UPDATE Ventas SET Pagado = 500000, Saldo = 660000 "
+                                             "WHERE Id = %1")
+                                  .arg(f)
+                                  .toUtf8();
+      escribiendo = sqlite3_exec(otro, pago.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    });
+    visto = a.Pulsar_(false);
+  }
+  FijarReloj([] { return kAhoraDePrueba; });
+  if (escribiendo) sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(otro);
+  ASSERT_TRUE(empezado) << "no transaction began after the document was stored";
+  ASSERT_TRUE(confirmado) << "the press never waited for the other clerk's write: "
+                          << dialogos->Textos().join(u'|').toStdString();
+  EXPECT_EQ(visto, QString());
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("Otro usuario registró un pago de la factura A00000760 mientras usted la tenía "
+                                       "abierta. No se timbró %1; revise el saldo que se muestra y genere %2 de nuevo si "
+                                       "es correcto.")
+                            .arg(d == Documento::Recibo ? QStringLiteral("el recibo de pago") : QStringLiteral("la nota de crédito"),
+                                 d == Documento::Recibo ? QStringLiteral("el recibo") : QStringLiteral("la nota"))});
+  EXPECT_EQ(Pedidos(), pedidos) << "a provider was asked";
+  EXPECT_EQ(Huella(), antes) << "a folio, an attempt or a document was left";
+  EXPECT_EQ(a.Caja("txtPagado") + u'|' + a.Caja("txtSaldo"), QStringLiteral("$50.00|$66.00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CambioMientrasEspera, ::testing::Values(Documento::Recibo, Documento::Nota),
+                         [](const ::testing::TestParamInfo<Documento>& i) {
+                           return std::string(i.param == Documento::Recibo ? "Recibo" : "Nota");
+                         });
 
 } // namespace

@@ -249,7 +249,7 @@ TEST_F(frmRegistrarCobrosTest, FacturaPPDPagadaEnTresRecibos) {
 
 
 // The invoice is cancelled by another clerk after it was picked here: the press checks it as it
-// stands then, issues nothing and takes no folio.
+// stands then, says so, issues nothing and takes no folio; the invoice leaves the window.
 TEST_F(frmRegistrarCobrosTest, FacturaCanceladaDespuesDeElegirlaNoSePaga) {
   const qint32 f = Factura(741, 11600000);
   Cliente();
@@ -262,7 +262,9 @@ TEST_F(frmRegistrarCobrosTest, FacturaCanceladaDespuesDeElegirlaNoSePaga) {
   // the next test's windows.
   ConModal([&] { Btn("cmdGenerarRecibo")->click(); }, [](QDialog& d) { d.reject(); });
   QApplication::processEvents();
-  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Debe seleccionar el comprobante original.")});
+  EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("Otro usuario canceló la factura A00000741 mientras usted "
+                                                            "la tenía abierta. No se timbró el recibo de pago.")});
+  EXPECT_EQ(Txt("txtId_Venta_Madre") + Txt("txtSaldo"), QString());
   EXPECT_EQ(Recibos_(), QStringLiteral("0"));
   EXPECT_EQ(Contador(), QString::number(F));
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
