@@ -1667,6 +1667,34 @@ TEST_F(TimbrarLoQueSeMuestra, LaVentanaSigueAlClienteDeLaNota) {
   EXPECT_TRUE(receptor.contains(QStringLiteral("Nombre=\"PUBLICO RENOMBRADO\""))) << receptor.toStdString();
 }
 
+// This program's own change of the customer (its customers window writes through the program's
+// connection, and no notice tells it) is shown when the clerk comes back to the sale window.
+TEST_F(TimbrarLoQueSeMuestra, LaVentanaMuestraElClienteQueCambioEsteProgramaAlVolverAElla) {
+  const qint32 id = Nota(210);
+  Abrir(id);
+  ASSERT_EQ(v->IdVentaActual(), id);
+  ASSERT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - PUBLICO EN GENERAL - RFC XAXX010101000"));
+  QWidget otra;
+  otra.show();
+  QApplication::setActiveWindow(&otra);
+  QApplication::processEvents();
+  {
+    Conexion c(*GestorBD);
+    ASSERT_TRUE(GestorBD->EjecutarSQL(
+        QStringLiteral("UPDATE Clientes SET Cliente = 'PUBLICO CORREGIDO', RFC = 'XEXX010101000' WHERE Codigo = 'C1'")));
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - PUBLICO EN GENERAL - RFC XAXX010101000")) << "not yet back";
+  QApplication::setActiveWindow(v);
+  QApplication::processEvents();
+  EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - PUBLICO CORREGIDO - RFC XEXX010101000"));
+  dialogos->Limpiar();
+  dialogos->Responder(Mensajes::Respuesta::Si);
+  Pulsar(*v, 15);
+  ASSERT_EQ(dialogos->Textos(), QStringList({Pregunta(F + 1), kExito}));
+  EXPECT_TRUE(ReceptorDe(Blob(id, "Archivo_XML")).contains(QStringLiteral("Nombre=\"PUBLICO CORREGIDO\"")));
+}
+
 // Another computer stamped the note the window shows, before the press or while its question is
 // open: one box names the invoice it became, nothing is sent or taken, and the window shows it.
 TEST_F(TimbrarLoQueSeMuestra, UnaNotaQueOtroTimbroNoSeTimbraDeNuevo) {
