@@ -26,7 +26,7 @@
 #include "support/ProcesoHijo.h"
 #include "core/gui/Grilla.h"
 #include "core/CambiosDeDocumentos.h"
-#include "core/Reloj.h"
+#include "support/EscrituraEnEspera.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -39,7 +39,6 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
-#include <sqlite3.h>
 #include <thread>
 
 #include <QDir>
@@ -1179,6 +1178,44 @@ protected:
   QString Intentos(qint32 id) {
     return ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Id_Documento = %1").arg(id));
   }
+  // Timbrar pressed once the second connection has written `sql`: before the press, or while the
+  // question is open (then answered Yes). The provider requests counted before the press.
+  int PulsarTrasOtro(const QString& sql, bool conLaPregunta) {
+    dialogos->Limpiar();
+    bool escrito = false;
+    if (conLaPregunta) {
+      dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+        if (d.botones != Mensajes::Botones::SiNo) return;
+        SqlDirecto(RutaBD, sql);
+        escrito = true;
+        dialogos->Responder(Mensajes::Respuesta::Si);
+      };
+    } else {
+      SqlDirecto(RutaBD, sql);
+      escrito = true;
+    }
+    const int antes = Solicitudes();
+    Pulsar(*v, 15);
+    dialogos->alMostrar = {};
+    EXPECT_TRUE(escrito);
+    return antes;
+  }
+  // The press took nothing for note `id`: no provider request since `antes`, the counter still at
+  // `folio`, no attempt.
+  void NadaTomado(qint32 id, int antes, int folio) {
+    EXPECT_EQ(Solicitudes(), antes) << "a provider was asked";
+    EXPECT_EQ(Contador(), N(folio));
+    EXPECT_EQ(Intentos(id), QStringLiteral("0"));
+  }
+  // The next press on the shown note: one question, one success, invoice A<folio>; its stored XML.
+  QByteArray TimbrarOtraVez(qint32 id, int folio) {
+    dialogos->Limpiar();
+    dialogos->Responder(Mensajes::Respuesta::Si);
+    Pulsar(*v, 15);
+    EXPECT_EQ(dialogos->Textos(), QStringList({Pregunta(folio), kExito}));
+    EsFactura(id, folio);
+    return Blob(id, "Archivo_XML");
+  }
 
   static inline const QString kExito = QStringLiteral("El comprobante se ha timbrado correctamente");
   static inline const QString kModificada =
@@ -1235,29 +1272,11 @@ TEST_F(TimbrarLoQueSeMuestra, UnaNotaQueOtroCambioNoSeTimbraComoLaVentanaLaMostr
     Abrir(id);
     ASSERT_EQ(v->IdVentaActual(), id);
     ASSERT_EQ(Txt("txtTotal"), QStringLiteral("$116.00"));
-    const QString sql = QString::fromLatin1(c.otro).arg(id);
-    dialogos->Limpiar();
-    bool escrito = false;
-    if (c.conLaPregunta) {
-      dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
-        if (d.botones != Mensajes::Botones::SiNo) return;
-        SqlDirecto(RutaBD, sql);
-        escrito = true;
-        dialogos->Responder(Mensajes::Respuesta::Si);
-      };
-    } else {
-      SqlDirecto(RutaBD, sql);
-      escrito = true;
-    }
-    const int antes = Solicitudes();
-    Pulsar(*v, 15);
-    dialogos->alMostrar = {};
-    ASSERT_TRUE(escrito);
+    const int antes = PulsarTrasOtro(QString::fromLatin1(c.otro).arg(id), c.conLaPregunta);
+    if (HasFatalFailure()) return;
     const QString aviso = c.eliminada ? kEliminada : kModificada;
     EXPECT_EQ(dialogos->Textos(), c.conLaPregunta ? QStringList({Pregunta(folio + 1), aviso}) : QStringList{aviso});
-    EXPECT_EQ(Solicitudes(), antes) << "a provider was asked";
-    EXPECT_EQ(Contador(), N(folio));
-    EXPECT_EQ(Intentos(id), QStringLiteral("0"));
+    NadaTomado(id, antes, folio);
     EXPECT_FALSE(v->Ocupada());
     if (c.eliminada) {
       EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Ventas WHERE Id = %1").arg(id)),
@@ -1270,12 +1289,9 @@ TEST_F(TimbrarLoQueSeMuestra, UnaNotaQueOtroCambioNoSeTimbraComoLaVentanaLaMostr
     EXPECT_EQ(c.muestra(*this), QString::fromUtf8(c.mostrado));
 
     // The clerk looks at the note as it is now, and stamps it.
-    dialogos->Limpiar();
-    dialogos->Responder(Mensajes::Respuesta::Si);
-    Pulsar(*v, 15);
-    ASSERT_EQ(dialogos->Textos(), QStringList({Pregunta(folio + 1), kExito}));
-    EsFactura(id, ++folio);
-    EXPECT_TRUE(Blob(id, "Archivo_XML").contains(c.enLaFactura)) << Blob(id, "Archivo_XML").toStdString();
+    const QByteArray xml = TimbrarOtraVez(id, ++folio);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(xml.contains(c.enLaFactura)) << xml.toStdString();
     EXPECT_EQ(Txt("cmbComprobante") + u' ' + Txt("txtFolio"),
               QStringLiteral("FACTURA %1").arg(folio, 8, 10, QChar(u'0')));
     if (HasFatalFailure()) return;
@@ -1326,40 +1342,18 @@ TEST_F(TimbrarLoQueSeMuestra, UnClienteQueOtroCambioNoSeTimbraComoLaVentanaLoMos
     Abrir(id);
     ASSERT_EQ(v->IdVentaActual(), id);
     ASSERT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - PUBLICO EN GENERAL - RFC XAXX010101000"));
-    const QString sql = QString::fromUtf8(c.otro);
-    dialogos->Limpiar();
-    bool escrito = false;
-    if (c.conLaPregunta) {
-      dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
-        if (d.botones != Mensajes::Botones::SiNo) return;
-        SqlDirecto(RutaBD, sql);
-        escrito = true;
-        dialogos->Responder(Mensajes::Respuesta::Si);
-      };
-    } else {
-      SqlDirecto(RutaBD, sql);
-      escrito = true;
-    }
-    const int antes = Solicitudes();
-    Pulsar(*v, 15);
-    dialogos->alMostrar = {};
-    ASSERT_TRUE(escrito);
+    const int antes = PulsarTrasOtro(QString::fromUtf8(c.otro), c.conLaPregunta);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(dialogos->Textos(),
               c.conLaPregunta ? QStringList({Pregunta(folio + 1), kClienteModificado}) : QStringList{kClienteModificado});
-    EXPECT_EQ(Solicitudes(), antes) << "a provider was asked";
-    EXPECT_EQ(Contador(), N(folio));
-    EXPECT_EQ(Intentos(id), QStringLiteral("0"));
+    NadaTomado(id, antes, folio);
     EsNota(id, nota);
     ASSERT_EQ(v->IdVentaActual(), id);
     EXPECT_EQ(Txt("txtId_Cliente"), QString::fromUtf8(c.mostrado));
 
     // The clerk looks at the customer as it is now, and stamps the note.
-    dialogos->Limpiar();
-    dialogos->Responder(Mensajes::Respuesta::Si);
-    Pulsar(*v, 15);
-    ASSERT_EQ(dialogos->Textos(), QStringList({Pregunta(folio + 1), kExito}));
-    EsFactura(id, ++folio);
-    const QString receptor = ReceptorDe(Blob(id, "Archivo_XML"));
+    const QString receptor = ReceptorDe(TimbrarOtraVez(id, ++folio));
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(receptor.contains(QStringLiteral("Rfc=\"%1\"").arg(QString::fromUtf8(c.rfc)))) << receptor.toStdString();
     EXPECT_TRUE(receptor.contains(QStringLiteral("Nombre=\"%1\"").arg(QString::fromUtf8(c.razon)))) << receptor.toStdString();
     if (HasFatalFailure()) return;
@@ -1431,9 +1425,7 @@ TEST_F(TimbrarLoQueSeMuestra, UnaNotaSinClienteOSinRFCNoSeEnviaAlPAC) {
     const QString aviso = QString::fromUtf8(c.aviso);
     EXPECT_EQ(dialogos->Textos(),
               c.cuando == Cuando::ConLaPregunta ? QStringList({Pregunta(F + 1), aviso}) : QStringList{aviso});
-    EXPECT_EQ(Solicitudes(), antes) << "a provider was asked";
-    EXPECT_EQ(Contador(), N(F));
-    EXPECT_EQ(Intentos(id), QStringLiteral("0"));
+    NadaTomado(id, antes, F);
     EsNota(id, nota);
     if (HasFatalFailure()) return;
   }
@@ -1527,38 +1519,26 @@ TEST_F(TimbrarLoQueSeMuestra, UnCambioQueOtroConfirmaMientrasLaPulsacionEsperaLa
     const qint32 id = Nota(++nota);
     Abrir(id);
     ASSERT_EQ(v->IdVentaActual(), id);
-    sqlite3* otro = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(RutaBD).constData(), &otro), SQLITE_OK);
-    bool escribiendo = false, confirmado = false;
-    int lecturas = 0;
-    // A step of a second at each reading: a wait that nothing ends runs out on it.
-    FijarReloj([&] {
-      if (escribiendo) {
-        confirmado = sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        escribiendo = !confirmado;
-      }
-      return kAhoraDePrueba.addSecs(lecturas++);
-    });
-    const QByteArray sql = ("BEGIN IMMEDIATE; " + QString::fromUtf8(c.otro).arg(id)).toUtf8();
-    dialogos->Limpiar();
-    dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
-      if (d.botones != Mensajes::Botones::SiNo) return;
-      escribiendo = sqlite3_exec(otro, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-      ASSERT_TRUE(escribiendo) << sqlite3_errmsg(otro);
-      dialogos->Responder(Mensajes::Respuesta::Si);
-    };
+    const QString sql = QString::fromUtf8(c.otro).arg(id);
     const int antes = Solicitudes();
-    Pulsar(*v, 15);
-    dialogos->alMostrar = {};
-    FijarReloj([] { return kAhoraDePrueba; });
-    if (escribiendo) sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(otro);
+    bool confirmado = false;
+    {
+      EscrituraEnEspera otro(RutaBD);
+      ASSERT_TRUE(otro.Abierta());
+      dialogos->Limpiar();
+      dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+        if (d.botones != Mensajes::Botones::SiNo) return;
+        ASSERT_TRUE(otro.Empezar(sql)) << otro.Error();
+        dialogos->Responder(Mensajes::Respuesta::Si);
+      };
+      Pulsar(*v, 15);
+      dialogos->alMostrar = {};
+      confirmado = otro.Confirmada();
+    }
     ASSERT_TRUE(confirmado) << "the press never waited for the other computer's write: "
                             << dialogos->Textos().join(u'|').toStdString();
     EXPECT_EQ(dialogos->Textos(), QStringList({Pregunta(F + 1), c.aviso}));
-    EXPECT_EQ(Solicitudes(), antes) << "a provider was asked";
-    EXPECT_EQ(Contador(), N(F));
-    EXPECT_EQ(Intentos(id), QStringLiteral("0"));
+    NadaTomado(id, antes, F);
     EsNota(id, nota);
     if (HasFatalFailure()) return;
   }
@@ -1609,9 +1589,7 @@ TEST_F(TimbrarLoQueSeMuestra, CadaDatoDeLaNotaQueTomaLaFacturaSeRevisa) {
     const int antes = Solicitudes();
     Pulsar(*v, 15);
     EXPECT_EQ(dialogos->Textos(), QStringList{kModificada});
-    EXPECT_EQ(Solicitudes(), antes) << "a provider was asked";
-    EXPECT_EQ(Contador(), N(F));
-    EXPECT_EQ(Intentos(id), QStringLiteral("0"));
+    NadaTomado(id, antes, F);
     if (HasFatalFailure()) return;
   }
 }
