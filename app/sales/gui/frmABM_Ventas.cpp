@@ -43,6 +43,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -592,8 +593,9 @@ void frmABM_Ventas::AlActivar() {
   AplicarPermisos();
   CargarArticulos();
   // Back from another window, the customers' among them: no notice tells this program's own
-  // changes of a customer.
-  if (!accionLarga_) SeguirCliente();
+  // changes of a customer. Looked at once the activation is over, and only when no work of the
+  // window (a question of a button) is under way.
+  QTimer::singleShot(0, this, [this] { SeguirCliente(); });
 }
 
 void frmABM_Ventas::closeEvent(QCloseEvent* evento) {
@@ -716,6 +718,8 @@ void frmABM_Ventas::AlCambiarDocumento(const QString& tabla, qint64 id) {
 }
 
 bool frmABM_Ventas::SeguirCliente() {
+  // The window's own work shows its result when it ends; a press or save checks for itself.
+  if (accionLarga_ || Ocupada()) return false;
   const qint32 id = txtId_Cliente_->property("tag").toString().trimmed().toInt();
   if (id < 1) return false;
   Clientes ahora;

@@ -90,7 +90,7 @@ private:
   void AlCambiarDocumento(const QString& tabla, qint64 id);
   // The shown customer as stored now: when another user changed its code, name or RFC, or deleted
   // it, the note is shown again (while it is edited only the customer's box, what is typed stays).
-  // True when it had changed.
+  // Nothing while work of the window is under way. True when it had changed.
   bool SeguirCliente();
   void HabilitarHerramientasCFDI(bool on);
   void AplicarPermisos();

@@ -39,6 +39,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <thread>
 
 #include <QDir>
@@ -1664,8 +1665,8 @@ TEST_F(TimbrarLoQueSeMuestra, LaVentanaMuestraElClienteQueCambioEsteProgramaAlVo
   QApplication::processEvents();
   EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - PUBLICO EN GENERAL - RFC XAXX010101000")) << "not yet back";
   QApplication::setActiveWindow(v);
-  QApplication::processEvents();
-  EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - PUBLICO CORREGIDO - RFC XEXX010101000"));
+  const QString corregido = QStringLiteral("C1 - PUBLICO CORREGIDO - RFC XEXX010101000");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Txt("txtId_Cliente") == corregido; }, 5000)) << Txt("txtId_Cliente").toStdString();
   dialogos->Limpiar();
   dialogos->Responder(Mensajes::Respuesta::Si);
   Pulsar(*v, 15);
