@@ -1,4 +1,5 @@
 #pragma once
+#include "masterdata/Clientes.h"
 #include "records/Ventas.h"
 #include "records/Ventas_Detalles.h"
 
@@ -33,6 +34,8 @@ struct ContextoVenta {
   // goes ahead only while the database still holds it so.
   Ventas venta;
   std::vector<Ventas_Detalles> lineas;
+  // Its customer as the window read it (no row: the note names none that exists).
+  Clientes cliente;
 };
 
 struct AccionesVenta {

@@ -14,6 +14,7 @@
 #include "records/Folios.h"
 #include "records/Ventas.h"
 #include "records/Ventas_Detalles.h"
+#include "masterdata/Clientes.h"
 #include "sales/LineaVenta.h"
 #include "sales/ReglasVenta.h"
 
@@ -207,6 +208,47 @@ QString CambioDeLaNota(const Ventas& leida, const std::vector<Ventas_Detalles>& 
                         "revise la nota que se muestra y vuelva a timbrar si es correcta.");
 }
 
+// The customer as its boxes name it: "code - name".
+QString NombreDelCliente(const Clientes& c) {
+  return c.codigo().trimmed() + QStringLiteral(" - ") + c.Cliente().trimmed();
+}
+
+// Why the note's receiver can't go into its invoice (the box's text); empty when it can. The
+// invoice takes the customer's name and RFC from its record as it is stored when the folio is
+// taken: `mostrado`, the record as the window read it, must still hold those two, and every
+// invoice needs a receiver that exists and has an RFC. Inside a transaction it tells what that
+// transaction will seal.
+QString CambioDelReceptor(qint32 idCliente, const Clientes* mostrado) {
+  Clientes guardado;
+  const bool existe = idCliente > 0 && guardado.Cargar(idCliente);
+  if (!existe && guardado.LecturaFallida())
+    return QStringLiteral("No se pudo leer el cliente de la nota de venta. No se timbró.");
+  if (mostrado && mostrado->Id() > 0 && !existe)
+    return QStringLiteral("Otro usuario eliminó el cliente ") + NombreDelCliente(*mostrado) +
+           QStringLiteral(" de esta nota de venta mientras usted la tenía abierta. No se timbró; elija el cliente de "
+                          "la nota y vuelva a timbrar.");
+  if (mostrado && existe &&
+      (mostrado->Id() != idCliente || mostrado->Cliente() != guardado.Cliente() || mostrado->RFC() != guardado.RFC()))
+    return QStringLiteral("Otro usuario modificó el cliente de esta nota de venta mientras usted la tenía abierta. "
+                          "No se timbró; revise los datos del cliente que se muestran y vuelva a timbrar si son "
+                          "correctos.");
+  if (!existe)
+    return QStringLiteral("El cliente de esta nota de venta ya no existe. No se timbró; elija el cliente de la nota "
+                          "y vuelva a timbrar.");
+  if (guardado.RFC().trimmed().isEmpty())
+    return QStringLiteral("El cliente ") + NombreDelCliente(guardado) +
+           QStringLiteral(" no tiene RFC, y sin él no se puede timbrar. No se timbró; capture su RFC en Clientes y "
+                          "vuelva a timbrar.");
+  return {};
+}
+
+// The receiver of the stored note `idVenta` as it is now (no window shows it).
+QString CambioDelReceptor(qint32 idVenta) {
+  Ventas v;
+  if (!v.Cargar(idVenta)) return {};  // the journal tells a note that is gone
+  return CambioDelReceptor(v.Id_Cliente(), nullptr);
+}
+
 }  // namespace
 
 void RegistrarTimbradoDeVentas() { RegistrarClaseDeTimbrado(std::make_unique<FacturaDeVenta>()); }
@@ -219,10 +261,20 @@ ResultadoTimbrado TimbrarVenta(qint32 idVenta) {
   if (TimbradoEnCurso()) return ResultadoTimbrado::NoAplicable;
   const ClaseDeTimbrado& clase = Clase();
   if (!clase.Timbrable(idVenta)) return ResultadoTimbrado::NoAplicable;
-  return TimbrarDocumento(clase, idVenta, [idVenta] { return ValidarTimbrado(idVenta); });
+  ComoLoMuestra ahora;
+  ahora.cambio = [idVenta] { return CambioDelReceptor(idVenta); };
+  const auto confirmar = [idVenta] {
+    if (const QString cambio = CambioDelReceptor(idVenta); !cambio.isEmpty()) {
+      MsgExclamacion(cambio, TituloSistema);
+      return false;
+    }
+    return ValidarTimbrado(idVenta);
+  };
+  return TimbrarDocumento(clase, idVenta, confirmar, ahora);
 }
 
-ResultadoTimbrado TimbrarVenta(const Ventas& leida, const std::vector<Ventas_Detalles>& lineas) {
+ResultadoTimbrado TimbrarVenta(const Ventas& leida, const std::vector<Ventas_Detalles>& lineas,
+                               const Clientes& receptor) {
   const qint32 id = leida.Id();
   if (id <= 0 || TimbradoEnCurso()) return ResultadoTimbrado::NoAplicable;
   const ClaseDeTimbrado& clase = Clase();
@@ -233,12 +285,17 @@ ResultadoTimbrado TimbrarVenta(const Ventas& leida, const std::vector<Ventas_Det
   }
   ComoLoMuestra ventana;
   bool devuelta = false;
-  ventana.cambio = [&leida, &lineas, &devuelta] { return CambioDeLaNota(leida, lineas, devuelta); };
+  // The note first: a note now of another customer is told as a changed note.
+  const auto cambioDeLoMostrado = [&leida, &lineas, &receptor, &devuelta] {
+    const QString nota = CambioDeLaNota(leida, lineas, devuelta);
+    return nota.isEmpty() ? CambioDelReceptor(leida.Id_Cliente(), &receptor) : nota;
+  };
+  ventana.cambio = cambioDeLoMostrado;
   ventana.devuelto = [&devuelta] { devuelta = true; };
   // Asked first before the question, so that nobody confirms a note that is gone; the check that
   // counts is the journal's, where the folio is taken.
   const auto confirmar = [&] {
-    if (const QString cambio = CambioDeLaNota(leida, lineas, devuelta); !cambio.isEmpty()) {
+    if (const QString cambio = cambioDeLoMostrado(); !cambio.isEmpty()) {
       MsgExclamacion(cambio, TituloSistema);
       return false;
     }

@@ -43,6 +43,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -108,6 +109,11 @@ const std::vector<ColumnaGrilla> kColumnas = {
     {"Total", 1000, Qt::AlignRight | Qt::AlignVCenter},
 };
 
+// The customer's box: "code - name - RFC rfc".
+QString TextoCliente(const Clientes& c) {
+  return c.codigo() + QStringLiteral(" - ") + c.Cliente() + QStringLiteral(" - RFC ") + c.RFC();
+}
+
 // The window's actions: stamping, cancelling, downloads and queries, printing, mail and copies.
 // A slot a test filled stays as it is.
 void RegistrarAccionesConstruidas() {
@@ -121,7 +127,7 @@ void RegistrarAccionesConstruidas() {
   if (!a.timbrar)
     a.timbrar = [](const ContextoVenta& c) {
       // What the window shows is what is stamped, or nothing is.
-      if (c.venta.Id() == c.idVenta) TimbrarVenta(c.venta, c.lineas);
+      if (c.venta.Id() == c.idVenta) TimbrarVenta(c.venta, c.lineas, c.cliente);
     };
   if (!a.cancelarCFDI)
     a.cancelarCFDI = [](const ContextoVenta& c) {
@@ -586,6 +592,10 @@ void frmABM_Ventas::AlActivar() {
   if (!accionLarga_) BorrarArchivosTemporales();
   AplicarPermisos();
   CargarArticulos();
+  // Back from another window, the customers' among them: no notice tells this program's own
+  // changes of a customer. Looked at once the activation is over, and only when no work of the
+  // window (a question of a button) is under way.
+  QTimer::singleShot(0, this, [this] { SeguirCliente(); });
 }
 
 void frmABM_Ventas::closeEvent(QCloseEvent* evento) {
@@ -694,13 +704,37 @@ void frmABM_Ventas::AlCambiarDocumento(const QString& tabla, qint64 id) {
     saldo_ = guardada.Saldo();
     txtPagado_->setText(TextoImporte(pagado_));
     txtSaldo_->setText(TextoImporte(saldo_));
+    SeguirCliente();
     return;
   }
   // Any column of the row or any line another user changed: the note is shown as stored now.
   const Ventas& v = R();
   const std::vector<Ventas_Detalles>* leidas = v.LineasLeidas();
-  if (v.FilaComoSeLeyo(guardada) && (!leidas || v.LineasComoSeLeyeron(*leidas))) return;
+  if (v.FilaComoSeLeyo(guardada) && (!leidas || v.LineasComoSeLeyeron(*leidas))) {
+    SeguirCliente();
+    return;
+  }
   Recargar();
+}
+
+bool frmABM_Ventas::SeguirCliente() {
+  // The window's own work shows its result when it ends; a press or save checks for itself.
+  if (accionLarga_ || Ocupada()) return false;
+  const qint32 id = txtId_Cliente_->property("tag").toString().trimmed().toInt();
+  if (id < 1) return false;
+  Clientes ahora;
+  if (!ahora.Cargar(id) && ahora.LecturaFallida()) return false;
+  if (ahora.Id() == cliente_.Id() && ahora.codigo() == cliente_.codigo() && ahora.Cliente() == cliente_.Cliente() &&
+      ahora.RFC() == cliente_.RFC())
+    return false;
+  if (EnEdicion()) {
+    // What is typed stays: only the customer's box says what it is now.
+    cliente_ = ahora;
+    txtId_Cliente_->setText(TextoCliente(ahora));
+  } else {
+    Recargar();
+  }
+  return true;
 }
 
 void frmABM_Ventas::HabilitarHerramientasCFDI(bool on) {
@@ -894,7 +928,8 @@ ContextoVenta frmABM_Ventas::Contexto() const {
           .vaciarCarpetaCopia = [this] { txtPathDestinoXML_->clear(); },
           .mostrarCertificacion = [this] { SSTab1_->setCurrentIndex(2); },
           .venta = venta,
-          .lineas = leidas ? *leidas : std::vector<Ventas_Detalles>{}};
+          .lineas = leidas ? *leidas : std::vector<Ventas_Detalles>{},
+          .cliente = cliente_};
 }
 
 void frmABM_Ventas::Accion(const AccionesVenta::Accion& accion, bool recargar) {
@@ -995,8 +1030,9 @@ void frmABM_Ventas::ElegirCondicionesDePago() {
 void frmABM_Ventas::MostrarCliente(qint32 id) {
   Clientes c;
   c.Cargar(id);
+  cliente_ = c;
   txtId_Cliente_->setProperty("tag", QString::number(id));
-  txtId_Cliente_->setText(c.codigo() + QStringLiteral(" - ") + c.Cliente() + QStringLiteral(" - RFC ") + c.RFC());
+  txtId_Cliente_->setText(TextoCliente(c));
   MostrarUsoCFDI(c.Id_Uso_CFDI());
   txtMailTo_->setText(c.Email());
   if (R().Comprobante() == RV::kFactura)

@@ -88,6 +88,10 @@ private:
   void MostrarVenta();
   // Another window changed a stored sale (a receipt, a credit note, a cancellation).
   void AlCambiarDocumento(const QString& tabla, qint64 id);
+  // The shown customer as stored now: when another user changed its code, name or RFC, or deleted
+  // it, the note is shown again (while it is edited only the customer's box, what is typed stays).
+  // Nothing while work of the window is under way. True when it had changed.
+  bool SeguirCliente();
   void HabilitarHerramientasCFDI(bool on);
   void AplicarPermisos();
   void CambiarCotizacion(bool on);
@@ -134,6 +138,8 @@ private:
   qint32 idFactura_ = 0;
   ArticulosDeVenta articulos_;
   std::vector<LineaVenta> lineas_;
+  // The customer the customer box shows, as read (no row: none that exists).
+  Clientes cliente_;
 
   TotalesVenta totales_;
   Moneda pagado_, saldo_;

@@ -6,10 +6,10 @@
 // one gone, or nothing when none is left). And no false alarm: the same windows save their own
 // changes, twice in a row, and unchanged records.
 #include "support/EntornoPrueba.h"
+#include "support/EscrituraEnEspera.h"
 #include "support/Ventanas.h"
 
 #include "core/Config.h"
-#include "core/Reloj.h"
 #include "core/Usuarios.h"
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/Grilla.h"
@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <functional>
 #include <memory>
-#include <sqlite3.h>
 
 namespace {
 
@@ -517,29 +516,19 @@ TEST_F(RegistroBorradoPorOtroTest, ACodeAnotherUserCommitsWhileTheSaveWaitsForTh
     CapturarNuevo(*this, c, ruta);
     if (HasFatalFailure()) return;
     const QString filas = ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(c.tabla)));
-    sqlite3* otro = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &otro), SQLITE_OK);
-    bool escribiendo = false, confirmado = false;
-    int lecturas = 0;
-    // A step of a second at each reading: a wait that nothing ends runs out on it.
-    FijarReloj([&] {
-      if (escribiendo) {
-        confirmado = sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        escribiendo = !confirmado;
-      }
-      return kAhoraDePrueba.addSecs(lecturas++);
-    });
-    dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
-      if (!d.texto.startsWith(QStringLiteral("Está Ud. seguro de almacenar"))) return;
-      escribiendo = sqlite3_exec(otro, ("BEGIN IMMEDIATE; " + c.otro).toUtf8().constData(), nullptr, nullptr,
-                                 nullptr) == SQLITE_OK;
-      ASSERT_TRUE(escribiendo) << sqlite3_errmsg(otro);
-    };
-    const QStringList cajas = Grabar(*this, false);
-    dialogos->alMostrar = nullptr;
-    FijarReloj([] { return kAhoraDePrueba; });
-    if (escribiendo) sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(otro);
+    bool confirmado = false;
+    QStringList cajas;
+    {
+      EscrituraEnEspera otro(ruta);
+      ASSERT_TRUE(otro.Abierta());
+      dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+        if (!d.texto.startsWith(QStringLiteral("Está Ud. seguro de almacenar"))) return;
+        ASSERT_TRUE(otro.Empezar(c.otro)) << otro.Error();
+      };
+      cajas = Grabar(*this, false);
+      dialogos->alMostrar = nullptr;
+      confirmado = otro.Confirmada();
+    }
     ASSERT_TRUE(confirmado) << "the save never waited for the other user's write: "
                             << dialogos->Textos().join(u'|').toStdString();
     Rechazado(*this, c, ruta, cajas, filas);

@@ -25,6 +25,8 @@
 #include "sales/AccionesVenta.h"
 #include "support/ProcesoHijo.h"
 #include "core/gui/Grilla.h"
+#include "core/CambiosDeDocumentos.h"
+#include "support/EscrituraEnEspera.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -34,7 +36,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <thread>
 
 #include <QDir>
@@ -1141,6 +1146,7 @@ protected:
   }
   void TearDown() override {
     delete v.data();
+    CambiosDeDocumentos::Instancia().VigilarArchivo({});
     AccionesVenta::Registradas() = {};
     TimbradoDeVenta::TearDown();
   }
@@ -1172,6 +1178,44 @@ protected:
   }
   QString Intentos(qint32 id) {
     return ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Id_Documento = %1").arg(id));
+  }
+  // Timbrar pressed once the second connection has written `sql`: before the press, or while the
+  // question is open (then answered Yes). The provider requests counted before the press.
+  int PulsarTrasOtro(const QString& sql, bool conLaPregunta) {
+    dialogos->Limpiar();
+    bool escrito = false;
+    if (conLaPregunta) {
+      dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+        if (d.botones != Mensajes::Botones::SiNo) return;
+        SqlDirecto(RutaBD, sql);
+        escrito = true;
+        dialogos->Responder(Mensajes::Respuesta::Si);
+      };
+    } else {
+      SqlDirecto(RutaBD, sql);
+      escrito = true;
+    }
+    const int antes = Solicitudes();
+    Pulsar(*v, 15);
+    dialogos->alMostrar = {};
+    EXPECT_TRUE(escrito);
+    return antes;
+  }
+  // The press took nothing for note `id`: no provider request since `antes`, the counter still at
+  // `folio`, no attempt.
+  void NadaTomado(qint32 id, int antes, int folio) {
+    EXPECT_EQ(Solicitudes(), antes) << "a provider was asked";
+    EXPECT_EQ(Contador(), N(folio));
+    EXPECT_EQ(Intentos(id), QStringLiteral("0"));
+  }
+  // The next press on the shown note: one question, one success, invoice A<folio>; its stored XML.
+  QByteArray TimbrarOtraVez(qint32 id, int folio) {
+    dialogos->Limpiar();
+    dialogos->Responder(Mensajes::Respuesta::Si);
+    Pulsar(*v, 15);
+    EXPECT_EQ(dialogos->Textos(), QStringList({Pregunta(folio), kExito}));
+    EsFactura(id, folio);
+    return Blob(id, "Archivo_XML");
   }
 
   static inline const QString kExito = QStringLiteral("El comprobante se ha timbrado correctamente");
@@ -1229,29 +1273,11 @@ TEST_F(TimbrarLoQueSeMuestra, UnaNotaQueOtroCambioNoSeTimbraComoLaVentanaLaMostr
     Abrir(id);
     ASSERT_EQ(v->IdVentaActual(), id);
     ASSERT_EQ(Txt("txtTotal"), QStringLiteral("$116.00"));
-    const QString sql = QString::fromLatin1(c.otro).arg(id);
-    dialogos->Limpiar();
-    bool escrito = false;
-    if (c.conLaPregunta) {
-      dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
-        if (d.botones != Mensajes::Botones::SiNo) return;
-        SqlDirecto(RutaBD, sql);
-        escrito = true;
-        dialogos->Responder(Mensajes::Respuesta::Si);
-      };
-    } else {
-      SqlDirecto(RutaBD, sql);
-      escrito = true;
-    }
-    const int antes = Solicitudes();
-    Pulsar(*v, 15);
-    dialogos->alMostrar = {};
-    ASSERT_TRUE(escrito);
+    const int antes = PulsarTrasOtro(QString::fromLatin1(c.otro).arg(id), c.conLaPregunta);
+    if (HasFatalFailure()) return;
     const QString aviso = c.eliminada ? kEliminada : kModificada;
     EXPECT_EQ(dialogos->Textos(), c.conLaPregunta ? QStringList({Pregunta(folio + 1), aviso}) : QStringList{aviso});
-    EXPECT_EQ(Solicitudes(), antes) << "a provider was asked";
-    EXPECT_EQ(Contador(), N(folio));
-    EXPECT_EQ(Intentos(id), QStringLiteral("0"));
+    NadaTomado(id, antes, folio);
     EXPECT_FALSE(v->Ocupada());
     if (c.eliminada) {
       EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Ventas WHERE Id = %1").arg(id)),
@@ -1264,16 +1290,388 @@ TEST_F(TimbrarLoQueSeMuestra, UnaNotaQueOtroCambioNoSeTimbraComoLaVentanaLaMostr
     EXPECT_EQ(c.muestra(*this), QString::fromUtf8(c.mostrado));
 
     // The clerk looks at the note as it is now, and stamps it.
-    dialogos->Limpiar();
-    dialogos->Responder(Mensajes::Respuesta::Si);
-    Pulsar(*v, 15);
-    ASSERT_EQ(dialogos->Textos(), QStringList({Pregunta(folio + 1), kExito}));
-    EsFactura(id, ++folio);
-    EXPECT_TRUE(Blob(id, "Archivo_XML").contains(c.enLaFactura)) << Blob(id, "Archivo_XML").toStdString();
+    const QByteArray xml = TimbrarOtraVez(id, ++folio);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(xml.contains(c.enLaFactura)) << xml.toStdString();
     EXPECT_EQ(Txt("cmbComprobante") + u' ' + Txt("txtFolio"),
               QStringLiteral("FACTURA %1").arg(folio, 8, 10, QChar(u'0')));
     if (HasFatalFailure()) return;
   }
+}
+
+// The invoice's Receptor element as stamped in the sale's stored XML.
+QString ReceptorDe(const QByteArray& xml) {
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("<cfdi:Receptor [^>]*>")).match(QString::fromUtf8(xml));
+  return m.hasMatch() ? m.captured(0) : QString();
+}
+
+const QString kClienteModificado =
+    QStringLiteral("Otro usuario modificó el cliente de esta nota de venta mientras usted la tenía abierta. No se "
+                   "timbró; revise los datos del cliente que se muestran y vuelva a timbrar si son correctos.");
+
+// Another computer changed the name or RFC of the note's customer (the Clientes row, the note
+// untouched) after the window read it: before the press, or while the question is open. No
+// provider is asked, no folio or attempt is taken, one box says so, the window shows the customer
+// as stored; the next press stamps the stored name and RFC in the Receptor.
+TEST_F(TimbrarLoQueSeMuestra, UnClienteQueOtroCambioNoSeTimbraComoLaVentanaLoMostraba) {
+  struct Caso {
+    const char* nombre;
+    const char* otro;  // what the second connection writes to customer C1
+    bool conLaPregunta;
+    const char* mostrado;  // the customer box afterwards
+    const char* rfc;
+    const char* razon;
+  };
+  const Caso casos[] = {
+      {"el nombre", "UPDATE Clientes SET Cliente = 'PUBLICO RENOMBRADO POR B' WHERE Codigo = 'C1'", false,
+       "C1 - PUBLICO RENOMBRADO POR B - RFC XAXX010101000", "XAXX010101000", "PUBLICO RENOMBRADO POR B"},
+      {"el RFC", "UPDATE Clientes SET RFC = 'XEXX010101000' WHERE Codigo = 'C1'", false,
+       "C1 - PUBLICO EN GENERAL - RFC XEXX010101000", "XEXX010101000", "PUBLICO EN GENERAL"},
+      {"el nombre y el RFC, con la pregunta abierta",
+       "UPDATE Clientes SET Cliente = 'BAR W7 RENOMBRADO POR B', RFC = 'XEXX010101000' WHERE Codigo = 'C1'", true,
+       "C1 - BAR W7 RENOMBRADO POR B - RFC XEXX010101000", "XEXX010101000", "BAR W7 RENOMBRADO POR B"},
+      {"el RFC, con la pregunta abierta", "UPDATE Clientes SET RFC = 'XEXX010101000' WHERE Codigo = 'C1'", true,
+       "C1 - PUBLICO EN GENERAL - RFC XEXX010101000", "XEXX010101000", "PUBLICO EN GENERAL"},
+  };
+  int folio = F;
+  int nota = 100;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Clientes SET Cliente = 'PUBLICO EN GENERAL', RFC = 'XAXX010101000' "
+                                      "WHERE Codigo = 'C1'"));
+    const qint32 id = Nota(++nota);
+    Abrir(id);
+    ASSERT_EQ(v->IdVentaActual(), id);
+    ASSERT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - PUBLICO EN GENERAL - RFC XAXX010101000"));
+    const int antes = PulsarTrasOtro(QString::fromUtf8(c.otro), c.conLaPregunta);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(dialogos->Textos(),
+              c.conLaPregunta ? QStringList({Pregunta(folio + 1), kClienteModificado}) : QStringList{kClienteModificado});
+    NadaTomado(id, antes, folio);
+    EsNota(id, nota);
+    ASSERT_EQ(v->IdVentaActual(), id);
+    EXPECT_EQ(Txt("txtId_Cliente"), QString::fromUtf8(c.mostrado));
+
+    // The clerk looks at the customer as it is now, and stamps the note.
+    const QString receptor = ReceptorDe(TimbrarOtraVez(id, ++folio));
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(receptor.contains(QStringLiteral("Rfc=\"%1\"").arg(QString::fromUtf8(c.rfc)))) << receptor.toStdString();
+    EXPECT_TRUE(receptor.contains(QStringLiteral("Nombre=\"%1\"").arg(QString::fromUtf8(c.razon)))) << receptor.toStdString();
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A receiver the invoice can't carry: the note's customer row is gone (deleted by another
+// computer after the window read it, before the press or while the question is open, or already
+// gone when the window read the note), or it has no RFC. One box before any provider is asked; no
+// folio, no attempt. The stamping of a stored sale without a window refuses the same.
+TEST_F(TimbrarLoQueSeMuestra, UnaNotaSinClienteOSinRFCNoSeEnviaAlPAC) {
+  enum class Cuando { AntesDePulsar, ConLaPregunta, AntesDeAbrirla, SinVentana };
+  struct Caso {
+    const char* nombre;
+    const char* otro;  // what the second connection writes (customer C3 of note %1)
+    Cuando cuando;
+    const char* aviso;
+  };
+  const char* kBorrado = "DELETE FROM Clientes WHERE Codigo = 'C3'";
+  const char* kSinRFC = "UPDATE Clientes SET RFC = '' WHERE Codigo = 'C3'";
+  const char* kEliminado = "Otro usuario eliminó el cliente C3 - ZZO COMERCIAL de esta nota de venta mientras usted "
+                           "la tenía abierta. No se timbró; elija el cliente de la nota y vuelva a timbrar.";
+  const char* kNoExiste =
+      "El cliente de esta nota de venta ya no existe. No se timbró; elija el cliente de la nota y vuelva a timbrar.";
+  const char* kNoTieneRFC = "El cliente C3 - ZZO COMERCIAL no tiene RFC, y sin él no se puede timbrar. No se timbró; "
+                            "capture su RFC en Clientes y vuelva a timbrar.";
+  const Caso casos[] = {
+      {"borrado antes de pulsar", kBorrado, Cuando::AntesDePulsar, kEliminado},
+      {"borrado con la pregunta abierta", kBorrado, Cuando::ConLaPregunta, kEliminado},
+      {"borrado antes de abrir la nota", kBorrado, Cuando::AntesDeAbrirla, kNoExiste},
+      {"borrado, sin ventana", kBorrado, Cuando::SinVentana, kNoExiste},
+      {"sin RFC al abrir la nota", kSinRFC, Cuando::AntesDeAbrirla, kNoTieneRFC},
+      {"sin RFC, sin ventana", kSinRFC, Cuando::SinVentana, kNoTieneRFC},
+  };
+  int nota = 120;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    SqlDirecto(RutaBD, QStringLiteral("DELETE FROM Clientes WHERE Codigo = 'C3'; INSERT INTO Clientes (Codigo, Cliente, "
+                                      "RFC) VALUES ('C3', 'ZZO COMERCIAL', 'XAXX010101000')"));
+    const qint32 id = Nota(++nota);
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Id_Cliente = (SELECT Id FROM Clientes WHERE Codigo = 'C3') "
+                                      "WHERE Id = %1")
+                           .arg(id));
+    const QString sql = QString::fromLatin1(c.otro);
+    if (c.cuando == Cuando::AntesDeAbrirla || c.cuando == Cuando::SinVentana) SqlDirecto(RutaBD, sql);
+    dialogos->Limpiar();
+    const int antes = Solicitudes();
+    if (c.cuando == Cuando::SinVentana) {
+      EXPECT_EQ(TimbrarVenta(id), ResultadoTimbrado::NoTimbrada);
+    } else {
+      Abrir(id);
+      ASSERT_EQ(v->IdVentaActual(), id);
+      bool escrito = c.cuando == Cuando::AntesDeAbrirla;
+      if (c.cuando == Cuando::ConLaPregunta) {
+        dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+          if (d.botones != Mensajes::Botones::SiNo) return;
+          SqlDirecto(RutaBD, sql);
+          escrito = true;
+          dialogos->Responder(Mensajes::Respuesta::Si);
+        };
+      } else if (c.cuando == Cuando::AntesDePulsar) {
+        SqlDirecto(RutaBD, sql);
+        escrito = true;
+      }
+      Pulsar(*v, 15);
+      dialogos->alMostrar = {};
+      ASSERT_TRUE(escrito);
+    }
+    const QString aviso = QString::fromUtf8(c.aviso);
+    EXPECT_EQ(dialogos->Textos(),
+              c.cuando == Cuando::ConLaPregunta ? QStringList({Pregunta(F + 1), aviso}) : QStringList{aviso});
+    NadaTomado(id, antes, F);
+    EsNota(id, nota);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// No false alarm: another computer changed another customer, saved the note's customer with
+// nothing changed, or changed a field of it the invoice does not take; or the window itself gave
+// the note another customer. One question, one success, the receiver as stored.
+TEST_F(TimbrarLoQueSeMuestra, UnClienteComoSeMuestraSeTimbraSinAviso) {
+  struct Caso {
+    const char* nombre;
+    const char* otro;  // what the second connection writes; none: the window picks customer C2
+    const char* razon;
+  };
+  const Caso casos[] = {
+      {"otro cliente cambiado", "UPDATE Clientes SET Cliente = 'ZZ RENOMBRADO', RFC = 'XEXX010101000' WHERE Codigo = 'C2'",
+       "PUBLICO EN GENERAL"},
+      {"el mismo cliente guardado sin cambios",
+       "UPDATE Clientes SET Codigo = Codigo, Cliente = Cliente, RFC = RFC, Email = Email WHERE Codigo = 'C1'",
+       "PUBLICO EN GENERAL"},
+      {"un dato que la factura no toma", "UPDATE Clientes SET Telefono = '5555555555', Email = 'b@example.com' WHERE "
+                                         "Codigo = 'C1'",
+       "PUBLICO EN GENERAL"},
+      {"la ventana le dio otro cliente", nullptr, "ZZ OTRO CLIENTE SA"},
+  };
+  int folio = F;
+  int nota = 140;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Clientes SET Cliente = 'ZZ OTRO CLIENTE SA', RFC = 'XAXX010101000' WHERE "
+                                      "Codigo = 'C2'"));
+    const qint32 id = Nota(++nota);
+    Abrir(id);
+    ASSERT_EQ(v->IdVentaActual(), id);
+    dialogos->Limpiar();
+    if (c.otro) {
+      SqlDirecto(RutaBD, QString::fromLatin1(c.otro));
+    } else {
+      Pulsar(*v, 6);
+      AlMostrarModal([](QDialog& d) {
+        auto* b = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+        const int fila = b->BuscarFila(QStringLiteral("C2"), 1, 2);
+        ASSERT_GT(fila, 0);
+        b->setFilaActual(fila);
+        Pulsar(d, 0);
+      });
+      Control<QPushButton>(*v, QStringLiteral("cmdSelCliente"))->click();
+      dialogos->Responder(Mensajes::Respuesta::Si);
+      Pulsar(*v, 8);
+      ASSERT_EQ(dialogos->Textos().value(1), QStringLiteral("El registro se ha guardado correctamente."));
+    }
+    const int antes = Solicitudes();
+    dialogos->Limpiar();
+    dialogos->Responder(Mensajes::Respuesta::Si);
+    Pulsar(*v, 15);
+    ASSERT_EQ(dialogos->Textos(), QStringList({Pregunta(folio + 1), kExito}));
+    EXPECT_GT(Solicitudes(), antes);
+    EsFactura(id, ++folio);
+    const QString receptor = ReceptorDe(Blob(id, "Archivo_XML"));
+    EXPECT_TRUE(receptor.contains(QStringLiteral("Nombre=\"%1\"").arg(QString::fromUtf8(c.razon)))) << receptor.toStdString();
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The check and the folio are one: another computer's change, begun while the question is open,
+// is committed only while the press waits for the file to take the folio (the data layer's wait
+// reads the program's clock; that reading lets the other computer finish). A check read before
+// that transaction would find the note and its customer as shown and stamp what the other
+// computer wrote; the press is refused instead.
+TEST_F(TimbrarLoQueSeMuestra, UnCambioQueOtroConfirmaMientrasLaPulsacionEsperaLaBaseSeRechaza) {
+  struct Caso {
+    const char* nombre;
+    const char* otro;  // %1: the note
+    QString aviso;
+  };
+  const Caso casos[] = {
+      {"el nombre del cliente", "UPDATE Clientes SET Cliente = 'RENOMBRADO MIENTRAS ESPERA' WHERE Codigo = 'C1'",
+       kClienteModificado},
+      {"el RFC del cliente", "UPDATE Clientes SET RFC = 'XEXX010101000' WHERE Codigo = 'C1'", kClienteModificado},
+      {"el cliente, eliminado", "DELETE FROM Clientes WHERE Codigo = 'C1'",
+       QStringLiteral("Otro usuario eliminó el cliente C1 - PUBLICO EN GENERAL de esta nota de venta mientras usted la "
+                      "tenía abierta. No se timbró; elija el cliente de la nota y vuelva a timbrar.")},
+      {"la forma de pago de la nota", "UPDATE Ventas SET FormaDePago = '03 - Transferencia' WHERE Id = %1", kModificada},
+      {"una línea de la nota", "UPDATE Ventas_Detalles SET Articulo = 'Articulo de B' WHERE Id_Venta = %1", kModificada},
+  };
+  int nota = 160;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    SqlDirecto(RutaBD, QStringLiteral("DELETE FROM Clientes WHERE Codigo = 'C1'; INSERT INTO Clientes (Codigo, Cliente, "
+                                      "RFC) VALUES ('C1', 'PUBLICO EN GENERAL', 'XAXX010101000')"));
+    const qint32 id = Nota(++nota);
+    Abrir(id);
+    ASSERT_EQ(v->IdVentaActual(), id);
+    const QString sql = QString::fromUtf8(c.otro).arg(id);
+    const int antes = Solicitudes();
+    bool confirmado = false;
+    {
+      EscrituraEnEspera otro(RutaBD);
+      ASSERT_TRUE(otro.Abierta());
+      dialogos->Limpiar();
+      dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+        if (d.botones != Mensajes::Botones::SiNo) return;
+        ASSERT_TRUE(otro.Empezar(sql)) << otro.Error();
+        dialogos->Responder(Mensajes::Respuesta::Si);
+      };
+      Pulsar(*v, 15);
+      dialogos->alMostrar = {};
+      confirmado = otro.Confirmada();
+    }
+    ASSERT_TRUE(confirmado) << "the press never waited for the other computer's write: "
+                            << dialogos->Textos().join(u'|').toStdString();
+    EXPECT_EQ(dialogos->Textos(), QStringList({Pregunta(F + 1), c.aviso}));
+    NadaTomado(id, antes, F);
+    EsNota(id, nota);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Every column of the note the invoice takes, and every column of its line, changed by another
+// computer after the window read the note: one box, nothing sent or taken. A quantity changed by
+// half a piece (the line's amounts as they were) is a change too.
+TEST_F(TimbrarLoQueSeMuestra, CadaDatoDeLaNotaQueTomaLaFacturaSeRevisa) {
+  struct Caso {
+    const char* columna;
+    const char* otro;  // %1: the note
+  };
+  const Caso casos[] = {
+      {"FormaDePago", "UPDATE Ventas SET FormaDePago = '03 - Transferencia electrónica de fondos' WHERE Id = %1"},
+      {"CondicionesDePago", "UPDATE Ventas SET CondicionesDePago = 'CONTADO' WHERE Id = %1"},
+      {"PagoEn", "UPDATE Ventas SET PagoEn = 'PPD - Pago en parcialidades o diferido' WHERE Id = %1"},
+      {"Uso_Del_CFDI", "UPDATE Ventas SET Uso_Del_CFDI = 'P01 - Por definir' WHERE Id = %1"},
+      {"NumCtaPago", "UPDATE Ventas SET NumCtaPago = '1234' WHERE Id = %1"},
+      {"Moneda", "UPDATE Ventas SET Moneda = 'USD' WHERE Id = %1"},
+      {"Cotizacion", "UPDATE Ventas SET Cotizacion = 200000 WHERE Id = %1"},
+      {"SubTotal1", "UPDATE Ventas SET SubTotal1 = 1000100 WHERE Id = %1"},
+      {"Descuento", "UPDATE Ventas SET Descuento = 100 WHERE Id = %1"},
+      {"Iva", "UPDATE Ventas SET Iva = 160100 WHERE Id = %1"},
+      {"Total", "UPDATE Ventas SET Total = 1160100 WHERE Id = %1"},
+      {"Alicuota", "UPDATE Ventas SET Alicuota = 80000 WHERE Id = %1"},
+      {"Id_Cliente", "UPDATE Ventas SET Id_Cliente = (SELECT Id FROM Clientes WHERE Codigo = 'C2') WHERE Id = %1"},
+      {"Ventas_Detalles.Cantidad, de 1 a 1.5", "UPDATE Ventas_Detalles SET Cantidad = 1.5 WHERE Id_Venta = %1"},
+      {"Ventas_Detalles.Codigo", "UPDATE Ventas_Detalles SET Codigo = 'A2' WHERE Id_Venta = %1"},
+      {"Ventas_Detalles.ClaveProdServ", "UPDATE Ventas_Detalles SET ClaveProdServ = '43211500' WHERE Id_Venta = %1"},
+      {"Ventas_Detalles.ClaveUnidad", "UPDATE Ventas_Detalles SET ClaveUnidad = 'E48' WHERE Id_Venta = %1"},
+      {"Ventas_Detalles.UnidadMedida", "UPDATE Ventas_Detalles SET UnidadMedida = 'Servicio' WHERE Id_Venta = %1"},
+      {"Ventas_Detalles.Articulo", "UPDATE Ventas_Detalles SET Articulo = 'Articulo de B' WHERE Id_Venta = %1"},
+      {"Ventas_Detalles.PrecioUnitario", "UPDATE Ventas_Detalles SET PrecioUnitario = 1000100 WHERE Id_Venta = %1"},
+      {"Ventas_Detalles.SubTotal1", "UPDATE Ventas_Detalles SET SubTotal1 = 1000100 WHERE Id_Venta = %1"},
+      {"Ventas_Detalles.Descuento", "UPDATE Ventas_Detalles SET Descuento = 100 WHERE Id_Venta = %1"},
+      {"Ventas_Detalles.SubTotalFinal", "UPDATE Ventas_Detalles SET SubTotalFinal = 1000100 WHERE Id_Venta = %1"},
+      {"Ventas_Detalles.IVA", "UPDATE Ventas_Detalles SET IVA = 160100 WHERE Id_Venta = %1"},
+  };
+  int nota = 180;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.columna);
+    const qint32 id = Nota(++nota);
+    Abrir(id);
+    ASSERT_EQ(v->IdVentaActual(), id);
+    SqlDirecto(RutaBD, QString::fromUtf8(c.otro).arg(id));
+    dialogos->Limpiar();
+    const int antes = Solicitudes();
+    Pulsar(*v, 15);
+    EXPECT_EQ(dialogos->Textos(), QStringList{kModificada});
+    NadaTomado(id, antes, F);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The window follows the note's customer: a change another computer made to its name or RFC is
+// shown at the watcher's next look, with no box; while the note is edited only the customer's box
+// changes and what is typed stays. Another customer's change, or the same customer saved with
+// nothing changed, leaves the window as it is (the tab it shows included).
+TEST_F(TimbrarLoQueSeMuestra, LaVentanaSigueAlClienteDeLaNota) {
+  const qint32 id = Nota(200);
+  Abrir(id);
+  ASSERT_EQ(v->IdVentaActual(), id);
+  auto* pestanas = v->findChild<QTabWidget*>();
+  ASSERT_NE(pestanas, nullptr);
+  CambiosDeDocumentos::Instancia().VigilarArchivo(RutaBD);
+  dialogos->Limpiar();
+  auto otro = [](const QString& sql) {
+    SqlDirecto(RutaBD, sql);
+    CambiosDeDocumentos::Instancia().RevisarArchivo();
+    QApplication::processEvents();
+  };
+
+  // Nothing of the shown customer changed: the window stays on the tab the clerk chose.
+  pestanas->setCurrentIndex(1);
+  otro(QStringLiteral("UPDATE Clientes SET Cliente = 'ZZ RENOMBRADO' WHERE Codigo = 'C2'"));
+  otro(QStringLiteral("UPDATE Clientes SET Cliente = Cliente, RFC = RFC WHERE Codigo = 'C1'"));
+  EXPECT_EQ(pestanas->currentIndex(), 1) << "the note was shown again";
+  EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - PUBLICO EN GENERAL - RFC XAXX010101000"));
+
+  otro(QStringLiteral("UPDATE Clientes SET Cliente = 'PUBLICO RENOMBRADO', RFC = 'XEXX010101000' WHERE Codigo = 'C1'"));
+  EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - PUBLICO RENOMBRADO - RFC XEXX010101000"));
+
+  // Being edited: the notes typed stay, the customer's box says what the customer is now.
+  Pulsar(*v, 6);
+  Control<QPlainTextEdit>(*v, QStringLiteral("txtNotas"))->setPlainText(QStringLiteral("ESCRITO"));
+  otro(QStringLiteral("UPDATE Clientes SET RFC = 'XAXX010101000' WHERE Codigo = 'C1'"));
+  EXPECT_TRUE(::Boton(*v, 8)->isEnabled()) << "still editing";
+  EXPECT_EQ(Control<QPlainTextEdit>(*v, QStringLiteral("txtNotas"))->toPlainText(), QStringLiteral("ESCRITO"));
+  EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - PUBLICO RENOMBRADO - RFC XAXX010101000"));
+  EXPECT_TRUE(dialogos->Textos().isEmpty()) << dialogos->Textos().join(u'|').toStdString();
+
+  // Saved, the note stamps the customer as shown without a box.
+  dialogos->Responder(Mensajes::Respuesta::Si);
+  Pulsar(*v, 8);
+  ASSERT_EQ(dialogos->Textos().value(1), QStringLiteral("El registro se ha guardado correctamente."));
+  CambiosDeDocumentos::Instancia().VigilarArchivo({});
+  dialogos->Limpiar();
+  dialogos->Responder(Mensajes::Respuesta::Si);
+  Pulsar(*v, 15);
+  ASSERT_EQ(dialogos->Textos(), QStringList({Pregunta(F + 1), kExito}));
+  const QString receptor = ReceptorDe(Blob(id, "Archivo_XML"));
+  EXPECT_TRUE(receptor.contains(QStringLiteral("Rfc=\"XAXX010101000\""))) << receptor.toStdString();
+  EXPECT_TRUE(receptor.contains(QStringLiteral("Nombre=\"PUBLICO RENOMBRADO\""))) << receptor.toStdString();
+}
+
+// This program's own change of the customer (its customers window writes through the program's
+// connection, and no notice tells it) is shown when the clerk comes back to the sale window.
+TEST_F(TimbrarLoQueSeMuestra, LaVentanaMuestraElClienteQueCambioEsteProgramaAlVolverAElla) {
+  const qint32 id = Nota(210);
+  Abrir(id);
+  ASSERT_EQ(v->IdVentaActual(), id);
+  ASSERT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - PUBLICO EN GENERAL - RFC XAXX010101000"));
+  QWidget otra;
+  otra.show();
+  QApplication::setActiveWindow(&otra);
+  QApplication::processEvents();
+  {
+    Conexion c(*GestorBD);
+    ASSERT_TRUE(GestorBD->EjecutarSQL(
+        QStringLiteral("UPDATE Clientes SET Cliente = 'PUBLICO CORREGIDO', RFC = 'XEXX010101000' WHERE Codigo = 'C1'")));
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C1 - PUBLICO EN GENERAL - RFC XAXX010101000")) << "not yet back";
+  QApplication::setActiveWindow(v);
+  const QString corregido = QStringLiteral("C1 - PUBLICO CORREGIDO - RFC XEXX010101000");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Txt("txtId_Cliente") == corregido; }, 5000)) << Txt("txtId_Cliente").toStdString();
+  dialogos->Limpiar();
+  dialogos->Responder(Mensajes::Respuesta::Si);
+  Pulsar(*v, 15);
+  ASSERT_EQ(dialogos->Textos(), QStringList({Pregunta(F + 1), kExito}));
+  EXPECT_TRUE(ReceptorDe(Blob(id, "Archivo_XML")).contains(QStringLiteral("Nombre=\"PUBLICO CORREGIDO\"")));
 }
 
 // Another computer stamped the note the window shows, before the press or while its question is
@@ -1437,8 +1835,9 @@ TEST_F(TimbrarLoQueSeMuestra, DosPulsacionesALaVezDicenCadaUnaElFolioQueTimbraro
       dialogos->Responder(Mensajes::Respuesta::Si);
     };
     Ventas leida;
-    if (!leida.Cargar(otra)) return 2;
-    return TimbrarVenta(leida, leida.Lineas()) == ResultadoTimbrado::Timbrada ? 0 : 1;
+    Clientes cliente;
+    if (!leida.Cargar(otra) || !cliente.Cargar(leida.Id_Cliente())) return 2;
+    return TimbrarVenta(leida, leida.Lineas(), cliente) == ResultadoTimbrado::Timbrada ? 0 : 1;
   });
   ASSERT_EQ(otro.Linea(60).value_or(QString()), Pregunta(F + 1));
 
