@@ -32,6 +32,9 @@ protected:
   void SetUp() override {
     EntornoPrueba::SetUp();
     ruta = AbrirBaseDePrueba();
+    // The customer the notes name: a sale is saved only for a stored customer.
+    SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (7, 'C7', 'CLIENTE SIETE', "
+                                    "'XAXX010101000')"));
     FijarReloj([] { return QDateTime(QDate(2026, 3, 9), QTime(10, 30)); });
   }
   void TearDown() override {

@@ -467,6 +467,50 @@ TEST_F(FacturaMostradorTest, ANoteAnotherComputerStartsStampingIsNotMergedAway) 
   EXPECT_EQ(Huella(), antes);
 }
 
+// The customer chosen (it has no documents) is deleted by another computer before Aceptar, or while
+// its question is open: the merge, which asks for it in its own transaction, writes nothing, and
+// the one box names the customer as the window showed it.
+TEST_F(FacturaMostradorTest, NothingIsMergedForACustomerAnotherComputerDeleted) {
+  const QString elegido = QStringLiteral("C3 - Ana López - RFC LOAA800101AB1");
+  for (const bool conLaPregunta : {false, true}) {
+    SCOPED_TRACE(conLaPregunta ? "con la pregunta abierta" : "antes de Aceptar");
+    SqlDirecto(ruta, QStringLiteral("DELETE FROM Ventas_Detalles; DELETE FROM Ventas; DELETE FROM Clientes WHERE Id = 3; "
+                                    "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (3, 'C3', 'Ana López', "
+                                    "'LOAA800101AB1')"));
+    TresNotas();
+    delete w.data();
+    Abrir();
+    ElegirTodo();
+    ASSERT_EQ(Caja("txtId_Cliente")->text(), elegido);
+    for (int f : {1, 2}) Marcar(f);
+    QString antes;
+    auto otro = [&] {
+      SqlDirecto(ruta, QStringLiteral("DELETE FROM Clientes WHERE Id = 3"));
+      antes = Huella();
+    };
+    if (!conLaPregunta) otro();
+    dialogos->Limpiar();
+    dialogos->Responder(R::Si);
+    dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+      if (d.botones == Mensajes::Botones::SiNo && antes.isEmpty()) otro();
+    };
+    Clic("cmdAceptar");
+    dialogos->alMostrar = {};
+    ASSERT_FALSE(antes.isEmpty()) << "the other computer never wrote";
+    EXPECT_EQ(dialogos->Textos(),
+              (QStringList{QStringLiteral("¿Confirma unificar las notas de ventas seleccionadas para enviarlas a timbrar?"),
+                           QStringLiteral("El cliente \"C3 - Ana López - RFC LOAA800101AB1\" ya no existe: otro usuario "
+                                          "lo eliminó mientras usted capturaba. No se unificó ninguna nota. Elija otro "
+                                          "cliente.")}));
+    EXPECT_EQ(Huella(), antes);
+    EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas WHERE Id_Cliente = 3")), QStringLiteral("0"));
+    EXPECT_EQ(abierta, 0);
+    // The customer is chosen again; the ticks stay.
+    EXPECT_EQ(Caja("txtId_Cliente")->text(), QString());
+    EXPECT_EQ(Marcadas(), QStringLiteral("1 2"));
+  }
+}
+
 TEST_F(FacturaMostradorTest, ACancelledSearchClearsTheEarlierChoice) {
   TresNotas();
   Abrir();
