@@ -94,6 +94,37 @@ TEST_F(VentasTest, ASaleAndItsLinesAreSavedTogetherAndReadInStoredOrder) {
   EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 
+// A sale is saved only for a customer that is stored, asked in the saving transaction: for one
+// another user deleted, nothing is written, the folio is not taken, no box is shown (the window
+// shows its own, naming the customer), and ClienteEliminado says why.
+TEST_F(VentasTest, ASaleIsSavedOnlyForAStoredCustomer) {
+  Ventas v = NotaNueva();
+  v.setId_Cliente(8);
+  std::vector<Ventas_Detalles> lineas{Linea(QStringLiteral("A1"))};
+  EXPECT_FALSE(v.GrabarConLineas(lineas));
+  EXPECT_TRUE(v.ClienteEliminado());
+  EXPECT_EQ(v.Id(), 0);
+  EXPECT_EQ(lineas[0].Id(), 0);
+  EXPECT_FALSE(GestorBD->EnTransaccion());
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas")), QStringLiteral("0"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas_Detalles")), QStringLiteral("0"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioNotaDeVenta FROM Folios WHERE Id = 1")), QStringLiteral("0"));
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+
+  v.setId_Cliente(7);
+  ASSERT_TRUE(v.GrabarConLineas(lineas));
+  EXPECT_FALSE(v.ClienteEliminado());
+  // A stored note whose customer went meanwhile is not saved either.
+  SqlDirecto(ruta, QStringLiteral("DELETE FROM Clientes WHERE Id = 7"));
+  const QString antes = Directo(QStringLiteral("SELECT Notas FROM Ventas"));
+  v.setNotas(QStringLiteral("OTRAS"));
+  EXPECT_FALSE(v.GrabarConLineas(lineas));
+  EXPECT_TRUE(v.ClienteEliminado());
+  EXPECT_FALSE(v.FilaPerdida());
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Notas FROM Ventas")), antes);
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
 TEST_F(VentasTest, AFailedLineRollsBackTheSaleAndTheFolio) {
   SqlDirecto(ruta, QStringLiteral("CREATE TRIGGER mala BEFORE INSERT ON Ventas_Detalles WHEN NEW.Codigo = 'MALA' "
                                   "BEGIN SELECT RAISE(ABORT, 'linea rechazada'); END"));
