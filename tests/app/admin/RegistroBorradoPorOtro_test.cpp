@@ -185,14 +185,19 @@ std::vector<Caso> Casos() {
 }
 
 // The window of case `c` open on a database of its own, showing its row; the row's Id.
-QString Abrir(T& t, const Caso& c, const QString& ruta) {
-  if (!c.preparar.isEmpty()) T::Sql(ruta, c.preparar);
+// The window `crear` makes, open on the database at `ruta` once `preparar` ran there.
+void MostrarVentana(T& t, QWidget* (*crear)(), const QString& ruta, const QString& preparar) {
+  if (!preparar.isEmpty()) T::Sql(ruta, preparar);
   UsuarioActual = std::make_unique<Usuarios>();
   EXPECT_TRUE(UsuarioActual->Cargar(1));
-  t.ventana = c.crear();
+  t.ventana = crear();
   t.ventana->show();
   QApplication::setActiveWindow(t.ventana);
   QApplication::processEvents();
+}
+
+QString Abrir(T& t, const Caso& c, const QString& ruta) {
+  MostrarVentana(t, c.crear, ruta, c.preparar);
   if (c.antes) c.antes(t);
   const QString donde = c.fila.isEmpty() ? QStringLiteral("Id = (SELECT min(Id) FROM %1)").arg(QString::fromLatin1(c.tabla))
                                          : c.fila;
@@ -372,13 +377,7 @@ TEST_F(RegistroBorradoPorOtroTest, ATextThatDoesNotReadBackAsStoredIsKeptByteFor
       SCOPED_TRACE(std::string(c.nombre) + ", " + tipo);
       delete ventana;
       const QString ruta = AbrirBaseDePrueba(QStringLiteral("bytes%1.db").arg(++n));
-      SqlDirecto(ruta, c.preparar.arg(QString::fromLatin1(literal).arg(c.hex)));
-      UsuarioActual = std::make_unique<Usuarios>();
-      ASSERT_TRUE(UsuarioActual->Cargar(1));
-      ventana = c.crear();
-      ventana->show();
-      QApplication::setActiveWindow(ventana);
-      QApplication::processEvents();
+      MostrarVentana(*this, c.crear, ruta, c.preparar.arg(QString::fromLatin1(literal).arg(c.hex)));
       // The Latin-1 "Ñ" reads as U+FFFD.
       ASSERT_EQ(Control<QLineEdit>(*ventana, QString::fromLatin1(c.caja))->text(), c.mostrado);
       Editar(*this);
@@ -454,13 +453,7 @@ TEST_F(RegistroBorradoPorOtroTest, AnotherUsersChangeToAnOddTextIsSeenAsAnyOther
       for (const bool otro : {false, true}) {
         delete ventana;
         const QString ruta = AbrirBaseDePrueba(QStringLiteral("comparado%1.db").arg(++n));
-        SqlDirecto(ruta, c.preparar.arg(QLatin1String(x.literal)));
-        UsuarioActual = std::make_unique<Usuarios>();
-        ASSERT_TRUE(UsuarioActual->Cargar(1));
-        ventana = c.crear();
-        ventana->show();
-        QApplication::setActiveWindow(ventana);
-        QApplication::processEvents();
+        MostrarVentana(*this, c.crear, ruta, c.preparar.arg(QLatin1String(x.literal)));
         const QString antes = leer(ruta, c.columna, c.donde), otraAntes = leer(ruta, c.otraColumna, c.otraDonde);
         Editar(*this);
         Control<QLineEdit>(*ventana, QString::fromLatin1(c.otraCaja))->setText(QStringLiteral("X2"));

@@ -154,6 +154,13 @@ protected:
     Pulsar(*v, 8);
   }
   void Boton(const char* nombre) { Control<QPushButton>(*v, QString::fromLatin1(nombre))->click(); }
+  // The grid's line `fila` taken into the entry boxes, given quantity `cantidad` and added back.
+  void EditarCantidad(int fila, const char* cantidad) {
+    G()->setFilaActual(fila);
+    Boton("cmdEditarDetalle");
+    Caja("txtArtCantidad")->setText(QString::fromLatin1(cantidad));
+    Boton("cmdNuevoDetalle");
+  }
 
   // The whole note as stored: every column of its row and of each line, with the lines' Ids.
   QString Nota(qint32 id) {
@@ -303,10 +310,7 @@ TEST_F(LineasCambiadasPorOtroTest, TheWindowsOwnLineEditsAndRepeatedSavesGoThrou
   Pulsar(*v, 6);
   G()->setFilaActual(2);
   Control<QPushButton>(*v, QStringLiteral("cmdEliminarDetalle"))->click();
-  G()->setFilaActual(1);
-  Control<QPushButton>(*v, QStringLiteral("cmdEditarDetalle"))->click();
-  Caja("txtArtCantidad")->setText(QStringLiteral("3"));
-  Control<QPushButton>(*v, QStringLiteral("cmdNuevoDetalle"))->click();
+  EditarCantidad(1, "3");
   Agregar("A2", "1");
   dialogos->Responder(Rsp::Si);
   Pulsar(*v, 8);
@@ -481,12 +485,7 @@ TEST_F(LineasCambiadasPorOtroTest, ALineNobodyTouchedKeepsItsIdAndItsStoredBytes
   EXPECT_EQ(LineasCrudas(id), antes) << "saved unchanged";
 
   // The other line's quantity: 3 × 50.00, no VAT.
-  Guardar([&] {
-    G()->setFilaActual(2);
-    Boton("cmdEditarDetalle");
-    Caja("txtArtCantidad")->setText(QStringLiteral("3"));
-    Boton("cmdNuevoDetalle");
-  });
+  Guardar([&] { EditarCantidad(2, "3"); });
   EXPECT_EQ(Cajas(), QStringList{kGuardado});
   QStringList despues = LineasCrudas(id);
   ASSERT_EQ(despues.size(), 2);
@@ -520,12 +519,7 @@ TEST_F(LineasCambiadasPorOtroTest, ALineEditedTakesThePlaceTheGridShows) {
   const QStringList antes = LineasCrudas(id);
   ASSERT_EQ(antes.size(), 2);
   Abrir(id);
-  Guardar([&] {
-    G()->setFilaActual(1);
-    Boton("cmdEditarDetalle");
-    Caja("txtArtCantidad")->setText(QStringLiteral("5"));
-    Boton("cmdNuevoDetalle");
-  });
+  Guardar([&] { EditarCantidad(1, "5"); });
   EXPECT_EQ(Cajas(), QStringList{kGuardado});
   const QStringList orden{QStringLiteral("LIBRO x 2.0"), QStringLiteral("TORNILLO x 5.0")};
   EXPECT_EQ(LineasMostradas(), orden);
