@@ -60,10 +60,8 @@ Resultado Grabar(const Valores& v, const Leidos& leidos) {
     }
     sql += QStringLiteral(" WHERE Clave = ?");
     p.push_back(clave);
-    if (g.valor.Comparable()) {
-      sql += QStringLiteral(" AND Valor IS ?");
-      p.push_back(g.valor);
-    }
+    sql += QStringLiteral(" AND ") + CondicionComoSeGuardo(QLatin1String("Valor"));
+    p.push_back(g.valor);
     return t.EjecutarEnFila(sql, p, &cambiado);
   };
   {

@@ -65,8 +65,8 @@ enum class Resultado {
 // read is not created, nor written. TIMBRADO_DE_PRUEBA goes in the same transaction and is
 // created when it was missing (a database of an earlier version may lack it). Each key is written
 // only while it still holds the value in `leidos`: another user's setting is never written over.
-// A value read that cannot be bound back as stored (Valor::Comparable) is left out of that check,
-// and a key whose value is what was read keeps its stored bytes.
+// That check compares the value as stored (CondicionComoSeGuardo), and a key whose value is what
+// was read keeps its stored bytes.
 Resultado Grabar(const Valores& v, const Leidos& leidos);
 
 // A number typed in the regional form ("1,234.50", "$1,234.50", "16") as the plain text stored

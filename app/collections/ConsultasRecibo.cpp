@@ -103,8 +103,7 @@ bool GrabarConcepto(qint32 idRecibo, const QString& concepto, ReciboMostrado& mo
   // concept since the viewer read it reaches no row.
   for (const auto& [columna, leido] : {std::pair{"Concepto", &mostrado.concepto}, std::pair{"status", &mostrado.status},
                                        std::pair{"UUID", &mostrado.uuid}}) {
-    if (!leido->Comparable()) continue;
-    sql += QStringLiteral(" AND %1 IS ?").arg(QLatin1String(columna));
+    sql += QStringLiteral(" AND ") + CondicionComoSeGuardo(QLatin1String(columna));
     p.push_back(*leido);
   }
   bool hecho = false;

@@ -44,9 +44,8 @@ struct ReciboMostrado {
 };
 // Stores the concept text of receipt `idRecibo` (cleaned as the record class cleans it), the only
 // column the receipt viewer writes, only while the receipt is still stored with the concept,
-// status and UUID in `mostrado` (a value read that cannot be bound back as stored,
-// Valor::Comparable, is left out of that check); a concept that is the one read keeps its stored
-// bytes. On success `mostrado.concepto` becomes what is stored. False after the data layer's
+// status and UUID in `mostrado` (compared as stored, CondicionComoSeGuardo); a concept that is
+// the one read keeps its stored bytes. On success `mostrado.concepto` becomes what is stored. False after the data layer's
 // message when it failed, or reached no row (another user deleted or changed the receipt
 // meanwhile: its one box, nothing written).
 bool GrabarConcepto(qint32 idRecibo, const QString& concepto, ReciboMostrado& mostrado);

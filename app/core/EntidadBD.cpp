@@ -55,12 +55,6 @@ void EntidadBD::Vaciar() {
 
 QString EntidadBD::CondicionDeEscritura(Parametros&) const { return {}; }
 
-bool EntidadBD::Comparable(const Valor& leido) {
-  // Bytes that are not UTF-8 read as U+FFFD and would bind back as other bytes: such a row could
-  // never be saved again.
-  return leido.Comparable();
-}
-
 bool EntidadBD::SinCambio(int columna) const {
   const size_t i = Indice(columna);
   return i < leidos_.size() && leidos_[i].SinCambio(valores_[i]);
@@ -69,11 +63,11 @@ bool EntidadBD::SinCambio(int columna) const {
 QString EntidadBD::CondicionDeFila(Parametros& p, bool propia, const std::vector<int>& salvo) const {
   QString sql = QStringLiteral(" WHERE Id = ?");
   p.push_back(static_cast<qint64>(id_));
-  // IS compares Null as a value; the values bound are the ones read, so each compares equal to
-  // what the column still holds.
+  // The values bound are the ones read, each as stored (a text with the bytes it was read from), so
+  // each compares equal to what the column holds while nobody changed it.
   for (size_t i = 0; i < leidos_.size() && i < tabla_->columnas.size(); ++i) {
-    if (!Comparable(leidos_[i]) || std::find(salvo.begin(), salvo.end(), static_cast<int>(i)) != salvo.end()) continue;
-    sql += QStringLiteral(" AND %1 IS ?").arg(QLatin1String(tabla_->columnas[i].nombre));
+    if (std::find(salvo.begin(), salvo.end(), static_cast<int>(i)) != salvo.end()) continue;
+    sql += QStringLiteral(" AND ") + CondicionComoSeGuardo(QLatin1String(tabla_->columnas[i].nombre));
     p.push_back(leidos_[i]);
   }
   if (!propia) return sql;
@@ -128,7 +122,7 @@ bool EntidadBD::Grabar() {
       if (nuevo <= 0 || !t.Confirmar()) return false;
     } else {
       // Only the columns changed since the read: one the clerk left alone keeps its stored bytes
-      // (a text that is not UTF-8, a blob), which binding its decoded value back would change.
+      // (a text that is not UTF-8, a blob), which binding back what a window shows of it would change.
       QStringList asignaciones;
       Parametros p;
       for (size_t i = 0; i < tabla_->columnas.size(); ++i) {
@@ -175,6 +169,14 @@ bool EntidadBD::Insertar() {
   const qint32 nuevo = InsertarFila();
   if (nuevo <= 0) return false;
   id_ = nuevo;
+  leidos_ = valores_;
+  return true;
+}
+
+bool EntidadBD::SinCambios() const {
+  if (leidos_.size() != valores_.size()) return false;
+  for (size_t i = 0; i < valores_.size(); ++i)
+    if (!leidos_[i].SinCambio(valores_[i])) return false;
   return true;
 }
 

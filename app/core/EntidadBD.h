@@ -65,9 +65,13 @@ public:
   // Inside a caller's transaction the object takes what it wrote as read at once: a caller whose
   // transaction then rolls back puts the object back as it was.
   virtual bool Grabar();
-  // INSERT of the object's values as a new row, which the object then holds (its Id set),
-  // without reading the row back: for copies of many rows. False when the statement failed.
+  // INSERT of the object's values as a new row, which the object then holds (its Id set, its
+  // values taken as read), without reading the row back: for copies of many rows. False when the
+  // statement failed.
   bool Insertar();
+  // Whether every column holds what was read from (or last written to) the row: a save would
+  // write nothing. False while the object holds no stored row.
+  bool SinCambios() const;
   // Loads row `id`; false (the object unchanged) when there is no such row.
   virtual bool Cargar(qint32 id);
   // Id of a row whose code column equals `codigo` (letter case as the column compares); -1 if none.
@@ -120,9 +124,6 @@ protected:
   // The column as last read from or written to the row; nullptr while the object holds no
   // stored row.
   const Valor* Leido(int columna) const { return Indice(columna) < leidos_.size() ? &leidos_[Indice(columna)] : nullptr; }
-  // Whether a value read compares equal to what is stored when bound back: false for a text that
-  // was not valid UTF-8 on disk, which a write's condition leaves out.
-  static bool Comparable(const Valor& leido);
   // Whether the column holds what was read from the row (Valor::SinCambio): a save leaves it as
   // stored. False while the object holds no stored row.
   bool SinCambio(int columna) const;
@@ -190,7 +191,8 @@ private:
   QString CodigoLimpio(const QString& codigo) const;
   bool CargarPorAgregado(const char* funcion, const char* comparacion);
   void Vaciar();
-  // " WHERE Id = ? AND <each column> IS ? ..." of the object's row as read, with its values, and
+  // " WHERE Id = ? AND <each column> IS ? COLLATE BINARY ..." of the object's row as read, with its
+  // values (CondicionComoSeGuardo), and
   // the class's own condition when `propia`.
   QString CondicionDeFila(Parametros& p, bool propia = true, const std::vector<int>& salvo = {}) const;
   // False (after the box naming it) when another row holds the code this save would store.

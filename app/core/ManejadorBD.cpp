@@ -513,7 +513,8 @@ bool ManejadorBD::Preparar(const QString& sentencia, const Parametros& parametro
       const QByteArray b = v.Bytes();
       rc = sqlite3_bind_blob64(s.st, i + 1, b.constData(), static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
     } else {
-      const QByteArray t = v.Texto().toUtf8();
+      // A text read from the database binds back as the bytes it was read from.
+      const QByteArray t = v.Bytes();
       rc = sqlite3_bind_text64(s.st, i + 1, t.constData(), static_cast<sqlite3_uint64>(t.size()), SQLITE_TRANSIENT,
                                SQLITE_UTF8);
     }
@@ -588,7 +589,7 @@ Recordset ManejadorBD::RetornarDatos(const QString& sentencia, const Parametros&
       case SQLITE_INTEGER: fila.emplace_back(static_cast<qint64>(sqlite3_column_int64(s.st, c))); break;
       case SQLITE_FLOAT: fila.emplace_back(sqlite3_column_double(s.st, c)); break;
       case SQLITE_TEXT:
-        fila.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, c)),
+        fila.push_back(Valor::TextoGuardado(reinterpret_cast<const char*>(sqlite3_column_text(s.st, c)),
                                             sqlite3_column_bytes(s.st, c)));
         break;
       case SQLITE_BLOB: {

@@ -35,13 +35,37 @@ QString Valor::Texto() const {
   return {};
 }
 
+Valor Valor::TextoGuardado(const char* p, qsizetype n) {
+  const QByteArrayView bytes(p, n);
+  Valor v(QString::fromUtf8(bytes));
+  // The decoder replaces what is not UTF-8 by U+FFFD and drops a leading byte-order mark.
+  if (!bytes.isValidUtf8() || bytes.startsWith("\xEF\xBB\xBF")) {
+    if (std::get<QString>(v.v_).toUtf8() != bytes) v.guardado_ = bytes.toByteArray();
+  }
+  return v;
+}
+
 QByteArray Valor::Bytes() const {
   if (auto p = std::get_if<QByteArray>(&v_)) return *p;
+  if (!guardado_.isEmpty()) return guardado_;
   if (EsNulo()) return {};
   return Texto().toUtf8();
 }
 
-bool Valor::Comparable() const { return !EsTexto() || !Texto().contains(QChar::ReplacementCharacter); }
+bool Valor::MismoGuardado(const Valor& otro) const {
+  if (EsNulo() || otro.EsNulo()) return EsNulo() && otro.EsNulo();
+  const bool numero = EsEntero() || EsReal();
+  if (numero || otro.EsEntero() || otro.EsReal()) {
+    if (!numero || !(otro.EsEntero() || otro.EsReal())) return false;
+    if (EsEntero() && otro.EsEntero()) return Entero() == otro.Entero();
+    return Real() == otro.Real();
+  }
+  return EsTexto() == otro.EsTexto() && Bytes() == otro.Bytes();
+}
+
+QString CondicionComoSeGuardo(QLatin1String columna) {
+  return QLatin1String("%1 IS ? COLLATE BINARY").arg(columna);
+}
 
 bool Valor::SinCambio(const Valor& nuevo) const {
   if (nuevo == *this) return true;

@@ -18,6 +18,10 @@ public:
   Valor(const char* v) : v_(QString::fromUtf8(v)) {}
   Valor(const QByteArray& v) : v_(v) {}
   Valor(Moneda v) : v_(v.Diezmilesimos()) {}
+  // A text as a column stores it: `n` bytes at `p`, decoded. Bytes that the decoded text does not
+  // give back (not UTF-8, a leading byte-order mark) are kept too, so that the value bound back
+  // is what the column holds, byte for byte.
+  static Valor TextoGuardado(const char* p, qsizetype n);
 
   bool EsNulo() const { return std::holds_alternative<std::monostate>(v_); }
   bool EsEntero() const { return std::holds_alternative<qint64>(v_); }
@@ -30,16 +34,17 @@ public:
   qint64 Entero() const;
   double Real() const;
   QString Texto() const;
+  // A blob's bytes; a text's stored bytes (its UTF-8, or the bytes it was read from).
   QByteArray Bytes() const;
   // An amount column (integer ten-thousandths).
   Moneda Importe() const { return Moneda::DesdeDiezmilesimos(Entero()); }
 
   bool operator==(const Valor&) const = default;
 
-  // For a value read from a row. Whether bound back it compares equal to what is stored: false
-  // for a text read from bytes that are not UTF-8 (they read as U+FFFD, which binds as other
-  // bytes). A write's condition leaves such a value out, so that it never blocks the save.
-  bool Comparable() const;
+  // Whether the two are one stored value, as a write's condition (CondicionComoSeGuardo) compares
+  // them: Null only to Null, numbers by value whatever their storage class, texts and blobs byte
+  // for byte, a text never equal to a blob.
+  bool MismoGuardado(const Valor& otro) const;
   // Whether `nuevo`, about to be written over this value read, is what was read (a text compared
   // as decoded, so a text that is not UTF-8 or a blob shown and left alone counts as untouched):
   // a write leaves such a column as stored, byte for byte.
@@ -47,7 +52,14 @@ public:
 
 private:
   std::variant<std::monostate, qint64, double, QString, QByteArray> v_;
+  // The stored bytes of a text that its decoded form does not give back; empty otherwise.
+  QByteArray guardado_;
 };
+
+// "<columna> IS ? COLLATE BINARY": the column holds the value bound to that "?" as stored
+// (Valor::MismoGuardado), whatever the column's own collation. With the values read bound, a
+// write's condition never fails on a row nobody changed, and sees any change, letter case too.
+QString CondicionComoSeGuardo(QLatin1String columna);
 
 // Values bound to a statement's parameters ("?" or ":nombre"), in order of first appearance.
 using Parametros = std::vector<Valor>;

@@ -228,8 +228,8 @@ bool Folios::Grabar() {
       asignaciones << nombre + QStringLiteral(" = ?");
       valores.push_back(Campo(col));
     }
-    if (const Valor* leido = Leido(col); leido && Comparable(*leido)) {
-      condiciones << QStringLiteral(" AND ") + nombre + QStringLiteral(" IS ?");
+    if (const Valor* leido = Leido(col)) {
+      condiciones << QStringLiteral(" AND ") + CondicionComoSeGuardo(nombre);
       leidos.push_back(*leido);
     }
   }

@@ -29,30 +29,75 @@ void Ventas::DefectosAlCargar(std::vector<Valor>& fila) const {
 bool Ventas::GrabarConLineas(std::vector<Ventas_Detalles>& lineas) {
   const Ventas antes = *this;
   const std::vector<Ventas_Detalles> lineasAntes = lineas;
+  bool sinCliente = false;
   auto deshacer = [&] {
     const bool perdida = FilaPerdida();
     *this = antes;
     AnotarFilaPerdida(perdida);
+    clienteEliminado_ = sinCliente;
     lineas = lineasAntes;
     return false;
   };
+  clienteEliminado_ = false;
   Transaccion t(*GestorBD);
   if (!t.Activa()) return false;
+  // The customer the sale names, asked in the writing transaction: a customer another user deleted
+  // meanwhile gets no sale (the caller says so, naming it as its window shows it).
+  {
+    const Recordset cliente = GestorBD->RetornarDatos(QStringLiteral("SELECT 1 FROM Clientes WHERE Id = ?"),
+                                                      {static_cast<qint64>(Id_Cliente())});
+    if (!cliente.Abierto()) return deshacer();
+    if (cliente.Vacio()) {
+      sinCliente = true;
+      return deshacer();
+    }
+  }
   const bool nueva = Id() == 0;
+  // The lines read for this sale that the save may keep as they are stored.
+  std::vector<qint32> leidas;
+  if (const std::vector<Ventas_Detalles>* l = nueva ? nullptr : LineasLeidas())
+    for (const Ventas_Detalles& d : *l) leidas.push_back(d.Id());
   if (nueva && Comprobante() == QLatin1String(kNotaDeVenta)) {
     const std::optional<qint32> folio = Folios::Incrementar(Folios::Contador::NotaDeVenta);
     if (!folio) return deshacer();
     setFolio(*folio);
   }
+  // The row's write checks that the lines are still the ones read (CondicionDeEscritura).
   if (!Grabar()) return deshacer();
-  if (!t.Ejecutar(QStringLiteral("DELETE FROM Ventas_Detalles WHERE Id_Venta = ?"), {static_cast<qint64>(Id())}))
-    return deshacer();
-  for (Ventas_Detalles& l : lineas)
-    if (!l.InsertarEn(Id())) return deshacer();
+  // The lines are stored in Id order. A line read keeps its row (and so its Id and every column
+  // nobody changed, byte for byte) while it stays in that order; from the first line that cannot,
+  // every line is inserted anew, in the order given.
+  std::vector<bool> conservada(lineas.size(), false);
+  Parametros conservadas{static_cast<qint64>(Id())};
+  QStringList marcas;
+  qint32 ultima = 0;
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    const qint32 id = lineas[i].Id();
+    if (id <= ultima || std::find(leidas.begin(), leidas.end(), id) == leidas.end()) break;
+    ultima = id;
+    conservada[i] = true;
+    conservadas.push_back(static_cast<qint64>(id));
+    marcas << QStringLiteral("?");
+  }
+  QString borrar = QStringLiteral("DELETE FROM Ventas_Detalles WHERE Id_Venta = ?");
+  if (!marcas.isEmpty()) borrar += QStringLiteral(" AND Id NOT IN (%1)").arg(marcas.join(QStringLiteral(", ")));
+  if (!t.Ejecutar(borrar, conservadas)) return deshacer();
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    Ventas_Detalles& l = lineas[i];
+    if (conservada[i] ? !l.SinCambios() && !l.Grabar() : !l.InsertarEn(Id())) return deshacer();
+  }
   if (!t.Confirmar()) return deshacer();
   // Inside a caller's transaction these stand as read at once, as the row does (EntidadBD::Grabar).
   AnotarLineasLeidas(lineas);
   return true;
+}
+
+QString Ventas::AvisoDeClienteEliminado(const QString& cliente, const QString& noHecho) {
+  const QString nombre = cliente.trimmed().isEmpty() ? QStringLiteral("elegido")
+                                                     : QStringLiteral("\"%1\"").arg(cliente.trimmed());
+  return QStringLiteral("El cliente %1 ya no existe: otro usuario lo eliminó mientras usted capturaba. %2 "
+                        "Elija otro cliente.")
+      .arg(nombre, noHecho);
 }
 
 std::vector<Ventas_Detalles> Ventas::Lineas() const { return Ventas_Detalles::DeLaVenta(Id()); }
@@ -75,23 +120,6 @@ bool Ventas::Cargar(qint32 id) {
   idLineasLeidas_ = 0;
   return true;
 }
-
-namespace {
-// Whether a stored value is the value read, as "IS" compares them: Null only to Null, numbers by
-// value whatever their storage class, texts and blobs byte for byte.
-bool MismoValor(const Valor& guardado, const Valor& leido) {
-  if (guardado.EsNulo() || leido.EsNulo()) return guardado.EsNulo() && leido.EsNulo();
-  const bool numeroGuardado = guardado.EsEntero() || guardado.EsReal();
-  const bool numeroLeido = leido.EsEntero() || leido.EsReal();
-  if (numeroGuardado || numeroLeido) {
-    if (!numeroGuardado || !numeroLeido) return false;
-    if (guardado.EsEntero() && leido.EsEntero()) return guardado.Entero() == leido.Entero();
-    return guardado.Real() == leido.Real();
-  }
-  if (guardado.EsTexto() && leido.EsTexto()) return guardado.Texto() == leido.Texto();
-  return guardado.EsBlob() && leido.EsBlob() && guardado.Bytes() == leido.Bytes();
-}
-} // namespace
 
 std::optional<bool> Ventas::CompararLineas(const std::vector<Ventas_Detalles>& leidas) const {
   Recordset r;
@@ -120,8 +148,7 @@ std::optional<bool> Ventas::CompararLineas(const std::vector<Ventas_Detalles>& l
       // A line read from the disk compares what was read; one this object wrote, what it wrote.
       const Valor* leido = l.Leido(static_cast<int>(c));
       const Valor& esperado = leido ? *leido : l.Campo(static_cast<int>(c));
-      if (!Comparable(esperado)) continue;
-      if (!MismoValor(r.Campo(f, indices[c]), esperado)) return false;
+      if (!r.Campo(f, indices[c]).MismoGuardado(esperado)) return false;
     }
   }
   return true;
@@ -138,8 +165,7 @@ bool Ventas::FilaComoSeLeyo(const Ventas& guardada) const {
     const Valor* propio = Leido(static_cast<int>(c));
     const Valor* suyo = guardada.Leido(static_cast<int>(c));
     if (!propio || !suyo) return false;
-    if (!Comparable(*propio) && !Comparable(*suyo)) continue;
-    if (!MismoValor(*suyo, *propio)) return false;
+    if (!suyo->MismoGuardado(*propio)) return false;
   }
   return true;
 }

@@ -57,12 +57,24 @@ class Ventas : public EntidadBD {
 
   Ventas();
 
-  // Saves the sale and replaces its lines with `lineas`, in that order, in one transaction: a
+  // Saves the sale and makes its stored lines `lineas`, in that order, in one transaction: a
   // failure anywhere leaves the database and this object as they were. A new sales note takes
   // the next sales-note folio inside the same transaction (its Folio is set to it). Joins a
-  // transaction the caller holds. The lines are left holding their new rows, which are then the
-  // lines this object holds as read (AnotarLineasLeidas).
+  // transaction the caller holds.
+  // A line that is one of the lines noted as read (AnotarLineasLeidas, its Id kept) keeps its row
+  // while the order allows (the lines are read in Id order): it is written only when changed, and
+  // then only its changed columns; the others are inserted anew and the stored lines not kept are
+  // deleted. A line nobody touched is never rewritten. The lines are left holding their rows,
+  // which are then the lines this object holds as read.
+  // Refused, nothing written and no box, when the customer the sale names (Id_Cliente) is not
+  // stored: ClienteEliminado then tells it, and the caller names the customer in its box.
   bool GrabarConLineas(std::vector<Ventas_Detalles>& lineas);
+  // Whether the last GrabarConLineas was refused because its customer is not stored (another user
+  // deleted it).
+  bool ClienteEliminado() const { return clienteEliminado_; }
+  // The box of such a refusal: `cliente` as the window shows it (empty: "the one chosen"),
+  // `noHecho` what was not done.
+  static QString AvisoDeClienteEliminado(const QString& cliente, const QString& noHecho);
   // The sale's lines in the order they were saved.
   std::vector<Ventas_Detalles> Lineas() const;
 
@@ -74,12 +86,12 @@ class Ventas : public EntidadBD {
   // The lines noted for this sale; nullptr when none were.
   const std::vector<Ventas_Detalles>* LineasLeidas() const;
   // Whether the stored lines of this sale are exactly `leidas`: the same Ids, no line more or
-  // less, and every listed column as read (a value that is not comparable, see
-  // EntidadBD::Comparable, left out). Read on the open connection: inside the caller's
+  // less, and every listed column as read (as stored: Valor::MismoGuardado). Read on the open
+  // connection: inside the caller's
   // transaction it is what that transaction's write meets. False when the read fails.
   bool LineasComoSeLeyeron(const std::vector<Ventas_Detalles>& leidas) const;
   // Whether `guardada`, a fresh read of this sale's row, holds every column as this object read
-  // it (same rule for values that are not comparable).
+  // it (compared as stored).
   bool FilaComoSeLeyo(const Ventas& guardada) const;
 
   bool Cargar(qint32 id) override;
@@ -116,4 +128,5 @@ private:
   std::vector<Ventas_Detalles> lineasLeidas_;
   qint32 idLineasLeidas_ = 0;
   bool hayLineasLeidas_ = false;
+  bool clienteEliminado_ = false;
 };

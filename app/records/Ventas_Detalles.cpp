@@ -19,7 +19,5 @@ std::vector<Ventas_Detalles> Ventas_Detalles::DeLaVenta(qint32 idVenta) {
 bool Ventas_Detalles::InsertarEn(qint32 idVenta) {
   setId_Venta(idVenta);
   // No reload: the line holds what was inserted (a sale of hundreds of lines stays quick).
-  const qint32 id = InsertarFila();
-  RestaurarId(id);
-  return id > 0;
+  return Insertar();
 }

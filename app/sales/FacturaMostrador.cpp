@@ -177,7 +177,12 @@ Resultado GenerarNotaDeVentaUnificada(const std::vector<qint32>& ids, qint32 idC
   nueva.setcotizacion(primera.cotizacion());
   nueva.setTotal_NC(Moneda());
 
-  if (!nueva.GrabarConLineas(lineas)) return Rechazo(kFalloAlUnificar);
+  if (!nueva.GrabarConLineas(lineas)) {
+    if (!nueva.ClienteEliminado()) return Rechazo(kFalloAlUnificar);
+    Resultado r = Rechazo(Ventas::AvisoDeClienteEliminado({}, kNoSeUnifico));
+    r.clienteEliminado = true;
+    return r;
+  }
   for (qint32 id : ids) {
     if (!t.Ejecutar(QStringLiteral("DELETE FROM Ventas_Detalles WHERE Id_Venta = ?"), {static_cast<qint64>(id)}) ||
         !t.Ejecutar(QStringLiteral("DELETE FROM Ventas WHERE Id = ?"), {static_cast<qint64>(id)}))

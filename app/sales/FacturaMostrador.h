@@ -39,12 +39,17 @@ inline const QString kNotaEnTimbrado = QStringLiteral(
 inline const QString kNotaModificada = QStringLiteral(
     "Otro usuario modificó alguna de las notas seleccionadas mientras usted tenía abierta esta ventana. No se "
     "unificó ninguna nota; la lista muestra ahora las notas como están guardadas.");
+// What the box says was not done when the customer chosen is gone (Ventas::AvisoDeClienteEliminado).
+inline const QString kNoSeUnifico = QStringLiteral("No se unificó ninguna nota.");
 inline const QString kFalloAlUnificar =
     QStringLiteral("No se pudo generar la nota de venta unificada. No se modificó ninguna nota.");
 
 struct Resultado {
   qint32 idNueva = 0; // the new note's Id; 0 when refused or failed
   QString rechazo;    // why not (empty on success)
+  // Refused because the customer `idCliente` is not stored (another user deleted it): the window
+  // names it in its box.
+  bool clienteEliminado = false;
 };
 
 // Why the notes `ids` cannot be merged (a refusal text above), as the merge would refuse them;
@@ -58,7 +63,8 @@ QString RechazoDeSeleccion(const std::vector<qint32>& ids);
 // deleted. Refused, nothing written, when `ids` is empty, a note is no longer a paid sales note,
 // or the notes differ in currency or VAT rate; when a statement fails everything is rolled back.
 // `mostradas`, when given, are the notes `ids` as the window listed them (in that order): a note
-// that no longer reads so in the merge's transaction refuses it with kNotaModificada.
+// that no longer reads so in the merge's transaction refuses it with kNotaModificada. A customer
+// that is not stored in that transaction refuses it too (Resultado::clienteEliminado).
 Resultado GenerarNotaDeVentaUnificada(const std::vector<qint32>& ids, qint32 idCliente, const QString& usoCFDI,
                                       const std::vector<NotaCandidata>* mostradas = nullptr);
 

@@ -64,23 +64,31 @@ LineaVenta LineaVenta::DeDetalle(const Ventas_Detalles& d) {
   l.precio = d.precio();
   l.cantidad = d.Cantidad();
   l.importes = {d.subtotal1(), d.Descuento(), d.SubTotalFinal(), d.IVA(), d.Total()};
+  l.id = d.Id();
   return l;
 }
 
-Ventas_Detalles LineaVenta::ADetalle() const {
+Ventas_Detalles LineaVenta::ADetalle(const Ventas_Detalles* leida) const {
   Ventas_Detalles d;
-  d.setcodigo(codigo);
-  d.setClaveProdServ(claveProdServ);
-  d.setClaveUnidad(claveUnidad);
-  d.setUnidad(unidad);
-  d.setarticulo(articulo);
-  d.setprecio(precio);
-  d.setCantidad(cantidad);
-  d.setsubtotal1(importes.subtotal);
-  d.setDescuento(importes.descuento);
-  d.setSubTotalFinal(importes.subtotalFinal);
-  d.setIVA(importes.iva);
-  d.setTotal(importes.total);
+  LineaVenta antes;
+  if (leida) {
+    d = *leida;
+    antes = DeDetalle(*leida);
+  }
+  // Without a line read every field is set (a new line's empty texts included).
+  const bool todo = !leida;
+  if (todo || codigo != antes.codigo) d.setcodigo(codigo);
+  if (todo || claveProdServ != antes.claveProdServ) d.setClaveProdServ(claveProdServ);
+  if (todo || claveUnidad != antes.claveUnidad) d.setClaveUnidad(claveUnidad);
+  if (todo || unidad != antes.unidad) d.setUnidad(unidad);
+  if (todo || articulo != antes.articulo) d.setarticulo(articulo);
+  if (todo || precio != antes.precio) d.setprecio(precio);
+  if (todo || cantidad != antes.cantidad) d.setCantidad(cantidad);
+  if (todo || importes.subtotal != antes.importes.subtotal) d.setsubtotal1(importes.subtotal);
+  if (todo || importes.descuento != antes.importes.descuento) d.setDescuento(importes.descuento);
+  if (todo || importes.subtotalFinal != antes.importes.subtotalFinal) d.setSubTotalFinal(importes.subtotalFinal);
+  if (todo || importes.iva != antes.importes.iva) d.setIVA(importes.iva);
+  if (todo || importes.total != antes.importes.total) d.setTotal(importes.total);
   return d;
 }
 

@@ -31,9 +31,13 @@ struct LineaVenta {
   Moneda precio;
   double cantidad = 0;
   ImportesLinea importes;
+  qint32 id = 0; // the stored line it was read from; 0 for a line typed in
 
   static LineaVenta DeDetalle(const Ventas_Detalles& d);
-  Ventas_Detalles ADetalle() const;
+  // The line to save. Given `leida`, the stored line it was read from, that line with only the
+  // fields that differ set: a field left alone keeps its stored value (a Null, bytes that are not
+  // UTF-8, a "'" the setters would turn into "´").
+  Ventas_Detalles ADetalle(const Ventas_Detalles* leida = nullptr) const;
 };
 
 // The document totals: plain sums of the lines' amounts (total = subtotal − discount + VAT).

@@ -46,6 +46,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace RV = ReglasVenta;
 
@@ -757,6 +758,7 @@ void frmABM_Ventas::Proponer() {
   HabilitarHerramientasCFDI(false);
   lineas_.clear();
   entrada_.reset();
+  idEnEdicion_ = 0;
   txtAlicuota_->setText(QLocale::c().toString(LeerIvaDefault(), 'g', 15));
   txtCotizacion_->setText(RV::TextoCotizacion(CotizacionDolar, CantidadDecimales));
   for (QLineEdit* c : {txtId_Cliente_, txtId_UsoDefaultCFDI_, txtCondicionesDePago_}) c->setProperty("tag", QString());
@@ -873,10 +875,28 @@ void frmABM_Ventas::CopiarAlRegistro() {
 }
 
 bool frmABM_Ventas::GrabarRegistro() {
+  // A line read from the note is saved as that stored line with the window's changes: one left
+  // alone is not written at all.
+  const std::vector<Ventas_Detalles>* leidas = R().LineasLeidas();
   std::vector<Ventas_Detalles> detalles;
   detalles.reserve(lineas_.size());
-  for (const LineaVenta& l : lineas_) detalles.push_back(l.ADetalle());
-  return R().GrabarConLineas(detalles);
+  for (const LineaVenta& l : lineas_) {
+    const Ventas_Detalles* leida = nullptr;
+    if (leidas && l.id != 0) {
+      const auto i = std::find_if(leidas->begin(), leidas->end(), [&l](const Ventas_Detalles& d) { return d.Id() == l.id; });
+      if (i != leidas->end()) leida = &*i;
+    }
+    detalles.push_back(l.ADetalle(leida));
+  }
+  if (R().GrabarConLineas(detalles)) return true;
+  if (R().ClienteEliminado()) {
+    // What was typed stays; the customer is chosen again.
+    MsgExclamacion(Ventas::AvisoDeClienteEliminado(txtId_Cliente_->text(), QStringLiteral("No se guardó ningún cambio.")),
+                   TituloSistema);
+    txtId_Cliente_->setProperty("tag", QString());
+    txtId_Cliente_->clear();
+  }
+  return false;
 }
 
 void frmABM_Ventas::DespuesDeGrabar() {
@@ -1202,6 +1222,7 @@ void frmABM_Ventas::AgregarLinea() {
   }
 
   LineaVenta l;
+  l.id = std::exchange(idEnEdicion_, 0);
   l.codigo = txtArtCodigo_->text();
   l.articulo = LimpiarDescripcion(txtArtDescripcion_->text());
   l.precio = precio;
@@ -1235,6 +1256,7 @@ void frmABM_Ventas::EditarLinea() {
   const int fila = vsGrilla_->FilaActual();
   if (fila >= 1 && fila <= static_cast<int>(lineas_.size())) {
     const LineaVenta l = lineas_[static_cast<size_t>(fila - 1)];
+    idEnEdicion_ = l.id;
     txtArtCodigo_->setText(l.codigo);
     QString descripcion = l.articulo;
     txtArtDescripcion_->setText(descripcion.replace(u'\n', QStringLiteral("\r\n")));
@@ -1344,6 +1366,7 @@ void frmABM_Ventas::BuscarVenta() { BuscarRegistro(); }
 
 void frmABM_Ventas::CargarDetalle() {
   lineas_.clear();
+  idEnEdicion_ = 0;
   if (R().Id() != 0) {
     // The lines as read stay with the record, apart from the grid's edits: a save or delete
     // reaches the note only while its lines are still these.

@@ -145,6 +145,8 @@ private:
   Moneda pagado_, saldo_;
   // The amounts of the line in the entry boxes, as last computed.
   std::optional<ImportesLinea> entrada_;
+  // The stored line taken into the entry boxes to be edited: added back, it is that line.
+  qint32 idEnEdicion_ = 0;
   // A library call or other long action is under way: the exchange files stay.
   bool accionLarga_ = false;
 

@@ -11,6 +11,7 @@
 #include "core/gui/frmMain.h"
 #include "masterdata/Clientes.h"
 #include "masterdata/gui/Controles.h"
+#include "records/Ventas.h"
 #include "sales/gui/frmABM_Ventas.h"
 
 #include <QApplication>
@@ -248,6 +249,13 @@ void frmFacturaMostrador::Aceptar() {
   const FacturaMostrador::Resultado r = FacturaMostrador::GenerarNotaDeVentaUnificada(
       ids, txtId_Cliente_->property("tag").toString().trimmed().toInt(), txtId_UsoDefaultCFDI_->text(), &mostradas);
   if (r.idNueva == 0) {
+    if (r.clienteEliminado) {
+      // Named as the window shows it; the customer is chosen again.
+      MsgCritico(Ventas::AvisoDeClienteEliminado(txtId_Cliente_->text(), FacturaMostrador::kNoSeUnifico), TituloSistema);
+      txtId_Cliente_->setProperty("tag", QString());
+      txtId_Cliente_->clear();
+      return;
+    }
     MsgCritico(r.rechazo, TituloSistema);
     if (r.rechazo == FacturaMostrador::kNotaModificada) {
       // The list shows the notes as they are now, none ticked.

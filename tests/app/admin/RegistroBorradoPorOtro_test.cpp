@@ -184,14 +184,19 @@ std::vector<Caso> Casos() {
 }
 
 // The window of case `c` open on a database of its own, showing its row; the row's Id.
-QString Abrir(T& t, const Caso& c, const QString& ruta) {
-  if (!c.preparar.isEmpty()) T::Sql(ruta, c.preparar);
+// The window `crear` makes, open on the database at `ruta` once `preparar` ran there.
+void MostrarVentana(T& t, QWidget* (*crear)(), const QString& ruta, const QString& preparar) {
+  if (!preparar.isEmpty()) T::Sql(ruta, preparar);
   UsuarioActual = std::make_unique<Usuarios>();
   EXPECT_TRUE(UsuarioActual->Cargar(1));
-  t.ventana = c.crear();
+  t.ventana = crear();
   t.ventana->show();
   QApplication::setActiveWindow(t.ventana);
   QApplication::processEvents();
+}
+
+QString Abrir(T& t, const Caso& c, const QString& ruta) {
+  MostrarVentana(t, c.crear, ruta, c.preparar);
   if (c.antes) c.antes(t);
   const QString donde = c.fila.isEmpty() ? QStringLiteral("Id = (SELECT min(Id) FROM %1)").arg(QString::fromLatin1(c.tabla))
                                          : c.fila;
@@ -371,13 +376,7 @@ TEST_F(RegistroBorradoPorOtroTest, ATextThatDoesNotReadBackAsStoredIsKeptByteFor
       SCOPED_TRACE(std::string(c.nombre) + ", " + tipo);
       delete ventana;
       const QString ruta = AbrirBaseDePrueba(QStringLiteral("bytes%1.db").arg(++n));
-      SqlDirecto(ruta, c.preparar.arg(QString::fromLatin1(literal).arg(c.hex)));
-      UsuarioActual = std::make_unique<Usuarios>();
-      ASSERT_TRUE(UsuarioActual->Cargar(1));
-      ventana = c.crear();
-      ventana->show();
-      QApplication::setActiveWindow(ventana);
-      QApplication::processEvents();
+      MostrarVentana(*this, c.crear, ruta, c.preparar.arg(QString::fromLatin1(literal).arg(c.hex)));
       // The Latin-1 "Ñ" reads as U+FFFD.
       ASSERT_EQ(Control<QLineEdit>(*ventana, QString::fromLatin1(c.caja))->text(), c.mostrado);
       Editar(*this);
@@ -389,6 +388,88 @@ TEST_F(RegistroBorradoPorOtroTest, ATextThatDoesNotReadBackAsStoredIsKeptByteFor
       EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT typeof(%1) || ':' || hex(%1) FROM %2")
                                           .arg(QString::fromLatin1(c.columna), tabla)),
                 QString::fromLatin1(tipo) + u':' + c.hex);
+    }
+}
+
+// A stored text is compared by its bytes whatever it holds: U+FFFD, bytes that are not UTF-8, a
+// leading byte-order mark, or another letter case alone in a column that compares without it (the
+// customer's code). Saved with another field changed, it keeps its bytes; changed by another user
+// while the clerk edits another field, the save writes nothing, tells the one box, and the other
+// user's text stays.
+TEST_F(RegistroBorradoPorOtroTest, AnotherUsersChangeToAnOddTextIsSeenAsAnyOther) {
+  struct Texto {
+    const char* nombre;
+    const char* literal;
+    const char* otro; // the other user's text
+  };
+  const std::vector<Texto> raros = {
+      {"U+FFFD", "'PE' || char(65533) || 'A'", "'PENA'"},
+      {"no UTF-8", "CAST(X'5045D141' AS TEXT)", "'PENA'"},
+      {"marca de orden de bytes", "CAST(X'EFBBBF50454E41' AS TEXT)", "'PENA'"},
+  };
+  struct Ventana {
+    const char* nombre;
+    QWidget* (*crear)();
+    QString preparar; // "%1": the text's SQL literal
+    const char* tabla;
+    const char* columna;  // holds the text
+    const char* donde;    // its row
+    const char* otraCaja; // the field the clerk changes
+    const char* otraColumna;
+    const char* otraDonde;
+    std::vector<Texto> textos;
+    QString guardado = kGuardado; // the box of a save made
+  };
+  const Ventana ventanas[] = {
+      {"clientes, nombre", &Fabricas::frmABM_Clientes,
+       QStringLiteral("INSERT INTO Clientes (Codigo, Cliente, RFC, Email, Pais) VALUES "
+                      "('00001', %1, 'XAXX010101000', 'a@b.mx', 'México')"),
+       "Clientes", "Cliente", "", "txtEmail", "Email", "", raros},
+      {"clientes, código", &Fabricas::frmABM_Clientes,
+       QStringLiteral("INSERT INTO Clientes (Codigo, Cliente, RFC, Email, Pais) VALUES "
+                      "(%1, 'PRIMERO', 'XAXX010101000', 'a@b.mx', 'México')"),
+       "Clientes", "Codigo", "", "txtEmail", "Email", "", {{"letra mayúscula", "'abc1'", "'ABC1'"}}},
+      {"certificados y folios", &Fabricas::frmConfiguracionFolios,
+       QStringLiteral("UPDATE Folios SET SerieFactura = %1, SerieNotaDeVenta = 'NV', UltimoFolioFactura = 0"), "Folios",
+       "SerieFactura", "", "txtSerieNotaDeVenta", "SerieNotaDeVenta", "", raros, {}},
+      {"set up", &Fabricas::frmSetUp,
+       QStringLiteral("UPDATE Config SET Valor = '20' WHERE Clave = 'COTIZACION_DOLAR';"
+                      "UPDATE Config SET Valor = '' WHERE Clave = 'PATH_COMPROBANTES_PDF';"
+                      "UPDATE Config SET Valor = '' WHERE Clave = 'LEYENDA_COMERCIAL';"
+                      "UPDATE Config SET Valor = %1 WHERE Clave = 'NOMBRE_COMERCIAL'"),
+       "Config", "Valor", " WHERE Clave = 'NOMBRE_COMERCIAL'", "txtLeyendaComercial", "Valor",
+       " WHERE Clave = 'LEYENDA_COMERCIAL'", raros, kSetUp},
+  };
+  int n = 0;
+  for (const Ventana& c : ventanas)
+    for (const Texto& x : c.textos) {
+      SCOPED_TRACE(std::string(c.nombre) + ", " + x.nombre);
+      const QString tabla = QString::fromLatin1(c.tabla);
+      auto leer = [&](const QString& ruta, const char* columna, const char* donde) {
+        return ConsultaDirecta(ruta, QStringLiteral("SELECT typeof(%1) || ':' || hex(%1) FROM %2%3")
+                                         .arg(QString::fromLatin1(columna), tabla, QString::fromLatin1(donde)));
+      };
+      for (const bool otro : {false, true}) {
+        delete ventana;
+        const QString ruta = AbrirBaseDePrueba(QStringLiteral("comparado%1.db").arg(++n));
+        MostrarVentana(*this, c.crear, ruta, c.preparar.arg(QLatin1String(x.literal)));
+        const QString antes = leer(ruta, c.columna, c.donde), otraAntes = leer(ruta, c.otraColumna, c.otraDonde);
+        Editar(*this);
+        Control<QLineEdit>(*ventana, QString::fromLatin1(c.otraCaja))->setText(QStringLiteral("X2"));
+        if (!otro) {
+          // Nobody else wrote: saved, the text kept byte for byte.
+          EXPECT_EQ(Grabar(*this, false), c.guardado.isEmpty() ? QStringList() : QStringList{c.guardado});
+          EXPECT_EQ(leer(ruta, c.columna, c.donde), antes);
+          EXPECT_EQ(leer(ruta, c.otraColumna, c.otraDonde), QStringLiteral("text:5832"));
+          continue;
+        }
+        SqlDirecto(ruta, QStringLiteral("UPDATE %1 SET %2 = %3%4")
+                             .arg(tabla, QString::fromLatin1(c.columna), QLatin1String(x.otro), QString::fromLatin1(c.donde)));
+        const QString suyo = leer(ruta, c.columna, c.donde);
+        EXPECT_EQ(Grabar(*this, false), QStringList{kPerdido});
+        EXPECT_EQ(leer(ruta, c.columna, c.donde), suyo);
+        EXPECT_EQ(leer(ruta, c.otraColumna, c.otraDonde), otraAntes);
+      }
     }
 }
 

@@ -87,9 +87,9 @@ bool Medir(const char* que, qint32 id, int veces, void (Registro::*notas)(QStrin
   return true;
 }
 
-// A sales note of `kLineas` lines saved as the sale window saves it (GrabarConLineas: the row's
+// A sales note of `kLineas` lines saved with every line given anew (GrabarConLineas: the row's
 // conditioned UPDATE, its lines compared with those the window read, then deleted and inserted
-// anew, in one write transaction), beside the unchecked save of a single-user file: the row's
+// anew, in one write transaction; the most a save of the window writes), beside the unchecked save of a single-user file: the row's
 // "UPDATE ... WHERE Id = ?", the lines' DELETE and the same INSERTs, in one transaction. Alternated,
 // each save changing the notes; prints the medians and their ratio, and beside the same save with
 // no lines noted (its row checked, its lines not).

@@ -47,6 +47,47 @@ TEST_F(ManejadorBDTest, RowsStayReadableAfterTheConnectionCloses) {
   EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 
+// A text read binds back as the very bytes it was read from, whatever they are, and shows as
+// decoded; the condition of a value read holds on its own row alone (letter case included, the
+// column comparing without it) and compares as MismoGuardado does.
+TEST_F(ManejadorBDTest, ATextReadBindsBackAsTheBytesItWasReadFrom) {
+  SqlDirecto(ruta, QStringLiteral("CREATE TABLE Textos (Id INTEGER PRIMARY KEY, T COLLATE NOCASE)"));
+  struct Caso {
+    const char* nombre;
+    const char* literal; // as stored
+    QString mostrado;    // as read
+    const char* vecino;  // another row's text, that compares otherwise
+  };
+  const Caso casos[] = {
+      {"UTF-8", "'PEÑA'", QStringLiteral("PEÑA"), "'peña'"},
+      {"U+FFFD", "'PE' || char(65533) || 'A'", QStringLiteral("PE\uFFFDA"), "CAST(X'5045D141' AS TEXT)"},
+      {"no UTF-8", "CAST(X'5045D141' AS TEXT)", QStringLiteral("PE\uFFFDA"), "'PE' || char(65533) || 'A'"},
+      {"marca de orden de bytes", "CAST(X'EFBBBF50454E41' AS TEXT)", QStringLiteral("PENA"), "'PENA'"},
+      {"blob", "X'5045D141'", {}, "CAST(X'5045D141' AS TEXT)"},
+      {"real", "2.5", QStringLiteral("2.5"), "'2.5'"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    SqlDirecto(ruta, QStringLiteral("DELETE FROM Textos; INSERT INTO Textos (Id, T) VALUES (1, %1), (2, %2)")
+                         .arg(QString::fromUtf8(c.literal), QString::fromUtf8(c.vecino)));
+    Conexion con(*GestorBD);
+    const Recordset r = GestorBD->RetornarDatos(QStringLiteral("SELECT T FROM Textos ORDER BY Id"));
+    ASSERT_EQ(r.Filas(), 2);
+    const Valor leido = r.Campo(0, 0);
+    if (!c.mostrado.isNull()) EXPECT_EQ(leido.Texto(), c.mostrado);
+    EXPECT_FALSE(leido.MismoGuardado(r.Campo(1, 0)));
+    EXPECT_TRUE(leido.MismoGuardado(leido));
+    const Recordset donde = GestorBD->RetornarDatos(
+        QStringLiteral("SELECT group_concat(Id) FROM Textos WHERE ") + CondicionComoSeGuardo(QLatin1String("T")), {leido});
+    EXPECT_EQ(donde.Campo(0, 0).Texto(), QStringLiteral("1"));
+    // Written back, it is stored byte for byte as it was.
+    ASSERT_TRUE(GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO Textos (Id, T) VALUES (3, ?)"), {leido}));
+    EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT (SELECT typeof(T) || hex(T) FROM Textos WHERE Id = 3) = "
+                                                   "(SELECT typeof(T) || hex(T) FROM Textos WHERE Id = 1)")),
+              QStringLiteral("1"));
+  }
+}
+
 TEST_F(ManejadorBDTest, RoutinesInsideATransactionShareItsConnection) {
   GestorBD->AbrirConexion();
   ASSERT_TRUE(GestorBD->IniciarTransaccion());

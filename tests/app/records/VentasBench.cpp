@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
   GestorBD = std::make_unique<ManejadorBD>(ruta);
 
   const std::vector<Ventas_Detalles> modelo = Lineas();
+  // A sale is saved only for a stored customer.
+  if (!GestorBD->EjecutarSQL(QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (1, 'C1', 'CLIENTE')")))
+    return 1;
   Ventas base;
   base.setComprobante(QStringLiteral("FACTURA"));
   if (!base.Grabar()) return 1;
@@ -92,6 +95,7 @@ int main(int argc, char** argv) {
   qint32 ultima = 0;
   const double grabar = MedianaMs([&] {
     Ventas v;
+    v.setId_Cliente(1);
     v.setComprobante(QStringLiteral("NOTA DE VENTA"));
     v.setSerie(QStringLiteral("NV"));
     std::vector<Ventas_Detalles> lineas = modelo;

@@ -32,6 +32,9 @@ protected:
   void SetUp() override {
     EntornoPrueba::SetUp();
     ruta = AbrirBaseDePrueba();
+    // The customer the notes name: a sale is saved only for a stored customer.
+    SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (7, 'C7', 'CLIENTE SIETE', "
+                                    "'XAXX010101000')"));
     FijarReloj([] { return QDateTime(QDate(2026, 3, 9), QTime(10, 30)); });
   }
   void TearDown() override {
@@ -88,6 +91,37 @@ TEST_F(VentasTest, ASaleAndItsLinesAreSavedTogetherAndReadInStoredOrder) {
             (QStringList{QStringLiteral("B2"), QStringLiteral("A1"), QStringLiteral("M5")}));
   EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas_Detalles")), QStringLiteral("3"));
   EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioNotaDeVenta FROM Folios WHERE Id = 1")), QStringLiteral("1"));
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+// A sale is saved only for a customer that is stored, asked in the saving transaction: for one
+// another user deleted, nothing is written, the folio is not taken, no box is shown (the window
+// shows its own, naming the customer), and ClienteEliminado says why.
+TEST_F(VentasTest, ASaleIsSavedOnlyForAStoredCustomer) {
+  Ventas v = NotaNueva();
+  v.setId_Cliente(8);
+  std::vector<Ventas_Detalles> lineas{Linea(QStringLiteral("A1"))};
+  EXPECT_FALSE(v.GrabarConLineas(lineas));
+  EXPECT_TRUE(v.ClienteEliminado());
+  EXPECT_EQ(v.Id(), 0);
+  EXPECT_EQ(lineas[0].Id(), 0);
+  EXPECT_FALSE(GestorBD->EnTransaccion());
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas")), QStringLiteral("0"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas_Detalles")), QStringLiteral("0"));
+  EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioNotaDeVenta FROM Folios WHERE Id = 1")), QStringLiteral("0"));
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+
+  v.setId_Cliente(7);
+  ASSERT_TRUE(v.GrabarConLineas(lineas));
+  EXPECT_FALSE(v.ClienteEliminado());
+  // A stored note whose customer went meanwhile is not saved either.
+  SqlDirecto(ruta, QStringLiteral("DELETE FROM Clientes WHERE Id = 7"));
+  const QString antes = Directo(QStringLiteral("SELECT Notas FROM Ventas"));
+  v.setNotas(QStringLiteral("OTRAS"));
+  EXPECT_FALSE(v.GrabarConLineas(lineas));
+  EXPECT_TRUE(v.ClienteEliminado());
+  EXPECT_FALSE(v.FilaPerdida());
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Notas FROM Ventas")), antes);
   EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 

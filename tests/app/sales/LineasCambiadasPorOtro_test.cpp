@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <functional>
+
 namespace {
 
 using Rsp = Mensajes::Respuesta;
@@ -108,24 +110,56 @@ protected:
     Control<QPushButton>(*v, QStringLiteral("cmdNuevoDetalle"))->click();
   }
 
-  // Note NV 3 saved through the window itself: two lines (A1 and A2, two of each) and its notes.
-  qint32 NotaGuardada() {
+  // Picks the customer of code `codigo` in the search window the button opens.
+  void ElegirCliente(const QString& codigo) {
+    AlMostrarModal([codigo](QDialog& d) {
+      auto* b = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+      const int fila = b->BuscarFila(codigo, 1, 2);
+      ASSERT_GT(fila, 0);
+      b->setFilaActual(fila);
+      Pulsar(d, 0);
+    });
+    Control<QPushButton>(*v, QStringLiteral("cmdSelCliente"))->click();
+  }
+  // A new note typed in for customer `cliente`, not yet saved: two lines (A1 and A2, two of each)
+  // and its notes.
+  void NotaNueva(const QString& cliente) {
     Abrir();
     Pulsar(*v, 5);
-    for (const char* boton : {"cmdSelCliente", "cmdSelFormaDePago"}) {
-      AlMostrarModal([](QDialog& d) {
-        Control<Grilla>(d, QStringLiteral("VSBuscar"))->setFilaActual(1);
-        Pulsar(d, 0);
-      });
-      Control<QPushButton>(*v, QString::fromLatin1(boton))->click();
-    }
+    ElegirCliente(cliente);
+    // The one payment form.
+    AlMostrarModal([](QDialog& d) {
+      Control<Grilla>(d, QStringLiteral("VSBuscar"))->setFilaActual(1);
+      Pulsar(d, 0);
+    });
+    Boton("cmdSelFormaDePago");
     Agregar("A1", "2");
     Agregar("A2", "2");
     Notas()->setPlainText(QStringLiteral("PEDIDO 17"));
+  }
+  // Note NV 3 of customer C1 saved through the window itself.
+  qint32 NotaGuardada() {
+    NotaNueva(QStringLiteral("C1"));
     dialogos->Responder(Rsp::Si);
     Pulsar(*v, 8);
     EXPECT_EQ(dialogos->Textos().last(), kGuardado);
     return v->IdVentaActual();
+  }
+  // Saves the note shown after `editar`, the clerk's edits, answering the question.
+  void Guardar(const std::function<void()>& editar = {}) {
+    dialogos->Limpiar();
+    Pulsar(*v, 6);
+    if (editar) editar();
+    dialogos->Responder(Rsp::Si);
+    Pulsar(*v, 8);
+  }
+  void Boton(const char* nombre) { Control<QPushButton>(*v, QString::fromLatin1(nombre))->click(); }
+  // The grid's line `fila` taken into the entry boxes, given quantity `cantidad` and added back.
+  void EditarCantidad(int fila, const char* cantidad) {
+    G()->setFilaActual(fila);
+    Boton("cmdEditarDetalle");
+    Caja("txtArtCantidad")->setText(QString::fromLatin1(cantidad));
+    Boton("cmdNuevoDetalle");
   }
 
   // The whole note as stored: every column of its row and of each line, with the lines' Ids.
@@ -142,6 +176,18 @@ protected:
             "':' || quote(Descuento) || ':' || quote(SubTotalFinal) || ':' || quote(IVA) || ':' || quote(Total) AS x "
             "FROM Ventas_Detalles WHERE Id_Venta = %1 ORDER BY Id)), '')")
             .arg(id));
+  }
+  // The note's lines exactly as stored, in Id order: "Id=" and each column's storage class and bytes.
+  QStringList LineasCrudas(qint32 id) {
+    QStringList columnas;
+    for (const char* c : {"Id_Venta", "Codigo", "ClaveProdServ", "ClaveUnidad", "UnidadMedida", "Articulo",
+                          "PrecioUnitario", "Cantidad", "SubTotal1", "Descuento", "SubTotalFinal", "IVA", "Total"})
+      columnas << QStringLiteral("typeof(%1) || ':' || hex(%1)").arg(QLatin1String(c));
+    const QString t = Directo(QStringLiteral("SELECT group_concat(x, ',') FROM (SELECT Id || '=' || %1 AS x FROM "
+                                             "Ventas_Detalles WHERE Id_Venta = %2 ORDER BY Id)")
+                                  .arg(columnas.join(QStringLiteral(" || '/' || ")))
+                                  .arg(id));
+    return t.isEmpty() ? QStringList() : t.split(u',');
   }
   // The stored descriptions and quantities in Id order, as the grid shows them (columns 5 and 7).
   QStringList LineasGuardadas(qint32 id) {
@@ -264,10 +310,7 @@ TEST_F(LineasCambiadasPorOtroTest, TheWindowsOwnLineEditsAndRepeatedSavesGoThrou
   Pulsar(*v, 6);
   G()->setFilaActual(2);
   Control<QPushButton>(*v, QStringLiteral("cmdEliminarDetalle"))->click();
-  G()->setFilaActual(1);
-  Control<QPushButton>(*v, QStringLiteral("cmdEditarDetalle"))->click();
-  Caja("txtArtCantidad")->setText(QStringLiteral("3"));
-  Control<QPushButton>(*v, QStringLiteral("cmdNuevoDetalle"))->click();
+  EditarCantidad(1, "3");
   Agregar("A2", "1");
   dialogos->Responder(Rsp::Si);
   Pulsar(*v, 8);
@@ -417,6 +460,201 @@ TEST_F(LineasCambiadasPorOtroTest, AShownNoteFollowsWhateverAnotherComputerChang
   EXPECT_EQ(Cajas(), QStringList{kCambiado});
   EXPECT_EQ(Nota(id), despues);
   EXPECT_EQ(LineasMostradas(), (QStringList{QStringLiteral("TORNILLO GALVANIZADO x 2.0"), QStringLiteral("LIBRO x 2.0")}));
+}
+
+// A line nobody touched keeps its row: its Id and every stored byte (a description whose bytes are
+// not UTF-8, a Null), when the note is saved unchanged, with another line changed, and with a line
+// removed and one added. A line changed keeps its row too, written in its changed columns alone.
+TEST_F(LineasCambiadasPorOtroTest, ALineNobodyTouchedKeepsItsIdAndItsStoredBytes) {
+  Base(1);
+  const qint32 id = NotaGuardada();
+  ASSERT_GT(id, 0);
+  // "TORNILLO Ñ" in Latin-1, and no unit: what an older edition may have left.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas_Detalles SET Articulo = CAST(X'544F524E494C4C4F20D1' AS TEXT), "
+                                  "UnidadMedida = NULL WHERE Id = %1")
+                       .arg(Primera(id)));
+  const QStringList antes = LineasCrudas(id);
+  ASSERT_EQ(antes.size(), 2);
+  ASSERT_TRUE(antes[0].contains(QStringLiteral("/text:544F524E494C4C4F20D1/"))) << antes[0].toStdString();
+  ASSERT_TRUE(antes[0].contains(QStringLiteral("/null:/"))) << antes[0].toStdString();
+  Abrir(id);
+  ASSERT_EQ(G()->Texto(1, 5), QStringLiteral("TORNILLO \uFFFD"));
+
+  Guardar();
+  EXPECT_EQ(Cajas(), QStringList{kGuardado});
+  EXPECT_EQ(LineasCrudas(id), antes) << "saved unchanged";
+
+  // The other line's quantity: 3 × 50.00, no VAT.
+  Guardar([&] { EditarCantidad(2, "3"); });
+  EXPECT_EQ(Cajas(), QStringList{kGuardado});
+  QStringList despues = LineasCrudas(id);
+  ASSERT_EQ(despues.size(), 2);
+  EXPECT_EQ(despues[0], antes[0]);
+  EXPECT_EQ(despues[1].section(u'=', 0, 0), antes[1].section(u'=', 0, 0)) << "the line changed keeps its Id";
+  EXPECT_EQ(Directo(QStringLiteral("SELECT quote(Cantidad) || ' ' || SubTotal1 || ' ' || Total FROM Ventas_Detalles "
+                                   "WHERE Id = %1")
+                        .arg(Ultima(id))),
+            QStringLiteral("3.0 1500000 1500000"));
+
+  // That line removed and another added.
+  Guardar([&] {
+    G()->setFilaActual(2);
+    Boton("cmdEliminarDetalle");
+    Agregar("A2", "1");
+  });
+  EXPECT_EQ(Cajas(), QStringList{kGuardado});
+  despues = LineasCrudas(id);
+  ASSERT_EQ(despues.size(), 2);
+  EXPECT_EQ(despues[0], antes[0]);
+  EXPECT_GT(despues[1].section(u'=', 0, 0).toInt(), antes[1].section(u'=', 0, 0).toInt());
+  EXPECT_EQ(LineasMostradas(), (QStringList{QStringLiteral("TORNILLO \uFFFD x 2.0"), QStringLiteral("LIBRO x 1.0")}));
+}
+
+// The line the clerk edits goes to the end of the grid, and the note is stored in that order: the
+// lines after it keep their rows, the line edited is written anew in its place.
+TEST_F(LineasCambiadasPorOtroTest, ALineEditedTakesThePlaceTheGridShows) {
+  Base(1);
+  const qint32 id = NotaGuardada();
+  ASSERT_GT(id, 0);
+  const QStringList antes = LineasCrudas(id);
+  ASSERT_EQ(antes.size(), 2);
+  Abrir(id);
+  Guardar([&] { EditarCantidad(1, "5"); });
+  EXPECT_EQ(Cajas(), QStringList{kGuardado});
+  const QStringList orden{QStringLiteral("LIBRO x 2.0"), QStringLiteral("TORNILLO x 5.0")};
+  EXPECT_EQ(LineasMostradas(), orden);
+  EXPECT_EQ(LineasGuardadas(id), orden);
+  EXPECT_EQ(LineasCrudas(id).value(0), antes[1]) << "the line after it keeps its row";
+}
+
+// A colleague's save that changed nothing is no change: the clerk who was editing the same note
+// meanwhile saves after it without a box, and nothing of the note was written by that save.
+TEST_F(LineasCambiadasPorOtroTest, AColleaguesSaveThatChangedNothingIsNoChange) {
+  Base(1);
+  const qint32 id = NotaGuardada();
+  ASSERT_GT(id, 0);
+  Abrir(id);
+  const QString antes = Nota(id);
+  dialogos->Limpiar();
+  Pulsar(*v, 6);
+  Notas()->setPlainText(QStringLiteral("ENTREGAR EL LUNES"));
+
+  // The colleague's window on the same note: Modificar, then Aceptar with nothing changed.
+  QPointer<frmABM_Ventas> otra = new frmABM_Ventas;
+  otra->setId_Factura(id);
+  otra->show();
+  QApplication::processEvents();
+  Pulsar(*otra, 6);
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*otra, 8);
+  EXPECT_EQ(Cajas(), QStringList{kGuardado});
+  EXPECT_EQ(Nota(id), antes);
+  delete otra.data();
+
+  QApplication::setActiveWindow(v);
+  dialogos->Limpiar();
+  dialogos->Responder(Rsp::Si);
+  Pulsar(*v, 8);
+  EXPECT_EQ(Cajas(), QStringList{kGuardado});
+  EXPECT_EQ(Directo(QStringLiteral("SELECT Notas FROM Ventas WHERE Id = %1").arg(id)), QStringLiteral("ENTREGAR EL LUNES"));
+  EXPECT_EQ(LineasGuardadas(id), (QStringList{QStringLiteral("TORNILLO x 2.0"), QStringLiteral("LIBRO x 2.0")}));
+}
+
+// The notes hold a text every byte of which the condition compares: with U+FFFD in it, with bytes
+// that are not UTF-8, with a leading byte-order mark (which does not read back). Saved with
+// another field changed, they are kept byte for byte; changed by another computer while the clerk
+// edits another field, the save gets the one box and the other clerk's text stays.
+TEST_F(LineasCambiadasPorOtroTest, AStoredTextIsComparedByItsStoredBytes) {
+  struct Caso {
+    const char* nombre;
+    const char* notas; // as the other computer stored them
+    QString mostradas;
+  };
+  const Caso casos[] = {
+      {"U+FFFD", "'PEDIDO ' || char(65533)", QStringLiteral("PEDIDO \uFFFD")},
+      {"bytes que no son UTF-8", "CAST(X'50454449444F20D1' AS TEXT)", QStringLiteral("PEDIDO \uFFFD")},
+      {"marca de orden de bytes", "CAST(X'EFBBBF50454449444F' AS TEXT)", QStringLiteral("PEDIDO")},
+  };
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Base(++n);
+    if (HasFatalFailure()) return;
+    const qint32 id = NotaGuardada();
+    ASSERT_GT(id, 0);
+    SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Notas = %1 WHERE Id = %2").arg(QLatin1String(c.notas)).arg(id));
+    const QString bytes = Directo(QStringLiteral("SELECT typeof(Notas) || hex(Notas) FROM Ventas WHERE Id = %1").arg(id));
+    Abrir(id);
+    ASSERT_EQ(Notas()->toPlainText(), c.mostradas);
+
+    // Nobody else wrote: saved, a line added, the notes as stored.
+    Guardar([&] { Agregar("A2", "1"); });
+    EXPECT_EQ(Cajas(), QStringList{kGuardado});
+    EXPECT_EQ(Directo(QStringLiteral("SELECT typeof(Notas) || hex(Notas) FROM Ventas WHERE Id = %1").arg(id)), bytes);
+    EXPECT_EQ(LineasGuardadas(id).size(), 3);
+
+    // Another computer changes the notes while the clerk removes that line.
+    QString despues;
+    Guardar([&] {
+      G()->setFilaActual(3);
+      Boton("cmdEliminarDetalle");
+      SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Notas = 'NOTAS DE B' WHERE Id = %1").arg(id));
+      despues = Nota(id);
+    });
+    EXPECT_EQ(Cajas(), QStringList{kCambiado});
+    EXPECT_EQ(Nota(id), despues);
+    EXPECT_EQ(LineasGuardadas(id).size(), 3);
+    EXPECT_EQ(Notas()->toPlainText(), QStringLiteral("NOTAS DE B"));
+  }
+}
+
+// A new note for a customer another computer deleted meanwhile (it had no documents), before
+// Aceptar or while its question is open: nothing is written, the one box names the customer as
+// the window showed it, and what was typed stays for another customer to be chosen.
+TEST_F(LineasCambiadasPorOtroTest, NothingIsSavedForACustomerAnotherComputerDeleted) {
+  const QString aviso = QStringLiteral(
+      "El cliente \"W7 - ZZ OTRO CLIENTE SA - RFC XEXX010101000\" ya no existe: otro usuario lo eliminó mientras "
+      "usted capturaba. No se guardó ningún cambio. Elija otro cliente.");
+  int n = 0;
+  for (const bool conLaPregunta : {false, true}) {
+    SCOPED_TRACE(conLaPregunta ? "con la pregunta abierta" : "antes de Aceptar");
+    Base(++n);
+    if (HasFatalFailure()) return;
+    NotaNueva(QStringLiteral("W7"));
+    ASSERT_EQ(Caja("txtId_Cliente")->text(), QStringLiteral("W7 - ZZ OTRO CLIENTE SA - RFC XEXX010101000"));
+    const QString folios = Directo(QStringLiteral("SELECT UltimoFolioNotaDeVenta FROM Folios WHERE Id = 1"));
+    bool borrado = false;
+    auto otro = [&] {
+      SqlDirecto(ruta, QStringLiteral("DELETE FROM Clientes WHERE Codigo = 'W7'"));
+      borrado = true;
+    };
+    if (!conLaPregunta) otro();
+    dialogos->Limpiar();
+    dialogos->Responder(Rsp::Si);
+    dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+      if (d.botones == Mensajes::Botones::SiNo && !borrado) otro();
+    };
+    Pulsar(*v, 8);
+    dialogos->alMostrar = {};
+    ASSERT_TRUE(borrado);
+    EXPECT_EQ(Cajas(), QStringList{aviso});
+    EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas")), QStringLiteral("0"));
+    EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas_Detalles")), QStringLiteral("0"));
+    EXPECT_EQ(Directo(QStringLiteral("SELECT UltimoFolioNotaDeVenta FROM Folios WHERE Id = 1")), folios);
+
+    // Still editing, with what was typed; saved for another customer.
+    EXPECT_TRUE(::Boton(*v, 8)->isEnabled());
+    EXPECT_EQ(Caja("txtId_Cliente")->text(), QString());
+    EXPECT_EQ(LineasMostradas(), (QStringList{QStringLiteral("TORNILLO x 2.0"), QStringLiteral("LIBRO x 2.0")}));
+    ElegirCliente(QStringLiteral("C1"));
+    dialogos->Limpiar();
+    dialogos->Responder(Rsp::Si);
+    Pulsar(*v, 8);
+    EXPECT_EQ(Cajas(), QStringList{kGuardado});
+    EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas WHERE Id_Cliente = (SELECT Id FROM Clientes WHERE "
+                                     "Codigo = 'C1')")),
+              QStringLiteral("1"));
+  }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTableView>
+#include <functional>
 
 namespace {
 
@@ -157,6 +158,26 @@ protected:
                "SELECT (SELECT group_concat(Id || ':' || Folio || ':' || Total, ',') FROM Ventas) || '|' || "
                "(SELECT group_concat(Id_Venta || ':' || Codigo, ',') FROM Ventas_Detalles) || '|' || "
                "(SELECT UltimoFolioNotaDeVenta FROM Folios)"));
+  }
+
+  // Aceptar, answering Sí, with `otro` (the other computer's write) run first, or while the question
+  // is open; Huella() right after `otro`.
+  QString AceptarConOtro(const std::function<void()>& otro, bool conLaPregunta) {
+    QString antes;
+    auto escribir = [&] {
+      otro();
+      antes = Huella();
+    };
+    if (!conLaPregunta) escribir();
+    dialogos->Limpiar();
+    dialogos->Responder(R::Si);
+    dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
+      if (d.botones == Mensajes::Botones::SiNo && antes.isEmpty()) escribir();
+    };
+    Clic("cmdAceptar");
+    dialogos->alMostrar = {};
+    EXPECT_FALSE(antes.isEmpty()) << "the other computer never wrote";
+    return antes;
   }
 
   QString ruta;
@@ -389,20 +410,8 @@ TEST_F(FacturaMostradorTest, ANoteChangedAsListedIsNotMergedUntilTheListShowsIt)
     ElegirTodo();
     for (int f : {1, 2}) Marcar(f);
     ASSERT_EQ(Caja("txtTotal")->text(), QStringLiteral("$174.00"));
-    QString antes;
-    auto otro = [&] {
-      SqlDirecto(ruta, QString::fromUtf8(c.otro));
-      antes = Huella();
-    };
-    if (!c.conLaPregunta) otro();
-    dialogos->Limpiar();
-    dialogos->Responder(R::Si);
-    dialogos->alMostrar = [&](const MensajesGuion::Dialogo& d) {
-      if (d.botones == Mensajes::Botones::SiNo && antes.isEmpty()) otro();
-    };
-    Clic("cmdAceptar");
-    dialogos->alMostrar = {};
-    ASSERT_FALSE(antes.isEmpty()) << "the other computer never wrote";
+    const QString antes = AceptarConOtro([&] { SqlDirecto(ruta, QString::fromUtf8(c.otro)); }, c.conLaPregunta);
+    if (antes.isEmpty()) return;
     ASSERT_EQ(dialogos->Textos(),
               (QStringList{QStringLiteral("¿Confirma unificar las notas de ventas seleccionadas para enviarlas a timbrar?"),
                            FacturaMostrador::kNotaModificada}));
@@ -465,6 +474,39 @@ TEST_F(FacturaMostradorTest, ANoteAnotherComputerStartsStampingIsNotMergedAway) 
   Clic("cmdAceptar");
   EXPECT_EQ(dialogos->Textos(), QStringList{enTimbrado});
   EXPECT_EQ(Huella(), antes);
+}
+
+// The customer chosen (it has no documents) is deleted by another computer before Aceptar, or while
+// its question is open: the merge, which asks for it in its own transaction, writes nothing, and
+// the one box names the customer as the window showed it.
+TEST_F(FacturaMostradorTest, NothingIsMergedForACustomerAnotherComputerDeleted) {
+  const QString elegido = QStringLiteral("C3 - Ana López - RFC LOAA800101AB1");
+  for (const bool conLaPregunta : {false, true}) {
+    SCOPED_TRACE(conLaPregunta ? "con la pregunta abierta" : "antes de Aceptar");
+    SqlDirecto(ruta, QStringLiteral("DELETE FROM Ventas_Detalles; DELETE FROM Ventas; DELETE FROM Clientes WHERE Id = 3; "
+                                    "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (3, 'C3', 'Ana López', "
+                                    "'LOAA800101AB1')"));
+    TresNotas();
+    delete w.data();
+    Abrir();
+    ElegirTodo();
+    ASSERT_EQ(Caja("txtId_Cliente")->text(), elegido);
+    for (int f : {1, 2}) Marcar(f);
+    const QString antes =
+        AceptarConOtro([&] { SqlDirecto(ruta, QStringLiteral("DELETE FROM Clientes WHERE Id = 3")); }, conLaPregunta);
+    if (antes.isEmpty()) return;
+    EXPECT_EQ(dialogos->Textos(),
+              (QStringList{QStringLiteral("¿Confirma unificar las notas de ventas seleccionadas para enviarlas a timbrar?"),
+                           QStringLiteral("El cliente \"C3 - Ana López - RFC LOAA800101AB1\" ya no existe: otro usuario "
+                                          "lo eliminó mientras usted capturaba. No se unificó ninguna nota. Elija otro "
+                                          "cliente.")}));
+    EXPECT_EQ(Huella(), antes);
+    EXPECT_EQ(Directo(QStringLiteral("SELECT count(*) FROM Ventas WHERE Id_Cliente = 3")), QStringLiteral("0"));
+    EXPECT_EQ(abierta, 0);
+    // The customer is chosen again; the ticks stay.
+    EXPECT_EQ(Caja("txtId_Cliente")->text(), QString());
+    EXPECT_EQ(Marcadas(), QStringLiteral("1 2"));
+  }
 }
 
 TEST_F(FacturaMostradorTest, ACancelledSearchClearsTheEarlierChoice) {
