@@ -191,9 +191,9 @@ TEST_F(AdministracionTest, AddingADatabaseThatAKilledWriterLeftWithItsJournal) {
     alto(QStringLiteral("ALTO"));
     return 0;
   });
-  ASSERT_EQ(escritor.Linea(60).value_or(QString()), QStringLiteral("ALTO"));
+  ASSERT_EQ(escritor.Linea(kSegundosHastaUnCuelgue).value_or(QString()), QStringLiteral("ALTO"));
   escritor.Matar();
-  ASSERT_EQ(escritor.Esperar(30), 100 + SIGKILL);
+  ASSERT_EQ(escritor.Esperar(kSegundosHastaUnCuelgue), 100 + SIGKILL);
   ASSERT_TRUE(QFile::exists(este + QStringLiteral("-journal")));
   ASSERT_NE(LeerBytes(este), antes);
 

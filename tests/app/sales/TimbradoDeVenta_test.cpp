@@ -1440,7 +1440,7 @@ TEST_F(TimbrarLoQueSeMuestra, DosPulsacionesALaVezDicenCadaUnaElFolioQueTimbraro
     if (!leida.Cargar(otra)) return 2;
     return TimbrarVenta(leida, leida.Lineas()) == ResultadoTimbrado::Timbrada ? 0 : 1;
   });
-  ASSERT_EQ(otro.Linea(60).value_or(QString()), Pregunta(F + 1));
+  ASSERT_EQ(otro.Linea(kSegundosHastaUnCuelgue).value_or(QString()), Pregunta(F + 1));
 
   Abrir(venta_);
   dialogos->Limpiar();
@@ -1449,7 +1449,7 @@ TEST_F(TimbrarLoQueSeMuestra, DosPulsacionesALaVezDicenCadaUnaElFolioQueTimbraro
     if (d.botones != Mensajes::Botones::SiNo) return;
     // Both questions are open: the other clerk answers first and its stamp takes the folio.
     otro.Soltar();
-    finDelOtro = otro.Esperar(120);
+    finDelOtro = otro.Esperar(kSegundosHastaUnCuelgue);
     dialogos->Responder(Mensajes::Respuesta::Si);
   };
   Pulsar(*v, 15);

@@ -15,6 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// How long a test waits for a child to reach what it waits for (a line, its end): far beyond what
+// any child here needs on a machine whose every processor is busy with other builds, so that only
+// a hang reaches it.
+inline constexpr int kSegundosHastaUnCuelgue = 240;
+
 // A forked process that reports to the test in lines and waits where the test holds it.
 class Proceso {
 public:

@@ -23,6 +23,7 @@
 #include "CarpetaDePrueba.h"
 #include "FakePac.h"
 #include "LlamadaAcotada.h"
+#include "NombreDeFila.h"
 #include "SelvarPrueba.h"
 #include "TrabajosDePrueba.h"
 #include "FacturaDePrueba.h"
@@ -1139,109 +1140,113 @@ TEST_F(TrabajosPAC, CadaFallaDiceSuMotivo) {
 // The backup provider is asked only when the main one cannot have stamped the document: it
 // refused it in its protocol's terms, or the request never left. After any other answer a stamp
 // may exist at the main provider; a second one from the backup would be a second invoice.
-TEST_F(TrabajosPAC, ElRespaldoSoloCuandoElPrincipalNoPudoTimbrar) {
-  struct Caso {
-    const char* nombre;
-    bool ecodexPrimero;
-    std::string accion;  // the main provider's scripted stamping answer; empty: it does not listen
-    bool timbraElPrincipal, respaldo;
-    std::string errorExt;  // when `respaldo` is false: the whole text, or its start when `prefijo`
-    bool prefijo = false;
-    std::string extra = "";  // more [Parametros] lines of the job
-  };
-  const Caso casos[] = {
-      {"Ecodex timbra y responde un error HTTP", true,
-       R"({"tipo": "hacer_y_cuerpo", "estado": 500, "cuerpo": "<html><h1>Internal Server Error</h1></html>"})", true,
-       false, "Ecodex: El PAC respondio con el error HTTP 500"},
-      {"Ecodex timbra y responde basura", true, R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "basura"})",
-       true, false, "Ecodex: basura\r\n"},
-      {"Ecodex timbra y responde vacio", true, R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": ""})", true,
-       false, "Ecodex: Error Local: Error Desconocido"},
-      {"Ecodex timbra y cierra", true, R"({"tipo": "cortar"})", true, false, "Ecodex: Error de Conexion: ", true},
-      {"Ecodex ya timbrado", true, R"({"tipo": "ya_timbrado"})", true, false,
-       "Ecodex: El comprobante ya fue timbrado previamente"},
-      {"Ecodex falla sin codigo", true, R"({"tipo": "fault", "texto": "Error interno del servicio"})", false, false,
-       "Ecodex: Error interno del servicio"},
-      {"Ecodex tarda de mas", true, kRetenerHastaQueCierre, true, false,
-       "Ecodex: Error de Conexion: ", true},
-      {"Ecodex rechaza", true, R"({"tipo": "fault", "texto": "(301) XML mal formado"})", false, true, ""},
-      {"Ecodex sin folios", true, R"({"tipo": "fault", "texto": "No existen Folios disponibles para el contribuyente"})",
-       false, true, ""},
-      {"Ecodex no escucha", true, "", false, true, ""},
-      {"Comercio Digital timbra y responde un error HTTP", false,
-       R"({"tipo": "hacer_y_cuerpo", "estado": 500, "cuerpo": "<html><h1>Internal Server Error</h1></html>"})", true,
-       false, "Comercio Digital: El PAC respondio con el error HTTP 500"},
-      {"Comercio Digital timbra y responde basura", false,
-       R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "basura"})", true, false,
-       "Comercio Digital: El PAC respondio sin timbre ni mensaje de error (HTTP 200)"},
-      {"Comercio Digital timbra y cierra", false, R"({"tipo": "cortar"})", true, false,
-       "Comercio Digital: Error de Conexion: ", true},
-      {"Comercio Digital ya timbrado", false, R"({"tipo": "ya_timbrado"})", true, false,
-       "Comercio Digital: CFDI previamente timbrado"},
-      {"Comercio Digital tarda de mas", false, kRetenerHastaQueCierre, true, false,
-       "Comercio Digital: Error de Conexion: ", true},
-      {"Comercio Digital rechaza", false, R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", false, true,
-       ""},
-      {"Comercio Digital no escucha", false, "", false, true, ""},
-      // A caller whose earlier send may be stamped at the primary asks it alone.
-      {"Ecodex no escucha y el job pide no usar el respaldo", true, "", false, false, "Ecodex: Error de Conexion: ",
-       true, "Respaldo=NO\r\n"},
-      {"Ecodex rechaza y el job pide no usar el respaldo", true,
-       R"({"tipo": "fault", "texto": "(401) Fecha fuera de rango para timbrado"})", false, false,
-       "Ecodex: (401) Fecha fuera de rango para timbrado", false, "Respaldo = no\r\n"},
-      {"Comercio Digital no escucha y el job pide no usar el respaldo", false, "", false, false,
-       "Comercio Digital: Error de Conexion: ", true, "Respaldo=NO\r\n"},
-      {"Comercio Digital rechaza y el job pide no usar el respaldo", false,
-       R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", false, false, "Comercio Digital: Sin timbres",
-       false, "Respaldo=No\r\n"},
-      // Any other value keeps the fallback.
-      {"Ecodex no escucha y el respaldo sigue con otro valor", true, "", false, true, "", false, "Respaldo=SI\r\n"},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    FakePac& principal = c.ecodexPrimero ? *ecodex_ : *cd_;
-    FakePac& respaldo = c.ecodexPrimero ? *cd_ : *ecodex_;
-    const char* opPrincipal = c.ecodexPrimero ? "TimbraXML" : "timbrar";
-    const char* opRespaldo = c.ecodexPrimero ? "timbrar" : "TimbraXML";
-    AjustesPrueba a = ajustes_;
-    if (c.accion.empty()) (c.ecodexPrimero ? a.ecodex : a.comercioDigital).clear();
-    // The fake holds the request until the library gives up, whatever the machine's load.
-    if (c.accion == kRetenerHastaQueCierre) a.segundosTotal = kSegundosConRetencion;
-    EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
-    principal.Reiniciar();
-    respaldo.Reiniciar();
-    if (!c.accion.empty()) principal.Programar(opPrincipal, c.accion, 1);
-    const int timbresPrincipal = principal.Timbres(), timbresRespaldo = respaldo.Timbres();
+struct CasoRespaldo {
+  const char* nombre;
+  bool ecodexPrimero;
+  std::string accion;  // the main provider's scripted stamping answer; empty: it does not listen
+  bool timbraElPrincipal, respaldo;
+  std::string errorExt;  // when `respaldo` is false: the whole text, or its start when `prefijo`
+  bool prefijo = false;
+  std::string extra = "";  // more [Parametros] lines of the job
+};
+const CasoRespaldo kCasosRespaldo[] = {
+    {"Ecodex timbra y responde un error HTTP", true,
+     R"({"tipo": "hacer_y_cuerpo", "estado": 500, "cuerpo": "<html><h1>Internal Server Error</h1></html>"})", true,
+     false, "Ecodex: El PAC respondio con el error HTTP 500"},
+    {"Ecodex timbra y responde basura", true, R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "basura"})",
+     true, false, "Ecodex: basura\r\n"},
+    {"Ecodex timbra y responde vacio", true, R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": ""})", true,
+     false, "Ecodex: Error Local: Error Desconocido"},
+    {"Ecodex timbra y cierra", true, R"({"tipo": "cortar"})", true, false, "Ecodex: Error de Conexion: ", true},
+    {"Ecodex ya timbrado", true, R"({"tipo": "ya_timbrado"})", true, false,
+     "Ecodex: El comprobante ya fue timbrado previamente"},
+    {"Ecodex falla sin codigo", true, R"({"tipo": "fault", "texto": "Error interno del servicio"})", false, false,
+     "Ecodex: Error interno del servicio"},
+    {"Ecodex tarda de mas", true, kRetenerHastaQueCierre, true, false,
+     "Ecodex: Error de Conexion: ", true},
+    {"Ecodex rechaza", true, R"({"tipo": "fault", "texto": "(301) XML mal formado"})", false, true, ""},
+    {"Ecodex sin folios", true, R"({"tipo": "fault", "texto": "No existen Folios disponibles para el contribuyente"})",
+     false, true, ""},
+    {"Ecodex no escucha", true, "", false, true, ""},
+    {"Comercio Digital timbra y responde un error HTTP", false,
+     R"({"tipo": "hacer_y_cuerpo", "estado": 500, "cuerpo": "<html><h1>Internal Server Error</h1></html>"})", true,
+     false, "Comercio Digital: El PAC respondio con el error HTTP 500"},
+    {"Comercio Digital timbra y responde basura", false,
+     R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "basura"})", true, false,
+     "Comercio Digital: El PAC respondio sin timbre ni mensaje de error (HTTP 200)"},
+    {"Comercio Digital timbra y cierra", false, R"({"tipo": "cortar"})", true, false,
+     "Comercio Digital: Error de Conexion: ", true},
+    {"Comercio Digital ya timbrado", false, R"({"tipo": "ya_timbrado"})", true, false,
+     "Comercio Digital: CFDI previamente timbrado"},
+    {"Comercio Digital tarda de mas", false, kRetenerHastaQueCierre, true, false,
+     "Comercio Digital: Error de Conexion: ", true},
+    {"Comercio Digital rechaza", false, R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", false, true,
+     ""},
+    {"Comercio Digital no escucha", false, "", false, true, ""},
+    // A caller whose earlier send may be stamped at the primary asks it alone.
+    {"Ecodex no escucha y el job pide no usar el respaldo", true, "", false, false, "Ecodex: Error de Conexion: ",
+     true, "Respaldo=NO\r\n"},
+    {"Ecodex rechaza y el job pide no usar el respaldo", true,
+     R"({"tipo": "fault", "texto": "(401) Fecha fuera de rango para timbrado"})", false, false,
+     "Ecodex: (401) Fecha fuera de rango para timbrado", false, "Respaldo = no\r\n"},
+    {"Comercio Digital no escucha y el job pide no usar el respaldo", false, "", false, false,
+     "Comercio Digital: Error de Conexion: ", true, "Respaldo=NO\r\n"},
+    {"Comercio Digital rechaza y el job pide no usar el respaldo", false,
+     R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", false, false, "Comercio Digital: Sin timbres",
+     false, "Respaldo=No\r\n"},
+    // Any other value keeps the fallback.
+    {"Ecodex no escucha y el respaldo sigue con otro valor", true, "", false, true, "", false, "Respaldo=SI\r\n"},
+};
 
-    const std::string job = JobTimbrado(c.ecodexPrimero ? "ECODEX" : "COMERCIODIGITAL", "Mensajes=Off\r\n" + c.extra);
-    const std::string sellado = CarpetaDePrueba::Leer(xml_);
-    const Salida s = Timbrar(job);
-    principal.Esperar();
+void PrintTo(const CasoRespaldo& c, std::ostream* os) { *os << c.nombre; }
+class RespaldoDelPAC : public TrabajosPAC, public ::testing::WithParamInterface<CasoRespaldo> {};
 
-    EXPECT_EQ(respaldo.Cuenta(opRespaldo), c.respaldo ? 1 : 0);
-    if (c.respaldo) {
-      ASSERT_EQ(s.codigo, 0) << s.errorExt;
-      VerificarTimbrado(s);
-      EXPECT_EQ(respaldo.Timbres() - timbresRespaldo, 1);
-      EXPECT_EQ(principal.Timbres() - timbresPrincipal, 0);
-      continue;
-    }
-    EXPECT_EQ(s.codigo, 7);
-    EXPECT_EQ(s.error, "Error General");
-    if (c.prefijo) {
-      EXPECT_EQ(s.errorExt.rfind(c.errorExt, 0), 0u) << s.errorExt;
-      EXPECT_EQ(s.errorExt.find("\r\n"), std::string::npos) << s.errorExt;
-    } else {
-      EXPECT_EQ(s.errorExt, c.errorExt);
-    }
-    if (c.timbraElPrincipal) {
-      EXPECT_EQ(principal.Timbres() - timbresPrincipal, 1);
-    }
-    EXPECT_EQ(respaldo.Timbres() - timbresRespaldo, 0);
-    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was sent";
-    EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
+TEST_P(RespaldoDelPAC, ElRespaldoSoloCuandoElPrincipalNoPudoTimbrar) {
+  const CasoRespaldo& c = GetParam();
+  FakePac& principal = c.ecodexPrimero ? *ecodex_ : *cd_;
+  FakePac& respaldo = c.ecodexPrimero ? *cd_ : *ecodex_;
+  const char* opPrincipal = c.ecodexPrimero ? "TimbraXML" : "timbrar";
+  const char* opRespaldo = c.ecodexPrimero ? "timbrar" : "TimbraXML";
+  AjustesPrueba a = ajustes_;
+  if (c.accion.empty()) (c.ecodexPrimero ? a.ecodex : a.comercioDigital).clear();
+  // The fake holds the request until the library gives up, whatever the machine's load.
+  if (c.accion == kRetenerHastaQueCierre) a.segundosTotal = kSegundosConRetencion;
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
+  principal.Reiniciar();
+  respaldo.Reiniciar();
+  if (!c.accion.empty()) principal.Programar(opPrincipal, c.accion, 1);
+  const int timbresPrincipal = principal.Timbres(), timbresRespaldo = respaldo.Timbres();
+
+  const std::string job = JobTimbrado(c.ecodexPrimero ? "ECODEX" : "COMERCIODIGITAL", "Mensajes=Off\r\n" + c.extra);
+  const std::string sellado = CarpetaDePrueba::Leer(xml_);
+  const Salida s = Timbrar(job);
+  principal.Esperar();
+
+  EXPECT_EQ(respaldo.Cuenta(opRespaldo), c.respaldo ? 1 : 0);
+  if (c.respaldo) {
+    ASSERT_EQ(s.codigo, 0) << s.errorExt;
+    VerificarTimbrado(s);
+    EXPECT_EQ(respaldo.Timbres() - timbresRespaldo, 1);
+    EXPECT_EQ(principal.Timbres() - timbresPrincipal, 0);
+    return;
   }
+  EXPECT_EQ(s.codigo, 7);
+  EXPECT_EQ(s.error, "Error General");
+  if (c.prefijo) {
+    EXPECT_EQ(s.errorExt.rfind(c.errorExt, 0), 0u) << s.errorExt;
+    EXPECT_EQ(s.errorExt.find("\r\n"), std::string::npos) << s.errorExt;
+  } else {
+    EXPECT_EQ(s.errorExt, c.errorExt);
+  }
+  if (c.timbraElPrincipal) {
+    EXPECT_EQ(principal.Timbres() - timbresPrincipal, 1);
+  }
+  EXPECT_EQ(respaldo.Timbres() - timbresRespaldo, 0);
+  EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was sent";
+  EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
 }
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, RespaldoDelPAC, ::testing::ValuesIn(kCasosRespaldo), PorNombreDeFila());
 
 // The configured total time-out ends a call the provider never answers: the fake holds the request
 // until the library gives up (else up to its own 120 s), and the library's default is 90 s.
@@ -1438,10 +1443,103 @@ std::string ValorCitado(const std::string& timbre, const std::string& nombre) {
 
 }  // namespace
 
+namespace {
+
+// A stamp's text with one attribute taken out, with one attribute's value changed, and closed
+// around a content.
+std::string SinAtributo(const std::string& tfd, const std::string& nombre) {
+  return selvar::pac::Reemplazar(tfd, " " + nombre + "=" + ValorCitado(tfd, nombre), "");
+}
+std::string ConValor(const std::string& tfd, const std::string& nombre, const std::string& valor) {
+  return selvar::pac::Reemplazar(tfd, " " + nombre + "=" + ValorCitado(tfd, nombre), " " + nombre + "=\"" + valor + "\"");
+}
+std::string Cerrado(const std::string& tfd, const std::string& contenido) {
+  return tfd.substr(0, tfd.size() - 2) + ">" + contenido + "</tfd:TimbreFiscalDigital>";
+}
+
+// The same stamp written otherwise: attributes reordered, apostrophes, line breaks and tabs
+// between attributes, characters given by reference.
+std::string Reordenado(const std::string& tfd) {
+  std::string reordenado = selvar::pac::Reemplazar(SinAtributo(tfd, "SelloSAT"), "<tfd:TimbreFiscalDigital ",
+                                                   "<tfd:TimbreFiscalDigital SelloSAT=" + ValorCitado(tfd, "SelloSAT") + " ");
+  reordenado = selvar::pac::Reemplazar(reordenado, "Version=\"1.1\"", "\r\n\tVersion='1.1'\n ");
+  return selvar::pac::Reemplazar(reordenado, "RfcProvCertif=\"SPR190613I52\"", "RfcProvCertif=\"&#83;PR190613I&#x35;2\"");
+}
+
+// A stamp, as the provider wrote it (`tfd`) changed, and why it is refused (empty: taken).
+struct CasoTimbre {
+  const char* nombre;
+  std::function<std::string(const std::string& tfd)> timbre;
+  std::string motivo;
+};
+const CasoTimbre kCasosTimbre[] = {
+    {"un atributo de mas",
+     [](const std::string& tfd) { return selvar::pac::Reemplazar(tfd, " Version=", " Extra=\"1\" Version="); },
+     "el timbre trae el atributo Extra, que no es del TimbreFiscalDigital 1.1"},
+    {"un atributo de otro espacio de nombres",
+     [](const std::string& tfd) { return selvar::pac::Reemplazar(tfd, " Version=", " xsi:type=\"x\" Version="); },
+     "el timbre trae el atributo xsi:type, que no es del TimbreFiscalDigital 1.1"},
+    {"un elemento con texto dentro", [](const std::string& tfd) { return Cerrado(tfd, "<tfd:Nota>Pagado</tfd:Nota>"); },
+     "el timbre trae elementos dentro"},
+    {"texto dentro", [](const std::string& tfd) { return Cerrado(tfd, "Pagado"); }, "el timbre trae texto dentro"},
+    {"sin NoCertificadoSAT", [](const std::string& tfd) { return SinAtributo(tfd, "NoCertificadoSAT"); },
+     "al timbre le falta el atributo NoCertificadoSAT"},
+    {"sin FechaTimbrado", [](const std::string& tfd) { return SinAtributo(tfd, "FechaTimbrado"); },
+     "al timbre le falta el atributo FechaTimbrado"},
+    {"version 1.0, en minusculas",
+     [](const std::string& tfd) { return selvar::pac::Reemplazar(tfd, "Version=\"1.1\"", "version=\"1.0\""); },
+     "el timbre no es de la version 1.1"},
+    {"Version 1.0", [](const std::string& tfd) { return ConValor(tfd, "Version", "1.0"); },
+     "el timbre no es de la version 1.1"},
+    {"sin SelloSAT", [](const std::string& tfd) { return SinAtributo(tfd, "SelloSAT"); },
+     "al timbre le falta el atributo SelloSAT"},
+    {"una instruccion de procesamiento dentro",
+     [](const std::string& tfd) { return Cerrado(tfd, "<?xml-stylesheet href=\"http://otro.example/t.xsl\"?>"); },
+     "el timbre trae una instruccion de procesamiento dentro"},
+    // Values that the schema's types forbid: a validator would refuse the stored CFDI.
+    {"FechaTimbrado ayer", [](const std::string& tfd) { return ConValor(tfd, "FechaTimbrado", "ayer"); },
+     "la FechaTimbrado del timbre no es una fecha y hora valida en la forma AAAA-MM-DDThh:mm:ss"},
+    {"FechaTimbrado vacia", [](const std::string& tfd) { return ConValor(tfd, "FechaTimbrado", ""); },
+     "la FechaTimbrado del timbre no es una fecha y hora valida en la forma AAAA-MM-DDThh:mm:ss"},
+    {"NoCertificadoSAT ABC", [](const std::string& tfd) { return ConValor(tfd, "NoCertificadoSAT", "ABC"); },
+     "el NoCertificadoSAT del timbre no son 20 digitos"},
+    {"RfcProvCertif X", [](const std::string& tfd) { return ConValor(tfd, "RfcProvCertif", "X"); },
+     "el RfcProvCertif del timbre no es un RFC de persona moral"},
+    {"Leyenda de cien mil caracteres",
+     [](const std::string& tfd) {
+       return selvar::pac::Reemplazar(tfd, " Version=", " Leyenda=\"" + std::string(100000, 'a') + "\" Version=");
+     },
+     "la Leyenda del timbre no es de 12 a 150 de los caracteres que el esquema permite"},
+    {"UUID mal formado",
+     [](const std::string& tfd) { return ConValor(tfd, "UUID", ValorCitado(tfd, "UUID").substr(1, 35) + "G"); },
+     "el UUID del timbre no es un folio fiscal (36 caracteres hexadecimales en grupos 8-4-4-4-12)"},
+    {"escrito de otra forma", Reordenado, ""},
+    // The stamp is known by its namespace, whatever prefix (or none) it is written with.
+    {"con otro prefijo",
+     [](const std::string& tfd) {
+       return selvar::pac::Reemplazar(selvar::pac::Reemplazar(tfd, "<tfd:TimbreFiscalDigital", "<t:TimbreFiscalDigital"),
+                                      "xmlns:tfd=", "xmlns:t=");
+     },
+     ""},
+    {"en el espacio de nombres por omision",
+     [](const std::string& tfd) {
+       return selvar::pac::Reemplazar(selvar::pac::Reemplazar(tfd, "<tfd:TimbreFiscalDigital", "<TimbreFiscalDigital"),
+                                      "xmlns:tfd=", "xmlns=");
+     },
+     ""},
+    {"tal cual", [](const std::string& tfd) { return tfd; }, ""},
+};
+
+void PrintTo(const CasoTimbre& c, std::ostream* os) { *os << c.nombre; }
+class TimbreDelEsquema : public TrabajosPAC, public ::testing::WithParamInterface<CasoTimbre> {};
+
+}  // namespace
+
 // The stamp is taken only as the tax authority's schema defines it: a change inside it is refused
 // on every road a stamp comes by, and the file stays as it was; the same stamp written another
 // way is the same stamp.
-TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
+TEST_P(TimbreDelEsquema, ElTimbreSoloEnLaFormaDelEsquema) {
+  const CasoTimbre& c = GetParam();
   JobTimbrado("ECODEX");
   const std::string sellado = CarpetaDePrueba::Leer(xml_);
   std::string genuino = sellado, texto;
@@ -1450,134 +1548,74 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
       << texto;
   const std::string tfd = TextoDelTimbre(genuino);
   const std::string uuid = ValorCitado(tfd, "UUID").substr(1, 36);
-  auto sinAtributo = [&](const std::string& nombre) {
-    return selvar::pac::Reemplazar(tfd, " " + nombre + "=" + ValorCitado(tfd, nombre), "");
-  };
-  auto cerrado = [&](const std::string& contenido) {
-    return tfd.substr(0, tfd.size() - 2) + ">" + contenido + "</tfd:TimbreFiscalDigital>";
-  };
-  auto conValor = [&](const std::string& nombre, const std::string& valor) {
-    return selvar::pac::Reemplazar(tfd, " " + nombre + "=" + ValorCitado(tfd, nombre), " " + nombre + "=\"" + valor + "\"");
-  };
-  // The same stamp written otherwise: attributes reordered, apostrophes, line breaks and tabs
-  // between attributes, characters given by reference.
-  const std::string selloSAT = ValorCitado(tfd, "SelloSAT");
-  std::string reordenado = selvar::pac::Reemplazar(sinAtributo("SelloSAT"), "<tfd:TimbreFiscalDigital ",
-                                                   "<tfd:TimbreFiscalDigital SelloSAT=" + selloSAT + " ");
-  reordenado = selvar::pac::Reemplazar(reordenado, "Version=\"1.1\"", "\r\n\tVersion='1.1'\n ");
-  reordenado = selvar::pac::Reemplazar(reordenado, "RfcProvCertif=\"SPR190613I52\"",
-                                       "RfcProvCertif=\"&#83;PR190613I&#x35;2\"");
-  ASSERT_NE(reordenado, tfd);
+  ASSERT_NE(Reordenado(tfd), tfd);
+  const std::string timbre = c.timbre(tfd);
 
-  struct Caso {
-    const char* nombre;
-    std::string timbre;
-    std::string motivo;  // empty: taken
-  };
-  const Caso casos[] = {
-      {"un atributo de mas", selvar::pac::Reemplazar(tfd, " Version=", " Extra=\"1\" Version="),
-       "el timbre trae el atributo Extra, que no es del TimbreFiscalDigital 1.1"},
-      {"un atributo de otro espacio de nombres", selvar::pac::Reemplazar(tfd, " Version=", " xsi:type=\"x\" Version="),
-       "el timbre trae el atributo xsi:type, que no es del TimbreFiscalDigital 1.1"},
-      {"un elemento con texto dentro", cerrado("<tfd:Nota>Pagado</tfd:Nota>"), "el timbre trae elementos dentro"},
-      {"texto dentro", cerrado("Pagado"), "el timbre trae texto dentro"},
-      {"sin NoCertificadoSAT", sinAtributo("NoCertificadoSAT"), "al timbre le falta el atributo NoCertificadoSAT"},
-      {"sin FechaTimbrado", sinAtributo("FechaTimbrado"), "al timbre le falta el atributo FechaTimbrado"},
-      {"version 1.0", selvar::pac::Reemplazar(tfd, "Version=\"1.1\"", "version=\"1.0\""),
-       "el timbre no es de la version 1.1"},
-      {"Version 1.0", conValor("Version", "1.0"), "el timbre no es de la version 1.1"},
-      {"sin SelloSAT", sinAtributo("SelloSAT"), "al timbre le falta el atributo SelloSAT"},
-      {"una instruccion de procesamiento dentro", cerrado("<?xml-stylesheet href=\"http://otro.example/t.xsl\"?>"),
-       "el timbre trae una instruccion de procesamiento dentro"},
-      // Values that the schema's types forbid: a validator would refuse the stored CFDI.
-      {"FechaTimbrado ayer", conValor("FechaTimbrado", "ayer"),
-       "la FechaTimbrado del timbre no es una fecha y hora valida en la forma AAAA-MM-DDThh:mm:ss"},
-      {"FechaTimbrado vacia", conValor("FechaTimbrado", ""),
-       "la FechaTimbrado del timbre no es una fecha y hora valida en la forma AAAA-MM-DDThh:mm:ss"},
-      {"NoCertificadoSAT ABC", conValor("NoCertificadoSAT", "ABC"), "el NoCertificadoSAT del timbre no son 20 digitos"},
-      {"RfcProvCertif X", conValor("RfcProvCertif", "X"), "el RfcProvCertif del timbre no es un RFC de persona moral"},
-      {"Leyenda de cien mil caracteres",
-       selvar::pac::Reemplazar(tfd, " Version=", " Leyenda=\"" + std::string(100000, 'a') + "\" Version="),
-       "la Leyenda del timbre no es de 12 a 150 de los caracteres que el esquema permite"},
-      {"UUID mal formado", conValor("UUID", uuid.substr(0, 35) + "G"),
-       "el UUID del timbre no es un folio fiscal (36 caracteres hexadecimales en grupos 8-4-4-4-12)"},
-      {"escrito de otra forma", reordenado, ""},
-      // The stamp is known by its namespace, whatever prefix (or none) it is written with.
-      {"con otro prefijo",
-       selvar::pac::Reemplazar(selvar::pac::Reemplazar(tfd, "<tfd:TimbreFiscalDigital", "<t:TimbreFiscalDigital"),
-                               "xmlns:tfd=", "xmlns:t="),
-       ""},
-      {"en el espacio de nombres por omision",
-       selvar::pac::Reemplazar(selvar::pac::Reemplazar(tfd, "<tfd:TimbreFiscalDigital", "<TimbreFiscalDigital"),
-                               "xmlns:tfd=", "xmlns="),
-       ""},
-      {"tal cual", tfd, ""},
-  };
   AjustesPrueba sinRespaldo = ajustes_;
-  for (const Caso& c : casos) {
-    const std::string cfdi = selvar::pac::Reemplazar(genuino, tfd, c.timbre);
-    const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
-    // Comercio Digital as the main provider and as the backup after Ecodex refused the document.
-    for (const std::string proveedor : {"ECODEX", "COMERCIODIGITAL", "COMERCIODIGITAL de respaldo"}) {
-      SCOPED_TRACE(std::string(c.nombre) + " con " + proveedor);
-      const bool ecodex = proveedor == "ECODEX";
-      const bool respaldo = proveedor == "COMERCIODIGITAL de respaldo";
-      // The other provider cannot be asked: its stamp would be a second invoice.
-      sinRespaldo.ecodex = ecodex || respaldo ? ecodex_->Url() : "";
-      sinRespaldo.comercioDigital = ecodex ? "" : cd_->Url();
-      EscribirAjustesPrueba(dir_ / "Selvar.ini", sinRespaldo);
-      const std::string job = JobTimbrado(respaldo ? "ECODEX" : proveedor, "Mensajes=Off\r\n");
-      if (ecodex) {
-        ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", cfdi), 1);
-      } else {
-        if (respaldo) ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
-        cd_->Programar("timbrar",
-                       R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(c.timbre) + "}",
-                       1);
-      }
-      const Salida s = Timbrar(job);
-      if (c.motivo.empty()) {
-        ASSERT_EQ(s.codigo, 0) << s.errorExt;
-        // The schema's check (seconds each) once per row, on the main roads.
-        if (!respaldo) VerificarTimbrado(s);
-        EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "UUID"), uuid);
-        EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "RFCProvCertif"), "SPR190613I52");
-        continue;
-      }
-      EXPECT_EQ(s.codigo, 7);
-      EXPECT_EQ(s.errorExt, (ecodex      ? "Ecodex: "
-                             : respaldo ? "Ecodex: (301) XML mal formado\r\nPAC de Respaldo: "
-                                        : "Comercio Digital: ") +
-                                prefijo + c.motivo);
-      EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was";
-      EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
-      // The job file takes the text without its line breaks, the two providers' texts kept apart.
-      EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"),
-                selvar::pac::Reemplazar(s.errorExt, "\r\nPAC de Respaldo: ", " / PAC de Respaldo: "));
+  const std::string cfdi = selvar::pac::Reemplazar(genuino, tfd, timbre);
+  const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
+  // Comercio Digital as the main provider and as the backup after Ecodex refused the document.
+  for (const std::string proveedor : {"ECODEX", "COMERCIODIGITAL", "COMERCIODIGITAL de respaldo"}) {
+    SCOPED_TRACE("con " + proveedor);
+    const bool ecodex = proveedor == "ECODEX";
+    const bool respaldo = proveedor == "COMERCIODIGITAL de respaldo";
+    // The other provider cannot be asked: its stamp would be a second invoice.
+    sinRespaldo.ecodex = ecodex || respaldo ? ecodex_->Url() : "";
+    sinRespaldo.comercioDigital = ecodex ? "" : cd_->Url();
+    EscribirAjustesPrueba(dir_ / "Selvar.ini", sinRespaldo);
+    const std::string job = JobTimbrado(respaldo ? "ECODEX" : proveedor, "Mensajes=Off\r\n");
+    if (ecodex) {
+      ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", cfdi), 1);
+    } else {
+      if (respaldo) ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
+      cd_->Programar("timbrar",
+                     R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(timbre) + "}",
+                     1);
     }
-
-    SCOPED_TRACE(std::string(c.nombre) + " en la descarga");
-    EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
-    const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
-    std::filesystem::remove(destino);
-    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n"
-                                                "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid + "\r\n");
-    ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", cfdi), 1);
-    const int codigo = RecuperarCFD(job.c_str());
+    const Salida s = Timbrar(job);
     if (c.motivo.empty()) {
-      ASSERT_EQ(codigo, 0) << GetErrorExt();
-      std::string salida, detalle;
-      EXPECT_EQ(Ejecutar("xmllint --noout --schema '" + kDatosSAT + "/xsd/cfdi33_all.xsd' '" + destino + "' 2>&1", &salida),
-                0)
-          << salida;
-      EXPECT_TRUE(TimbreVerifica(CarpetaDePrueba::Leer(destino), dir_.Ruta(), detalle)) << detalle;
+      ASSERT_EQ(s.codigo, 0) << s.errorExt;
+      // The schema's check (seconds each) once per row, on the main roads.
+      if (!respaldo) VerificarTimbrado(s);
+      EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "UUID"), uuid);
+      EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "RFCProvCertif"), "SPR190613I52");
       continue;
     }
-    EXPECT_EQ(codigo, 7);
-    EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.motivo);
-    EXPECT_FALSE(std::filesystem::exists(destino));
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.errorExt, (ecodex      ? "Ecodex: "
+                           : respaldo ? "Ecodex: (301) XML mal formado\r\nPAC de Respaldo: "
+                                      : "Comercio Digital: ") +
+                              prefijo + c.motivo);
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was";
+    EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
+    // The job file takes the text without its line breaks, the two providers' texts kept apart.
+    EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"),
+              selvar::pac::Reemplazar(s.errorExt, "\r\nPAC de Respaldo: ", " / PAC de Respaldo: "));
   }
+
+  SCOPED_TRACE("en la descarga");
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
+  const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
+  std::filesystem::remove(destino);
+  const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n"
+                                              "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid + "\r\n");
+  ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", cfdi), 1);
+  const int codigo = RecuperarCFD(job.c_str());
+  if (c.motivo.empty()) {
+    ASSERT_EQ(codigo, 0) << GetErrorExt();
+    std::string salida, detalle;
+    EXPECT_EQ(Ejecutar("xmllint --noout --schema '" + kDatosSAT + "/xsd/cfdi33_all.xsd' '" + destino + "' 2>&1", &salida),
+              0)
+        << salida;
+    EXPECT_TRUE(TimbreVerifica(CarpetaDePrueba::Leer(destino), dir_.Ruta(), detalle)) << detalle;
+    return;
+  }
+  EXPECT_EQ(codigo, 7);
+  EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.motivo);
+  EXPECT_FALSE(std::filesystem::exists(destino));
 }
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, TimbreDelEsquema, ::testing::ValuesIn(kCasosTimbre), PorNombreDeFila());
 
 // Nothing a provider sends, and nothing the log holds, stops a later job: a provider's fault text
 // of 4 MB is logged cut to a few kilobytes with its length, and a log past its bound (one of
@@ -2395,80 +2433,172 @@ std::string SelladoPorLaPrueba(const std::string& xml, const std::string& ruta, 
 
 }  // namespace
 
+namespace {
+
+// Blanks of spaces and tabs, with line feeds where they stay in the file the program sent.
+std::string ImpuestosLocalesCon(const std::string& blancos) {
+  return "<implocal:ImpuestosLocales xmlns:implocal=\"http://www.sat.gob.mx/implocal\" version=\"1.0\" "
+         "TotaldeRetenciones=\"0.00\" TotaldeTraslados=\"0.00\">" + blancos + "</implocal:ImpuestosLocales>";
+}
+const std::string kDetallistaConBlancos =
+    "<detallista:detallista xmlns:detallista=\"http://www.sat.gob.mx/detallista\" type=\"SimpleInvoiceType\" "
+    "contentVersion=\"1.3.1\" documentStructureVersion=\"AMC8.1\" documentStatus=\"ORIGINAL\">"
+    "<detallista:requestForPaymentIdentification><detallista:entityType>INVOICE</detallista:entityType>"
+    "</detallista:requestForPaymentIdentification>"
+    "<detallista:specialInstruction code=\"ZZZ\">   </detallista:specialInstruction>"
+    "<detallista:specialInstruction code=\"AAB\"><detallista:text> \t  </detallista:text>"
+    "</detallista:specialInstruction></detallista:detallista>";
+struct CasoBlancos {
+  const char* nombre;
+  std::string complemento, addenda;  // what goes into each (empty: no such element)
+  const char* elemento;              // local name of the element whose text is looked at
+  bool quedan;                       // its blanks stay
+};
+const CasoBlancos kCasosBlancos[] = {
+    {"espacio de nombres desconocido", "<ext:Aviso xmlns:ext=\"http://otro.example/aviso\">  \t  </ext:Aviso>", "",
+     "Aviso", true},
+    // A name the table lacks in a namespace it knows, sorted between two of its names (after
+    // implocal:ImpuestosLocales, which holds no text): the transform copies its text.
+    {"elemento desconocido de un espacio de nombres conocido",
+     "<implocal:Nota xmlns:implocal=\"http://www.sat.gob.mx/implocal\"> \t </implocal:Nota>", "", "Nota", true},
+    {"elemento sin espacio de nombres", "<Aviso>   </Aviso>", "", "Aviso", true},
+    {"detallista: specialInstruction y text llevan texto", kDetallistaConBlancos, "", "detallista", true},
+    {"implocal no lleva texto", ImpuestosLocalesCon(" \t  "), "", "ImpuestosLocales", false},
+    {"Addenda: blancos en ella", "", "<cfdi:Addenda> \n\t  </cfdi:Addenda>", "Addenda", true},
+    {"Addenda: primer nivel", "", "<cfdi:Addenda>" + ImpuestosLocalesCon("  \n\t ") + "</cfdi:Addenda>",
+     "ImpuestosLocales", true},
+    {"Addenda: mas adentro", "",
+     "<cfdi:Addenda><prov:Pedido xmlns:prov=\"http://proveedor.example/pedido\"><prov:Partida>" +
+         ImpuestosLocalesCon(" \n ") + "</prov:Partida></prov:Pedido></cfdi:Addenda>",
+     "ImpuestosLocales", true},
+};
+
+void PrintTo(const CasoBlancos& c, std::ostream* os) { *os << c.nombre; }
+class BlancosDelEsquema : public TrabajosPAC, public ::testing::WithParamInterface<CasoBlancos> {};
+
+}  // namespace
+
 // Blank text is taken out of a stamped CFDI only where the schemas give the element no text:
 // an element the library knows no schema for keeps it (the original-string transform copies its
 // text, so the seal covers it), so does an element whose schema gives it text, and so does
 // everything in the Addenda, at any depth, which the customer's system reads as the issuer wrote
 // it. On both stamping roads the stored file's original string is the sent one's and its seal
 // verifies; each element keeps its text, or loses only blanks the table says it cannot hold.
-TEST_F(TrabajosPAC, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
-  // Blanks of spaces and tabs, with line feeds where they stay in the file the program sent.
-  auto impuestosLocales = [](const std::string& blancos) {
-    return "<implocal:ImpuestosLocales xmlns:implocal=\"http://www.sat.gob.mx/implocal\" version=\"1.0\" "
-           "TotaldeRetenciones=\"0.00\" TotaldeTraslados=\"0.00\">" + blancos + "</implocal:ImpuestosLocales>";
-  };
-  const std::string detallista =
-      "<detallista:detallista xmlns:detallista=\"http://www.sat.gob.mx/detallista\" type=\"SimpleInvoiceType\" "
-      "contentVersion=\"1.3.1\" documentStructureVersion=\"AMC8.1\" documentStatus=\"ORIGINAL\">"
-      "<detallista:requestForPaymentIdentification><detallista:entityType>INVOICE</detallista:entityType>"
-      "</detallista:requestForPaymentIdentification>"
-      "<detallista:specialInstruction code=\"ZZZ\">   </detallista:specialInstruction>"
-      "<detallista:specialInstruction code=\"AAB\"><detallista:text> \t  </detallista:text>"
-      "</detallista:specialInstruction></detallista:detallista>";
-  struct Caso {
-    const char* nombre;
-    std::string complemento, addenda;  // what goes into each (empty: no such element)
-    const char* elemento;              // local name of the element whose text is looked at
-    bool quedan;                       // its blanks stay
-  };
-  const Caso casos[] = {
-      {"espacio de nombres desconocido", "<ext:Aviso xmlns:ext=\"http://otro.example/aviso\">  \t  </ext:Aviso>", "",
-       "Aviso", true},
-      // A name the table lacks in a namespace it knows, sorted between two of its names (after
-      // implocal:ImpuestosLocales, which holds no text): the transform copies its text.
-      {"elemento desconocido de un espacio de nombres conocido",
-       "<implocal:Nota xmlns:implocal=\"http://www.sat.gob.mx/implocal\"> \t </implocal:Nota>", "", "Nota", true},
-      {"elemento sin espacio de nombres", "<Aviso>   </Aviso>", "", "Aviso", true},
-      {"detallista: specialInstruction y text llevan texto", detallista, "", "detallista", true},
-      {"implocal no lleva texto", impuestosLocales(" \t  "), "", "ImpuestosLocales", false},
-      {"Addenda: blancos en ella", "", "<cfdi:Addenda> \n\t  </cfdi:Addenda>", "Addenda", true},
-      {"Addenda: primer nivel", "", "<cfdi:Addenda>" + impuestosLocales("  \n\t ") + "</cfdi:Addenda>",
-       "ImpuestosLocales", true},
-      {"Addenda: mas adentro", "",
-       "<cfdi:Addenda><prov:Pedido xmlns:prov=\"http://proveedor.example/pedido\"><prov:Partida>" +
-           impuestosLocales(" \n ") +
-           "</prov:Partida></prov:Pedido></cfdi:Addenda>",
-       "ImpuestosLocales", true},
-  };
+TEST_P(BlancosDelEsquema, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
+  const CasoBlancos& c = GetParam();
   const std::string muestra = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
-  for (const Caso& c : casos) {
-    std::string xml = muestra;
-    const std::size_t cierre = xml.rfind("</cfdi:Comprobante>");
-    xml.insert(cierre, (c.complemento.empty() ? "" : "<cfdi:Complemento>" + c.complemento + "</cfdi:Complemento>") +
-                           c.addenda);
-    const std::string enviado = dir_ / "enviado.xml";
-    // Sealed as its issuer would (openssl over xsltproc's string).
-    xml = SelladoPorLaPrueba(xml, enviado, dir_.Ruta());
-    std::string detalle;
-    ASSERT_TRUE(SelloVerifica(enviado, dir_.Ruta(), detalle)) << c.nombre << ": " << detalle;
-    const std::string cadenaEnviada = CadenaPorXslt(enviado);
-    const std::string ruta = std::string("string(//*[local-name()=\"") + c.elemento + "\"])";
-    const std::string textoEnviado = XPath(enviado, ruta);
-    ASSERT_FALSE(textoEnviado.empty()) << c.nombre;
-    for (const char* pac : {"ECODEX", "COMERCIODIGITAL"}) {
-      SCOPED_TRACE(std::string(c.nombre) + ", " + pac);
-      const std::string job = JobTimbrado(pac, "Mensajes=Off\r\n");
-      CarpetaDePrueba::Escribir(xml_, xml);
-      const Salida s = Timbrar(job);
-      EXPECT_EQ(s.codigo, 0) << s.errorExt;
-      if (s.codigo != 0) continue;
-      EXPECT_EQ(CadenaPorXslt(xml_), cadenaEnviada);
-      EXPECT_TRUE(SelloVerifica(xml_, dir_.Ruta(), detalle)) << detalle;
-      EXPECT_EQ(XPath(xml_, ruta), c.quedan ? textoEnviado : "");
-      EXPECT_EQ(XPath(xml_, "count(//*[local-name()=\"TimbreFiscalDigital\"])"), "1");
-    }
+  std::string xml = muestra;
+  const std::size_t cierre = xml.rfind("</cfdi:Comprobante>");
+  xml.insert(cierre, (c.complemento.empty() ? "" : "<cfdi:Complemento>" + c.complemento + "</cfdi:Complemento>") +
+                         c.addenda);
+  const std::string enviado = dir_ / "enviado.xml";
+  // Sealed as its issuer would (openssl over xsltproc's string).
+  xml = SelladoPorLaPrueba(xml, enviado, dir_.Ruta());
+  std::string detalle;
+  ASSERT_TRUE(SelloVerifica(enviado, dir_.Ruta(), detalle)) << c.nombre << ": " << detalle;
+  const std::string cadenaEnviada = CadenaPorXslt(enviado);
+  const std::string ruta = std::string("string(//*[local-name()=\"") + c.elemento + "\"])";
+  const std::string textoEnviado = XPath(enviado, ruta);
+  ASSERT_FALSE(textoEnviado.empty()) << c.nombre;
+  for (const char* pac : {"ECODEX", "COMERCIODIGITAL"}) {
+    SCOPED_TRACE(std::string(c.nombre) + ", " + pac);
+    const std::string job = JobTimbrado(pac, "Mensajes=Off\r\n");
+    CarpetaDePrueba::Escribir(xml_, xml);
+    const Salida s = Timbrar(job);
+    EXPECT_EQ(s.codigo, 0) << s.errorExt;
+    if (s.codigo != 0) continue;
+    EXPECT_EQ(CadenaPorXslt(xml_), cadenaEnviada);
+    EXPECT_TRUE(SelloVerifica(xml_, dir_.Ruta(), detalle)) << detalle;
+    EXPECT_EQ(XPath(xml_, ruta), c.quedan ? textoEnviado : "");
+    EXPECT_EQ(XPath(xml_, "count(//*[local-name()=\"TimbreFiscalDigital\"])"), "1");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, BlancosDelEsquema, ::testing::ValuesIn(kCasosBlancos), PorNombreDeFila());
+
+namespace {
+
+const std::string kDetallistaConTextos =
+    "<detallista:detallista xmlns:detallista=\"http://www.sat.gob.mx/detallista\" type=\"SimpleInvoiceType\" "
+    "contentVersion=\"1.3.1\" documentStructureVersion=\"AMC8.1\" documentStatus=\"ORIGINAL\">\n"
+    "  <detallista:requestForPaymentIdentification><detallista:entityType>INVOICE</detallista:entityType>"
+    "</detallista:requestForPaymentIdentification>\n"
+    "  <detallista:specialInstruction code=\"ZZZ\"><detallista:text>  \nCIEN PESOS 00/100 M.N.</detallista:text>"
+    "</detallista:specialInstruction>\n"
+    "  <detallista:specialInstruction code=\"AAB\"><detallista:text>\t\nCIEN PESOS 00/100 M.N.</detallista:text>"
+    "</detallista:specialInstruction>\n"
+    "  <detallista:specialInstruction code=\"DUT\"><detallista:text> \n </detallista:text>"
+    "</detallista:specialInstruction>\n"
+    "  <detallista:orderIdentification><detallista:referenceIdentification type=\"ON\"> \n123"
+    "</detallista:referenceIdentification></detallista:orderIdentification>\n"
+    "</detallista:detallista>";
+std::string TextoDetallista(int n) { return "string((//*[local-name()=\"text\"])[" + std::to_string(n) + "])"; }
+// Blanks at three depths (CR LF, spaces, tabs), a comment, an instruction, a CDATA section, and
+// what a serialiser would write otherwise: single quotes, an empty pair of tags, a reference.
+const std::string kAddendaDelPedido =
+    "<cfdi:Addenda>\r\n  <!-- pedido del cliente -->\r\n  <?proveedor version=\"2\"?>\r\n"
+    "  <prov:Pedido Numero='77' Fecha=\"2026-12-10\">\r\n\t<prov:Partida Clave=\"A&amp;B\">\r\n"
+    "\t\t<prov:Nota><![CDATA[ <b>fragil</b> & seco ]]></prov:Nota>\r\n\t\t<prov:Vacia></prov:Vacia>\r\n"
+    "\t\t<prov:Texto>  Ca&#241;a  </prov:Texto>\r\n\t</prov:Partida>\r\n  </prov:Pedido>\r\n</cfdi:Addenda>";
+const std::string kFueraDelSAT = "lo descargado trae elementos que no son del SAT";
+// The file as an issuer's program may write it: a BOM, CR LF line ends, single quotes, an empty
+// pair of tags and character references (decimal and hexadecimal).
+std::string EscritoAMano(std::string xml) {
+  auto cambiar = [&xml](const std::string& de, const std::string& a) {
+    const std::size_t p = xml.find(de);
+    ASSERT_NE(p, std::string::npos) << de;
+    xml.replace(p, de.size(), a);
+  };
+  cambiar("<cfdi:Emisor Nombre=\"ESCUELA KEMPER URGATE SA DE CV\" Rfc=\"EKU9003173C9\" RegimenFiscal=\"601\"/>",
+          "<cfdi:Emisor Nombre='ESCUELA KEMPER URGATE SA DE CV' Rfc='EKU9003173C9' "
+          "RegimenFiscal=\"601\"></cfdi:Emisor>");
+  cambiar("Descripcion=\"Servicio de env\xC3\xAD" "o de mercanc\xC3\xAD" "as\"",
+          "Descripcion='Servicio de env&#237;o de mercanc&#xED;as'");
+  xml = "\xEF\xBB\xBF" + selvar::pac::Reemplazar(selvar::pac::Reemplazar(xml, "\r\n", "\n"), "\n", "\r\n");
+  return xml;
+}
+struct CasoSello {
+  const char* nombre;
+  std::string complemento, addenda;
+  std::string raiz;                  // declarations added to the root
+  std::vector<std::string> textos;   // XPath values that stay as sealed
+  std::string sinEnviado;            // the download without XMLEnviado: "" taken, or its refusal
+  std::function<std::string(std::string)> escrito = nullptr;  // how the file is written, when not as it is
+};
+const CasoSello kCasosSello[] = {
+    {"hijos de un elemento de espacio de nombres desconocido",
+     "<u:Dato xmlns:u=\"urn:desconocido\" Valor=\"1\">  <u:Hoja Valor=\"2\"/>\t<u:Hoja Valor=\"3\"/>\n"
+     "<u:Hoja Valor=\"4\"/>\r\n  <u:Hoja Valor=\"5\">\t\r\n<u:Rama/> </u:Hoja></u:Dato>",
+     "", "", {"string(//*[local-name()=\"Dato\"])", "string(//*[local-name()=\"Hoja\"][4])"}, kFueraDelSAT},
+    {"hijos de un elemento sin espacio de nombres",
+     "<Dato Valor=\"1\"> \t<Hoja/>\r\n <Hoja> \n </Hoja>\n</Dato>", "", "",
+     {"string(//*[local-name()=\"Dato\"])"}, kFueraDelSAT},
+    {"textos del detallista", kDetallistaConTextos, "", "",
+     {TextoDetallista(1), TextoDetallista(2), TextoDetallista(3),
+      "string(//*[local-name()=\"referenceIdentification\"])"},
+     ""},
+    {"Addenda", "", kAddendaDelPedido, " xmlns:prov=\"http://proveedor.example/pedido\"", {}, ""},
+    {"BOM, CR LF, comillas simples, par vacio y referencias, con Addenda", "", kAddendaDelPedido,
+     " xmlns:prov=\"http://proveedor.example/pedido\"",
+     {"string(//*[local-name()=\"Emisor\"]/@Nombre)", "string((//*[local-name()=\"Concepto\"])[3]/@Descripcion)"},
+     "", EscritoAMano},
+};
+// The row whose stamped document the download with "&#13;" before each line feed takes.
+const CasoSello& kCasoDetallista = kCasosSello[2];
+
+// The row's document before it is sealed.
+std::string DocumentoSinSellar(const CasoSello& c) {
+  std::string xml = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
+  xml.insert(xml.find("<cfdi:Comprobante") + std::strlen("<cfdi:Comprobante"), c.raiz);
+  xml.insert(xml.rfind("</cfdi:Comprobante>"),
+             (c.complemento.empty() ? "" : "<cfdi:Complemento>" + c.complemento + "</cfdi:Complemento>") + c.addenda);
+  return c.escrito ? c.escrito(xml) : xml;
+}
+
+void PrintTo(const CasoSello& c, std::ostream* os) { *os << c.nombre; }
+class SelloEnCadaCamino : public TrabajosPAC, public ::testing::WithParamInterface<CasoSello> {};
+
+}  // namespace
 
 // What the seal covers reaches the provider and the stored file on every road, blank text beside
 // elements included, and the Addenda comes back as the issuer wrote it. Each document is sealed
@@ -2482,76 +2612,9 @@ TEST_F(TrabajosPAC, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
 // at is as sealed; the Addenda is the sealed file's, byte for byte. The document stamped by Ecodex
 // is then downloaded with the sealed file named (XMLEnviado) and without it: the genuine one is
 // taken, except that without the file sent an element outside the schemas stays refused (no seal
-// covers its attributes). Last, the download of an answer that writes each line end of the
-// document as "&#13;" and a line feed.
-TEST_F(TrabajosPAC, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
-  const std::string detallista =
-      "<detallista:detallista xmlns:detallista=\"http://www.sat.gob.mx/detallista\" type=\"SimpleInvoiceType\" "
-      "contentVersion=\"1.3.1\" documentStructureVersion=\"AMC8.1\" documentStatus=\"ORIGINAL\">\n"
-      "  <detallista:requestForPaymentIdentification><detallista:entityType>INVOICE</detallista:entityType>"
-      "</detallista:requestForPaymentIdentification>\n"
-      "  <detallista:specialInstruction code=\"ZZZ\"><detallista:text>  \nCIEN PESOS 00/100 M.N.</detallista:text>"
-      "</detallista:specialInstruction>\n"
-      "  <detallista:specialInstruction code=\"AAB\"><detallista:text>\t\nCIEN PESOS 00/100 M.N.</detallista:text>"
-      "</detallista:specialInstruction>\n"
-      "  <detallista:specialInstruction code=\"DUT\"><detallista:text> \n </detallista:text>"
-      "</detallista:specialInstruction>\n"
-      "  <detallista:orderIdentification><detallista:referenceIdentification type=\"ON\"> \n123"
-      "</detallista:referenceIdentification></detallista:orderIdentification>\n"
-      "</detallista:detallista>";
-  auto textoDetallista = [](int n) {
-    return "string((//*[local-name()=\"text\"])[" + std::to_string(n) + "])";
-  };
-  // Blanks at three depths (CR LF, spaces, tabs), a comment, an instruction, a CDATA section, and
-  // what a serialiser would write otherwise: single quotes, an empty pair of tags, a reference.
-  const std::string addenda =
-      "<cfdi:Addenda>\r\n  <!-- pedido del cliente -->\r\n  <?proveedor version=\"2\"?>\r\n"
-      "  <prov:Pedido Numero='77' Fecha=\"2026-12-10\">\r\n\t<prov:Partida Clave=\"A&amp;B\">\r\n"
-      "\t\t<prov:Nota><![CDATA[ <b>fragil</b> & seco ]]></prov:Nota>\r\n\t\t<prov:Vacia></prov:Vacia>\r\n"
-      "\t\t<prov:Texto>  Ca&#241;a  </prov:Texto>\r\n\t</prov:Partida>\r\n  </prov:Pedido>\r\n</cfdi:Addenda>";
-  const std::string fueraDelSAT = "lo descargado trae elementos que no son del SAT";
-  // The file as an issuer's program may write it: a BOM, CR LF line ends, single quotes, an empty
-  // pair of tags and character references (decimal and hexadecimal).
-  auto escritoAMano = [](std::string xml) {
-    auto cambiar = [&xml](const std::string& de, const std::string& a) {
-      const std::size_t p = xml.find(de);
-      ASSERT_NE(p, std::string::npos) << de;
-      xml.replace(p, de.size(), a);
-    };
-    cambiar("<cfdi:Emisor Nombre=\"ESCUELA KEMPER URGATE SA DE CV\" Rfc=\"EKU9003173C9\" RegimenFiscal=\"601\"/>",
-            "<cfdi:Emisor Nombre='ESCUELA KEMPER URGATE SA DE CV' Rfc='EKU9003173C9' "
-            "RegimenFiscal=\"601\"></cfdi:Emisor>");
-    cambiar("Descripcion=\"Servicio de env\xC3\xAD" "o de mercanc\xC3\xAD" "as\"",
-            "Descripcion='Servicio de env&#237;o de mercanc&#xED;as'");
-    xml = "\xEF\xBB\xBF" + selvar::pac::Reemplazar(selvar::pac::Reemplazar(xml, "\r\n", "\n"), "\n", "\r\n");
-    return xml;
-  };
-  struct Caso {
-    const char* nombre;
-    std::string complemento, addenda;
-    std::string raiz;                  // declarations added to the root
-    std::vector<std::string> textos;   // XPath values that stay as sealed
-    std::string sinEnviado;            // the download without XMLEnviado: "" taken, or its refusal
-    std::function<std::string(std::string)> escrito = nullptr;  // how the file is written, when not as it is
-  };
-  const Caso casos[] = {
-      {"hijos de un elemento de espacio de nombres desconocido",
-       "<u:Dato xmlns:u=\"urn:desconocido\" Valor=\"1\">  <u:Hoja Valor=\"2\"/>\t<u:Hoja Valor=\"3\"/>\n"
-       "<u:Hoja Valor=\"4\"/>\r\n  <u:Hoja Valor=\"5\">\t\r\n<u:Rama/> </u:Hoja></u:Dato>",
-       "", "", {"string(//*[local-name()=\"Dato\"])", "string(//*[local-name()=\"Hoja\"][4])"}, fueraDelSAT},
-      {"hijos de un elemento sin espacio de nombres",
-       "<Dato Valor=\"1\"> \t<Hoja/>\r\n <Hoja> \n </Hoja>\n</Dato>", "", "",
-       {"string(//*[local-name()=\"Dato\"])"}, fueraDelSAT},
-      {"textos del detallista", detallista, "", "",
-       {textoDetallista(1), textoDetallista(2), textoDetallista(3),
-        "string(//*[local-name()=\"referenceIdentification\"])"},
-       ""},
-      {"Addenda", "", addenda, " xmlns:prov=\"http://proveedor.example/pedido\"", {}, ""},
-      {"BOM, CR LF, comillas simples, par vacio y referencias, con Addenda", "", addenda,
-       " xmlns:prov=\"http://proveedor.example/pedido\"",
-       {"string(//*[local-name()=\"Emisor\"]/@Nombre)", "string((//*[local-name()=\"Concepto\"])[3]/@Descripcion)"},
-       "", escritoAMano},
-  };
+// covers its attributes).
+TEST_P(SelloEnCadaCamino, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
+  const CasoSello& c = GetParam();
   // The roads: each provider first, and each refusing it (a coded refusal) before the other stamps.
   struct Camino {
     const char* nombre;
@@ -2562,115 +2625,116 @@ TEST_F(TrabajosPAC, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
                             {"Comercio Digital", "COMERCIODIGITAL", false},
                             {"Ecodex rechaza, timbra Comercio Digital", "ECODEX", true},
                             {"Comercio Digital rechaza, timbra Ecodex", "COMERCIODIGITAL", true}};
-  const std::string muestra = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
   const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
   // The part of a text from `inicio` to the end of `fin`, or nothing.
   auto tramo = [](const std::string& t, const std::string& inicio, const std::string& fin) {
     const std::size_t a = t.find(inicio), b = t.find(fin, a == std::string::npos ? 0 : a);
     return a == std::string::npos || b == std::string::npos ? std::string() : t.substr(a, b + fin.size() - a);
   };
-  std::string detallistaTimbrado, detallistaSellado;
-  for (const Caso& c : casos) {
-    std::string xml = muestra;
-    xml.insert(xml.find("<cfdi:Comprobante") + std::strlen("<cfdi:Comprobante"), c.raiz);
-    xml.insert(xml.rfind("</cfdi:Comprobante>"),
-               (c.complemento.empty() ? "" : "<cfdi:Complemento>" + c.complemento + "</cfdi:Complemento>") + c.addenda);
-    if (c.escrito) xml = c.escrito(xml);
-    const std::string enviado = dir_ / (std::string("enviado_") + std::to_string(&c - casos) + ".xml");
-    const std::string sellado = SelladoPorLaPrueba(xml, enviado, dir_.Ruta());
-    std::string detalle;
-    ASSERT_TRUE(SelloVerifica(enviado, dir_.Ruta(), detalle)) << c.nombre << ": " << detalle;
-    const std::string cadena = CadenaPorXslt(enviado);
-    std::vector<std::string> textos;
-    for (const std::string& e : c.textos) textos.push_back(XPath(enviado, e));
-    const std::string addendaSellada = tramo(sellado, "<cfdi:Addenda>", "</cfdi:Addenda>");
-    ASSERT_EQ(addendaSellada.empty(), c.addenda.empty()) << c.nombre;
-    // What every provider must receive: the sealed file's root element as the file writes it,
-    // without the Addenda's bytes (no Addenda travels), and without what stands before the root
-    // (a BOM, the declaration): Ecodex takes no declaration, Comercio Digital's body has its own.
-    std::string documento = tramo(sellado, "<cfdi:Comprobante", "</cfdi:Comprobante>");
-    if (!addendaSellada.empty()) documento.erase(documento.find(addendaSellada), addendaSellada.size());
-    ASSERT_FALSE(documento.empty());
-    std::string uuid;
-    for (const Camino& camino : caminos) {
-      SCOPED_TRACE(std::string(c.nombre) + ", " + camino.nombre);
-      const bool ecodexPrimero = std::string(camino.pac) == "ECODEX";
-      // The provider that stamps.
-      const bool ecodex = ecodexPrimero != camino.rechazaElPrimero;
-      ecodex_->Reiniciar();
-      cd_->Reiniciar();
-      if (camino.rechazaElPrimero && ecodexPrimero)
-        ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
-      if (camino.rechazaElPrimero && !ecodexPrimero)
-        cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", 1);
-      const std::string job = JobTimbrado(camino.pac, "Mensajes=Off\r\n");
-      CarpetaDePrueba::Escribir(xml_, sellado);
-      const Salida s = Timbrar(job);
-      EXPECT_EQ(s.codigo, 0) << s.errorExt;
-      // Each provider asked received the sealed file's own bytes.
-      const int pedidosEcodex = ecodexPrimero || camino.rechazaElPrimero ? 1 : 0;
-      const int pedidosCD = !ecodexPrimero || camino.rechazaElPrimero ? 1 : 0;
-      EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), pedidosEcodex);
-      EXPECT_EQ(cd_->Cuenta("timbrar"), pedidosCD);
-      const std::string solicitud = dir_ / "solicitud.xml", recibido = dir_ / "recibido.xml";
-      if (pedidosEcodex == 1) {
-        EXPECT_EQ(ecodex_->Operacion(-1), "TimbraXML");
-        CarpetaDePrueba::Escribir(solicitud, ecodex_->Cuerpo(-1));
-        EXPECT_EQ(XPath(solicitud, "string(//*[local-name()=\"DatosXML\"])"), documento) << "Ecodex";
-      }
-      if (pedidosCD == 1) {
-        EXPECT_EQ(cd_->Operacion(-1), "timbrar");
-        EXPECT_EQ(cd_->Cuerpo(-1), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n" + documento) << "Comercio Digital";
-      }
-      if (s.codigo != 0) continue;
-      // Stamped by the first provider asked that takes it, which checks the seal: what it received
-      // is the sealed document, whose seal verifies over its own original string.
-      FakePac& timbrador = ecodex ? *ecodex_ : *cd_;
-      CarpetaDePrueba::Escribir(solicitud, timbrador.Cuerpo(-1));
-      CarpetaDePrueba::Escribir(recibido, ecodex ? XPath(solicitud, "string(//*[local-name()=\"DatosXML\"])")
-                                                 : CarpetaDePrueba::Leer(solicitud));
-      EXPECT_TRUE(SelloVerifica(recibido, dir_.Ruta(), detalle)) << detalle;
-      EXPECT_EQ(CadenaPorXslt(recibido), cadena);
-      // What is stored: the same original string under a seal that verifies, each text as sealed,
-      // the Addenda as the issuer wrote it.
-      const std::string guardado = CarpetaDePrueba::Leer(xml_);
-      EXPECT_EQ(CadenaPorXslt(xml_), cadena);
-      EXPECT_TRUE(SelloVerifica(xml_, dir_.Ruta(), detalle)) << detalle;
-      EXPECT_TRUE(TimbreVerifica(guardado, dir_.Ruta(), detalle)) << detalle;
-      for (std::size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(XPath(xml_, c.textos[i]), textos[i]) << c.textos[i];
-      EXPECT_EQ(tramo(guardado, "<cfdi:Addenda>", "</cfdi:Addenda>"), addendaSellada);
-      if (ecodex) uuid = selvar::IniFile(job).ReadString("Timbre", "UUID");
-      if (ecodex && !camino.rechazaElPrimero && &c == &casos[2]) detallistaTimbrado = guardado;
+  const std::string enviado = dir_ / "enviado.xml";
+  const std::string sellado = SelladoPorLaPrueba(DocumentoSinSellar(c), enviado, dir_.Ruta());
+  std::string detalle;
+  ASSERT_TRUE(SelloVerifica(enviado, dir_.Ruta(), detalle)) << detalle;
+  const std::string cadena = CadenaPorXslt(enviado);
+  std::vector<std::string> textos;
+  for (const std::string& e : c.textos) textos.push_back(XPath(enviado, e));
+  const std::string addendaSellada = tramo(sellado, "<cfdi:Addenda>", "</cfdi:Addenda>");
+  ASSERT_EQ(addendaSellada.empty(), c.addenda.empty());
+  // What every provider must receive: the sealed file's root element as the file writes it,
+  // without the Addenda's bytes (no Addenda travels), and without what stands before the root
+  // (a BOM, the declaration): Ecodex takes no declaration, Comercio Digital's body has its own.
+  std::string documento = tramo(sellado, "<cfdi:Comprobante", "</cfdi:Comprobante>");
+  if (!addendaSellada.empty()) documento.erase(documento.find(addendaSellada), addendaSellada.size());
+  ASSERT_FALSE(documento.empty());
+  std::string uuid;
+  for (const Camino& camino : caminos) {
+    SCOPED_TRACE(camino.nombre);
+    const bool ecodexPrimero = std::string(camino.pac) == "ECODEX";
+    // The provider that stamps.
+    const bool ecodex = ecodexPrimero != camino.rechazaElPrimero;
+    ecodex_->Reiniciar();
+    cd_->Reiniciar();
+    if (camino.rechazaElPrimero && ecodexPrimero)
+      ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
+    if (camino.rechazaElPrimero && !ecodexPrimero)
+      cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", 1);
+    const std::string job = JobTimbrado(camino.pac, "Mensajes=Off\r\n");
+    CarpetaDePrueba::Escribir(xml_, sellado);
+    const Salida s = Timbrar(job);
+    EXPECT_EQ(s.codigo, 0) << s.errorExt;
+    // Each provider asked received the sealed file's own bytes.
+    const int pedidosEcodex = ecodexPrimero || camino.rechazaElPrimero ? 1 : 0;
+    const int pedidosCD = !ecodexPrimero || camino.rechazaElPrimero ? 1 : 0;
+    EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), pedidosEcodex);
+    EXPECT_EQ(cd_->Cuenta("timbrar"), pedidosCD);
+    const std::string solicitud = dir_ / "solicitud.xml", recibido = dir_ / "recibido.xml";
+    if (pedidosEcodex == 1) {
+      EXPECT_EQ(ecodex_->Operacion(-1), "TimbraXML");
+      CarpetaDePrueba::Escribir(solicitud, ecodex_->Cuerpo(-1));
+      EXPECT_EQ(XPath(solicitud, "string(//*[local-name()=\"DatosXML\"])"), documento) << "Ecodex";
     }
-    if (&c == &casos[2]) detallistaSellado = enviado;
-
-    // The document Ecodex stamped, downloaded.
-    if (uuid.empty()) continue;
-    for (const bool conEnviado : {true, false}) {
-      SCOPED_TRACE(std::string(c.nombre) + (conEnviado ? ", descarga con XMLEnviado" : ", descarga sin XMLEnviado"));
-      const std::string destino = dir_ / "Recuperacion.xml";
-      std::filesystem::remove(destino);
-      const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n" +
-                                                      (conEnviado ? "XMLEnviado=" + enviado + "\r\n" : std::string()) +
-                                                      "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid +
-                                                      "\r\n");
-      const int codigo = RecuperarCFD(job.c_str());
-      if (!conEnviado && !c.sinEnviado.empty()) {
-        EXPECT_EQ(codigo, 7);
-        EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.sinEnviado);
-        EXPECT_FALSE(std::filesystem::exists(destino));
-        continue;
-      }
-      ASSERT_EQ(codigo, 0) << GetErrorExt();
-      EXPECT_EQ(CadenaPorXslt(destino), cadena);
-      EXPECT_TRUE(SelloVerifica(destino, dir_.Ruta(), detalle)) << detalle;
-      for (std::size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(XPath(destino, c.textos[i]), textos[i]) << c.textos[i];
+    if (pedidosCD == 1) {
+      EXPECT_EQ(cd_->Operacion(-1), "timbrar");
+      EXPECT_EQ(cd_->Cuerpo(-1), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n" + documento) << "Comercio Digital";
     }
+    if (s.codigo != 0) continue;
+    // Stamped by the first provider asked that takes it, which checks the seal: what it received
+    // is the sealed document, whose seal verifies over its own original string.
+    FakePac& timbrador = ecodex ? *ecodex_ : *cd_;
+    CarpetaDePrueba::Escribir(solicitud, timbrador.Cuerpo(-1));
+    CarpetaDePrueba::Escribir(recibido, ecodex ? XPath(solicitud, "string(//*[local-name()=\"DatosXML\"])")
+                                               : CarpetaDePrueba::Leer(solicitud));
+    EXPECT_TRUE(SelloVerifica(recibido, dir_.Ruta(), detalle)) << detalle;
+    EXPECT_EQ(CadenaPorXslt(recibido), cadena);
+    // What is stored: the same original string under a seal that verifies, each text as sealed,
+    // the Addenda as the issuer wrote it.
+    const std::string guardado = CarpetaDePrueba::Leer(xml_);
+    EXPECT_EQ(CadenaPorXslt(xml_), cadena);
+    EXPECT_TRUE(SelloVerifica(xml_, dir_.Ruta(), detalle)) << detalle;
+    EXPECT_TRUE(TimbreVerifica(guardado, dir_.Ruta(), detalle)) << detalle;
+    for (std::size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(XPath(xml_, c.textos[i]), textos[i]) << c.textos[i];
+    EXPECT_EQ(tramo(guardado, "<cfdi:Addenda>", "</cfdi:Addenda>"), addendaSellada);
+    if (ecodex) uuid = selvar::IniFile(job).ReadString("Timbre", "UUID");
   }
 
-  // Each line end of the stamped document written "&#13;" and a line feed inside the answer, as a
-  // provider whose lines end in CR LF escapes the CR: to a parser of the answer that is one line
-  // end, and the download stores each once, with the document sent and without.
+  // The document Ecodex stamped, downloaded.
+  if (uuid.empty()) return;
+  for (const bool conEnviado : {true, false}) {
+    SCOPED_TRACE(conEnviado ? "descarga con XMLEnviado" : "descarga sin XMLEnviado");
+    const std::string destino = dir_ / "Recuperacion.xml";
+    std::filesystem::remove(destino);
+    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n" +
+                                                    (conEnviado ? "XMLEnviado=" + enviado + "\r\n" : std::string()) +
+                                                    "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid +
+                                                    "\r\n");
+    const int codigo = RecuperarCFD(job.c_str());
+    if (!conEnviado && !c.sinEnviado.empty()) {
+      EXPECT_EQ(codigo, 7);
+      EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.sinEnviado);
+      EXPECT_FALSE(std::filesystem::exists(destino));
+      continue;
+    }
+    ASSERT_EQ(codigo, 0) << GetErrorExt();
+    EXPECT_EQ(CadenaPorXslt(destino), cadena);
+    EXPECT_TRUE(SelloVerifica(destino, dir_.Ruta(), detalle)) << detalle;
+    for (std::size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(XPath(destino, c.textos[i]), textos[i]) << c.textos[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, SelloEnCadaCamino, ::testing::ValuesIn(kCasosSello), PorNombreDeFila());
+
+// The detallista's document, stamped by Ecodex, downloaded in an answer that writes each line end
+// of the document as "&#13;" and a line feed, as a provider whose lines end in CR LF escapes the
+// CR: to a parser of the answer that is one line end, and the download stores each once, with the
+// document sent and without.
+TEST_F(TrabajosPAC, CadaFinDeLineaConReferenciaAlCRSeGuardaUnaVezEnLaDescarga) {
+  const std::string detallistaSellado = dir_ / "enviado.xml";
+  const std::string sellado = SelladoPorLaPrueba(DocumentoSinSellar(kCasoDetallista), detallistaSellado, dir_.Ruta());
+  const std::string timbrar = JobTimbrado("ECODEX", "Mensajes=Off\r\n");
+  CarpetaDePrueba::Escribir(xml_, sellado);
+  const Salida s = Timbrar(timbrar);
+  ASSERT_EQ(s.codigo, 0) << s.errorExt;
+  const std::string detallistaTimbrado = CarpetaDePrueba::Leer(xml_);
   ASSERT_FALSE(detallistaTimbrado.empty());
   std::string documento = detallistaTimbrado.substr(detallistaTimbrado.find("<cfdi:Comprobante"));
   while (!documento.empty() && (documento.back() == '\r' || documento.back() == '\n')) documento.pop_back();
@@ -2683,7 +2747,7 @@ TEST_F(TrabajosPAC, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
                 selvar::pac::Reemplazar(selvar::XMLEscape(documento), "\n", "&#13;\n") +
                 "</DatosXML></ComprobanteXML></RespuestaObtenerComprobante></s:Body></s:Envelope>") +
       "}";
-  const std::vector<std::string> textos = casos[2].textos;
+  const std::vector<std::string> textos = kCasoDetallista.textos;
   for (const bool conEnviado : {true, false}) {
     SCOPED_TRACE(conEnviado ? "&#13; antes de cada LF, con XMLEnviado" : "&#13; antes de cada LF, sin XMLEnviado");
     const std::string destino = dir_ / "Recuperacion.xml";
