@@ -1,7 +1,6 @@
 // Two clerks on one issuer database, as two real processes (forked children, each with its own
 // connection) against the fake provider on loopback: whoever leaves a message box open holds
 // nothing another clerk needs, and a clerk who is refused or must wait is told promptly.
-#include "../support/ProcesoHijo.h"
 #include "../support/Ventanas.h"
 #include "DocumentoPendiente.h"
 #include "PruebaRecibos.h"

@@ -1,6 +1,7 @@
 #pragma once
 // A child process for the tests that need a second program or a start of their own.
 #include "support/EntornoPrueba.h"
+#include "support/EsperaDePrueba.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -14,11 +15,6 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-// How long a test waits for a child to reach what it waits for (a line, its end): far beyond what
-// any child here needs on a machine whose every processor is busy with other builds, so that only
-// a hang reaches it.
-inline constexpr int kSegundosHastaUnCuelgue = 240;
 
 // A forked process that reports to the test in lines and waits where the test holds it.
 class Proceso {

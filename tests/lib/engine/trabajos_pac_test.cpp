@@ -291,42 +291,45 @@ TEST_F(TrabajosPAC, TimbraConEcodex) {
 // [Parametros] XMLRecibido: the stamped document is written there too, the same bytes as at
 // XMLDestino, whichever provider stamped it; a copy that cannot be written is logged and changes
 // nothing else, and a stamping that fails leaves no copy.
-TEST_F(TrabajosPAC, ElTimbradoRecibidoQuedaTambienEnLaCopiaPedida) {
-  for (const char* pac : {"Ecodex", "ComercioDigital"}) {
-    SCOPED_TRACE(pac);
-    const std::string copia = dir_ / (std::string("recibido_") + pac + ".xml");
-    const std::string job = JobTimbrado(pac, "XMLRecibido=" + copia + "\r\n");
-    const Salida s = Timbrar(job);
-    ASSERT_EQ(s.codigo, 0) << s.errorExt;
-    VerificarTimbrado(s);
-    const std::string escrito = CarpetaDePrueba::Leer(xml_);
-    ASSERT_NE(escrito.find("TimbreFiscalDigital"), std::string::npos);
-    EXPECT_EQ(CarpetaDePrueba::Leer(copia), escrito);
-  }
-  {
-    SCOPED_TRACE("sin carpeta");
-    const std::string copia = dir_ / "no_existe/recibido.xml";
-    const std::string job = JobTimbrado("Ecodex", "XMLRecibido=" + copia + "\r\n");
-    const Salida s = Timbrar(job);
-    ASSERT_EQ(s.codigo, 0) << s.errorExt;
-    EXPECT_EQ(s.error, "");
-    EXPECT_EQ(s.errorExt, "");
-    VerificarTimbrado(s);
-    EXPECT_FALSE(std::filesystem::exists(copia));
-    EXPECT_NE(Bitacora(job).find("No se pudo grabar la copia del CFDI timbrado"), std::string::npos);
-    EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), "");
-  }
-  {
-    SCOPED_TRACE("sin timbre");
-    AjustesPrueba a = ajustes_;
-    a.ecodex.clear();
-    a.comercioDigital.clear();
-    EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
-    const std::string copia = dir_ / "recibido_fallido.xml";
-    const Salida s = Timbrar(JobTimbrado("Ecodex", "XMLRecibido=" + copia + "\r\n"));
-    EXPECT_EQ(s.codigo, 7);
-    EXPECT_FALSE(std::filesystem::exists(copia));
-  }
+class CopiaPedida : public TrabajosPAC, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CopiaPedida, ElTimbradoRecibidoQuedaTambienEnLaCopiaPedida) {
+  const std::string pac = GetParam();
+  const std::string copia = dir_ / ("recibido_" + pac + ".xml");
+  const std::string job = JobTimbrado(pac, "XMLRecibido=" + copia + "\r\n");
+  const Salida s = Timbrar(job);
+  ASSERT_EQ(s.codigo, 0) << s.errorExt;
+  VerificarTimbrado(s);
+  const std::string escrito = CarpetaDePrueba::Leer(xml_);
+  ASSERT_NE(escrito.find("TimbreFiscalDigital"), std::string::npos);
+  EXPECT_EQ(CarpetaDePrueba::Leer(copia), escrito);
+}
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, CopiaPedida, ::testing::Values("Ecodex", "ComercioDigital"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+TEST_F(TrabajosPAC, UnaCopiaPedidaQueNoSePuedeGrabarSoloSeAnotaEnLaBitacora) {
+  const std::string copia = dir_ / "no_existe/recibido.xml";
+  const std::string job = JobTimbrado("Ecodex", "XMLRecibido=" + copia + "\r\n");
+  const Salida s = Timbrar(job);
+  ASSERT_EQ(s.codigo, 0) << s.errorExt;
+  EXPECT_EQ(s.error, "");
+  EXPECT_EQ(s.errorExt, "");
+  VerificarTimbrado(s);
+  EXPECT_FALSE(std::filesystem::exists(copia));
+  EXPECT_NE(Bitacora(job).find("No se pudo grabar la copia del CFDI timbrado"), std::string::npos);
+  EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), "");
+}
+
+TEST_F(TrabajosPAC, UnTimbradoQueFallaNoDejaCopiaPedida) {
+  AjustesPrueba a = ajustes_;
+  a.ecodex.clear();
+  a.comercioDigital.clear();
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
+  const std::string copia = dir_ / "recibido_fallido.xml";
+  const Salida s = Timbrar(JobTimbrado("Ecodex", "XMLRecibido=" + copia + "\r\n"));
+  EXPECT_EQ(s.codigo, 7);
+  EXPECT_FALSE(std::filesystem::exists(copia));
 }
 
 // The fields of a call's result, as a child process hands them to the test.
@@ -1275,88 +1278,92 @@ TEST_F(TrabajosPAC, TiempoAgotadoDentroDelLimite) {
 // its signature checked with xmlsec1, took 2 s with four busy processes per core), and the
 // backup's exchange would still end at once had the held request spent its time; where both
 // hold, it need only outlast what comes before each held request.
-TEST_F(TrabajosPAC, CadaPACTieneSuPlazoEnElSaldoYLaCancelacion) {
+struct CasoPlazoPorPAC {
+  const char* nombre;
+  bool saldo;
+  bool ecodexRetiene, cdRetiene;
+  int codigo;
+};
+const CasoPlazoPorPAC kCasosPlazoPorPAC[] = {
+    {"cancelacion: Ecodex retiene, el respaldo cancela", false, true, false, 0},
+    {"cancelacion: ambos retienen", false, true, true, 7},
+    {"cancelacion: Ecodex cancela, el respaldo retiene", false, false, true, 0},
+    {"saldo: Ecodex retiene, el respaldo responde", true, true, false, 0},
+    {"saldo: ambos retienen", true, true, true, 0},
+};
+void PrintTo(const CasoPlazoPorPAC& c, std::ostream* os) { *os << c.nombre; }
+class PlazoPorPAC : public TrabajosPAC, public ::testing::WithParamInterface<CasoPlazoPorPAC> {};
+
+TEST_P(PlazoPorPAC, CadaPACTieneSuPlazoEnElSaldoYLaCancelacion) {
+  const CasoPlazoPorPAC& c = GetParam();
   constexpr long kConRespuesta = 20;
   const std::string kIncierta = "; no se sabe si cancelo el CFDI";
-  const struct Caso {
-    const char* nombre;
-    bool saldo;
-    bool ecodexRetiene, cdRetiene;
-    int codigo;
-  } casos[] = {
-      {"cancelacion: Ecodex retiene, el respaldo cancela", false, true, false, 0},
-      {"cancelacion: ambos retienen", false, true, true, 7},
-      {"cancelacion: Ecodex cancela, el respaldo retiene", false, false, true, 0},
-      {"saldo: Ecodex retiene, el respaldo responde", true, true, false, 0},
-      {"saldo: ambos retienen", true, true, true, 0},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    const long plazo = c.ecodexRetiene && c.cdRetiene ? kSegundosConRetencion : kConRespuesta;
-    ajustes_.segundosTotal = plazo;
-    EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
-    ecodex_->Reiniciar();
-    cd_->Reiniciar();
-    std::filesystem::remove(AcuseLocal(uuid_));
-    if (c.ecodexRetiene) ecodex_->Programar(c.saldo ? "EstatusCuenta" : "CancelaMultiple", kRetenerHastaQueCierre);
-    if (c.cdRetiene) cd_->Programar(c.saldo ? "saldo" : "cancelar", kRetenerHastaQueCierre);
-    const std::string job = c.saldo ? Job("saldo.ini", "[Parametros]\r\nPAC=ECODEX\r\n[ECODEX]\r\n"
-                                                       "Servicio=Produccion\r\nRFC=EKU9003173C9\r\n")
-                                    : JobCancelacion("Mensajes=Off\r\n");
-    const auto inicio = std::chrono::steady_clock::now();
-    const int codigo = (c.saldo ? ConsultaSaldo : CancelarCFD)(job.c_str());
-    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    EXPECT_EQ(codigo, c.codigo) << GetErrorExt();
-    // Each provider that held its request had its whole time-out; the job, two at most.
-    const int retenidos = (c.ecodexRetiene ? 1 : 0) + (c.cdRetiene ? 1 : 0);
-    EXPECT_GE(segundos, retenidos * plazo - 0.1);
-    EXPECT_LT(segundos, 2 * plazo + 2.0);
-    // The backup was asked, whatever Ecodex did.
-    EXPECT_EQ(cd_->Cuenta(c.saldo ? "saldo" : "cancelar"), 1);
-    const std::string texto = CarpetaDePrueba::Leer(job);
-    if (c.saldo) {
-      const std::string datos = selvar::IniFile(job).ReadString("Saldo", "Datos");
-      EXPECT_EQ(datos.rfind("Error_de_Conexion:_", 0), 0u) << datos;
-      if (c.cdRetiene) {
-        EXPECT_NE(texto.find("\r\nError_de_Conexion:_"), std::string::npos) << texto;
-        EXPECT_EQ(texto.find("Timbres_Disponibles_(PAC_de_Respaldo)="), std::string::npos) << texto;
-      } else {
-        EXPECT_NE(texto.find("\r\nTimbres_Disponibles_(PAC_de_Respaldo)=100"), std::string::npos) << texto;
-      }
-      ecodex_->Esperar();
-      cd_->Esperar();
-      continue;
-    }
-    const std::string ext = GetErrorExt();
-    EXPECT_EQ(std::string(GetError()), ext);
-    const std::size_t union_ = ext.find("\r\nPAC de Respaldo: ");
-    ASSERT_NE(union_, std::string::npos) << ext;
-    const std::string ecodex = ext.substr(0, union_), respaldo = ext.substr(union_ + 2);
-    // A request held past its time-out was sent: the provider may have cancelled.
-    if (c.ecodexRetiene) {
-      EXPECT_EQ(ecodex.rfind("Ecodex: Error de Conexion: ", 0), 0u) << ecodex;
-      EXPECT_EQ(ecodex.substr(ecodex.size() - kIncierta.size()), kIncierta) << ecodex;
-    } else {
-      EXPECT_EQ(ecodex, "Ecodex: Cancelado");
-    }
+  const long plazo = c.ecodexRetiene && c.cdRetiene ? kSegundosConRetencion : kConRespuesta;
+  ajustes_.segundosTotal = plazo;
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
+  ecodex_->Reiniciar();
+  cd_->Reiniciar();
+  std::filesystem::remove(AcuseLocal(uuid_));
+  if (c.ecodexRetiene) ecodex_->Programar(c.saldo ? "EstatusCuenta" : "CancelaMultiple", kRetenerHastaQueCierre);
+  if (c.cdRetiene) cd_->Programar(c.saldo ? "saldo" : "cancelar", kRetenerHastaQueCierre);
+  const std::string job = c.saldo ? Job("saldo.ini", "[Parametros]\r\nPAC=ECODEX\r\n[ECODEX]\r\n"
+                                                     "Servicio=Produccion\r\nRFC=EKU9003173C9\r\n")
+                                  : JobCancelacion("Mensajes=Off\r\n");
+  const auto inicio = std::chrono::steady_clock::now();
+  const int codigo = (c.saldo ? ConsultaSaldo : CancelarCFD)(job.c_str());
+  const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  EXPECT_EQ(codigo, c.codigo) << GetErrorExt();
+  // Each provider that held its request had its whole time-out; the job, two at most.
+  const int retenidos = (c.ecodexRetiene ? 1 : 0) + (c.cdRetiene ? 1 : 0);
+  EXPECT_GE(segundos, retenidos * plazo - 0.1);
+  EXPECT_LT(segundos, 2 * plazo + 2.0);
+  // The backup was asked, whatever Ecodex did.
+  EXPECT_EQ(cd_->Cuenta(c.saldo ? "saldo" : "cancelar"), 1);
+  const std::string texto = CarpetaDePrueba::Leer(job);
+  if (c.saldo) {
+    const std::string datos = selvar::IniFile(job).ReadString("Saldo", "Datos");
+    EXPECT_EQ(datos.rfind("Error_de_Conexion:_", 0), 0u) << datos;
     if (c.cdRetiene) {
-      EXPECT_EQ(respaldo.rfind("PAC de Respaldo: Error de Conexion: ", 0), 0u) << respaldo;
-      EXPECT_EQ(respaldo.substr(respaldo.size() - kIncierta.size()), kIncierta) << respaldo;
-      EXPECT_FALSE(std::filesystem::exists(AcuseLocal(uuid_)));
+      EXPECT_NE(texto.find("\r\nError_de_Conexion:_"), std::string::npos) << texto;
+      EXPECT_EQ(texto.find("Timbres_Disponibles_(PAC_de_Respaldo)="), std::string::npos) << texto;
     } else {
-      // The backup's own acknowledgement, kept for the acknowledgement job.
-      EXPECT_EQ(respaldo.rfind("PAC de Respaldo: <Acuse xmlns=\"http://cancelacfd.sat.gob.mx\"", 0), 0u) << respaldo;
-      EXPECT_NE(respaldo.find("<UUID>" + uuid_ + "</UUID><EstatusUUID>201</EstatusUUID>"), std::string::npos);
-      EXPECT_NE(CarpetaDePrueba::Leer(AcuseLocal(uuid_)).find("<UUID>" + uuid_ + "</UUID><EstatusUUID>201</EstatusUUID>"),
-                std::string::npos);
+      EXPECT_NE(texto.find("\r\nTimbres_Disponibles_(PAC_de_Respaldo)=100"), std::string::npos) << texto;
     }
-    // The job file keeps the two answers apart on its one line.
-    const std::string enJob = selvar::IniFile(job).ReadString("Parametros", "ErrorExt");
-    EXPECT_EQ(enJob, selvar::StripCRLF(ecodex) + " / " + selvar::StripCRLF(respaldo)) << enJob;
     ecodex_->Esperar();
     cd_->Esperar();
+    return;
   }
+  const std::string ext = GetErrorExt();
+  EXPECT_EQ(std::string(GetError()), ext);
+  const std::size_t union_ = ext.find("\r\nPAC de Respaldo: ");
+  ASSERT_NE(union_, std::string::npos) << ext;
+  const std::string ecodex = ext.substr(0, union_), respaldo = ext.substr(union_ + 2);
+  // A request held past its time-out was sent: the provider may have cancelled.
+  if (c.ecodexRetiene) {
+    EXPECT_EQ(ecodex.rfind("Ecodex: Error de Conexion: ", 0), 0u) << ecodex;
+    EXPECT_EQ(ecodex.substr(ecodex.size() - kIncierta.size()), kIncierta) << ecodex;
+  } else {
+    EXPECT_EQ(ecodex, "Ecodex: Cancelado");
+  }
+  if (c.cdRetiene) {
+    EXPECT_EQ(respaldo.rfind("PAC de Respaldo: Error de Conexion: ", 0), 0u) << respaldo;
+    EXPECT_EQ(respaldo.substr(respaldo.size() - kIncierta.size()), kIncierta) << respaldo;
+    EXPECT_FALSE(std::filesystem::exists(AcuseLocal(uuid_)));
+  } else {
+    // The backup's own acknowledgement, kept for the acknowledgement job.
+    EXPECT_EQ(respaldo.rfind("PAC de Respaldo: <Acuse xmlns=\"http://cancelacfd.sat.gob.mx\"", 0), 0u) << respaldo;
+    EXPECT_NE(respaldo.find("<UUID>" + uuid_ + "</UUID><EstatusUUID>201</EstatusUUID>"), std::string::npos);
+    EXPECT_NE(CarpetaDePrueba::Leer(AcuseLocal(uuid_)).find("<UUID>" + uuid_ + "</UUID><EstatusUUID>201</EstatusUUID>"),
+              std::string::npos);
+  }
+  // The job file keeps the two answers apart on its one line.
+  const std::string enJob = selvar::IniFile(job).ReadString("Parametros", "ErrorExt");
+  EXPECT_EQ(enJob, selvar::StripCRLF(ecodex) + " / " + selvar::StripCRLF(respaldo)) << enJob;
+  ecodex_->Esperar();
+  cd_->Esperar();
 }
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, PlazoPorPAC, ::testing::ValuesIn(kCasosPlazoPorPAC), PorNombreDeFila());
 
 }  // namespace
 
