@@ -7,6 +7,7 @@
 //   build/tests/selvar_respuesta_hostil_bench --caminos    (every road's whole job at a 3 s time-out;
 //                                                          --forma="lineas CR LF" runs one shape,
 //                                                          --parte=K/N every Nth shape from the Kth)
+// --parte=K/N runs every Nth call from the Kth without --caminos too.
 // With --caminos it times, instead, each job that reads a provider's answer (Ecodex stamping,
 // Comercio Digital stamping, the download with and without XMLEnviado, balance, cancellation,
 // acknowledgement) side by side, with a 30 MiB answer of each shape of the linearity check and
@@ -522,7 +523,8 @@ int main(int argc, char** argv) {
   std::string solo;
   std::size_t parte = 0, partes = 1;
   for (int i = 1; i < argc; ++i) {
-    if (std::sscanf(argv[i], "--parte=%zu/%zu", &parte, &partes) == 2 && (partes == 0 || parte >= partes)) {
+    if (std::strncmp(argv[i], "--parte=", 8) == 0 &&
+        (std::sscanf(argv[i], "--parte=%zu/%zu", &parte, &partes) != 2 || partes == 0 || parte >= partes)) {
       std::fprintf(stderr, "--parte=K/N takes 0 <= K < N\n");
       return 2;
     }
@@ -583,7 +585,9 @@ int main(int argc, char** argv) {
   std::printf("%-44s %10s %8s %7s %9s %6s  %s\n", "answer", "bytes", "wall_s", "net_s", "peak_MB", "xsize",
               "outcome");
   bool bien = true;
-  for (const Caso& c : casos) {
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    if (i % partes != parte) continue;
+    const Caso& c = casos[i];
     // A tiny run checks outcomes only, on machines of any speed (a sanitizer build): no time-out
     // should decide them.
     ajustes.segundosTotal = escala < 1.0 ? 120 : c.total;

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -157,7 +158,13 @@ Medida Medir(const std::function<bool(std::string&)>& llamada) {
   return m;
 }
 
-TEST(MemoriaPorCamino, NingunaRespuestaCuestaMasQueUnaGenuinaDeSuTamano) {
+// The roads, each an entry of its own.
+const char* const kCaminosDeMemoria[] = {"Ecodex", "Comercio Digital", "descarga con el CFDI enviado",
+                                         "descarga sin el CFDI enviado", "descarga sin el CFDI enviado, mas densa"};
+
+class MemoriaPorCamino : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(MemoriaPorCamino, NingunaRespuestaCuestaMasQueUnaGenuinaDeSuTamano) {
   CarpetaDePrueba dir;
   ::setenv("QUENTA_TEMP", (dir / "tmp").c_str(), 1);
   FakePac::Opciones opciones;
@@ -235,8 +242,10 @@ TEST(MemoriaPorCamino, NingunaRespuestaCuestaMasQueUnaGenuinaDeSuTamano) {
   };
   const double mbRespuesta = static_cast<double>(bytes) / (1024.0 * 1024.0);
   ASSERT_LT(std::max(densa.size(), bytes) - std::min(densa.size(), bytes), bytes / 100) << "the same size";
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.camino);
+  static_assert(std::size(casos) == std::size(kCaminosDeMemoria));
+  const Caso& c = casos[GetParam()];
+  ASSERT_STREQ(c.camino, kCaminosDeMemoria[GetParam()]);
+  {
     const Medida g = Medir(c.genuina);
     ecodex.Esperar();
     const Medida h = Medir(c.hostil);
@@ -254,6 +263,11 @@ TEST(MemoriaPorCamino, NingunaRespuestaCuestaMasQueUnaGenuinaDeSuTamano) {
   }
   ::unsetenv("QUENTA_TEMP");
 }
+
+INSTANTIATE_TEST_SUITE_P(Caminos, MemoriaPorCamino, ::testing::Range<std::size_t>(0, std::size(kCaminosDeMemoria)),
+                         [](const ::testing::TestParamInfo<std::size_t>& i) {
+                           return NombreDeFila(kCaminosDeMemoria[i.param]);
+                         });
 
 }  // namespace
 

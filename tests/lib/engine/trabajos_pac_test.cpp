@@ -1710,57 +1710,71 @@ TEST_F(TrabajosPAC, LaBitacoraNuncaDetieneUnTrabajo) {
 
 // A Leyenda holding "<" and ">" (written as references, as XML must) is a stamp the schema takes:
 // it is stored on every road, and the job file's Leyenda reads as the stamp says.
-TEST_F(TrabajosPAC, UnaLeyendaConMenorQueSeTomaEnCadaCamino) {
-  JobTimbrado("ECODEX");
-  std::string genuino = CarpetaDePrueba::Leer(xml_), texto;
-  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, genuino,
-                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "885", texto))
-      << texto;
-  const std::string tfd = TextoDelTimbre(genuino);
-  const std::string uuid = ValorCitado(tfd, "UUID").substr(1, 36);
-  const std::string conLeyenda = selvar::pac::Reemplazar(
-      tfd, " Version=", " Leyenda=\"Pago &lt;parcial&gt; 1 de 3 &amp; otros\" Version=");
-  const std::string cfdi = selvar::pac::Reemplazar(genuino, tfd, conLeyenda);
-  const std::string leyenda = "Pago <parcial> 1 de 3 & otros";
-  auto valida = [&](const std::string& archivo) {
+class LeyendaConMenorQue : public TrabajosPAC {
+ protected:
+  void SetUp() override {
+    TrabajosPAC::SetUp();
+    if (HasFatalFailure()) return;
+    JobTimbrado("ECODEX");
+    std::string genuino = CarpetaDePrueba::Leer(xml_), texto;
+    ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, genuino,
+                                                 selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "885", texto))
+        << texto;
+    const std::string tfd = TextoDelTimbre(genuino);
+    uuid = ValorCitado(tfd, "UUID").substr(1, 36);
+    conLeyenda = selvar::pac::Reemplazar(tfd, " Version=", " Leyenda=\"Pago &lt;parcial&gt; 1 de 3 &amp; otros\" Version=");
+    cfdi = selvar::pac::Reemplazar(genuino, tfd, conLeyenda);
+  }
+  void Valida(const std::string& archivo) {
     std::string salida;
     EXPECT_EQ(Ejecutar("xmllint --noout --nonet --schema '" + kDatosSAT + "/xsd/cfdi33_all.xsd' '" + archivo + "' 2>&1",
                        &salida),
               0)
         << salida;
-  };
-  for (const std::string camino : {"ECODEX", "COMERCIODIGITAL", "ECODEX de respaldo", "COMERCIODIGITAL de respaldo"}) {
-    SCOPED_TRACE(camino);
-    const bool respaldo = camino.find("respaldo") != std::string::npos;
-    const bool porEcodex = (camino.rfind("ECODEX", 0) == 0) != respaldo;  // the provider that stamps
-    ecodex_->Reiniciar();
-    cd_->Reiniciar();
-    if (porEcodex) {
-      ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", cfdi), 1);
-      if (respaldo) cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", 1);
-    } else {
-      if (respaldo) ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
-      cd_->Programar("timbrar",
-                     R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(conLeyenda) + "}",
-                     1);
-    }
-    const std::string pac = respaldo ? (porEcodex ? "COMERCIODIGITAL" : "ECODEX") : camino;
-    const std::string job = JobTimbrado(pac, "Mensajes=Off\r\n");
-    const Salida s = Timbrar(job);
-    ASSERT_EQ(s.codigo, 0) << s.errorExt;
-    EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), porEcodex || respaldo ? 1 : 0);
-    EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "UUID"), uuid);
-    EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "Leyenda"), leyenda);
-    valida(xml_);
   }
+  std::string uuid, conLeyenda, cfdi;
+  const std::string leyenda = "Pago <parcial> 1 de 3 & otros";
+};
 
+class LeyendaEnCadaCamino : public LeyendaConMenorQue, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LeyendaEnCadaCamino, UnaLeyendaConMenorQueSeTomaEnCadaCamino) {
+  const std::string camino = GetParam();
+  const bool respaldo = camino.find("respaldo") != std::string::npos;
+  const bool porEcodex = (camino.rfind("ECODEX", 0) == 0) != respaldo;  // the provider that stamps
+  ecodex_->Reiniciar();
+  cd_->Reiniciar();
+  if (porEcodex) {
+    ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", cfdi), 1);
+    if (respaldo) cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", 1);
+  } else {
+    if (respaldo) ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
+    cd_->Programar("timbrar",
+                   R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(conLeyenda) + "}",
+                   1);
+  }
+  const std::string pac = respaldo ? (porEcodex ? "COMERCIODIGITAL" : "ECODEX") : camino;
+  const std::string job = JobTimbrado(pac, "Mensajes=Off\r\n");
+  const Salida s = Timbrar(job);
+  ASSERT_EQ(s.codigo, 0) << s.errorExt;
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), porEcodex || respaldo ? 1 : 0);
+  EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "UUID"), uuid);
+  EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "Leyenda"), leyenda);
+  Valida(xml_);
+}
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, LeyendaEnCadaCamino,
+                         ::testing::Values("ECODEX", "COMERCIODIGITAL", "ECODEX de respaldo", "COMERCIODIGITAL de respaldo"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return NombreDeFila(i.param); });
+
+TEST_F(LeyendaConMenorQue, UnaLeyendaConMenorQueSeTomaEnLaDescarga) {
   const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
   const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n"
                                               "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid + "\r\n");
   ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", cfdi), 1);
   ASSERT_EQ(RecuperarCFD(job.c_str()), 0) << GetErrorExt();
   EXPECT_NE(CarpetaDePrueba::Leer(destino).find("Leyenda=\"Pago &lt;parcial&gt; 1 de 3 &amp; otros\""), std::string::npos);
-  valida(destino);
+  Valida(destino);
 }
 
 // An answer the library does not read (another encoding, NUL bytes, a shape no CFDI has) fails
@@ -2777,81 +2791,86 @@ namespace {
 // Every operation of both providers with answers written line by line, their lines ending in LF
 // alone or in LF, CR LF and CR in turn (escaped documents inside the answers too): each job
 // ends as it does with one-line answers, and what it stores is the genuine document.
-TEST_F(TrabajosPAC, CadaOperacionConLineasLFOMixtas) {
-  for (const std::string fin : {"\n", "mixto"}) {
-    SCOPED_TRACE(fin == "\n" ? "LF" : "mixto");
-    const std::string accion = R"({"tipo": "lineas", "fin": )" + JsonTexto(fin) + "}";
-    for (const char* operacion : {"ObtenerToken", "TimbraXML", "CancelaMultiple", "CancelaOtros", "RecuperarAcuses",
-                                  "EstatusCuenta", "ObtenerComprobante"})
-      ecodex_->Programar(operacion, accion);
-    for (const char* operacion : {"timbrar", "cancelar", "saldo"}) cd_->Programar(operacion, accion);
+class LineasLFOMixtas : public TrabajosPAC, public ::testing::WithParamInterface<const char*> {};
 
-    // Stamping with Ecodex, then with Comercio Digital as the main provider.
-    for (const char* pac : {"ECODEX", "COMERCIODIGITAL"}) {
-      SCOPED_TRACE(pac);
-      const Salida s = Timbrar(JobTimbrado(pac));
-      ASSERT_EQ(s.codigo, 0) << s.errorExt;
-      VerificarTimbrado(s);
-    }
-    // Download of the document just stamped with Ecodex.
-    const std::string uuid = selvar::IniFile(dir_ / "fact_temp.ini").ReadString("Timbre", "UUID");
-    std::string cfdi = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml"),
-                texto;
-    ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, cfdi,
-                                                 selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "777", texto))
-        << texto;
-    const std::string descargado = AtributoDe(texto.substr(texto.find("<tfd:")), "UUID");
-    const std::string destino = dir_ / "Recuperacion.xml";
-    const std::string recupera = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino +
-                                                         "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\nServicio=Prueba\r\n"
-                                                         "RFC=EKU9003173C9\r\nTransaccionID=0\r\nUUID=" + descargado + "\r\n");
-    ASSERT_EQ(RecuperarCFD(recupera.c_str()), 0) << GetErrorExt();
-    std::string detalle;
-    EXPECT_TRUE(TimbreVerifica(CarpetaDePrueba::Leer(destino), dir_.Ruta(), detalle)) << detalle;
-    EXPECT_NE(CarpetaDePrueba::Leer(destino).find("UUID=\"" + descargado + "\""), std::string::npos);
-    EXPECT_FALSE(uuid.empty());
+TEST_P(LineasLFOMixtas, CadaOperacionConLineasLFOMixtas) {
+  const std::string fin = GetParam();
+  const std::string accion = R"({"tipo": "lineas", "fin": )" + JsonTexto(fin) + "}";
+  for (const char* operacion : {"ObtenerToken", "TimbraXML", "CancelaMultiple", "CancelaOtros", "RecuperarAcuses",
+                                "EstatusCuenta", "ObtenerComprobante"})
+    ecodex_->Programar(operacion, accion);
+  for (const char* operacion : {"timbrar", "cancelar", "saldo"}) cd_->Programar(operacion, accion);
 
-    // Cancellation with both providers, then its acknowledgement from Ecodex.
-    uuid_ = UuidNuevo();
-    const std::string cancela = JobCancelacion();
-    ASSERT_EQ(CancelarCFD(cancela.c_str()), 0) << GetErrorExt();
-    const std::string ext = GetErrorExt();
-    EXPECT_EQ(ext.rfind("Ecodex: Cancelado\r\nPAC de Respaldo: <Acuse xmlns=\"http://cancelacfd.sat.gob.mx\"", 0), 0u)
-        << ext;
-    EXPECT_NE(ext.find("<EstatusUUID>201</EstatusUUID>"), std::string::npos);
-    std::filesystem::remove(AcuseLocal(uuid_));
-    const std::string acuse = dir_ / "acuse.xml";
-    const std::string jobAcuse = Job("RecuperarAcuseCancelacion.ini",
-                                     "[Parametros]\r\nXMLDestino=" + acuse + "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\n"
-                                     "Servicio=Prueba\r\nRFC = EKU9003173C9\r\nUUID=" + uuid_);
-    ASSERT_EQ(RecuperaAcuseCancelacion(jobAcuse.c_str()), 0) << GetErrorExt();
-    EXPECT_NE(CarpetaDePrueba::Leer(acuse).find("<EstatusUUID>201</EstatusUUID>"), std::string::npos);
-    // Ecodex's other cancellation, as it follows a refused one.
-    std::string otros;
-    EXPECT_TRUE(selvar::EcodexEngine().CancelaOtros(selvar::ModoServicio::Pruebas, kRfc,
-                                                    selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), uuid_,
-                                                    otros));
-    EXPECT_EQ(otros, "Enviado a Cancelar");
-
-    // Balance of both.
-    const std::string saldo = Job("saldo.ini", "[Parametros]\r\nPAC = ECODEX\r\n[ECODEX]\r\nServicio=Produccion\r\n"
-                                               "RFC = EKU9003173C9\r\n");
-    ASSERT_EQ(ConsultaSaldo(saldo.c_str()), 0) << GetErrorExt();
-    const std::string datos = CarpetaDePrueba::Leer(saldo);
-    EXPECT_NE(datos.find("[Saldo]\r\nDatos=OK\r\nVigencia=2026-01-01_al_2027-12-31\r\nTimbres_Asignados=100\r\n"),
-              std::string::npos)
-        << datos;
-    EXPECT_NE(datos.find("Timbres_Disponibles_(PAC_de_Respaldo)="), std::string::npos) << datos;
-
-    // Every operation was answered line by line.
-    for (const char* operacion : {"ObtenerToken", "TimbraXML", "CancelaMultiple", "CancelaOtros", "RecuperarAcuses",
-                                  "EstatusCuenta", "ObtenerComprobante"})
-      EXPECT_GT(ecodex_->Cuenta(operacion), 0) << operacion;
-    for (const char* operacion : {"timbrar", "cancelar", "saldo"}) EXPECT_GT(cd_->Cuenta(operacion), 0) << operacion;
-    ecodex_->Reiniciar();
-    cd_->Reiniciar();
+  // Stamping with Ecodex, then with Comercio Digital as the main provider.
+  for (const char* pac : {"ECODEX", "COMERCIODIGITAL"}) {
+    SCOPED_TRACE(pac);
+    const Salida s = Timbrar(JobTimbrado(pac));
+    ASSERT_EQ(s.codigo, 0) << s.errorExt;
+    VerificarTimbrado(s);
   }
+  // Download of the document just stamped with Ecodex.
+  const std::string uuid = selvar::IniFile(dir_ / "fact_temp.ini").ReadString("Timbre", "UUID");
+  std::string cfdi = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml"),
+              texto;
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, cfdi,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "777", texto))
+      << texto;
+  const std::string descargado = AtributoDe(texto.substr(texto.find("<tfd:")), "UUID");
+  const std::string destino = dir_ / "Recuperacion.xml";
+  const std::string recupera = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino +
+                                                       "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\nServicio=Prueba\r\n"
+                                                       "RFC=EKU9003173C9\r\nTransaccionID=0\r\nUUID=" + descargado + "\r\n");
+  ASSERT_EQ(RecuperarCFD(recupera.c_str()), 0) << GetErrorExt();
+  std::string detalle;
+  EXPECT_TRUE(TimbreVerifica(CarpetaDePrueba::Leer(destino), dir_.Ruta(), detalle)) << detalle;
+  EXPECT_NE(CarpetaDePrueba::Leer(destino).find("UUID=\"" + descargado + "\""), std::string::npos);
+  EXPECT_FALSE(uuid.empty());
+
+  // Cancellation with both providers, then its acknowledgement from Ecodex.
+  uuid_ = UuidNuevo();
+  const std::string cancela = JobCancelacion();
+  ASSERT_EQ(CancelarCFD(cancela.c_str()), 0) << GetErrorExt();
+  const std::string ext = GetErrorExt();
+  EXPECT_EQ(ext.rfind("Ecodex: Cancelado\r\nPAC de Respaldo: <Acuse xmlns=\"http://cancelacfd.sat.gob.mx\"", 0), 0u)
+      << ext;
+  EXPECT_NE(ext.find("<EstatusUUID>201</EstatusUUID>"), std::string::npos);
+  std::filesystem::remove(AcuseLocal(uuid_));
+  const std::string acuse = dir_ / "acuse.xml";
+  const std::string jobAcuse = Job("RecuperarAcuseCancelacion.ini",
+                                   "[Parametros]\r\nXMLDestino=" + acuse + "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\n"
+                                   "Servicio=Prueba\r\nRFC = EKU9003173C9\r\nUUID=" + uuid_);
+  ASSERT_EQ(RecuperaAcuseCancelacion(jobAcuse.c_str()), 0) << GetErrorExt();
+  EXPECT_NE(CarpetaDePrueba::Leer(acuse).find("<EstatusUUID>201</EstatusUUID>"), std::string::npos);
+  // Ecodex's other cancellation, as it follows a refused one.
+  std::string otros;
+  EXPECT_TRUE(selvar::EcodexEngine().CancelaOtros(selvar::ModoServicio::Pruebas, kRfc,
+                                                  selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), uuid_,
+                                                  otros));
+  EXPECT_EQ(otros, "Enviado a Cancelar");
+
+  // Balance of both.
+  const std::string saldo = Job("saldo.ini", "[Parametros]\r\nPAC = ECODEX\r\n[ECODEX]\r\nServicio=Produccion\r\n"
+                                             "RFC = EKU9003173C9\r\n");
+  ASSERT_EQ(ConsultaSaldo(saldo.c_str()), 0) << GetErrorExt();
+  const std::string datos = CarpetaDePrueba::Leer(saldo);
+  EXPECT_NE(datos.find("[Saldo]\r\nDatos=OK\r\nVigencia=2026-01-01_al_2027-12-31\r\nTimbres_Asignados=100\r\n"),
+            std::string::npos)
+      << datos;
+  EXPECT_NE(datos.find("Timbres_Disponibles_(PAC_de_Respaldo)="), std::string::npos) << datos;
+
+  // Every operation was answered line by line.
+  for (const char* operacion : {"ObtenerToken", "TimbraXML", "CancelaMultiple", "CancelaOtros", "RecuperarAcuses",
+                                "EstatusCuenta", "ObtenerComprobante"})
+    EXPECT_GT(ecodex_->Cuenta(operacion), 0) << operacion;
+  for (const char* operacion : {"timbrar", "cancelar", "saldo"}) EXPECT_GT(cd_->Cuenta(operacion), 0) << operacion;
+  ecodex_->Reiniciar();
+  cd_->Reiniciar();
 }
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, LineasLFOMixtas, ::testing::Values("\n", "mixto"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return std::string(i.param) == "\n" ? std::string("LF") : std::string("Mixtos");
+                         });
 
 // An undefined entity early in a large answer: on every road the answer is refused as no XML,
 // in one wording, not by the time-out. The answer must come whole, and a busy machine slows the
