@@ -210,23 +210,10 @@ TEST_P(AperturaTrasUnaFalla, ElInicioDiceLoQuePasoYNoPierdeNiLaListaNiLaBase) {
   switch (fila.falla) {
   case Falla::DiarioDeEscritor:
   case Falla::DiarioSinPermiso: {
-    Proceso escritor;
-    escritor.Iniciar([&](const Proceso::Decir& decir, const Proceso::Decir& alto) {
-      sqlite3* db = nullptr;
-      if (sqlite3_open(QFile::encodeName(ruta).constData(), &db) != SQLITE_OK) return 1;
-      // A small cache: the changed pages go to the file itself before the commit.
-      const int rc = sqlite3_exec(db, "PRAGMA cache_size = 10; BEGIN; UPDATE Ventas SET Total = 0, Id_Cliente = 0;",
-                                  nullptr, nullptr, nullptr);
-      if (rc != SQLITE_OK) {
-        decir(QString::fromUtf8(sqlite3_errmsg(db)));
-        return 2;
-      }
-      alto(QStringLiteral("ALTO"));
-      return 0;
-    });
-    ASSERT_EQ(escritor.Linea(kSegundosHastaUnCuelgue).value_or(QString()), QStringLiteral("ALTO"));
-    escritor.Matar();
-    ASSERT_EQ(escritor.Esperar(kSegundosHastaUnCuelgue), 100 + SIGKILL);
+    // A small cache: the changed pages go to the file itself before the commit.
+    ASSERT_EQ(EscritorMatadoEnSuTransaccion(
+                  ruta, "PRAGMA cache_size = 10; BEGIN; UPDATE Ventas SET Total = 0, Id_Cliente = 0;"),
+              QString());
     ASSERT_TRUE(QFileInfo::exists(ruta + QStringLiteral("-journal")));
     ASSERT_NE(Bytes(ruta), inicial) << "the killed writer left the file half-changed";
     if (fila.falla == Falla::DiarioSinPermiso) comoNadie = true;
