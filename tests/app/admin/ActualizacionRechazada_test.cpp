@@ -117,9 +117,9 @@ struct Resultado {
   int salida = -1;
 };
 
-Resultado Leer(Proceso& p, int segundos) {
+Resultado Leer(Proceso& p) {
   Resultado r;
-  for (const QString& l : p.Lineas(segundos)) {
+  for (const QString& l : p.Lineas(kSegundosHastaUnCuelgue)) {
     if (l.startsWith(QStringLiteral("CAJA "))) {
       const QStringList partes = l.split(u' ');
       r.ms << partes[1].toLongLong();
@@ -133,7 +133,7 @@ Resultado Leer(Proceso& p, int segundos) {
       r.cajas << QStringLiteral("<otra línea> ") + l;
     }
   }
-  r.salida = p.Esperar(60);
+  r.salida = p.Esperar(kSegundosHastaUnCuelgue);
   return r;
 }
 
@@ -180,7 +180,7 @@ TEST_F(ActualizacionRechazada, LaListaQuedaYUnaSolaCajaDiceQuePasoYQueHacer) {
         decir(mensaje);
         return r == ResultadoActualizacion::Actualizada ? 0 : 1;
       });
-      ASSERT_EQ(otro.Linea(60).value_or(QString()), QStringLiteral("ALTO"));
+      ASSERT_EQ(otro.Linea(kSegundosHastaUnCuelgue).value_or(QString()), QStringLiteral("ALTO"));
       if (caso == Caso::OtroEnLosPasos) {
         // It holds the whole file: a reader that does not look at its lock file waits.
         sqlite3* db = nullptr;
@@ -220,7 +220,7 @@ TEST_F(ActualizacionRechazada, LaListaQuedaYUnaSolaCajaDiceQuePasoYQueHacer) {
     });
     Resultado r;
     if (caso == Caso::SinEspacio) {
-      const QString primera = inicio.Linea(60).value_or(QString());
+      const QString primera = inicio.Linea(kSegundosHastaUnCuelgue).value_or(QString());
       if (primera.startsWith(QStringLiteral("SIN DISCO "))) {
         ADD_FAILURE() << "no small file system for the room check: " << primera.toStdString();
         continue;
@@ -228,7 +228,7 @@ TEST_F(ActualizacionRechazada, LaListaQuedaYUnaSolaCajaDiceQuePasoYQueHacer) {
       ASSERT_TRUE(primera.startsWith(QStringLiteral("LIBRE "))) << primera.toStdString();
       libreEnDisco = primera.mid(6).toLongLong();
     }
-    r = Leer(inicio, 60);
+    r = Leer(inicio);
     const bool otroProceso = caso == Caso::OtroEnElRespaldo || caso == Caso::OtroEnLosPasos;
 
     // One box; the program ends at once, without the choice of a database or the login.
@@ -288,7 +288,7 @@ TEST_F(ActualizacionRechazada, LaListaQuedaYUnaSolaCajaDiceQuePasoYQueHacer) {
     if (otroProceso) {
       // The other program goes on and finishes its upgrade.
       otro.Soltar();
-      EXPECT_EQ(otro.Esperar(120), 0);
+      EXPECT_EQ(otro.Esperar(kSegundosHastaUnCuelgue), 0);
       EXPECT_EQ(otro.Linea(5).value_or(QString()),
                 QStringLiteral("La base de datos %1 se actualizó de la versión 1 a la %2. La copia anterior quedó en "
                                "%1.v1.respaldo.")

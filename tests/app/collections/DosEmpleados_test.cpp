@@ -274,12 +274,12 @@ TEST_P(PagoYNotaALaVez, UnoLoObtieneYElOtroSeEnteraSinDetenerlo) {
   const qint32 f = Factura(701, 11600000);
   Empleado primero, segundo;
   primero.Iniciar(*dialogos, PasoTimbrado::Preparado, Emitir(c.primero, f, "700"));
-  ASSERT_EQ(primero.Linea(120).value_or(QString()), QStringLiteral("PASO"));
+  ASSERT_EQ(primero.Linea(kSegundosHastaUnCuelgue).value_or(QString()), QStringLiteral("PASO"));
 
   QElapsedTimer reloj;
   reloj.start();
   segundo.Iniciar(*dialogos, std::nullopt, Emitir(c.segundo, f, "700"));
-  const std::optional<QString> aviso = segundo.Linea(120);
+  const std::optional<QString> aviso = segundo.Linea(kSegundosHastaUnCuelgue);
   const qint64 espera = reloj.elapsed();
   ASSERT_TRUE(aviso.has_value()) << "the second clerk was never told";
   EXPECT_TRUE(aviso->contains(QString::fromUtf8(c.aviso))) << aviso->toStdString();
@@ -296,11 +296,11 @@ TEST_P(PagoYNotaALaVez, UnoLoObtieneYElOtroSeEnteraSinDetenerlo) {
   // announces nothing; a receipt does).
   primero.Seguir();
   const std::optional<QString> final =
-      c.primero == Documento::Recibo ? primero.Linea(120) : std::optional<QString>();
+      c.primero == Documento::Recibo ? primero.Linea(kSegundosHastaUnCuelgue) : std::optional<QString>();
   primero.SoltarTodo();
-  EXPECT_EQ(primero.Esperar(120), 0) << final.value_or(QStringLiteral("(nothing)")).toStdString();
+  EXPECT_EQ(primero.Esperar(kSegundosHastaUnCuelgue), 0) << final.value_or(QStringLiteral("(nothing)")).toStdString();
   segundo.SoltarTodo();
-  EXPECT_EQ(segundo.Esperar(120), 1);
+  EXPECT_EQ(segundo.Esperar(kSegundosHastaUnCuelgue), 1);
   if (c.primero == Documento::Recibo) {
     EXPECT_EQ(final.value_or(QString()), kTimbrado);
     EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Total_NC"), QStringLiteral("7000000|0"));
@@ -326,14 +326,14 @@ TEST_F(DosEmpleados, UnMensajeAbiertoNoDetieneAlOtroEmpleado) {
   const qint32 f = Factura(702, 11600000);
   Empleado primero, segundo;
   primero.Iniciar(*dialogos, std::nullopt, Emitir(Documento::Recibo, f, "700"));
-  ASSERT_EQ(primero.Linea(120).value_or(QString()), kTimbrado);
+  ASSERT_EQ(primero.Linea(kSegundosHastaUnCuelgue).value_or(QString()), kTimbrado);
 
   segundo.Iniciar(*dialogos, std::nullopt, Emitir(Documento::Recibo, f, "400"));
-  EXPECT_EQ(segundo.Linea(120).value_or(QString()), kTimbrado);
+  EXPECT_EQ(segundo.Linea(kSegundosHastaUnCuelgue).value_or(QString()), kTimbrado);
   primero.SoltarTodo();
   segundo.SoltarTodo();
-  EXPECT_EQ(primero.Esperar(120), 0);
-  EXPECT_EQ(segundo.Esperar(120), 0);
+  EXPECT_EQ(primero.Esperar(kSegundosHastaUnCuelgue), 0);
+  EXPECT_EQ(segundo.Esperar(kSegundosHastaUnCuelgue), 0);
   EXPECT_EQ(Venta(f, "Pagado") + u'|' + Venta(f, "Saldo"), QStringLiteral("11000000|600000"));
 }
 
@@ -345,14 +345,14 @@ TEST_F(DosEmpleados, LaRecuperacionNoTomaElIntentoDeOtroProceso) {
   const int antes = ecodex_->Timbres();
   Empleado primero;
   primero.Iniciar(*dialogos, PasoTimbrado::Timbrado, Emitir(Documento::Recibo, f, "300"));
-  ASSERT_EQ(primero.Linea(120).value_or(QString()), QStringLiteral("PASO"));
+  ASSERT_EQ(primero.Linea(kSegundosHastaUnCuelgue).value_or(QString()), QStringLiteral("PASO"));
   EXPECT_EQ(RecuperarTimbradosPendientes(false), 1);
   EXPECT_EQ(Cuenta("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo = 'PAGO'"), QStringLiteral("ENVIADO"));
   EXPECT_EQ(Cuenta("SELECT COALESCE(UUID, '') FROM Recibos"), QString());
   EXPECT_EQ(ecodex_->Cuenta("ObtenerComprobante"), 0);
   primero.Seguir();
   primero.SoltarTodo();
-  EXPECT_EQ(primero.Esperar(120), 0);
+  EXPECT_EQ(primero.Esperar(kSegundosHastaUnCuelgue), 0);
   EXPECT_EQ(Cuenta("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo = 'PAGO'"), QStringLiteral("TIMBRADO"));
   EXPECT_EQ(ecodex_->Timbres() - antes, 1);
   EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("3000000"));
@@ -369,7 +369,7 @@ TEST_F(DosEmpleados, ElInicioNoEsperaAlQueEstaEmitiendo) {
   const qint32 f = Factura(706, 11600000);
   Empleado primero;
   primero.Iniciar(*dialogos, PasoTimbrado::Preparado, Emitir(Documento::Recibo, f, "300"));
-  ASSERT_EQ(primero.Linea(120).value_or(QString()), QStringLiteral("PASO"));
+  ASSERT_EQ(primero.Linea(kSegundosHastaUnCuelgue).value_or(QString()), QStringLiteral("PASO"));
   ListaConLaBase();
   const qint64 limite = recibos_detalle::EnCurso::kEsperaMaxima * 9 / 10;
   QElapsedTimer reloj;
@@ -400,8 +400,8 @@ TEST_F(DosEmpleados, ElInicioNoEsperaAlQueEstaEmitiendo) {
 
   primero.Seguir();
   primero.SoltarTodo();
-  EXPECT_EQ(primero.Linea(120).value_or(QString()), kTimbrado);
-  EXPECT_EQ(primero.Esperar(120), 0);
+  EXPECT_EQ(primero.Linea(kSegundosHastaUnCuelgue).value_or(QString()), kTimbrado);
+  EXPECT_EQ(primero.Esperar(kSegundosHastaUnCuelgue), 0);
   EXPECT_EQ(Venta(f, "Pagado"), QStringLiteral("3000000"));
   EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM Recibos WHERE COALESCE(UUID, '') <> ''"), QStringLiteral("1"));
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1);
@@ -848,7 +848,7 @@ protected:
     Empleado a;
     a.Iniciar(*dialogos, std::nullopt, Emitir(d, f, "30"));
     a.SoltarTodo();
-    ASSERT_EQ(a.Esperar(120), 1);
+    ASSERT_EQ(a.Esperar(kSegundosHastaUnCuelgue), 1);
   }
 };
 
@@ -997,11 +997,11 @@ TEST_P(SaldadoPorOtro, TimbrarMuestraElDocumentoSaldado) {
     });
   else
     b.Iniciar(*dialogos, std::nullopt, Emitir(c.d, f, "40"));
-  ASSERT_EQ(b.Linea(120).value_or(QString()),
+  ASSERT_EQ(b.Linea(kSegundosHastaUnCuelgue).value_or(QString()),
             QStringLiteral("Quedó registrado el timbrado ") + Nombre(c.d, F + 1) +
                 QStringLiteral(", hecho en un intento anterior."));
   b.SoltarTodo();
-  ASSERT_EQ(b.Esperar(120), 0);
+  ASSERT_EQ(b.Esperar(kSegundosHastaUnCuelgue), 0);
 
   dialogos->Limpiar();
   EXPECT_EQ(a.Pulsar_(true), Folio(c.d, F + 1) + QStringLiteral("|$30.00"));
@@ -1039,7 +1039,7 @@ TEST_P(DescartadoPorOtro, TimbrarDiceQueSeDescarto) {
   {
     Empleado muerto;
     muerto.Iniciar(*dialogos, PasoTimbrado::Preparado, Emitir(Documento::Nota, f, "30"));
-    ASSERT_EQ(muerto.Linea(120).value_or(QString()), QStringLiteral("PASO"));
+    ASSERT_EQ(muerto.Linea(kSegundosHastaUnCuelgue).value_or(QString()), QStringLiteral("PASO"));
     muerto.Matar();
   }
   ASSERT_EQ(Cuenta("SELECT Estado FROM IntentosDeTimbrado"), QStringLiteral("PREPARADO"));
@@ -1057,7 +1057,7 @@ TEST_P(DescartadoPorOtro, TimbrarDiceQueSeDescarto) {
   else
     b.Iniciar(*dialogos, std::nullopt, Emitir(Documento::Nota, f, "40"));
   b.SoltarTodo();
-  ASSERT_EQ(b.Esperar(120), 0);
+  ASSERT_EQ(b.Esperar(kSegundosHastaUnCuelgue), 0);
   ASSERT_EQ(Cuenta("SELECT COUNT(*) FROM Notas_de_Creditos WHERE Total = 300000"), QStringLiteral("0"));
 
   dialogos->Limpiar();
@@ -1618,7 +1618,7 @@ TEST_P(UnaLlamadaSinFin, NingunPACRecibeElDocumentoYLaDescargaLoSalda) {
     a.SoltarTodo();
     QElapsedTimer espera;
     espera.start();
-    while (ecodex_->Cuenta("TimbraXML") < 1 && espera.elapsed() < 60000) ::usleep(20000);
+    while (ecodex_->Cuenta("TimbraXML") < 1 && espera.elapsed() < kSegundosHastaUnCuelgue * 1000) ::usleep(20000);
     ASSERT_EQ(ecodex_->Cuenta("TimbraXML"), 1) << "the request never reached the provider";
     a.Matar();
   }
@@ -1709,7 +1709,7 @@ TEST_F(ReglasDelDiario, UnDetalleVacioDejaAbiertoAlRespaldo) {
   {
     Empleado a;
     a.Iniciar(*dialogos, PasoTimbrado::Enviado, Trabajo(TipoDoc::Nota, f, 0));
-    ASSERT_EQ(a.Linea(120).value_or(QString()), QStringLiteral("PASO"));
+    ASSERT_EQ(a.Linea(kSegundosHastaUnCuelgue).value_or(QString()), QStringLiteral("PASO"));
     a.Matar();
   }
   const qint32 id = Id(TipoDoc::Nota).toInt();
@@ -1987,7 +1987,7 @@ TEST_P(ElInicio, SaldaLoPendienteUnaVezYVigilaLaBase) {
       return 0;
     });
     otro.SoltarTodo();
-    ASSERT_EQ(otro.Esperar(120), 0);
+    ASSERT_EQ(otro.Esperar(kSegundosHastaUnCuelgue), 0);
   }
   // Another one crashes right after storing its receipt, before the stamping took it up.
   if (c.recibos) {
@@ -2000,7 +2000,7 @@ TEST_P(ElInicio, SaldaLoPendienteUnaVezYVigilaLaBase) {
       return 0;
     });
     cortado.SoltarTodo();
-    ASSERT_EQ(cortado.Esperar(120), 100 + SIGKILL);
+    ASSERT_EQ(cortado.Esperar(kSegundosHastaUnCuelgue), 100 + SIGKILL);
   }
   ecodex_->Esperar();
   ASSERT_EQ(ecodex_->Timbres() - antes, pendientes);

@@ -180,20 +180,9 @@ TEST_F(AdministracionTest, AddingADatabaseThatAKilledWriterLeftWithItsJournal) {
   SqlDirecto(este, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                                   "INSERT INTO Config (Clave, Valor) SELECT 'RELLENO_' || i, hex(zeroblob(100)) FROM n"));
   const QByteArray antes = LeerBytes(este);
-  Proceso escritor;
-  escritor.Iniciar([&](const Proceso::Decir&, const Proceso::Decir& alto) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(este).constData(), &db) != SQLITE_OK) return 1;
-    // A small cache: the changed pages reach the file itself before the commit.
-    if (sqlite3_exec(db, "PRAGMA cache_size = 5; BEGIN; UPDATE Config SET Valor = 'cambiado';", nullptr, nullptr,
-                     nullptr) != SQLITE_OK)
-      return 2;
-    alto(QStringLiteral("ALTO"));
-    return 0;
-  });
-  ASSERT_EQ(escritor.Linea(60).value_or(QString()), QStringLiteral("ALTO"));
-  escritor.Matar();
-  ASSERT_EQ(escritor.Esperar(30), 100 + SIGKILL);
+  // A small cache: the changed pages reach the file itself before the commit.
+  ASSERT_EQ(EscritorMatadoEnSuTransaccion(este, "PRAGMA cache_size = 5; BEGIN; UPDATE Config SET Valor = 'cambiado';"),
+            QString());
   ASSERT_TRUE(QFile::exists(este + QStringLiteral("-journal")));
   ASSERT_NE(LeerBytes(este), antes);
 

@@ -3,6 +3,7 @@
 // page reads wait, and the grid's window closed or deleted while its page is read. The sanitizer
 // build runs these too: there a statement or a model used after it was freed fails the test.
 #include "support/MensajesGuion.h"
+#include "support/EsperaDePrueba.h"
 
 #include "core/ManejadorBD.h"
 #include "core/Recordset.h"
@@ -125,7 +126,7 @@ protected:
 
   // Runs events until `listo` holds (bounded).
   static bool Esperar(const std::function<bool()>& listo) {
-    const QDeadlineTimer plazo(20000);
+    const QDeadlineTimer plazo(kSegundosHastaUnCuelgue * 1000);
     while (!listo() && !plazo.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return listo();
   }

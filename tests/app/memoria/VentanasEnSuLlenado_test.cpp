@@ -75,7 +75,7 @@ private:
 
 // Runs events until `listo` holds (bounded).
 bool Esperar(const std::function<bool()>& listo) {
-  const QDeadlineTimer plazo(20000);
+  const QDeadlineTimer plazo(kSegundosHastaUnCuelgue * 1000);
   while (!listo() && !plazo.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   return listo();
 }

@@ -1839,7 +1839,7 @@ TEST_F(TimbrarLoQueSeMuestra, DosPulsacionesALaVezDicenCadaUnaElFolioQueTimbraro
     if (!leida.Cargar(otra) || !cliente.Cargar(leida.Id_Cliente())) return 2;
     return TimbrarVenta(leida, leida.Lineas(), cliente) == ResultadoTimbrado::Timbrada ? 0 : 1;
   });
-  ASSERT_EQ(otro.Linea(60).value_or(QString()), Pregunta(F + 1));
+  ASSERT_EQ(otro.Linea(kSegundosHastaUnCuelgue).value_or(QString()), Pregunta(F + 1));
 
   Abrir(venta_);
   dialogos->Limpiar();
@@ -1848,7 +1848,7 @@ TEST_F(TimbrarLoQueSeMuestra, DosPulsacionesALaVezDicenCadaUnaElFolioQueTimbraro
     if (d.botones != Mensajes::Botones::SiNo) return;
     // Both questions are open: the other clerk answers first and its stamp takes the folio.
     otro.Soltar();
-    finDelOtro = otro.Esperar(120);
+    finDelOtro = otro.Esperar(kSegundosHastaUnCuelgue);
     dialogos->Responder(Mensajes::Respuesta::Si);
   };
   Pulsar(*v, 15);

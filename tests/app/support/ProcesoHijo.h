@@ -1,6 +1,7 @@
 #pragma once
 // A child process for the tests that need a second program or a start of their own.
 #include "support/EntornoPrueba.h"
+#include "support/EsperaDePrueba.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,3 +126,25 @@ private:
   QByteArray leido_;
 };
 
+// A writer killed (SIGKILL) in the middle of its transaction, as a crash or a power cut leaves one:
+// `sql` runs on the database `ruta` in a child that is killed once it has run, before any commit.
+// With a small cache (a PRAGMA in `sql`) its changed pages reach the file itself. Empty when it
+// went so; else what went otherwise.
+inline QString EscritorMatadoEnSuTransaccion(const QString& ruta, const char* sql) {
+  Proceso escritor;
+  escritor.Iniciar([&](const Proceso::Decir& decir, const Proceso::Decir& alto) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(ruta).constData(), &db) != SQLITE_OK) return 1;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      decir(QString::fromUtf8(sqlite3_errmsg(db)));
+      return 2;
+    }
+    alto(QStringLiteral("ALTO"));
+    return 0;
+  });
+  const QString linea = escritor.Linea(kSegundosHastaUnCuelgue).value_or(QStringLiteral("(nada)"));
+  if (linea != QStringLiteral("ALTO")) return QStringLiteral("the writer said: ") + linea;
+  escritor.Matar();
+  const int fin = escritor.Esperar(kSegundosHastaUnCuelgue);
+  return fin == 100 + SIGKILL ? QString() : QStringLiteral("the writer ended with %1").arg(fin);
+}

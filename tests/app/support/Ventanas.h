@@ -12,6 +12,8 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+#include "support/EsperaDePrueba.h"
+
 // The control of `ventana` with that object name (the test fails when it is missing).
 template <class T = QWidget>
 T* Control(const QWidget& ventana, const QString& nombre) {
@@ -53,10 +55,10 @@ inline void Tecla(QWidget* control, int tecla) {
 
 // Runs `accion` on the next modal window as soon as it is shown; a window the action leaves
 // open is then cancelled, so a test never hangs on it. It looks for the window at least 200
-// times and for at least 10 s: the work before the window may let events run for a while on a
-// busy machine.
+// times and until only a hang would keep it away: the work before the window may let events run
+// for a while on a busy machine.
 inline void AlMostrarModal(std::function<void(QDialog&)> accion, int intentos = 200,
-                           QDeadlineTimer plazo = QDeadlineTimer(10000)) {
+                           QDeadlineTimer plazo = QDeadlineTimer(kSegundosHastaUnCuelgue * 1000)) {
   QTimer::singleShot(intentos == 200 ? 0 : 5, [accion, intentos, plazo] {
     auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!d || !d->isVisible()) {
@@ -73,7 +75,8 @@ inline void AlMostrarModal(std::function<void(QDialog&)> accion, int intentos = 
 // The same for the first modal window of type T shown: a modal window of another kind (the one
 // whose button opens it, while the reads before it let events run) is passed over.
 template <class T>
-void AlMostrarModalDe(std::function<void(T&)> accion, QDeadlineTimer plazo = QDeadlineTimer(30000)) {
+void AlMostrarModalDe(std::function<void(T&)> accion,
+                      QDeadlineTimer plazo = QDeadlineTimer(kSegundosHastaUnCuelgue * 1000)) {
   QTimer::singleShot(5, [accion, plazo] {
     auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
     if (!d || !d->isVisible()) {

@@ -5,7 +5,9 @@
 //   build/tests/selvar_respuesta_hostil_bench              (full sizes: 0.8 to 32 MB)
 //   build/tests/selvar_respuesta_hostil_bench --escala=0.02 (tiny; what CI runs)
 //   build/tests/selvar_respuesta_hostil_bench --caminos    (every road's whole job at a 3 s time-out;
-//                                                          --forma="lineas CR LF" runs one shape)
+//                                                          --forma="lineas CR LF" runs one shape,
+//                                                          --parte=K/N every Nth shape from the Kth)
+// --parte=K/N runs every Nth call from the Kth without --caminos too.
 // With --caminos it times, instead, each job that reads a provider's answer (Ecodex stamping,
 // Comercio Digital stamping, the download with and without XMLEnviado, balance, cancellation,
 // acknowledgement) side by side, with a 30 MiB answer of each shape of the linearity check and
@@ -19,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -376,7 +379,13 @@ Tiempo Cronometrar(const Camino& c) {
   return t;
 }
 
-int Caminos(double escala, const std::string& solo) {
+// `solo` names one shape (empty: all); of those, only the shapes whose place in the list leaves
+// `parte` when divided by `partes` run, so that ctest runs the shapes side by side.
+int Caminos(double escala, const std::string& solo, std::size_t parte, std::size_t partes) {
+  if (!solo.empty() && std::none_of(Formas().begin(), Formas().end(), [&](const Forma& f) { return solo == f.nombre; })) {
+    std::fprintf(stderr, "no shape is called \"%s\"\n", solo.c_str());
+    return 1;
+  }
   CarpetaDePrueba dir;
   ::setenv("QUENTA_TEMP", (dir / "tmp").c_str(), 1);
   FakePac::Opciones opciones;
@@ -467,8 +476,9 @@ int Caminos(double escala, const std::string& solo) {
   bool bien = true;
   double peor = 0;
   std::map<std::string, double> peorPorCamino;
-  for (const Forma& f : Formas()) {
-    if (!solo.empty() && solo != f.nombre) continue;
+  for (std::size_t i = 0; i < Formas().size(); ++i) {
+    const Forma& f = Formas()[i];
+    if ((!solo.empty() && solo != f.nombre) || i % partes != parte) continue;
     const std::string contenido = f.contenido(tamano);
     const bool blancos = std::string(f.nombre).rfind("blancos", 0) == 0;
     std::printf("%-20s", f.nombre);
@@ -511,12 +521,18 @@ int main(int argc, char** argv) {
   double escala = 1.0;
   bool caminos = false;
   std::string solo;
+  std::size_t parte = 0, partes = 1;
   for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--parte=", 8) == 0 &&
+        (std::sscanf(argv[i], "--parte=%zu/%zu", &parte, &partes) != 2 || partes == 0 || parte >= partes)) {
+      std::fprintf(stderr, "--parte=K/N takes 0 <= K < N\n");
+      return 2;
+    }
     if (std::strncmp(argv[i], "--escala=", 9) == 0) escala = std::atof(argv[i] + 9);
     if (std::strcmp(argv[i], "--caminos") == 0) caminos = true;
     if (std::strncmp(argv[i], "--forma=", 8) == 0) solo = argv[i] + 8;
   }
-  if (caminos) return Caminos(escala, solo);
+  if (caminos) return Caminos(escala, solo, parte, partes);
   auto bytes = [&](double mb) { return static_cast<std::size_t>(mb * escala * 1024 * 1024); };
   auto cuantos = [&](double n) { return static_cast<std::size_t>(n * escala) + 1; };
 
@@ -569,7 +585,9 @@ int main(int argc, char** argv) {
   std::printf("%-44s %10s %8s %7s %9s %6s  %s\n", "answer", "bytes", "wall_s", "net_s", "peak_MB", "xsize",
               "outcome");
   bool bien = true;
-  for (const Caso& c : casos) {
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    if (i % partes != parte) continue;
+    const Caso& c = casos[i];
     // A tiny run checks outcomes only, on machines of any speed (a sanitizer build): no time-out
     // should decide them.
     ajustes.segundosTotal = escala < 1.0 ? 120 : c.total;

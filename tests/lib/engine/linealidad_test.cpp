@@ -26,6 +26,7 @@
 
 #include "CarpetaDePrueba.h"
 #include "FakePac.h"
+#include "NombreDeFila.h"
 #include "SelvarPrueba.h"
 #include "engine/ComercioDigital.h"
 #include "engine/Ecodex.h"
@@ -349,23 +350,30 @@ class Linealidad : public ::testing::Test {
   std::map<std::string, std::uint8_t (*)(const char*)> exportes_;
 };
 
-TEST_F(Linealidad, CadaFormaDeRespuestaCuestaSegunSuTamanoEnCadaOperacion) {
+// One shape of answer per entry, each on every operation.
+class CadaForma : public Linealidad, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(CadaForma, CadaFormaDeRespuestaCuestaSegunSuTamanoEnCadaOperacion) {
   // What any call costs whatever its answer (a request built, a token, a connection), and what
   // the timer can't tell apart on a busy machine.
   constexpr double kArranque = 0.05;
+  const Forma& forma = Formas()[GetParam()];
   for (const Operacion& op : Operaciones()) {
-    for (const Forma& forma : Formas()) {
-      SCOPED_TRACE(std::string(op.nombre) + ", " + forma.nombre);
-      const double chico = Segundos(op, forma.contenido(kPequeno));
-      const double grande = Segundos(op, forma.contenido(4 * kPequeno));
-      if (kMedir) {
-        EXPECT_LE(grande, 4.0 * 1.5 * chico + kArranque)
-          << op.nombre << " / " << forma.nombre << ": " << chico << " s at " << kPequeno / 1024 << " KiB, " << grande
-          << " s at four times that";
-      }
+    SCOPED_TRACE(op.nombre);
+    const double chico = Segundos(op, forma.contenido(kPequeno));
+    const double grande = Segundos(op, forma.contenido(4 * kPequeno));
+    if (kMedir) {
+      EXPECT_LE(grande, 4.0 * 1.5 * chico + kArranque)
+        << op.nombre << " / " << forma.nombre << ": " << chico << " s at " << kPequeno / 1024 << " KiB, " << grande
+        << " s at four times that";
     }
   }
 }
+
+// A shape's name as a test's: its words capitalised and joined.
+std::string NombreDeForma(const ::testing::TestParamInfo<std::size_t>& i) { return NombreDeFila(Formas()[i.param].nombre); }
+
+INSTANTIATE_TEST_SUITE_P(Linealidad, CadaForma, ::testing::Range<std::size_t>(0, Formas().size()), NombreDeForma);
 
 }  // namespace
 
@@ -428,7 +436,7 @@ class ProcesadorTrasElPlazo {
 void TerminaEnSuPlazo(Linealidad& prueba, FakePac& ecodex, FakePac& cd, const std::string& exporte,
                       const char* opEcodex, const std::function<std::string(const std::string&)>& respuesta,
                       const char* opCD, const std::function<std::string(const std::string&)>& respuestaCD,
-                      const std::string& carpeta, std::size_t tamano) {
+                      const std::string& carpeta, std::size_t tamano, const Forma* soloForma) {
   // The work a job does once Ecodex's time-out has passed: its last log lines, the job file, and
   // the backup's exchange of at most 1 MiB.
   constexpr double kMargen = 0.8;
@@ -436,7 +444,7 @@ void TerminaEnSuPlazo(Linealidad& prueba, FakePac& ecodex, FakePac& cd, const st
   constexpr std::uintmax_t kMaxJob = 40 * 1024;
   const std::string ruta = carpeta + "/" + exporte + ".ini";
   const std::string acuse = carpeta + "/acuse.xml";
-  {
+  if (!soloForma) {
     // Both answers must come: under the time-out of a call that needs its answer.
     SCOPED_TRACE(exporte + ", respuestas genuinas");
     prueba.TiempoLimite(kSegundosConRespuesta);
@@ -451,10 +459,12 @@ void TerminaEnSuPlazo(Linealidad& prueba, FakePac& ecodex, FakePac& cd, const st
     } else {
       EXPECT_EQ(job.ReadString("Parametros", "ErrorExt").find("se agoto"), std::string::npos);
     }
-    prueba.TiempoLimite(Linealidad::kSegundosTotal);
+    return;
   }
+  prueba.TiempoLimite(Linealidad::kSegundosTotal);
   {
     for (const Forma& forma : Formas()) {
+      if (&forma != soloForma) continue;
       SCOPED_TRACE(exporte + ", " + forma.nombre + ", " + std::to_string(tamano >> 20) + " MiB");
       const std::string contenido = forma.contenido(tamano);
       ecodex.Reiniciar();
@@ -492,36 +502,48 @@ constexpr std::size_t kUnMiB = std::size_t{1} << 20;
 #define SOLO_SIN_SANITIZADORES() (void)0
 #endif
 
-void Saldo(Linealidad& p, FakePac& e, FakePac& c, const std::string& carpeta, std::size_t tamano) {
-  TerminaEnSuPlazo(p, e, c, "ConsultaSaldo", "EstatusCuenta", Linealidad::RespuestaDeSaldo, "saldo",
-                   [](const std::string& x) { return Crudo(x, R"({"codigo": "000", "saldo": "5"})"); }, carpeta, tamano);
-}
-void Cancelacion(Linealidad& p, FakePac& e, FakePac& c, const std::string& carpeta, std::size_t tamano) {
-  TerminaEnSuPlazo(p, e, c, "CancelarCFD", "CancelaMultiple", Linealidad::RespuestaDeCancelacion, "cancelar",
-                   [](const std::string& x) { return Crudo("<Acuse>" + x + "<EstatusUUID>201</EstatusUUID></Acuse>"); },
-                   carpeta, tamano);
-}
-void Acuse(Linealidad& p, FakePac& e, FakePac& c, const std::string& carpeta, std::size_t tamano) {
-  TerminaEnSuPlazo(p, e, c, "RecuperaAcuseCancelacion", "RecuperarAcuses", Linealidad::RespuestaDeAcuse, nullptr,
-                   nullptr, carpeta, tamano);
+// One operation's job with one shape of answer (none: genuine answers) at one size.
+struct CasoPlazo {
+  std::string nombre;
+  const char* exporte;
+  const Forma* forma;
+  std::size_t tamano;
+};
+void PrintTo(const CasoPlazo& c, std::ostream* os) { *os << c.nombre; }
+
+std::vector<CasoPlazo> CasosPlazo() {
+  std::vector<CasoPlazo> casos;
+  for (const char* exporte : {"ConsultaSaldo", "CancelarCFD", "RecuperaAcuseCancelacion"}) {
+    casos.push_back({std::string(exporte) + " respuestas genuinas", exporte, nullptr, kUnMiB});
+    for (const std::size_t tamano : {kUnMiB, 30 * kUnMiB})
+      for (const Forma& f : Formas())
+        casos.push_back({std::string(exporte) + " " + f.nombre + " " + std::to_string(tamano >> 20) + "MiB", exporte, &f,
+                         tamano});
+  }
+  return casos;
 }
 
-TEST_F(Linealidad, ElSaldoTerminaEnSuPlazoConRespuestasDe1MiB) { Saldo(*this, *ecodex_, *cd_, dir_.Ruta(), kUnMiB); }
-TEST_F(Linealidad, ElSaldoTerminaEnSuPlazoConRespuestasDe30MiB) {
-  SOLO_SIN_SANITIZADORES();
-  Saldo(*this, *ecodex_, *cd_, dir_.Ruta(), 30 * kUnMiB);
+class PlazoDelTrabajo : public Linealidad, public ::testing::WithParamInterface<CasoPlazo> {};
+
+TEST_P(PlazoDelTrabajo, CadaTrabajoTerminaEnSuPlazoConCadaFormaDeRespuesta) {
+  const CasoPlazo& c = GetParam();
+  if (c.tamano > kUnMiB) SOLO_SIN_SANITIZADORES();
+  const std::string exporte = c.exporte;
+  const std::string carpeta = dir_.Ruta();
+  if (exporte == "ConsultaSaldo") {
+    TerminaEnSuPlazo(*this, *ecodex_, *cd_, exporte, "EstatusCuenta", Linealidad::RespuestaDeSaldo, "saldo",
+                     [](const std::string& x) { return Crudo(x, R"({"codigo": "000", "saldo": "5"})"); }, carpeta,
+                     c.tamano, c.forma);
+  } else if (exporte == "CancelarCFD") {
+    TerminaEnSuPlazo(*this, *ecodex_, *cd_, exporte, "CancelaMultiple", Linealidad::RespuestaDeCancelacion, "cancelar",
+                     [](const std::string& x) { return Crudo("<Acuse>" + x + "<EstatusUUID>201</EstatusUUID></Acuse>"); },
+                     carpeta, c.tamano, c.forma);
+  } else {
+    TerminaEnSuPlazo(*this, *ecodex_, *cd_, exporte, "RecuperarAcuses", Linealidad::RespuestaDeAcuse, nullptr, nullptr,
+                     carpeta, c.tamano, c.forma);
+  }
 }
-TEST_F(Linealidad, LaCancelacionTerminaEnSuPlazoConRespuestasDe1MiB) {
-  Cancelacion(*this, *ecodex_, *cd_, dir_.Ruta(), kUnMiB);
-}
-TEST_F(Linealidad, LaCancelacionTerminaEnSuPlazoConRespuestasDe30MiB) {
-  SOLO_SIN_SANITIZADORES();
-  Cancelacion(*this, *ecodex_, *cd_, dir_.Ruta(), 30 * kUnMiB);
-}
-TEST_F(Linealidad, ElAcuseTerminaEnSuPlazoConRespuestasDe1MiB) { Acuse(*this, *ecodex_, *cd_, dir_.Ruta(), kUnMiB); }
-TEST_F(Linealidad, ElAcuseTerminaEnSuPlazoConRespuestasDe30MiB) {
-  SOLO_SIN_SANITIZADORES();
-  Acuse(*this, *ecodex_, *cd_, dir_.Ruta(), 30 * kUnMiB);
-}
+
+INSTANTIATE_TEST_SUITE_P(Linealidad, PlazoDelTrabajo, ::testing::ValuesIn(CasosPlazo()), PorNombreDeFila());
 
 }  // namespace

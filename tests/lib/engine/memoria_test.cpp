@@ -19,13 +19,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <libxml/parser.h>
 
 #include "CarpetaDePrueba.h"
 #include "FacturaDePrueba.h"
 #include "FakePac.h"
+#include "NombreDeFila.h"
 #include "engine/ComercioDigital.h"
 #include "engine/Ecodex.h"
 #include "engine/ErrTrap.h"
@@ -155,7 +158,13 @@ Medida Medir(const std::function<bool(std::string&)>& llamada) {
   return m;
 }
 
-TEST(MemoriaPorCamino, NingunaRespuestaCuestaMasQueUnaGenuinaDeSuTamano) {
+// The roads, each an entry of its own.
+const char* const kCaminosDeMemoria[] = {"Ecodex", "Comercio Digital", "descarga con el CFDI enviado",
+                                         "descarga sin el CFDI enviado", "descarga sin el CFDI enviado, mas densa"};
+
+class MemoriaPorCamino : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(MemoriaPorCamino, NingunaRespuestaCuestaMasQueUnaGenuinaDeSuTamano) {
   CarpetaDePrueba dir;
   ::setenv("QUENTA_TEMP", (dir / "tmp").c_str(), 1);
   FakePac::Opciones opciones;
@@ -233,8 +242,10 @@ TEST(MemoriaPorCamino, NingunaRespuestaCuestaMasQueUnaGenuinaDeSuTamano) {
   };
   const double mbRespuesta = static_cast<double>(bytes) / (1024.0 * 1024.0);
   ASSERT_LT(std::max(densa.size(), bytes) - std::min(densa.size(), bytes), bytes / 100) << "the same size";
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.camino);
+  static_assert(std::size(casos) == std::size(kCaminosDeMemoria));
+  const Caso& c = casos[GetParam()];
+  ASSERT_STREQ(c.camino, kCaminosDeMemoria[GetParam()]);
+  {
     const Medida g = Medir(c.genuina);
     ecodex.Esperar();
     const Medida h = Medir(c.hostil);
@@ -252,6 +263,11 @@ TEST(MemoriaPorCamino, NingunaRespuestaCuestaMasQueUnaGenuinaDeSuTamano) {
   }
   ::unsetenv("QUENTA_TEMP");
 }
+
+INSTANTIATE_TEST_SUITE_P(Caminos, MemoriaPorCamino, ::testing::Range<std::size_t>(0, std::size(kCaminosDeMemoria)),
+                         [](const ::testing::TestParamInfo<std::size_t>& i) {
+                           return NombreDeFila(kCaminosDeMemoria[i.param]);
+                         });
 
 }  // namespace
 
@@ -373,12 +389,44 @@ std::string Repetido(const std::string& pieza, std::size_t veces) {
   return s;
 }
 
+// The blank text a download's answer is padded with.
+struct Relleno {
+  const char* nombre;
+  std::string pieza;
+};
+// Spaces first: the cost of the others is measured against theirs.
+const Relleno kRellenos[] = {{"espacios", " "}, {"LF", "\n"}, {"CR LF", "\r\n"}};
+
+// One padding, with or without the document sent named (XMLEnviado), at one size: 8 MiB, or 30
+// MiB (a heavy case: skipped under the sanitizers and in the date-shifted run).
+struct CasoBlancos {
+  std::string nombre;
+  const Relleno* relleno;
+  bool conEnviado;
+  std::size_t bytes;
+};
+std::vector<CasoBlancos> CasosBlancos() {
+  std::vector<CasoBlancos> casos;
+  for (const int mib : {8, 30})
+    for (const Relleno& r : kRellenos)
+      for (const bool conEnviado : {false, true})
+        casos.push_back({std::string(r.nombre) + (conEnviado ? " con XMLEnviado " : " sin XMLEnviado ") +
+                             std::to_string(mib) + "MiB",
+                         &r, conEnviado, static_cast<std::size_t>(mib) << 20});
+  return casos;
+}
+
+void PrintTo(const CasoBlancos& c, std::ostream* os) { *os << c.nombre; }
+class DescargaConBlancos : public ::testing::TestWithParam<CasoBlancos> {};
+
 // A genuine stamped CFDI padded inside its Complemento, after the stamp, with blank text of
 // `bytes` in all: schema-valid, covered by no seal. The download stores it as the provider sent
 // it, within its time-out, at the cost of the same document padded with spaces; with the document
-// sent named (XMLEnviado) and without. `bytes`: 8 MiB, or 30 MiB (skipped under the sanitizers
-// and the date-shifted run by name).
-void SeGuardaTalCualEnSuPlazo(std::size_t bytes) {
+// sent named (XMLEnviado) and without.
+TEST_P(DescargaConBlancos, SeGuardaTalCualEnSuPlazoYSuMemoria) {
+  const CasoBlancos& c = GetParam();
+  const std::size_t bytes = c.bytes;
+  const bool conEnviado = c.conEnviado;
   CarpetaDePrueba dir;
   ::setenv("QUENTA_TEMP", (dir / "tmp").c_str(), 1);
   FakePac::Opciones opciones;
@@ -405,67 +453,67 @@ void SeGuardaTalCualEnSuPlazo(std::size_t bytes) {
   // split took seconds at 8 MiB.
   constexpr double kMargen = 0.5;
 
-  struct Relleno {
-    const char* nombre;
-    std::string pieza;
+  const std::string destino = dir / "Recuperacion.xml";
+  const std::string job = dir / "Recupera.ini";
+  CarpetaDePrueba::Escribir(job, "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n" +
+                                     (conEnviado ? "XMLEnviado=" + enviado + "\r\n" : std::string()) +
+                                     "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + kUuid + "\r\n");
+  // The document padded with `r`, its answer, and the download of it (cut at the reading `corte`,
+  // when given).
+  auto documento = [&](const Relleno& r) {
+    std::string d = timbrado;
+    return d.insert(cierre, Repetido(r.pieza, (bytes - d.size()) / r.pieza.size()));
   };
-  // Spaces first: the cost of the others is measured against theirs.
-  const Relleno rellenos[] = {{"espacios", " "}, {"LF", "\n"}, {"CR LF", "\r\n"}};
-  // The cost of the same document padded with spaces, without and with XMLEnviado.
-  double mbEspacios[2] = {0, 0};
-  for (const Relleno& r : rellenos) {
-    std::string documento = timbrado;
-    documento.insert(cierre, Repetido(r.pieza, (bytes - documento.size()) / r.pieza.size()));
-    const std::string respuesta =
-        R"({"tipo": "cuerpo", "cuerpo": )" +
-        JsonTexto("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
-                  "<RespuestaObtenerComprobante xmlns=\"http://Ecodex.WS.Model/2011/CFDI\"><ComprobanteXML>"
-                  "<DatosXML>" + XMLEscape(documento) + "</DatosXML></ComprobanteXML></RespuestaObtenerComprobante>"
-                  "</s:Body></s:Envelope>") + "}";
-    const std::string esperado = EnLineasCRLF(documento);
-    for (const bool conEnviado : {false, true}) {
-      SCOPED_TRACE(std::string(r.nombre) + (conEnviado ? ", con XMLEnviado" : ", sin XMLEnviado") + ", " +
-                   std::to_string(bytes >> 20) + " MiB");
-      const std::string destino = dir / "Recuperacion.xml";
-      const std::string job = dir / "Recupera.ini";
-      CarpetaDePrueba::Escribir(job, "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n" +
-                                         (conEnviado ? "XMLEnviado=" + enviado + "\r\n" : std::string()) +
-                                         "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + kUuid + "\r\n");
-      std::filesystem::remove(destino);
-      ecodex.Programar("ObtenerComprobante", respuesta, 1);
-      const Descarga libre = DescargarEnOtroProceso(job);
-      ecodex.Esperar();
-      std::printf("%-8s %-16s %4zu MiB: %.1f MB, longest stretch %.3f s of %d readings\n", r.nombre,
-                  conEnviado ? "con XMLEnviado" : "sin XMLEnviado", bytes >> 20, libre.mb, libre.huecoMaximo,
-                  libre.lecturas);
-      ASSERT_EQ(libre.codigo, 0) << libre.texto;
-      // Unaltered: no blank taken out or added, the lines ended as the write ends every line.
-      EXPECT_TRUE(CarpetaDePrueba::Leer(destino) == esperado) << "stored altered";
-      EXPECT_LE(libre.huecoMaximo, kMargen);
-      if (r.pieza == " ") {
-        mbEspacios[conEnviado] = libre.mb;
-      } else {
-        EXPECT_LE(libre.mb, 2 * mbEspacios[conEnviado]);
-      }
+  auto respuesta = [](const std::string& d) {
+    return R"({"tipo": "cuerpo", "cuerpo": )" +
+           JsonTexto("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                     "<RespuestaObtenerComprobante xmlns=\"http://Ecodex.WS.Model/2011/CFDI\"><ComprobanteXML>"
+                     "<DatosXML>" + XMLEscape(d) + "</DatosXML></ComprobanteXML></RespuestaObtenerComprobante>"
+                     "</s:Body></s:Envelope>") + "}";
+  };
+  auto descargar = [&](const std::string& r, int corte = -1) {
+    std::filesystem::remove(destino);
+    ecodex.Programar("ObtenerComprobante", r, 1);
+    const Descarga d = DescargarEnOtroProceso(job, corte);
+    ecodex.Esperar();
+    return d;
+  };
 
-      // The deadline falling at the last reading: nothing stored, nothing left beside it, and the
-      // time-out said. (Once, at the smaller size: where it falls does not depend on the size.)
-      if (bytes > (std::size_t{8} << 20)) continue;
-      std::filesystem::remove(destino);
-      ecodex.Programar("ObtenerComprobante", respuesta, 1);
-      const Descarga cortada = DescargarEnOtroProceso(job, libre.lecturas - 1);
-      ecodex.Esperar();
-      EXPECT_EQ(cortada.codigo, 7);
-      EXPECT_STREQ(cortada.texto, pac::kPlazoAgotadoAlRevisar);
-      EXPECT_FALSE(std::filesystem::exists(destino));
-      for (const auto& a : std::filesystem::directory_iterator(dir.Ruta()))
-        EXPECT_NE(a.path().filename().string().rfind("Recuperacion", 0), 0u) << a.path();
-    }
+  // The cost of the same document padded with spaces.
+  double mbEspacios = 0;
+  if (c.relleno != &kRellenos[0]) {
+    const Descarga espacios = descargar(respuesta(documento(kRellenos[0])));
+    ASSERT_EQ(espacios.codigo, 0) << espacios.texto;
+    mbEspacios = espacios.mb;
+  }
+  const std::string rellenado = documento(*c.relleno);
+  const std::string r = respuesta(rellenado);
+  const std::string esperado = EnLineasCRLF(rellenado);
+  const Descarga libre = descargar(r);
+  std::printf("%-8s %-16s %4zu MiB: %.1f MB, longest stretch %.3f s of %d readings\n", c.relleno->nombre,
+              conEnviado ? "con XMLEnviado" : "sin XMLEnviado", bytes >> 20, libre.mb, libre.huecoMaximo,
+              libre.lecturas);
+  ASSERT_EQ(libre.codigo, 0) << libre.texto;
+  // Unaltered: no blank taken out or added, the lines ended as the write ends every line.
+  EXPECT_TRUE(CarpetaDePrueba::Leer(destino) == esperado) << "stored altered";
+  EXPECT_LE(libre.huecoMaximo, kMargen);
+  if (c.relleno != &kRellenos[0]) {
+    EXPECT_LE(libre.mb, 2 * mbEspacios);
+  }
+
+  // The deadline falling at the last reading: nothing stored, nothing left beside it, and the
+  // time-out said. (Once, at the smaller size: where it falls does not depend on the size.)
+  if (bytes <= (std::size_t{8} << 20)) {
+    const Descarga cortada = descargar(r, libre.lecturas - 1);
+    EXPECT_EQ(cortada.codigo, 7);
+    EXPECT_STREQ(cortada.texto, pac::kPlazoAgotadoAlRevisar);
+    EXPECT_FALSE(std::filesystem::exists(destino));
+    for (const auto& a : std::filesystem::directory_iterator(dir.Ruta()))
+      EXPECT_NE(a.path().filename().string().rfind("Recuperacion", 0), 0u) << a.path();
   }
   ::unsetenv("QUENTA_TEMP");
 }
 
-TEST(DescargaConBlancos, SeGuardaTalCualEnSuPlazoYSuMemoriaDe8MiB) { SeGuardaTalCualEnSuPlazo(std::size_t{8} << 20); }
-TEST(DescargaConBlancos, SeGuardaTalCualEnSuPlazoYSuMemoriaDe30MiB) { SeGuardaTalCualEnSuPlazo(std::size_t{30} << 20); }
+INSTANTIATE_TEST_SUITE_P(Rellenos, DescargaConBlancos, ::testing::ValuesIn(CasosBlancos()), PorNombreDeFila());
 
 }  // namespace

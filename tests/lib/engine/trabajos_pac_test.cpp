@@ -23,6 +23,7 @@
 #include "CarpetaDePrueba.h"
 #include "FakePac.h"
 #include "LlamadaAcotada.h"
+#include "NombreDeFila.h"
 #include "SelvarPrueba.h"
 #include "TrabajosDePrueba.h"
 #include "FacturaDePrueba.h"
@@ -290,42 +291,45 @@ TEST_F(TrabajosPAC, TimbraConEcodex) {
 // [Parametros] XMLRecibido: the stamped document is written there too, the same bytes as at
 // XMLDestino, whichever provider stamped it; a copy that cannot be written is logged and changes
 // nothing else, and a stamping that fails leaves no copy.
-TEST_F(TrabajosPAC, ElTimbradoRecibidoQuedaTambienEnLaCopiaPedida) {
-  for (const char* pac : {"Ecodex", "ComercioDigital"}) {
-    SCOPED_TRACE(pac);
-    const std::string copia = dir_ / (std::string("recibido_") + pac + ".xml");
-    const std::string job = JobTimbrado(pac, "XMLRecibido=" + copia + "\r\n");
-    const Salida s = Timbrar(job);
-    ASSERT_EQ(s.codigo, 0) << s.errorExt;
-    VerificarTimbrado(s);
-    const std::string escrito = CarpetaDePrueba::Leer(xml_);
-    ASSERT_NE(escrito.find("TimbreFiscalDigital"), std::string::npos);
-    EXPECT_EQ(CarpetaDePrueba::Leer(copia), escrito);
-  }
-  {
-    SCOPED_TRACE("sin carpeta");
-    const std::string copia = dir_ / "no_existe/recibido.xml";
-    const std::string job = JobTimbrado("Ecodex", "XMLRecibido=" + copia + "\r\n");
-    const Salida s = Timbrar(job);
-    ASSERT_EQ(s.codigo, 0) << s.errorExt;
-    EXPECT_EQ(s.error, "");
-    EXPECT_EQ(s.errorExt, "");
-    VerificarTimbrado(s);
-    EXPECT_FALSE(std::filesystem::exists(copia));
-    EXPECT_NE(Bitacora(job).find("No se pudo grabar la copia del CFDI timbrado"), std::string::npos);
-    EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), "");
-  }
-  {
-    SCOPED_TRACE("sin timbre");
-    AjustesPrueba a = ajustes_;
-    a.ecodex.clear();
-    a.comercioDigital.clear();
-    EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
-    const std::string copia = dir_ / "recibido_fallido.xml";
-    const Salida s = Timbrar(JobTimbrado("Ecodex", "XMLRecibido=" + copia + "\r\n"));
-    EXPECT_EQ(s.codigo, 7);
-    EXPECT_FALSE(std::filesystem::exists(copia));
-  }
+class CopiaPedida : public TrabajosPAC, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CopiaPedida, ElTimbradoRecibidoQuedaTambienEnLaCopiaPedida) {
+  const std::string pac = GetParam();
+  const std::string copia = dir_ / ("recibido_" + pac + ".xml");
+  const std::string job = JobTimbrado(pac, "XMLRecibido=" + copia + "\r\n");
+  const Salida s = Timbrar(job);
+  ASSERT_EQ(s.codigo, 0) << s.errorExt;
+  VerificarTimbrado(s);
+  const std::string escrito = CarpetaDePrueba::Leer(xml_);
+  ASSERT_NE(escrito.find("TimbreFiscalDigital"), std::string::npos);
+  EXPECT_EQ(CarpetaDePrueba::Leer(copia), escrito);
+}
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, CopiaPedida, ::testing::Values("Ecodex", "ComercioDigital"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+TEST_F(TrabajosPAC, UnaCopiaPedidaQueNoSePuedeGrabarSoloSeAnotaEnLaBitacora) {
+  const std::string copia = dir_ / "no_existe/recibido.xml";
+  const std::string job = JobTimbrado("Ecodex", "XMLRecibido=" + copia + "\r\n");
+  const Salida s = Timbrar(job);
+  ASSERT_EQ(s.codigo, 0) << s.errorExt;
+  EXPECT_EQ(s.error, "");
+  EXPECT_EQ(s.errorExt, "");
+  VerificarTimbrado(s);
+  EXPECT_FALSE(std::filesystem::exists(copia));
+  EXPECT_NE(Bitacora(job).find("No se pudo grabar la copia del CFDI timbrado"), std::string::npos);
+  EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"), "");
+}
+
+TEST_F(TrabajosPAC, UnTimbradoQueFallaNoDejaCopiaPedida) {
+  AjustesPrueba a = ajustes_;
+  a.ecodex.clear();
+  a.comercioDigital.clear();
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
+  const std::string copia = dir_ / "recibido_fallido.xml";
+  const Salida s = Timbrar(JobTimbrado("Ecodex", "XMLRecibido=" + copia + "\r\n"));
+  EXPECT_EQ(s.codigo, 7);
+  EXPECT_FALSE(std::filesystem::exists(copia));
 }
 
 // The fields of a call's result, as a child process hands them to the test.
@@ -1139,109 +1143,113 @@ TEST_F(TrabajosPAC, CadaFallaDiceSuMotivo) {
 // The backup provider is asked only when the main one cannot have stamped the document: it
 // refused it in its protocol's terms, or the request never left. After any other answer a stamp
 // may exist at the main provider; a second one from the backup would be a second invoice.
-TEST_F(TrabajosPAC, ElRespaldoSoloCuandoElPrincipalNoPudoTimbrar) {
-  struct Caso {
-    const char* nombre;
-    bool ecodexPrimero;
-    std::string accion;  // the main provider's scripted stamping answer; empty: it does not listen
-    bool timbraElPrincipal, respaldo;
-    std::string errorExt;  // when `respaldo` is false: the whole text, or its start when `prefijo`
-    bool prefijo = false;
-    std::string extra = "";  // more [Parametros] lines of the job
-  };
-  const Caso casos[] = {
-      {"Ecodex timbra y responde un error HTTP", true,
-       R"({"tipo": "hacer_y_cuerpo", "estado": 500, "cuerpo": "<html><h1>Internal Server Error</h1></html>"})", true,
-       false, "Ecodex: El PAC respondio con el error HTTP 500"},
-      {"Ecodex timbra y responde basura", true, R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "basura"})",
-       true, false, "Ecodex: basura\r\n"},
-      {"Ecodex timbra y responde vacio", true, R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": ""})", true,
-       false, "Ecodex: Error Local: Error Desconocido"},
-      {"Ecodex timbra y cierra", true, R"({"tipo": "cortar"})", true, false, "Ecodex: Error de Conexion: ", true},
-      {"Ecodex ya timbrado", true, R"({"tipo": "ya_timbrado"})", true, false,
-       "Ecodex: El comprobante ya fue timbrado previamente"},
-      {"Ecodex falla sin codigo", true, R"({"tipo": "fault", "texto": "Error interno del servicio"})", false, false,
-       "Ecodex: Error interno del servicio"},
-      {"Ecodex tarda de mas", true, kRetenerHastaQueCierre, true, false,
-       "Ecodex: Error de Conexion: ", true},
-      {"Ecodex rechaza", true, R"({"tipo": "fault", "texto": "(301) XML mal formado"})", false, true, ""},
-      {"Ecodex sin folios", true, R"({"tipo": "fault", "texto": "No existen Folios disponibles para el contribuyente"})",
-       false, true, ""},
-      {"Ecodex no escucha", true, "", false, true, ""},
-      {"Comercio Digital timbra y responde un error HTTP", false,
-       R"({"tipo": "hacer_y_cuerpo", "estado": 500, "cuerpo": "<html><h1>Internal Server Error</h1></html>"})", true,
-       false, "Comercio Digital: El PAC respondio con el error HTTP 500"},
-      {"Comercio Digital timbra y responde basura", false,
-       R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "basura"})", true, false,
-       "Comercio Digital: El PAC respondio sin timbre ni mensaje de error (HTTP 200)"},
-      {"Comercio Digital timbra y cierra", false, R"({"tipo": "cortar"})", true, false,
-       "Comercio Digital: Error de Conexion: ", true},
-      {"Comercio Digital ya timbrado", false, R"({"tipo": "ya_timbrado"})", true, false,
-       "Comercio Digital: CFDI previamente timbrado"},
-      {"Comercio Digital tarda de mas", false, kRetenerHastaQueCierre, true, false,
-       "Comercio Digital: Error de Conexion: ", true},
-      {"Comercio Digital rechaza", false, R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", false, true,
-       ""},
-      {"Comercio Digital no escucha", false, "", false, true, ""},
-      // A caller whose earlier send may be stamped at the primary asks it alone.
-      {"Ecodex no escucha y el job pide no usar el respaldo", true, "", false, false, "Ecodex: Error de Conexion: ",
-       true, "Respaldo=NO\r\n"},
-      {"Ecodex rechaza y el job pide no usar el respaldo", true,
-       R"({"tipo": "fault", "texto": "(401) Fecha fuera de rango para timbrado"})", false, false,
-       "Ecodex: (401) Fecha fuera de rango para timbrado", false, "Respaldo = no\r\n"},
-      {"Comercio Digital no escucha y el job pide no usar el respaldo", false, "", false, false,
-       "Comercio Digital: Error de Conexion: ", true, "Respaldo=NO\r\n"},
-      {"Comercio Digital rechaza y el job pide no usar el respaldo", false,
-       R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", false, false, "Comercio Digital: Sin timbres",
-       false, "Respaldo=No\r\n"},
-      // Any other value keeps the fallback.
-      {"Ecodex no escucha y el respaldo sigue con otro valor", true, "", false, true, "", false, "Respaldo=SI\r\n"},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    FakePac& principal = c.ecodexPrimero ? *ecodex_ : *cd_;
-    FakePac& respaldo = c.ecodexPrimero ? *cd_ : *ecodex_;
-    const char* opPrincipal = c.ecodexPrimero ? "TimbraXML" : "timbrar";
-    const char* opRespaldo = c.ecodexPrimero ? "timbrar" : "TimbraXML";
-    AjustesPrueba a = ajustes_;
-    if (c.accion.empty()) (c.ecodexPrimero ? a.ecodex : a.comercioDigital).clear();
-    // The fake holds the request until the library gives up, whatever the machine's load.
-    if (c.accion == kRetenerHastaQueCierre) a.segundosTotal = kSegundosConRetencion;
-    EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
-    principal.Reiniciar();
-    respaldo.Reiniciar();
-    if (!c.accion.empty()) principal.Programar(opPrincipal, c.accion, 1);
-    const int timbresPrincipal = principal.Timbres(), timbresRespaldo = respaldo.Timbres();
+struct CasoRespaldo {
+  const char* nombre;
+  bool ecodexPrimero;
+  std::string accion;  // the main provider's scripted stamping answer; empty: it does not listen
+  bool timbraElPrincipal, respaldo;
+  std::string errorExt;  // when `respaldo` is false: the whole text, or its start when `prefijo`
+  bool prefijo = false;
+  std::string extra = "";  // more [Parametros] lines of the job
+};
+const CasoRespaldo kCasosRespaldo[] = {
+    {"Ecodex timbra y responde un error HTTP", true,
+     R"({"tipo": "hacer_y_cuerpo", "estado": 500, "cuerpo": "<html><h1>Internal Server Error</h1></html>"})", true,
+     false, "Ecodex: El PAC respondio con el error HTTP 500"},
+    {"Ecodex timbra y responde basura", true, R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "basura"})",
+     true, false, "Ecodex: basura\r\n"},
+    {"Ecodex timbra y responde vacio", true, R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": ""})", true,
+     false, "Ecodex: Error Local: Error Desconocido"},
+    {"Ecodex timbra y cierra", true, R"({"tipo": "cortar"})", true, false, "Ecodex: Error de Conexion: ", true},
+    {"Ecodex ya timbrado", true, R"({"tipo": "ya_timbrado"})", true, false,
+     "Ecodex: El comprobante ya fue timbrado previamente"},
+    {"Ecodex falla sin codigo", true, R"({"tipo": "fault", "texto": "Error interno del servicio"})", false, false,
+     "Ecodex: Error interno del servicio"},
+    {"Ecodex tarda de mas", true, kRetenerHastaQueCierre, true, false,
+     "Ecodex: Error de Conexion: ", true},
+    {"Ecodex rechaza", true, R"({"tipo": "fault", "texto": "(301) XML mal formado"})", false, true, ""},
+    {"Ecodex sin folios", true, R"({"tipo": "fault", "texto": "No existen Folios disponibles para el contribuyente"})",
+     false, true, ""},
+    {"Ecodex no escucha", true, "", false, true, ""},
+    {"Comercio Digital timbra y responde un error HTTP", false,
+     R"({"tipo": "hacer_y_cuerpo", "estado": 500, "cuerpo": "<html><h1>Internal Server Error</h1></html>"})", true,
+     false, "Comercio Digital: El PAC respondio con el error HTTP 500"},
+    {"Comercio Digital timbra y responde basura", false,
+     R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "basura"})", true, false,
+     "Comercio Digital: El PAC respondio sin timbre ni mensaje de error (HTTP 200)"},
+    {"Comercio Digital timbra y cierra", false, R"({"tipo": "cortar"})", true, false,
+     "Comercio Digital: Error de Conexion: ", true},
+    {"Comercio Digital ya timbrado", false, R"({"tipo": "ya_timbrado"})", true, false,
+     "Comercio Digital: CFDI previamente timbrado"},
+    {"Comercio Digital tarda de mas", false, kRetenerHastaQueCierre, true, false,
+     "Comercio Digital: Error de Conexion: ", true},
+    {"Comercio Digital rechaza", false, R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", false, true,
+     ""},
+    {"Comercio Digital no escucha", false, "", false, true, ""},
+    // A caller whose earlier send may be stamped at the primary asks it alone.
+    {"Ecodex no escucha y el job pide no usar el respaldo", true, "", false, false, "Ecodex: Error de Conexion: ",
+     true, "Respaldo=NO\r\n"},
+    {"Ecodex rechaza y el job pide no usar el respaldo", true,
+     R"({"tipo": "fault", "texto": "(401) Fecha fuera de rango para timbrado"})", false, false,
+     "Ecodex: (401) Fecha fuera de rango para timbrado", false, "Respaldo = no\r\n"},
+    {"Comercio Digital no escucha y el job pide no usar el respaldo", false, "", false, false,
+     "Comercio Digital: Error de Conexion: ", true, "Respaldo=NO\r\n"},
+    {"Comercio Digital rechaza y el job pide no usar el respaldo", false,
+     R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", false, false, "Comercio Digital: Sin timbres",
+     false, "Respaldo=No\r\n"},
+    // Any other value keeps the fallback.
+    {"Ecodex no escucha y el respaldo sigue con otro valor", true, "", false, true, "", false, "Respaldo=SI\r\n"},
+};
 
-    const std::string job = JobTimbrado(c.ecodexPrimero ? "ECODEX" : "COMERCIODIGITAL", "Mensajes=Off\r\n" + c.extra);
-    const std::string sellado = CarpetaDePrueba::Leer(xml_);
-    const Salida s = Timbrar(job);
-    principal.Esperar();
+void PrintTo(const CasoRespaldo& c, std::ostream* os) { *os << c.nombre; }
+class RespaldoDelPAC : public TrabajosPAC, public ::testing::WithParamInterface<CasoRespaldo> {};
 
-    EXPECT_EQ(respaldo.Cuenta(opRespaldo), c.respaldo ? 1 : 0);
-    if (c.respaldo) {
-      ASSERT_EQ(s.codigo, 0) << s.errorExt;
-      VerificarTimbrado(s);
-      EXPECT_EQ(respaldo.Timbres() - timbresRespaldo, 1);
-      EXPECT_EQ(principal.Timbres() - timbresPrincipal, 0);
-      continue;
-    }
-    EXPECT_EQ(s.codigo, 7);
-    EXPECT_EQ(s.error, "Error General");
-    if (c.prefijo) {
-      EXPECT_EQ(s.errorExt.rfind(c.errorExt, 0), 0u) << s.errorExt;
-      EXPECT_EQ(s.errorExt.find("\r\n"), std::string::npos) << s.errorExt;
-    } else {
-      EXPECT_EQ(s.errorExt, c.errorExt);
-    }
-    if (c.timbraElPrincipal) {
-      EXPECT_EQ(principal.Timbres() - timbresPrincipal, 1);
-    }
-    EXPECT_EQ(respaldo.Timbres() - timbresRespaldo, 0);
-    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was sent";
-    EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
+TEST_P(RespaldoDelPAC, ElRespaldoSoloCuandoElPrincipalNoPudoTimbrar) {
+  const CasoRespaldo& c = GetParam();
+  FakePac& principal = c.ecodexPrimero ? *ecodex_ : *cd_;
+  FakePac& respaldo = c.ecodexPrimero ? *cd_ : *ecodex_;
+  const char* opPrincipal = c.ecodexPrimero ? "TimbraXML" : "timbrar";
+  const char* opRespaldo = c.ecodexPrimero ? "timbrar" : "TimbraXML";
+  AjustesPrueba a = ajustes_;
+  if (c.accion.empty()) (c.ecodexPrimero ? a.ecodex : a.comercioDigital).clear();
+  // The fake holds the request until the library gives up, whatever the machine's load.
+  if (c.accion == kRetenerHastaQueCierre) a.segundosTotal = kSegundosConRetencion;
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", a);
+  principal.Reiniciar();
+  respaldo.Reiniciar();
+  if (!c.accion.empty()) principal.Programar(opPrincipal, c.accion, 1);
+  const int timbresPrincipal = principal.Timbres(), timbresRespaldo = respaldo.Timbres();
+
+  const std::string job = JobTimbrado(c.ecodexPrimero ? "ECODEX" : "COMERCIODIGITAL", "Mensajes=Off\r\n" + c.extra);
+  const std::string sellado = CarpetaDePrueba::Leer(xml_);
+  const Salida s = Timbrar(job);
+  principal.Esperar();
+
+  EXPECT_EQ(respaldo.Cuenta(opRespaldo), c.respaldo ? 1 : 0);
+  if (c.respaldo) {
+    ASSERT_EQ(s.codigo, 0) << s.errorExt;
+    VerificarTimbrado(s);
+    EXPECT_EQ(respaldo.Timbres() - timbresRespaldo, 1);
+    EXPECT_EQ(principal.Timbres() - timbresPrincipal, 0);
+    return;
   }
+  EXPECT_EQ(s.codigo, 7);
+  EXPECT_EQ(s.error, "Error General");
+  if (c.prefijo) {
+    EXPECT_EQ(s.errorExt.rfind(c.errorExt, 0), 0u) << s.errorExt;
+    EXPECT_EQ(s.errorExt.find("\r\n"), std::string::npos) << s.errorExt;
+  } else {
+    EXPECT_EQ(s.errorExt, c.errorExt);
+  }
+  if (c.timbraElPrincipal) {
+    EXPECT_EQ(principal.Timbres() - timbresPrincipal, 1);
+  }
+  EXPECT_EQ(respaldo.Timbres() - timbresRespaldo, 0);
+  EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was sent";
+  EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
 }
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, RespaldoDelPAC, ::testing::ValuesIn(kCasosRespaldo), PorNombreDeFila());
 
 // The configured total time-out ends a call the provider never answers: the fake holds the request
 // until the library gives up (else up to its own 120 s), and the library's default is 90 s.
@@ -1270,88 +1278,92 @@ TEST_F(TrabajosPAC, TiempoAgotadoDentroDelLimite) {
 // its signature checked with xmlsec1, took 2 s with four busy processes per core), and the
 // backup's exchange would still end at once had the held request spent its time; where both
 // hold, it need only outlast what comes before each held request.
-TEST_F(TrabajosPAC, CadaPACTieneSuPlazoEnElSaldoYLaCancelacion) {
+struct CasoPlazoPorPAC {
+  const char* nombre;
+  bool saldo;
+  bool ecodexRetiene, cdRetiene;
+  int codigo;
+};
+const CasoPlazoPorPAC kCasosPlazoPorPAC[] = {
+    {"cancelacion: Ecodex retiene, el respaldo cancela", false, true, false, 0},
+    {"cancelacion: ambos retienen", false, true, true, 7},
+    {"cancelacion: Ecodex cancela, el respaldo retiene", false, false, true, 0},
+    {"saldo: Ecodex retiene, el respaldo responde", true, true, false, 0},
+    {"saldo: ambos retienen", true, true, true, 0},
+};
+void PrintTo(const CasoPlazoPorPAC& c, std::ostream* os) { *os << c.nombre; }
+class PlazoPorPAC : public TrabajosPAC, public ::testing::WithParamInterface<CasoPlazoPorPAC> {};
+
+TEST_P(PlazoPorPAC, CadaPACTieneSuPlazoEnElSaldoYLaCancelacion) {
+  const CasoPlazoPorPAC& c = GetParam();
   constexpr long kConRespuesta = 20;
   const std::string kIncierta = "; no se sabe si cancelo el CFDI";
-  const struct Caso {
-    const char* nombre;
-    bool saldo;
-    bool ecodexRetiene, cdRetiene;
-    int codigo;
-  } casos[] = {
-      {"cancelacion: Ecodex retiene, el respaldo cancela", false, true, false, 0},
-      {"cancelacion: ambos retienen", false, true, true, 7},
-      {"cancelacion: Ecodex cancela, el respaldo retiene", false, false, true, 0},
-      {"saldo: Ecodex retiene, el respaldo responde", true, true, false, 0},
-      {"saldo: ambos retienen", true, true, true, 0},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    const long plazo = c.ecodexRetiene && c.cdRetiene ? kSegundosConRetencion : kConRespuesta;
-    ajustes_.segundosTotal = plazo;
-    EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
-    ecodex_->Reiniciar();
-    cd_->Reiniciar();
-    std::filesystem::remove(AcuseLocal(uuid_));
-    if (c.ecodexRetiene) ecodex_->Programar(c.saldo ? "EstatusCuenta" : "CancelaMultiple", kRetenerHastaQueCierre);
-    if (c.cdRetiene) cd_->Programar(c.saldo ? "saldo" : "cancelar", kRetenerHastaQueCierre);
-    const std::string job = c.saldo ? Job("saldo.ini", "[Parametros]\r\nPAC=ECODEX\r\n[ECODEX]\r\n"
-                                                       "Servicio=Produccion\r\nRFC=EKU9003173C9\r\n")
-                                    : JobCancelacion("Mensajes=Off\r\n");
-    const auto inicio = std::chrono::steady_clock::now();
-    const int codigo = (c.saldo ? ConsultaSaldo : CancelarCFD)(job.c_str());
-    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    EXPECT_EQ(codigo, c.codigo) << GetErrorExt();
-    // Each provider that held its request had its whole time-out; the job, two at most.
-    const int retenidos = (c.ecodexRetiene ? 1 : 0) + (c.cdRetiene ? 1 : 0);
-    EXPECT_GE(segundos, retenidos * plazo - 0.1);
-    EXPECT_LT(segundos, 2 * plazo + 2.0);
-    // The backup was asked, whatever Ecodex did.
-    EXPECT_EQ(cd_->Cuenta(c.saldo ? "saldo" : "cancelar"), 1);
-    const std::string texto = CarpetaDePrueba::Leer(job);
-    if (c.saldo) {
-      const std::string datos = selvar::IniFile(job).ReadString("Saldo", "Datos");
-      EXPECT_EQ(datos.rfind("Error_de_Conexion:_", 0), 0u) << datos;
-      if (c.cdRetiene) {
-        EXPECT_NE(texto.find("\r\nError_de_Conexion:_"), std::string::npos) << texto;
-        EXPECT_EQ(texto.find("Timbres_Disponibles_(PAC_de_Respaldo)="), std::string::npos) << texto;
-      } else {
-        EXPECT_NE(texto.find("\r\nTimbres_Disponibles_(PAC_de_Respaldo)=100"), std::string::npos) << texto;
-      }
-      ecodex_->Esperar();
-      cd_->Esperar();
-      continue;
-    }
-    const std::string ext = GetErrorExt();
-    EXPECT_EQ(std::string(GetError()), ext);
-    const std::size_t union_ = ext.find("\r\nPAC de Respaldo: ");
-    ASSERT_NE(union_, std::string::npos) << ext;
-    const std::string ecodex = ext.substr(0, union_), respaldo = ext.substr(union_ + 2);
-    // A request held past its time-out was sent: the provider may have cancelled.
-    if (c.ecodexRetiene) {
-      EXPECT_EQ(ecodex.rfind("Ecodex: Error de Conexion: ", 0), 0u) << ecodex;
-      EXPECT_EQ(ecodex.substr(ecodex.size() - kIncierta.size()), kIncierta) << ecodex;
-    } else {
-      EXPECT_EQ(ecodex, "Ecodex: Cancelado");
-    }
+  const long plazo = c.ecodexRetiene && c.cdRetiene ? kSegundosConRetencion : kConRespuesta;
+  ajustes_.segundosTotal = plazo;
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
+  ecodex_->Reiniciar();
+  cd_->Reiniciar();
+  std::filesystem::remove(AcuseLocal(uuid_));
+  if (c.ecodexRetiene) ecodex_->Programar(c.saldo ? "EstatusCuenta" : "CancelaMultiple", kRetenerHastaQueCierre);
+  if (c.cdRetiene) cd_->Programar(c.saldo ? "saldo" : "cancelar", kRetenerHastaQueCierre);
+  const std::string job = c.saldo ? Job("saldo.ini", "[Parametros]\r\nPAC=ECODEX\r\n[ECODEX]\r\n"
+                                                     "Servicio=Produccion\r\nRFC=EKU9003173C9\r\n")
+                                  : JobCancelacion("Mensajes=Off\r\n");
+  const auto inicio = std::chrono::steady_clock::now();
+  const int codigo = (c.saldo ? ConsultaSaldo : CancelarCFD)(job.c_str());
+  const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  EXPECT_EQ(codigo, c.codigo) << GetErrorExt();
+  // Each provider that held its request had its whole time-out; the job, two at most.
+  const int retenidos = (c.ecodexRetiene ? 1 : 0) + (c.cdRetiene ? 1 : 0);
+  EXPECT_GE(segundos, retenidos * plazo - 0.1);
+  EXPECT_LT(segundos, 2 * plazo + 2.0);
+  // The backup was asked, whatever Ecodex did.
+  EXPECT_EQ(cd_->Cuenta(c.saldo ? "saldo" : "cancelar"), 1);
+  const std::string texto = CarpetaDePrueba::Leer(job);
+  if (c.saldo) {
+    const std::string datos = selvar::IniFile(job).ReadString("Saldo", "Datos");
+    EXPECT_EQ(datos.rfind("Error_de_Conexion:_", 0), 0u) << datos;
     if (c.cdRetiene) {
-      EXPECT_EQ(respaldo.rfind("PAC de Respaldo: Error de Conexion: ", 0), 0u) << respaldo;
-      EXPECT_EQ(respaldo.substr(respaldo.size() - kIncierta.size()), kIncierta) << respaldo;
-      EXPECT_FALSE(std::filesystem::exists(AcuseLocal(uuid_)));
+      EXPECT_NE(texto.find("\r\nError_de_Conexion:_"), std::string::npos) << texto;
+      EXPECT_EQ(texto.find("Timbres_Disponibles_(PAC_de_Respaldo)="), std::string::npos) << texto;
     } else {
-      // The backup's own acknowledgement, kept for the acknowledgement job.
-      EXPECT_EQ(respaldo.rfind("PAC de Respaldo: <Acuse xmlns=\"http://cancelacfd.sat.gob.mx\"", 0), 0u) << respaldo;
-      EXPECT_NE(respaldo.find("<UUID>" + uuid_ + "</UUID><EstatusUUID>201</EstatusUUID>"), std::string::npos);
-      EXPECT_NE(CarpetaDePrueba::Leer(AcuseLocal(uuid_)).find("<UUID>" + uuid_ + "</UUID><EstatusUUID>201</EstatusUUID>"),
-                std::string::npos);
+      EXPECT_NE(texto.find("\r\nTimbres_Disponibles_(PAC_de_Respaldo)=100"), std::string::npos) << texto;
     }
-    // The job file keeps the two answers apart on its one line.
-    const std::string enJob = selvar::IniFile(job).ReadString("Parametros", "ErrorExt");
-    EXPECT_EQ(enJob, selvar::StripCRLF(ecodex) + " / " + selvar::StripCRLF(respaldo)) << enJob;
     ecodex_->Esperar();
     cd_->Esperar();
+    return;
   }
+  const std::string ext = GetErrorExt();
+  EXPECT_EQ(std::string(GetError()), ext);
+  const std::size_t union_ = ext.find("\r\nPAC de Respaldo: ");
+  ASSERT_NE(union_, std::string::npos) << ext;
+  const std::string ecodex = ext.substr(0, union_), respaldo = ext.substr(union_ + 2);
+  // A request held past its time-out was sent: the provider may have cancelled.
+  if (c.ecodexRetiene) {
+    EXPECT_EQ(ecodex.rfind("Ecodex: Error de Conexion: ", 0), 0u) << ecodex;
+    EXPECT_EQ(ecodex.substr(ecodex.size() - kIncierta.size()), kIncierta) << ecodex;
+  } else {
+    EXPECT_EQ(ecodex, "Ecodex: Cancelado");
+  }
+  if (c.cdRetiene) {
+    EXPECT_EQ(respaldo.rfind("PAC de Respaldo: Error de Conexion: ", 0), 0u) << respaldo;
+    EXPECT_EQ(respaldo.substr(respaldo.size() - kIncierta.size()), kIncierta) << respaldo;
+    EXPECT_FALSE(std::filesystem::exists(AcuseLocal(uuid_)));
+  } else {
+    // The backup's own acknowledgement, kept for the acknowledgement job.
+    EXPECT_EQ(respaldo.rfind("PAC de Respaldo: <Acuse xmlns=\"http://cancelacfd.sat.gob.mx\"", 0), 0u) << respaldo;
+    EXPECT_NE(respaldo.find("<UUID>" + uuid_ + "</UUID><EstatusUUID>201</EstatusUUID>"), std::string::npos);
+    EXPECT_NE(CarpetaDePrueba::Leer(AcuseLocal(uuid_)).find("<UUID>" + uuid_ + "</UUID><EstatusUUID>201</EstatusUUID>"),
+              std::string::npos);
+  }
+  // The job file keeps the two answers apart on its one line.
+  const std::string enJob = selvar::IniFile(job).ReadString("Parametros", "ErrorExt");
+  EXPECT_EQ(enJob, selvar::StripCRLF(ecodex) + " / " + selvar::StripCRLF(respaldo)) << enJob;
+  ecodex_->Esperar();
+  cd_->Esperar();
 }
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, PlazoPorPAC, ::testing::ValuesIn(kCasosPlazoPorPAC), PorNombreDeFila());
 
 }  // namespace
 
@@ -1438,10 +1450,103 @@ std::string ValorCitado(const std::string& timbre, const std::string& nombre) {
 
 }  // namespace
 
+namespace {
+
+// A stamp's text with one attribute taken out, with one attribute's value changed, and closed
+// around a content.
+std::string SinAtributo(const std::string& tfd, const std::string& nombre) {
+  return selvar::pac::Reemplazar(tfd, " " + nombre + "=" + ValorCitado(tfd, nombre), "");
+}
+std::string ConValor(const std::string& tfd, const std::string& nombre, const std::string& valor) {
+  return selvar::pac::Reemplazar(tfd, " " + nombre + "=" + ValorCitado(tfd, nombre), " " + nombre + "=\"" + valor + "\"");
+}
+std::string Cerrado(const std::string& tfd, const std::string& contenido) {
+  return tfd.substr(0, tfd.size() - 2) + ">" + contenido + "</tfd:TimbreFiscalDigital>";
+}
+
+// The same stamp written otherwise: attributes reordered, apostrophes, line breaks and tabs
+// between attributes, characters given by reference.
+std::string Reordenado(const std::string& tfd) {
+  std::string reordenado = selvar::pac::Reemplazar(SinAtributo(tfd, "SelloSAT"), "<tfd:TimbreFiscalDigital ",
+                                                   "<tfd:TimbreFiscalDigital SelloSAT=" + ValorCitado(tfd, "SelloSAT") + " ");
+  reordenado = selvar::pac::Reemplazar(reordenado, "Version=\"1.1\"", "\r\n\tVersion='1.1'\n ");
+  return selvar::pac::Reemplazar(reordenado, "RfcProvCertif=\"SPR190613I52\"", "RfcProvCertif=\"&#83;PR190613I&#x35;2\"");
+}
+
+// A stamp, as the provider wrote it (`tfd`) changed, and why it is refused (empty: taken).
+struct CasoTimbre {
+  const char* nombre;
+  std::function<std::string(const std::string& tfd)> timbre;
+  std::string motivo;
+};
+const CasoTimbre kCasosTimbre[] = {
+    {"un atributo de mas",
+     [](const std::string& tfd) { return selvar::pac::Reemplazar(tfd, " Version=", " Extra=\"1\" Version="); },
+     "el timbre trae el atributo Extra, que no es del TimbreFiscalDigital 1.1"},
+    {"un atributo de otro espacio de nombres",
+     [](const std::string& tfd) { return selvar::pac::Reemplazar(tfd, " Version=", " xsi:type=\"x\" Version="); },
+     "el timbre trae el atributo xsi:type, que no es del TimbreFiscalDigital 1.1"},
+    {"un elemento con texto dentro", [](const std::string& tfd) { return Cerrado(tfd, "<tfd:Nota>Pagado</tfd:Nota>"); },
+     "el timbre trae elementos dentro"},
+    {"texto dentro", [](const std::string& tfd) { return Cerrado(tfd, "Pagado"); }, "el timbre trae texto dentro"},
+    {"sin NoCertificadoSAT", [](const std::string& tfd) { return SinAtributo(tfd, "NoCertificadoSAT"); },
+     "al timbre le falta el atributo NoCertificadoSAT"},
+    {"sin FechaTimbrado", [](const std::string& tfd) { return SinAtributo(tfd, "FechaTimbrado"); },
+     "al timbre le falta el atributo FechaTimbrado"},
+    {"version 1.0, en minusculas",
+     [](const std::string& tfd) { return selvar::pac::Reemplazar(tfd, "Version=\"1.1\"", "version=\"1.0\""); },
+     "el timbre no es de la version 1.1"},
+    {"Version 1.0", [](const std::string& tfd) { return ConValor(tfd, "Version", "1.0"); },
+     "el timbre no es de la version 1.1"},
+    {"sin SelloSAT", [](const std::string& tfd) { return SinAtributo(tfd, "SelloSAT"); },
+     "al timbre le falta el atributo SelloSAT"},
+    {"una instruccion de procesamiento dentro",
+     [](const std::string& tfd) { return Cerrado(tfd, "<?xml-stylesheet href=\"http://otro.example/t.xsl\"?>"); },
+     "el timbre trae una instruccion de procesamiento dentro"},
+    // Values that the schema's types forbid: a validator would refuse the stored CFDI.
+    {"FechaTimbrado ayer", [](const std::string& tfd) { return ConValor(tfd, "FechaTimbrado", "ayer"); },
+     "la FechaTimbrado del timbre no es una fecha y hora valida en la forma AAAA-MM-DDThh:mm:ss"},
+    {"FechaTimbrado vacia", [](const std::string& tfd) { return ConValor(tfd, "FechaTimbrado", ""); },
+     "la FechaTimbrado del timbre no es una fecha y hora valida en la forma AAAA-MM-DDThh:mm:ss"},
+    {"NoCertificadoSAT ABC", [](const std::string& tfd) { return ConValor(tfd, "NoCertificadoSAT", "ABC"); },
+     "el NoCertificadoSAT del timbre no son 20 digitos"},
+    {"RfcProvCertif X", [](const std::string& tfd) { return ConValor(tfd, "RfcProvCertif", "X"); },
+     "el RfcProvCertif del timbre no es un RFC de persona moral"},
+    {"Leyenda de cien mil caracteres",
+     [](const std::string& tfd) {
+       return selvar::pac::Reemplazar(tfd, " Version=", " Leyenda=\"" + std::string(100000, 'a') + "\" Version=");
+     },
+     "la Leyenda del timbre no es de 12 a 150 de los caracteres que el esquema permite"},
+    {"UUID mal formado",
+     [](const std::string& tfd) { return ConValor(tfd, "UUID", ValorCitado(tfd, "UUID").substr(1, 35) + "G"); },
+     "el UUID del timbre no es un folio fiscal (36 caracteres hexadecimales en grupos 8-4-4-4-12)"},
+    {"escrito de otra forma", Reordenado, ""},
+    // The stamp is known by its namespace, whatever prefix (or none) it is written with.
+    {"con otro prefijo",
+     [](const std::string& tfd) {
+       return selvar::pac::Reemplazar(selvar::pac::Reemplazar(tfd, "<tfd:TimbreFiscalDigital", "<t:TimbreFiscalDigital"),
+                                      "xmlns:tfd=", "xmlns:t=");
+     },
+     ""},
+    {"en el espacio de nombres por omision",
+     [](const std::string& tfd) {
+       return selvar::pac::Reemplazar(selvar::pac::Reemplazar(tfd, "<tfd:TimbreFiscalDigital", "<TimbreFiscalDigital"),
+                                      "xmlns:tfd=", "xmlns=");
+     },
+     ""},
+    {"tal cual", [](const std::string& tfd) { return tfd; }, ""},
+};
+
+void PrintTo(const CasoTimbre& c, std::ostream* os) { *os << c.nombre; }
+class TimbreDelEsquema : public TrabajosPAC, public ::testing::WithParamInterface<CasoTimbre> {};
+
+}  // namespace
+
 // The stamp is taken only as the tax authority's schema defines it: a change inside it is refused
 // on every road a stamp comes by, and the file stays as it was; the same stamp written another
 // way is the same stamp.
-TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
+TEST_P(TimbreDelEsquema, ElTimbreSoloEnLaFormaDelEsquema) {
+  const CasoTimbre& c = GetParam();
   JobTimbrado("ECODEX");
   const std::string sellado = CarpetaDePrueba::Leer(xml_);
   std::string genuino = sellado, texto;
@@ -1450,134 +1555,74 @@ TEST_F(TrabajosPAC, ElTimbreSoloEnLaFormaDelEsquema) {
       << texto;
   const std::string tfd = TextoDelTimbre(genuino);
   const std::string uuid = ValorCitado(tfd, "UUID").substr(1, 36);
-  auto sinAtributo = [&](const std::string& nombre) {
-    return selvar::pac::Reemplazar(tfd, " " + nombre + "=" + ValorCitado(tfd, nombre), "");
-  };
-  auto cerrado = [&](const std::string& contenido) {
-    return tfd.substr(0, tfd.size() - 2) + ">" + contenido + "</tfd:TimbreFiscalDigital>";
-  };
-  auto conValor = [&](const std::string& nombre, const std::string& valor) {
-    return selvar::pac::Reemplazar(tfd, " " + nombre + "=" + ValorCitado(tfd, nombre), " " + nombre + "=\"" + valor + "\"");
-  };
-  // The same stamp written otherwise: attributes reordered, apostrophes, line breaks and tabs
-  // between attributes, characters given by reference.
-  const std::string selloSAT = ValorCitado(tfd, "SelloSAT");
-  std::string reordenado = selvar::pac::Reemplazar(sinAtributo("SelloSAT"), "<tfd:TimbreFiscalDigital ",
-                                                   "<tfd:TimbreFiscalDigital SelloSAT=" + selloSAT + " ");
-  reordenado = selvar::pac::Reemplazar(reordenado, "Version=\"1.1\"", "\r\n\tVersion='1.1'\n ");
-  reordenado = selvar::pac::Reemplazar(reordenado, "RfcProvCertif=\"SPR190613I52\"",
-                                       "RfcProvCertif=\"&#83;PR190613I&#x35;2\"");
-  ASSERT_NE(reordenado, tfd);
+  ASSERT_NE(Reordenado(tfd), tfd);
+  const std::string timbre = c.timbre(tfd);
 
-  struct Caso {
-    const char* nombre;
-    std::string timbre;
-    std::string motivo;  // empty: taken
-  };
-  const Caso casos[] = {
-      {"un atributo de mas", selvar::pac::Reemplazar(tfd, " Version=", " Extra=\"1\" Version="),
-       "el timbre trae el atributo Extra, que no es del TimbreFiscalDigital 1.1"},
-      {"un atributo de otro espacio de nombres", selvar::pac::Reemplazar(tfd, " Version=", " xsi:type=\"x\" Version="),
-       "el timbre trae el atributo xsi:type, que no es del TimbreFiscalDigital 1.1"},
-      {"un elemento con texto dentro", cerrado("<tfd:Nota>Pagado</tfd:Nota>"), "el timbre trae elementos dentro"},
-      {"texto dentro", cerrado("Pagado"), "el timbre trae texto dentro"},
-      {"sin NoCertificadoSAT", sinAtributo("NoCertificadoSAT"), "al timbre le falta el atributo NoCertificadoSAT"},
-      {"sin FechaTimbrado", sinAtributo("FechaTimbrado"), "al timbre le falta el atributo FechaTimbrado"},
-      {"version 1.0", selvar::pac::Reemplazar(tfd, "Version=\"1.1\"", "version=\"1.0\""),
-       "el timbre no es de la version 1.1"},
-      {"Version 1.0", conValor("Version", "1.0"), "el timbre no es de la version 1.1"},
-      {"sin SelloSAT", sinAtributo("SelloSAT"), "al timbre le falta el atributo SelloSAT"},
-      {"una instruccion de procesamiento dentro", cerrado("<?xml-stylesheet href=\"http://otro.example/t.xsl\"?>"),
-       "el timbre trae una instruccion de procesamiento dentro"},
-      // Values that the schema's types forbid: a validator would refuse the stored CFDI.
-      {"FechaTimbrado ayer", conValor("FechaTimbrado", "ayer"),
-       "la FechaTimbrado del timbre no es una fecha y hora valida en la forma AAAA-MM-DDThh:mm:ss"},
-      {"FechaTimbrado vacia", conValor("FechaTimbrado", ""),
-       "la FechaTimbrado del timbre no es una fecha y hora valida en la forma AAAA-MM-DDThh:mm:ss"},
-      {"NoCertificadoSAT ABC", conValor("NoCertificadoSAT", "ABC"), "el NoCertificadoSAT del timbre no son 20 digitos"},
-      {"RfcProvCertif X", conValor("RfcProvCertif", "X"), "el RfcProvCertif del timbre no es un RFC de persona moral"},
-      {"Leyenda de cien mil caracteres",
-       selvar::pac::Reemplazar(tfd, " Version=", " Leyenda=\"" + std::string(100000, 'a') + "\" Version="),
-       "la Leyenda del timbre no es de 12 a 150 de los caracteres que el esquema permite"},
-      {"UUID mal formado", conValor("UUID", uuid.substr(0, 35) + "G"),
-       "el UUID del timbre no es un folio fiscal (36 caracteres hexadecimales en grupos 8-4-4-4-12)"},
-      {"escrito de otra forma", reordenado, ""},
-      // The stamp is known by its namespace, whatever prefix (or none) it is written with.
-      {"con otro prefijo",
-       selvar::pac::Reemplazar(selvar::pac::Reemplazar(tfd, "<tfd:TimbreFiscalDigital", "<t:TimbreFiscalDigital"),
-                               "xmlns:tfd=", "xmlns:t="),
-       ""},
-      {"en el espacio de nombres por omision",
-       selvar::pac::Reemplazar(selvar::pac::Reemplazar(tfd, "<tfd:TimbreFiscalDigital", "<TimbreFiscalDigital"),
-                               "xmlns:tfd=", "xmlns="),
-       ""},
-      {"tal cual", tfd, ""},
-  };
   AjustesPrueba sinRespaldo = ajustes_;
-  for (const Caso& c : casos) {
-    const std::string cfdi = selvar::pac::Reemplazar(genuino, tfd, c.timbre);
-    const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
-    // Comercio Digital as the main provider and as the backup after Ecodex refused the document.
-    for (const std::string proveedor : {"ECODEX", "COMERCIODIGITAL", "COMERCIODIGITAL de respaldo"}) {
-      SCOPED_TRACE(std::string(c.nombre) + " con " + proveedor);
-      const bool ecodex = proveedor == "ECODEX";
-      const bool respaldo = proveedor == "COMERCIODIGITAL de respaldo";
-      // The other provider cannot be asked: its stamp would be a second invoice.
-      sinRespaldo.ecodex = ecodex || respaldo ? ecodex_->Url() : "";
-      sinRespaldo.comercioDigital = ecodex ? "" : cd_->Url();
-      EscribirAjustesPrueba(dir_ / "Selvar.ini", sinRespaldo);
-      const std::string job = JobTimbrado(respaldo ? "ECODEX" : proveedor, "Mensajes=Off\r\n");
-      if (ecodex) {
-        ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", cfdi), 1);
-      } else {
-        if (respaldo) ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
-        cd_->Programar("timbrar",
-                       R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(c.timbre) + "}",
-                       1);
-      }
-      const Salida s = Timbrar(job);
-      if (c.motivo.empty()) {
-        ASSERT_EQ(s.codigo, 0) << s.errorExt;
-        // The schema's check (seconds each) once per row, on the main roads.
-        if (!respaldo) VerificarTimbrado(s);
-        EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "UUID"), uuid);
-        EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "RFCProvCertif"), "SPR190613I52");
-        continue;
-      }
-      EXPECT_EQ(s.codigo, 7);
-      EXPECT_EQ(s.errorExt, (ecodex      ? "Ecodex: "
-                             : respaldo ? "Ecodex: (301) XML mal formado\r\nPAC de Respaldo: "
-                                        : "Comercio Digital: ") +
-                                prefijo + c.motivo);
-      EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was";
-      EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
-      // The job file takes the text without its line breaks, the two providers' texts kept apart.
-      EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"),
-                selvar::pac::Reemplazar(s.errorExt, "\r\nPAC de Respaldo: ", " / PAC de Respaldo: "));
+  const std::string cfdi = selvar::pac::Reemplazar(genuino, tfd, timbre);
+  const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
+  // Comercio Digital as the main provider and as the backup after Ecodex refused the document.
+  for (const std::string proveedor : {"ECODEX", "COMERCIODIGITAL", "COMERCIODIGITAL de respaldo"}) {
+    SCOPED_TRACE("con " + proveedor);
+    const bool ecodex = proveedor == "ECODEX";
+    const bool respaldo = proveedor == "COMERCIODIGITAL de respaldo";
+    // The other provider cannot be asked: its stamp would be a second invoice.
+    sinRespaldo.ecodex = ecodex || respaldo ? ecodex_->Url() : "";
+    sinRespaldo.comercioDigital = ecodex ? "" : cd_->Url();
+    EscribirAjustesPrueba(dir_ / "Selvar.ini", sinRespaldo);
+    const std::string job = JobTimbrado(respaldo ? "ECODEX" : proveedor, "Mensajes=Off\r\n");
+    if (ecodex) {
+      ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", cfdi), 1);
+    } else {
+      if (respaldo) ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
+      cd_->Programar("timbrar",
+                     R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(timbre) + "}",
+                     1);
     }
-
-    SCOPED_TRACE(std::string(c.nombre) + " en la descarga");
-    EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
-    const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
-    std::filesystem::remove(destino);
-    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n"
-                                                "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid + "\r\n");
-    ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", cfdi), 1);
-    const int codigo = RecuperarCFD(job.c_str());
+    const Salida s = Timbrar(job);
     if (c.motivo.empty()) {
-      ASSERT_EQ(codigo, 0) << GetErrorExt();
-      std::string salida, detalle;
-      EXPECT_EQ(Ejecutar("xmllint --noout --schema '" + kDatosSAT + "/xsd/cfdi33_all.xsd' '" + destino + "' 2>&1", &salida),
-                0)
-          << salida;
-      EXPECT_TRUE(TimbreVerifica(CarpetaDePrueba::Leer(destino), dir_.Ruta(), detalle)) << detalle;
+      ASSERT_EQ(s.codigo, 0) << s.errorExt;
+      // The schema's check (seconds each) once per row, on the main roads.
+      if (!respaldo) VerificarTimbrado(s);
+      EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "UUID"), uuid);
+      EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "RFCProvCertif"), "SPR190613I52");
       continue;
     }
-    EXPECT_EQ(codigo, 7);
-    EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.motivo);
-    EXPECT_FALSE(std::filesystem::exists(destino));
+    EXPECT_EQ(s.codigo, 7);
+    EXPECT_EQ(s.errorExt, (ecodex      ? "Ecodex: "
+                           : respaldo ? "Ecodex: (301) XML mal formado\r\nPAC de Respaldo: "
+                                      : "Comercio Digital: ") +
+                              prefijo + c.motivo);
+    EXPECT_EQ(CarpetaDePrueba::Leer(xml_), sellado) << "the sealed file stays as it was";
+    EXPECT_FALSE(selvar::IniFile(job).SectionExists("Timbre"));
+    // The job file takes the text without its line breaks, the two providers' texts kept apart.
+    EXPECT_EQ(selvar::IniFile(job).ReadString("Parametros", "ErrorExt"),
+              selvar::pac::Reemplazar(s.errorExt, "\r\nPAC de Respaldo: ", " / PAC de Respaldo: "));
   }
+
+  SCOPED_TRACE("en la descarga");
+  EscribirAjustesPrueba(dir_ / "Selvar.ini", ajustes_);
+  const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
+  std::filesystem::remove(destino);
+  const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n"
+                                              "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid + "\r\n");
+  ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", cfdi), 1);
+  const int codigo = RecuperarCFD(job.c_str());
+  if (c.motivo.empty()) {
+    ASSERT_EQ(codigo, 0) << GetErrorExt();
+    std::string salida, detalle;
+    EXPECT_EQ(Ejecutar("xmllint --noout --schema '" + kDatosSAT + "/xsd/cfdi33_all.xsd' '" + destino + "' 2>&1", &salida),
+              0)
+        << salida;
+    EXPECT_TRUE(TimbreVerifica(CarpetaDePrueba::Leer(destino), dir_.Ruta(), detalle)) << detalle;
+    return;
+  }
+  EXPECT_EQ(codigo, 7);
+  EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.motivo);
+  EXPECT_FALSE(std::filesystem::exists(destino));
 }
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, TimbreDelEsquema, ::testing::ValuesIn(kCasosTimbre), PorNombreDeFila());
 
 // Nothing a provider sends, and nothing the log holds, stops a later job: a provider's fault text
 // of 4 MB is logged cut to a few kilobytes with its length, and a log past its bound (one of
@@ -1665,57 +1710,71 @@ TEST_F(TrabajosPAC, LaBitacoraNuncaDetieneUnTrabajo) {
 
 // A Leyenda holding "<" and ">" (written as references, as XML must) is a stamp the schema takes:
 // it is stored on every road, and the job file's Leyenda reads as the stamp says.
-TEST_F(TrabajosPAC, UnaLeyendaConMenorQueSeTomaEnCadaCamino) {
-  JobTimbrado("ECODEX");
-  std::string genuino = CarpetaDePrueba::Leer(xml_), texto;
-  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, genuino,
-                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "885", texto))
-      << texto;
-  const std::string tfd = TextoDelTimbre(genuino);
-  const std::string uuid = ValorCitado(tfd, "UUID").substr(1, 36);
-  const std::string conLeyenda = selvar::pac::Reemplazar(
-      tfd, " Version=", " Leyenda=\"Pago &lt;parcial&gt; 1 de 3 &amp; otros\" Version=");
-  const std::string cfdi = selvar::pac::Reemplazar(genuino, tfd, conLeyenda);
-  const std::string leyenda = "Pago <parcial> 1 de 3 & otros";
-  auto valida = [&](const std::string& archivo) {
+class LeyendaConMenorQue : public TrabajosPAC {
+ protected:
+  void SetUp() override {
+    TrabajosPAC::SetUp();
+    if (HasFatalFailure()) return;
+    JobTimbrado("ECODEX");
+    std::string genuino = CarpetaDePrueba::Leer(xml_), texto;
+    ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, genuino,
+                                                 selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "885", texto))
+        << texto;
+    const std::string tfd = TextoDelTimbre(genuino);
+    uuid = ValorCitado(tfd, "UUID").substr(1, 36);
+    conLeyenda = selvar::pac::Reemplazar(tfd, " Version=", " Leyenda=\"Pago &lt;parcial&gt; 1 de 3 &amp; otros\" Version=");
+    cfdi = selvar::pac::Reemplazar(genuino, tfd, conLeyenda);
+  }
+  void Valida(const std::string& archivo) {
     std::string salida;
     EXPECT_EQ(Ejecutar("xmllint --noout --nonet --schema '" + kDatosSAT + "/xsd/cfdi33_all.xsd' '" + archivo + "' 2>&1",
                        &salida),
               0)
         << salida;
-  };
-  for (const std::string camino : {"ECODEX", "COMERCIODIGITAL", "ECODEX de respaldo", "COMERCIODIGITAL de respaldo"}) {
-    SCOPED_TRACE(camino);
-    const bool respaldo = camino.find("respaldo") != std::string::npos;
-    const bool porEcodex = (camino.rfind("ECODEX", 0) == 0) != respaldo;  // the provider that stamps
-    ecodex_->Reiniciar();
-    cd_->Reiniciar();
-    if (porEcodex) {
-      ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", cfdi), 1);
-      if (respaldo) cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", 1);
-    } else {
-      if (respaldo) ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
-      cd_->Programar("timbrar",
-                     R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(conLeyenda) + "}",
-                     1);
-    }
-    const std::string pac = respaldo ? (porEcodex ? "COMERCIODIGITAL" : "ECODEX") : camino;
-    const std::string job = JobTimbrado(pac, "Mensajes=Off\r\n");
-    const Salida s = Timbrar(job);
-    ASSERT_EQ(s.codigo, 0) << s.errorExt;
-    EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), porEcodex || respaldo ? 1 : 0);
-    EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "UUID"), uuid);
-    EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "Leyenda"), leyenda);
-    valida(xml_);
   }
+  std::string uuid, conLeyenda, cfdi;
+  const std::string leyenda = "Pago <parcial> 1 de 3 & otros";
+};
 
+class LeyendaEnCadaCamino : public LeyendaConMenorQue, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LeyendaEnCadaCamino, UnaLeyendaConMenorQueSeTomaEnCadaCamino) {
+  const std::string camino = GetParam();
+  const bool respaldo = camino.find("respaldo") != std::string::npos;
+  const bool porEcodex = (camino.rfind("ECODEX", 0) == 0) != respaldo;  // the provider that stamps
+  ecodex_->Reiniciar();
+  cd_->Reiniciar();
+  if (porEcodex) {
+    ecodex_->Programar("TimbraXML", RespuestaEcodex("RespuestaTimbraXML", cfdi), 1);
+    if (respaldo) cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", 1);
+  } else {
+    if (respaldo) ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
+    cd_->Programar("timbrar",
+                   R"({"tipo": "cuerpo", "encabezados": {"codigo": "000"}, "cuerpo": )" + JsonTexto(conLeyenda) + "}",
+                   1);
+  }
+  const std::string pac = respaldo ? (porEcodex ? "COMERCIODIGITAL" : "ECODEX") : camino;
+  const std::string job = JobTimbrado(pac, "Mensajes=Off\r\n");
+  const Salida s = Timbrar(job);
+  ASSERT_EQ(s.codigo, 0) << s.errorExt;
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), porEcodex || respaldo ? 1 : 0);
+  EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "UUID"), uuid);
+  EXPECT_EQ(selvar::IniFile(job).ReadString("Timbre", "Leyenda"), leyenda);
+  Valida(xml_);
+}
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, LeyendaEnCadaCamino,
+                         ::testing::Values("ECODEX", "COMERCIODIGITAL", "ECODEX de respaldo", "COMERCIODIGITAL de respaldo"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return NombreDeFila(i.param); });
+
+TEST_F(LeyendaConMenorQue, UnaLeyendaConMenorQueSeTomaEnLaDescarga) {
   const std::string destino = dir_ / "Recuperacion_Factura_A00000001.xml";
   const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n\r\n"
                                               "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid + "\r\n");
   ecodex_->Programar("ObtenerComprobante", RespuestaEcodex("RespuestaObtenerComprobante", cfdi), 1);
   ASSERT_EQ(RecuperarCFD(job.c_str()), 0) << GetErrorExt();
   EXPECT_NE(CarpetaDePrueba::Leer(destino).find("Leyenda=\"Pago &lt;parcial&gt; 1 de 3 &amp; otros\""), std::string::npos);
-  valida(destino);
+  Valida(destino);
 }
 
 // An answer the library does not read (another encoding, NUL bytes, a shape no CFDI has) fails
@@ -2395,80 +2454,172 @@ std::string SelladoPorLaPrueba(const std::string& xml, const std::string& ruta, 
 
 }  // namespace
 
+namespace {
+
+// Blanks of spaces and tabs, with line feeds where they stay in the file the program sent.
+std::string ImpuestosLocalesCon(const std::string& blancos) {
+  return "<implocal:ImpuestosLocales xmlns:implocal=\"http://www.sat.gob.mx/implocal\" version=\"1.0\" "
+         "TotaldeRetenciones=\"0.00\" TotaldeTraslados=\"0.00\">" + blancos + "</implocal:ImpuestosLocales>";
+}
+const std::string kDetallistaConBlancos =
+    "<detallista:detallista xmlns:detallista=\"http://www.sat.gob.mx/detallista\" type=\"SimpleInvoiceType\" "
+    "contentVersion=\"1.3.1\" documentStructureVersion=\"AMC8.1\" documentStatus=\"ORIGINAL\">"
+    "<detallista:requestForPaymentIdentification><detallista:entityType>INVOICE</detallista:entityType>"
+    "</detallista:requestForPaymentIdentification>"
+    "<detallista:specialInstruction code=\"ZZZ\">   </detallista:specialInstruction>"
+    "<detallista:specialInstruction code=\"AAB\"><detallista:text> \t  </detallista:text>"
+    "</detallista:specialInstruction></detallista:detallista>";
+struct CasoBlancos {
+  const char* nombre;
+  std::string complemento, addenda;  // what goes into each (empty: no such element)
+  const char* elemento;              // local name of the element whose text is looked at
+  bool quedan;                       // its blanks stay
+};
+const CasoBlancos kCasosBlancos[] = {
+    {"espacio de nombres desconocido", "<ext:Aviso xmlns:ext=\"http://otro.example/aviso\">  \t  </ext:Aviso>", "",
+     "Aviso", true},
+    // A name the table lacks in a namespace it knows, sorted between two of its names (after
+    // implocal:ImpuestosLocales, which holds no text): the transform copies its text.
+    {"elemento desconocido de un espacio de nombres conocido",
+     "<implocal:Nota xmlns:implocal=\"http://www.sat.gob.mx/implocal\"> \t </implocal:Nota>", "", "Nota", true},
+    {"elemento sin espacio de nombres", "<Aviso>   </Aviso>", "", "Aviso", true},
+    {"detallista: specialInstruction y text llevan texto", kDetallistaConBlancos, "", "detallista", true},
+    {"implocal no lleva texto", ImpuestosLocalesCon(" \t  "), "", "ImpuestosLocales", false},
+    {"Addenda: blancos en ella", "", "<cfdi:Addenda> \n\t  </cfdi:Addenda>", "Addenda", true},
+    {"Addenda: primer nivel", "", "<cfdi:Addenda>" + ImpuestosLocalesCon("  \n\t ") + "</cfdi:Addenda>",
+     "ImpuestosLocales", true},
+    {"Addenda: mas adentro", "",
+     "<cfdi:Addenda><prov:Pedido xmlns:prov=\"http://proveedor.example/pedido\"><prov:Partida>" +
+         ImpuestosLocalesCon(" \n ") + "</prov:Partida></prov:Pedido></cfdi:Addenda>",
+     "ImpuestosLocales", true},
+};
+
+void PrintTo(const CasoBlancos& c, std::ostream* os) { *os << c.nombre; }
+class BlancosDelEsquema : public TrabajosPAC, public ::testing::WithParamInterface<CasoBlancos> {};
+
+}  // namespace
+
 // Blank text is taken out of a stamped CFDI only where the schemas give the element no text:
 // an element the library knows no schema for keeps it (the original-string transform copies its
 // text, so the seal covers it), so does an element whose schema gives it text, and so does
 // everything in the Addenda, at any depth, which the customer's system reads as the issuer wrote
 // it. On both stamping roads the stored file's original string is the sent one's and its seal
 // verifies; each element keeps its text, or loses only blanks the table says it cannot hold.
-TEST_F(TrabajosPAC, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
-  // Blanks of spaces and tabs, with line feeds where they stay in the file the program sent.
-  auto impuestosLocales = [](const std::string& blancos) {
-    return "<implocal:ImpuestosLocales xmlns:implocal=\"http://www.sat.gob.mx/implocal\" version=\"1.0\" "
-           "TotaldeRetenciones=\"0.00\" TotaldeTraslados=\"0.00\">" + blancos + "</implocal:ImpuestosLocales>";
-  };
-  const std::string detallista =
-      "<detallista:detallista xmlns:detallista=\"http://www.sat.gob.mx/detallista\" type=\"SimpleInvoiceType\" "
-      "contentVersion=\"1.3.1\" documentStructureVersion=\"AMC8.1\" documentStatus=\"ORIGINAL\">"
-      "<detallista:requestForPaymentIdentification><detallista:entityType>INVOICE</detallista:entityType>"
-      "</detallista:requestForPaymentIdentification>"
-      "<detallista:specialInstruction code=\"ZZZ\">   </detallista:specialInstruction>"
-      "<detallista:specialInstruction code=\"AAB\"><detallista:text> \t  </detallista:text>"
-      "</detallista:specialInstruction></detallista:detallista>";
-  struct Caso {
-    const char* nombre;
-    std::string complemento, addenda;  // what goes into each (empty: no such element)
-    const char* elemento;              // local name of the element whose text is looked at
-    bool quedan;                       // its blanks stay
-  };
-  const Caso casos[] = {
-      {"espacio de nombres desconocido", "<ext:Aviso xmlns:ext=\"http://otro.example/aviso\">  \t  </ext:Aviso>", "",
-       "Aviso", true},
-      // A name the table lacks in a namespace it knows, sorted between two of its names (after
-      // implocal:ImpuestosLocales, which holds no text): the transform copies its text.
-      {"elemento desconocido de un espacio de nombres conocido",
-       "<implocal:Nota xmlns:implocal=\"http://www.sat.gob.mx/implocal\"> \t </implocal:Nota>", "", "Nota", true},
-      {"elemento sin espacio de nombres", "<Aviso>   </Aviso>", "", "Aviso", true},
-      {"detallista: specialInstruction y text llevan texto", detallista, "", "detallista", true},
-      {"implocal no lleva texto", impuestosLocales(" \t  "), "", "ImpuestosLocales", false},
-      {"Addenda: blancos en ella", "", "<cfdi:Addenda> \n\t  </cfdi:Addenda>", "Addenda", true},
-      {"Addenda: primer nivel", "", "<cfdi:Addenda>" + impuestosLocales("  \n\t ") + "</cfdi:Addenda>",
-       "ImpuestosLocales", true},
-      {"Addenda: mas adentro", "",
-       "<cfdi:Addenda><prov:Pedido xmlns:prov=\"http://proveedor.example/pedido\"><prov:Partida>" +
-           impuestosLocales(" \n ") +
-           "</prov:Partida></prov:Pedido></cfdi:Addenda>",
-       "ImpuestosLocales", true},
-  };
+TEST_P(BlancosDelEsquema, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
+  const CasoBlancos& c = GetParam();
   const std::string muestra = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
-  for (const Caso& c : casos) {
-    std::string xml = muestra;
-    const std::size_t cierre = xml.rfind("</cfdi:Comprobante>");
-    xml.insert(cierre, (c.complemento.empty() ? "" : "<cfdi:Complemento>" + c.complemento + "</cfdi:Complemento>") +
-                           c.addenda);
-    const std::string enviado = dir_ / "enviado.xml";
-    // Sealed as its issuer would (openssl over xsltproc's string).
-    xml = SelladoPorLaPrueba(xml, enviado, dir_.Ruta());
-    std::string detalle;
-    ASSERT_TRUE(SelloVerifica(enviado, dir_.Ruta(), detalle)) << c.nombre << ": " << detalle;
-    const std::string cadenaEnviada = CadenaPorXslt(enviado);
-    const std::string ruta = std::string("string(//*[local-name()=\"") + c.elemento + "\"])";
-    const std::string textoEnviado = XPath(enviado, ruta);
-    ASSERT_FALSE(textoEnviado.empty()) << c.nombre;
-    for (const char* pac : {"ECODEX", "COMERCIODIGITAL"}) {
-      SCOPED_TRACE(std::string(c.nombre) + ", " + pac);
-      const std::string job = JobTimbrado(pac, "Mensajes=Off\r\n");
-      CarpetaDePrueba::Escribir(xml_, xml);
-      const Salida s = Timbrar(job);
-      EXPECT_EQ(s.codigo, 0) << s.errorExt;
-      if (s.codigo != 0) continue;
-      EXPECT_EQ(CadenaPorXslt(xml_), cadenaEnviada);
-      EXPECT_TRUE(SelloVerifica(xml_, dir_.Ruta(), detalle)) << detalle;
-      EXPECT_EQ(XPath(xml_, ruta), c.quedan ? textoEnviado : "");
-      EXPECT_EQ(XPath(xml_, "count(//*[local-name()=\"TimbreFiscalDigital\"])"), "1");
-    }
+  std::string xml = muestra;
+  const std::size_t cierre = xml.rfind("</cfdi:Comprobante>");
+  xml.insert(cierre, (c.complemento.empty() ? "" : "<cfdi:Complemento>" + c.complemento + "</cfdi:Complemento>") +
+                         c.addenda);
+  const std::string enviado = dir_ / "enviado.xml";
+  // Sealed as its issuer would (openssl over xsltproc's string).
+  xml = SelladoPorLaPrueba(xml, enviado, dir_.Ruta());
+  std::string detalle;
+  ASSERT_TRUE(SelloVerifica(enviado, dir_.Ruta(), detalle)) << c.nombre << ": " << detalle;
+  const std::string cadenaEnviada = CadenaPorXslt(enviado);
+  const std::string ruta = std::string("string(//*[local-name()=\"") + c.elemento + "\"])";
+  const std::string textoEnviado = XPath(enviado, ruta);
+  ASSERT_FALSE(textoEnviado.empty()) << c.nombre;
+  for (const char* pac : {"ECODEX", "COMERCIODIGITAL"}) {
+    SCOPED_TRACE(std::string(c.nombre) + ", " + pac);
+    const std::string job = JobTimbrado(pac, "Mensajes=Off\r\n");
+    CarpetaDePrueba::Escribir(xml_, xml);
+    const Salida s = Timbrar(job);
+    EXPECT_EQ(s.codigo, 0) << s.errorExt;
+    if (s.codigo != 0) continue;
+    EXPECT_EQ(CadenaPorXslt(xml_), cadenaEnviada);
+    EXPECT_TRUE(SelloVerifica(xml_, dir_.Ruta(), detalle)) << detalle;
+    EXPECT_EQ(XPath(xml_, ruta), c.quedan ? textoEnviado : "");
+    EXPECT_EQ(XPath(xml_, "count(//*[local-name()=\"TimbreFiscalDigital\"])"), "1");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, BlancosDelEsquema, ::testing::ValuesIn(kCasosBlancos), PorNombreDeFila());
+
+namespace {
+
+const std::string kDetallistaConTextos =
+    "<detallista:detallista xmlns:detallista=\"http://www.sat.gob.mx/detallista\" type=\"SimpleInvoiceType\" "
+    "contentVersion=\"1.3.1\" documentStructureVersion=\"AMC8.1\" documentStatus=\"ORIGINAL\">\n"
+    "  <detallista:requestForPaymentIdentification><detallista:entityType>INVOICE</detallista:entityType>"
+    "</detallista:requestForPaymentIdentification>\n"
+    "  <detallista:specialInstruction code=\"ZZZ\"><detallista:text>  \nCIEN PESOS 00/100 M.N.</detallista:text>"
+    "</detallista:specialInstruction>\n"
+    "  <detallista:specialInstruction code=\"AAB\"><detallista:text>\t\nCIEN PESOS 00/100 M.N.</detallista:text>"
+    "</detallista:specialInstruction>\n"
+    "  <detallista:specialInstruction code=\"DUT\"><detallista:text> \n </detallista:text>"
+    "</detallista:specialInstruction>\n"
+    "  <detallista:orderIdentification><detallista:referenceIdentification type=\"ON\"> \n123"
+    "</detallista:referenceIdentification></detallista:orderIdentification>\n"
+    "</detallista:detallista>";
+std::string TextoDetallista(int n) { return "string((//*[local-name()=\"text\"])[" + std::to_string(n) + "])"; }
+// Blanks at three depths (CR LF, spaces, tabs), a comment, an instruction, a CDATA section, and
+// what a serialiser would write otherwise: single quotes, an empty pair of tags, a reference.
+const std::string kAddendaDelPedido =
+    "<cfdi:Addenda>\r\n  <!-- pedido del cliente -->\r\n  <?proveedor version=\"2\"?>\r\n"
+    "  <prov:Pedido Numero='77' Fecha=\"2026-12-10\">\r\n\t<prov:Partida Clave=\"A&amp;B\">\r\n"
+    "\t\t<prov:Nota><![CDATA[ <b>fragil</b> & seco ]]></prov:Nota>\r\n\t\t<prov:Vacia></prov:Vacia>\r\n"
+    "\t\t<prov:Texto>  Ca&#241;a  </prov:Texto>\r\n\t</prov:Partida>\r\n  </prov:Pedido>\r\n</cfdi:Addenda>";
+const std::string kFueraDelSAT = "lo descargado trae elementos que no son del SAT";
+// The file as an issuer's program may write it: a BOM, CR LF line ends, single quotes, an empty
+// pair of tags and character references (decimal and hexadecimal).
+std::string EscritoAMano(std::string xml) {
+  auto cambiar = [&xml](const std::string& de, const std::string& a) {
+    const std::size_t p = xml.find(de);
+    ASSERT_NE(p, std::string::npos) << de;
+    xml.replace(p, de.size(), a);
+  };
+  cambiar("<cfdi:Emisor Nombre=\"ESCUELA KEMPER URGATE SA DE CV\" Rfc=\"EKU9003173C9\" RegimenFiscal=\"601\"/>",
+          "<cfdi:Emisor Nombre='ESCUELA KEMPER URGATE SA DE CV' Rfc='EKU9003173C9' "
+          "RegimenFiscal=\"601\"></cfdi:Emisor>");
+  cambiar("Descripcion=\"Servicio de env\xC3\xAD" "o de mercanc\xC3\xAD" "as\"",
+          "Descripcion='Servicio de env&#237;o de mercanc&#xED;as'");
+  xml = "\xEF\xBB\xBF" + selvar::pac::Reemplazar(selvar::pac::Reemplazar(xml, "\r\n", "\n"), "\n", "\r\n");
+  return xml;
+}
+struct CasoSello {
+  const char* nombre;
+  std::string complemento, addenda;
+  std::string raiz;                  // declarations added to the root
+  std::vector<std::string> textos;   // XPath values that stay as sealed
+  std::string sinEnviado;            // the download without XMLEnviado: "" taken, or its refusal
+  std::function<std::string(std::string)> escrito = nullptr;  // how the file is written, when not as it is
+};
+const CasoSello kCasosSello[] = {
+    {"hijos de un elemento de espacio de nombres desconocido",
+     "<u:Dato xmlns:u=\"urn:desconocido\" Valor=\"1\">  <u:Hoja Valor=\"2\"/>\t<u:Hoja Valor=\"3\"/>\n"
+     "<u:Hoja Valor=\"4\"/>\r\n  <u:Hoja Valor=\"5\">\t\r\n<u:Rama/> </u:Hoja></u:Dato>",
+     "", "", {"string(//*[local-name()=\"Dato\"])", "string(//*[local-name()=\"Hoja\"][4])"}, kFueraDelSAT},
+    {"hijos de un elemento sin espacio de nombres",
+     "<Dato Valor=\"1\"> \t<Hoja/>\r\n <Hoja> \n </Hoja>\n</Dato>", "", "",
+     {"string(//*[local-name()=\"Dato\"])"}, kFueraDelSAT},
+    {"textos del detallista", kDetallistaConTextos, "", "",
+     {TextoDetallista(1), TextoDetallista(2), TextoDetallista(3),
+      "string(//*[local-name()=\"referenceIdentification\"])"},
+     ""},
+    {"Addenda", "", kAddendaDelPedido, " xmlns:prov=\"http://proveedor.example/pedido\"", {}, ""},
+    {"BOM, CR LF, comillas simples, par vacio y referencias, con Addenda", "", kAddendaDelPedido,
+     " xmlns:prov=\"http://proveedor.example/pedido\"",
+     {"string(//*[local-name()=\"Emisor\"]/@Nombre)", "string((//*[local-name()=\"Concepto\"])[3]/@Descripcion)"},
+     "", EscritoAMano},
+};
+// The row whose stamped document the download with "&#13;" before each line feed takes.
+const CasoSello& kCasoDetallista = kCasosSello[2];
+
+// The row's document before it is sealed.
+std::string DocumentoSinSellar(const CasoSello& c) {
+  std::string xml = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
+  xml.insert(xml.find("<cfdi:Comprobante") + std::strlen("<cfdi:Comprobante"), c.raiz);
+  xml.insert(xml.rfind("</cfdi:Comprobante>"),
+             (c.complemento.empty() ? "" : "<cfdi:Complemento>" + c.complemento + "</cfdi:Complemento>") + c.addenda);
+  return c.escrito ? c.escrito(xml) : xml;
+}
+
+void PrintTo(const CasoSello& c, std::ostream* os) { *os << c.nombre; }
+class SelloEnCadaCamino : public TrabajosPAC, public ::testing::WithParamInterface<CasoSello> {};
+
+}  // namespace
 
 // What the seal covers reaches the provider and the stored file on every road, blank text beside
 // elements included, and the Addenda comes back as the issuer wrote it. Each document is sealed
@@ -2482,76 +2633,9 @@ TEST_F(TrabajosPAC, SoloSeQuitanBlancosDondeElEsquemaNoDaTexto) {
 // at is as sealed; the Addenda is the sealed file's, byte for byte. The document stamped by Ecodex
 // is then downloaded with the sealed file named (XMLEnviado) and without it: the genuine one is
 // taken, except that without the file sent an element outside the schemas stays refused (no seal
-// covers its attributes). Last, the download of an answer that writes each line end of the
-// document as "&#13;" and a line feed.
-TEST_F(TrabajosPAC, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
-  const std::string detallista =
-      "<detallista:detallista xmlns:detallista=\"http://www.sat.gob.mx/detallista\" type=\"SimpleInvoiceType\" "
-      "contentVersion=\"1.3.1\" documentStructureVersion=\"AMC8.1\" documentStatus=\"ORIGINAL\">\n"
-      "  <detallista:requestForPaymentIdentification><detallista:entityType>INVOICE</detallista:entityType>"
-      "</detallista:requestForPaymentIdentification>\n"
-      "  <detallista:specialInstruction code=\"ZZZ\"><detallista:text>  \nCIEN PESOS 00/100 M.N.</detallista:text>"
-      "</detallista:specialInstruction>\n"
-      "  <detallista:specialInstruction code=\"AAB\"><detallista:text>\t\nCIEN PESOS 00/100 M.N.</detallista:text>"
-      "</detallista:specialInstruction>\n"
-      "  <detallista:specialInstruction code=\"DUT\"><detallista:text> \n </detallista:text>"
-      "</detallista:specialInstruction>\n"
-      "  <detallista:orderIdentification><detallista:referenceIdentification type=\"ON\"> \n123"
-      "</detallista:referenceIdentification></detallista:orderIdentification>\n"
-      "</detallista:detallista>";
-  auto textoDetallista = [](int n) {
-    return "string((//*[local-name()=\"text\"])[" + std::to_string(n) + "])";
-  };
-  // Blanks at three depths (CR LF, spaces, tabs), a comment, an instruction, a CDATA section, and
-  // what a serialiser would write otherwise: single quotes, an empty pair of tags, a reference.
-  const std::string addenda =
-      "<cfdi:Addenda>\r\n  <!-- pedido del cliente -->\r\n  <?proveedor version=\"2\"?>\r\n"
-      "  <prov:Pedido Numero='77' Fecha=\"2026-12-10\">\r\n\t<prov:Partida Clave=\"A&amp;B\">\r\n"
-      "\t\t<prov:Nota><![CDATA[ <b>fragil</b> & seco ]]></prov:Nota>\r\n\t\t<prov:Vacia></prov:Vacia>\r\n"
-      "\t\t<prov:Texto>  Ca&#241;a  </prov:Texto>\r\n\t</prov:Partida>\r\n  </prov:Pedido>\r\n</cfdi:Addenda>";
-  const std::string fueraDelSAT = "lo descargado trae elementos que no son del SAT";
-  // The file as an issuer's program may write it: a BOM, CR LF line ends, single quotes, an empty
-  // pair of tags and character references (decimal and hexadecimal).
-  auto escritoAMano = [](std::string xml) {
-    auto cambiar = [&xml](const std::string& de, const std::string& a) {
-      const std::size_t p = xml.find(de);
-      ASSERT_NE(p, std::string::npos) << de;
-      xml.replace(p, de.size(), a);
-    };
-    cambiar("<cfdi:Emisor Nombre=\"ESCUELA KEMPER URGATE SA DE CV\" Rfc=\"EKU9003173C9\" RegimenFiscal=\"601\"/>",
-            "<cfdi:Emisor Nombre='ESCUELA KEMPER URGATE SA DE CV' Rfc='EKU9003173C9' "
-            "RegimenFiscal=\"601\"></cfdi:Emisor>");
-    cambiar("Descripcion=\"Servicio de env\xC3\xAD" "o de mercanc\xC3\xAD" "as\"",
-            "Descripcion='Servicio de env&#237;o de mercanc&#xED;as'");
-    xml = "\xEF\xBB\xBF" + selvar::pac::Reemplazar(selvar::pac::Reemplazar(xml, "\r\n", "\n"), "\n", "\r\n");
-    return xml;
-  };
-  struct Caso {
-    const char* nombre;
-    std::string complemento, addenda;
-    std::string raiz;                  // declarations added to the root
-    std::vector<std::string> textos;   // XPath values that stay as sealed
-    std::string sinEnviado;            // the download without XMLEnviado: "" taken, or its refusal
-    std::function<std::string(std::string)> escrito = nullptr;  // how the file is written, when not as it is
-  };
-  const Caso casos[] = {
-      {"hijos de un elemento de espacio de nombres desconocido",
-       "<u:Dato xmlns:u=\"urn:desconocido\" Valor=\"1\">  <u:Hoja Valor=\"2\"/>\t<u:Hoja Valor=\"3\"/>\n"
-       "<u:Hoja Valor=\"4\"/>\r\n  <u:Hoja Valor=\"5\">\t\r\n<u:Rama/> </u:Hoja></u:Dato>",
-       "", "", {"string(//*[local-name()=\"Dato\"])", "string(//*[local-name()=\"Hoja\"][4])"}, fueraDelSAT},
-      {"hijos de un elemento sin espacio de nombres",
-       "<Dato Valor=\"1\"> \t<Hoja/>\r\n <Hoja> \n </Hoja>\n</Dato>", "", "",
-       {"string(//*[local-name()=\"Dato\"])"}, fueraDelSAT},
-      {"textos del detallista", detallista, "", "",
-       {textoDetallista(1), textoDetallista(2), textoDetallista(3),
-        "string(//*[local-name()=\"referenceIdentification\"])"},
-       ""},
-      {"Addenda", "", addenda, " xmlns:prov=\"http://proveedor.example/pedido\"", {}, ""},
-      {"BOM, CR LF, comillas simples, par vacio y referencias, con Addenda", "", addenda,
-       " xmlns:prov=\"http://proveedor.example/pedido\"",
-       {"string(//*[local-name()=\"Emisor\"]/@Nombre)", "string((//*[local-name()=\"Concepto\"])[3]/@Descripcion)"},
-       "", escritoAMano},
-  };
+// covers its attributes).
+TEST_P(SelloEnCadaCamino, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
+  const CasoSello& c = GetParam();
   // The roads: each provider first, and each refusing it (a coded refusal) before the other stamps.
   struct Camino {
     const char* nombre;
@@ -2562,115 +2646,116 @@ TEST_F(TrabajosPAC, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
                             {"Comercio Digital", "COMERCIODIGITAL", false},
                             {"Ecodex rechaza, timbra Comercio Digital", "ECODEX", true},
                             {"Comercio Digital rechaza, timbra Ecodex", "COMERCIODIGITAL", true}};
-  const std::string muestra = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml");
   const std::string prefijo = "El PAC no devolvio un timbre valido para este CFDI: ";
   // The part of a text from `inicio` to the end of `fin`, or nothing.
   auto tramo = [](const std::string& t, const std::string& inicio, const std::string& fin) {
     const std::size_t a = t.find(inicio), b = t.find(fin, a == std::string::npos ? 0 : a);
     return a == std::string::npos || b == std::string::npos ? std::string() : t.substr(a, b + fin.size() - a);
   };
-  std::string detallistaTimbrado, detallistaSellado;
-  for (const Caso& c : casos) {
-    std::string xml = muestra;
-    xml.insert(xml.find("<cfdi:Comprobante") + std::strlen("<cfdi:Comprobante"), c.raiz);
-    xml.insert(xml.rfind("</cfdi:Comprobante>"),
-               (c.complemento.empty() ? "" : "<cfdi:Complemento>" + c.complemento + "</cfdi:Complemento>") + c.addenda);
-    if (c.escrito) xml = c.escrito(xml);
-    const std::string enviado = dir_ / (std::string("enviado_") + std::to_string(&c - casos) + ".xml");
-    const std::string sellado = SelladoPorLaPrueba(xml, enviado, dir_.Ruta());
-    std::string detalle;
-    ASSERT_TRUE(SelloVerifica(enviado, dir_.Ruta(), detalle)) << c.nombre << ": " << detalle;
-    const std::string cadena = CadenaPorXslt(enviado);
-    std::vector<std::string> textos;
-    for (const std::string& e : c.textos) textos.push_back(XPath(enviado, e));
-    const std::string addendaSellada = tramo(sellado, "<cfdi:Addenda>", "</cfdi:Addenda>");
-    ASSERT_EQ(addendaSellada.empty(), c.addenda.empty()) << c.nombre;
-    // What every provider must receive: the sealed file's root element as the file writes it,
-    // without the Addenda's bytes (no Addenda travels), and without what stands before the root
-    // (a BOM, the declaration): Ecodex takes no declaration, Comercio Digital's body has its own.
-    std::string documento = tramo(sellado, "<cfdi:Comprobante", "</cfdi:Comprobante>");
-    if (!addendaSellada.empty()) documento.erase(documento.find(addendaSellada), addendaSellada.size());
-    ASSERT_FALSE(documento.empty());
-    std::string uuid;
-    for (const Camino& camino : caminos) {
-      SCOPED_TRACE(std::string(c.nombre) + ", " + camino.nombre);
-      const bool ecodexPrimero = std::string(camino.pac) == "ECODEX";
-      // The provider that stamps.
-      const bool ecodex = ecodexPrimero != camino.rechazaElPrimero;
-      ecodex_->Reiniciar();
-      cd_->Reiniciar();
-      if (camino.rechazaElPrimero && ecodexPrimero)
-        ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
-      if (camino.rechazaElPrimero && !ecodexPrimero)
-        cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", 1);
-      const std::string job = JobTimbrado(camino.pac, "Mensajes=Off\r\n");
-      CarpetaDePrueba::Escribir(xml_, sellado);
-      const Salida s = Timbrar(job);
-      EXPECT_EQ(s.codigo, 0) << s.errorExt;
-      // Each provider asked received the sealed file's own bytes.
-      const int pedidosEcodex = ecodexPrimero || camino.rechazaElPrimero ? 1 : 0;
-      const int pedidosCD = !ecodexPrimero || camino.rechazaElPrimero ? 1 : 0;
-      EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), pedidosEcodex);
-      EXPECT_EQ(cd_->Cuenta("timbrar"), pedidosCD);
-      const std::string solicitud = dir_ / "solicitud.xml", recibido = dir_ / "recibido.xml";
-      if (pedidosEcodex == 1) {
-        EXPECT_EQ(ecodex_->Operacion(-1), "TimbraXML");
-        CarpetaDePrueba::Escribir(solicitud, ecodex_->Cuerpo(-1));
-        EXPECT_EQ(XPath(solicitud, "string(//*[local-name()=\"DatosXML\"])"), documento) << "Ecodex";
-      }
-      if (pedidosCD == 1) {
-        EXPECT_EQ(cd_->Operacion(-1), "timbrar");
-        EXPECT_EQ(cd_->Cuerpo(-1), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n" + documento) << "Comercio Digital";
-      }
-      if (s.codigo != 0) continue;
-      // Stamped by the first provider asked that takes it, which checks the seal: what it received
-      // is the sealed document, whose seal verifies over its own original string.
-      FakePac& timbrador = ecodex ? *ecodex_ : *cd_;
-      CarpetaDePrueba::Escribir(solicitud, timbrador.Cuerpo(-1));
-      CarpetaDePrueba::Escribir(recibido, ecodex ? XPath(solicitud, "string(//*[local-name()=\"DatosXML\"])")
-                                                 : CarpetaDePrueba::Leer(solicitud));
-      EXPECT_TRUE(SelloVerifica(recibido, dir_.Ruta(), detalle)) << detalle;
-      EXPECT_EQ(CadenaPorXslt(recibido), cadena);
-      // What is stored: the same original string under a seal that verifies, each text as sealed,
-      // the Addenda as the issuer wrote it.
-      const std::string guardado = CarpetaDePrueba::Leer(xml_);
-      EXPECT_EQ(CadenaPorXslt(xml_), cadena);
-      EXPECT_TRUE(SelloVerifica(xml_, dir_.Ruta(), detalle)) << detalle;
-      EXPECT_TRUE(TimbreVerifica(guardado, dir_.Ruta(), detalle)) << detalle;
-      for (std::size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(XPath(xml_, c.textos[i]), textos[i]) << c.textos[i];
-      EXPECT_EQ(tramo(guardado, "<cfdi:Addenda>", "</cfdi:Addenda>"), addendaSellada);
-      if (ecodex) uuid = selvar::IniFile(job).ReadString("Timbre", "UUID");
-      if (ecodex && !camino.rechazaElPrimero && &c == &casos[2]) detallistaTimbrado = guardado;
+  const std::string enviado = dir_ / "enviado.xml";
+  const std::string sellado = SelladoPorLaPrueba(DocumentoSinSellar(c), enviado, dir_.Ruta());
+  std::string detalle;
+  ASSERT_TRUE(SelloVerifica(enviado, dir_.Ruta(), detalle)) << detalle;
+  const std::string cadena = CadenaPorXslt(enviado);
+  std::vector<std::string> textos;
+  for (const std::string& e : c.textos) textos.push_back(XPath(enviado, e));
+  const std::string addendaSellada = tramo(sellado, "<cfdi:Addenda>", "</cfdi:Addenda>");
+  ASSERT_EQ(addendaSellada.empty(), c.addenda.empty());
+  // What every provider must receive: the sealed file's root element as the file writes it,
+  // without the Addenda's bytes (no Addenda travels), and without what stands before the root
+  // (a BOM, the declaration): Ecodex takes no declaration, Comercio Digital's body has its own.
+  std::string documento = tramo(sellado, "<cfdi:Comprobante", "</cfdi:Comprobante>");
+  if (!addendaSellada.empty()) documento.erase(documento.find(addendaSellada), addendaSellada.size());
+  ASSERT_FALSE(documento.empty());
+  std::string uuid;
+  for (const Camino& camino : caminos) {
+    SCOPED_TRACE(camino.nombre);
+    const bool ecodexPrimero = std::string(camino.pac) == "ECODEX";
+    // The provider that stamps.
+    const bool ecodex = ecodexPrimero != camino.rechazaElPrimero;
+    ecodex_->Reiniciar();
+    cd_->Reiniciar();
+    if (camino.rechazaElPrimero && ecodexPrimero)
+      ecodex_->Programar("TimbraXML", R"({"tipo": "fault", "texto": "(301) XML mal formado"})", 1);
+    if (camino.rechazaElPrimero && !ecodexPrimero)
+      cd_->Programar("timbrar", R"({"tipo": "error", "codigo": "401", "errmsg": "Sin timbres"})", 1);
+    const std::string job = JobTimbrado(camino.pac, "Mensajes=Off\r\n");
+    CarpetaDePrueba::Escribir(xml_, sellado);
+    const Salida s = Timbrar(job);
+    EXPECT_EQ(s.codigo, 0) << s.errorExt;
+    // Each provider asked received the sealed file's own bytes.
+    const int pedidosEcodex = ecodexPrimero || camino.rechazaElPrimero ? 1 : 0;
+    const int pedidosCD = !ecodexPrimero || camino.rechazaElPrimero ? 1 : 0;
+    EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), pedidosEcodex);
+    EXPECT_EQ(cd_->Cuenta("timbrar"), pedidosCD);
+    const std::string solicitud = dir_ / "solicitud.xml", recibido = dir_ / "recibido.xml";
+    if (pedidosEcodex == 1) {
+      EXPECT_EQ(ecodex_->Operacion(-1), "TimbraXML");
+      CarpetaDePrueba::Escribir(solicitud, ecodex_->Cuerpo(-1));
+      EXPECT_EQ(XPath(solicitud, "string(//*[local-name()=\"DatosXML\"])"), documento) << "Ecodex";
     }
-    if (&c == &casos[2]) detallistaSellado = enviado;
-
-    // The document Ecodex stamped, downloaded.
-    if (uuid.empty()) continue;
-    for (const bool conEnviado : {true, false}) {
-      SCOPED_TRACE(std::string(c.nombre) + (conEnviado ? ", descarga con XMLEnviado" : ", descarga sin XMLEnviado"));
-      const std::string destino = dir_ / "Recuperacion.xml";
-      std::filesystem::remove(destino);
-      const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n" +
-                                                      (conEnviado ? "XMLEnviado=" + enviado + "\r\n" : std::string()) +
-                                                      "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid +
-                                                      "\r\n");
-      const int codigo = RecuperarCFD(job.c_str());
-      if (!conEnviado && !c.sinEnviado.empty()) {
-        EXPECT_EQ(codigo, 7);
-        EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.sinEnviado);
-        EXPECT_FALSE(std::filesystem::exists(destino));
-        continue;
-      }
-      ASSERT_EQ(codigo, 0) << GetErrorExt();
-      EXPECT_EQ(CadenaPorXslt(destino), cadena);
-      EXPECT_TRUE(SelloVerifica(destino, dir_.Ruta(), detalle)) << detalle;
-      for (std::size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(XPath(destino, c.textos[i]), textos[i]) << c.textos[i];
+    if (pedidosCD == 1) {
+      EXPECT_EQ(cd_->Operacion(-1), "timbrar");
+      EXPECT_EQ(cd_->Cuerpo(-1), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n" + documento) << "Comercio Digital";
     }
+    if (s.codigo != 0) continue;
+    // Stamped by the first provider asked that takes it, which checks the seal: what it received
+    // is the sealed document, whose seal verifies over its own original string.
+    FakePac& timbrador = ecodex ? *ecodex_ : *cd_;
+    CarpetaDePrueba::Escribir(solicitud, timbrador.Cuerpo(-1));
+    CarpetaDePrueba::Escribir(recibido, ecodex ? XPath(solicitud, "string(//*[local-name()=\"DatosXML\"])")
+                                               : CarpetaDePrueba::Leer(solicitud));
+    EXPECT_TRUE(SelloVerifica(recibido, dir_.Ruta(), detalle)) << detalle;
+    EXPECT_EQ(CadenaPorXslt(recibido), cadena);
+    // What is stored: the same original string under a seal that verifies, each text as sealed,
+    // the Addenda as the issuer wrote it.
+    const std::string guardado = CarpetaDePrueba::Leer(xml_);
+    EXPECT_EQ(CadenaPorXslt(xml_), cadena);
+    EXPECT_TRUE(SelloVerifica(xml_, dir_.Ruta(), detalle)) << detalle;
+    EXPECT_TRUE(TimbreVerifica(guardado, dir_.Ruta(), detalle)) << detalle;
+    for (std::size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(XPath(xml_, c.textos[i]), textos[i]) << c.textos[i];
+    EXPECT_EQ(tramo(guardado, "<cfdi:Addenda>", "</cfdi:Addenda>"), addendaSellada);
+    if (ecodex) uuid = selvar::IniFile(job).ReadString("Timbre", "UUID");
   }
 
-  // Each line end of the stamped document written "&#13;" and a line feed inside the answer, as a
-  // provider whose lines end in CR LF escapes the CR: to a parser of the answer that is one line
-  // end, and the download stores each once, with the document sent and without.
+  // The document Ecodex stamped, downloaded.
+  if (uuid.empty()) return;
+  for (const bool conEnviado : {true, false}) {
+    SCOPED_TRACE(conEnviado ? "descarga con XMLEnviado" : "descarga sin XMLEnviado");
+    const std::string destino = dir_ / "Recuperacion.xml";
+    std::filesystem::remove(destino);
+    const std::string job = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino + "\r\nPAC=ECODEX\r\n" +
+                                                    (conEnviado ? "XMLEnviado=" + enviado + "\r\n" : std::string()) +
+                                                    "[ECODEX]\r\nServicio=Prueba\r\nRFC=EKU9003173C9\r\nUUID=" + uuid +
+                                                    "\r\n");
+    const int codigo = RecuperarCFD(job.c_str());
+    if (!conEnviado && !c.sinEnviado.empty()) {
+      EXPECT_EQ(codigo, 7);
+      EXPECT_EQ(std::string(GetErrorExt()), prefijo + c.sinEnviado);
+      EXPECT_FALSE(std::filesystem::exists(destino));
+      continue;
+    }
+    ASSERT_EQ(codigo, 0) << GetErrorExt();
+    EXPECT_EQ(CadenaPorXslt(destino), cadena);
+    EXPECT_TRUE(SelloVerifica(destino, dir_.Ruta(), detalle)) << detalle;
+    for (std::size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(XPath(destino, c.textos[i]), textos[i]) << c.textos[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, SelloEnCadaCamino, ::testing::ValuesIn(kCasosSello), PorNombreDeFila());
+
+// The detallista's document, stamped by Ecodex, downloaded in an answer that writes each line end
+// of the document as "&#13;" and a line feed, as a provider whose lines end in CR LF escapes the
+// CR: to a parser of the answer that is one line end, and the download stores each once, with the
+// document sent and without.
+TEST_F(TrabajosPAC, CadaFinDeLineaConReferenciaAlCRSeGuardaUnaVezEnLaDescarga) {
+  const std::string detallistaSellado = dir_ / "enviado.xml";
+  const std::string sellado = SelladoPorLaPrueba(DocumentoSinSellar(kCasoDetallista), detallistaSellado, dir_.Ruta());
+  const std::string timbrar = JobTimbrado("ECODEX", "Mensajes=Off\r\n");
+  CarpetaDePrueba::Escribir(xml_, sellado);
+  const Salida s = Timbrar(timbrar);
+  ASSERT_EQ(s.codigo, 0) << s.errorExt;
+  const std::string detallistaTimbrado = CarpetaDePrueba::Leer(xml_);
   ASSERT_FALSE(detallistaTimbrado.empty());
   std::string documento = detallistaTimbrado.substr(detallistaTimbrado.find("<cfdi:Comprobante"));
   while (!documento.empty() && (documento.back() == '\r' || documento.back() == '\n')) documento.pop_back();
@@ -2683,7 +2768,7 @@ TEST_F(TrabajosPAC, LoQueElSelloCubreLlegaAlPACYSeGuardaEnCadaCamino) {
                 selvar::pac::Reemplazar(selvar::XMLEscape(documento), "\n", "&#13;\n") +
                 "</DatosXML></ComprobanteXML></RespuestaObtenerComprobante></s:Body></s:Envelope>") +
       "}";
-  const std::vector<std::string> textos = casos[2].textos;
+  const std::vector<std::string> textos = kCasoDetallista.textos;
   for (const bool conEnviado : {true, false}) {
     SCOPED_TRACE(conEnviado ? "&#13; antes de cada LF, con XMLEnviado" : "&#13; antes de cada LF, sin XMLEnviado");
     const std::string destino = dir_ / "Recuperacion.xml";
@@ -2706,81 +2791,86 @@ namespace {
 // Every operation of both providers with answers written line by line, their lines ending in LF
 // alone or in LF, CR LF and CR in turn (escaped documents inside the answers too): each job
 // ends as it does with one-line answers, and what it stores is the genuine document.
-TEST_F(TrabajosPAC, CadaOperacionConLineasLFOMixtas) {
-  for (const std::string fin : {"\n", "mixto"}) {
-    SCOPED_TRACE(fin == "\n" ? "LF" : "mixto");
-    const std::string accion = R"({"tipo": "lineas", "fin": )" + JsonTexto(fin) + "}";
-    for (const char* operacion : {"ObtenerToken", "TimbraXML", "CancelaMultiple", "CancelaOtros", "RecuperarAcuses",
-                                  "EstatusCuenta", "ObtenerComprobante"})
-      ecodex_->Programar(operacion, accion);
-    for (const char* operacion : {"timbrar", "cancelar", "saldo"}) cd_->Programar(operacion, accion);
+class LineasLFOMixtas : public TrabajosPAC, public ::testing::WithParamInterface<const char*> {};
 
-    // Stamping with Ecodex, then with Comercio Digital as the main provider.
-    for (const char* pac : {"ECODEX", "COMERCIODIGITAL"}) {
-      SCOPED_TRACE(pac);
-      const Salida s = Timbrar(JobTimbrado(pac));
-      ASSERT_EQ(s.codigo, 0) << s.errorExt;
-      VerificarTimbrado(s);
-    }
-    // Download of the document just stamped with Ecodex.
-    const std::string uuid = selvar::IniFile(dir_ / "fact_temp.ini").ReadString("Timbre", "UUID");
-    std::string cfdi = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml"),
-                texto;
-    ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, cfdi,
-                                                 selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "777", texto))
-        << texto;
-    const std::string descargado = AtributoDe(texto.substr(texto.find("<tfd:")), "UUID");
-    const std::string destino = dir_ / "Recuperacion.xml";
-    const std::string recupera = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino +
-                                                         "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\nServicio=Prueba\r\n"
-                                                         "RFC=EKU9003173C9\r\nTransaccionID=0\r\nUUID=" + descargado + "\r\n");
-    ASSERT_EQ(RecuperarCFD(recupera.c_str()), 0) << GetErrorExt();
-    std::string detalle;
-    EXPECT_TRUE(TimbreVerifica(CarpetaDePrueba::Leer(destino), dir_.Ruta(), detalle)) << detalle;
-    EXPECT_NE(CarpetaDePrueba::Leer(destino).find("UUID=\"" + descargado + "\""), std::string::npos);
-    EXPECT_FALSE(uuid.empty());
+TEST_P(LineasLFOMixtas, CadaOperacionConLineasLFOMixtas) {
+  const std::string fin = GetParam();
+  const std::string accion = R"({"tipo": "lineas", "fin": )" + JsonTexto(fin) + "}";
+  for (const char* operacion : {"ObtenerToken", "TimbraXML", "CancelaMultiple", "CancelaOtros", "RecuperarAcuses",
+                                "EstatusCuenta", "ObtenerComprobante"})
+    ecodex_->Programar(operacion, accion);
+  for (const char* operacion : {"timbrar", "cancelar", "saldo"}) cd_->Programar(operacion, accion);
 
-    // Cancellation with both providers, then its acknowledgement from Ecodex.
-    uuid_ = UuidNuevo();
-    const std::string cancela = JobCancelacion();
-    ASSERT_EQ(CancelarCFD(cancela.c_str()), 0) << GetErrorExt();
-    const std::string ext = GetErrorExt();
-    EXPECT_EQ(ext.rfind("Ecodex: Cancelado\r\nPAC de Respaldo: <Acuse xmlns=\"http://cancelacfd.sat.gob.mx\"", 0), 0u)
-        << ext;
-    EXPECT_NE(ext.find("<EstatusUUID>201</EstatusUUID>"), std::string::npos);
-    std::filesystem::remove(AcuseLocal(uuid_));
-    const std::string acuse = dir_ / "acuse.xml";
-    const std::string jobAcuse = Job("RecuperarAcuseCancelacion.ini",
-                                     "[Parametros]\r\nXMLDestino=" + acuse + "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\n"
-                                     "Servicio=Prueba\r\nRFC = EKU9003173C9\r\nUUID=" + uuid_);
-    ASSERT_EQ(RecuperaAcuseCancelacion(jobAcuse.c_str()), 0) << GetErrorExt();
-    EXPECT_NE(CarpetaDePrueba::Leer(acuse).find("<EstatusUUID>201</EstatusUUID>"), std::string::npos);
-    // Ecodex's other cancellation, as it follows a refused one.
-    std::string otros;
-    EXPECT_TRUE(selvar::EcodexEngine().CancelaOtros(selvar::ModoServicio::Pruebas, kRfc,
-                                                    selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), uuid_,
-                                                    otros));
-    EXPECT_EQ(otros, "Enviado a Cancelar");
-
-    // Balance of both.
-    const std::string saldo = Job("saldo.ini", "[Parametros]\r\nPAC = ECODEX\r\n[ECODEX]\r\nServicio=Produccion\r\n"
-                                               "RFC = EKU9003173C9\r\n");
-    ASSERT_EQ(ConsultaSaldo(saldo.c_str()), 0) << GetErrorExt();
-    const std::string datos = CarpetaDePrueba::Leer(saldo);
-    EXPECT_NE(datos.find("[Saldo]\r\nDatos=OK\r\nVigencia=2026-01-01_al_2027-12-31\r\nTimbres_Asignados=100\r\n"),
-              std::string::npos)
-        << datos;
-    EXPECT_NE(datos.find("Timbres_Disponibles_(PAC_de_Respaldo)="), std::string::npos) << datos;
-
-    // Every operation was answered line by line.
-    for (const char* operacion : {"ObtenerToken", "TimbraXML", "CancelaMultiple", "CancelaOtros", "RecuperarAcuses",
-                                  "EstatusCuenta", "ObtenerComprobante"})
-      EXPECT_GT(ecodex_->Cuenta(operacion), 0) << operacion;
-    for (const char* operacion : {"timbrar", "cancelar", "saldo"}) EXPECT_GT(cd_->Cuenta(operacion), 0) << operacion;
-    ecodex_->Reiniciar();
-    cd_->Reiniciar();
+  // Stamping with Ecodex, then with Comercio Digital as the main provider.
+  for (const char* pac : {"ECODEX", "COMERCIODIGITAL"}) {
+    SCOPED_TRACE(pac);
+    const Salida s = Timbrar(JobTimbrado(pac));
+    ASSERT_EQ(s.codigo, 0) << s.errorExt;
+    VerificarTimbrado(s);
   }
+  // Download of the document just stamped with Ecodex.
+  const std::string uuid = selvar::IniFile(dir_ / "fact_temp.ini").ReadString("Timbre", "UUID");
+  std::string cfdi = LeerArchivo(std::string(QUENTA_TEST_DATA) + "/samples/cfdi33_ingreso_descuentos_signed.xml"),
+              texto;
+  ASSERT_TRUE(selvar::EcodexEngine().TimbraXML(selvar::ModoServicio::Pruebas, cfdi,
+                                               selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), "777", texto))
+      << texto;
+  const std::string descargado = AtributoDe(texto.substr(texto.find("<tfd:")), "UUID");
+  const std::string destino = dir_ / "Recuperacion.xml";
+  const std::string recupera = Job("Recupera.ini", "[Parametros]\r\nXMLDestino=" + destino +
+                                                       "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\nServicio=Prueba\r\n"
+                                                       "RFC=EKU9003173C9\r\nTransaccionID=0\r\nUUID=" + descargado + "\r\n");
+  ASSERT_EQ(RecuperarCFD(recupera.c_str()), 0) << GetErrorExt();
+  std::string detalle;
+  EXPECT_TRUE(TimbreVerifica(CarpetaDePrueba::Leer(destino), dir_.Ruta(), detalle)) << detalle;
+  EXPECT_NE(CarpetaDePrueba::Leer(destino).find("UUID=\"" + descargado + "\""), std::string::npos);
+  EXPECT_FALSE(uuid.empty());
+
+  // Cancellation with both providers, then its acknowledgement from Ecodex.
+  uuid_ = UuidNuevo();
+  const std::string cancela = JobCancelacion();
+  ASSERT_EQ(CancelarCFD(cancela.c_str()), 0) << GetErrorExt();
+  const std::string ext = GetErrorExt();
+  EXPECT_EQ(ext.rfind("Ecodex: Cancelado\r\nPAC de Respaldo: <Acuse xmlns=\"http://cancelacfd.sat.gob.mx\"", 0), 0u)
+      << ext;
+  EXPECT_NE(ext.find("<EstatusUUID>201</EstatusUUID>"), std::string::npos);
+  std::filesystem::remove(AcuseLocal(uuid_));
+  const std::string acuse = dir_ / "acuse.xml";
+  const std::string jobAcuse = Job("RecuperarAcuseCancelacion.ini",
+                                   "[Parametros]\r\nXMLDestino=" + acuse + "\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\n"
+                                   "Servicio=Prueba\r\nRFC = EKU9003173C9\r\nUUID=" + uuid_);
+  ASSERT_EQ(RecuperaAcuseCancelacion(jobAcuse.c_str()), 0) << GetErrorExt();
+  EXPECT_NE(CarpetaDePrueba::Leer(acuse).find("<EstatusUUID>201</EstatusUUID>"), std::string::npos);
+  // Ecodex's other cancellation, as it follows a refused one.
+  std::string otros;
+  EXPECT_TRUE(selvar::EcodexEngine().CancelaOtros(selvar::ModoServicio::Pruebas, kRfc,
+                                                  selvar::IntegradorEcodex(selvar::ModoServicio::Pruebas), uuid_,
+                                                  otros));
+  EXPECT_EQ(otros, "Enviado a Cancelar");
+
+  // Balance of both.
+  const std::string saldo = Job("saldo.ini", "[Parametros]\r\nPAC = ECODEX\r\n[ECODEX]\r\nServicio=Produccion\r\n"
+                                             "RFC = EKU9003173C9\r\n");
+  ASSERT_EQ(ConsultaSaldo(saldo.c_str()), 0) << GetErrorExt();
+  const std::string datos = CarpetaDePrueba::Leer(saldo);
+  EXPECT_NE(datos.find("[Saldo]\r\nDatos=OK\r\nVigencia=2026-01-01_al_2027-12-31\r\nTimbres_Asignados=100\r\n"),
+            std::string::npos)
+      << datos;
+  EXPECT_NE(datos.find("Timbres_Disponibles_(PAC_de_Respaldo)="), std::string::npos) << datos;
+
+  // Every operation was answered line by line.
+  for (const char* operacion : {"ObtenerToken", "TimbraXML", "CancelaMultiple", "CancelaOtros", "RecuperarAcuses",
+                                "EstatusCuenta", "ObtenerComprobante"})
+    EXPECT_GT(ecodex_->Cuenta(operacion), 0) << operacion;
+  for (const char* operacion : {"timbrar", "cancelar", "saldo"}) EXPECT_GT(cd_->Cuenta(operacion), 0) << operacion;
+  ecodex_->Reiniciar();
+  cd_->Reiniciar();
 }
+
+INSTANTIATE_TEST_SUITE_P(TrabajosPAC, LineasLFOMixtas, ::testing::Values("\n", "mixto"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return std::string(i.param) == "\n" ? std::string("LF") : std::string("Mixtos");
+                         });
 
 // An undefined entity early in a large answer: on every road the answer is refused as no XML,
 // in one wording, not by the time-out. The answer must come whole, and a busy machine slows the

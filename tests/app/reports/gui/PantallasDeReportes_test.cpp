@@ -399,7 +399,7 @@ SELECT i, 1, '2027-03-01 ' || printf('%02d:%02d:%02d', (i / 3600) % 24, (i / 60)
   auto* vista = g->findChild<QTableView*>();
   ASSERT_NE(vista, nullptr);
   for (const int fila : {300, 600, 900}) vista->model()->data(vista->model()->index(fila, 2), Qt::DisplayRole);
-  const QDeadlineTimer plazo(30000);
+  const QDeadlineTimer plazo(kSegundosHastaUnCuelgue * 1000);
   while (cajas.empty() && !plazo.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
