@@ -60,7 +60,8 @@ private:
   }
   static int Terminada(unsigned, void*, void* p, void*) {
     auto* st = static_cast<sqlite3_stmt*>(p);
-    const int pasos = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+    // SQLite keeps the count unsigned.
+    const qint64 pasos = static_cast<quint32>(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1));
     const QString sql = QString::fromUtf8(sqlite3_sql(st));
     Trabajo* t = Actual();
     // The opening's look at the schema and SQLite's own reading of its statistics are no count.
