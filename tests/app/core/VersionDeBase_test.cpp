@@ -77,6 +77,17 @@ QString Plantilla() { return QStringLiteral(QUENTA_BIN_DIR "/Template_BD.db"); }
 class VersionDeBase : public EntornoPrueba {
 protected:
   QString Ruta(const QString& nombre) const { return Datos() + u'/' + nombre; }
+  // A database of the first version brought to `version` by the steps up to it, as the program of
+  // that version left it; empty when it could not be made.
+  QString BaseDeVersion(const QString& nombre, int version) const {
+    const QString ruta = Ruta(nombre);
+    if (!CrearBaseVersion1(ruta).isEmpty()) return {};
+    QString pasos;
+    for (const auto& p : PasosDeActualizacion())
+      if (p.numero <= version) pasos += QString::fromUtf8(p.sql) + u'\n';
+    SqlDirecto(ruta, QStringLiteral("BEGIN;\n%1\nPRAGMA user_version = %2;\nCOMMIT;").arg(pasos).arg(version));
+    return ruta;
+  }
   // Files of the data folder whose name starts with `prefijo` (the backups beside a database).
   QStringList Respaldos(const QString& nombre) const {
     return QDir(Datos()).entryList({nombre + QStringLiteral(".v*.respaldo*")}, QDir::Files);
@@ -307,12 +318,8 @@ TEST_F(VersionDeBase, EveryEarlierVersionUpgradesToTheTemplatesSchema) {
   ASSERT_GE(versiones.size(), 10u);
   for (int version : versiones) {
     SCOPED_TRACE(version);
-    const QString ruta = Ruta(QStringLiteral("v%1.db").arg(version));
-    ASSERT_EQ(CrearBaseVersion1(ruta), QString());
-    QString pasos;
-    for (const auto& p : PasosDeActualizacion())
-      if (p.numero <= version) pasos += QString::fromUtf8(p.sql) + u'\n';
-    SqlDirecto(ruta, QStringLiteral("BEGIN;\n%1\nPRAGMA user_version = %2;\nCOMMIT;").arg(pasos).arg(version));
+    const QString ruta = BaseDeVersion(QStringLiteral("v%1.db").arg(version), version);
+    ASSERT_FALSE(ruta.isEmpty());
     ASSERT_EQ(Filas(ruta, QStringLiteral("PRAGMA user_version")), QStringList{QString::number(version)});
     const QByteArray antes = Bytes(ruta);
     QString mensaje, respaldo;
@@ -332,13 +339,8 @@ TEST_F(VersionDeBase, EveryEarlierVersionUpgradesToTheTemplatesSchema) {
 // A database of the version before the program kept the folios that another document's genuine
 // stamp holds gets that record, empty, with the index the next-folio count reads it by; its rows stay.
 TEST_F(VersionDeBase, TheVersionBeforeTheHeldFoliosGetsTheirRecord) {
-  const int version = 18;
-  const QString ruta = Ruta(QStringLiteral("v18.db"));
-  ASSERT_EQ(CrearBaseVersion1(ruta), QString());
-  QString pasos;
-  for (const auto& p : PasosDeActualizacion())
-    if (p.numero <= version) pasos += QString::fromUtf8(p.sql) + u'\n';
-  SqlDirecto(ruta, QStringLiteral("BEGIN;\n%1\nPRAGMA user_version = %2;\nCOMMIT;").arg(pasos).arg(version));
+  const QString ruta = BaseDeVersion(QStringLiteral("v18.db"), 18);
+  ASSERT_FALSE(ruta.isEmpty());
   const QString tabla = QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'FoliosTimbradosAjenos%' ORDER BY name");
   ASSERT_EQ(Filas(ruta, tabla), QStringList{});
 
@@ -387,13 +389,8 @@ QStringList Contenido(const QString& ruta) {
 // missing or blank series, a receipt's folio stored as text, discarded attempts), and the backup
 // is the file as it was.
 TEST_F(VersionDeBase, TheVersionBeforeTheNextFolioIndexesGetsThemKeepingEveryRow) {
-  const int version = 19;
-  const QString ruta = Ruta(QStringLiteral("v19.db"));
-  ASSERT_EQ(CrearBaseVersion1(ruta), QString());
-  QString pasos;
-  for (const auto& p : PasosDeActualizacion())
-    if (p.numero <= version) pasos += QString::fromUtf8(p.sql) + u'\n';
-  SqlDirecto(ruta, QStringLiteral("BEGIN;\n%1\nPRAGMA user_version = %2;\nCOMMIT;").arg(pasos).arg(version));
+  const QString ruta = BaseDeVersion(QStringLiteral("v19.db"), 19);
+  ASSERT_FALSE(ruta.isEmpty());
   SqlDirecto(ruta, QStringLiteral(R"(
 INSERT INTO Ventas (Id, Comprobante, Serie, Folio, Status, UUID) VALUES (10, 'FACTURA', ' A ', 9, 'ACTIVO', 'U10'),
   (11, 'FACTURA', NULL, 30, 'ACTIVO', 'U11'), (12, 'NOTA DE VENTA', '', NULL, 'ACTIVO', NULL);
@@ -498,13 +495,8 @@ TEST_F(VersionDeBase, TheUpgradeSaysEachStageAndHowFarItIs) {
 // the bar moves while it runs, rising within that step's share, and gets most of the way before
 // the statement ends.
 TEST_F(VersionDeBase, ALongStatementMovesTheBarWhileItRuns) {
-  const int version = 19;
-  const QString ruta = Ruta(QStringLiteral("diario.db"));
-  ASSERT_EQ(CrearBaseVersion1(ruta), QString());
-  QString pasos;
-  for (const auto& p : PasosDeActualizacion())
-    if (p.numero <= version) pasos += QString::fromUtf8(p.sql) + u'\n';
-  SqlDirecto(ruta, QStringLiteral("BEGIN;\n%1\nPRAGMA user_version = %2;\nCOMMIT;").arg(pasos).arg(version));
+  const QString ruta = BaseDeVersion(QStringLiteral("diario.db"), 19);
+  ASSERT_FALSE(ruta.isEmpty());
   SqlDirecto(ruta, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
                                   "INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) SELECT "
                                   "'FACTURA', i, 'A', i, 'TIMBRADO' FROM n;"));
