@@ -182,6 +182,10 @@ CREATE INDEX Ventas_Fecha_Importes ON Ventas (Fecha, Status, Comprobante, Cotiza
 -- Sales by date and then by Id (the order of the screens that list them by date), read a page at a
 -- time without sorting the range.
 CREATE INDEX Ventas_Fecha ON Ventas (Fecha);
+-- The greatest folio of a kind in a series (the next invoice or sales note), read at the index's
+-- end. It holds the count's own expression; the series goes first, so that no other statement
+-- takes it for a filter on the kind.
+CREATE INDEX Ventas_SiguienteFolio ON Ventas (TRIM(Serie), Comprobante, Folio);
 -- The monthly sales kept summed per month, kind, state and currency by the database itself: the
 -- screen reads a few hundred rows instead of every sale. Each sale counts once in the group of the
 -- values the screen groups by (an unreadable date, kind or state is a group of its own, a blank
@@ -360,6 +364,9 @@ CREATE INDEX Recibos_Factura ON Recibos (Id_Factura);
 -- The receipts whose stamping has not finished, which every start looks for: a handful among
 -- years of receipts.
 CREATE INDEX Recibos_SinTimbre ON Recibos (Id) WHERE status = 'ACTIVO' AND COALESCE(UUID, '') = '';
+-- The greatest folio of the stamped receipts of a series (the next receipt), read at the index's end.
+CREATE INDEX Recibos_SiguienteFolio ON Recibos (TRIM(COALESCE(Serie, '')), CAST(Folio AS INTEGER))
+  WHERE COALESCE(UUID, '') <> '';
 
 CREATE TABLE Notas_de_Creditos (
   Id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -388,6 +395,8 @@ CREATE TABLE Notas_de_Creditos (
   Archivo_XML BLOB
 );
 CREATE INDEX Notas_de_Creditos_Venta ON Notas_de_Creditos (Id_Venta);
+-- The greatest folio of the issued credit notes of a series (the next credit note).
+CREATE INDEX Notas_de_Creditos_SiguienteFolio ON Notas_de_Creditos (TRIM(COALESCE(Serie, '')), Folio, Status);
 
 CREATE TABLE Acuses_CBB (
   Id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -549,6 +558,9 @@ CREATE TABLE IntentosDeTimbrado (
 CREATE INDEX IntentosDeTimbrado_Documento ON IntentosDeTimbrado (Tipo, Id_Documento);
 CREATE INDEX IntentosDeTimbrado_Transaccion ON IntentosDeTimbrado (TransaccionID);
 CREATE INDEX IntentosDeTimbrado_Estado ON IntentosDeTimbrado (Estado);
+-- The greatest folio the journal reserves in a series, with what the count skips (discarded
+-- attempts, the document's own) read from the index itself.
+CREATE INDEX IntentosDeTimbrado_SiguienteFolio ON IntentosDeTimbrado (TRIM(Serie), Tipo, Folio, Estado, Id_Documento);
 
 -- Folios that a genuine stamp of another document was seen to hold: the next-folio count skips
 -- them for good (see app/records/FoliosTimbradosAjenos.h).

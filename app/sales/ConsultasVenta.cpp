@@ -14,8 +14,11 @@ Consulta BusquedaDeVentas(int decimales) {
                          "Ventas.Total / 10000.0) AS Total FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = "
                          "Clientes.Id ORDER BY Ventas.Id"),
               {static_cast<qint64>(decimales)}};
-  // One row per sale with its customer: the join alone counts them, from the indexes.
-  c.conteo = QStringLiteral("SELECT count(*) FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id");
+  // One row per sale with its customer: the join alone counts them, from the narrowest index that
+  // holds the customer. Named, because sampled statistics (the program's own, gathered on close)
+  // can rate a wider index of the sales as smaller and make the count read it instead.
+  c.conteo = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Cliente INNER JOIN Clientes ON "
+                            "Ventas.Id_Cliente = Clientes.Id");
   return c;
 }
 
