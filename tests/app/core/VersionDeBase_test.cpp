@@ -368,6 +368,78 @@ TEST_F(VersionDeBase, TheVersionBeforeTheHeldFoliosGetsTheirRecord) {
   EXPECT_EQ(Esquema(ruta), Esquema(Plantilla()));
 }
 
+// Every row of every table, table by table in rowid order, as text with types (a blob in hex).
+QStringList Contenido(const QString& ruta) {
+  QStringList todo;
+  for (const QString& tabla : Filas(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
+                                                          "NOT LIKE 'sqlite_%' ORDER BY name"))) {
+    QStringList columnas;
+    for (const QString& c : Filas(ruta, QStringLiteral("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(tabla)))
+      columnas << QStringLiteral("typeof(\"%1\") || ':' || quote(\"%1\")").arg(c);
+    for (const QString& fila : Filas(ruta, QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(columnas.join(u','), tabla)))
+      todo << tabla + u'|' + fila;
+  }
+  return todo;
+}
+
+// A database of the version before the next folios were read from indexes gets the four indexes,
+// on the very expressions the counts compare; every row stays as it was, the odd ones too (a
+// missing or blank series, a receipt's folio stored as text, discarded attempts), and the backup
+// is the file as it was.
+TEST_F(VersionDeBase, TheVersionBeforeTheNextFolioIndexesGetsThemKeepingEveryRow) {
+  const int version = 19;
+  const QString ruta = Ruta(QStringLiteral("v19.db"));
+  ASSERT_EQ(CrearBaseVersion1(ruta), QString());
+  QString pasos;
+  for (const auto& p : PasosDeActualizacion())
+    if (p.numero <= version) pasos += QString::fromUtf8(p.sql) + u'\n';
+  SqlDirecto(ruta, QStringLiteral("BEGIN;\n%1\nPRAGMA user_version = %2;\nCOMMIT;").arg(pasos).arg(version));
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Ventas (Id, Comprobante, Serie, Folio, Status, UUID) VALUES (10, 'FACTURA', ' A ', 9, 'ACTIVO', 'U10'),
+  (11, 'FACTURA', NULL, 30, 'ACTIVO', 'U11'), (12, 'NOTA DE VENTA', '', NULL, 'ACTIVO', NULL);
+INSERT INTO Recibos (Id_Factura, Serie, Folio, status, UUID) VALUES (1, 'P', ' 12', 'ACTIVO', 'U1'),
+  (1, NULL, 'abc', 'ACTIVO', 'U2'), (1, 'P', '13', 'ACTIVO', NULL), (1, 'P', '14', 'CANCELADO', '');
+INSERT INTO Notas_de_Creditos (Id_Venta, Serie, Folio, Status) VALUES (1, 'NC', 4, 'ACTIVO'), (1, NULL, 5, 'BORRADOR');
+INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES ('PAGO_SUSTITUTO', 3, ' P', 11,
+  'TIMBRADO'), ('NOTA_CREDITO', 2, NULL, 7, 'DESHECHO');
+)"));
+  const QString indices = QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '%SiguienteFolio' ORDER BY name");
+  ASSERT_EQ(Filas(ruta, indices), QStringList{});
+  const QByteArray antes = Bytes(ruta);
+  const QStringList filas = Contenido(ruta);
+  ASSERT_GT(filas.size(), 20);
+
+  QString mensaje, respaldo;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje, &respaldo), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(Bytes(respaldo), antes);
+  EXPECT_EQ(Contenido(ruta), filas);
+  EXPECT_EQ(Filas(ruta, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+  EXPECT_EQ(Filas(ruta, indices),
+            (QStringList{QStringLiteral("IntentosDeTimbrado_SiguienteFolio"), QStringLiteral("Notas_de_Creditos_SiguienteFolio"),
+                         QStringLiteral("Recibos_SiguienteFolio"), QStringLiteral("Ventas_SiguienteFolio")}));
+  // Each index answers its count with the statement's own expressions, from its last entries.
+  const struct {
+    const char* sql;
+    const char* indice;
+    const char* valor;
+  } cuentas[] = {
+      {"SELECT MAX(Folio) FROM Ventas WHERE Comprobante = 'FACTURA' AND TRIM(Serie) = 'A'", "Ventas_SiguienteFolio", "9"},
+      {"SELECT MAX(CAST(Folio AS INTEGER)) FROM Recibos WHERE COALESCE(UUID, '') <> '' AND TRIM(COALESCE(Serie, '')) = 'P'",
+       "Recibos_SiguienteFolio", "12"},
+      {"SELECT MAX(Folio) FROM Notas_de_Creditos WHERE Status IN ('ACTIVO', 'CANCELADO') AND TRIM(COALESCE(Serie, '')) = 'NC'",
+       "Notas_de_Creditos_SiguienteFolio", "4"},
+      {"SELECT MAX(Folio) FROM IntentosDeTimbrado WHERE Estado <> 'DESHECHO' AND TRIM(Serie) = 'P' AND Tipo IN ('PAGO', "
+       "'PAGO_SUSTITUTO')",
+       "IntentosDeTimbrado_SiguienteFolio", "11"},
+  };
+  for (const auto& c : cuentas) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(Filas(ruta, QString::fromLatin1(c.sql)), QStringList{QString::fromLatin1(c.valor)});
+    const QString plan = Filas(ruta, QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(c.sql)).join(u'\n');
+    EXPECT_TRUE(plan.contains(QStringLiteral("INDEX ") + QString::fromLatin1(c.indice) + QStringLiteral(" ("))) << plan.toStdString();
+  }
+}
+
 // The backup is made before anything changes and says how far it is; then each step, the check
 // and the commit, in this order.
 TEST_F(VersionDeBase, TheUpgradeSaysEachStageAndHowFarItIs) {

@@ -2,9 +2,14 @@
 // same number whatever the sales hold.
 #include "../support/EntornoPrueba.h"
 
+#include "bench/DatosDeEmisor.h"
 #include "core/ConsultaPaginada.h"
 #include "core/ManejadorBD.h"
+#include "core/VersionDeBase.h"
 #include "sales/ConsultasVenta.h"
+#include "support/SentenciasSqlite.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -53,6 +58,38 @@ TEST_F(ConsultasVentaTest, SinConteoPropioSeCuentanSusFilas) {
   const Consulta todos(QStringLiteral("SELECT Id, Codigo, Cliente FROM Clientes WHERE Id > ? ORDER BY Id"), {qint64(1)});
   EXPECT_EQ(ContarFilas(todos), 2);
   EXPECT_EQ(ContarFilas(FiltrarConsulta(todos, 3, 2, QStringLiteral("tres"))), 1);
+}
+
+// Years of sales: the search's count reads the narrowest index that holds the customer, before any
+// statistics, after the ones the program gathers as its connection closes (sampled, they may rate
+// a wider index of the sales as the smaller), and after the upgrade's own.
+TEST_F(ConsultasVentaTest, ElConteoDeLaBusquedaLeeElIndiceDelClienteAntesYDespuesDeLasEstadisticas) {
+  SqlDirecto(ruta, DatosDeEmisor::Sql(10000));
+  const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
+  const QRegularExpression cliente(QStringLiteral(
+      R"(^(SCAN Ventas USING COVERING INDEX Ventas_Cliente|SEARCH Ventas USING COVERING INDEX Ventas_Cliente \(Id_Cliente=\?\))$)"));
+  const auto comprobar = [&](const char* cuando) {
+    SCOPED_TRACE(cuando);
+    const QStringList plan = SentenciasSqlite::Plan(ruta, c.conteo);
+    const QStringList ventas = plan.filter(QRegularExpression(QStringLiteral(R"(^(SCAN|SEARCH) Ventas\b(?!_))")));
+    ASSERT_EQ(ventas.size(), 1) << plan.join(u'\n').toStdString();
+    EXPECT_TRUE(cliente.match(ventas[0]).hasMatch()) << plan.join(u'\n').toStdString();
+  };
+  comprobar("sin estadísticas");
+  EXPECT_EQ(ContarFilas(c), 10000);
+  EXPECT_NE(ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM sqlite_stat1 WHERE tbl = 'Ventas'")),
+            QStringLiteral("0"));
+  comprobar("con las estadísticas que reunió el programa al cerrar");
+  EXPECT_EQ(ContarFilas(c), 10000);
+
+  // The same file as the version before, upgraded by the program.
+  SqlDirecto(ruta, QStringLiteral("DROP INDEX Ventas_SiguienteFolio; DROP INDEX Recibos_SiguienteFolio; DROP INDEX "
+                                  "Notas_de_Creditos_SiguienteFolio; DROP INDEX IntentosDeTimbrado_SiguienteFolio; "
+                                  "DELETE FROM sqlite_stat1; PRAGMA user_version = 19;"));
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  comprobar("con las estadísticas de la actualización");
+  EXPECT_EQ(ContarFilas(c), 10000);
 }
 
 } // namespace
