@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <fcntl.h>
+#include <map>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -276,6 +277,125 @@ QString TextoDiarioSinDeshacer(const QString& ruta) {
       .arg(ruta, QFileInfo(ruta).absolutePath());
 }
 
+// What a statement of a step will cost, in instructions of SQLite's program for it: the rows of the
+// table it walks whole (an index being built reads every row of its table) times the instructions
+// each row takes on that walk and, for an index, in the sorter that fills it. 0 when it walks no
+// table (it is quick, or cannot be known before the statements before it ran).
+qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes) {
+  sqlite3_stmt* st = nullptr;
+  const QByteArray explicar = "EXPLAIN " + QByteArray(sql, bytes);
+  if (sqlite3_prepare_v2(db, explicar.constData(), -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return 0;
+  }
+  std::map<int, int> raiz, vuelta;  // by cursor: the table's root page, the address of its walk's start
+  int tabla = 0, orden = -1;
+  qint64 porFila = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const int direccion = sqlite3_column_int(st, 0);
+    const QByteArray op(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    const int p1 = sqlite3_column_int(st, 2), p2 = sqlite3_column_int(st, 3);
+    if (op == "OpenRead") raiz[p1] = p2;
+    else if (op == "Rewind") vuelta[p1] = direccion;
+    else if (op == "Next" && vuelta.count(p1) && raiz.count(p1) && p2 == vuelta[p1] + 1) {
+      porFila += direccion - vuelta[p1];
+      tabla = raiz[p1];
+    } else if (op == "SorterSort") orden = direccion;
+    else if (op == "SorterNext" && orden >= 0 && p2 == orden + 1) porFila += direccion - orden;
+  }
+  sqlite3_finalize(st);
+  if (tabla <= 0 || porFila <= 0) return 0;
+  qint64 filas = 0;
+  if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND rootpage = ?", -1, &st, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_bind_int(st, 1, tabla);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      const QByteArray contar = "SELECT count(*) FROM \"" +
+                                QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).replace('"', "\"\"") +
+                                '"';
+      filas = Entero(db, contar.constData());
+    }
+  }
+  sqlite3_finalize(st);
+  return std::max<qint64>(filas, 0) * porFila;
+}
+
+// Runs the statements of one step in order, telling `avance` how far the step is in thousandths:
+// each statement weighs what it will cost (InstruccionesEstimadas, at least 1), and one that walks
+// a table (building an index over years of sales takes long) moves the bar as SQLite's program
+// runs, never past that statement's share. SQLITE_OK, or the failing statement's code (its message
+// in `error`).
+int EjecutarPaso(sqlite3* db, const char* sql, const std::function<void(int)>& avance, QString& error) {
+  // The statements weighed as they can be before any runs; one that depends on an earlier one (a
+  // table it creates) weighs one instruction, like those after it.
+  std::vector<qint64> pesos;
+  bool incompleto = false;
+  for (const char* resto = sql; resto && *resto;) {
+    sqlite3_stmt* st = nullptr;
+    const char* siguiente = nullptr;
+    if (sqlite3_prepare_v2(db, resto, -1, &st, &siguiente) != SQLITE_OK) {
+      sqlite3_finalize(st);
+      incompleto = true;
+      break;
+    }
+    if (st) pesos.push_back(std::max<qint64>(1, InstruccionesEstimadas(db, resto, static_cast<int>(siguiente - resto))));
+    sqlite3_finalize(st);
+    resto = siguiente;
+  }
+  struct Cuenta {
+    qint64 hechas = 0, antes = 0, peso = 1, total = 1;
+    int avisado = -1;
+    const std::function<void(int)>* avance = nullptr;
+    void Avisar(qint64 hechasDeLaSentencia) {
+      const qint64 propia = std::min(hechasDeLaSentencia, peso);
+      const int milesima = static_cast<int>(std::min<qint64>((antes + propia) * 1000 / total, 1000));
+      if (milesima != avisado && *avance) {
+        avisado = milesima;
+        (*avance)(milesima);
+      }
+    }
+  } cuenta;
+  qint64 total = incompleto ? 1 : 0;
+  for (const qint64 p : pesos) total += p;
+  cuenta.total = std::max<qint64>(total, 1);
+  cuenta.avance = &avance;
+  constexpr int kInstrucciones = 10000;
+  sqlite3_progress_handler(
+      db, kInstrucciones,
+      [](void* c) {
+        auto* cuenta = static_cast<Cuenta*>(c);
+        cuenta->hechas += kInstrucciones;
+        cuenta->Avisar(cuenta->hechas);
+        return 0;
+      },
+      &cuenta);
+  int rc = SQLITE_OK;
+  size_t n = 0;
+  for (const char* resto = sql; resto && *resto;) {
+    sqlite3_stmt* st = nullptr;
+    const char* siguiente = nullptr;
+    rc = sqlite3_prepare_v2(db, resto, -1, &st, &siguiente);
+    if (rc == SQLITE_OK && st) {
+      cuenta.peso = n < pesos.size() ? pesos[n] : 1;
+      cuenta.hechas = 0;
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      }
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) break;
+    if (st) {
+      cuenta.antes += cuenta.peso;
+      ++n;
+      cuenta.Avisar(0);
+    }
+    resto = siguiente;
+  }
+  sqlite3_progress_handler(db, 0, nullptr, nullptr);
+  return rc;
+}
+
 // The name of a backup being written, until it is whole.
 QString CopiaIncompleta(const QString& ruta) { return ruta + QStringLiteral(".respaldo-incompleto"); }
 
@@ -471,20 +591,22 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
   std::vector<const PasoDeActualizacion*> pendientes;
   for (const auto& paso : PasosDeActualizacion())
     if (paso.numero > version) pendientes.push_back(&paso);
+  // The steps in thousandths of a step, so that the bar moves within a long one too.
+  const qint64 milesimas = static_cast<qint64>(pendientes.size()) * 1000;
   for (size_t i = 0; i < pendientes.size(); ++i) {
     const PasoDeActualizacion& paso = *pendientes[i];
-    if (avance)
-      avance(QStringLiteral("Actualizando la estructura de la base de datos: paso %1 de %2 (versión %3)")
-                 .arg(i + 1)
-                 .arg(pendientes.size())
-                 .arg(paso.numero),
-             static_cast<qint64>(i), static_cast<qint64>(pendientes.size()));
-    char* e = nullptr;
-    if (sqlite3_exec(b.db, paso.sql, nullptr, nullptr, &e) != SQLITE_OK) {
+    const QString etapa = QStringLiteral("Actualizando la estructura de la base de datos: paso %1 de %2 (versión %3)")
+                              .arg(i + 1)
+                              .arg(pendientes.size())
+                              .arg(paso.numero);
+    if (avance) avance(etapa, static_cast<qint64>(i) * 1000, milesimas);
+    const auto dentro = [&](int milesima) {
+      if (avance && milesima > 0 && milesima < 1000) avance(etapa, static_cast<qint64>(i) * 1000 + milesima, milesimas);
+    };
+    QString error;
+    if (EjecutarPaso(b.db, paso.sql, dentro, error) != SQLITE_OK) {
       const QString numero = QStringLiteral("%1").arg(paso.numero, 4, 10, QChar(u'0'));
-      fallo(QStringLiteral("el paso %1 falló: %2").arg(numero, QString::fromUtf8(e ? e : "")),
-            QStringLiteral("en el paso %1").arg(numero));
-      sqlite3_free(e);
+      fallo(QStringLiteral("el paso %1 falló: %2").arg(numero, error), QStringLiteral("en el paso %1").arg(numero));
       break;
     }
   }

@@ -14,10 +14,12 @@ Consulta BusquedaDeVentas(int decimales) {
                          "Ventas.Total / 10000.0) AS Total FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = "
                          "Clientes.Id ORDER BY Ventas.Id"),
               {static_cast<qint64>(decimales)}};
-  // One row per sale with its customer: the join alone counts them, from the narrowest index that
-  // holds the customer. Named, because sampled statistics (the program's own, gathered on close)
-  // can rate a wider index of the sales as smaller and make the count read it instead.
-  c.conteo = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Cliente INNER JOIN Clientes ON "
+  // One row per sale with its customer: the join alone counts them, walking the narrowest index
+  // that holds the customer and finding each customer by Id. Both are fixed (the index named, the
+  // sales first by CROSS JOIN), because sampled statistics (the program's own, gathered on close
+  // and after an upgrade) can rate a wider index of the sales as smaller, or prefer a search per
+  // customer, and either makes the count slower.
+  c.conteo = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Cliente CROSS JOIN Clientes ON "
                             "Ventas.Id_Cliente = Clientes.Id");
   return c;
 }

@@ -77,6 +77,17 @@ QString Plantilla() { return QStringLiteral(QUENTA_BIN_DIR "/Template_BD.db"); }
 class VersionDeBase : public EntornoPrueba {
 protected:
   QString Ruta(const QString& nombre) const { return Datos() + u'/' + nombre; }
+  // A database of the first version brought to `version` by the steps up to it, as the program of
+  // that version left it; empty when it could not be made.
+  QString BaseDeVersion(const QString& nombre, int version) const {
+    const QString ruta = Ruta(nombre);
+    if (!CrearBaseVersion1(ruta).isEmpty()) return {};
+    QString pasos;
+    for (const auto& p : PasosDeActualizacion())
+      if (p.numero <= version) pasos += QString::fromUtf8(p.sql) + u'\n';
+    SqlDirecto(ruta, QStringLiteral("BEGIN;\n%1\nPRAGMA user_version = %2;\nCOMMIT;").arg(pasos).arg(version));
+    return ruta;
+  }
   // Files of the data folder whose name starts with `prefijo` (the backups beside a database).
   QStringList Respaldos(const QString& nombre) const {
     return QDir(Datos()).entryList({nombre + QStringLiteral(".v*.respaldo*")}, QDir::Files);
@@ -307,12 +318,8 @@ TEST_F(VersionDeBase, EveryEarlierVersionUpgradesToTheTemplatesSchema) {
   ASSERT_GE(versiones.size(), 10u);
   for (int version : versiones) {
     SCOPED_TRACE(version);
-    const QString ruta = Ruta(QStringLiteral("v%1.db").arg(version));
-    ASSERT_EQ(CrearBaseVersion1(ruta), QString());
-    QString pasos;
-    for (const auto& p : PasosDeActualizacion())
-      if (p.numero <= version) pasos += QString::fromUtf8(p.sql) + u'\n';
-    SqlDirecto(ruta, QStringLiteral("BEGIN;\n%1\nPRAGMA user_version = %2;\nCOMMIT;").arg(pasos).arg(version));
+    const QString ruta = BaseDeVersion(QStringLiteral("v%1.db").arg(version), version);
+    ASSERT_FALSE(ruta.isEmpty());
     ASSERT_EQ(Filas(ruta, QStringLiteral("PRAGMA user_version")), QStringList{QString::number(version)});
     const QByteArray antes = Bytes(ruta);
     QString mensaje, respaldo;
@@ -332,13 +339,8 @@ TEST_F(VersionDeBase, EveryEarlierVersionUpgradesToTheTemplatesSchema) {
 // A database of the version before the program kept the folios that another document's genuine
 // stamp holds gets that record, empty, with the index the next-folio count reads it by; its rows stay.
 TEST_F(VersionDeBase, TheVersionBeforeTheHeldFoliosGetsTheirRecord) {
-  const int version = 18;
-  const QString ruta = Ruta(QStringLiteral("v18.db"));
-  ASSERT_EQ(CrearBaseVersion1(ruta), QString());
-  QString pasos;
-  for (const auto& p : PasosDeActualizacion())
-    if (p.numero <= version) pasos += QString::fromUtf8(p.sql) + u'\n';
-  SqlDirecto(ruta, QStringLiteral("BEGIN;\n%1\nPRAGMA user_version = %2;\nCOMMIT;").arg(pasos).arg(version));
+  const QString ruta = BaseDeVersion(QStringLiteral("v18.db"), 18);
+  ASSERT_FALSE(ruta.isEmpty());
   const QString tabla = QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'FoliosTimbradosAjenos%' ORDER BY name");
   ASSERT_EQ(Filas(ruta, tabla), QStringList{});
 
@@ -387,13 +389,8 @@ QStringList Contenido(const QString& ruta) {
 // missing or blank series, a receipt's folio stored as text, discarded attempts), and the backup
 // is the file as it was.
 TEST_F(VersionDeBase, TheVersionBeforeTheNextFolioIndexesGetsThemKeepingEveryRow) {
-  const int version = 19;
-  const QString ruta = Ruta(QStringLiteral("v19.db"));
-  ASSERT_EQ(CrearBaseVersion1(ruta), QString());
-  QString pasos;
-  for (const auto& p : PasosDeActualizacion())
-    if (p.numero <= version) pasos += QString::fromUtf8(p.sql) + u'\n';
-  SqlDirecto(ruta, QStringLiteral("BEGIN;\n%1\nPRAGMA user_version = %2;\nCOMMIT;").arg(pasos).arg(version));
+  const QString ruta = BaseDeVersion(QStringLiteral("v19.db"), 19);
+  ASSERT_FALSE(ruta.isEmpty());
   SqlDirecto(ruta, QStringLiteral(R"(
 INSERT INTO Ventas (Id, Comprobante, Serie, Folio, Status, UUID) VALUES (10, 'FACTURA', ' A ', 9, 'ACTIVO', 'U10'),
   (11, 'FACTURA', NULL, 30, 'ACTIVO', 'U11'), (12, 'NOTA DE VENTA', '', NULL, 'ACTIVO', NULL);
@@ -470,20 +467,61 @@ TEST_F(VersionDeBase, TheUpgradeSaysEachStageAndHowFarItIs) {
   }
   EXPECT_GE(i, 4u);
   EXPECT_EQ(previo, tamano);
-  // Every step, numbered, with the version it leads to.
+  // Every step, numbered, with the version it leads to, in thousandths of a step: it starts at its
+  // own and may move within it, never back.
   const auto& pasos = PasosDeActualizacion();
-  ASSERT_EQ(etapas.size(), i + pasos.size() + 2);
+  const qint64 total = static_cast<qint64>(pasos.size()) * 1000;
   for (size_t k = 0; k < pasos.size(); ++k) {
-    const Etapa& e = etapas[i + k];
-    EXPECT_EQ(e.texto, QStringLiteral("Actualizando la estructura de la base de datos: paso %1 de %2 (versión %3)")
-                           .arg(k + 1)
-                           .arg(pasos.size())
-                           .arg(pasos[k].numero));
-    EXPECT_EQ(e.hecho, static_cast<qint64>(k));
-    EXPECT_EQ(e.total, static_cast<qint64>(pasos.size()));
+    const QString texto = QStringLiteral("Actualizando la estructura de la base de datos: paso %1 de %2 (versión %3)")
+                              .arg(k + 1)
+                              .arg(pasos.size())
+                              .arg(pasos[k].numero);
+    ASSERT_LT(i, etapas.size());
+    EXPECT_EQ(etapas[i].texto, texto);
+    EXPECT_EQ(etapas[i].hecho, static_cast<qint64>(k) * 1000);
+    EXPECT_EQ(etapas[i].total, total);
+    for (++i; i < etapas.size() && etapas[i].texto == texto; ++i) {
+      EXPECT_GT(etapas[i].hecho, etapas[i - 1].hecho);
+      EXPECT_LT(etapas[i].hecho, static_cast<qint64>(k + 1) * 1000);
+      EXPECT_EQ(etapas[i].total, total);
+    }
   }
+  ASSERT_EQ(etapas.size(), i + 2);
   EXPECT_EQ(etapas[etapas.size() - 2].texto, QStringLiteral("Revisando la base de datos actualizada"));
   EXPECT_EQ(etapas.back().texto, QStringLiteral("Guardando los cambios"));
+}
+
+// Years of stamping journal make one statement of a step long (an index built over every attempt):
+// the bar moves while it runs, rising within that step's share, and gets most of the way before
+// the statement ends.
+TEST_F(VersionDeBase, ALongStatementMovesTheBarWhileItRuns) {
+  const QString ruta = BaseDeVersion(QStringLiteral("diario.db"), 19);
+  ASSERT_FALSE(ruta.isEmpty());
+  SqlDirecto(ruta, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                                  "INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) SELECT "
+                                  "'FACTURA', i, 'A', i, 'TIMBRADO' FROM n;"));
+  std::vector<std::pair<QString, qint64>> etapas;
+  qint64 total = 0;
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje, nullptr,
+                           [&](const QString& t, qint64 h, qint64 n) {
+                             if (t.startsWith(QStringLiteral("Actualizando la estructura"))) {
+                               etapas.emplace_back(t, h);
+                               total = n;
+                             }
+                           }),
+            ResultadoActualizacion::Actualizada)
+      << mensaje.toStdString();
+  const QString texto = QStringLiteral("Actualizando la estructura de la base de datos: paso 1 de 1 (versión 20)");
+  ASSERT_GE(etapas.size(), 11u);
+  EXPECT_EQ(total, 1000);
+  EXPECT_EQ(etapas[0], std::make_pair(texto, qint64{0}));
+  for (size_t i = 1; i < etapas.size(); ++i) {
+    EXPECT_EQ(etapas[i].first, texto);
+    EXPECT_GT(etapas[i].second, etapas[i - 1].second);
+    EXPECT_LT(etapas[i].second, 1000);
+  }
+  EXPECT_GE(etapas.back().second, 600);
 }
 
 // A disk without room for the backup (and a tenth more for the upgrade's own work) is refused

@@ -16,65 +16,18 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <map>
-#include <mutex>
-#include <sqlite3.h>
 
 namespace {
 
-// The SELECTs the program's connections finish while one lives, each with the virtual machine
-// steps it took (summed over its runs).
-class Trabajo {
-public:
-  Trabajo() {
-    Actual() = this;
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Instalar));
-  }
-  ~Trabajo() {
-    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Instalar));
-    Actual() = nullptr;
-  }
-  Trabajo(const Trabajo&) = delete;
-  Trabajo& operator=(const Trabajo&) = delete;
-
-  std::map<QString, qint64> Pasos() const {
-    std::lock_guard<std::mutex> l(m_);
-    return pasos_;
-  }
-  // The statements that took `limite` steps or more, with their steps.
-  QStringList MasDe(qint64 limite) const {
-    QStringList r;
-    for (const auto& [sql, n] : Pasos())
-      if (n >= limite) r << QStringLiteral("%1 pasos: %2").arg(n).arg(sql);
-    return r;
-  }
-
-private:
-  static Trabajo*& Actual() {
-    static Trabajo* actual = nullptr;
-    return actual;
-  }
-  static int Instalar(sqlite3* db, const char**, const sqlite3_api_routines*) {
-    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &Terminada, nullptr);
-    return SQLITE_OK;
-  }
-  static int Terminada(unsigned, void*, void* p, void*) {
-    auto* st = static_cast<sqlite3_stmt*>(p);
-    // SQLite keeps the count unsigned.
-    const qint64 pasos = static_cast<quint32>(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1));
-    const QString sql = QString::fromUtf8(sqlite3_sql(st));
-    Trabajo* t = Actual();
-    // The opening's look at the schema and SQLite's own reading of its statistics are no count.
-    if (!t || !sql.startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive) || sql.contains(QStringLiteral("sqlite_")))
-      return 0;
-    std::lock_guard<std::mutex> l(t->m_);
-    t->pasos_[sql] += pasos;
-    return 0;
-  }
-
-  mutable std::mutex m_;
-  std::map<QString, qint64> pasos_;
-};
+// The SELECTs of the program's connections that took `limite` steps or more, with their steps.
+// The opening's look at the schema and SQLite's own reading of its statistics are no count.
+QStringList MasDe(const SentenciasSqlite& t, qint64 limite) {
+  QStringList r;
+  for (const auto& [sql, n] : t.Pasos())
+    if (n >= limite && sql.startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive) && !sql.contains(QStringLiteral("sqlite_")))
+      r << QStringLiteral("%1 pasos: %2").arg(n).arg(sql);
+  return r;
+}
 
 // The plan steps of `sql` on `ruta` that walk a whole table or index.
 QStringList Recorridos(const QString& ruta, const QString& sql) {
@@ -103,10 +56,11 @@ protected:
   }
 
   // Every SELECT of `t` on `ruta` is read through indexes: each statement with the steps that walk.
-  static QStringList SinIndice(const QString& ruta, const Trabajo& t) {
+  static QStringList SinIndice(const QString& ruta, const SentenciasSqlite& t) {
     QStringList r;
-    for (const auto& [sql, pasos] : t.Pasos())
-      for (const QString& paso : Recorridos(ruta, sql)) r << paso + QStringLiteral("  <- ") + sql;
+    for (const QString& sql : t.Todas())
+      if (sql.startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive) && !sql.contains(QStringLiteral("sqlite_")))
+        for (const QString& paso : Recorridos(ruta, sql)) r << paso + QStringLiteral("  <- ") + sql;
     return r;
   }
 };
@@ -228,10 +182,10 @@ TEST_F(SiguienteFolioTest, LosFoliosDeSiempreEnLosCasosDificiles) {
     const QString ruta = AbrirBaseDePrueba(QStringLiteral("caso%1.db").arg(++n));
     // Years of documents of other series beneath: they change no folio, and no count reads them.
     SqlDirecto(ruta, QString::fromLatin1(kVenta) + Documentos(1, 3000, QStringLiteral("Z")) + QString::fromUtf8(c.sql));
-    Trabajo t;
+    SentenciasSqlite t;
     EXPECT_EQ(Siguiente(c.tipo, QString::fromUtf8(c.serie), c.id), c.esperado);
-    EXPECT_GE(t.Pasos().size(), 3u);
-    EXPECT_EQ(t.MasDe(kPasosDeUnaCuenta).join(u'\n').toStdString(), "");
+    EXPECT_GE(t.Todas().size(), 3u);
+    EXPECT_EQ(MasDe(t, kPasosDeUnaCuenta).join(u'\n').toStdString(), "");
     const QStringList sinIndice = SinIndice(ruta, t);
     EXPECT_TRUE(sinIndice.isEmpty()) << sinIndice.join(u'\n').toStdString();
   }
@@ -279,10 +233,10 @@ TEST_F(SiguienteFolioTest, LeeElFinalDeUnIndiceConMilYConCincoMilDocumentosAntes
   const auto medir = [&] {
     std::vector<Medida> m;
     for (const Pedido& p : pedidos) {
-      Trabajo t;
+      SentenciasSqlite t;
       Medida x;
       x.folio = Siguiente(p.tipo, QString::fromLatin1(p.serie), p.id);
-      x.largas = t.MasDe(kPasosDeUnaCuenta);
+      x.largas = MasDe(t, kPasosDeUnaCuenta);
       x.sinIndice = SinIndice(ruta, t);
       m.push_back(x);
     }

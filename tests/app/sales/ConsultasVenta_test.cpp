@@ -9,7 +9,6 @@
 #include "sales/ConsultasVenta.h"
 #include "support/SentenciasSqlite.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -60,20 +59,18 @@ TEST_F(ConsultasVentaTest, SinConteoPropioSeCuentanSusFilas) {
   EXPECT_EQ(ContarFilas(FiltrarConsulta(todos, 3, 2, QStringLiteral("tres"))), 1);
 }
 
-// Years of sales: the search's count reads the narrowest index that holds the customer, before any
-// statistics, after the ones the program gathers as its connection closes (sampled, they may rate
-// a wider index of the sales as the smaller), and after the upgrade's own.
-TEST_F(ConsultasVentaTest, ElConteoDeLaBusquedaLeeElIndiceDelClienteAntesYDespuesDeLasEstadisticas) {
+// Years of sales: the search's count keeps the plan it has before any statistics (the narrowest
+// index that holds the customer, walked once), after the ones the program gathers as its
+// connection closes (sampled, they may rate a wider index of the sales as the smaller), and after
+// the upgrade's own (which may prefer a search per customer).
+TEST_F(ConsultasVentaTest, ElConteoDeLaBusquedaConservaSuPlanAntesYDespuesDeLasEstadisticas) {
   SqlDirecto(ruta, DatosDeEmisor::Sql(10000));
   const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
-  const QRegularExpression cliente(QStringLiteral(
-      R"(^(SCAN Ventas USING COVERING INDEX Ventas_Cliente|SEARCH Ventas USING COVERING INDEX Ventas_Cliente \(Id_Cliente=\?\))$)"));
   const auto comprobar = [&](const char* cuando) {
     SCOPED_TRACE(cuando);
-    const QStringList plan = SentenciasSqlite::Plan(ruta, c.conteo);
-    const QStringList ventas = plan.filter(QRegularExpression(QStringLiteral(R"(^(SCAN|SEARCH) Ventas\b(?!_))")));
-    ASSERT_EQ(ventas.size(), 1) << plan.join(u'\n').toStdString();
-    EXPECT_TRUE(cliente.match(ventas[0]).hasMatch()) << plan.join(u'\n').toStdString();
+    // The sales' narrowest index that holds the customer, walked once, each customer found by Id.
+    EXPECT_EQ(SentenciasSqlite::Plan(ruta, c.conteo).join(u'\n').toStdString(),
+              "SCAN Ventas USING COVERING INDEX Ventas_Cliente\nSEARCH Clientes USING INTEGER PRIMARY KEY (rowid=?)");
   };
   comprobar("sin estadísticas");
   EXPECT_EQ(ContarFilas(c), 10000);

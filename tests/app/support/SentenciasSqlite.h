@@ -1,12 +1,14 @@
 #pragma once
 // The statements the program's own connections run while an object lives (every connection
 // opened after its creation), each text once, as the program prepared it (parameters unbound),
-// and the query plan SQLite gives each of them on a database file: a test judges the program's
-// statements themselves, never a copy of them.
+// the work each took (steps of SQLite's virtual machine, summed over its runs), and the query plan
+// SQLite gives each of them on a database file: a test judges the program's statements themselves,
+// never a copy of them.
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -26,6 +28,11 @@ public:
   QStringList Todas() const {
     std::lock_guard<std::mutex> l(m_);
     return sentencias_;
+  }
+  // Each statement that finished, with its steps.
+  std::map<QString, qint64> Pasos() const {
+    std::lock_guard<std::mutex> l(m_);
+    return pasos_;
   }
 
   // The steps of EXPLAIN QUERY PLAN for `sql` on the file `ruta` (a connection of its own, read
@@ -65,11 +72,20 @@ private:
     return actual;
   }
   static int Instalar(sqlite3* db, const char**, const sqlite3_api_routines*) {
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Traza, nullptr);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &Traza, nullptr);
     return SQLITE_OK;
   }
-  static int Traza(unsigned, void*, void*, void* x) {
+  static int Traza(unsigned tipo, void*, void* p, void* x) {
     SentenciasSqlite* s = Actual();
+    if (tipo == SQLITE_TRACE_PROFILE) {
+      auto* st = static_cast<sqlite3_stmt*>(p);
+      // SQLite keeps the count unsigned.
+      const qint64 pasos = static_cast<quint32>(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1));
+      if (!s) return 0;
+      std::lock_guard<std::mutex> l(s->m_);
+      s->pasos_[QString::fromUtf8(sqlite3_sql(st))] += pasos;
+      return 0;
+    }
     const char* sql = static_cast<const char*>(x);
     // Trigger programs report themselves as comments.
     if (!s || !sql || (sql[0] == '-' && sql[1] == '-')) return 0;
@@ -81,4 +97,5 @@ private:
 
   mutable std::mutex m_;
   QStringList sentencias_;
+  std::map<QString, qint64> pasos_;
 };
