@@ -24,6 +24,10 @@ namespace {
 // Rows read at once by a paged grid, and pages kept: a few screens' worth, whatever the length.
 constexpr int kFilasPorPagina = 256;
 constexpr size_t kPaginasGuardadas = 16;
+// Rows of a paged list the view is given at once, and then again each time it is scrolled to
+// their end: the view keeps a record per row it has, so a list of millions of rows would cost
+// memory and time by its length alone.
+constexpr int kFilasDeLaVista = 64 * kFilasPorPagina;
 // Rows measured when a column is widened to its texts.
 constexpr int kFilasMedidas = 200;
 } // namespace
@@ -58,6 +62,7 @@ public:
     SinPaginas();
     lector_ = std::move(lector);
     filas_ = filasDatos_ = qMax(0, filas);
+    enLaVista_ = kFilasDeLaVista;
     textos_.clear();
     marcas_.clear();
     endResetModel();
@@ -69,20 +74,22 @@ public:
   // its column widths and hidden columns).
   void CambiarPaginas(int filas, Grilla::LectorDeFilas lector) {
     QuitarFiltro();
-    if (filas_ > 0) {
-      beginRemoveRows({}, 0, filas_ - 1);
+    if (const int vistas = EnLaVista(); vistas > 0) {
+      beginRemoveRows({}, 0, vistas - 1);
       filas_ = filasDatos_ = 0;
       textos_.clear();
       marcas_.clear();
       endRemoveRows();
     }
+    filas_ = filasDatos_ = 0;
     datos_.reset();
     SinPaginas();
     lector_ = std::move(lector);
     filas = qMax(0, filas);
     if (filas > 0) {
-      beginInsertRows({}, 0, filas - 1);
+      beginInsertRows({}, 0, qMin(filas, kFilasDeLaVista) - 1);
       filas_ = filasDatos_ = filas;
+      enLaVista_ = kFilasDeLaVista;
       endInsertRows();
       Pagina(0);
     }
@@ -100,8 +107,8 @@ public:
       if (!vivo) return 0;  // a page read let events run, and they closed the grid
       if (esta) visibles.push_back(f);
     }
-    if (filas_ > 0) {
-      beginRemoveRows({}, 0, filas_ - 1);
+    if (const int vistas = EnLaVista(); vistas > 0) {
+      beginRemoveRows({}, 0, vistas - 1);
       filtrado_ = true;
       endRemoveRows();
     }
@@ -118,19 +125,36 @@ public:
   void setFilas(int n) {
     QuitarFiltro();
     n = qMax(0, n);
+    // The view has the rows of a paged list only up to where it was scrolled.
+    const int antes = EnLaVista(), despues = lector_ ? qMin(n, enLaVista_) : n;
     if (n > filas_) {
-      beginInsertRows({}, filas_, n - 1);
+      if (despues > antes) beginInsertRows({}, antes, despues - 1);
       filas_ = n;
-      endInsertRows();
+      if (despues > antes) endInsertRows();
     } else if (n < filas_) {
-      beginRemoveRows({}, n, filas_ - 1);
+      if (despues < antes) beginRemoveRows({}, despues, antes - 1);
       filas_ = n;
       // Texts set below the new end do not come back with new rows.
       for (auto i = textos_.begin(); i != textos_.end();) i = Fila(i.key()) >= n ? textos_.erase(i) : std::next(i);
       for (auto i = marcas_.begin(); i != marcas_.end();) i = Fila(i.key()) >= n ? marcas_.erase(i) : std::next(i);
       filasDatos_ = qMin(filasDatos_, n);
-      endRemoveRows();
+      if (despues < antes) endRemoveRows();
     }
+  }
+
+  // The rows of the grid, shown or still beyond the view's end (while a filter holds, those it keeps).
+  int Mostradas() const { return filtrado_ ? int(visibles_.size()) : filas_; }
+  // Row `fila` (shown) and the rows before it are given to the view, to be made current or scrolled to.
+  void Alcanzar(int fila) {
+    if (fila < EnLaVista() || fila >= Mostradas()) return;
+    const int hasta = qMin(Mostradas(), (fila / kFilasDeLaVista + 1) * kFilasDeLaVista);
+    beginInsertRows({}, EnLaVista(), hasta - 1);
+    enLaVista_ = hasta;
+    endInsertRows();
+  }
+  bool canFetchMore(const QModelIndex& padre) const override { return !padre.isValid() && EnLaVista() < Mostradas(); }
+  void fetchMore(const QModelIndex& padre) override {
+    if (canFetchMore(padre)) Alcanzar(EnLaVista());
   }
   void setColumnas(int n) {
     n = qMax(0, n);
@@ -168,7 +192,7 @@ public:
   void setTexto(int fila, int columna, const QString& texto) {
     if (fila < 0 || fila >= Mostradas()) return;
     textos_.insert(Clave(Fuente(fila), columna), texto);
-    emit dataChanged(index(fila, columna), index(fila, columna), {Qt::DisplayRole});
+    if (fila < EnLaVista()) emit dataChanged(index(fila, columna), index(fila, columna), {Qt::DisplayRole});
   }
   QString Encabezado(int columna) const { return encabezados_.value(columna); }
   void setEncabezado(int columna, const QString& texto) {
@@ -178,12 +202,12 @@ public:
   }
   void setAlineacion(int columna, Qt::Alignment a) {
     alineaciones_.insert(columna, a);
-    if (Mostradas() > 0) emit dataChanged(index(0, columna), index(Mostradas() - 1, columna), {Qt::TextAlignmentRole});
+    if (EnLaVista() > 0) emit dataChanged(index(0, columna), index(EnLaVista() - 1, columna), {Qt::TextAlignmentRole});
   }
   Qt::Alignment Alineacion(int columna) const { return alineaciones_.value(columna, Qt::AlignLeft | Qt::AlignVCenter); }
   void setMarcable(int columna) {
     marcables_.insert(columna);
-    if (Mostradas() > 0) emit dataChanged(index(0, columna), index(Mostradas() - 1, columna));
+    if (EnLaVista() > 0) emit dataChanged(index(0, columna), index(EnLaVista() - 1, columna));
   }
   bool Marcada(int fila, int columna) const {
     return fila >= 0 && fila < Mostradas() && marcas_.value(Clave(Fuente(fila), columna));
@@ -191,7 +215,7 @@ public:
   void setMarcada(int fila, int columna, bool marcada) {
     if (fila < 0 || fila >= Mostradas() || !marcables_.contains(columna)) return;
     marcas_.insert(Clave(Fuente(fila), columna), marcada);
-    emit dataChanged(index(fila, columna), index(fila, columna), {Qt::CheckStateRole});
+    if (fila < EnLaVista()) emit dataChanged(index(fila, columna), index(fila, columna), {Qt::CheckStateRole});
   }
   Qt::ItemFlags flags(const QModelIndex& i) const override {
     Qt::ItemFlags f = QAbstractTableModel::flags(i);
@@ -212,7 +236,7 @@ public:
     emit headerDataChanged(Qt::Horizontal, columna, columna);
   }
 
-  int rowCount(const QModelIndex& padre) const override { return padre.isValid() ? 0 : Mostradas(); }
+  int rowCount(const QModelIndex& padre) const override { return padre.isValid() ? 0 : EnLaVista(); }
   int columnCount(const QModelIndex& padre) const override { return padre.isValid() ? 0 : columnas_; }
   QVariant data(const QModelIndex& i, int rol) const override {
     if (rol == Qt::DisplayRole) {
@@ -252,7 +276,8 @@ public:
   }
 
 private:
-  int Mostradas() const { return filtrado_ ? int(visibles_.size()) : filas_; }
+  // The rows the view has: a paged list's first ones, as far as it was scrolled (a filter's are all there).
+  int EnLaVista() const { return filtrado_ || !lector_ ? Mostradas() : qMin(filas_, enLaVista_); }
   int Fuente(int fila) const { return filtrado_ ? visibles_[size_t(fila)] : fila; }
   void QuitarFiltro() {
     if (!filtrado_) return;
@@ -261,8 +286,8 @@ private:
       visibles_.clear();
       endRemoveRows();
     }
-    if (filas_ > 0) {
-      beginInsertRows({}, 0, filas_ - 1);
+    if (const int vistas = lector_ ? qMin(filas_, enLaVista_) : filas_; vistas > 0) {
+      beginInsertRows({}, 0, vistas - 1);
       filtrado_ = false;
       endInsertRows();
     }
@@ -318,8 +343,8 @@ private:
     Pagina(pagina);
     if (!vivo) return;  // the grid was deleted while its page was read
     if (filas0 != cambiosDeFilas_) return;  // other rows came meanwhile: they ask for their own pages
-    const int hasta = qMin(filasDatos_, desde + kFilasPorPagina) - 1;
-    if (columnas_ > 0) emit dataChanged(index(desde, 0), index(hasta, columnas_ - 1), {Qt::DisplayRole});
+    const int hasta = qMin(qMin(filasDatos_, EnLaVista()), desde + kFilasPorPagina) - 1;
+    if (columnas_ > 0 && hasta >= desde) emit dataChanged(index(desde, 0), index(hasta, columnas_ - 1), {Qt::DisplayRole});
   }
 
   static quint64 Clave(int fila, int columna) { return (quint64(quint32(fila)) << 32) | quint32(columna); }
@@ -333,6 +358,7 @@ private:
   quint64 cambiosDeFilas_ = 0;                     // times the paged rows were replaced
   int filasDatos_ = 0; // the recordset's rows still in the grid
   int filas_ = 0, columnas_ = 0;
+  int enLaVista_ = 0;  // of a paged list's rows, those the view was given
   bool filtrado_ = false;
   std::vector<int> visibles_; // the rows shown while filtered
   QStringList encabezados_;
@@ -382,7 +408,7 @@ void Grilla::CargarPaginas(int filas, LectorDeFilas lector) {
   modelo_->CargarPaginas(filas, std::move(lector));
 }
 
-int Grilla::Filas() const { return modelo_->rowCount({}) + 1; }
+int Grilla::Filas() const { return modelo_->Mostradas() + 1; }
 void Grilla::setFilas(int filas) { modelo_->setFilas(filas - 1); }
 int Grilla::Columnas() const { return modelo_->columnCount({}) + 1; }
 void Grilla::setColumnas(int columnas) { modelo_->setColumnas(columnas - 1); }
@@ -621,11 +647,13 @@ void Grilla::setFilaActual(int fila) {
   // The first visible column: the current cell must not sit in a hidden one.
   int columna = 0;
   while (columna < modelo_->columnCount({}) - 1 && vista_->isColumnHidden(columna)) ++columna;
+  modelo_->Alcanzar(fila - 1);
   vista_->setCurrentIndex(modelo_->index(fila - 1, columna));
 }
 
 void Grilla::setFilaSuperior(int fila) {
   if (fila < 1 || fila >= Filas()) return;
+  modelo_->Alcanzar(fila - 1);
   vista_->scrollTo(modelo_->index(fila - 1, qMax(0, vista_->currentIndex().column())), QAbstractItemView::PositionAtTop);
 }
 

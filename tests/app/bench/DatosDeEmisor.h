@@ -5,6 +5,10 @@
 // with a credit note (both stamped), 2,000 customers (one per 50 sales above 100,000), customer 1
 // holding one sale in twenty (two in three of them stamped invoices with a balance, which the
 // payment-receipt window lists). Four years of sales, each at its time of day.
+// What years of stamping leave beside them: the counters at the last folios, one "TIMBRADO" attempt
+// in the stamping journal for every stamped invoice, receipt and credit note (the journal never
+// deletes one), one document in 250 with a "DESHECHO" attempt before it (a refusal, its folio given
+// back and taken again), and 1,000 folios seen held by another document's stamp.
 #include <QFile>
 #include <QString>
 #include <cstdio>
@@ -70,6 +74,50 @@ SELECT Id, datetime(Fecha, '+10 days'), 'NC', Id, Total_NC * 100 / 116, Total_NC
   datetime(Fecha, '+10 days'), 1, 1, zeroblob(1500)
 FROM Ventas WHERE Total_NC > 0;
 DROP TABLE Montos;
+UPDATE Folios SET SerieFactura = 'A', SerieNotaDeVenta = 'N', SerieComplementoPago = 'P', SerieNotaCredito = 'NC',
+  UltimoFolioFactura = (SELECT MAX(Folio) FROM Ventas WHERE Comprobante = 'FACTURA'),
+  UltimoFolioNotaDeVenta = (SELECT MAX(Folio) FROM Ventas WHERE Comprobante = 'NOTA DE VENTA'),
+  UltimoFolioComplementoPago = (SELECT MAX(CAST(Folio AS INTEGER)) FROM Recibos),
+  UltimoFolioNotaCredito = (SELECT MAX(Folio) FROM Notas_de_Creditos) WHERE Id = 1;
+-- The journal as stamping leaves it, in the order the documents were stamped: an invoice a few
+-- minutes after its sale (it was the sales note of its own number), a credit note ten days and a
+-- receipt twenty days later. The job files lie in the issuer's documents folder; a settled attempt
+-- has no owner and no sealed copy.
+CREATE TEMP TABLE Timbrados AS
+SELECT 'FACTURA' AS Tipo, Id AS Id_Documento, Serie, Folio, 'Factura_A' || printf('%08d', Folio) AS Archivo,
+  'N' AS SerieAnterior, Folio AS FolioAnterior, datetime(Fecha, '+4 minutes') AS Fecha
+FROM Ventas WHERE Comprobante = 'FACTURA'
+UNION ALL
+SELECT 'PAGO', Id, Serie, CAST(Folio AS INTEGER), 'RECIBO_P' || printf('%08d', CAST(Folio AS INTEGER)), NULL, NULL,
+  datetime(Fecha, '-1 minutes') FROM Recibos
+UNION ALL
+SELECT 'NOTA_CREDITO', Id, Serie, Folio, 'NOTA_DE_CREDITO_NC' || printf('%08d', Folio), NULL, NULL,
+  datetime(Fecha, '-1 minutes') FROM Notas_de_Creditos;
+INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, ArchivoXML, TransaccionID, Estado, SerieAnterior,
+  FolioAnterior, Fecha, Detalle, Datos, Dueno)
+SELECT Tipo, Id_Documento, Serie, Folio, '/home/caja/Documentos/Comprobantes/' || Archivo || '.xml',
+  CAST(100000000000000000 + k * 2654435761 AS TEXT), Estado, SerieAnterior, FolioAnterior, Fecha, Detalle, '', ''
+FROM (SELECT row_number() OVER (ORDER BY Fecha, Intento, Tipo, Id_Documento) AS k, * FROM (
+  SELECT 1 AS Intento, t.*, 'TIMBRADO' AS Estado, '' AS Detalle FROM Timbrados t
+  UNION ALL
+  SELECT 0, Tipo, Id_Documento, Serie, Folio, Archivo, SerieAnterior, FolioAnterior, datetime(Fecha, '-2 minutes'),
+    'DESHECHO', 'CFDI33132 - Este RFC del receptor no existe en la lista de RFC inscritos no cancelados del SAT.'
+  FROM Timbrados WHERE (Id_Documento * 7 + length(Tipo)) % 250 = 3))
+ORDER BY k;
+DROP TABLE Timbrados;
+-- Folios another document's stamp was seen to hold, among those each counter gave out: the
+-- invoices' between the invoices (on the sales notes' numbers), a few of the receipts' and the
+-- credit notes'.
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)
+INSERT INTO FoliosTimbradosAjenos (Tipo, Serie, Folio, UUID, Fecha)
+SELECT CASE WHEN i <= 850 THEN 'FACTURA' WHEN i <= 950 THEN 'PAGO' ELSE 'NOTA_CREDITO' END,
+  CASE WHEN i <= 850 THEN 'A' WHEN i <= 950 THEN 'P' ELSE 'NC' END,
+  CASE WHEN i <= 850 THEN 3 * (1 + (i - 1) * (%1 / 3 - 1) / 850) WHEN i <= 950 THEN 6 * (i - 851) * (%1 / 600) + 5
+    ELSE 15 * (i - 951) * (%1 / 750) + 6 END,
+  printf('%08X-%04X-4%03X-8%03X-%012X', i * 2246822519 % 4294967296, i % 65536, i % 4096, i * 13 % 4096,
+    i * 3266489917 % 281474976710656),
+  datetime('2022-01-01 09:00:00', '+' || (i * 126144 / 1000 * 1000) || ' seconds')
+FROM n;
 COMMIT;
 
 )")

@@ -121,10 +121,10 @@ Recordset Pagina(const QString& consulta, Parametros p = {}) {
 }
 
 // The rows a bare query read, as Qt's table view shows them: `filas` rows of which the first page
-// has texts.
+// has texts, given to the view as a grid gives a long list, its first 16,384 rows.
 class FilasLeidas : public QAbstractTableModel {
 public:
-  FilasLeidas(const Recordset& pagina, int filas) : pagina_(pagina), filas_(filas) {}
+  FilasLeidas(const Recordset& pagina, int filas) : pagina_(pagina), filas_(std::min(filas, 16384)) {}
   int rowCount(const QModelIndex& padre = {}) const override { return padre.isValid() ? 0 : filas_; }
   int columnCount(const QModelIndex& padre = {}) const override { return padre.isValid() ? 0 : pagina_.Columnas(); }
   QVariant data(const QModelIndex& i, int rol) const override {
@@ -648,10 +648,17 @@ int main(int argc, char* argv[]) {
       if (!solo.isEmpty() && !solo.contains(QString::fromLatin1(p.que))) continue;
       std::vector<double> ms, mb, rms, rmb, qms;
       int filas = 0;
-      // Alternated, so both sides meet the same state of the machine and of the file cache.
+      // Alternated, so both sides meet the same state of the machine and of the file cache; each
+      // goes first every other round, since the first of a pair meets colder caches.
       for (int r = 0; r < veces; ++r) {
-        const Medida ref = Correr(QString::fromLatin1(p.ref), base);
-        const Medida m = Correr(QString::fromLatin1(p.que), base);
+        Medida ref, m;
+        if (r % 2 == 0) {
+          ref = Correr(QString::fromLatin1(p.ref), base);
+          m = Correr(QString::fromLatin1(p.que), base);
+        } else {
+          m = Correr(QString::fromLatin1(p.que), base);
+          ref = Correr(QString::fromLatin1(p.ref), base);
+        }
         rms.push_back(ref.ms), rmb.push_back(ref.mb), ms.push_back(m.ms), mb.push_back(m.mb);
         if (p.grilla) qms.push_back(Correr(QString::fromLatin1(p.que) + QStringLiteral("-qt"), base, m.ventana).ms);
         filas = m.filas ? m.filas : ref.filas;

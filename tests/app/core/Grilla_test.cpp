@@ -7,6 +7,8 @@
 #include "core/gui/Grilla.h"
 
 #include <QApplication>
+#include <QScrollBar>
+#include <QTableView>
 #include <QWidget>
 
 namespace {
@@ -117,6 +119,54 @@ TEST_F(GrillaTest, PagedRowsAreReadAPageAtATimeAndWidthsComeFromTheFirstRows) {
   EXPECT_EQ(leidas, QList<int>{0});
   g.Limpiar();
   EXPECT_EQ(g.Filas(), 1);
+}
+
+// A paged list of three million rows: the view is given its first rows only, and more as it is
+// scrolled to their end or a row further down is made current; the grid still counts and reads
+// every row. The view keeps a record per row it has, which by the list's length alone would cost
+// some 24 MB and a good part of a second.
+TEST_F(GrillaTest, APagedListGivesTheViewOnlyTheRowsItReaches) {
+  constexpr int kFilas = 3000000;
+  auto lector = [](int desde, int cuantas) {
+    QList<QStringList> filas;
+    for (int f = desde; f < desde + cuantas; ++f) filas << QStringList{QString::number(f + 1)};
+    return filas;
+  };
+  Grilla g;
+  g.resize(600, 400);
+  g.setColumnas(2);
+  g.CargarPaginas(kFilas, lector);
+  g.show();
+  QApplication::processEvents();
+  auto* vista = g.findChild<QTableView*>();
+  ASSERT_NE(vista, nullptr);
+  const int dadas = vista->model()->rowCount();
+  EXPECT_GT(dadas, 1000) << "more rows than any window shows";
+  EXPECT_LE(dadas, 100000);
+  EXPECT_EQ(g.Filas(), kFilas + 1);
+  EXPECT_EQ(g.Texto(kFilas, 1), QStringLiteral("3000000"));
+
+  // Scrolled to the end of what it has: the view is given more.
+  vista->verticalScrollBar()->setValue(vista->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_GT(vista->model()->rowCount(), dadas);
+  EXPECT_LE(vista->model()->rowCount(), 2 * dadas);
+
+  // A row far down made current, as a search finds it: it is there, shown and current.
+  g.setFilaActual(2000000);
+  EXPECT_EQ(g.FilaActual(), 2000000);
+  EXPECT_EQ(vista->currentIndex().row(), 1999999);
+  g.setFilaSuperior(2000000);
+  EXPECT_EQ(g.FilaSuperior(), 2000000);
+  EXPECT_LT(vista->model()->rowCount(), kFilas);
+  EXPECT_EQ(g.Texto(2000000, 1), QStringLiteral("2000000"));
+
+  // A reload starts again from the first rows.
+  g.CargarPaginas(kFilas, lector);
+  EXPECT_EQ(vista->model()->rowCount(), dadas);
+  g.CargarPaginas(10, lector);
+  EXPECT_EQ(vista->model()->rowCount(), 10);
+  EXPECT_EQ(g.Filas(), 11);
 }
 
 } // namespace
