@@ -8,6 +8,7 @@
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/Principal.h"
+#include "core/Reloj.h"
 #include "core/Regional.h"
 #include "issuing/CFDI.h"
 #include "issuing/DiarioDeTimbrado.h"
@@ -20,7 +21,6 @@
 #include "records/Ventas.h"
 
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QThread>
@@ -310,12 +310,17 @@ EnCurso::EnCurso(Espera espera) {
   // Another clerk is issuing: wait a bounded time with the busy pointer, the windows repainting.
   const bool conVentanas = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
   if (conVentanas) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  QElapsedTimer reloj;
-  reloj.start();
-  while (!tomado_ && reloj.elapsed() < kEsperaMaxima) {
+  // Measured on the program's clock: a busy machine makes each turn longer, never the wait, and a
+  // clock set back meanwhile adds nothing to it.
+  QDateTime ultima = Ahora();
+  qint64 transcurrido = 0;
+  while (!tomado_ && transcurrido < kEsperaMaxima) {
     if (conVentanas) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
     QThread::msleep(50);
     tomado_ = TomarSinEsperar(fd_);
+    const QDateTime ahora = Ahora();
+    transcurrido += qMax<qint64>(0, ultima.msecsTo(ahora));
+    ultima = ahora;
   }
   if (conVentanas) QGuiApplication::restoreOverrideCursor();
   if (!tomado_) {

@@ -93,8 +93,8 @@ ResultadoRecibo Desenlace(qint32 idRecibo);
 // its lock file (beside the database), so a row is never taken for a crash's leftover while
 // another program is about to stamp it. The kernel frees the lock when a process dies.
 // While another program holds it, the busy pointer shows and the windows repaint for at most
-// kEsperaMaxima milliseconds (no wait at all with SinEspera); then Tomado() is false. Plain boxes
-// raised while it is held are shown once it is released.
+// kEsperaMaxima milliseconds of the program's clock (no wait at all with SinEspera); then Tomado()
+// is false. Plain boxes raised while it is held are shown once it is released.
 struct EnCurso {
   static constexpr int kEsperaMaxima = 10000;
   enum class Espera { Acotada, SinEspera };

@@ -229,16 +229,21 @@ void EscribirAjustesPrueba(const std::string& ruta, const AjustesPrueba& a) {
 }
 
 std::string UrlSinServidor(const std::string& esquema) {
-  // Bind a free port, then close it: nothing listens there afterwards.
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in dir{};
-  dir.sin_family = AF_INET;
-  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
-  socklen_t largo = sizeof dir;
-  getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo);
-  close(s);
-  return esquema + "://127.0.0.1:" + std::to_string(ntohs(dir.sin_port));
+  // A loopback port kept bound, never listening, for the life of the process: a connection there
+  // is refused. A port only bound and closed again is free for the next program that asks for
+  // one, and on a busy machine that can be another test's fake provider, which would then answer.
+  static const unsigned short puerto = [] {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t largo = sizeof dir;
+    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo) != 0)
+      throw std::runtime_error("no loopback port could be reserved");
+    return ntohs(dir.sin_port);  // the socket stays open on purpose
+  }();
+  return esquema + "://127.0.0.1:" + std::to_string(puerto);
 }
 
 std::string JsonTexto(const std::string& texto) {

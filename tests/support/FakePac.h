@@ -112,7 +112,7 @@ struct AjustesPrueba {
 };
 void EscribirAjustesPrueba(const std::string& ruta, const AjustesPrueba& a);
 
-// A loopback address where nothing listens.
+// A loopback address where nothing listens, nor will while the process lives (one port, reserved).
 std::string UrlSinServidor(const std::string& esquema);
 
 // A JSON string literal holding `texto` (control characters and bytes outside ASCII escaped).

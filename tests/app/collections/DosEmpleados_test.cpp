@@ -22,6 +22,7 @@
 #include "records/Folios.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
@@ -276,21 +277,23 @@ TEST_P(PagoYNotaALaVez, UnoLoObtieneYElOtroSeEnteraSinDetenerlo) {
   primero.Iniciar(*dialogos, PasoTimbrado::Preparado, Emitir(c.primero, f, "700"));
   ASSERT_EQ(primero.Linea(kSegundosHastaUnCuelgue).value_or(QString()), QStringLiteral("PASO"));
 
-  QElapsedTimer reloj;
-  reloj.start();
-  segundo.Iniciar(*dialogos, std::nullopt, Emitir(c.segundo, f, "700"));
+  // Only a second receipt waits for the other clerk's receipt, a bounded time of the program's
+  // clock: here a clock that steps a second at each reading. Every other clerk's clock stands
+  // still, so one that waited would never be told.
+  auto trabajo = Emitir(c.segundo, f, "700");
+  if (c.primero == Documento::Recibo && c.segundo == Documento::Recibo)
+    trabajo = [trabajo] {
+      FijarReloj([t = kAhoraDePrueba]() mutable { return t = t.addSecs(1); });
+      return trabajo();
+    };
+  segundo.Iniciar(*dialogos, std::nullopt, trabajo);
   const std::optional<QString> aviso = segundo.Linea(kSegundosHastaUnCuelgue);
-  const qint64 espera = reloj.elapsed();
   ASSERT_TRUE(aviso.has_value()) << "the second clerk was never told";
   EXPECT_TRUE(aviso->contains(QString::fromUtf8(c.aviso))) << aviso->toStdString();
   // Told while the first clerk still holds its document (and the receipts' lock, for a receipt).
   EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Estado = 'PREPARADO' AND Dueno <> ''"),
             QStringLiteral("1"));
   EXPECT_EQ(ReciboLibre(), c.primero == Documento::Nota);
-  // Refused at once: without sitting through the bounded wait for the other clerk's receipt,
-  // which only a second receipt goes through.
-  if (c.segundo == Documento::Nota || c.primero == Documento::Nota)
-    EXPECT_LT(espera, recibos_detalle::EnCurso::kEsperaMaxima);
 
   // The second clerk's box stays open while the first one goes on to the end (a stamped note
   // announces nothing; a receipt does).
@@ -360,10 +363,10 @@ TEST_F(DosEmpleados, LaRecuperacionNoTomaElIntentoDeOtroProceso) {
 
 // A clerk issues a receipt against a slow provider, holding the receipts' lock; another clerk
 // starts the program on the same database meanwhile. Its main window shows while the first clerk
-// still holds the lock (the first clerk lets go by itself only once most of the bounded wait for
-// a clerk's receipt has passed: a start that waited for the lock lasts at least that long, one on
-// a busy machine that did not, far less), the pending receipt is left to its owner, who finishes
-// it once.
+// still holds the lock, the pending receipt is left to its owner, who finishes it once. The
+// program's clock stands still here, so a wait for the lock would never end by itself: the first
+// clerk lets go only once the start shows the busy pointer of such a wait, and a start that
+// waited then takes the lock.
 TEST_F(DosEmpleados, ElInicioNoEsperaAlQueEstaEmitiendo) {
   AsegurarAplicacion();
   const qint32 f = Factura(706, 11600000);
@@ -371,13 +374,14 @@ TEST_F(DosEmpleados, ElInicioNoEsperaAlQueEstaEmitiendo) {
   primero.Iniciar(*dialogos, PasoTimbrado::Preparado, Emitir(Documento::Recibo, f, "300"));
   ASSERT_EQ(primero.Linea(kSegundosHastaUnCuelgue).value_or(QString()), QStringLiteral("PASO"));
   ListaConLaBase();
-  const qint64 limite = recibos_detalle::EnCurso::kEsperaMaxima * 9 / 10;
   QElapsedTimer reloj;
   bool soltado = false;
   QTimer vigia;
   vigia.setInterval(50);
   QObject::connect(&vigia, &QTimer::timeout, [&] {
-    if (soltado || reloj.elapsed() < limite) return;
+    const QCursor* puntero = QGuiApplication::overrideCursor();
+    const bool esperando = puntero && puntero->shape() == Qt::WaitCursor;
+    if (soltado || (!esperando && reloj.elapsed() < kSegundosHastaUnCuelgue * 1000LL)) return;
     soltado = true;
     primero.Seguir();
     primero.SoltarTodo();
@@ -386,12 +390,10 @@ TEST_F(DosEmpleados, ElInicioNoEsperaAlQueEstaEmitiendo) {
   vigia.start();
   RegistrarArranque();
   ASSERT_TRUE(Arrancar());
-  const qint64 inicio = reloj.elapsed();
   vigia.stop();
   EXPECT_TRUE(VentanaPrincipal());
   CapturarVentana(frmMain::Instancia(), QStringLiteral("inicio_con_otro_emitiendo"));
   EXPECT_FALSE(soltado) << "the start waited for the other clerk to let go";
-  EXPECT_LT(inicio, limite);
   EXPECT_FALSE(ReciboLibre());
   // Nothing of the first clerk's receipt was touched, nor was anything said.
   EXPECT_EQ(Cuenta("SELECT Estado || '|' || (Dueno <> '') FROM IntentosDeTimbrado"), QStringLiteral("PREPARADO|1"));
@@ -2151,7 +2153,7 @@ TEST_P(OtroMueveLaFactura, NadaSeTimbraYLaVentanaMuestraElSaldo) {
               Emitir(c.m == Movimiento::ReciboDeOtro ? Documento::Recibo : Documento::Nota, f,
                      c.m == Movimiento::ReciboDeOtro ? "50" : "20"));
     b.SoltarTodo();
-    ASSERT_EQ(b.Esperar(120), 0);
+    ASSERT_EQ(b.Esperar(kSegundosHastaUnCuelgue), 0);
   }
   const int pedidos = Pedidos();
   const QString antes = Huella();
@@ -2220,7 +2222,7 @@ TEST_P(SinFalsaAlarma, OtraFacturaYLaPropiaPulsacionNoSonUnCambio) {
   Empleado b;
   b.Iniciar(*dialogos, std::nullopt, Emitir(Documento::Recibo, otra, "10"));
   b.SoltarTodo();
-  ASSERT_EQ(b.Esperar(120), 0);
+  ASSERT_EQ(b.Esperar(kSegundosHastaUnCuelgue), 0);
   ASSERT_EQ(Venta(otra, "Pagado"), QStringLiteral("100000"));
 
   ASSERT_NO_FATAL_FAILURE(ConRespaldoQueRechaza());
