@@ -19,7 +19,8 @@ QString DelCliente(qint32 idCliente, Parametros* p) {
 
 // The documents of each kind whose stamping attempt is still open, read once from the journal's
 // index of states: they are a handful, where a check on every row read would fetch one journal
-// row per document ever stamped.
+// row per document ever stamped. The index is named: with full statistics the planner would rather
+// scan every attempt.
 struct Abiertos {
   std::unordered_set<qint32> ventas, recibos, notas;
 };
@@ -27,7 +28,8 @@ struct Abiertos {
 Abiertos IntentosAbiertos() {
   Abiertos a;
   const Recordset r = GestorBD->RetornarDatos(
-      QStringLiteral("SELECT Tipo, Id_Documento FROM IntentosDeTimbrado WHERE Estado IN ('PREPARADO', 'ENVIADO')"));
+      QStringLiteral("SELECT Tipo, Id_Documento FROM IntentosDeTimbrado INDEXED BY IntentosDeTimbrado_Estado "
+                     "WHERE Estado IN ('PREPARADO', 'ENVIADO')"));
   for (int f = 0; f < r.Filas(); ++f) {
     const QString tipo = r.Campo(f, 0).Texto();
     const auto id = static_cast<qint32>(r.Campo(f, 1).Entero());
