@@ -2,6 +2,8 @@
 
 #include "core/ManejadorBD.h"
 
+#include <unordered_set>
+
 namespace BitacoraDeComprobantes {
 
 namespace {
@@ -15,11 +17,27 @@ QString DelCliente(qint32 idCliente, Parametros* p) {
   return QStringLiteral(" AND Ventas.Id_Cliente = ?");
 }
 
-// Whether the document of the row has a stamping attempt still open, for the kinds in `tipos`.
-QString Pendiente(const char* tipos, const char* tabla) {
-  return QStringLiteral("EXISTS (SELECT 1 FROM IntentosDeTimbrado i WHERE i.Tipo IN (%1) AND i.Id_Documento = %2.Id "
-                        "AND i.Estado IN ('PREPARADO', 'ENVIADO'))")
-      .arg(QLatin1String(tipos), QLatin1String(tabla));
+// The documents of each kind whose stamping attempt is still open, read once from the journal's
+// index of states: they are a handful, where a check on every row read would fetch one journal
+// row per document ever stamped. The index is named: with full statistics the planner would rather
+// scan every attempt.
+struct Abiertos {
+  std::unordered_set<qint32> ventas, recibos, notas;
+};
+
+Abiertos IntentosAbiertos() {
+  Abiertos a;
+  const Recordset r = GestorBD->RetornarDatos(
+      QStringLiteral("SELECT Tipo, Id_Documento FROM IntentosDeTimbrado INDEXED BY IntentosDeTimbrado_Estado "
+                     "WHERE Estado IN ('PREPARADO', 'ENVIADO')"));
+  for (int f = 0; f < r.Filas(); ++f) {
+    const QString tipo = r.Campo(f, 0).Texto();
+    const auto id = static_cast<qint32>(r.Campo(f, 1).Entero());
+    if (tipo == u"FACTURA") a.ventas.insert(id);
+    else if (tipo == u"PAGO" || tipo == u"PAGO_SUSTITUTO") a.recibos.insert(id);
+    else if (tipo == u"NOTA_CREDITO") a.notas.insert(id);
+  }
+  return a;
 }
 
 void Agregar(std::vector<Nodo>* nodos, Tipo tipo, const Recordset& r) {
@@ -53,9 +71,10 @@ namespace {
 constexpr qint64 kTanda = 20000;
 
 // Every row of `sentencia` in runs: its last condition is "Id > ?" (ordered by Id) or, `porPadre`,
-// "(parent, Id) > (?, ?)" (ordered by both), followed by a LIMIT ?.
+// "(parent, Id) > (?, ?)" (ordered by both), followed by a LIMIT ?. `abiertos` holds the Ids whose
+// stamping is not settled.
 void PorTandas(const QString& sentencia, const Parametros& p, Tipo tipo, bool porPadre,
-               const std::function<void(const Nodo&)>& cada) {
+               const std::unordered_set<qint32>& abiertos, const std::function<void(const Nodo&)>& cada) {
   qint64 ultimo = 0, ultimoPadre = 0;
   for (;;) {
     Parametros q = p;
@@ -64,8 +83,9 @@ void PorTandas(const QString& sentencia, const Parametros& p, Tipo tipo, bool po
     q.emplace_back(kTanda);
     const Recordset r = GestorBD->RetornarDatos(sentencia, q);
     for (int f = 0; f < r.Filas(); ++f) {
-      const Nodo n{tipo, static_cast<qint32>(r.Campo(f, 0).Entero()), static_cast<qint32>(r.Campo(f, 1).Entero()),
-                   r.Campo(f, 2).Texto(), r.Campo(f, 3).Texto(), r.Campo(f, 4).Texto(), r.Campo(f, 5).Entero() != 0};
+      const auto id = static_cast<qint32>(r.Campo(f, 0).Entero());
+      const Nodo n{tipo, id, static_cast<qint32>(r.Campo(f, 1).Entero()), r.Campo(f, 2).Texto(),
+                   r.Campo(f, 3).Texto(), r.Campo(f, 4).Texto(), abiertos.count(id) != 0};
       ultimo = n.id;
       ultimoPadre = n.padre;
       cada(n);
@@ -82,22 +102,23 @@ void RecorrerDocumentos(qint32 idCliente, const std::function<void(const Nodo&)>
   // The sales come from the customers' index, which holds every column read: a customer's
   // sales side by side, sorted by Id within it, cost a fraction of the table's pages.
   Conexion c(*GestorBD);
-  PorTandas(QStringLiteral("SELECT Ventas.Id, Ventas.Id_Cliente, Ventas.Comprobante, Ventas.Folio, Ventas.Status, %2 FROM "
+  const Abiertos abiertos = IntentosAbiertos();
+  PorTandas(QStringLiteral("SELECT Ventas.Id, Ventas.Id_Cliente, Ventas.Comprobante, Ventas.Folio, Ventas.Status FROM "
                            "Ventas INDEXED BY Ventas_Cuenta WHERE %1 AND (Ventas.Id_Cliente, Ventas.Id) > (?, ?) "
                            "ORDER BY Ventas.Id_Cliente, Ventas.Id LIMIT ?")
-                .arg(condicion, Pendiente("'FACTURA'", "Ventas")),
-            p, Tipo::Venta, true, cada);
-  PorTandas(QStringLiteral("SELECT Recibos.Id, Recibos.Id_Factura, '', Recibos.Folio, Recibos.status, %2 FROM Recibos "
+                .arg(condicion),
+            p, Tipo::Venta, true, abiertos.ventas, cada);
+  PorTandas(QStringLiteral("SELECT Recibos.Id, Recibos.Id_Factura, '', Recibos.Folio, Recibos.status FROM Recibos "
                            "INNER JOIN Ventas ON Ventas.Id = Recibos.Id_Factura WHERE %1 AND Recibos.Id > ? "
                            "ORDER BY Recibos.Id LIMIT ?")
-                .arg(condicion, Pendiente("'PAGO', 'PAGO_SUSTITUTO'", "Recibos")),
-            p, Tipo::Recibo, false, cada);
+                .arg(condicion),
+            p, Tipo::Recibo, false, abiertos.recibos, cada);
   PorTandas(QStringLiteral("SELECT Notas_de_Creditos.Id, Notas_de_Creditos.Id_Venta, '', Notas_de_Creditos.Folio, "
-                           "Notas_de_Creditos.Status, %2 FROM Notas_de_Creditos INNER JOIN Ventas "
+                           "Notas_de_Creditos.Status FROM Notas_de_Creditos INNER JOIN Ventas "
                            "ON Ventas.Id = Notas_de_Creditos.Id_Venta WHERE %1 AND Notas_de_Creditos.Id > ? "
                            "ORDER BY Notas_de_Creditos.Id LIMIT ?")
-                .arg(condicion, Pendiente("'NOTA_CREDITO'", "Notas_de_Creditos")),
-            p, Tipo::NotaDeCredito, false, cada);
+                .arg(condicion),
+            p, Tipo::NotaDeCredito, false, abiertos.notas, cada);
 }
 
 std::vector<Nodo> Documentos(qint32 idCliente) {

@@ -4,6 +4,7 @@
 #include "collections/BitacoraDeComprobantes.h"
 #include "support/EntornoPrueba.h"
 
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -31,8 +32,10 @@ class BitacoraDeComprobantesTest : public EntornoPrueba {
 protected:
   void SetUp() override {
     EntornoPrueba::SetUp();
-    SqlDirecto(AbrirBaseDePrueba(), QString::fromLatin1(kFixture));
+    ruta = AbrirBaseDePrueba();
+    SqlDirecto(ruta, QString::fromLatin1(kFixture));
   }
+  QString ruta;
 };
 
 // What the tree must hand: the sales of each customer asked for (0: all) by customer and Id, then
@@ -68,6 +71,30 @@ TEST_F(BitacoraDeComprobantesTest, EveryDocumentComesOncePastTheFirstRuns) {
   }
   // Every sale of all three customers: more than two runs of 20,000.
   EXPECT_EQ(Esperados(0).size(), 45000u + 25000u + 25000u);
+}
+
+// A document is pending only while an attempt of its own kind is open (prepared or sent): the
+// sales, receipts and credit notes share Ids, and settled or discarded attempts mark nothing.
+TEST_F(BitacoraDeComprobantesTest, PendingOnlyWithAnOpenAttemptOfItsOwnKind) {
+  SqlDirecto(ruta, QStringLiteral(
+                         "INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES "
+                         "('FACTURA', 7, 'A', 7, 'ENVIADO'), ('PAGO', 8, 'P', 8, 'PREPARADO'), "
+                         "('PAGO_SUSTITUTO', 9, 'P', 9, 'ENVIADO'), ('NOTA_CREDITO', 10, 'NC', 10, 'PREPARADO'), "
+                         "('FACTURA', 11, 'A', 11, 'TIMBRADO'), ('PAGO', 12, 'P', 12, 'DESHECHO'), "
+                         "('NOTA_CREDITO', 13, 'NC', 13, 'DESHECHO');"));
+  const std::set<std::pair<Tipo, qint32>> esperados = {
+      {Tipo::Venta, 7}, {Tipo::Recibo, 8}, {Tipo::Recibo, 9}, {Tipo::NotaDeCredito, 10}};
+  for (qint32 cliente : {0, 2}) {
+    SCOPED_TRACE(cliente);
+    std::set<std::pair<Tipo, qint32>> pendientes;
+    BitacoraDeComprobantes::RecorrerDocumentos(cliente, [&](const Nodo& n) {
+      if (n.pendiente) pendientes.emplace(n.tipo, n.id);
+    });
+    std::set<std::pair<Tipo, qint32>> deSuCliente;
+    for (const auto& e : esperados)
+      if (cliente == 0 || e.second % 3 + 1 == cliente) deSuCliente.insert(e);
+    EXPECT_EQ(pendientes, deSuCliente);
+  }
 }
 
 }  // namespace
