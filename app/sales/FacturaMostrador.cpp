@@ -5,6 +5,8 @@
 #include "core/ManejadorBD.h"
 #include "core/Regional.h"
 #include "core/Reloj.h"
+#include "catalogues/Uso_CFDI.h"
+#include "masterdata/Clientes.h"
 #include "records/IntentosDeTimbrado.h"
 #include "records/Ventas.h"
 #include "records/Ventas_Detalles.h"
@@ -123,12 +125,39 @@ bool ComoSeMostraron(const std::vector<qint32>& ids, const std::vector<NotaCandi
   return true;
 }
 
+// Why the customer or the CFDI use chosen no longer read as the window shows them; nothing when
+// they still do. A customer that is not stored is the save's to refuse (clienteEliminado).
+std::optional<Resultado> CambioDeLaEleccion(qint32 idCliente, const QString& usoCFDI, const Eleccion& e) {
+  Clientes c;
+  if (c.Cargar(idCliente) && TextoDelCliente(c) != e.cliente) {
+    Resultado r = Rechazo(kClienteModificado);
+    r.clienteCambiado = true;
+    return r;
+  }
+  if (e.idUso > 0) {
+    Uso_CFDI u;
+    const bool existe = u.Cargar(e.idUso);
+    if (!existe || TextoDelUso(u) != usoCFDI) {
+      Resultado r = Rechazo(existe ? kUsoModificado : kUsoEliminado);
+      r.usoCambiado = true;
+      return r;
+    }
+  }
+  return std::nullopt;
+}
+
 } // namespace
+
+QString TextoDelCliente(const Clientes& c) {
+  return c.codigo() + QStringLiteral(" - ") + c.Cliente() + QStringLiteral(" - RFC ") + c.RFC();
+}
+
+QString TextoDelUso(const Uso_CFDI& u) { return u.codigo() + QStringLiteral(" - ") + u.Uso(); }
 
 QString RechazoDeSeleccion(const std::vector<qint32>& ids) { return Revisar(ids).rechazo; }
 
 Resultado GenerarNotaDeVentaUnificada(const std::vector<qint32>& ids, qint32 idCliente, const QString& usoCFDI,
-                                      const std::vector<NotaCandidata>* mostradas) {
+                                      const std::vector<NotaCandidata>* mostradas, const Eleccion* eleccion) {
   if (ids.empty()) return Rechazo(kSinNotas);
   Transaccion t(*GestorBD);
   if (!t.Activa()) return Rechazo(kFalloAlUnificar);
@@ -136,6 +165,9 @@ Resultado GenerarNotaDeVentaUnificada(const std::vector<qint32>& ids, qint32 idC
   if (!r.rechazo.isEmpty()) return Rechazo(r.rechazo);
   // The merge takes the notes as the clerk saw them listed, or none.
   if (mostradas && !ComoSeMostraron(ids, *mostradas)) return Rechazo(kNotaModificada);
+  // And for the customer and the CFDI use the window shows, which the invoice takes.
+  if (eleccion)
+    if (std::optional<Resultado> cambio = CambioDeLaEleccion(idCliente, usoCFDI, *eleccion)) return *cambio;
 
   const Ventas& primera = r.notas.front();
   std::vector<Ventas_Detalles> lineas;

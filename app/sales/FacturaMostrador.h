@@ -6,6 +6,9 @@
 #include <optional>
 #include <vector>
 
+class Clientes;
+class Uso_CFDI;
+
 // The counter invoice's rules: the paid sales notes it offers and the merge of some of them into
 // one new paid sales note, ready to be stamped for the customer chosen.
 namespace FacturaMostrador {
@@ -41,6 +44,15 @@ inline const QString kNotaModificada = QStringLiteral(
     "unificó ninguna nota; la lista muestra ahora las notas como están guardadas.");
 // What the box says was not done when the customer chosen is gone (Ventas::AvisoDeClienteEliminado).
 inline const QString kNoSeUnifico = QStringLiteral("No se unificó ninguna nota.");
+inline const QString kClienteModificado = QStringLiteral(
+    "Otro usuario modificó el cliente elegido mientras usted tenía abierta esta ventana. No se unificó ninguna nota; "
+    "revise el cliente que se muestra y vuelva a aceptar si es correcto.");
+inline const QString kUsoModificado = QStringLiteral(
+    "Otro usuario modificó el uso de CFDI elegido mientras usted tenía abierta esta ventana. No se unificó ninguna "
+    "nota; revise el uso de CFDI que se muestra y vuelva a aceptar si es correcto.");
+inline const QString kUsoEliminado = QStringLiteral(
+    "Otro usuario eliminó el uso de CFDI elegido mientras usted tenía abierta esta ventana. No se unificó ninguna "
+    "nota; elija el uso de CFDI y vuelva a aceptar.");
 inline const QString kFalloAlUnificar =
     QStringLiteral("No se pudo generar la nota de venta unificada. No se modificó ninguna nota.");
 
@@ -50,7 +62,23 @@ struct Resultado {
   // Refused because the customer `idCliente` is not stored (another user deleted it): the window
   // names it in its box.
   bool clienteEliminado = false;
+  // Refused because the customer or the CFDI use no longer reads as the window shows it: the
+  // window shows it again as stored (or empties the use's box when its row is gone).
+  bool clienteCambiado = false;
+  bool usoCambiado = false;
 };
+
+// The customer and the CFDI use as the window shows them: the customer's box text (TextoDelCliente)
+// and the Uso_CFDI row picked, whose box reads TextoDelUso.
+struct Eleccion {
+  QString cliente;
+  qint32 idUso = 0;
+};
+
+// What the window's boxes show of a customer ("code - name - RFC rfc") and of a CFDI use
+// ("code - description"): the values the new note, and so the invoice, takes.
+QString TextoDelCliente(const Clientes& c);
+QString TextoDelUso(const Uso_CFDI& u);
 
 // Why the notes `ids` cannot be merged (a refusal text above), as the merge would refuse them;
 // the empty text when they can.
@@ -64,8 +92,11 @@ QString RechazoDeSeleccion(const std::vector<qint32>& ids);
 // or the notes differ in currency or VAT rate; when a statement fails everything is rolled back.
 // `mostradas`, when given, are the notes `ids` as the window listed them (in that order): a note
 // that no longer reads so in the merge's transaction refuses it with kNotaModificada. A customer
-// that is not stored in that transaction refuses it too (Resultado::clienteEliminado).
+// that is not stored in that transaction refuses it too (Resultado::clienteEliminado). `eleccion`,
+// when given, is the customer and CFDI use as the window shows them: either no longer read so in
+// that transaction refuses it (Resultado::clienteCambiado, usoCambiado).
 Resultado GenerarNotaDeVentaUnificada(const std::vector<qint32>& ids, qint32 idCliente, const QString& usoCFDI,
-                                      const std::vector<NotaCandidata>* mostradas = nullptr);
+                                      const std::vector<NotaCandidata>* mostradas = nullptr,
+                                      const Eleccion* eleccion = nullptr);
 
 } // namespace FacturaMostrador

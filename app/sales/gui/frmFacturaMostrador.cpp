@@ -214,14 +214,14 @@ void frmFacturaMostrador::MostrarClienteElegido(qint32 id) {
   Clientes c;
   c.Cargar(id);
   txtId_Cliente_->setProperty("tag", QString::number(id));
-  txtId_Cliente_->setText(c.codigo() + QStringLiteral(" - ") + c.Cliente() + QStringLiteral(" - RFC ") + c.RFC());
+  txtId_Cliente_->setText(FacturaMostrador::TextoDelCliente(c));
 }
 
 void frmFacturaMostrador::MostrarUsoCFDIElegido(qint32 id) {
   Uso_CFDI u;
   u.Cargar(id);
   txtId_UsoDefaultCFDI_->setProperty("tag", QString::number(id));
-  txtId_UsoDefaultCFDI_->setText(u.codigo() + QStringLiteral(" - ") + u.Uso());
+  txtId_UsoDefaultCFDI_->setText(FacturaMostrador::TextoDelUso(u));
   QApplication::processEvents();
 }
 
@@ -246,8 +246,12 @@ void frmFacturaMostrador::Aceptar() {
     return;
   std::vector<FacturaMostrador::NotaCandidata> mostradas;
   for (qint32 id : ids) mostradas.push_back(listadas_[id]);
+  const qint32 idCliente = txtId_Cliente_->property("tag").toString().trimmed().toInt();
+  const qint32 idUso = txtId_UsoDefaultCFDI_->property("tag").toString().trimmed().toInt();
+  // The merge takes the customer and the CFDI use as these boxes show them, or nothing.
+  const FacturaMostrador::Eleccion eleccion{txtId_Cliente_->text(), idUso};
   const FacturaMostrador::Resultado r = FacturaMostrador::GenerarNotaDeVentaUnificada(
-      ids, txtId_Cliente_->property("tag").toString().trimmed().toInt(), txtId_UsoDefaultCFDI_->text(), &mostradas);
+      ids, idCliente, txtId_UsoDefaultCFDI_->text(), &mostradas, &eleccion);
   if (r.idNueva == 0) {
     if (r.clienteEliminado) {
       // Named as the window shows it; the customer is chosen again.
@@ -257,6 +261,16 @@ void frmFacturaMostrador::Aceptar() {
       return;
     }
     MsgCritico(r.rechazo, TituloSistema);
+    // The choice as it is stored now, for the clerk to look at before accepting again.
+    if (r.clienteCambiado) MostrarClienteElegido(idCliente);
+    if (r.usoCambiado) {
+      if (Uso_CFDI u; u.Cargar(idUso)) {
+        MostrarUsoCFDIElegido(idUso);
+      } else {
+        txtId_UsoDefaultCFDI_->setProperty("tag", QString());
+        txtId_UsoDefaultCFDI_->clear();
+      }
+    }
     if (r.rechazo == FacturaMostrador::kNotaModificada) {
       // The list shows the notes as they are now, none ticked.
       CargarNotasDeVenta();
