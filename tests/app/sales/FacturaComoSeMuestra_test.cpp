@@ -361,11 +361,11 @@ void FacturaComoSeMuestra::CaminoMostrador(const Fila& f) {
     EXPECT_EQ(Solicitudes(), antes);
     ASSERT_FALSE(w.isNull()) << "the window closed";
     if (f.mostrado) {
-    EXPECT_EQ(Mostrado(*w, f.control), QString::fromUtf8(f.mostrado));
-  }
+      EXPECT_EQ(Mostrado(*w, f.control), QString::fromUtf8(f.mostrado)) << f.control;
+    }
     if (f.ausente) {
-    EXPECT_FALSE(Mostrado(*w, f.control).contains(QString::fromUtf8(f.ausente)));
-  }
+      EXPECT_FALSE(Mostrado(*w, f.control).contains(QString::fromUtf8(f.ausente)));
+    }
     if (!f.enLaFactura) return;
     // The clerk looks at the window as it is now, and accepts again.
     if (f.reelegir) Elegir(*w, "cmdSelCliente", f.reelegir);
