@@ -168,8 +168,11 @@ protected:
     ASSERT_NE(biblioteca_, nullptr) << ::dlerror();
 
     SqlDirecto(RutaBD, SqlEmisorDePrueba(F) +
-                           QStringLiteral("INSERT INTO Clientes (Codigo, Cliente, RFC) VALUES ('C1', 'PUBLICO EN GENERAL', "
-                                          "'XAXX010101000'), ('C2', 'ZZ OTRO CLIENTE SA', 'XEXX010101000');"));
+                           // A stored date of entry: a customer read without one takes today's, a reading
+                           // of the clock that would let the other computer's write land early.
+                           QStringLiteral("INSERT INTO Clientes (Codigo, Cliente, RFC, FechaAlta) VALUES ('C1', 'PUBLICO "
+                                          "EN GENERAL', 'XAXX010101000', '2026-12-01 00:00:00'), ('C2', 'ZZ OTRO "
+                                          "CLIENTE SA', 'XEXX010101000', '2026-12-01 00:00:00');"));
     ASSERT_TRUE(GuardarClaveDePrueba());
     UsuarioActual = std::make_unique<Usuarios>();
     ASSERT_TRUE(UsuarioActual->Cargar(1));
