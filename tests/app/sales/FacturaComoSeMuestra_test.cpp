@@ -84,6 +84,9 @@ const char* const kElegidoModificado =
 const char* const kElegidoEliminado =
     "El cliente \"C2 - ZZ OTRO CLIENTE SA - RFC XEXX010101000\" ya no existe: otro usuario lo eliminó mientras usted "
     "capturaba. No se unificó ninguna nota. Elija otro cliente.";
+const char* const kUsoEliminado =
+    "Otro usuario eliminó el uso de CFDI elegido mientras usted tenía abierta esta ventana. No se unificó ninguna "
+    "nota; elija el uso de CFDI y vuelva a aceptar.";
 const char* const kUsoModificado =
     "Otro usuario modificó el uso de CFDI elegido mientras usted tenía abierta esta ventana. No se unificó ninguna "
     "nota; revise el uso de CFDI que se muestra y vuelva a aceptar si es correcto.";
@@ -105,7 +108,8 @@ struct Fila {
   const char* mostrado;
   // In the invoice the next press stamps (nullptr: none; the record the invoice needs is gone).
   const char* enLaFactura;
-  // The counter invoice: the customer chosen again before the next press (its own was deleted).
+  // The counter invoice: what is chosen again before the next press (the choice was deleted):
+  // "<pick button>:<code>".
   const char* reelegir = nullptr;
   const char* ausente = nullptr;
 };
@@ -371,7 +375,10 @@ void FacturaComoSeMuestra::CaminoMostrador(const Fila& f) {
     }
     if (!f.enLaFactura) return;
     // The clerk looks at the window as it is now, and accepts again.
-    if (f.reelegir) Elegir(*w, "cmdSelCliente", f.reelegir);
+    if (f.reelegir) {
+      const QStringList eleccion = QString::fromLatin1(f.reelegir).split(u':');
+      Elegir(*w, eleccion.value(0).toLatin1().constData(), eleccion.value(1).toLatin1().constData());
+    }
     MarcarTodas();
     dialogos->Limpiar();
     dialogos->Responder(Rsp::Si);
@@ -555,10 +562,19 @@ constexpr Cuando kAntes = Cuando::AntesDePulsar, kEsperando = Cuando::MientrasEs
            "txtId_Cliente",                                                                                            \
            "",                                                                                                         \
            "Nombre=\"PUBLICO EN GENERAL\"",                                                                            \
-           "C1"},                                                                                                      \
+           "cmdSelCliente:C1"},                                                                                        \
       Fila{"mostrador, uso de CFDI elegido: su código, " c, Camino::Mostrador, C,                                      \
            "UPDATE Uso_CFDI SET Codigo = 'G01', Uso = 'Adquisición de mercancias' WHERE Codigo = 'G03'",               \
-           kUsoModificado, "txtId_UsoDefaultCFDI", "G01 - Adquisición de mercancias", "UsoCFDI=\"G01\""}
+           kUsoModificado, "txtId_UsoDefaultCFDI", "G01 - Adquisición de mercancias", "UsoCFDI=\"G01\""},            \
+      Fila{"mostrador, uso de CFDI elegido: eliminado, " c,                                                            \
+           Camino::Mostrador,                                                                                          \
+           C,                                                                                                          \
+           "DELETE FROM Uso_CFDI WHERE Codigo = 'G03'",                                                                \
+           kUsoEliminado,                                                                                              \
+           "txtId_UsoDefaultCFDI",                                                                                     \
+           "",                                                                                                         \
+           "UsoCFDI=\"P01\"",                                                                                          \
+           "cmdSelUsoCFDI:P01"}
 
 INSTANTIATE_TEST_SUITE_P(
     Caminos, FacturaComoSeMuestra,
