@@ -48,6 +48,11 @@ const QString kCRLF = QStringLiteral("\r\n");
 
 void Aviso(const QString& texto) { MsgInformacion(texto, TituloSistema); }
 
+// Written again only when it changed: a box read from its start stays so.
+void Poner(QLineEdit* caja, const QString& texto) {
+  if (caja->text() != texto) caja->setText(texto);
+}
+
 QLineEdit* Caja(QWidget* padre, const char* nombre, bool bloqueada = true, Qt::Alignment al = Qt::AlignLeft) {
   auto* t = new QLineEdit(padre);
   t->setObjectName(QString::fromLatin1(nombre));
@@ -347,7 +352,7 @@ void frmRegistrarCobros::MostrarCliente(qint32 idCliente) {
   c.Cargar(idCliente);
   idCliente_ = idCliente;
   txtId_Cliente_->setProperty("tag", QString::number(idCliente));
-  txtId_Cliente_->setText(c.codigo() + QStringLiteral(" - ") + c.Cliente() + QStringLiteral(" - RFC ") + c.RFC());
+  Poner(txtId_Cliente_, c.codigo() + QStringLiteral(" - ") + c.Cliente() + QStringLiteral(" - RFC ") + c.RFC());
 }
 
 void frmRegistrarCobros::MostrarReceptor() {
@@ -356,7 +361,7 @@ void frmRegistrarCobros::MostrarReceptor() {
     return;
   }
   // What the press checks is what the box shows: both from one reading.
-  txtId_Cliente_->setText(mostrado_.clienteExiste ? mostrado_.codigo + QStringLiteral(" - ") + mostrado_.nombre +
+  Poner(txtId_Cliente_, mostrado_.clienteExiste ? mostrado_.codigo + QStringLiteral(" - ") + mostrado_.nombre +
                                                         QStringLiteral(" - RFC ") + mostrado_.rfc
                                                   : QString());
 }
@@ -430,15 +435,15 @@ bool frmRegistrarCobros::MostrarImportes() {
   FacturaMostrada leida = LeerFacturaMostrada(idVenta_);
   mostrado_ = LeerReciboMostrado(idVenta_, idFormaDePago_);
   MostrarReceptor();
-  if (idFormaDePago_ > 0) txtFormaDePagoDelRecibo_->setText(mostrado_.formaDePago);
+  if (idFormaDePago_ > 0) Poner(txtFormaDePagoDelRecibo_, mostrado_.formaDePago);
   const Moneda notas = TotalNotasDeCredito(idVenta_);
   Ventas v;
   if (!v.Cargar(idVenta_)) return false;
-  txtId_Venta_Madre_->setText(v.Comprobante() + u' ' + v.Serie() + u' ' + QString::number(v.Folio()).rightJustified(8, u'0'));
+  Poner(txtId_Venta_Madre_, v.Comprobante() + u' ' + v.Serie() + u' ' + QString::number(v.Folio()).rightJustified(8, u'0'));
   fechaFactura_ = v.Fecha().date();
-  dtFecha_->setText(Regional::FormatoFecha(fechaFactura_));
-  txtFormaDePago_->setText(v.FormaDePago());
-  txtPagoEn_->setText(v.PagoEn());
+  Poner(dtFecha_, Regional::FormatoFecha(fechaFactura_));
+  Poner(txtFormaDePago_, v.FormaDePago());
+  Poner(txtPagoEn_, v.PagoEn());
   txtSubTotal1_->setText(Texto(v.subtotal1()));
   txtDescuento_->setText(Texto(v.Descuento()));
   txtSubTotalFina_->setText(Texto(v.SubTotalFinal()));
@@ -448,7 +453,7 @@ bool frmRegistrarCobros::MostrarImportes() {
   // The open balance: net of credit notes and of receipts whose stamping is still unsettled.
   saldo_ = ConsultasRecibo::SaldoNeto(idVenta_, true);
   txtSaldo_->setText(Texto(saldo_));
-  txtUUID_->setText(v.UUID());
+  Poner(txtUUID_, v.UUID());
   txtTotalNotasCredito_->setText(Texto(notas));
   leida.saldo = saldo_;
   factura_ = leida;

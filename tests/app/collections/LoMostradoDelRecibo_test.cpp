@@ -47,6 +47,7 @@ struct Fila {
   const char* cfdi;       // what the stamped CFDI then carries
 };
 void PrintTo(const Fila& f, std::ostream* os) { *os << f.nombre; }
+void PrintTo(Camino c, std::ostream* os) { *os << (c == Camino::Recibo ? "Recibo" : "Sustituto"); }
 
 const char* const kNombre = "UPDATE Clientes SET Cliente = 'CLIENTE RENOMBRADO POR B' WHERE Codigo = 'C1'";
 const char* const kRfc = "UPDATE Clientes SET RFC = 'XEXX010101000' WHERE Codigo = 'C1'";
@@ -182,11 +183,11 @@ protected:
     ASSERT_EQ(Caja("txtRebSusFormaPago"), QStringLiteral("03 - Transferencia electrónica de fondos"));
   }
   // The issue button; whether the receipt was stamped (the window closed on it).
-  bool Pulsar(Camino c) {
+  bool Pulsar(Camino c, const char* boton = "cmdGenerarRecibo") {
     const QString antes = UltimoCfdi();
     if (c == Camino::Recibo) {
       // A stamped receipt opens its viewer, modally: closed at once.
-      ConModal([this] { Boton("cmdGenerarRecibo")->click(); }, [](QDialog&) {});
+      ConModal([this, boton] { Boton(boton)->click(); }, [](QDialog&) {});
     } else {
       Boton("cmdCancelarComprobante")->click();
     }
@@ -366,6 +367,28 @@ INSTANTIATE_TEST_SUITE_P(Casos, SigueAlCliente, ::testing::Values(Camino::Recibo
                          [](const ::testing::TestParamInfo<Camino>& i) {
                            return std::string(i.param == Camino::Recibo ? "Recibo" : "Sustituto");
                          });
+
+// The pending receipt's road: its sealed document goes again as it was sealed, with the customer
+// the window showed at its press. A customer changed since is no reason to leave it unsettled
+// (its folio reserved, a stamp perhaps given): no false alarm.
+TEST_F(LoMostradoDelRecibo, ElPendienteSeSaldaConLoQueSeSello) {
+  Factura(750, 1160000);
+  AbrirRecibo();
+  // The provider stamps it but its answer is lost, and no download finds it yet.
+  ecodex_->Programar("TimbraXML", R"({"tipo": "hacer_y_cuerpo", "estado": 200, "cuerpo": "#$%& respuesta ilegible"})",
+                     1);
+  ecodex_->Programar("ObtenerComprobante", R"({"tipo": "nada"})");
+  EXPECT_FALSE(Pulsar(Camino::Recibo));
+  ASSERT_TRUE(Control<QLabel>(*ventana_, QStringLiteral("lblPendiente"))->isVisible())
+      << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Esperar();
+  ecodex_->Reiniciar();
+  Escribir(QString::fromLatin1(kNombre));
+  dialogos->Limpiar();
+  EXPECT_TRUE(Pulsar(Camino::Recibo, "cmdTimbrarPendiente")) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_FALSE(dialogos->Textos().join(u'\n').contains(QStringLiteral("Otro usuario")));
+  EXPECT_TRUE(UltimoCfdi().contains(QStringLiteral("Nombre=\"CLIENTE UNO\""))) << UltimoCfdi().toStdString();
+}
 
 // A file of an earlier version may lack the invoice's customer row: the press says so, and no
 // other user is blamed for it; nothing is stamped without a receiver.
