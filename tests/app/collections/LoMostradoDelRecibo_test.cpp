@@ -390,6 +390,31 @@ TEST_F(LoMostradoDelRecibo, ElPendienteSeSaldaConLoQueSeSello) {
   EXPECT_TRUE(UltimoCfdi().contains(QStringLiteral("Nombre=\"CLIENTE UNO\""))) << UltimoCfdi().toStdString();
 }
 
+// A receipt stored by an earlier version without its previous balance: the substitute starts from
+// the invoice's open balance, which the window shows. Another computer's payment moves it: one
+// box, nothing asked of the provider, and the window shows the balance the next press stamps.
+TEST_F(LoMostradoDelRecibo, ElSaldoAnteriorDelSustitutoEsElQueSeMuestra) {
+  const qint32 f = Factura(750, 1160000);
+  ASSERT_NO_FATAL_FAILURE(
+      AbrirSustituto(f, QStringLiteral("UPDATE Recibos SET ImpSaldoAnt = 0 WHERE Id = (SELECT MAX(Id) FROM Recibos)")));
+  ASSERT_EQ(Caja("txtFactura_SaldoAnterior"), QStringLiteral("$116.00"));
+  const QString antes = Huella();
+  const int pedidos = Pedidos();
+  Escribir(QStringLiteral("UPDATE Ventas SET Pagado = 200000, Saldo = 960000 WHERE Id = %1").arg(f));
+  dialogos->Limpiar();
+  EXPECT_FALSE(Pulsar(Camino::Sustituto));
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("Otro usuario modificó la factura A00000750 mientras usted la tenía abierta. No "
+                                       "se timbró el recibo de pago de sustitución; revise el saldo que se muestra y "
+                                       "genere el recibo de sustitución de nuevo si es correcto.")});
+  EXPECT_EQ(Pedidos(), pedidos);
+  EXPECT_EQ(Huella(), antes);
+  EXPECT_EQ(Caja("txtFactura_SaldoAnterior"), QStringLiteral("$96.00"));
+  dialogos->Limpiar();
+  EXPECT_TRUE(Pulsar(Camino::Sustituto)) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_TRUE(UltimoCfdi().contains(QStringLiteral("ImpSaldoAnt=\"96.00\""))) << UltimoCfdi().toStdString();
+}
+
 // A file of an earlier version may lack the invoice's customer row: the press says so, and no
 // other user is blamed for it; nothing is stamped without a receiver.
 TEST_F(LoMostradoDelRecibo, ElClienteQueFaltaEnElArchivoNoLoEliminoOtroUsuario) {
