@@ -181,7 +181,7 @@ ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& 
     return recibos_detalle::Desenlace(pendiente);
   }
   Recibos nuevo;
-  QString aviso;
+  QString aviso, cambio;
   const bool creado = [&] {
     Transaccion t(*GestorBD);
     if (!t.Activa()) return false;
@@ -195,6 +195,15 @@ ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& 
     // invoice may have changed since.
     if (aviso = RechazoDelSustituto(idCancelado, datos); !aviso.isEmpty()) return false;
     const SaldosDeSustituto saldos = SaldosDelSustituto(idCancelado);
+    // The job text below reads the invoice, its customer and the replaced receipt: they must be
+    // what the window shows, and so must the balance the substitute starts from.
+    if (cambio = CambioDeReciboMostrado(datos.mostrado, kSustitutoDeLaFactura); !cambio.isEmpty()) return false;
+    if (datos.anterior && *datos.anterior != saldos.anterior) {
+      cambio = QStringLiteral("Otro usuario modificó la factura ") + datos.mostrado.nombreFactura +
+               QStringLiteral(" mientras usted la tenía abierta. No se timbró el recibo de pago de sustitución; revise "
+                              "el saldo que se muestra y genere el recibo de sustitución de nuevo si es correcto.");
+      return false;
+    }
     nuevo.setId_Factura(cancelado.Id_Factura());
     nuevo.setComprobante(QStringLiteral("RECIBO DE PAGO"));
     nuevo.setConcepto(QStringLiteral("RECIBO DE PAGO DE SUSTITUCIÓN POR CANCELACIÓN DEL RECIBO UUID ") + cancelado.UUID());
@@ -223,6 +232,7 @@ ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& 
   }();
   // Told once the transaction is closed: nothing stays locked while the message is open.
   if (!aviso.isEmpty()) MsgInformacion(aviso, TituloSistema);
+  if (!cambio.isEmpty()) MsgExclamacion(cambio, TituloSistema);
   if (!creado) return ResultadoRecibo::NoTimbrado;
   if (idNuevo) *idNuevo = nuevo.Id();
   return recibos_detalle::Timbrar(nuevo.Id(), true);

@@ -3,6 +3,7 @@
 #include "core/Moneda.h"
 
 #include <QString>
+#include <optional>
 
 // Cancelling a stamped payment receipt at the provider and issuing its substitute (relation
 // "04", same series, folio and instalment), as the receipt-cancellation window runs them.
@@ -26,6 +27,10 @@ bool TieneSustituto(qint32 idRecibo);
 struct DatosSustituto {
   Moneda importe;
   QString formaDePago;  // "code - name"
+  // The invoice, its customer, the payment form and the receipt as the window shows them
+  // (idVenta 0: none), and the balance before the substitute it shows (none: not checked).
+  ReciboMostrado mostrado;
+  std::optional<Moneda> anterior;
 };
 
 // The balances of a substitute of receipt `idRecibo` (cancelled or about to be): it pays the
@@ -55,4 +60,5 @@ QString RechazoDelSustituto(qint32 idRecibo, const DatosSustituto& datos);
 
 // Issues the substitute of the cancelled receipt `idCancelado` (which must be "CANCELADO" and
 // without substitute). The amount must be in cents, above 0 and allowed by SaldosDelSustituto.
+// Its CFDI's data are written only while what `datos` shows is still so (one box otherwise).
 ResultadoRecibo EmitirReciboSustituto(qint32 idCancelado, const DatosSustituto& datos, qint32* idNuevo = nullptr);

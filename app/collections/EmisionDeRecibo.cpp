@@ -348,6 +348,7 @@ qint32 CrearRecibo(const PagoDeRecibo& pago) {
     if (!t.Activa()) return 0;
     // The receipt starts from the balance the window shows, or from none.
     cambio = CambioDeFactura(pago.factura, kReciboDeLaFactura, ConsultasRecibo::SaldoNeto(pago.idFactura, true));
+    if (cambio.isEmpty()) cambio = CambioDeReciboMostrado(pago.mostrado, kReciboDeLaFactura);
     if (!cambio.isEmpty()) return 0;
     Ventas v;
     if (!v.Cargar(pago.idFactura) || v.Status() != QStringLiteral("ACTIVO") || v.UUID().trimmed().isEmpty()) {
@@ -394,14 +395,22 @@ qint32 CrearRecibo(const PagoDeRecibo& pago) {
   return id;
 }
 
-ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto, const FacturaMostrada* factura) {
+ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto, const FacturaMostrada* factura,
+                        const ReciboMostrado* mostrado) {
   ComoLoMuestra ventana;
-  if (factura)
-    ventana.cambio = [factura, idRecibo] {
-      // This receipt's own row counts among those under way: its amount is not another's payment.
-      Recibos propio;
-      const Moneda importe = propio.Cargar(idRecibo) ? propio.ImpPagado() : Moneda();
-      return CambioDeFactura(*factura, kReciboDeLaFactura, ConsultasRecibo::SaldoNeto(factura->id, true) + importe);
+  if (factura || mostrado)
+    ventana.cambio = [factura, mostrado, idRecibo, sustituto] {
+      const DocumentoDeLaFactura& documento = sustituto ? kSustitutoDeLaFactura : kReciboDeLaFactura;
+      if (factura) {
+        // This receipt's own row counts among those under way: its amount is not another's payment.
+        Recibos propio;
+        const Moneda importe = propio.Cargar(idRecibo) ? propio.ImpPagado() : Moneda();
+        const QString cambio =
+            CambioDeFactura(*factura, documento, ConsultasRecibo::SaldoNeto(factura->id, true) + importe);
+        if (!cambio.isEmpty()) return cambio;
+      }
+      // The receiver's name and RFC are read where the folio is taken: checked there too.
+      return mostrado ? CambioDeReciboMostrado(*mostrado, documento) : QString();
     };
   const ResultadoRecibo r = DesdeJournal(TimbrarDocumento(Clase(sustituto), idRecibo, {}, ventana));
   // The job goes whatever the outcome; a resend writes it again from the stored job text.
@@ -486,7 +495,7 @@ ReciboPendiente ReciboPendienteDe(qint32 idRecibo) {
   return p;
 }
 
-ResultadoRecibo TimbrarReciboPendiente(qint32 idRecibo) {
+ResultadoRecibo TimbrarReciboPendiente(qint32 idRecibo, const ReciboMostrado* mostrado) {
   if (EmisionDeReciboEnCurso()) return ResultadoRecibo::NoAplicable;
   ResultadoRecibo res = ResultadoRecibo::NoTimbrado;
   bool dicho = false;  // the journal told the discard itself, with the provider's refusal
@@ -502,7 +511,15 @@ ResultadoRecibo TimbrarReciboPendiente(qint32 idRecibo) {
       if (!r.UUID().isEmpty()) return ResultadoRecibo::Timbrado;
       // Only a receipt whose stamping began is finished here; this never starts a new one.
       if (!ConIntentoAbierto(idRecibo)) return Desenlace(idRecibo);
-      dicho = recibos_detalle::Timbrar(idRecibo, EsSustituto(r)) == ResultadoRecibo::NoTimbrado;
+      // Its payment form is the one stored with it, not the one the window now shows.
+      ReciboMostrado comoSeMuestra;
+      if (mostrado) {
+        comoSeMuestra = *mostrado;
+        comoSeMuestra.idFormaDePago = 0;
+      }
+      dicho = recibos_detalle::Timbrar(idRecibo, EsSustituto(r), nullptr,
+                                       mostrado && mostrado->idVenta == r.Id_Factura() ? &comoSeMuestra : nullptr) ==
+              ResultadoRecibo::NoTimbrado;
       res = Desenlace(idRecibo);
     }
   }
@@ -542,9 +559,8 @@ ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo) {
   // Another user's payment, change or cancellation since the window read the invoice, the ones
   // settled just now included: said before anything is stored (the check that counts is the one
   // where the folio is taken).
-  if (const QString cambio =
-          CambioDeFactura(pago.factura, kReciboDeLaFactura, ConsultasRecibo::SaldoNeto(pago.idFactura, true));
-      !cambio.isEmpty()) {
+  if (QString cambio = CambioDeFactura(pago.factura, kReciboDeLaFactura, ConsultasRecibo::SaldoNeto(pago.idFactura, true));
+      !cambio.isEmpty() || !(cambio = CambioDeReciboMostrado(pago.mostrado, kReciboDeLaFactura)).isEmpty()) {
     MsgExclamacion(cambio, TituloSistema);
     return ResultadoRecibo::NoTimbrado;
   }
@@ -561,5 +577,6 @@ ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo) {
   const qint32 id = recibos_detalle::CrearRecibo(pago);
   if (id <= 0) return ResultadoRecibo::NoTimbrado;
   if (idRecibo) *idRecibo = id;
-  return recibos_detalle::Timbrar(id, false, pago.factura.id > 0 ? &pago.factura : nullptr);
+  return recibos_detalle::Timbrar(id, false, pago.factura.id > 0 ? &pago.factura : nullptr,
+                                 pago.mostrado.idVenta > 0 ? &pago.mostrado : nullptr);
 }

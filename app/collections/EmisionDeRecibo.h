@@ -1,5 +1,6 @@
 #pragma once
 #include "collections/FacturaMostrada.h"
+#include "collections/ReciboMostrado.h"
 #include "core/Mensajes.h"
 #include "core/Moneda.h"
 
@@ -27,6 +28,8 @@ struct PagoDeRecibo {
   // The invoice as the payment window shows it, its open balance included: the receipt is issued
   // only while it is still so (id 0: no window shows it).
   FacturaMostrada factura;
+  // Its customer, its data and the payment form as the window shows them (idVenta 0: none).
+  ReciboMostrado mostrado;
 };
 
 enum class ResultadoRecibo {
@@ -61,10 +64,12 @@ ReciboPendiente ReciboPendienteDeFactura(qint32 idVenta);
 ReciboPendiente ReciboPendienteDe(qint32 idRecibo);
 
 // Settles the pending receipt `idRecibo`: its sealed document goes again through the journal,
-// which takes the stamp the provider already gave; nothing else is ever issued. Timbrado when the
+// which takes the stamp the provider already gave; nothing else is ever issued. Should the journal
+// write its CFDI anew (its attempt given back), that happens only while the invoice and its
+// customer are as `mostrado` shows them, when a window shows them. Timbrado when the
 // receipt ends stamped (also when it was settled elsewhere before), Pendiente while its outcome is
 // still unknown, NoTimbrado when it was given back (nothing stamped; the user is told).
-ResultadoRecibo TimbrarReciboPendiente(qint32 idRecibo);
+ResultadoRecibo TimbrarReciboPendiente(qint32 idRecibo, const ReciboMostrado* mostrado = nullptr);
 
 // True while a receipt or a substitute is being issued in this process.
 bool EmisionDeReciboEnCurso();
@@ -84,9 +89,10 @@ namespace recibos_detalle {
 // reason was told). Runs under EnCurso.
 qint32 CrearRecibo(const PagoDeRecibo& pago);
 // Stamps the stored receipt `idRecibo` through the journal as a first receipt or a substitute;
-// with `factura`, only while the invoice is as that window shows it, checked where the folio is
-// taken.
-ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto, const FacturaMostrada* factura = nullptr);
+// with `factura` and `mostrado`, only while the invoice, its customer and the payment form are as
+// that window shows them, checked where the folio is taken.
+ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto, const FacturaMostrada* factura = nullptr,
+                        const ReciboMostrado* mostrado = nullptr);
 // Where the receipt `idRecibo` stands after a settlement: stamped, still pending, or given back.
 ResultadoRecibo Desenlace(qint32 idRecibo);
 // Marks an issue under way in this process and, across processes on the same database, holds

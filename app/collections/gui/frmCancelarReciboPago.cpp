@@ -170,10 +170,10 @@ void frmCancelarReciboPago::done(int resultado) {
 void frmCancelarReciboPago::CargarDatos() {
   Recibos r;
   r.Cargar(idRecibo_);
+  // Read before what it vouches for: a change between the readings is taken for one.
+  mostrado_ = LeerReciboMostrado(r.Id_Factura(), idFormaDePago_, idRecibo_);
   Ventas v;
   v.Cargar(r.Id_Factura());
-  Clientes c;
-  c.Cargar(v.Id_Cliente());
   cancelado_ = r.Status() == QStringLiteral("CANCELADO");
   idFactura_ = r.Id_Factura();
   saldos_ = SaldosDelSustituto(idRecibo_);
@@ -182,8 +182,8 @@ void frmCancelarReciboPago::CargarDatos() {
       {"txtFactura_Folio", FormasNumericas::FolioOchoDigitos(v.Folio())},
       {"txtFactura_UUID", v.UUID()},
       {"txtFactura_Fecha", Regional::FormatoFecha(v.Fecha().date())},
-      {"txtReceptor_Nombre", c.Cliente()},
-      {"txtReceptor_RFC", c.RFC()},
+      {"txtReceptor_Nombre", mostrado_.nombre},
+      {"txtReceptor_RFC", mostrado_.rfc},
       {"txtUsoDelCFDI", v.Uso_Del_CFDI()},
       {"txtFactura_FormaDePago", v.FormaDePago()},
       {"txtFactura_MetodoPago", v.PagoEn()},
@@ -273,17 +273,37 @@ void frmCancelarReciboPago::ElegirFormaDePago() {
   const std::optional<qint32> id = MostrarBusqueda(
       QStringLiteral("Búsqueda de Formas De Pago"), ConsultasRecibo::BusquedaDeFormasDePagoSustituto(),
       {QStringLiteral("Codigo"), QStringLiteral("Forma de Pago"), QStringLiteral("Bancarizado")}, {900, 4500, 100});
-  if (id && *id > 0) CargarFormaDePago(*id);
-  else txtRebSusFormaPago_->clear();
+  if (id && *id > 0) {
+    CargarFormaDePago(*id);
+  } else {
+    idFormaDePago_ = mostrado_.idFormaDePago = 0;
+    mostrado_.formaDePago.clear();
+    txtRebSusFormaPago_->clear();
+  }
 }
 
 void frmCancelarReciboPago::CargarFormaDePago(qint32 id) {
-  FormasDePago f;
-  f.Cargar(id);
-  txtRebSusFormaPago_->setText(f.codigo() + QStringLiteral(" - ") + f.FormaDePago());
+  idFormaDePago_ = id;
+  const QString texto = TextoDeFormaDePago(id);
+  mostrado_.idFormaDePago = id;
+  mostrado_.formaDePago = texto;
+  txtRebSusFormaPago_->setText(texto);
 }
 
 bool frmCancelarReciboPago::Admisible() {
+  // The receiver and the data the substitute takes, as shown: said before the receipt is
+  // cancelled, so that nothing goes to the provider on what the window does not show (the check
+  // that counts is where the substitute is written).
+  QString cambio = CambioDeReciboMostrado(mostrado_, kSustitutoDeLaFactura);
+  if (cambio.isEmpty() && SaldosDelSustituto(idRecibo_).anterior != saldos_.anterior)
+    cambio = QStringLiteral("Otro usuario modificó la factura ") + mostrado_.nombreFactura +
+             QStringLiteral(" mientras usted la tenía abierta. No se timbró el recibo de pago de sustitución; revise "
+                            "el saldo que se muestra y genere el recibo de sustitución de nuevo si es correcto.");
+  if (!cambio.isEmpty()) {
+    MsgExclamacion(cambio, TituloSistema);
+    Refrescar(false);
+    return false;
+  }
   const std::optional<Moneda> importe = Importe();
   // As the database stands now: another computer may have paid the invoice since it was shown.
   const QString motivo = importe ? RechazoDelSustituto(idRecibo_, {*importe, txtRebSusFormaPago_->text()})
@@ -332,7 +352,10 @@ void frmCancelarReciboPago::CancelarYSustituir() {
   ResultadoRecibo r = ResultadoRecibo::NoTimbrado;
   qint32 nuevo = 0;
   if (seguir)
-    r = EmitirReciboSustituto(idRecibo_, DatosSustituto{Importe().value_or(Moneda()), txtRebSusFormaPago_->text()}, &nuevo);
+    r = EmitirReciboSustituto(idRecibo_,
+                              DatosSustituto{Importe().value_or(Moneda()), txtRebSusFormaPago_->text(), mostrado_,
+                                             saldos_.anterior},
+                              &nuevo);
   if (!yo) return;
   ocupada_ = false;
   cmdCancelarComprobante_->setEnabled(true);
@@ -373,7 +396,8 @@ void frmCancelarReciboPago::Refrescar(bool avisar) {
     // Put back as typed, not typed again: the amount's change handler would tell the limit.
     const QSignalBlocker sinAviso(avisar ? nullptr : txtRebSusImporte_);
     txtRebSusImporte_->setText(escrito);
-    txtRebSusFormaPago_->setText(forma);
+    // A form picked from the catalogue is shown as the catalogue holds it now.
+    txtRebSusFormaPago_->setText(idFormaDePago_ > 0 ? mostrado_.formaDePago : forma);
   }
   ActualizarSaldos(avisar);
 }

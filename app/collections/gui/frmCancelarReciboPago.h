@@ -56,6 +56,8 @@ private:
   qint32 idNuevo_ = 0;
   qint32 pendiente_ = 0;  // the substitute shown as pending
   SaldosDeSustituto saldos_;  // those the substitute will carry, and its limit
+  ReciboMostrado mostrado_;   // the invoice, its customer, the form and the receipt as shown
+  qint32 idFormaDePago_ = 0;  // the payment form picked
   bool cancelado_ = false;
   bool ocupada_ = false;
   // "¿Confirma cancelar ...?" is open, or the window fills itself as it shows; a change of the

@@ -3,6 +3,7 @@
 #include "collections/ConsultasRecibo.h"
 #include "collections/EmisionDeRecibo.h"
 #include "collections/gui/frmVerReciboDePago.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
 #include "core/Erp.h"
 #include "masterdata/DatosDelEmisor.h"
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,6 +47,11 @@ namespace {
 const QString kCRLF = QStringLiteral("\r\n");
 
 void Aviso(const QString& texto) { MsgInformacion(texto, TituloSistema); }
+
+// Written again only when it changed: a box read from its start stays so.
+void Poner(QLineEdit* caja, const QString& texto) {
+  if (caja->text() != texto) caja->setText(texto);
+}
 
 QLineEdit* Caja(QWidget* padre, const char* nombre, bool bloqueada = true, Qt::Alignment al = Qt::AlignLeft) {
   auto* t = new QLineEdit(padre);
@@ -137,6 +144,9 @@ frmRegistrarCobros::frmRegistrarCobros(QWidget* padre) : QWidget(padre) {
   CentrarFormulario(this);
   AplicarSkin(this);
   txtFecha_->setDate(Hoy().date());
+  // Another window's or another computer's document written: the invoice and its customer are
+  // read again (the file's notice also tells a customer another program edited).
+  new CambiosParaVentana(this, [this](const CambiosParaVentana::Cambios&) { Seguir(); });
 }
 
 void frmRegistrarCobros::Construir() {
@@ -302,6 +312,9 @@ QString frmRegistrarCobros::Texto(Moneda m) const { return Regional::FormatoMone
 void frmRegistrarCobros::changeEvent(QEvent* evento) {
   QWidget::changeEvent(evento);
   if (evento->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+  // Back from another window (the customers' among them, which sends no notice): looked at once
+  // the activation is over.
+  QTimer::singleShot(0, this, [this] { Seguir(); });
   // The sale window does not stay open beside this one (it may show the invoice being paid).
   auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
   if (!sub || !sub->mdiArea()) return;
@@ -311,6 +324,8 @@ void frmRegistrarCobros::changeEvent(QEvent* evento) {
 
 void frmRegistrarCobros::LimpiarDatos() {
   idCliente_ = idVenta_ = 0;
+  idFormaDePago_ = 0;
+  mostrado_ = {};
   for (QLineEdit* c : {txtId_Cliente_, txtId_Venta_Madre_, txtSubTotal1_, txtDescuento_, txtSubTotalFina_, txtIva_,
                        txtTotal_, txtPagado_, txtSaldo_, dtFecha_, txtPagoEn_, txtUUID_, txtFormaDePago_}) {
     c->clear();
@@ -337,13 +352,32 @@ void frmRegistrarCobros::MostrarCliente(qint32 idCliente) {
   c.Cargar(idCliente);
   idCliente_ = idCliente;
   txtId_Cliente_->setProperty("tag", QString::number(idCliente));
-  txtId_Cliente_->setText(c.codigo() + QStringLiteral(" - ") + c.Cliente() + QStringLiteral(" - RFC ") + c.RFC());
+  Poner(txtId_Cliente_, c.codigo() + QStringLiteral(" - ") + c.Cliente() + QStringLiteral(" - RFC ") + c.RFC());
+}
+
+void frmRegistrarCobros::MostrarReceptor() {
+  if (idVenta_ <= 0 || mostrado_.idVenta != idVenta_) {
+    if (idCliente_ > 0) MostrarCliente(idCliente_);
+    return;
+  }
+  // What the press checks is what the box shows: both from one reading.
+  Poner(txtId_Cliente_, mostrado_.clienteExiste ? mostrado_.codigo + QStringLiteral(" - ") + mostrado_.nombre +
+                                                        QStringLiteral(" - RFC ") + mostrado_.rfc
+                                                  : QString());
+}
+
+void frmRegistrarCobros::Seguir() {
+  // The press shows its own outcome when it ends.
+  if (emitiendo_ || EmisionDeReciboEnCurso()) return;
+  if (idVenta_ > 0) RefrescarSaldo();
+  else if (idCliente_ > 0) MostrarCliente(idCliente_);
 }
 
 void frmRegistrarCobros::VaciarFactura() {
   idVenta_ = 0;
   saldo_ = Moneda();
   factura_ = {};
+  mostrado_ = {};
   txtId_Venta_Madre_->setProperty("tag", QString());
   for (QLineEdit* c : {txtId_Venta_Madre_, txtSubTotal1_, txtDescuento_, txtSubTotalFina_, txtIva_, txtTotal_, txtPagado_,
                        txtSaldo_, dtFecha_, txtPagoEn_, txtUUID_})
@@ -379,12 +413,7 @@ void frmRegistrarCobros::CargarFactura(qint32 idVenta) {
   v.Cargar(idVenta);
   idVenta_ = idVenta;
   txtId_Venta_Madre_->setProperty("tag", QString::number(idVenta));
-  txtId_Venta_Madre_->setText(v.Comprobante() + u' ' + v.Serie() + u' ' + QString::number(v.Folio()).rightJustified(8, u'0'));
   MostrarImportes();
-  fechaFactura_ = v.Fecha().date();
-  dtFecha_->setText(Regional::FormatoFecha(fechaFactura_));
-  txtFormaDePago_->setText(v.FormaDePago());
-  txtPagoEn_->setText(v.PagoEn());
   txtConceptoRecibo_->setPlainText(ConsultasRecibo::ConceptoPropuesto(idVenta));
   cmdAbrirComprobanteOriginal_->setEnabled(true);
   cmdSelFormaDePago_->setEnabled(true);
@@ -404,9 +433,17 @@ void frmRegistrarCobros::CargarFactura(qint32 idVenta) {
 bool frmRegistrarCobros::MostrarImportes() {
   // Read before the figures it vouches for: a change between the two readings is taken for one.
   FacturaMostrada leida = LeerFacturaMostrada(idVenta_);
+  mostrado_ = LeerReciboMostrado(idVenta_, idFormaDePago_);
+  MostrarReceptor();
+  if (idFormaDePago_ > 0) Poner(txtFormaDePagoDelRecibo_, mostrado_.formaDePago);
   const Moneda notas = TotalNotasDeCredito(idVenta_);
   Ventas v;
   if (!v.Cargar(idVenta_)) return false;
+  Poner(txtId_Venta_Madre_, v.Comprobante() + u' ' + v.Serie() + u' ' + QString::number(v.Folio()).rightJustified(8, u'0'));
+  fechaFactura_ = v.Fecha().date();
+  Poner(dtFecha_, Regional::FormatoFecha(fechaFactura_));
+  Poner(txtFormaDePago_, v.FormaDePago());
+  Poner(txtPagoEn_, v.PagoEn());
   txtSubTotal1_->setText(Texto(v.subtotal1()));
   txtDescuento_->setText(Texto(v.Descuento()));
   txtSubTotalFina_->setText(Texto(v.SubTotalFinal()));
@@ -416,7 +453,7 @@ bool frmRegistrarCobros::MostrarImportes() {
   // The open balance: net of credit notes and of receipts whose stamping is still unsettled.
   saldo_ = ConsultasRecibo::SaldoNeto(idVenta_, true);
   txtSaldo_->setText(Texto(saldo_));
-  txtUUID_->setText(v.UUID());
+  Poner(txtUUID_, v.UUID());
   txtTotalNotasCredito_->setText(Texto(notas));
   leida.saldo = saldo_;
   factura_ = leida;
@@ -486,14 +523,21 @@ void frmRegistrarCobros::ElegirFormaDePago() {
   const std::optional<qint32> id = MostrarBusqueda(
       QStringLiteral("Búsqueda de Formas De Pago"), ConsultasRecibo::BusquedaDeFormasDePago(),
       {QStringLiteral("Codigo"), QStringLiteral("Forma de Pago"), QStringLiteral("Bancarizado")}, {900, 4500, 100});
-  if (id && *id > 0) MostrarFormaDePago(*id);
-  else txtFormaDePagoDelRecibo_->clear();
+  if (id && *id > 0) {
+    MostrarFormaDePago(*id);
+  } else {
+    idFormaDePago_ = mostrado_.idFormaDePago = 0;
+    mostrado_.formaDePago.clear();
+    txtFormaDePagoDelRecibo_->clear();
+  }
 }
 
 void frmRegistrarCobros::MostrarFormaDePago(qint32 idFormaDePago) {
-  FormasDePago f;
-  f.Cargar(idFormaDePago);
-  txtFormaDePagoDelRecibo_->setText(f.codigo() + QStringLiteral(" - ") + f.FormaDePago());
+  idFormaDePago_ = idFormaDePago;
+  const QString texto = TextoDeFormaDePago(idFormaDePago);
+  mostrado_.idFormaDePago = idFormaDePago;
+  mostrado_.formaDePago = texto;
+  txtFormaDePagoDelRecibo_->setText(texto);
 }
 
 void frmRegistrarCobros::AbrirComprobanteOriginal() {
@@ -607,6 +651,7 @@ void frmRegistrarCobros::GenerarRecibo() {
   p.ctaBeneficiario = txtCtaBeneficiario_->text();
   p.numOperacion = txtNumOperacion_->text();
   p.factura = factura_;
+  p.mostrado = mostrado_;
   qint32 idRecibo = 0;
   QPointer<frmRegistrarCobros> yo(this);
   const ResultadoRecibo r = EmitirRecibo(p, &idRecibo);
@@ -621,12 +666,18 @@ void frmRegistrarCobros::RefrescarSaldo() {
   // The invoice as it stands now (another user's payment, or a pending or concurrent receipt, may
   // have taken part of its balance); one that can no longer be paid leaves the window.
   if (idVenta_ > 0) {
-    if (!MostrarImportes()) return VaciarFactura();
+    if (!MostrarImportes()) {
+      VaciarFactura();
+      if (idCliente_ > 0) MostrarCliente(idCliente_);
+      return;
+    }
     txtSaldoRecibo_->setText(txtSaldo_->text());
     if (montoBloqueado_) {
       const QSignalBlocker quieto(txtImporteRecibo_);
       txtImporteRecibo_->setText(txtSaldo_->text());
     }
+  } else if (idCliente_ > 0) {
+    MostrarCliente(idCliente_);
   }
   MostrarPendiente();
   // The press already said what went wrong: the figures follow without another box.
@@ -640,7 +691,9 @@ void frmRegistrarCobros::TimbrarPendiente() {
   const qint32 id = pendiente_;
   QPointer<frmRegistrarCobros> yo(this);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const ResultadoRecibo r = TimbrarReciboPendiente(id);
+  // Written anew (its attempt given back), it takes the invoice and the customer shown here.
+  const ReciboMostrado mostrado = mostrado_;
+  const ResultadoRecibo r = TimbrarReciboPendiente(id, mostrado.idVenta > 0 ? &mostrado : nullptr);
   QApplication::restoreOverrideCursor();
   if (!yo) return;
   emitiendo_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include "collections/FacturaMostrada.h"
+#include "collections/ReciboMostrado.h"
 #include "core/Moneda.h"
 
 #include <QDate>
@@ -31,6 +32,11 @@ private:
   void LimpiarDatos();
   void ElegirCliente();
   void MostrarCliente(qint32 idCliente);
+  // The customer's box as the invoice's customer was last read (mostrado_), else as stored now.
+  void MostrarReceptor();
+  // Another computer's change (the file's notice) or a return to the window: the customer, the
+  // invoice and the payment form are shown as they are now, what is typed kept.
+  void Seguir();
   void ElegirComprobante();
   void CargarFactura(qint32 idVenta);
   // The invoice's figures read afresh, and what the press checks them against; false when the
@@ -61,6 +67,8 @@ private:
   qint32 idCliente_ = 0, idVenta_ = 0;
   Moneda saldo_;           // the balance the receipt works with (net of credit notes)
   FacturaMostrada factura_;  // the invoice as shown, which the receipt starts from
+  ReciboMostrado mostrado_;  // its data, its customer and the payment form as shown
+  qint32 idFormaDePago_ = 0;  // the payment form picked
   QDate fechaFactura_;
   bool montoBloqueado_ = false;
   bool emitiendo_ = false;
