@@ -1375,6 +1375,19 @@ QString AvisoDescartado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
          c.TrasDescartar() + u'.';
 }
 
+// A document a crash left before its send, given back by a settling.
+QString AvisoNoEnviado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
+  return QStringLiteral("No se envió al PAC ") + c.Nombre(i) +
+         QStringLiteral(": el programa terminó antes de enviarlo. Se descartó y ") + SuFolio(i) + c.TrasDescartar() + u'.';
+}
+
+// What a settling tells of a document it gave back, when the kind's row goes with it (empty: nothing).
+// `enviado`: the attempt had been sent.
+QString AvisoDevuelto(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i, bool enviado) {
+  if (!c.DevolverQuitaLaFila()) return {};
+  return enviado ? AvisoDescartado(c, i) : AvisoNoEnviado(c, i);
+}
+
 // A pending document given back once no stamp of it can appear and no provider holds one.
 QString AvisoVencido(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
   return QStringLiteral("El PAC confirma que no timbró ") + c.Nombre(i) +
@@ -1602,6 +1615,7 @@ int Recuperar(Avisos avisos, const Propio& propio = {}) {
       continue;
     }
     const Juicio j = JuicioGuardado(i);
+    const bool enviado = i.Estado() == Estado(IntentosDeTimbrado::kEnviado);
     Informe informe;
     switch (Resolver(*clase, i, j.claro, &informe)) {
     case Desenlace::Terminado:
@@ -1611,6 +1625,10 @@ int Recuperar(Avisos avisos, const Propio& propio = {}) {
       if (avisos != Avisos::Nada) MsgInformacion(AvisoVencido(*clase, i), TituloSistema);
       break;
     case Desenlace::Deshecho:
+      // A row that went with it is never gone without a word.
+      if (const QString texto = AvisoDevuelto(*clase, i, enviado); avisos != Avisos::Nada && !texto.isEmpty())
+        MsgInformacion(texto, TituloSistema);
+      break;
     case Desenlace::Reabierto:  // not asked for here
       break;
     case Desenlace::Pendiente:
@@ -1870,6 +1888,7 @@ ResultadoTimbrado RecuperarPendienteDe(const ClaseDeTimbrado& clase, qint32 id) 
   if (p == 0) return ResultadoTimbrado::NoAplicable;
   IntentosDeTimbrado i;
   if (!i.Cargar(p) || !Tomar(i)) return ResultadoTimbrado::NoAplicable;
+  const bool enviado = i.Estado() == Estado(IntentosDeTimbrado::kEnviado);
   switch (Resolver(clase, i, JuicioGuardado(i).claro)) {
   case Desenlace::Terminado:
     AvisarTerminado(clase, i);
@@ -1878,6 +1897,8 @@ ResultadoTimbrado RecuperarPendienteDe(const ClaseDeTimbrado& clase, qint32 id) 
     MsgInformacion(AvisoVencido(clase, i), TituloSistema);
     return ResultadoTimbrado::NoTimbrada;
   case Desenlace::Deshecho:
+    if (const QString texto = AvisoDevuelto(clase, i, enviado); !texto.isEmpty()) MsgInformacion(texto, TituloSistema);
+    return ResultadoTimbrado::NoTimbrada;
   case Desenlace::Reabierto:  // not asked for here
     return ResultadoTimbrado::NoTimbrada;
   case Desenlace::Pendiente:
@@ -1919,6 +1940,7 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
         break;
       case Desenlace::Reabierto:
         // Not stamped, its folio another document's: this press stamps it under the next free one.
+        Paso(PasoTimbrado::Reabierto);
         if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;
         if (ventana.devuelto) ventana.devuelto();
         MsgInformacion(informePrevio.reabierto, TituloSistema);
