@@ -639,6 +639,17 @@ bool Deshacer(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const Q
   return true;
 }
 
+// Whether an earlier attempt of the attempt's document was closed while its row stayed: it was
+// reopened to take another folio (a clear failure gives the row back, and some kinds remove it).
+bool ReabiertoAntes(const IntentosDeTimbrado& intento) {
+  Conexion c(*GestorBD);
+  const Recordset r = GestorBD->RetornarDatos(
+      QStringLiteral("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Tipo = ? AND Id_Documento = ? AND Estado = ? AND Id < ?"),
+      {intento.Tipo(), static_cast<qint64>(intento.Id_Documento()), Estado(IntentosDeTimbrado::kDeshecho),
+       static_cast<qint64>(intento.Id())});
+  return r.Filas() > 0 && r.Campo(0, 0).Entero() > 0;
+}
+
 // Stores every result of a stamped attempt through its kind, in one transaction.
 bool Terminar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const ResultadoPAC& r) {
   {
@@ -1294,8 +1305,11 @@ Desenlace LiberarTrasElPlazo(const ClaseDeTimbrado& clase, IntentosDeTimbrado& i
 Desenlace Resolver(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, bool puedeDeshacer,
                    Informe* informe = nullptr, bool reabrir = false) {
   if (intento.Estado() == Estado(IntentosDeTimbrado::kPreparado)) {
-    // Nothing was sent to a provider.
-    return Deshacer(clase, intento, QStringLiteral("No se envió al PAC")) ? Desenlace::Deshecho : Desenlace::Pendiente;
+    // Nothing was sent to a provider. A document reopened before, on its way to its next folio,
+    // stays reopened: what the clerk entered is kept for that folio.
+    return Deshacer(clase, intento, QStringLiteral("No se envió al PAC"), clase.TomaOtroFolio() && ReabiertoAntes(intento))
+               ? Desenlace::Deshecho
+               : Desenlace::Pendiente;
   }
   const QString selloEmisor = clase.SelloEmisor(intento);
   const ArchivoDelIntento enArchivo = RevisarArchivo(clase, intento, selloEmisor);
@@ -2034,8 +2048,9 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
       }
       return Enviar(clase, intento, true, destino, &ventana);
     }
-    // Prepared by this process and never sent: rolled back, then stamped anew below.
-    if (!Deshacer(clase, intento, QStringLiteral("No se envió al PAC"))) {
+    // Prepared and never sent: rolled back, the row kept where the kind can take another folio,
+    // then stamped anew below.
+    if (!Deshacer(clase, intento, QStringLiteral("No se envió al PAC"), clase.TomaOtroFolio())) {
       Soltar(intento);
       return ResultadoTimbrado::Pendiente;
     }
