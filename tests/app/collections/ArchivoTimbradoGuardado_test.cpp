@@ -1545,10 +1545,13 @@ enum class Via {
   Sustituto,      // the substitute of a cancelled receipt
 };
 struct Corte {
-  const char* nombre;
+  std::string nombre;
   TipoDoc tipo;
   Via via;
   Camino camino;  // the document's Timbrar, or the start (roads that settle a pending document)
+  // A long road's kill points are shared among rows of their own: this row kills after the n-th
+  // commit for every n that leaves `parte` when divided by `partes`, up to the road's end.
+  int parte = 0, partes = 1;
 };
 void PrintTo(const Corte& c, std::ostream* os) { *os << c.nombre; }
 
@@ -1793,8 +1796,8 @@ protected:
 TEST_P(CadaConfirmacion, ElDocumentoQuedaTimbradoUnaVezPendienteOQuitadoConAviso) {
   const Corte& c = GetParam();
   std::string tabla;
-  for (int n = 1;; ++n) {
-    if (n > 1) Renovar();
+  for (int n = 1 + c.parte;; n += c.partes) {
+    if (n > 1 + c.parte) Renovar();
     ASSERT_FALSE(HasFatalFailure());
     SCOPED_TRACE("killed after commit " + std::to_string(n));
     const int antes = Timbres();
@@ -1823,9 +1826,11 @@ TEST_P(CadaConfirmacion, ElDocumentoQuedaTimbradoUnaVezPendienteOQuitadoConAviso
              (corrida.confirmados.size() >= n ? corrida.confirmados[n - 1].toStdString() : std::string("-")) + " -> " +
              (pendienteTrasIniciar ? "start, then Timbrar: " : "start: ") + visto.toStdString() + "\n";
     if (!corrida.muerto) {
-      // The road ran to its end with fewer commits than n: every commit has been a kill point.
-      EXPECT_EQ(corrida.confirmados.size(), n - 1);
-      EXPECT_GT(n, 1) << "the road committed nothing";
+      // The road ran to its end with fewer commits than n: every commit of this row's share has
+      // been a kill point.
+      EXPECT_LT(corrida.confirmados.size(), n);
+      EXPECT_GE(corrida.confirmados.size() + c.partes, n);
+      EXPECT_FALSE(corrida.confirmados.isEmpty()) << "the road committed nothing";
       break;
     }
     ASSERT_LE(n, 40) << "the road never ends";
@@ -1834,31 +1839,46 @@ TEST_P(CadaConfirmacion, ElDocumentoQuedaTimbradoUnaVezPendienteOQuitadoConAviso
   RecordProperty("cortes", tabla);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, CadaConfirmacion,
-    ::testing::Values(
-        Corte{"FacturaPrimerEnvio", TipoDoc::Factura, Via::PrimerEnvio, Camino::Presion},
-        Corte{"NotaPrimerEnvio", TipoDoc::Nota, Via::PrimerEnvio, Camino::Presion},
-        Corte{"ReciboPrimerEnvio", TipoDoc::Recibo, Via::PrimerEnvio, Camino::Presion},
-        Corte{"FacturaReenvio", TipoDoc::Factura, Via::Reenvio, Camino::Presion},
-        Corte{"NotaReenvio", TipoDoc::Nota, Via::Reenvio, Camino::Presion},
-        Corte{"ReciboReenvio", TipoDoc::Recibo, Via::Reenvio, Camino::Presion},
-        Corte{"ReciboReenvioAlIniciar", TipoDoc::Recibo, Via::Reenvio, Camino::Inicio},
-        Corte{"FacturaAlIniciar", TipoDoc::Factura, Via::Inicio, Camino::Inicio},
-        Corte{"NotaAlIniciar", TipoDoc::Nota, Via::Inicio, Camino::Inicio},
-        Corte{"ReciboAlIniciar", TipoDoc::Recibo, Via::Inicio, Camino::Inicio},
-        Corte{"FacturaAlTimbrarTrasElTimbre", TipoDoc::Factura, Via::Inicio, Camino::Presion},
-        Corte{"FacturaCursoEcodex", TipoDoc::Factura, Via::CursoEcodex, Camino::Presion},
-        Corte{"NotaCursoEcodex", TipoDoc::Nota, Via::CursoEcodex, Camino::Presion},
-        Corte{"ReciboCursoEcodex", TipoDoc::Recibo, Via::CursoEcodex, Camino::Presion},
-        Corte{"ReciboCursoEcodexAlIniciar", TipoDoc::Recibo, Via::CursoEcodex, Camino::Inicio},
-        Corte{"FacturaCursoComercioDigital", TipoDoc::Factura, Via::CursoComercio, Camino::Presion},
-        Corte{"NotaCursoComercioDigital", TipoDoc::Nota, Via::CursoComercio, Camino::Presion},
-        Corte{"ReciboCursoComercioDigital", TipoDoc::Recibo, Via::CursoComercio, Camino::Presion},
-        Corte{"ReciboCursoComercioDigitalAlIniciar", TipoDoc::Recibo, Via::CursoComercio, Camino::Inicio},
-        Corte{"ReciboCancelacion", TipoDoc::Recibo, Via::Cancelacion, Camino::Presion},
-        Corte{"ReciboSustituto", TipoDoc::Recibo, Via::Sustituto, Camino::Presion}),
-    quenta::prueba::PorNombreDeFila());
+// Each road, with the number of rows its kill points are shared among.
+std::vector<Corte> Cortes() {
+  const struct {
+    const char* nombre;
+    TipoDoc tipo;
+    Via via;
+    Camino camino;
+    int partes;
+  } caminos[] = {
+      {"FacturaPrimerEnvio", TipoDoc::Factura, Via::PrimerEnvio, Camino::Presion, 1},
+      {"NotaPrimerEnvio", TipoDoc::Nota, Via::PrimerEnvio, Camino::Presion, 1},
+      {"ReciboPrimerEnvio", TipoDoc::Recibo, Via::PrimerEnvio, Camino::Presion, 1},
+      {"FacturaReenvio", TipoDoc::Factura, Via::Reenvio, Camino::Presion, 2},
+      {"NotaReenvio", TipoDoc::Nota, Via::Reenvio, Camino::Presion, 2},
+      {"ReciboReenvio", TipoDoc::Recibo, Via::Reenvio, Camino::Presion, 2},
+      {"ReciboReenvioAlIniciar", TipoDoc::Recibo, Via::Reenvio, Camino::Inicio, 2},
+      {"FacturaAlIniciar", TipoDoc::Factura, Via::Inicio, Camino::Inicio, 1},
+      {"NotaAlIniciar", TipoDoc::Nota, Via::Inicio, Camino::Inicio, 1},
+      {"ReciboAlIniciar", TipoDoc::Recibo, Via::Inicio, Camino::Inicio, 1},
+      {"FacturaAlTimbrarTrasElTimbre", TipoDoc::Factura, Via::Inicio, Camino::Presion, 1},
+      {"FacturaCursoEcodex", TipoDoc::Factura, Via::CursoEcodex, Camino::Presion, 4},
+      {"NotaCursoEcodex", TipoDoc::Nota, Via::CursoEcodex, Camino::Presion, 4},
+      {"ReciboCursoEcodex", TipoDoc::Recibo, Via::CursoEcodex, Camino::Presion, 4},
+      {"ReciboCursoEcodexAlIniciar", TipoDoc::Recibo, Via::CursoEcodex, Camino::Inicio, 4},
+      {"FacturaCursoComercioDigital", TipoDoc::Factura, Via::CursoComercio, Camino::Presion, 5},
+      {"NotaCursoComercioDigital", TipoDoc::Nota, Via::CursoComercio, Camino::Presion, 5},
+      {"ReciboCursoComercioDigital", TipoDoc::Recibo, Via::CursoComercio, Camino::Presion, 5},
+      {"ReciboCursoComercioDigitalAlIniciar", TipoDoc::Recibo, Via::CursoComercio, Camino::Inicio, 5},
+      {"ReciboCancelacion", TipoDoc::Recibo, Via::Cancelacion, Camino::Presion, 1},
+      {"ReciboSustituto", TipoDoc::Recibo, Via::Sustituto, Camino::Presion, 2},
+  };
+  std::vector<Corte> cortes;
+  for (const auto& c : caminos)
+    for (int parte = 0; parte < c.partes; ++parte)
+      cortes.push_back(Corte{c.partes == 1 ? std::string(c.nombre) : c.nombre + std::string(" parte ") + std::to_string(parte + 1),
+                             c.tipo, c.via, c.camino, parte, c.partes});
+  return cortes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CadaConfirmacion, ::testing::ValuesIn(Cortes()), quenta::prueba::PorNombreDeFila());
 
 // Comercio Digital is asked about a document only when it may have received it: a document whose
 // send Ecodex alone received (its answer lost, the backup never reached), whose folio another
