@@ -1645,7 +1645,9 @@ protected:
       ResultadoTimbrado r{};
       id = Emitir(TipoDoc::Recibo, &r);
       EXPECT_EQ(r, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
-      if (c.via == Via::Sustituto) EXPECT_TRUE(CancelarReciboEnPAC(id)) << dialogos->Textos().join(u'\n').toStdString();
+      if (c.via == Via::Sustituto) {
+        EXPECT_TRUE(CancelarReciboEnPAC(id)) << dialogos->Textos().join(u'\n').toStdString();
+      }
       break;
     }
     }
@@ -1761,7 +1763,9 @@ protected:
       EXPECT_EQ(intentos("'TIMBRADO'"), 1) << todas.toStdString();
       EXPECT_EQ(intentos("'PREPARADO', 'ENVIADO'"), 0);
       EXPECT_EQ(timbres - previos, 1) << todas.toStdString();
-      if (c.via == Via::CursoEcodex || c.via == Via::CursoComercio) EXPECT_NE(folio, F + 1);
+      if (c.via == Via::CursoEcodex || c.via == Via::CursoComercio) {
+        EXPECT_NE(folio, F + 1);
+      }
       return QStringLiteral("timbrado %1").arg(folio == F + 1 ? QStringLiteral("F+1") : QStringLiteral("F+%1").arg(folio - F));
     }
     const int abiertos = intentos("'PREPARADO', 'ENVIADO'");
