@@ -164,6 +164,8 @@ public:
     return !sustituto_ && r.Cargar(intento.Id_Documento()) && r.UUID().isEmpty();
   }
   bool TomaOtroFolio() const override { return !sustituto_; }
+  // The payment goes with the row: a discard is always told.
+  bool DevolverQuitaLaFila() const override { return true; }
   QString JobDeDescarga(const IntentosDeTimbrado&) const override {
     const QString nombre = QStringLiteral("RecuperaRecibo.ini");
     const QString texto = QStringLiteral("[Parametros]\r\nXMLDestino=\r\nPAC=ECODEX\r\n\r\n[ECODEX]\r\nServicio=") +
@@ -201,6 +203,30 @@ bool ConIntentoAbierto(qint32 id) {
          IntentosDeTimbrado::PendienteDe(QString::fromLatin1(kTipoSustituto), id) > 0;
 }
 
+// What the journal holds of a receipt row, either kind: no attempt at all (stored, and a crash
+// came before its stamping began), an open one, or only closed ones while the row stays without a
+// stamp: the journal reopened it, to be stamped under another folio (ReciboDePago::Reabrir).
+enum class Rastro { Ninguno, Abierto, Reabierto, Timbrado };
+Rastro RastroEnElDiario(qint32 id) {
+  Conexion c(*GestorBD);
+  const Recordset r = GestorBD->RetornarDatos(
+      QStringLiteral("SELECT Estado FROM IntentosDeTimbrado WHERE Tipo IN (?, ?) AND Id_Documento = ?"),
+      {QString::fromLatin1(kTipoPago), QString::fromLatin1(kTipoSustituto), static_cast<qint64>(id)});
+  // An unreadable journal never lets a row go.
+  if (!r.Abierto()) return Rastro::Abierto;
+  if (r.Filas() == 0) return Rastro::Ninguno;
+  Rastro rastro = Rastro::Reabierto;
+  for (int i = 0; i < r.Filas(); ++i) {
+    const QString estado = r.Campo(i, 0).Texto();
+    if (estado == QLatin1String(IntentosDeTimbrado::kPreparado) || estado == QLatin1String(IntentosDeTimbrado::kEnviado))
+      return Rastro::Abierto;
+    // A stamp stored in the journal and not in the row is nobody's to stamp again.
+    if (estado == QLatin1String(IntentosDeTimbrado::kTimbrado)) rastro = Rastro::Timbrado;
+  }
+  return rastro;
+}
+bool Reabierto(qint32 id) { return RastroEnElDiario(id) == Rastro::Reabierto; }
+
 // Receipt rows without UUID: stored for an issue that has not finished.
 std::vector<qint32> SinTimbre() {
   std::vector<qint32> ids;
@@ -227,7 +253,7 @@ std::vector<qint32> PendientesDeFactura(qint32 idVenta) {
       const EstadoPendiente e = PendienteDeDocumento(QString::fromLatin1(tipo), id);
       if (e.intento != 0) return e.enCurso;
     }
-    return true;
+    return !Reabierto(id);
   });
   return ids;
 }
@@ -244,10 +270,28 @@ void Borrar(qint32 id) {
                         {static_cast<qint64>(id)});
 }
 
-// Under the lock: rows a crash left before their stamping began go (their amounts count nowhere).
+// Under the lock: rows a crash left before their stamping began go (their amounts count nowhere),
+// each told in a box. A row the journal ever took up stays: it may have reached a provider, or it
+// was reopened to be stamped under another folio.
 void BorrarNoEnviados() {
-  for (const qint32 id : SinTimbre())
-    if (!ConIntentoAbierto(id)) Borrar(id);
+  for (const qint32 id : SinTimbre()) {
+    if (RastroEnElDiario(id) != Rastro::Ninguno) continue;
+    Recibos r;
+    if (!r.Cargar(id)) continue;
+    Ventas v;
+    const QString factura = v.Cargar(r.Id_Factura()) ? v.Serie().trimmed() + FormasNumericas::FolioOchoDigitos(static_cast<qint32>(v.Folio()))
+                                                     : QString::number(r.Id_Factura());
+    Borrar(id);
+    Recibos despues;
+    if (despues.Cargar(id)) continue;
+    MsgInformacion((EsSustituto(r) ? QStringLiteral("El recibo de pago de sustitución ")
+                                   : QStringLiteral("El recibo de pago ")) +
+                       QStringLiteral("por ") + Regional::FormatoMoneda(r.ImpPagado(), 2) +
+                       QStringLiteral(" de la factura ") + factura +
+                       QStringLiteral(" no se envió al PAC: el programa terminó antes de timbrarlo. Se descartó; revise "
+                                      "los datos del pago y genere el recibo de nuevo."),
+                   TituloSistema);
+  }
 }
 
 // Under the lock: rows a crash left before their stamping began go; rows whose sealed document
@@ -259,8 +303,9 @@ int Recuperar(bool avisar) {
     Recibos r;
     if (!r.Cargar(id)) continue;
     // Another running program (a clerk here, or on another computer sharing the database) is
-    // stamping it: it is that program's to finish.
-    if (ReciboPendienteDe(id).enCurso) {
+    // stamping it: it is that program's to finish. A stamp the journal holds and the row lacks is
+    // never stamped again.
+    if (ReciboPendienteDe(id).enCurso || RastroEnElDiario(id) == Rastro::Timbrado) {
       ++pendientes;
       continue;
     }
@@ -415,9 +460,11 @@ ResultadoRecibo Timbrar(qint32 idRecibo, bool sustituto, const FacturaMostrada* 
   const ResultadoRecibo r = DesdeJournal(TimbrarDocumento(Clase(sustituto), idRecibo, {}, ventana));
   // The job goes whatever the outcome; a resend writes it again from the stored job text.
   BorrarArchivoIni(Clase(sustituto).NombreDeJob());
-  // A row the journal never took up (refused before its attempt) is not left behind.
+  // A row the journal never took up (refused before its attempt) is not left behind; a reopened one
+  // stays for its next folio.
   Recibos despues;
-  if (despues.Cargar(idRecibo) && despues.UUID().isEmpty() && !ConIntentoAbierto(idRecibo)) Borrar(idRecibo);
+  if (despues.Cargar(idRecibo) && despues.UUID().isEmpty() && RastroEnElDiario(idRecibo) == Rastro::Ninguno)
+    Borrar(idRecibo);
   return r;
 }
 
@@ -425,7 +472,7 @@ ResultadoRecibo Desenlace(qint32 id) {
   Recibos r;
   if (!r.Cargar(id)) return ResultadoRecibo::NoTimbrado;  // given back: nothing was stamped
   if (!r.UUID().isEmpty()) return ResultadoRecibo::Timbrado;
-  return ConIntentoAbierto(id) ? ResultadoRecibo::Pendiente : ResultadoRecibo::NoTimbrado;
+  return RastroEnElDiario(id) == Rastro::Ninguno ? ResultadoRecibo::NoTimbrado : ResultadoRecibo::Pendiente;
 }
 
 } // namespace recibos_detalle
@@ -479,6 +526,16 @@ ReciboPendiente ReciboPendienteDeFactura(qint32 idVenta) {
 
 ReciboPendiente ReciboPendienteDe(qint32 idRecibo) {
   ReciboPendiente p;
+  // Reopened: pending under the folio its next stamping takes.
+  if (Reabierto(idRecibo)) {
+    Recibos recibo;
+    if (!recibo.Cargar(idRecibo) || !recibo.UUID().isEmpty()) return p;
+    p.id = idRecibo;
+    p.serie = Clase(false).SerieNueva().trimmed();
+    p.folio = SiguienteFolio(Clase(false), p.serie, idRecibo);
+    p.importe = recibo.ImpPagado();
+    return p;
+  }
   for (const bool sustituto : {false, true}) {
     const EstadoPendiente e = PendienteDeDocumento(QString::fromLatin1(sustituto ? kTipoSustituto : kTipoPago), idRecibo);
     if (e.intento == 0) continue;
@@ -509,8 +566,9 @@ ResultadoRecibo TimbrarReciboPendiente(qint32 idRecibo, const ReciboMostrado* mo
     if (r.Cargar(idRecibo)) {
       // Settled elsewhere (another clerk's press, a start): its outcome is what this press shows.
       if (!r.UUID().isEmpty()) return ResultadoRecibo::Timbrado;
-      // Only a receipt whose stamping began is finished here; this never starts a new one.
-      if (!ConIntentoAbierto(idRecibo)) return Desenlace(idRecibo);
+      // Only a receipt whose stamping began is finished here (a reopened one under its next folio);
+      // this never starts a new one.
+      if (!ConIntentoAbierto(idRecibo) && !Reabierto(idRecibo)) return Desenlace(idRecibo);
       // Its payment form is the one stored with it, not the one the window now shows.
       ReciboMostrado comoSeMuestra;
       if (mostrado) {
@@ -545,7 +603,11 @@ ResultadoRecibo EmitirRecibo(const PagoDeRecibo& pago, qint32* idRecibo) {
   for (const qint32 id : PendientesDeFactura(pago.idFactura)) {
     Recibos r;
     if (!r.Cargar(id)) continue;
-    RecuperarPendienteDe(Clase(EsSustituto(r)), id);
+    // A reopened receipt is stamped under its next folio; the others are settled as the start does.
+    if (Reabierto(id))
+      recibos_detalle::Timbrar(id, false);
+    else
+      RecuperarPendienteDe(Clase(EsSustituto(r)), id);
     if (Desenlace(id) == ResultadoRecibo::Pendiente) {
       const ReciboPendiente p = ReciboPendienteDe(id);
       MsgInformacion(propio + QStringLiteral("el recibo de pago ") + p.serie +

@@ -176,6 +176,8 @@ public:
            GestorBD->FilasCambiadas() == 1;
   }
   bool TomaOtroFolio() const override { return true; }
+  // The note goes with its row: a discard is always told.
+  bool DevolverQuitaLaFila() const override { return true; }
   QString JobDeDescarga(const IntentosDeTimbrado& intento) const override {
     return GrabarIniRecuperarNotaDeCredito(intento.Id_Documento(),
                                            ArchivosGuardados::EnCarpetaTemporal(QStringLiteral("Recuperacion_NC.xml")));

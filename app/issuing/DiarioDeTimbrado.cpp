@@ -639,6 +639,17 @@ bool Deshacer(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const Q
   return true;
 }
 
+// Whether an earlier attempt of the attempt's document was closed while its row stayed: it was
+// reopened to take another folio (a clear failure gives the row back, and some kinds remove it).
+bool ReabiertoAntes(const IntentosDeTimbrado& intento) {
+  Conexion c(*GestorBD);
+  const Recordset r = GestorBD->RetornarDatos(
+      QStringLiteral("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Tipo = ? AND Id_Documento = ? AND Estado = ? AND Id < ?"),
+      {intento.Tipo(), static_cast<qint64>(intento.Id_Documento()), Estado(IntentosDeTimbrado::kDeshecho),
+       static_cast<qint64>(intento.Id())});
+  return r.Filas() > 0 && r.Campo(0, 0).Entero() > 0;
+}
+
 // Stores every result of a stamped attempt through its kind, in one transaction.
 bool Terminar(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, const ResultadoPAC& r) {
   {
@@ -1294,8 +1305,11 @@ Desenlace LiberarTrasElPlazo(const ClaseDeTimbrado& clase, IntentosDeTimbrado& i
 Desenlace Resolver(const ClaseDeTimbrado& clase, IntentosDeTimbrado& intento, bool puedeDeshacer,
                    Informe* informe = nullptr, bool reabrir = false) {
   if (intento.Estado() == Estado(IntentosDeTimbrado::kPreparado)) {
-    // Nothing was sent to a provider.
-    return Deshacer(clase, intento, QStringLiteral("No se envió al PAC")) ? Desenlace::Deshecho : Desenlace::Pendiente;
+    // Nothing was sent to a provider. A document reopened before, on its way to its next folio,
+    // stays reopened: what the clerk entered is kept for that folio.
+    return Deshacer(clase, intento, QStringLiteral("No se envió al PAC"), clase.TomaOtroFolio() && ReabiertoAntes(intento))
+               ? Desenlace::Deshecho
+               : Desenlace::Pendiente;
   }
   const QString selloEmisor = clase.SelloEmisor(intento);
   const ArchivoDelIntento enArchivo = RevisarArchivo(clase, intento, selloEmisor);
@@ -1373,6 +1387,19 @@ QString SuFolio(const IntentosDeTimbrado& i) {
 QString AvisoDescartado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
   return QStringLiteral("El PAC no timbró ") + c.Nombre(i) + QStringLiteral(": se descartó y ") + SuFolio(i) +
          c.TrasDescartar() + u'.';
+}
+
+// A document a crash left before its send, given back by a settling.
+QString AvisoNoEnviado(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i) {
+  return QStringLiteral("No se envió al PAC ") + c.Nombre(i) +
+         QStringLiteral(": el programa terminó antes de enviarlo. Se descartó y ") + SuFolio(i) + c.TrasDescartar() + u'.';
+}
+
+// What a settling tells of a document it gave back, when the kind's row goes with it (empty: nothing).
+// `enviado`: the attempt had been sent.
+QString AvisoDevuelto(const ClaseDeTimbrado& c, const IntentosDeTimbrado& i, bool enviado) {
+  if (!c.DevolverQuitaLaFila()) return {};
+  return enviado ? AvisoDescartado(c, i) : AvisoNoEnviado(c, i);
 }
 
 // A pending document given back once no stamp of it can appear and no provider holds one.
@@ -1602,6 +1629,7 @@ int Recuperar(Avisos avisos, const Propio& propio = {}) {
       continue;
     }
     const Juicio j = JuicioGuardado(i);
+    const bool enviado = i.Estado() == Estado(IntentosDeTimbrado::kEnviado);
     Informe informe;
     switch (Resolver(*clase, i, j.claro, &informe)) {
     case Desenlace::Terminado:
@@ -1611,6 +1639,10 @@ int Recuperar(Avisos avisos, const Propio& propio = {}) {
       if (avisos != Avisos::Nada) MsgInformacion(AvisoVencido(*clase, i), TituloSistema);
       break;
     case Desenlace::Deshecho:
+      // A row that went with it is never gone without a word.
+      if (const QString texto = AvisoDevuelto(*clase, i, enviado); avisos != Avisos::Nada && !texto.isEmpty())
+        MsgInformacion(texto, TituloSistema);
+      break;
     case Desenlace::Reabierto:  // not asked for here
       break;
     case Desenlace::Pendiente:
@@ -1870,6 +1902,7 @@ ResultadoTimbrado RecuperarPendienteDe(const ClaseDeTimbrado& clase, qint32 id) 
   if (p == 0) return ResultadoTimbrado::NoAplicable;
   IntentosDeTimbrado i;
   if (!i.Cargar(p) || !Tomar(i)) return ResultadoTimbrado::NoAplicable;
+  const bool enviado = i.Estado() == Estado(IntentosDeTimbrado::kEnviado);
   switch (Resolver(clase, i, JuicioGuardado(i).claro)) {
   case Desenlace::Terminado:
     AvisarTerminado(clase, i);
@@ -1878,6 +1911,8 @@ ResultadoTimbrado RecuperarPendienteDe(const ClaseDeTimbrado& clase, qint32 id) 
     MsgInformacion(AvisoVencido(clase, i), TituloSistema);
     return ResultadoTimbrado::NoTimbrada;
   case Desenlace::Deshecho:
+    if (const QString texto = AvisoDevuelto(clase, i, enviado); !texto.isEmpty()) MsgInformacion(texto, TituloSistema);
+    return ResultadoTimbrado::NoTimbrada;
   case Desenlace::Reabierto:  // not asked for here
     return ResultadoTimbrado::NoTimbrada;
   case Desenlace::Pendiente:
@@ -1919,6 +1954,7 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
         break;
       case Desenlace::Reabierto:
         // Not stamped, its folio another document's: this press stamps it under the next free one.
+        Paso(PasoTimbrado::Reabierto);
         if (!clase.Timbrable(id)) return ResultadoTimbrado::NoAplicable;
         if (ventana.devuelto) ventana.devuelto();
         MsgInformacion(informePrevio.reabierto, TituloSistema);
@@ -2012,8 +2048,9 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
       }
       return Enviar(clase, intento, true, destino, &ventana);
     }
-    // Prepared by this process and never sent: rolled back, then stamped anew below.
-    if (!Deshacer(clase, intento, QStringLiteral("No se envió al PAC"))) {
+    // Prepared and never sent: rolled back, the row kept where the kind can take another folio,
+    // then stamped anew below.
+    if (!Deshacer(clase, intento, QStringLiteral("No se envió al PAC"), clase.TomaOtroFolio())) {
       Soltar(intento);
       return ResultadoTimbrado::Pendiente;
     }

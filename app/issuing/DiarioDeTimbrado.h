@@ -107,6 +107,9 @@ public:
   virtual bool Reabrir(const IntentosDeTimbrado&) const { return false; }
   // Whether the kind's documents can take another folio than the one first taken (Reabrir).
   virtual bool TomaOtroFolio() const { return false; }
+  // Whether Devolver removes the document's row, and what the clerk entered with it: a settling
+  // that gives such a document back always says so.
+  virtual bool DevolverQuitaLaFila() const { return false; }
   // Whether the start sends this kind's pending documents again on a pass of its own (after the
   // journal's), which then tells what became of each: the journal's pass tells only what it
   // finished.
@@ -255,6 +258,7 @@ QString TextoClaveDeOtraCuenta(QuienLee quien = QuienLee::ConPermiso);
 QString TextoArchivosDeOtraCuenta(bool tambienClave, QuienLee quien = QuienLee::ConPermiso);
 
 // Points of the road where tests stop the process, to check recovery at each step. Enviado: a send
-// begins (before its mark); Llamada: the library's stamping call is about to start.
-enum class PasoTimbrado { Preparado, Generado, Enviado, Llamada, Timbrado, Guardado };
+// begins (before its mark); Llamada: the library's stamping call is about to start; Reabierto: a
+// press has closed its document's attempt and kept the row, before the next folio is taken.
+enum class PasoTimbrado { Preparado, Generado, Enviado, Llamada, Timbrado, Guardado, Reabierto };
 void EstablecerObservadorDePasos(std::function<void(PasoTimbrado)> observador);

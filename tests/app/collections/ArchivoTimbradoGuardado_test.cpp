@@ -13,13 +13,21 @@
 // with the code under test.
 #include "DocumentoPendiente.h"
 #include "PruebaRecibos.h"
+#include "collections/CancelacionDeRecibo.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
+#include "core/ManejadorBD.h"
 #include "core/Reloj.h"
+#include "NombreDeFila.h"
+#include "support/ProcesoHijo.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <iostream>
+#include <map>
+#include <sqlite3.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1437,5 +1445,507 @@ TEST_F(CursoSinSelladoGuardado, NoSePreguntaAComercioDigitalYLaCajaLoDice) {
   EXPECT_EQ(LeerArchivo(Local(Ruta(TipoDoc::Factura))), otro);
   EXPECT_EQ(pendiente::Siguiente(TipoDoc::Factura), F + 2);
 }
+
+// ---------------------------------------------------------------- a kill after every commit
+
+// A business whose power can fail at any moment: each stamping road runs in a process of its own,
+// whose commits are counted on the program's own connections; the process is killed (SIGKILL)
+// right after its n-th commit, for every n up to the road's last, and the program starts again
+// (the start's settling passes, then the document's own Timbrar if it is still pending). After
+// each kill the document the clerk entered is stamped once, pending with its row, back to what it
+// was (a sale note, a draft) or, where its row went, removed with a box that says so; no folio is
+// given twice and no stamp a provider issued is lost.
+
+using GanchoDeConfirmacion = int (*)(void*);
+GanchoDeConfirmacion ConfirmacionDelPrograma();
+// The program's own commit hook, which the counting hook calls on so that the connection works as
+// it always does (an explicit instantiation may name a private member).
+template <GanchoDeConfirmacion G>
+struct GanchoDelPrograma {
+  friend GanchoDeConfirmacion ConfirmacionDelPrograma() { return G; }
+};
+template struct GanchoDelPrograma<&ManejadorBD::AlConfirmar>;
+
+// Counts the commits of every connection the process opens from now on with SQLite's commit hook,
+// set beside the program's own on each connection ManejadorBD opens; tells each commit (the first
+// write of its transaction) through `decir` and, once the n-th is done, ends the process at once.
+class CorteTrasConfirmar {
+public:
+  CorteTrasConfirmar(int n, Proceso::Decir decir) : n_(n), decir_(std::move(decir)) {
+    Actual() = this;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Instalar));
+  }
+  ~CorteTrasConfirmar() {
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Instalar));
+    Actual() = nullptr;
+  }
+  CorteTrasConfirmar(const CorteTrasConfirmar&) = delete;
+  CorteTrasConfirmar& operator=(const CorteTrasConfirmar&) = delete;
+
+private:
+  static CorteTrasConfirmar*& Actual() {
+    static CorteTrasConfirmar* actual = nullptr;
+    return actual;
+  }
+  static int Instalar(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &Traza, nullptr);
+    return SQLITE_OK;
+  }
+  static int Traza(unsigned tipo, void*, void* p, void* x) {
+    CorteTrasConfirmar* c = Actual();
+    if (!c || !p) return 0;
+    auto* st = static_cast<sqlite3_stmt*>(p);
+    sqlite3* db = sqlite3_db_handle(st);
+    if (tipo == SQLITE_TRACE_PROFILE) {
+      // The statement that committed has ended: nothing after the commit runs.
+      if (c->matar_ && sqlite3_get_autocommit(db)) ::kill(::getpid(), SIGKILL);
+      return 0;
+    }
+    const char* sql = static_cast<const char*>(x);
+    // Trigger programs, and the connection's own upkeep (its statistics, with a hook of its own).
+    if (!sql || (sql[0] == '-' && sql[1] == '-') || ::strncasecmp(sql, "PRAGMA", 6) == 0) return 0;
+    const bool control = ::strncasecmp(sql, "BEGIN", 5) == 0 || ::strncasecmp(sql, "COMMIT", 6) == 0 ||
+                         ::strncasecmp(sql, "END", 3) == 0 || ::strncasecmp(sql, "ROLLBACK", 8) == 0 ||
+                         ::strncasecmp(sql, "SAVEPOINT", 9) == 0 || ::strncasecmp(sql, "RELEASE", 7) == 0;
+    if (c->escritura_.isEmpty() && !control && !sqlite3_stmt_readonly(st))
+      c->escritura_ = QString::fromUtf8(sql).simplified().left(70);
+    void* previo = sqlite3_commit_hook(db, &AlConfirmar, db);
+    if (previo != db) c->delPrograma_[db] = previo;
+    return 0;
+  }
+  static int AlConfirmar(void* db) {
+    CorteTrasConfirmar* c = Actual();
+    if (!c) return 0;
+    const auto i = c->delPrograma_.find(db);
+    if (i != c->delPrograma_.end() && i->second)
+      if (const int r = ConfirmacionDelPrograma()(i->second); r != 0) return r;
+    ++c->confirmados_;
+    c->decir_(QStringLiteral("CONFIRMADO ") + c->escritura_);
+    c->escritura_.clear();
+    if (c->confirmados_ == c->n_) c->matar_ = true;
+    return 0;
+  }
+
+  const int n_;
+  const Proceso::Decir decir_;
+  int confirmados_ = 0;
+  bool matar_ = false;
+  QString escritura_;
+  std::map<void*, void*> delPrograma_;
+};
+
+// The roads, from the document the clerk entered.
+enum class Via {
+  PrimerEnvio,    // issued now, the providers answering
+  Reenvio,        // its first send's answer lost (nothing stamped); its Timbrar sends it again
+  Inicio,         // its first send's answer lost (Ecodex stamped it); the start settles it
+  CursoEcodex,    // another stamp holds its folio; past the window Ecodex says it holds nothing
+  CursoComercio,  // the same, sent to Comercio Digital, which refuses its date past the window
+  Cancelacion,    // a stamped receipt cancelled at the provider
+  Sustituto,      // the substitute of a cancelled receipt
+};
+struct Corte {
+  std::string nombre;
+  TipoDoc tipo;
+  Via via;
+  Camino camino;  // the document's Timbrar, or the start (roads that settle a pending document)
+  // A long road's kill points are shared among rows of their own: this row kills after the n-th
+  // commit for every n that leaves `parte` when divided by `partes`, up to the road's end.
+  int parte = 0, partes = 1;
+};
+void PrintTo(const Corte& c, std::ostream* os) { *os << c.nombre; }
+
+class CadaConfirmacion : public PorTipo, public ::testing::WithParamInterface<Corte> {
+protected:
+  void SetUp() override {
+    AsegurarAplicacion();
+    PorTipo::SetUp();
+  }
+  // A world of its own for the next kill: database, folders, folios, clock and backup provider.
+  void Renovar() {
+    TearDown();
+    SetUp();
+  }
+  int Timbres() {
+    ecodex_->Esperar();
+    if (cd_) cd_->Esperar();
+    return ecodex_->Timbres() + (cd_ ? cd_->Timbres() : 0);
+  }
+  QString Consulta(const QString& sql) { return ConsultaDirecta(RutaBD, sql); }
+  static QString Tabla(TipoDoc t) {
+    return t == TipoDoc::Factura ? QStringLiteral("Ventas")
+           : t == TipoDoc::Nota  ? QStringLiteral("Notas_de_Creditos")
+                                 : QStringLiteral("Recibos");
+  }
+  qint32 Ultimo(TipoDoc t) { return Consulta(QStringLiteral("SELECT COALESCE(MAX(Id), 0) FROM ") + Tabla(t)).toInt(); }
+  void ConSi() {
+    for (int i = 0; i < 4; ++i) dialogos->Responder(Mensajes::Respuesta::Si);
+  }
+
+  // Left pending by a first send whose answer was lost: Ecodex stamped it (`timbro`) or nothing.
+  qint32 PendientePorEcodex(TipoDoc t, bool timbro) {
+    ecodex_->Programar("TimbraXML", timbro ? R"({"tipo": "cortar"})" : kSinRespuesta, 1);
+    ecodex_->Programar("ObtenerComprobante", kSinRespuesta);
+    ResultadoTimbrado r{};
+    const qint32 id = Emitir(t, &r);
+    EXPECT_EQ(r, ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+    ecodex_->Esperar();
+    return id;
+  }
+  // Left pending by a send Ecodex refused outright, Comercio Digital's answer lost (nothing stamped).
+  qint32 PendientePorComercio(TipoDoc t) {
+    ConRespaldo(true);
+    if (!cd_ || !cd_->Activo()) return 0;
+    ecodex_->Programar("TimbraXML", kSinFoliosEcodex, 1);
+    cd_->Programar("timbrar", kSinRespuesta, 1);
+    ecodex_->Programar("ObtenerComprobante", kSinRespuesta);
+    ResultadoTimbrado r{};
+    const qint32 id = Emitir(t, &r);
+    EXPECT_EQ(r, ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+    ecodex_->Esperar();
+    cd_->Esperar();
+    return id;
+  }
+  // Another document's genuine stamp of the pending document's folio at its path.
+  void FolioDeOtro(TipoDoc t) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string sellado = LeerArchivo(Local(Ruta(t)));
+    ASSERT_FALSE(sellado.empty());
+    EscribirArchivo(Local(Ruta(t)), Timbrar(OtroSellado(sellado, Local(dir.path())), Local(dir.path())));
+  }
+
+  // The world before the road, and the providers as they answer from then on; the document's row
+  // (0: the road makes it).
+  qint32 Preparar(const Corte& c) {
+    qint32 id = 0;
+    switch (c.via) {
+    case Via::PrimerEnvio:
+      if (c.tipo == TipoDoc::Factura) {
+        SqlDirecto(RutaBD, pendiente::SqlDeNotaDeVenta());
+        id = Ultimo(TipoDoc::Factura);
+      }
+      break;
+    case Via::Reenvio:
+      id = PendientePorEcodex(c.tipo, false);
+      break;
+    case Via::Inicio:
+      id = PendientePorEcodex(c.tipo, true);
+      break;
+    case Via::CursoEcodex:
+      id = PendientePorEcodex(c.tipo, false);
+      FolioDeOtro(c.tipo);
+      break;
+    case Via::CursoComercio:
+      id = PendientePorComercio(c.tipo);
+      FolioDeOtro(c.tipo);
+      break;
+    case Via::Cancelacion:
+    case Via::Sustituto: {
+      ResultadoTimbrado r{};
+      id = Emitir(TipoDoc::Recibo, &r);
+      EXPECT_EQ(r, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+      if (c.via == Via::Sustituto) {
+        EXPECT_TRUE(CancelarReciboEnPAC(id)) << dialogos->Textos().join(u'\n').toStdString();
+      }
+      break;
+    }
+    }
+    ecodex_->Reiniciar();
+    if (cd_) cd_->Reiniciar();
+    if (c.via == Via::CursoEcodex || c.via == Via::CursoComercio) {
+      // Past the window: Ecodex's coded "not found", Comercio Digital's refusal of the date.
+      FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
+      ecodex_->Programar("ObtenerComprobante", kNoEncontrado);
+      if (cd_) cd_->Programar("timbrar", kFueraDeRangoComercio);
+    }
+    return id;
+  }
+
+  // The road itself, in the process that is killed.
+  void Recorrer(const Corte& c, qint32 id) {
+    if (c.tipo == TipoDoc::Factura) ConSi();
+    switch (c.via) {
+    case Via::PrimerEnvio:
+      if (c.tipo == TipoDoc::Factura)
+        TimbrarVenta(id);
+      else
+        Emitir(c.tipo);
+      return;
+    case Via::Cancelacion:
+      CancelarReciboEnPAC(id);
+      return;
+    case Via::Sustituto:
+      EmitirReciboSustituto(id, {Moneda::DesdeEntero(30), QStringLiteral("03 - Transferencia electrónica de fondos")});
+      return;
+    default:
+      if (c.camino == Camino::Inicio)
+        Iniciar();
+      else
+        pendiente::Presionar(*dialogos, c.tipo, id);
+      return;
+    }
+  }
+
+  struct Corrida {
+    QStringList confirmados;  // the first write of each commit
+    bool muerto = false;
+  };
+  // The road in a child process with a connection of its own, killed after its n-th commit.
+  Corrida Correr(int n, const Corte& c, qint32 id) {
+    Corrida corrida;
+    Proceso hijo;
+    hijo.Iniciar([&](const Proceso::Decir& decir, const Proceso::Decir&) {
+      (void)GestorBD.release();
+      GestorBD = std::make_unique<ManejadorBD>(RutaBD);
+      CorteTrasConfirmar corte(n, decir);
+      Recorrer(c, id);
+      return 0;
+    });
+    for (const QString& l : hijo.Lineas(kSegundosHastaUnCuelgue))
+      if (l.startsWith(QStringLiteral("CONFIRMADO "))) corrida.confirmados << l.mid(11);
+    const int fin = hijo.Esperar(kSegundosHastaUnCuelgue);
+    corrida.muerto = fin == 100 + SIGKILL;
+    EXPECT_TRUE(corrida.muerto || fin == 0) << "the road ended with " << fin;
+    return corrida;
+  }
+
+  QString Intentos(TipoDoc t, qint32 id, const char* estados) {
+    return Consulta(QStringLiteral("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Tipo = '%1' AND Id_Documento = %2 AND "
+                                   "Estado IN (%3)")
+                        .arg(QLatin1String(pendiente::TipoDeIntento(t)))
+                        .arg(id)
+                        .arg(QLatin1String(estados)));
+  }
+
+  // What became of the document after the start (and its Timbrar); checks the rule and says it in
+  // a few words. `antes`: the providers' stamps before the world's first send.
+  QString Revisar(const Corte& c, qint32 id, int antes, const QStringList& cajas) {
+    const TipoDoc t = c.via == Via::Cancelacion || c.via == Via::Sustituto ? TipoDoc::Recibo : c.tipo;
+    const int timbres = Timbres() - antes;
+    const QString todas = cajas.join(QStringLiteral("\n---\n"));
+    // No folio given twice: no two documents of a kind hold one series and folio in the journal.
+    EXPECT_EQ(Consulta(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM IntentosDeTimbrado WHERE Estado <> 'DESHECHO' "
+                                      "GROUP BY Tipo, TRIM(Serie), Folio HAVING COUNT(DISTINCT Id_Documento) > 1)")),
+              QStringLiteral("0"));
+    if (c.via == Via::Cancelacion) {
+      // Cancelled or not, the receipt keeps its one stamp, and the invoice counts the active ones.
+      EXPECT_EQ(Intentos(t, id, "'TIMBRADO'"), QStringLiteral("1"));
+      EXPECT_EQ(timbres, 1);
+      const QString estado = Consulta(QStringLiteral("SELECT status || '|' || (COALESCE(UUID, '') <> '') FROM Recibos "
+                                                     "WHERE Id = %1").arg(id));
+      EXPECT_TRUE(estado == QStringLiteral("ACTIVO|1") || estado == QStringLiteral("CANCELADO|1")) << estado.toStdString();
+      EXPECT_EQ(Venta(factura_, "Pagado"),
+                Consulta(QStringLiteral("SELECT COALESCE(SUM(ImpPagado), 0) FROM Recibos WHERE Id_Factura = %1 AND "
+                                        "status = 'ACTIVO' AND COALESCE(UUID, '') <> ''").arg(factura_)));
+      return estado.startsWith(QStringLiteral("CANCELADO")) ? QStringLiteral("cancelado") : QStringLiteral("activo");
+    }
+    const int previos = c.via == Via::Sustituto ? 1 : 0;  // the cancelled receipt's own stamp
+    if (id == 0) {
+      // Killed before the row was stored: nothing was entered, nothing stamped.
+      EXPECT_EQ(timbres, previos);
+      return QStringLiteral("sin documento");
+    }
+    const QString tipo = QLatin1String(c.via == Via::Sustituto ? "PAGO_SUSTITUTO" : pendiente::TipoDeIntento(t));
+    const auto intentos = [&](const char* estados) {
+      return Consulta(QStringLiteral("SELECT COUNT(*) FROM IntentosDeTimbrado WHERE Tipo = '%1' AND Id_Documento = %2 "
+                                     "AND Estado IN (%3)").arg(tipo).arg(id).arg(QLatin1String(estados))).toInt();
+    };
+    const bool existe = Consulta(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Id = %2").arg(Tabla(t)).arg(id)) ==
+                        QStringLiteral("1");
+    const QString uuid = existe ? Consulta(QStringLiteral("SELECT COALESCE(UUID, '') FROM %1 WHERE Id = %2").arg(Tabla(t)).arg(id))
+                                : QString();
+    const int folio = existe ? Consulta(QStringLiteral("SELECT CAST(Folio AS INTEGER) FROM %1 WHERE Id = %2").arg(Tabla(t)).arg(id)).toInt()
+                             : 0;
+    if (!uuid.isEmpty()) {
+      // Stamped once: one stamp issued for it, stored with its one closed attempt, under a folio no
+      // other stamp holds.
+      EXPECT_EQ(intentos("'TIMBRADO'"), 1) << todas.toStdString();
+      EXPECT_EQ(intentos("'PREPARADO', 'ENVIADO'"), 0);
+      EXPECT_EQ(timbres - previos, 1) << todas.toStdString();
+      if (c.via == Via::CursoEcodex || c.via == Via::CursoComercio) {
+        EXPECT_NE(folio, F + 1);
+      }
+      return QStringLiteral("timbrado %1").arg(folio == F + 1 ? QStringLiteral("F+1") : QStringLiteral("F+%1").arg(folio - F));
+    }
+    const int abiertos = intentos("'PREPARADO', 'ENVIADO'");
+    if (existe && abiertos > 0) {
+      // Pending with its row: its attempt open, its stamp (if any) to be found there.
+      EXPECT_LE(timbres - previos, 1);
+      return QStringLiteral("pendiente");
+    }
+    // Nothing of it stamped, whatever became of it.
+    EXPECT_EQ(timbres - previos, 0) << todas.toStdString();
+    if (existe) {
+      const QString fila = Consulta(pendiente::SqlDeFila(t, id));
+      if (t == TipoDoc::Factura) {
+        EXPECT_TRUE(fila.startsWith(QStringLiteral("NOTA DE VENTA|"))) << fila.toStdString();
+        return QStringLiteral("nota de venta");
+      }
+      if (t == TipoDoc::Nota) {
+        EXPECT_TRUE(fila.startsWith(QStringLiteral("BORRADOR|"))) << fila.toStdString();
+        return QStringLiteral("borrador");
+      }
+      ADD_FAILURE() << "a receipt left without a stamp nor a pending stamping: " << fila.toStdString() << "\n"
+                    << todas.toStdString();
+      return QStringLiteral("recibo sin timbrar");
+    }
+    // Removed: only with a box that says so.
+    EXPECT_TRUE(todas.contains(QStringLiteral("se descartó")) || todas.contains(QStringLiteral("Se descartó")))
+        << "removed without a word:\n" << todas.toStdString();
+    return QStringLiteral("descartado con aviso");
+  }
+};
+
+TEST_P(CadaConfirmacion, ElDocumentoQuedaTimbradoUnaVezPendienteOQuitadoConAviso) {
+  const Corte& c = GetParam();
+  std::string tabla;
+  for (int n = 1 + c.parte;; n += c.partes) {
+    if (n > 1 + c.parte) Renovar();
+    ASSERT_FALSE(HasFatalFailure());
+    SCOPED_TRACE("killed after commit " + std::to_string(n));
+    const int antes = Timbres();
+    const qint32 previo = Preparar(c);
+    ASSERT_FALSE(HasFatalFailure());
+    const TipoDoc t = c.via == Via::Cancelacion || c.via == Via::Sustituto ? TipoDoc::Recibo : c.tipo;
+    const qint32 ultimo = Ultimo(t);
+    dialogos->Limpiar();
+    const Corrida corrida = Correr(n, c, previo);
+    // The road's own document: the one prepared, or the row it stored.
+    const qint32 id = previo != 0 && c.via != Via::Sustituto ? previo : Ultimo(t) > ultimo ? Ultimo(t) : 0;
+    // The program starts again: the start's passes; then, were the document still pending, its Timbrar.
+    dialogos->Limpiar();
+    Iniciar();
+    const bool pendienteTrasIniciar =
+        id != 0 && c.via != Via::Cancelacion &&
+        (Intentos(t, id, "'PREPARADO', 'ENVIADO'") != QStringLiteral("0") ||
+         (t == TipoDoc::Recibo && Consulta(QStringLiteral("SELECT COUNT(*) FROM Recibos WHERE Id = %1 AND "
+                                                          "COALESCE(UUID, '') = ''").arg(id)) == QStringLiteral("1")));
+    if (pendienteTrasIniciar) {
+      if (t == TipoDoc::Factura) ConSi();
+      pendiente::Presionar(*dialogos, t, id);
+    }
+    const QString visto = Revisar(c, id, antes, pendiente::Cajas(*dialogos));
+    tabla += "  " + std::to_string(n) + (corrida.muerto ? "" : " (no kill)") + ": " +
+             (corrida.confirmados.size() >= n ? corrida.confirmados[n - 1].toStdString() : std::string("-")) + " -> " +
+             (pendienteTrasIniciar ? "start, then Timbrar: " : "start: ") + visto.toStdString() + "\n";
+    if (!corrida.muerto) {
+      // The road ran to its end with fewer commits than n: every commit of this row's share has
+      // been a kill point.
+      EXPECT_LT(corrida.confirmados.size(), n);
+      EXPECT_GE(corrida.confirmados.size() + c.partes, n);
+      EXPECT_FALSE(corrida.confirmados.isEmpty()) << "the road committed nothing";
+      break;
+    }
+    ASSERT_LE(n, 40) << "the road never ends";
+  }
+  std::cout << c.nombre << ":\n" << tabla;
+  RecordProperty("cortes", tabla);
+}
+
+// Each road, with the number of rows its kill points are shared among.
+std::vector<Corte> Cortes() {
+  const struct {
+    const char* nombre;
+    TipoDoc tipo;
+    Via via;
+    Camino camino;
+    int partes;
+  } caminos[] = {
+      {"FacturaPrimerEnvio", TipoDoc::Factura, Via::PrimerEnvio, Camino::Presion, 1},
+      {"NotaPrimerEnvio", TipoDoc::Nota, Via::PrimerEnvio, Camino::Presion, 1},
+      {"ReciboPrimerEnvio", TipoDoc::Recibo, Via::PrimerEnvio, Camino::Presion, 1},
+      {"FacturaReenvio", TipoDoc::Factura, Via::Reenvio, Camino::Presion, 2},
+      {"NotaReenvio", TipoDoc::Nota, Via::Reenvio, Camino::Presion, 2},
+      {"ReciboReenvio", TipoDoc::Recibo, Via::Reenvio, Camino::Presion, 2},
+      {"ReciboReenvioAlIniciar", TipoDoc::Recibo, Via::Reenvio, Camino::Inicio, 2},
+      {"FacturaAlIniciar", TipoDoc::Factura, Via::Inicio, Camino::Inicio, 1},
+      {"NotaAlIniciar", TipoDoc::Nota, Via::Inicio, Camino::Inicio, 1},
+      {"ReciboAlIniciar", TipoDoc::Recibo, Via::Inicio, Camino::Inicio, 1},
+      {"FacturaAlTimbrarTrasElTimbre", TipoDoc::Factura, Via::Inicio, Camino::Presion, 1},
+      {"FacturaCursoEcodex", TipoDoc::Factura, Via::CursoEcodex, Camino::Presion, 4},
+      {"NotaCursoEcodex", TipoDoc::Nota, Via::CursoEcodex, Camino::Presion, 4},
+      {"ReciboCursoEcodex", TipoDoc::Recibo, Via::CursoEcodex, Camino::Presion, 4},
+      {"ReciboCursoEcodexAlIniciar", TipoDoc::Recibo, Via::CursoEcodex, Camino::Inicio, 4},
+      {"FacturaCursoComercioDigital", TipoDoc::Factura, Via::CursoComercio, Camino::Presion, 5},
+      {"NotaCursoComercioDigital", TipoDoc::Nota, Via::CursoComercio, Camino::Presion, 5},
+      {"ReciboCursoComercioDigital", TipoDoc::Recibo, Via::CursoComercio, Camino::Presion, 5},
+      {"ReciboCursoComercioDigitalAlIniciar", TipoDoc::Recibo, Via::CursoComercio, Camino::Inicio, 5},
+      {"ReciboCancelacion", TipoDoc::Recibo, Via::Cancelacion, Camino::Presion, 1},
+      {"ReciboSustituto", TipoDoc::Recibo, Via::Sustituto, Camino::Presion, 2},
+  };
+  std::vector<Corte> cortes;
+  for (const auto& c : caminos)
+    for (int parte = 0; parte < c.partes; ++parte)
+      cortes.push_back(Corte{c.partes == 1 ? std::string(c.nombre) : c.nombre + std::string(" parte ") + std::to_string(parte + 1),
+                             c.tipo, c.via, c.camino, parte, c.partes});
+  return cortes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CadaConfirmacion, ::testing::ValuesIn(Cortes()), quenta::prueba::PorNombreDeFila());
+
+// Comercio Digital is asked about a document only when it may have received it: a document whose
+// send Ecodex alone received (its answer lost, the backup never reached), whose folio another
+// stamp holds, is not sent to Comercio Digital past the window, where it would stamp that folio
+// anew; Ecodex's coded "not found" settles it and it is stamped under the next free folio.
+struct SoloEcodex {
+  const char* nombre;
+  TipoDoc tipo;
+  Camino camino;
+};
+void PrintTo(const SoloEcodex& c, std::ostream* os) { *os << c.nombre; }
+class SoloLoRecibioEcodex : public PorTipo, public ::testing::WithParamInterface<SoloEcodex> {};
+
+TEST_P(SoloLoRecibioEcodex, NoSePreguntaAComercioDigital) {
+  const SoloEcodex& c = GetParam();
+  ConRespaldo(true);
+  ASSERT_TRUE(cd_ && cd_->Activo());
+  ecodex_->Programar("TimbraXML", kSinRespuesta, 1);
+  ecodex_->Programar("ObtenerComprobante", kSinRespuesta);
+  ResultadoTimbrado r{};
+  const qint32 id = Emitir(c.tipo, &r);
+  ASSERT_EQ(r, ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Esperar();
+  cd_->Esperar();
+  // The backup never received it.
+  ASSERT_EQ(cd_->Cuenta("timbrar"), 0);
+  ASSERT_TRUE(ConsultaDirecta(RutaBD, QStringLiteral("SELECT Detalle FROM IntentosDeTimbrado WHERE Id_Documento = %1 AND "
+                                                     "Tipo = '%2'").arg(id).arg(QLatin1String(pendiente::TipoDeIntento(c.tipo))))
+                  .startsWith(QStringLiteral("Ecodex: ")));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string sellado = LeerArchivo(Local(Ruta(c.tipo)));
+  ASSERT_FALSE(sellado.empty());
+  const std::string otro = Timbrar(OtroSellado(sellado, Local(dir.path())), Local(dir.path()));
+  EscribirArchivo(Local(Ruta(c.tipo)), otro);
+
+  // Past the window; Comercio Digital would stamp whatever it is sent.
+  FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
+  ecodex_->Reiniciar();
+  cd_->Reiniciar();
+  ecodex_->Programar("ObtenerComprobante", kNoEncontrado);
+  dialogos->Limpiar();
+  if (c.camino == Camino::Inicio) {
+    Iniciar();
+  } else {
+    if (c.tipo == TipoDoc::Factura) dialogos->Responder(Mensajes::Respuesta::Aceptar);
+    EXPECT_EQ(pendiente::Presionar(*dialogos, c.tipo, id), QStringLiteral("timbrado"))
+        << pendiente::Cajas(*dialogos).join(u'\n').toStdString();
+  }
+  ecodex_->Esperar();
+  cd_->Esperar();
+  EXPECT_EQ(cd_->Cuenta("timbrar"), 0);
+  EXPECT_EQ(cd_->Timbres(), 0);
+  // Stamped by Ecodex under the next folio; the other document's file as it was.
+  EXPECT_EQ(IntentoDe(c.tipo, id), QStringLiteral("TIMBRADO"));
+  EXPECT_EQ(Fila(c.tipo, id).section(u'|', 2, 2), QString::number(F + 2)) << Fila(c.tipo, id).toStdString();
+  EXPECT_EQ(LeerArchivo(Local(Ruta(c.tipo))), otro);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, SoloLoRecibioEcodex,
+                         ::testing::Values(SoloEcodex{"FacturaAlTimbrar", TipoDoc::Factura, Camino::Presion},
+                                           SoloEcodex{"ReciboAlTimbrar", TipoDoc::Recibo, Camino::Presion},
+                                           SoloEcodex{"ReciboAlIniciar", TipoDoc::Recibo, Camino::Inicio}),
+                         quenta::prueba::PorNombreDeFila());
 
 }  // namespace

@@ -2029,6 +2029,11 @@ TEST_P(ElInicio, SaldaLoPendienteUnaVezYVigilaLaBase) {
 
   QStringList dichos{Quedo("de la factura A", F + 1), Quedo("de la nota de crédito NC", F + 1)};
   if (c.recibos) dichos << Quedo("del recibo de pago P", F + 1);
+  // The cut-off receipt never reached the journal: it goes, and the start says so.
+  if (c.recibos)
+    dichos << QStringLiteral("El recibo de pago por $20.00 de la factura A%1 no se envió al PAC: el programa terminó antes "
+                             "de timbrarlo. Se descartó; revise los datos del pago y genere el recibo de nuevo.")
+                  .arg(F - 3, 8, 10, QChar(u'0'));
   EXPECT_EQ(dialogos->Textos(), dichos) << dialogos->Textos().join(u'\n').toStdString();
   // Each settled once, with the stamp the provider issued: nothing stamped or sent again.
   EXPECT_EQ(ecodex_->Timbres() - antes, pendientes);
