@@ -401,17 +401,18 @@ bool frmNotasDeCreditos::ValidarNotaDeCredito() {
     return falla(QStringLiteral("El total ingresado para la nota de crédito no es válido."), nullptr);
   if (Tag(txtId_TipoRelacion_).isEmpty()) return falla(QStringLiteral("Debe seleccionar el tipo de relación."), nullptr);
   if (Tag(txtId_FormaDePago_).isEmpty()) return falla(QStringLiteral("Debe seleccionar la forma de pago."), nullptr);
-  // Another user's payment, note, change or cancellation since the invoice was shown, or a change
-  // of the customer or of a code picked: the one box, and the records as they are now.
-  const Moneda saldo = NotasDeCredito::SaldoParaNotas(Tag(txtId_Venta_Madre_).toInt());
-  QString cambio = CambioDeFactura(factura_, kNotaDeLaFactura, saldo);
+  // Another user's payment, change or cancellation since the invoice was shown, or a change of the
+  // customer or of a code picked: the one box, and the records as they are now. Another user's
+  // notes still being issued are settled by the press first, which then checks the balance shown.
+  QString cambio = CambioDeFactura(factura_, kNotaDeLaFactura);
   if (cambio.isEmpty()) cambio = CambioDeNotaMostrada(mostrada_);
   if (!cambio.isEmpty()) {
     MsgExclamacion(cambio, TituloSistema);
     Refrescar();
     return false;
   }
-  // The ceiling is what the invoice still owes less its other credit notes, as shown.
+  // The ceiling is what the invoice still owes less its other credit notes, read afresh.
+  const Moneda saldo = NotasDeCredito::SaldoParaNotas(Tag(txtId_Venta_Madre_).toInt());
   if (*total > saldo) {
     Aviso(QStringLiteral("El importe de la nota de crédito no puede superar los ") + ComoMoneda(saldo));
     txtNC_Total_->setText(ComoMoneda(saldo));

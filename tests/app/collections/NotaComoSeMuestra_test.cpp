@@ -42,7 +42,7 @@ QString SeModifico(const QString& que) {
 QString OtroUsuario(const char* hizo) {
   return QStringLiteral("Otro usuario %1 la factura A00000041 mientras usted la tenía abierta. No se timbró la nota de "
                         "crédito; revise el saldo que se muestra y genere la nota de nuevo si es correcto.")
-      .arg(QLatin1String(hizo));
+      .arg(QString::fromUtf8(hizo));
 }
 
 class VentanaDeNotas : public MundoDeNotas {
@@ -107,14 +107,18 @@ protected:
   int Pedidos() {
     return static_cast<int>(QJsonDocument::fromJson(QByteArray::fromStdString(ecodex_->Solicitudes())).array().size());
   }
-  // The counter, every attempt and every note: what a press that issued nothing leaves as it found.
+  // The counter, every attempt and every note but the other computer's (UUID 'X'): what a press
+  // that issued nothing leaves as it found.
   QString Huella() {
     return ConsultaDirecta(RutaBD, QStringLiteral("SELECT (SELECT UltimoFolioNotaCredito FROM Folios) || '|' || (SELECT "
                                                   "COUNT(*) FROM IntentosDeTimbrado) || '|' || (SELECT COUNT(*) FROM "
-                                                  "Notas_de_Creditos)"));
+                                                  "Notas_de_Creditos WHERE COALESCE(UUID, '') <> 'X')"));
   }
   QString ConIds(const char* sql, qint32 factura) const {
-    return QString::fromUtf8(sql).arg(factura).arg(cliente_).arg(forma_).arg(relacion_).arg(otroCliente_);
+    QString s = QString::fromUtf8(sql);
+    const qint32 ids[] = {factura, cliente_, forma_, relacion_, otroCliente_};
+    for (int i = 0; i < 5; ++i) s.replace(QStringLiteral("%") + QString::number(i + 1), QString::number(ids[i]));
+    return s;
   }
 
   std::unique_ptr<FakePac> ecodex_;
@@ -143,6 +147,7 @@ struct Fila {
   Cambio c;
   bool mientrasEspera;  // committed while the press waits for the file to take the folio
 };
+void PrintTo(const Fila& f, std::ostream* os) { *os << f.nombre; }
 
 const Cambio kCambios[] = {
     {"nombre del cliente", "UPDATE Clientes SET Cliente = 'COMERCIAL DEL SUR' WHERE Id = %2", Aviso::Cliente,
