@@ -45,7 +45,7 @@ QString OtroUsuario(const char* hizo) {
       .arg(QString::fromUtf8(hizo));
 }
 
-class VentanaDeNotas : public MundoDeNotas {
+class NotasAOtroEquipo : public MundoDeNotas {
 protected:
   void SetUp() override {
     MundoDeNotas::SetUp();
@@ -188,7 +188,7 @@ std::vector<Fila> Filas() {
   return filas;
 }
 
-class CambioDeOtro : public VentanaDeNotas, public ::testing::WithParamInterface<Fila> {
+class CambioDeOtro : public NotasAOtroEquipo, public ::testing::WithParamInterface<Fila> {
 protected:
   QString Esperado(const Cambio& c) const {
     switch (c.aviso) {
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Filas, CambioDeOtro, ::testing::ValuesIn(Filas()), quen
 // Another computer's credit note on the invoice and its rename of the customer, seen by the window
 // without a press (the file's change counter is looked at): the balance a note may still take and
 // the customer as stored now; the press then stamps with no box.
-TEST_F(VentanaDeNotas, SigueLaFacturaYElClienteQueMuestra) {
+TEST_F(NotasAOtroEquipo, SigueLaFacturaYElClienteQueMuestra) {
   const qint32 factura = Factura(41, "116");
   CambiosDeDocumentos::Instancia().VigilarArchivo(RutaBD);
   ASSERT_NO_FATAL_FAILURE(Abrir());
@@ -295,6 +295,33 @@ TEST_F(VentanaDeNotas, SigueLaFacturaYElClienteQueMuestra) {
   EXPECT_EQ(Generar(), QStringLiteral("00000042")) << dialogos->Textos().join(u'\n').toStdString();
   EXPECT_TRUE(dialogos->Textos().isEmpty()) << dialogos->Textos().join(u'\n').toStdString();
   EXPECT_TRUE(Leer(XmlNota(42)).contains("Nombre=\"COMERCIAL DEL SUR\""));
+}
+
+// The customer removed while the window shows it: said as it happened, and a customer the
+// catalogue lacks (as in a file of an earlier version) is named by its Id, never as "deleted by
+// another user"; nothing is sent either time.
+TEST_F(NotasAOtroEquipo, ElClienteQueFaltaSeDiceComoEs) {
+  Factura(41, "116");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  const int pedidos = Pedidos();
+  const QString huella = Huella();
+  SqlDirecto(RutaBD, QStringLiteral("DELETE FROM Clientes WHERE Id = %1").arg(cliente_));
+  dialogos->Limpiar();
+  EXPECT_EQ(Generar(), QString());
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("Se eliminó el cliente \"%1\" mientras usted capturaba la nota de crédito. No se "
+                                       "timbró la nota de crédito.")
+                            .arg(QLatin1String(kCliente))});
+  EXPECT_EQ(Caja("txtId_Cliente"),
+            QStringLiteral("(cliente Id %1: no está en el catálogo de clientes)").arg(cliente_));
+  dialogos->Limpiar();
+  EXPECT_EQ(Generar(), QString());
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("El cliente de esta nota (Id %1) no está en el catálogo de clientes, y sin su "
+                                       "nombre y RFC no se puede timbrar la nota de crédito.")
+                            .arg(cliente_)});
+  EXPECT_EQ(Pedidos(), pedidos);
+  EXPECT_EQ(Huella(), huella);
 }
 
 } // namespace
