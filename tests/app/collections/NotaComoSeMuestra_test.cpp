@@ -137,7 +137,7 @@ struct Cambio {
   const char* sql;
   Aviso aviso;
   const char* caja;     // a box of the window that shows the change after the refusal (nullptr: none)
-  const char* enCaja;
+  const char* enCaja;   // its text (nullptr: the relation type's new code 07 with its description)
   const char* enXml;    // what the next note's CFDI carries
   const char* moneda = "MN";
   const char* cotizacion = "1";
@@ -256,8 +256,9 @@ TEST_P(CambioDeOtro, NadaSeTimbraHastaQueLaVentanaLoMuestra) {
     EXPECT_EQ(Pedidos(), pedidos) << "the provider was asked";
     EXPECT_EQ(Huella(), huella) << "a folio, an attempt or a note was left";
     ASSERT_FALSE(ventana_.isNull());
-    if (f.c.caja)
+    if (f.c.caja) {
       EXPECT_EQ(Caja(f.c.caja), f.c.enCaja ? QString::fromUtf8(f.c.enCaja) : QStringLiteral("07 - ") + relacionMostrada_.mid(5));
+    }
     // The next press stamps the note as the window now shows it.
     dialogos->Limpiar();
     folio = Generar();
@@ -287,7 +288,7 @@ TEST_F(NotasAOtroEquipo, SigueLaFacturaYElClienteQueMuestra) {
     return Caja("txtSaldo") == QStringLiteral("$96.00") &&
            Caja("txtId_Cliente") == QStringLiteral("COMERCIAL DEL SUR - RFC XAXX010101000");
   };
-  QTest::qWaitFor(seguida, 10000);
+  EXPECT_TRUE(QTest::qWaitFor(seguida, 10000));
   EXPECT_EQ(Caja("txtSaldo") + u'|' + Caja("txtId_Cliente"),
             QStringLiteral("$96.00|COMERCIAL DEL SUR - RFC XAXX010101000"));
   EXPECT_EQ(Caja("txtNC_Total"), QStringLiteral("20")) << "what the user typed stays";
