@@ -1,6 +1,5 @@
 #include "collections/gui/frmNotasDeCreditos.h"
 
-#include "catalogues/Tipos_Relacion.h"
 #include "collections/ConsultasNotaDeCredito.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
 #include "collections/gui/frmVerNotaDeCredito.h"
@@ -12,8 +11,6 @@
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/GeneralVentanas.h"
-#include "masterdata/Clientes.h"
-#include "masterdata/FormasDePago.h"
 #include "masterdata/gui/Controles.h"
 #include "records/Notas_de_Creditos.h"
 #include "records/Ventas.h"
