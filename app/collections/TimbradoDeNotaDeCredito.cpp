@@ -222,6 +222,15 @@ ResultadoTimbrado Desenlace(qint32 idNota) {
   return ResultadoTimbrado::Timbrada;
 }
 
+// The box's text when the invoice, its balance or another record the note takes values from is
+// no longer as the window shows it.
+QString CambioDeLoMostrado(const FacturaMostrada& factura, const NotaMostrada& mostrada) {
+  const std::optional<Moneda> saldo =
+      factura.saldo && factura.id > 0 ? std::optional<Moneda>(SaldoParaNotas(factura.id)) : std::nullopt;
+  if (QString cambio = CambioDeFactura(factura, kNotaDeLaFactura, saldo); !cambio.isEmpty()) return cambio;
+  return CambioDeNotaMostrada(mostrada);
+}
+
 void AvisarDescartada() {
   Informar(QStringLiteral("El PAC no timbró la nota de crédito que estaba pendiente; se descartó y su folio quedó "
                           "libre. Revise los datos y genere la nota de nuevo."));
@@ -231,7 +240,7 @@ void AvisarDescartada() {
 
 void RegistrarTimbradoDeNotasDeCredito() { RegistrarClaseDeTimbrado(std::make_unique<NotaDeCredito>()); }
 
-ResultadoTimbrado ReintentarNotaDeCredito(qint32 idNota) {
+ResultadoTimbrado ReintentarNotaDeCredito(qint32 idNota, const NotaMostrada& mostrada, const FacturaMostrada& factura) {
   if (TimbradoEnCurso()) return ResultadoTimbrado::NoAplicable;
   Notas_de_Creditos n;
   // Settled elsewhere (another clerk's press, a start): its outcome is what this press shows.
@@ -241,7 +250,13 @@ ResultadoTimbrado ReintentarNotaDeCredito(qint32 idNota) {
   }
   if (n.Status() == kBorrador) return ResultadoTimbrado::NoAplicable;
   if (n.Status() != QLatin1String(kPendiente)) return ResultadoTimbrado::Timbrada;
-  const ResultadoTimbrado r = TimbrarDocumento(Clase(), idNota, &ValidarCarpeta);
+  // Built again only under another folio, while the note itself no longer counts against the
+  // balance: the invoice's stored columns are compared, not the balance shown.
+  FacturaMostrada columnas = factura;
+  columnas.saldo.reset();
+  ComoLoMuestra ventana;
+  ventana.cambio = [&] { return CambioDeLoMostrado(columnas, mostrada); };
+  const ResultadoTimbrado r = TimbrarDocumento(Clase(), idNota, &ValidarCarpeta, ventana);
   // The journal may have settled the note before its own road (a stamp found by its download).
   const ResultadoTimbrado d = Desenlace(idNota);
   if (d == ResultadoTimbrado::NoTimbrada) {
@@ -301,7 +316,7 @@ EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& e) {
   // Another user's payment, change or cancellation since the window read the invoice, the notes
   // settled just now included: said before the draft is stored. The check that counts is the one
   // where the folio is taken.
-  if (const QString cambio = CambioDeFactura(e.factura, kNotaDeLaFactura); !cambio.isEmpty()) {
+  if (const QString cambio = CambioDeLoMostrado(e.factura, e.mostrada); !cambio.isEmpty()) {
     MsgExclamacion(cambio, TituloSistema);
     return res;
   }
@@ -323,7 +338,7 @@ EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& e) {
   if (!n.Grabar()) return res;
   const qint32 id = n.Id();
   ComoLoMuestra ventana;
-  ventana.cambio = [&e] { return CambioDeFactura(e.factura, kNotaDeLaFactura); };
+  ventana.cambio = [&e] { return CambioDeLoMostrado(e.factura, e.mostrada); };
   res.resultado = TimbrarDocumento(Clase(), id, &ValidarCarpeta, ventana);
   if (res.resultado == ResultadoTimbrado::Timbrada || res.resultado == ResultadoTimbrado::Pendiente) {
     res.idNota = id;

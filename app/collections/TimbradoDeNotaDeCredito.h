@@ -12,6 +12,7 @@
 //
 // Messages go through the dialog layer.
 #include "collections/FacturaMostrada.h"
+#include "collections/NotaMostrada.h"
 #include "core/Moneda.h"
 #include "issuing/DiarioDeTimbrado.h"
 #include "records/Notas_de_Creditos.h"
@@ -33,6 +34,9 @@ struct EntradaNotaDeCredito {
   // The invoice as the window shows it: the note is issued only while it is still so (id 0: no
   // window shows it).
   FacturaMostrada factura;
+  // The customer, the invoice's currency and the codes picked, as the window shows them: checked
+  // with the invoice (ids 0: no window shows them).
+  NotaMostrada mostrada;
 };
 
 struct EmisionNotaDeCredito {
@@ -51,8 +55,10 @@ EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& entrada);
 // Sends a pending note's sealed document again and settles it; never issues another note.
 // Timbrada when the note ends stamped (also when the journal found its stamp first, or it was
 // settled elsewhere before), Pendiente while its outcome is unknown, NoTimbrada when it was given
-// back (the user is told).
-ResultadoTimbrado ReintentarNotaDeCredito(qint32 idNota);
+// back (the user is told). A note that must take another folio is built again from the stored
+// records: then only while they are as `mostrada` and `factura` show them (when given).
+ResultadoTimbrado ReintentarNotaDeCredito(qint32 idNota, const NotaMostrada& mostrada = {},
+                                          const FacturaMostrada& factura = {});
 
 // A note of an invoice sent for stamping whose outcome is not known yet.
 struct NotaPendiente {

@@ -1,9 +1,9 @@
 #include "collections/gui/frmNotasDeCreditos.h"
 
-#include "catalogues/Tipos_Relacion.h"
 #include "collections/ConsultasNotaDeCredito.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
 #include "collections/gui/frmVerNotaDeCredito.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
 #include "core/General.h"
 #include "core/Mensajes.h"
@@ -11,8 +11,6 @@
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/GeneralVentanas.h"
-#include "masterdata/Clientes.h"
-#include "masterdata/FormasDePago.h"
 #include "masterdata/gui/Controles.h"
 #include "records/Notas_de_Creditos.h"
 #include "records/Ventas.h"
@@ -168,6 +166,11 @@ frmNotasDeCreditos::frmNotasDeCreditos(QWidget* padre) : QWidget(padre) {
     AplicarFiltroTeclas(t, &SoloDecimales);
   }
   SeleccionarTextoAlEntrar(this);
+  // Another user's payment, note or change (another program's write to the file is told as a
+  // change of every document): the window shows the records as they are now.
+  new CambiosParaVentana(this, [this](const CambiosParaVentana::Cambios&) {
+    if (!enCurso_) Refrescar();
+  });
 }
 
 void frmNotasDeCreditos::showEvent(QShowEvent* evento) {
@@ -205,6 +208,7 @@ void frmNotasDeCreditos::ElegirTipoRelacion() {
                                     {QStringLiteral("Codigo"), QStringLiteral("Descripcion")}, {1500, 1500})
                         .value_or(-1);
   if (id > 0) return MostrarTipoRelacion(id);
+  mostrada_.tipoRelacion = {};
   PonerTag(txtId_TipoRelacion_, QString());
   txtId_TipoRelacion_->clear();
 }
@@ -214,29 +218,34 @@ void frmNotasDeCreditos::ElegirFormaDePago() {
                                     {QStringLiteral("Código"), QStringLiteral("Forma de Pago")}, {1000, 5000})
                         .value_or(-1);
   if (id > 0) return MostrarFormaDePago(id);
+  mostrada_.formaDePago = {};
   PonerTag(txtId_FormaDePago_, QString());
   txtId_FormaDePago_->clear();
 }
 
+namespace {
+
+// The box shows the record as read for the check, or says it is missing.
+void Mostrar(QLineEdit* caja, const NotaMostrada::Registro& r, const QString& falta) {
+  PonerTag(caja, QString::number(r.id));
+  caja->setText(r.existe ? r.texto : falta.arg(r.id));
+}
+
+} // namespace
+
 void frmNotasDeCreditos::MostrarCliente(qint32 id) {
-  Clientes c;
-  c.Cargar(id);
-  PonerTag(txtId_Cliente_, QString::number(id));
-  txtId_Cliente_->setText(c.Cliente() + QStringLiteral(" - RFC ") + c.RFC());
+  mostrada_.cliente = LeerNotaMostrada(id, 0, 0, 0).cliente;
+  Mostrar(txtId_Cliente_, mostrada_.cliente, QStringLiteral("(cliente Id %1: no está en el catálogo de clientes)"));
 }
 
 void frmNotasDeCreditos::MostrarTipoRelacion(qint32 id) {
-  Tipos_Relacion t;
-  t.Cargar(id);
-  PonerTag(txtId_TipoRelacion_, QString::number(id));
-  txtId_TipoRelacion_->setText(t.codigo() + QStringLiteral(" - ") + t.Descripcion());
+  mostrada_.tipoRelacion = LeerNotaMostrada(0, 0, id, 0).tipoRelacion;
+  Mostrar(txtId_TipoRelacion_, mostrada_.tipoRelacion, QStringLiteral("(Id %1: no está en el catálogo)"));
 }
 
 void frmNotasDeCreditos::MostrarFormaDePago(qint32 id) {
-  FormasDePago f;
-  f.Cargar(id);
-  PonerTag(txtId_FormaDePago_, QString::number(id));
-  txtId_FormaDePago_->setText(f.codigo() + QStringLiteral(" - ") + f.FormaDePago());
+  mostrada_.formaDePago = LeerNotaMostrada(0, 0, 0, id).formaDePago;
+  Mostrar(txtId_FormaDePago_, mostrada_.formaDePago, QStringLiteral("(Id %1: no está en el catálogo)"));
 }
 
 void frmNotasDeCreditos::MostrarFactura(qint32 id) {
@@ -251,9 +260,15 @@ void frmNotasDeCreditos::MostrarFactura(qint32 id) {
 bool frmNotasDeCreditos::MostrarImportes() {
   const qint32 id = Tag(txtId_Venta_Madre_).toInt();
   // Read before the figures it vouches for: a change between the two readings is taken for one.
-  const FacturaMostrada leida = LeerFacturaMostrada(id);
+  FacturaMostrada leida = LeerFacturaMostrada(id);
+  const NotaMostrada::Registro datos = LeerNotaMostrada(0, id, 0, 0).factura;
   Ventas v;
   if (!v.Cargar(id)) return false;
+  // The note's receiver is the invoice's customer: the window shows that one.
+  if (v.Id_Cliente() != Tag(txtId_Cliente_).toInt()) MostrarCliente(v.Id_Cliente());
+  // The balance shown is what a note may still take: net of the other notes and of the receipts
+  // being issued, so that another user's note shows here too.
+  leida.saldo = NotasDeCredito::SaldoParaNotas(id);
   txtId_Venta_Madre_->setText(v.Comprobante() + u' ' + v.Serie() + u' ' +
                               QString::number(v.Folio()).rightJustified(8, u'0'));
   txtSubTotal1_->setText(ComoMoneda(v.subtotal1()));
@@ -262,13 +277,21 @@ bool frmNotasDeCreditos::MostrarImportes() {
   txtIva_->setText(ComoMoneda(v.IVA()));
   txtTotal_->setText(ComoMoneda(v.Total()));
   txtPagado_->setText(ComoMoneda(v.Pagado()));
-  txtSaldo_->setText(ComoMoneda(v.Saldo()));
+  txtSaldo_->setText(ComoMoneda(*leida.saldo));
   txtUUID_->setText(v.UUID());
   dtFecha_->setText(Regional::FormatoFecha(v.Fecha().date()));
   txtFormaDePago_->setText(v.FormaDePago());
   txtPagoEn_->setText(v.PagoEn());
   factura_ = leida;
+  mostrada_.factura = datos;
   return v.Status().trimmed() == QStringLiteral("ACTIVO") && !v.UUID().trimmed().isEmpty();
+}
+
+void frmNotasDeCreditos::Refrescar() {
+  if (const qint32 id = Tag(txtId_Cliente_).toInt(); id > 0) MostrarCliente(id);
+  if (const qint32 id = Tag(txtId_TipoRelacion_).toInt(); id > 0) MostrarTipoRelacion(id);
+  if (const qint32 id = Tag(txtId_FormaDePago_).toInt(); id > 0) MostrarFormaDePago(id);
+  RefrescarFactura();
 }
 
 void frmNotasDeCreditos::RefrescarFactura() {
@@ -298,6 +321,9 @@ void frmNotasDeCreditos::MostrarPendiente() {
   if (p.id != 0) {
     Notas_de_Creditos n;
     n.Cargar(p.id);
+    // Its own relation type and payment form: what its CFDI carries.
+    if (n.Id_Tipo_Relacion() > 0) MostrarTipoRelacion(n.Id_Tipo_Relacion());
+    if (n.Id_FormaDePago() > 0) MostrarFormaDePago(n.Id_FormaDePago());
     txtNC_Alicuota_->setText(Regional::FormatoNumero(n.Alicuota(), 2));
     txtNC_Total_->setText(Regional::FormatoNumero(n.Total(), 2));
     SoloLectura(txtNC_Alicuota_);
@@ -312,6 +338,7 @@ void frmNotasDeCreditos::MostrarPendiente() {
 void frmNotasDeCreditos::LimpiarFactura() {
   PonerTag(txtId_Venta_Madre_, QString());
   factura_ = {};
+  mostrada_.factura = {};
   for (QLineEdit* t : {txtId_Venta_Madre_, txtSubTotal1_, txtDescuento_, txtSubTotalFina_, txtIva_, txtTotal_,
                        txtPagado_, txtSaldo_, dtFecha_, txtPagoEn_, txtUUID_, txtFormaDePago_})
     t->clear();
@@ -321,6 +348,7 @@ void frmNotasDeCreditos::LimpiarFactura() {
 void frmNotasDeCreditos::LimpiarCampos() {
   PonerTag(txtId_Cliente_, QString());
   txtId_Cliente_->clear();
+  mostrada_.cliente = {};
   LimpiarFactura();
   for (QLineEdit* t : {txtNC_Alicuota_, txtNC_IVA_, txtNC_SubTotal_, txtNC_Total_}) t->clear();
 }
@@ -370,11 +398,14 @@ bool frmNotasDeCreditos::ValidarNotaDeCredito() {
     return falla(QStringLiteral("El total ingresado para la nota de crédito no es válido."), nullptr);
   if (Tag(txtId_TipoRelacion_).isEmpty()) return falla(QStringLiteral("Debe seleccionar el tipo de relación."), nullptr);
   if (Tag(txtId_FormaDePago_).isEmpty()) return falla(QStringLiteral("Debe seleccionar la forma de pago."), nullptr);
-  // Another user's payment, change or cancellation since the invoice was shown: the one box, and
-  // the invoice as it is now.
-  if (const QString cambio = CambioDeFactura(factura_, kNotaDeLaFactura); !cambio.isEmpty()) {
+  // Another user's payment, change or cancellation since the invoice was shown, or a change of the
+  // customer or of a code picked: the one box, and the records as they are now. Another user's
+  // notes still being issued are settled by the press first, which then checks the balance shown.
+  QString cambio = CambioDeFactura(factura_, kNotaDeLaFactura);
+  if (cambio.isEmpty()) cambio = CambioDeNotaMostrada(mostrada_);
+  if (!cambio.isEmpty()) {
     MsgExclamacion(cambio, TituloSistema);
-    RefrescarFactura();
+    Refrescar();
     return false;
   }
   // The ceiling is what the invoice still owes less its other credit notes, read afresh.
@@ -401,6 +432,7 @@ void frmNotasDeCreditos::GenerarNotaDeCredito() {
   e.alicuota = Importe(txtNC_Alicuota_).value_or(Moneda());
   e.total = Importe(txtNC_Total_).value_or(Moneda());
   e.factura = factura_;
+  e.mostrada = mostrada_;
   enCurso_ = true;
   btNotaCredito_->setEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -408,8 +440,8 @@ void frmNotasDeCreditos::GenerarNotaDeCredito() {
   QApplication::restoreOverrideCursor();
   btNotaCredito_->setEnabled(true);
   enCurso_ = false;
-  // Not stamped: the invoice as it is now (another user's payment may be why).
-  if (r.resultado != ResultadoTimbrado::Timbrada) return RefrescarFactura();
+  // Not stamped: the records as they are now (another user's change may be why).
+  if (r.resultado != ResultadoTimbrado::Timbrada) return Refrescar();
   AbrirNota(r.idNota);
 }
 
@@ -420,13 +452,13 @@ void frmNotasDeCreditos::TimbrarPendiente() {
   cmdTimbrarPendiente_->setEnabled(false);
   QPointer<frmNotasDeCreditos> yo(this);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const ResultadoTimbrado r = ReintentarNotaDeCredito(id);
+  const ResultadoTimbrado r = ReintentarNotaDeCredito(id, mostrada_, factura_);
   QApplication::restoreOverrideCursor();
   if (!yo) return;
   enCurso_ = false;
   cmdTimbrarPendiente_->setEnabled(true);
   if (r == ResultadoTimbrado::Timbrada) return AbrirNota(id);
-  RefrescarFactura();
+  Refrescar();
 }
 
 void frmNotasDeCreditos::AbrirNota(qint32 idNota) {

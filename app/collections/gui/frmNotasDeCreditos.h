@@ -1,6 +1,7 @@
 #pragma once
 #include "collections/FacturaMostrada.h"
 #include "collections/ImportesNotaDeCredito.h"
+#include "collections/NotaMostrada.h"
 
 #include <QWidget>
 #include <optional>
@@ -40,6 +41,9 @@ private:
   bool MostrarImportes();
   // After a press that stamped nothing: the invoice as it is now, or none when it can take no note.
   void RefrescarFactura();
+  // Every record the window shows read again (another user's change, a press that stamped
+  // nothing); what the user typed stays.
+  void Refrescar();
   void MostrarTipoRelacion(qint32 id);
   void MostrarFormaDePago(qint32 id);
   void LimpiarFactura();
@@ -56,6 +60,7 @@ private:
 
   std::optional<NotasDeCredito::Importes> importes_;
   FacturaMostrada factura_;  // the invoice as shown, which the note is checked against
+  NotaMostrada mostrada_;    // the customer, currency and codes as shown, checked likewise
   bool cargada_ = false;
   bool enCurso_ = false;
   qint32 pendiente_ = 0;  // the invoice's note whose stamping is not settled

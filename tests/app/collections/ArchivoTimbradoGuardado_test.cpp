@@ -16,6 +16,7 @@
 #include "collections/CancelacionDeRecibo.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
 #include "core/ManejadorBD.h"
+#include "collections/NotaMostrada.h"
 #include "core/Reloj.h"
 #include "NombreDeFila.h"
 #include "support/ProcesoHijo.h"
@@ -1947,5 +1948,55 @@ INSTANTIATE_TEST_SUITE_P(Casos, SoloLoRecibioEcodex,
                                            SoloEcodex{"ReciboAlTimbrar", TipoDoc::Recibo, Camino::Presion},
                                            SoloEcodex{"ReciboAlIniciar", TipoDoc::Recibo, Camino::Inicio}),
                          quenta::prueba::PorNombreDeFila());
+
+// A pending credit note whose folio another document's stamp holds is built again, under the next
+// folio, from the stored records: only while they are as the credit-note window showed them. The
+// customer renamed since the window read it: nothing is sent, no folio is taken, and the note is
+// given back for the clerk to issue again as the window now shows it.
+class NotaReabierta : public PorTipo {};
+
+TEST_F(NotaReabierta, SeConstruyeDeNuevoSoloComoLaVentanaLaMuestra) {
+  QTemporaryDir trabajo;
+  ASSERT_TRUE(trabajo.isValid());
+  const std::string dir = Local(trabajo.path());
+  // The first send: the answer is lost and nothing was stamped.
+  ecodex_->Programar("TimbraXML", kSinRespuesta, 1);
+  ecodex_->Programar("ObtenerComprobante", kSinRespuesta);
+  ResultadoTimbrado r{};
+  const qint32 id = Emitir(TipoDoc::Nota, &r);
+  ASSERT_EQ(r, ResultadoTimbrado::Pendiente) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Esperar();
+  const QString ruta = Ruta(TipoDoc::Nota);
+  const std::string sellado = LeerArchivo(Local(ruta));
+  ASSERT_FALSE(sellado.empty());
+  // Another document of the same series and folio, stamped, at its path.
+  EscribirArchivo(Local(ruta), Timbrar(OtroSellado(sellado, dir), dir));
+
+  // What the window shows of the note's records, then another computer's rename of its customer.
+  const qint32 cliente = ConsultaDirecta(RutaBD, QStringLiteral("SELECT Id_Cliente FROM Ventas WHERE Id = %1").arg(factura_)).toInt();
+  const NotaMostrada mostrada = LeerNotaMostrada(cliente, factura_, relacion_, forma_);
+  const FacturaMostrada factura = LeerFacturaMostrada(factura_);
+  ASSERT_TRUE(mostrada.cliente.existe);
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Clientes SET Cliente = 'CLIENTE RENOMBRADO' WHERE Id = %1").arg(cliente));
+
+  // Past the window for a stamp, the provider confirms it holds none: the note goes to the next folio.
+  FijarReloj([] { return kSellado.addSecs(97 * 3600LL); });
+  ecodex_->Reiniciar();
+  ecodex_->Programar("ObtenerComprobante", kNoEncontrado);
+  dialogos->Limpiar();
+  EXPECT_EQ(ReintentarNotaDeCredito(id, mostrada, factura), ResultadoTimbrado::NoTimbrada);
+  const QStringList cajas = pendiente::Cajas(*dialogos);
+  ASSERT_EQ(cajas.size(), 2) << cajas.join(QStringLiteral("\n---\n")).toStdString();
+  EXPECT_TRUE(cajas[0].endsWith(QStringLiteral("el documento se timbra ahora con el siguiente folio libre.")))
+      << cajas[0].toStdString();
+  EXPECT_EQ(cajas[1], QStringLiteral("Se modificó el cliente \"%1\" mientras usted capturaba la nota de crédito. No se "
+                                     "timbró la nota de crédito; revise los datos que se muestran y genere la nota de "
+                                     "nuevo si son correctos.")
+                          .arg(mostrada.cliente.texto));
+  EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 0);
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Notas_de_Creditos WHERE Id = %1").arg(id)),
+            QStringLiteral("0"));
+  EXPECT_EQ(pendiente::Siguiente(TipoDoc::Nota), F + 2);
+}
 
 }  // namespace

@@ -2206,7 +2206,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mostrado{"NotaTrasOtraNota", Documento::Nota, Movimiento::NotaDeOtro,
                  "Otro usuario modificó la factura A00000750 mientras usted la tenía abierta. No se timbró la nota de "
                  "crédito; revise el saldo que se muestra y genere la nota de nuevo si es correcto.",
-                 "$0.00", "$116.00", "$20.00", 2, ""},
+                 "$0.00", "$96.00", "$20.00", 2, ""},
         Mostrado{"NotaConLaFacturaCancelada", Documento::Nota, Movimiento::Cancelada,
                  "Otro usuario canceló la factura A00000750 mientras usted la tenía abierta. No se timbró la nota de "
                  "crédito.",

@@ -190,7 +190,8 @@ TEST_F(VentanaDeNotas, ElTopeEsElSaldoMenosLasNotasActivas) {
                                     "(%1, 'NC', 3, 5000000, 'CANCELADO');")
                          .arg(factura_));
   ElegirTodo();
-  EXPECT_EQ(Caja("txtSaldo")->text(), QStringLiteral("$1,160.00"));
+  // The balance shown is the one a note may take: what the active and pending notes leave.
+  EXPECT_EQ(Caja("txtSaldo")->text(), QStringLiteral("$760.00"));
   Caja("txtNC_Alicuota")->setText(QStringLiteral("16"));
   Caja("txtNC_Total")->setText(QStringLiteral("760.01"));
   dialogos->Limpiar();
