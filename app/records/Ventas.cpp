@@ -39,6 +39,8 @@ bool Ventas::GrabarConLineas(std::vector<Ventas_Detalles>& lineas) {
     return false;
   };
   clienteEliminado_ = false;
+  valorNoNumerico_ = ValorNoNumerico(lineas);
+  if (!valorNoNumerico_.isEmpty()) return false;
   Transaccion t(*GestorBD);
   if (!t.Activa()) return false;
   // The customer the sale names, asked in the writing transaction: a customer another user deleted
@@ -98,6 +100,43 @@ QString Ventas::AvisoDeClienteEliminado(const QString& cliente, const QString& n
   return QStringLiteral("El cliente %1 ya no existe: otro usuario lo eliminó mientras usted capturaba. %2 "
                         "Elija otro cliente.")
       .arg(nombre, noHecho);
+}
+
+namespace {
+
+// "columna = «valor»" of a value that is not a number, its text cut short.
+QString ValorMostrado(const EntidadBD::Tabla& tabla, int columna, const Valor& v) {
+  QString texto = v.EsBlob() ? QStringLiteral("(datos binarios)") : v.Texto();
+  if (texto.size() > 20) texto = texto.left(20) + QStringLiteral("…");
+  return QStringLiteral("%1 = «%2»").arg(QString::fromLatin1(tabla.columnas[static_cast<size_t>(columna)].nombre), texto);
+}
+
+} // namespace
+
+QString Ventas::ValorNoNumerico(const std::vector<Ventas_Detalles>& lineas, const QString& noHecho) const {
+  QString documento = Comprobante().trimmed().toLower();
+  if (documento.isEmpty()) documento = QStringLiteral("venta");
+  if (Id() != 0) documento += u' ' + (Serie().trimmed().isEmpty() ? QString() : Serie().trimmed() + u' ') + QString::number(Folio());
+  const QString cierre = u' ' + noHecho;
+  // The row as read: the columns a save keeps (what other documents paid or credited) are its own.
+  if (const int c = ColumnaNoNumerica(true); c >= 0)
+    return QStringLiteral("La %1 guarda un valor que no es un número: %2.").arg(documento, ValorMostrado(TablaBD(), c, *Leido(c))) +
+           cierre;
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    const int c = lineas[i].ColumnaNoNumerica();
+    if (c < 0) continue;
+    return QStringLiteral("La %1 guarda en su línea %2 (artículo \"%3\") un valor que no es un número: %4.")
+               .arg(documento, QString::number(i + 1), lineas[i].codigo().trimmed(),
+                    ValorMostrado(Ventas_Detalles::TablaBD(), c, lineas[i].Campo(c))) +
+           cierre + QStringLiteral(" Borre esa línea y vuelva a capturarla.");
+  }
+  return {};
+}
+
+QString Ventas::AvisoDeClienteInexistente(const QString& noHecho) {
+  return QStringLiteral("El cliente de esta nota no existe en el archivo: ningún cliente registrado corresponde al que "
+                        "la nota tiene guardado. %1 Elija un cliente para la nota.")
+      .arg(noHecho);
 }
 
 std::vector<Ventas_Detalles> Ventas::Lineas() const { return Ventas_Detalles::DeLaVenta(Id()); }
