@@ -180,15 +180,6 @@ bool EntidadBD::SinCambios() const {
   return true;
 }
 
-int EntidadBD::ColumnaNoNumerica(bool leida) const {
-  const std::vector<Valor>& v = leida ? leidos_ : valores_;
-  for (size_t i = 0; i < v.size() && i < tabla_->columnas.size(); ++i) {
-    const Tipo t = tabla_->columnas[i].tipo;
-    if ((t == Tipo::Importe || t == Tipo::Real) && !v[i].EsNumero()) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 qint32 EntidadBD::InsertarFila() {
   QStringList nombres, marcas;
   for (const Columna& c : tabla_->columnas) {

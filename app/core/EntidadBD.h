@@ -72,10 +72,6 @@ public:
   // Whether every column holds what was read from (or last written to) the row: a save would
   // write nothing. False while the object holds no stored row.
   bool SinCambios() const;
-  // The first amount or real column whose value is not a number (Valor::EsNumero: a text such as
-  // 'NaN' another tool wrote, an infinite real), as the object holds it or, with `leida`, as it
-  // was read from the row; -1 when every one is. Such a value enters no sum and no write.
-  int ColumnaNoNumerica(bool leida = false) const;
   // Loads row `id`; false (the object unchanged) when there is no such row.
   virtual bool Cargar(qint32 id);
   // Id of a row whose code column equals `codigo` (letter case as the column compares); -1 if none.

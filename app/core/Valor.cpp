@@ -1,5 +1,7 @@
 #include "core/Valor.h"
 
+#include "core/NumeroGuardado.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
@@ -59,14 +61,14 @@ double Valor::Real() const {
   return 0.0;
 }
 
-bool Valor::EsNumero() const {
-  if (EsNulo() || EsEntero()) return true;
-  if (auto p = std::get_if<double>(&v_)) return std::isfinite(*p) && std::fabs(*p) < kLimite64;
-  if (auto p = std::get_if<QString>(&v_)) {
+bool EsNumeroGuardado(const Valor& v) {
+  if (v.EsNulo() || v.EsEntero()) return true;
+  if (v.EsReal()) return std::isfinite(v.Real()) && std::fabs(v.Real()) < kLimite64;
+  if (v.EsTexto()) {
     bool ok = false;
-    p->trimmed().toLongLong(&ok);
+    v.Texto().trimmed().toLongLong(&ok);
     if (ok) return true;
-    const std::optional<double> d = NumeroDelTexto(*p);
+    const std::optional<double> d = NumeroDelTexto(v.Texto());
     return d && std::fabs(*d) < kLimite64;
   }
   return false;

@@ -30,8 +30,7 @@ public:
   bool EsBlob() const { return std::holds_alternative<QByteArray>(v_); }
 
   // Conversions as SQLite makes them: null gives 0 / the empty text; a text that is not a
-  // number gives 0 ('NaN' and 'inf' included); a real beyond the 64-bit integers gives the range's
-  // end, a NaN 0.
+  // number gives 0.
   qint64 Entero() const;
   double Real() const;
   QString Texto() const;
@@ -39,11 +38,6 @@ public:
   QByteArray Bytes() const;
   // An amount column (integer ten-thousandths).
   Moneda Importe() const { return Moneda::DesdeDiezmilesimos(Entero()); }
-  // Whether the value is a number where an amount or a quantity belongs: null (read as 0), an
-  // integer, a finite real within the 64-bit range, or a text writing such a number. Not: a text
-  // such as 'NaN', 'inf' or 'abc' another tool wrote, an infinite real, a blob. Only such a number
-  // may enter a sum: Entero and Real give 0 or the range's end for the others.
-  bool EsNumero() const;
 
   bool operator==(const Valor&) const = default;
 

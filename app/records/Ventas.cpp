@@ -1,6 +1,7 @@
 #include "records/Ventas.h"
 
 #include "core/ManejadorBD.h"
+#include "core/NumeroGuardado.h"
 #include "core/Reloj.h"
 #include "records/IntentosDeTimbrado.h"
 #include "records/ArchivosGuardados.h"
@@ -104,6 +105,12 @@ QString Ventas::AvisoDeClienteEliminado(const QString& cliente, const QString& n
 
 namespace {
 
+// Whether column `c` holds an amount or a quantity.
+bool EsCifra(const EntidadBD::Tabla& tabla, int c) {
+  const EntidadBD::Tipo t = tabla.columnas[static_cast<size_t>(c)].tipo;
+  return t == EntidadBD::Tipo::Importe || t == EntidadBD::Tipo::Real;
+}
+
 // "columna = «valor»" of a value that is not a number, its text cut short.
 QString ValorMostrado(const EntidadBD::Tabla& tabla, int columna, const Valor& v) {
   QString texto = v.EsBlob() ? QStringLiteral("(datos binarios)") : v.Texto();
@@ -119,12 +126,17 @@ QString Ventas::ValorNoNumerico(const std::vector<Ventas_Detalles>& lineas, cons
   if (Id() != 0) documento += u' ' + (Serie().trimmed().isEmpty() ? QString() : Serie().trimmed() + u' ') + QString::number(Folio());
   const QString cierre = u' ' + noHecho;
   // The row as read: the columns a save keeps (what other documents paid or credited) are its own.
-  if (const int c = ColumnaNoNumerica(true); c >= 0)
-    return QStringLiteral("La %1 guarda un valor que no es un número: %2.").arg(documento, ValorMostrado(TablaBD(), c, *Leido(c))) +
-           cierre;
+  for (int c = 0; c < static_cast<int>(TablaBD().columnas.size()); ++c) {
+    const Valor* leido = Leido(c);
+    if (EsCifra(TablaBD(), c) && leido && !EsNumeroGuardado(*leido))
+      return QStringLiteral("La %1 guarda un valor que no es un número: %2.").arg(documento, ValorMostrado(TablaBD(), c, *leido)) +
+             cierre;
+  }
   for (size_t i = 0; i < lineas.size(); ++i) {
-    const int c = lineas[i].ColumnaNoNumerica();
-    if (c < 0) continue;
+    int c = 0;
+    const int columnas = static_cast<int>(Ventas_Detalles::TablaBD().columnas.size());
+    while (c < columnas && (!EsCifra(Ventas_Detalles::TablaBD(), c) || EsNumeroGuardado(lineas[i].Campo(c)))) ++c;
+    if (c == columnas) continue;
     return QStringLiteral("La %1 guarda en su línea %2 (artículo \"%3\") un valor que no es un número: %4.")
                .arg(documento, QString::number(i + 1), lineas[i].codigo().trimmed(),
                     ValorMostrado(Ventas_Detalles::TablaBD(), c, lineas[i].Campo(c))) +

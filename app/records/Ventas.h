@@ -73,7 +73,7 @@ class Ventas : public EntidadBD {
   // deleted it).
   bool ClienteEliminado() const { return clienteEliminado_; }
   // Refused too, nothing written and no box, when the sale as read or a line to be saved holds
-  // a value that is not a number where an amount belongs (EntidadBD::ColumnaNoNumerica): the box
+  // a value that is not a number where an amount belongs (EsNumeroGuardado): the box
   // to show, naming the document and the line; empty otherwise.
   const QString& AvisoDeValorNoNumerico() const { return valorNoNumerico_; }
   // That box for the sale and `lineas` as they stand, `noHecho` saying what was not done; empty

@@ -2,6 +2,7 @@
 
 #include "core/FallosDeLectura.h"
 #include "core/ManejadorBD.h"
+#include "core/NumeroGuardado.h"
 #include "core/Mensajes.h"
 #include "core/Reloj.h"
 
@@ -106,7 +107,7 @@ TEST_F(ManejadorBDTest, AValueThatIsNoNumberConvertsAsSQLiteDoesAndIsToldApart) 
     SqlDirecto(ruta, QStringLiteral("DELETE FROM Importes; INSERT INTO Importes (Id, I) VALUES (1, %1)").arg(literal));
     Conexion con(*GestorBD);
     const Valor v = GestorBD->RetornarDatos(QStringLiteral("SELECT I FROM Importes")).Campo(0, 0);
-    EXPECT_EQ(v.EsNumero(), c.numero);
+    EXPECT_EQ(EsNumeroGuardado(v), c.numero);
     if (!v.EsBlob())
       EXPECT_EQ(QString::number(v.Entero()),
                 ConsultaDirecta(ruta, QStringLiteral("SELECT COALESCE(CAST(I AS INTEGER), 0) FROM Importes")));
