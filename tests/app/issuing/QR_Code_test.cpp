@@ -173,7 +173,7 @@ TEST_F(QRTest, PictureDecodesToTheText) {
   EXPECT_EQ(Decodificar(ruta),
             QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx"
                            "?&id=5FB2822E-396D-4725-8521-CDC4BDD20CCF&re=EKU9003173C9&rr=XAXX010101000"
-                           "&tt=1475.33&fe=TxgQ=="));
+                           "&tt=1475.33&fe=+/TxgQ=="));
 
   // The next picture, of a credit note, replaces it at the same path.
   Notas_de_Creditos n;
