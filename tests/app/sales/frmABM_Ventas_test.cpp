@@ -1144,7 +1144,7 @@ TEST_F(frmABM_VentasTest, AStoredAmountThatIsNoNumberRefusesTheSave) {
       EXPECT_EQ(Directo(QStringLiteral("SELECT Total FROM Ventas")), QStringLiteral("1660000"));
       continue;
     }
-    EXPECT_EQ(cajas, QStringList({QStringLiteral("Está Ud. seguro de almacenar las modificaciones realizadas?"), c.mensaje}));
+    ASSERT_EQ(cajas, QStringList({QStringLiteral("Está Ud. seguro de almacenar las modificaciones realizadas?"), c.mensaje}));
     EXPECT_EQ(filas(), antes);
     EXPECT_EQ(Habilitados(), QStringLiteral("8 9 10")) << "still editing";
     if (QLatin1String(c.tabla) == QLatin1String("Ventas_Detalles")) {
@@ -1200,7 +1200,12 @@ TEST_F(frmABM_VentasTest, ACustomerMissingWhenTheNoteWasReadIsNotOneDeletedMeanw
     if (c.borrarAlEditar) {
       EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C2 - CLIENTE DOS - RFC XEXX010101000"));
       SqlDirecto(ruta, QStringLiteral("DELETE FROM Clientes WHERE Codigo = 'C2'"));
+      // Back from another window: the window looks at its customer again, and the box still names
+      // it as shown.
+      QEvent activacion(QEvent::WindowActivate);
+      QApplication::sendEvent(v, &activacion);
       QApplication::processEvents();
+      EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C2 - CLIENTE DOS - RFC XEXX010101000"));
     }
     const QString antes = Directo(filas);
     const QStringList cajas = Aceptar();
