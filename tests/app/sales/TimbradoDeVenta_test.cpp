@@ -328,6 +328,20 @@ protected:
   bool NecesitaPAC() const override { return false; }
 };
 
+// A line amount another tool stored as text that is no number never reaches an invoice: the press
+// is refused before its question, naming the note and the line, and nothing is written.
+TEST_F(TimbradoSinPAC, UnImporteQueNoEsNumeroNoSeTimbra) {
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas_Detalles SET IVA = 'inf' WHERE Id_Venta = %1").arg(venta_));
+  EXPECT_EQ(TimbrarVenta(venta_), ResultadoTimbrado::NoTimbrada);
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos->Mostrados()[0].texto,
+            QStringLiteral("La nota de venta NV 7 guarda en su línea 1 (artículo \"A1\") un valor que no es un número: "
+                           "IVA = «inf». No se timbró. Borre esa línea y vuelva a capturarla."));
+  EXPECT_EQ(Contador(), N(F));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  EsNota(venta_, 7);
+}
+
 TEST_F(TimbradoSinPAC, ComprobacionesAntesDeTimbrar) {
   const QString carpeta = CarpetaComprobantes;
   CarpetaComprobantes = Datos() + QStringLiteral("/no_existe");
