@@ -126,13 +126,10 @@ QString RestaurarQRNota(qint32 idNota) {
 }
 
 void StatusSatNota(qint32 idNota) {
-  Notas_de_Creditos n;
-  n.Cargar(idNota);
-  Ventas v;
-  v.Cargar(n.Id_Venta());
-  Clientes c;
-  c.Cargar(v.Id_Cliente());
-  MsgInformacion(ConsultarStatusSat(RfcEmpresa(), c.RFC(), TotalQR(n.Total()), n.UUID()), TituloSistema);
+  // Asked as stamped: the customer's or the issuer's RFC may have changed since.
+  const ComprobanteSellado c =
+      ComprobanteSelladoGuardado(QStringLiteral("Notas_de_Creditos"), idNota).value_or(ComprobanteSellado{});
+  MsgInformacion(ConsultarStatusSat(c.rfcEmisor, c.rfcReceptor, TotalQR(c.total), c.uuid), TituloSistema);
 }
 
 void ConsultarEnSATNota(qint32 idNota) { QDesktopServices::openUrl(QUrl(TextoQRNotaCredito(idNota))); }

@@ -1,5 +1,7 @@
 #include "collections/ImpresionNotaDeCredito.h"
 
+#include "issuing/QR_Code.h"
+
 #include "catalogues/RegimenFiscal.h"
 #include "catalogues/Tipos_Relacion.h"
 #include "core/Config.h"
@@ -75,13 +77,17 @@ bool Llenar(Reportes::Reporte& r, const NotaImpresa& n) {
 
   poner("lblNombreComercial", e.Nombre());
   poner("lblLeyendaComercial", LeyendaComercial);
-  poner("lblNombreEmisor", QStringLiteral("Nombre Emisor: ") + e.Nombre());
-  poner("lblFRCEmisor", QStringLiteral("RFC Emisor: ") + e.RFC());
+  // A stamped note prints the issuer and the receiver it was stamped with, whatever their rows say now.
+  const std::optional<ComprobanteSellado> sellado =
+      nota.UUID().trimmed().isEmpty() ? std::nullopt
+                                      : ComprobanteSelladoGuardado(QStringLiteral("Notas_de_Creditos"), nota.Id());
+  poner("lblNombreEmisor", QStringLiteral("Nombre Emisor: ") + (sellado ? sellado->nombreEmisor : e.Nombre()));
+  poner("lblFRCEmisor", QStringLiteral("RFC Emisor: ") + (sellado ? sellado->rfcEmisor : e.RFC()));
   poner("lblDomicilioEmisor", QStringLiteral("Domicilio: ") + DomicilioEmpresa());
   poner("lblRegimenFiscal",
         QStringLiteral("Régimen Fiscal Emisor: ") + regimen.codigo() + QStringLiteral(" - ") + regimen.Regimen());
-  poner("lblNombreCliente", QStringLiteral("Receptor: ") + n.cliente.Cliente());
-  poner("lblRfcCliente", QStringLiteral("RFC: ") + n.cliente.RFC());
+  poner("lblNombreCliente", QStringLiteral("Receptor: ") + (sellado ? sellado->nombreReceptor : n.cliente.Cliente()));
+  poner("lblRfcCliente", QStringLiteral("RFC: ") + (sellado ? sellado->rfcReceptor : n.cliente.RFC()));
   const QString domicilio = DomicilioCliente(n.cliente.Id());
   poner("lblDireccionCliente", domicilio.trimmed().isEmpty() ? domicilio : QStringLiteral("Domicilio: ") + domicilio);
   poner("lblSerie_y_Folio", nota.Serie().trimmed().isEmpty() ? folio : nota.Serie() + QStringLiteral(" - ") + folio);

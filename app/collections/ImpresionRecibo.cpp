@@ -45,13 +45,8 @@ QString NombreArchivo(const Recibos& r, const QString& carpeta, const QString& e
 bool EstaCancelado(const Recibos& r) { return r.Status().trimmed() == QStringLiteral("CANCELADO"); }
 
 QString TextoQRRecibo(qint32 idRecibo) {
-  Recibos r;
-  if (!r.Cargar(idRecibo)) return {};
-  Ventas v;
-  v.Cargar(r.Id_Factura());
-  Clientes c;
-  c.Cargar(v.Id_Cliente());
-  return TextoQR(r.UUID(), RfcEmpresa(), c.RFC(), Moneda(), r.SellorEmisor());
+  const std::optional<ComprobanteSellado> c = ComprobanteSelladoGuardado(QStringLiteral("Recibos"), idRecibo);
+  return c ? TextoQR(*c) : QString();
 }
 
 QMap<QString, QString> Valores(qint32 idRecibo, const QString& concepto) {
@@ -79,12 +74,15 @@ QMap<QString, QString> Valores(qint32 idRecibo, const QString& concepto) {
   m[QStringLiteral("lblFormaDePagoRecibo")] = r.FormaDePago();
   m[QStringLiteral("lblFechaPagoRecibo")] = fechaPago + QStringLiteral(" - (") + FechaLarga(r.Fecha().date()) + u')';
   m[QStringLiteral("lblConcepto")] = concepto;
-  m[QStringLiteral("lblEmisor")] = e.Nombre().toUpper();
-  m[QStringLiteral("lblRFCEmisor")] = e.RFC().toUpper();
+  // A stamped receipt prints the issuer and the receiver it was stamped with, whatever their rows say now.
+  const std::optional<ComprobanteSellado> sellado =
+      r.UUID().trimmed().isEmpty() ? std::nullopt : ComprobanteSelladoGuardado(QStringLiteral("Recibos"), idRecibo);
+  m[QStringLiteral("lblEmisor")] = (sellado ? sellado->nombreEmisor : e.Nombre()).toUpper();
+  m[QStringLiteral("lblRFCEmisor")] = (sellado ? sellado->rfcEmisor : e.RFC()).toUpper();
   m[QStringLiteral("lblRegimenFiscalEmisor")] = (rf.codigo() + QStringLiteral(" - ") + rf.Regimen()).toUpper();
   m[QStringLiteral("lblDomicilioEmisor")] = QStringLiteral("DOMICILIO: ") + DomicilioEmpresa().toUpper();
-  m[QStringLiteral("lblReceptor")] = c.Cliente().toUpper();
-  m[QStringLiteral("lblRFCReceptor")] = c.RFC().toUpper();
+  m[QStringLiteral("lblReceptor")] = (sellado ? sellado->nombreReceptor : c.Cliente()).toUpper();
+  m[QStringLiteral("lblRFCReceptor")] = (sellado ? sellado->rfcReceptor : c.RFC()).toUpper();
   m[QStringLiteral("lblDomicilioReceptor")] = QStringLiteral("DOMICILIO: ") + DomicilioCliente(c.Id()).toUpper();
   m[QStringLiteral("lblSerieComprobanteOriginal")] = v.Serie();
   m[QStringLiteral("lblFolioComprobanteOriginal")] = FormasNumericas::FolioOchoDigitos(v.Folio());

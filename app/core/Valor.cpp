@@ -1,17 +1,55 @@
 #include "core/Valor.h"
 
+#include "core/NumeroGuardado.h"
+
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// 2^63: the first double past the 64-bit integers.
+constexpr double kLimite64 = 9223372036854775808.0;
+
+// A number written in decimal, as SQLite writes and reads one ("12", "-0.5", "1e3"). Qt's own
+// reading also takes "nan" and "inf", which no column holds as a number.
+bool EsNumeroEscrito(const QString& t) {
+  static const QRegularExpression numero(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+  return numero.match(t).hasMatch();
+}
+
+// A text's number; nothing when the text is not a finite decimal number.
+std::optional<double> NumeroDelTexto(const QString& texto) {
+  const QString t = texto.trimmed();
+  if (!EsNumeroEscrito(t)) return std::nullopt;
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  if (!ok || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+// A real as an integer the way SQLite converts one: truncated, held at the 64-bit range's ends,
+// NaN as 0. A plain cast of a value outside the range is undefined.
+qint64 Truncado(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= kLimite64) return std::numeric_limits<qint64>::max();
+  if (d < -kLimite64) return std::numeric_limits<qint64>::min();
+  return static_cast<qint64>(std::trunc(d));
+}
+
+} // namespace
 
 qint64 Valor::Entero() const {
   if (auto p = std::get_if<qint64>(&v_)) return *p;
-  if (auto p = std::get_if<double>(&v_)) return static_cast<qint64>(std::trunc(*p));
+  if (auto p = std::get_if<double>(&v_)) return Truncado(*p);
   if (auto p = std::get_if<QString>(&v_)) {
     bool ok = false;
     const qint64 v = p->trimmed().toLongLong(&ok);
     if (ok) return v;
-    const double d = p->trimmed().toDouble(&ok);
-    return ok ? static_cast<qint64>(std::trunc(d)) : 0;
+    const std::optional<double> d = NumeroDelTexto(*p);
+    return d ? Truncado(*d) : 0;
   }
   return 0;
 }
@@ -19,12 +57,21 @@ qint64 Valor::Entero() const {
 double Valor::Real() const {
   if (auto p = std::get_if<qint64>(&v_)) return static_cast<double>(*p);
   if (auto p = std::get_if<double>(&v_)) return *p;
-  if (auto p = std::get_if<QString>(&v_)) {
-    bool ok = false;
-    const double d = p->trimmed().toDouble(&ok);
-    return ok ? d : 0.0;
-  }
+  if (auto p = std::get_if<QString>(&v_)) return NumeroDelTexto(*p).value_or(0.0);
   return 0.0;
+}
+
+bool EsNumeroGuardado(const Valor& v) {
+  if (v.EsNulo() || v.EsEntero()) return true;
+  if (v.EsReal()) return std::isfinite(v.Real()) && std::fabs(v.Real()) < kLimite64;
+  if (v.EsTexto()) {
+    bool ok = false;
+    v.Texto().trimmed().toLongLong(&ok);
+    if (ok) return true;
+    const std::optional<double> d = NumeroDelTexto(v.Texto());
+    return d && std::fabs(*d) < kLimite64;
+  }
+  return false;
 }
 
 QString Valor::Texto() const {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -22,6 +23,94 @@ namespace {
 
 bool OtroLaEstaActualizando(const QString& ruta);
 
+// The pages the upgrade's own connection reads from its file, counted while a check runs: the
+// check (quick_check) walks every page of the file in one instruction of SQLite's program, where
+// no progress handler is called, so its bar follows the pages read. A file system of SQLite's own
+// (the default one, every call passed through) does the counting.
+struct LecturasDePaginas {
+  qint64 bytes = 0;
+  std::function<void()> alLeer;
+};
+thread_local LecturasDePaginas* lecturas = nullptr;
+
+struct ArchivoContado {
+  sqlite3_file base;  // its pMethods: kMetodosContados; the real file follows
+  sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+};
+sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<ArchivoContado*>(f)->Real(); }
+
+int LeerContado(sqlite3_file* f, void* datos, int cantidad, sqlite3_int64 desde) {
+  const int rc = Real(f)->pMethods->xRead(Real(f), datos, cantidad, desde);
+  if (lecturas && (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)) {
+    lecturas->bytes += cantidad;
+    if (lecturas->alLeer) lecturas->alLeer();
+  }
+  return rc;
+}
+
+const sqlite3_io_methods* MetodosContados(const sqlite3_io_methods* reales) {
+  static sqlite3_io_methods m;
+  static std::once_flag una;
+  std::call_once(una, [reales] {
+    m.iVersion = reales->iVersion;
+    m.xClose = [](sqlite3_file* f) {
+      const int rc = Real(f)->pMethods->xClose(Real(f));
+      f->pMethods = nullptr;
+      return rc;
+    };
+    m.xRead = LeerContado;
+    m.xWrite = [](sqlite3_file* f, const void* d, int n, sqlite3_int64 o) { return Real(f)->pMethods->xWrite(Real(f), d, n, o); };
+    m.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) { return Real(f)->pMethods->xTruncate(Real(f), n); };
+    m.xSync = [](sqlite3_file* f, int b) { return Real(f)->pMethods->xSync(Real(f), b); };
+    m.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) { return Real(f)->pMethods->xFileSize(Real(f), n); };
+    m.xLock = [](sqlite3_file* f, int n) { return Real(f)->pMethods->xLock(Real(f), n); };
+    m.xUnlock = [](sqlite3_file* f, int n) { return Real(f)->pMethods->xUnlock(Real(f), n); };
+    m.xCheckReservedLock = [](sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); };
+    m.xFileControl = [](sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); };
+    m.xSectorSize = [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); };
+    m.xDeviceCharacteristics = [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); };
+    if (reales->iVersion >= 2) {
+      m.xShmMap = [](sqlite3_file* f, int i, int n, int e, void volatile** p) {
+        return Real(f)->pMethods->xShmMap(Real(f), i, n, e, p);
+      };
+      m.xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); };
+      m.xShmBarrier = [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); };
+      m.xShmUnmap = [](sqlite3_file* f, int b) { return Real(f)->pMethods->xShmUnmap(Real(f), b); };
+    }
+    if (reales->iVersion >= 3) {
+      m.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return Real(f)->pMethods->xFetch(Real(f), o, n, p); };
+      m.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); };
+    }
+  });
+  return &m;
+}
+
+// The name of that file system ("quenta-contado"), registered once, never the default.
+const char* SistemaContado() {
+  static sqlite3_vfs vfs;
+  static const char* nombre = nullptr;
+  static std::once_flag una;
+  std::call_once(una, [] {
+    sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
+    if (!real) return;
+    vfs = *real;
+    vfs.pNext = nullptr;
+    vfs.zName = "quenta-contado";
+    vfs.pAppData = real;
+    vfs.szOsFile = static_cast<int>(sizeof(ArchivoContado)) + real->szOsFile;
+    vfs.xOpen = [](sqlite3_vfs* v, const char* ruta, sqlite3_file* f, int banderas, int* salida) {
+      auto* real = static_cast<sqlite3_vfs*>(v->pAppData);
+      auto* contado = reinterpret_cast<ArchivoContado*>(f);
+      contado->base.pMethods = nullptr;
+      const int rc = real->xOpen(real, ruta, contado->Real(), banderas, salida);
+      if (contado->Real()->pMethods) contado->base.pMethods = MetodosContados(contado->Real()->pMethods);
+      return rc;
+    };
+    if (sqlite3_vfs_register(&vfs, 0) == SQLITE_OK) nombre = vfs.zName;
+  });
+  return nombre;
+}
+
 // A connection that waits for another program's write (see EsperaPorOtroPrograma). `ruta`: the
 // database whose upgrade lock file ends the wait; empty for the upgrade's own connection, which
 // holds that lock itself.
@@ -31,8 +120,8 @@ struct Base {
   sqlite3* db = nullptr;
   ~Base() { sqlite3_close_v2(db); }
   QString Error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sin conexión"); }
-  bool Abrir(const QString& archivo, int modo) {
-    if (sqlite3_open_v2(QFile::encodeName(archivo).constData(), &db, modo, nullptr) != SQLITE_OK) return false;
+  bool Abrir(const QString& archivo, int modo, const char* sistema = nullptr) {
+    if (sqlite3_open_v2(QFile::encodeName(archivo).constData(), &db, modo, sistema) != SQLITE_OK) return false;
     espera.Instalar(db);
     return true;
   }
@@ -506,7 +595,8 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
   // Declared before the connection, so that it is closed after it (see Descriptor).
   Descriptor original;
   Base b;
-  if (!Abrir(b, ruta, SQLITE_OPEN_READWRITE)) {
+  // Its reads counted for the final check's bar.
+  if (!b.Abrir(ruta, SQLITE_OPEN_READWRITE, SistemaContado())) {
     Decir(mensaje, QStringLiteral("No se pudo abrir la base de datos %1 para actualizarla: %2").arg(ruta, b.Error()));
     return ResultadoActualizacion::Fallida;
   }
@@ -612,8 +702,28 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
   }
   if (falla.isEmpty()) {
     const QByteArray pragma = "PRAGMA user_version = " + QByteArray::number(programa);
-    if (avance) avance(QStringLiteral("Revisando la base de datos actualizada"), 0, 0);
+    const QString etapa = QStringLiteral("Revisando la base de datos actualizada");
+    if (avance) avance(etapa, 0, 1000);
     const QString revisando = QStringLiteral("al revisar la base de datos actualizada");
+    // In pages read: ANALYZE reads a bounded sample of each table and index (400 rows, a few pages
+    // each); quick_check walks every page in use, then reads each table's rows again (at most
+    // those pages once more, fewer when they are still in the cache). The bar never reaches the end
+    // before the check does.
+    const qint64 tamanoPagina = std::max<qint64>(1, Entero(b.db, "PRAGMA page_size"));
+    const qint64 enUso = std::max<qint64>(1, Entero(b.db, "PRAGMA page_count") - std::max<qint64>(0, Entero(b.db, "PRAGMA freelist_count")));
+    const qint64 muestras = std::max<qint64>(0, Entero(b.db, "SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'index')")) * 8;
+    const qint64 estimadas = muestras + 2 * enUso;
+    int avisada = 0;
+    LecturasDePaginas leidas;
+    leidas.alLeer = [&] {
+      const qint64 paginas = leidas.bytes / tamanoPagina;
+      const int milesima = static_cast<int>(std::min<qint64>(paginas * 1000 / estimadas, 999));
+      if (milesima > avisada) {
+        avisada = milesima;
+        if (avance) avance(etapa, milesima, 1000);
+      }
+    };
+    lecturas = &leidas;
     // New and rebuilt indexes get their statistics at once, on a bounded sample (quick at any size).
     if (sqlite3_exec(b.db, "PRAGMA analysis_limit = 400; ANALYZE", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(b.db, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -622,6 +732,8 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
       fallo(QStringLiteral("la versión no quedó registrada"), revisando);
     else if (const QString revision = Texto(b.db, "PRAGMA quick_check"); revision != QStringLiteral("ok"))
       fallo(QStringLiteral("la revisión de la base de datos dio: ") + revision, revisando);
+    lecturas = nullptr;
+    if (falla.isEmpty() && avance && avisada < 1000) avance(etapa, 1000, 1000);
   }
   if (falla.isEmpty()) {
     if (avance) avance(QStringLiteral("Guardando los cambios"), 0, 0);

@@ -1,17 +1,14 @@
 #include "issuing/QR_Code.h"
 
+#include "core/ManejadorBD.h"
 #include "issuing/FormasNumericas.h"
-#include "issuing/TextoIni.h"
-#include "masterdata/Clientes.h"
-#include "masterdata/Empresa.h"
 #include "platform/ArchivoCompleto.h"
 #include "records/ArchivosGuardados.h"
-#include "records/Notas_de_Creditos.h"
-#include "records/Ventas.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QXmlStreamReader>
 #include <memory>
 #include <qrencode.h>
 
@@ -21,23 +18,17 @@ namespace {
 constexpr int kPixelesPorModulo = 4;
 constexpr int kMargen = 4;
 
-QString RfcDelCliente(qint32 idCliente) {
-  Clientes c;
-  c.Cargar(idCliente);
-  return c.RFC();
-}
-
-QString RfcDelEmisor() {
-  Empresa e;
-  e.Cargar(1);
-  return e.RFC();
-}
+// A stored XML is small; anything far beyond that is no CFDI this program stored.
+constexpr qsizetype kMaximoXML = 32 * 1024 * 1024;
+constexpr QLatin1String kEspacioCFDI("http://www.sat.gob.mx/cfd/3");
+constexpr QLatin1String kEspacioTimbre("http://www.sat.gob.mx/TimbreFiscalDigital");
 
 QString RutaQR() { return ArchivosGuardados::EnCarpetaTemporal(QStringLiteral("qr_temp.bmp")); }
 
 QString GenerarQR(const QString& texto) {
   const QString ruta = RutaQR();
-  EscribirQR(texto, ruta);
+  if (texto.isEmpty()) QFile::remove(ruta);
+  else EscribirQR(texto, ruta);
   return ruta;
 }
 
@@ -52,20 +43,67 @@ QString TextoQR(const QString& uuid, const QString& rfcEmisor, const QString& rf
          QStringLiteral("&tt=") + TotalQR(total) + QStringLiteral("&fe=") + selloEmisor.right(8).trimmed();
 }
 
+std::optional<ComprobanteSellado> LeerComprobanteSellado(const QByteArray& xml) {
+  if (xml.size() > kMaximoXML) return std::nullopt;
+  ComprobanteSellado c;
+  bool comprobante = false, emisor = false, receptor = false, timbre = false, total = false;
+  QXmlStreamReader r(xml);
+  int profundidad = 0;
+  while (!r.atEnd()) {
+    const QXmlStreamReader::TokenType t = r.readNext();
+    if (t == QXmlStreamReader::EndElement && --profundidad == 0) break; // a blob's end mark may follow
+    if (t != QXmlStreamReader::StartElement) continue;
+    ++profundidad;
+    const QXmlStreamAttributes a = r.attributes();
+    if (profundidad == 1) {
+      if (r.name() != QLatin1String("Comprobante") || r.namespaceUri() != kEspacioCFDI) return std::nullopt;
+      comprobante = true;
+      c.sello = a.value(QLatin1String("Sello")).toString();
+      const std::optional<Moneda> m = Moneda::DesdeTexto(a.value(QLatin1String("Total")).toString());
+      total = m.has_value();
+      c.total = m.value_or(Moneda());
+    } else if (profundidad == 2 && r.namespaceUri() == kEspacioCFDI && r.name() == QLatin1String("Emisor") && !emisor) {
+      emisor = true;
+      c.rfcEmisor = a.value(QLatin1String("Rfc")).toString();
+      c.nombreEmisor = a.value(QLatin1String("Nombre")).toString();
+    } else if (profundidad == 2 && r.namespaceUri() == kEspacioCFDI && r.name() == QLatin1String("Receptor") &&
+               !receptor) {
+      receptor = true;
+      c.rfcReceptor = a.value(QLatin1String("Rfc")).toString();
+      c.nombreReceptor = a.value(QLatin1String("Nombre")).toString();
+    } else if (r.namespaceUri() == kEspacioTimbre && r.name() == QLatin1String("TimbreFiscalDigital")) {
+      // One stamp only: a document with two is none this program stored.
+      if (timbre) return std::nullopt;
+      timbre = true;
+      c.uuid = a.value(QLatin1String("UUID")).toString();
+    }
+  }
+  if (r.hasError() || !comprobante || !total || !timbre || c.uuid.trimmed().isEmpty() ||
+      c.rfcEmisor.trimmed().isEmpty() || c.rfcReceptor.trimmed().isEmpty())
+    return std::nullopt;
+  return c;
+}
+
+std::optional<ComprobanteSellado> ComprobanteSelladoGuardado(const QString& tabla, qint32 id) {
+  std::optional<QByteArray> blob;
+  {
+    Conexion con(*GestorBD);
+    if (con.Abierta()) blob = GestorBD->LeerBlob(tabla, QStringLiteral("Archivo_XML"), id);
+  }
+  if (!blob) return std::nullopt;
+  return LeerComprobanteSellado(ArchivosGuardados::SinFinDeArchivo(*blob));
+}
+
+QString TextoQR(const ComprobanteSellado& c) { return TextoQR(c.uuid, c.rfcEmisor, c.rfcReceptor, c.total, c.sello); }
+
 QString TextoQRVenta(qint32 idVenta) {
-  Ventas v;
-  v.Cargar(idVenta);
-  issuing_detalle::PunteroOcupado ocupado;
-  return TextoQR(v.UUID(), RfcDelEmisor(), RfcDelCliente(v.Id_Cliente()), v.Total(), v.SelloEmisor());
+  const std::optional<ComprobanteSellado> c = ComprobanteSelladoGuardado(QStringLiteral("Ventas"), idVenta);
+  return c ? TextoQR(*c) : QString();
 }
 
 QString TextoQRNotaCredito(qint32 idNotaCredito) {
-  Notas_de_Creditos n;
-  n.Cargar(idNotaCredito);
-  Ventas v;
-  v.Cargar(n.Id_Venta());
-  issuing_detalle::PunteroOcupado ocupado;
-  return TextoQR(n.UUID(), RfcDelEmisor(), RfcDelCliente(v.Id_Cliente()), n.Total(), n.Sello_Emisor());
+  const std::optional<ComprobanteSellado> c = ComprobanteSelladoGuardado(QStringLiteral("Notas_de_Creditos"), idNotaCredito);
+  return c ? TextoQR(*c) : QString();
 }
 
 bool EscribirQR(const QString& texto, const QString& ruta) {

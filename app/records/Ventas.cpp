@@ -1,6 +1,7 @@
 #include "records/Ventas.h"
 
 #include "core/ManejadorBD.h"
+#include "core/NumeroGuardado.h"
 #include "core/Reloj.h"
 #include "records/IntentosDeTimbrado.h"
 #include "records/ArchivosGuardados.h"
@@ -39,6 +40,8 @@ bool Ventas::GrabarConLineas(std::vector<Ventas_Detalles>& lineas) {
     return false;
   };
   clienteEliminado_ = false;
+  valorNoNumerico_ = ValorNoNumerico(lineas);
+  if (!valorNoNumerico_.isEmpty()) return false;
   Transaccion t(*GestorBD);
   if (!t.Activa()) return false;
   // The customer the sale names, asked in the writing transaction: a customer another user deleted
@@ -98,6 +101,54 @@ QString Ventas::AvisoDeClienteEliminado(const QString& cliente, const QString& n
   return QStringLiteral("El cliente %1 ya no existe: otro usuario lo eliminó mientras usted capturaba. %2 "
                         "Elija otro cliente.")
       .arg(nombre, noHecho);
+}
+
+namespace {
+
+// Whether column `c` holds an amount or a quantity.
+bool EsCifra(const EntidadBD::Tabla& tabla, int c) {
+  const EntidadBD::Tipo t = tabla.columnas[static_cast<size_t>(c)].tipo;
+  return t == EntidadBD::Tipo::Importe || t == EntidadBD::Tipo::Real;
+}
+
+// "columna = «valor»" of a value that is not a number, its text cut short.
+QString ValorMostrado(const EntidadBD::Tabla& tabla, int columna, const Valor& v) {
+  QString texto = v.EsBlob() ? QStringLiteral("(datos binarios)") : v.Texto();
+  if (texto.size() > 20) texto = texto.left(20) + QStringLiteral("…");
+  return QStringLiteral("%1 = «%2»").arg(QString::fromLatin1(tabla.columnas[static_cast<size_t>(columna)].nombre), texto);
+}
+
+} // namespace
+
+QString Ventas::ValorNoNumerico(const std::vector<Ventas_Detalles>& lineas, const QString& noHecho) const {
+  QString documento = Comprobante().trimmed().toLower();
+  if (documento.isEmpty()) documento = QStringLiteral("venta");
+  if (Id() != 0) documento += u' ' + (Serie().trimmed().isEmpty() ? QString() : Serie().trimmed() + u' ') + QString::number(Folio());
+  const QString cierre = u' ' + noHecho;
+  // The row as read: the columns a save keeps (what other documents paid or credited) are its own.
+  for (int c = 0; c < static_cast<int>(TablaBD().columnas.size()); ++c) {
+    const Valor* leido = Leido(c);
+    if (EsCifra(TablaBD(), c) && leido && !EsNumeroGuardado(*leido))
+      return QStringLiteral("La %1 guarda un valor que no es un número: %2.").arg(documento, ValorMostrado(TablaBD(), c, *leido)) +
+             cierre;
+  }
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    int c = 0;
+    const int columnas = static_cast<int>(Ventas_Detalles::TablaBD().columnas.size());
+    while (c < columnas && (!EsCifra(Ventas_Detalles::TablaBD(), c) || EsNumeroGuardado(lineas[i].Campo(c)))) ++c;
+    if (c == columnas) continue;
+    return QStringLiteral("La %1 guarda en su línea %2 (artículo \"%3\") un valor que no es un número: %4.")
+               .arg(documento, QString::number(i + 1), lineas[i].codigo().trimmed(),
+                    ValorMostrado(Ventas_Detalles::TablaBD(), c, lineas[i].Campo(c))) +
+           cierre + QStringLiteral(" Borre esa línea y vuelva a capturarla.");
+  }
+  return {};
+}
+
+QString Ventas::AvisoDeClienteInexistente(const QString& noHecho) {
+  return QStringLiteral("El cliente de esta nota no existe en el archivo: ningún cliente registrado corresponde al que "
+                        "la nota tiene guardado. %1 Elija un cliente para la nota.")
+      .arg(noHecho);
 }
 
 std::vector<Ventas_Detalles> Ventas::Lineas() const { return Ventas_Detalles::DeLaVenta(Id()); }

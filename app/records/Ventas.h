@@ -72,9 +72,20 @@ class Ventas : public EntidadBD {
   // Whether the last GrabarConLineas was refused because its customer is not stored (another user
   // deleted it).
   bool ClienteEliminado() const { return clienteEliminado_; }
+  // Refused too, nothing written and no box, when the sale as read or a line to be saved holds
+  // a value that is not a number where an amount belongs (EsNumeroGuardado): the box
+  // to show, naming the document and the line; empty otherwise.
+  const QString& AvisoDeValorNoNumerico() const { return valorNoNumerico_; }
+  // That box for the sale and `lineas` as they stand, `noHecho` saying what was not done; empty
+  // when every amount is a number.
+  QString ValorNoNumerico(const std::vector<Ventas_Detalles>& lineas,
+                          const QString& noHecho = QStringLiteral("No se guardó ningún cambio.")) const;
   // The box of such a refusal: `cliente` as the window shows it (empty: "the one chosen"),
   // `noHecho` what was not done.
   static QString AvisoDeClienteEliminado(const QString& cliente, const QString& noHecho);
+  // The box when the window never showed the note's customer because its row was already missing
+  // when the note was read (a file an earlier build wrote): nobody deleted it while the clerk worked.
+  static QString AvisoDeClienteInexistente(const QString& noHecho);
   // The sale's lines in the order they were saved.
   std::vector<Ventas_Detalles> Lineas() const;
 
@@ -129,4 +140,5 @@ private:
   qint32 idLineasLeidas_ = 0;
   bool hayLineasLeidas_ = false;
   bool clienteEliminado_ = false;
+  QString valorNoNumerico_;
 };

@@ -177,13 +177,9 @@ QString RestaurarQRVenta(qint32 idVenta) {
 }
 
 void StatusSatVenta(qint32 idVenta) {
-  Ventas v;
-  v.Cargar(idVenta);
-  Empresa e;
-  e.Cargar(1);
-  Clientes c;
-  c.Cargar(v.Id_Cliente());
-  MsgInformacion(ConsultarStatusSat(e.RFC(), c.RFC(), TotalQR(v.Total()), v.UUID()), TituloSistema);
+  // Asked as stamped: the customer's or the issuer's RFC may have changed since.
+  const ComprobanteSellado c = ComprobanteSelladoGuardado(QStringLiteral("Ventas"), idVenta).value_or(ComprobanteSellado{});
+  MsgInformacion(ConsultarStatusSat(c.rfcEmisor, c.rfcReceptor, TotalQR(c.total), c.uuid), TituloSistema);
 }
 
 void ConsultarEnSATVenta(qint32 idVenta) { QDesktopServices::openUrl(QUrl(TextoQRVenta(idVenta))); }

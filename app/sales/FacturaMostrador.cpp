@@ -173,7 +173,10 @@ Resultado GenerarNotaDeVentaUnificada(const std::vector<qint32>& ids, qint32 idC
   std::vector<Ventas_Detalles> lineas;
   Moneda subtotal, descuento, subtotalFinal, iva, total;
   for (const Ventas& n : r.notas) {
-    for (Ventas_Detalles& l : Ventas_Detalles::DeLaVenta(n.Id())) {
+    std::vector<Ventas_Detalles> deLaNota = Ventas_Detalles::DeLaVenta(n.Id());
+    // A stored amount that is no number enters no sum.
+    if (const QString aviso = n.ValorNoNumerico(deLaNota, kNoSeUnifico); !aviso.isEmpty()) return Rechazo(aviso);
+    for (Ventas_Detalles& l : deLaNota) {
       // The totals are the sums of the lines, as the invoice's arithmetic requires.
       subtotal += l.subtotal1();
       descuento += l.Descuento();
@@ -210,6 +213,7 @@ Resultado GenerarNotaDeVentaUnificada(const std::vector<qint32>& ids, qint32 idC
   nueva.setTotal_NC(Moneda());
 
   if (!nueva.GrabarConLineas(lineas)) {
+    if (!nueva.AvisoDeValorNoNumerico().isEmpty()) return Rechazo(nueva.AvisoDeValorNoNumerico());
     if (!nueva.ClienteEliminado()) return Rechazo(kFalloAlUnificar);
     Resultado r = Rechazo(Ventas::AvisoDeClienteEliminado({}, kNoSeUnifico));
     r.clienteEliminado = true;

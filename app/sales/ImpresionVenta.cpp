@@ -6,6 +6,7 @@
 #include "core/FallosDeLectura.h"
 #include "core/ImporteEnLetras.h"
 #include "core/Regional.h"
+#include "issuing/QR_Code.h"
 #include "platform/Carpetas.h"
 #include "records/ArchivosGuardados.h"
 
@@ -173,8 +174,16 @@ bool LlenarFactura(Reportes::Reporte& r, const VentaImpresa& v) {
   r.PonerTexto(QStringLiteral("lblRegimenFiscalEmisor"),
                QStringLiteral("Régimen Fiscal: ") + DescripcionRegimenFiscalEmpresa());
   r.PonerTexto(QStringLiteral("lblDomicilioEmisor"), QStringLiteral("Dirección: ") + DomicilioEmpresa());
-  r.PonerTexto(QStringLiteral("lblNombreCliente"), QStringLiteral("Cliente: ") + v.cliente.Cliente());
-  r.PonerTexto(QStringLiteral("lblRfcCliente"), QStringLiteral("RFC: ") + v.cliente.RFC());
+  // A stamped invoice prints the issuer and the receiver it was stamped with, whatever their rows say now.
+  const std::optional<ComprobanteSellado> sellado =
+      venta.UUID().trimmed().isEmpty() ? std::nullopt : ComprobanteSelladoGuardado(QStringLiteral("Ventas"), venta.Id());
+  if (sellado) {
+    r.PonerTexto(QStringLiteral("lblNombreEmisor"), sellado->nombreEmisor);
+    r.PonerTexto(QStringLiteral("lblFRCEmisor"), Rfc(sellado->rfcEmisor, CurpEmpresa()));
+  }
+  r.PonerTexto(QStringLiteral("lblNombreCliente"),
+               QStringLiteral("Cliente: ") + (sellado ? sellado->nombreReceptor : v.cliente.Cliente()));
+  r.PonerTexto(QStringLiteral("lblRfcCliente"), QStringLiteral("RFC: ") + (sellado ? sellado->rfcReceptor : v.cliente.RFC()));
   r.PonerTexto(QStringLiteral("lblUsoDelCFDI"), QStringLiteral("Uso del CFDI: ") + venta.Uso_Del_CFDI());
   r.PonerTexto(QStringLiteral("lblDomicilioReceptor"),
                QStringLiteral("Dirección: ") + DomicilioCliente(venta.Id_Cliente()));

@@ -152,12 +152,16 @@ bool Validar(qint32 idVenta, const std::vector<Ventas_Detalles>* mostradas, QStr
     // A line without the tax authority's keys would be refused by the provider without a word
     // on which line it is.
     std::vector<LineaVenta> lineas;
-    if (mostradas) {
-      for (const Ventas_Detalles& d : *mostradas) lineas.push_back(LineaVenta::DeDetalle(d));
-    } else {
-      Ventas v;
-      if (v.Cargar(idVenta))
-        for (const Ventas_Detalles& d : v.Lineas()) lineas.push_back(LineaVenta::DeDetalle(d));
+    Ventas v;
+    const bool leida = v.Cargar(idVenta);
+    const std::vector<Ventas_Detalles> guardadas = mostradas || !leida ? std::vector<Ventas_Detalles>{} : v.Lineas();
+    const std::vector<Ventas_Detalles>& detalles = mostradas ? *mostradas : guardadas;
+    for (const Ventas_Detalles& d : detalles) lineas.push_back(LineaVenta::DeDetalle(d));
+    // A stored amount that is no number would reach the invoice as some other amount.
+    if (const QString aviso = leida ? v.ValorNoNumerico(detalles, QStringLiteral("No se timbró.")) : QString();
+        !aviso.isEmpty()) {
+      MsgExclamacion(aviso, QStringLiteral("No se puede timbrar"));
+      return false;
     }
     if (const std::optional<QString> sinClaves = ReglasVenta::ConceptoSinClaves(lineas)) {
       MsgInformacion(*sinClaves, QStringLiteral("No se puede timbrar"));

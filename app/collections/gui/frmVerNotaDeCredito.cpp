@@ -1,5 +1,6 @@
 #include "collections/gui/frmVerNotaDeCredito.h"
 
+#include "issuing/QR_Code.h"
 #include "collections/CancelacionDeNotaDeCredito.h"
 #include "collections/EnvioDeNotaDeCredito.h"
 #include "collections/ImpresionNotaDeCredito.h"
@@ -274,9 +275,12 @@ void frmVerNotaDeCredito::CargarNotaDeCredito() {
   txtSelloEmisor_->setPlainText(nota.Sello_Emisor());
   txtCadenaOriginalPac_->setPlainText(nota.Cadena_Pac());
   txtSelloPac_->setPlainText(nota.Sello_Pac());
-  txtReceptor_Nombre_->setText(n.cliente.Cliente());
+  // A stamped note shows the receiver it was stamped with, whatever the customer's row says now.
+  const std::optional<ComprobanteSellado> sellado =
+      nota.UUID().trimmed().isEmpty() ? std::nullopt : ComprobanteSelladoGuardado(QStringLiteral("Notas_de_Creditos"), nota.Id());
+  txtReceptor_Nombre_->setText(sellado ? sellado->nombreReceptor : n.cliente.Cliente());
   txtReceptor_Nombre_->setProperty("tag", QString::number(n.cliente.Id()));
-  txtReceptor_RFC_->setText(n.cliente.RFC());
+  txtReceptor_RFC_->setText(sellado ? sellado->rfcReceptor : n.cliente.RFC());
   if (!n.cliente.Email().trimmed().isEmpty()) txtMailTo_->setText(n.cliente.Email());
   txtMailAsunto_->setText(QStringLiteral("Nota de Crédito ") + txtNC_Serie_->text() + u' ' + txtNC_Folio_->text() +
                           QStringLiteral(" - ") + txtId_Empresa_->text());

@@ -1,5 +1,6 @@
 #include "collections/gui/frmVerReciboDePago.h"
 
+#include "issuing/QR_Code.h"
 #include "collections/CancelacionDeRecibo.h"
 #include "collections/ConsultasRecibo.h"
 #include "collections/ImpresionRecibo.h"
@@ -286,6 +287,9 @@ void frmVerReciboDePago::MostrarRecibo() {
   const bool sinSustituto = r.Id() > 0 && r.Status() == QStringLiteral("CANCELADO") && !TieneSustituto(r.Id());
   cmdSustituir_->setVisible(sinSustituto);
   cmdSustituir_->setEnabled(sinSustituto);
+  // A stamped receipt shows the receiver it was stamped with, whatever the customer's row says now.
+  const std::optional<ComprobanteSellado> sellado =
+      r.UUID().trimmed().isEmpty() ? std::nullopt : ComprobanteSelladoGuardado(QStringLiteral("Recibos"), r.Id());
   const std::vector<std::pair<const char*, QString>> valores = {
       {"txtRecibo_Serie", r.Serie()},
       {"txtRecibo_Folio", QString::number(r.Folio().trimmed().toInt())},
@@ -298,8 +302,8 @@ void frmVerReciboDePago::MostrarRecibo() {
       {"txtRecibo_MetodoDePago", r.FormaDePago()},
       {"txtRecibo_Moneda", r.moneda()},
       {"txtRecibo_FechaPago", Regional::FormatoFecha(r.Fecha().date())},
-      {"txtReceptor_Nombre", c.Cliente()},
-      {"txtReceptor_RFC", c.RFC()},
+      {"txtReceptor_Nombre", sellado ? sellado->nombreReceptor : c.Cliente()},
+      {"txtReceptor_RFC", sellado ? sellado->rfcReceptor : c.RFC()},
       {"txtReceptor_ResidenciaFiscal", QString()},
       {"txtReceptor_DomicilioFiscal", DomicilioCliente(c.Id())},
       {"txtFactura_Serie", v.Serie()},

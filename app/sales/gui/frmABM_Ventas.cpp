@@ -729,6 +729,8 @@ bool frmABM_Ventas::SeguirCliente() {
       ahora.RFC() == cliente_.RFC())
     return false;
   if (EnEdicion()) {
+    // A customer deleted meanwhile stays named as shown, for the save's box to say it is gone.
+    if (ahora.Id() == 0) return false;
     // What is typed stays: only the customer's box says what it is now.
     cliente_ = ahora;
     txtId_Cliente_->setText(TextoCliente(ahora));
@@ -889,9 +891,16 @@ bool frmABM_Ventas::GrabarRegistro() {
     detalles.push_back(l.ADetalle(leida));
   }
   if (R().GrabarConLineas(detalles)) return true;
+  if (!R().AvisoDeValorNoNumerico().isEmpty()) {
+    MsgExclamacion(R().AvisoDeValorNoNumerico(), TituloSistema);
+    return false;
+  }
   if (R().ClienteEliminado()) {
-    // What was typed stays; the customer is chosen again.
-    MsgExclamacion(Ventas::AvisoDeClienteEliminado(txtId_Cliente_->text(), QStringLiteral("No se guardó ningún cambio.")),
+    // What was typed stays; the customer is chosen again. A customer the window never showed was
+    // missing when the note was read: nobody deleted it meanwhile.
+    const QString noHecho = QStringLiteral("No se guardó ningún cambio.");
+    MsgExclamacion(cliente_.Id() > 0 ? Ventas::AvisoDeClienteEliminado(TextoCliente(cliente_), noHecho)
+                                     : Ventas::AvisoDeClienteInexistente(noHecho),
                    TituloSistema);
     txtId_Cliente_->setProperty("tag", QString());
     txtId_Cliente_->clear();

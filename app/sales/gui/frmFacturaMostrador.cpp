@@ -212,7 +212,7 @@ void frmFacturaMostrador::ElegirUsoCFDI() {
 
 void frmFacturaMostrador::MostrarClienteElegido(qint32 id) {
   Clientes c;
-  c.Cargar(id);
+  clienteLeido_ = c.Cargar(id);
   txtId_Cliente_->setProperty("tag", QString::number(id));
   txtId_Cliente_->setText(FacturaMostrador::TextoDelCliente(c));
 }
@@ -255,7 +255,10 @@ void frmFacturaMostrador::Aceptar() {
   if (r.idNueva == 0) {
     if (r.clienteEliminado) {
       // Named as the window shows it; the customer is chosen again.
-      MsgCritico(Ventas::AvisoDeClienteEliminado(txtId_Cliente_->text(), FacturaMostrador::kNoSeUnifico), TituloSistema);
+      // (A customer gone between the search that listed it and its read is named as "the one chosen".)
+      MsgCritico(Ventas::AvisoDeClienteEliminado(clienteLeido_ ? txtId_Cliente_->text() : QString(),
+                                                 FacturaMostrador::kNoSeUnifico),
+                 TituloSistema);
       txtId_Cliente_->setProperty("tag", QString());
       txtId_Cliente_->clear();
       return;

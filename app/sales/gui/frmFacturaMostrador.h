@@ -47,6 +47,8 @@ private:
   bool cargada_ = false;
 
   QLineEdit *txtId_Cliente_, *txtId_UsoDefaultCFDI_, *txtTotal_;
+  // Whether the customer box shows a customer read from its row (not one missing when picked).
+  bool clienteLeido_ = false;
   QPushButton *cmdSelCliente_, *cmdSelUsoCFDI_, *cmdAceptar_, *cmdSalir_;
   Grilla* vsGrilla_;
 };

@@ -7,6 +7,7 @@
 #include "NotaDePrueba.h"
 #include "SelvarPrueba.h"
 #include "collections/CancelacionDeNotaDeCredito.h"
+#include "records/ArchivosGuardados.h"
 #include "collections/EnvioDeNotaDeCredito.h"
 #include "collections/gui/ImprimirNotaDeCredito.h"
 #include "collections/gui/frmNotasDeCreditos.h"
@@ -29,6 +30,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
@@ -764,6 +766,56 @@ TEST_F(EntregaDeNotas, LaVistaMuestraLaNotaYLaCancela) {
   EXPECT_TRUE(Control<QLabel>(vista, QStringLiteral("picQrCodeCFDI"))->pixmap().isNull());
   Control<QPushButton>(vista, QStringLiteral("cmdRestaurarQRCode"))->click();
   EXPECT_FALSE(Control<QLabel>(vista, QStringLiteral("picQrCodeCFDI"))->pixmap().isNull());
+}
+
+// The customer's name and RFC edited after the note was stamped: the view shows the receiver the
+// note was stamped with, and "Restaurar QR Code" makes a picture (read back by zbarimg) that names it.
+TEST_F(EntregaDeNotas, ElQRRestauradoYLaVistaDicenElReceptorTimbrado) {
+  AsegurarAplicacion();
+  QByteArray xml;
+  {
+    Conexion c(*GestorBD);
+    xml = GestorBD->LeerBlob(QStringLiteral("Notas_de_Creditos"), QStringLiteral("Archivo_XML"), nota_).value_or(QByteArray());
+  }
+  // The stamped document's own words, read here by pattern.
+  const auto atributo = [&xml](const char* elemento, const char* nombre) {
+    const QString etiqueta =
+        QRegularExpression(QStringLiteral("<cfdi:%1 [^>]*>").arg(QLatin1String(elemento))).match(QString::fromUtf8(xml)).captured(0);
+    return QRegularExpression(QStringLiteral(" %1=\"([^\"]*)\"").arg(QLatin1String(nombre))).match(etiqueta).captured(1);
+  };
+  const QString rfc = atributo("Receptor", "Rfc"), nombre = atributo("Receptor", "Nombre");
+  ASSERT_FALSE(rfc.isEmpty());
+  ASSERT_FALSE(nombre.isEmpty());
+  const QString total = QString::number(atributo("Comprobante", "Total").toDouble(), 'f', 2);
+  ASSERT_NE(rfc, QStringLiteral("BBA830831LJ2"));
+  const DatosTimbre d = LeerTimbre(xml.chopped(2));
+  ASSERT_TRUE(d.presente);
+  const QString esperado = QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?&id=") + d.uuid +
+                           QStringLiteral("&re=") + d.rfcEmisor + QStringLiteral("&rr=") + rfc +
+                           QStringLiteral("&tt=") + total + QStringLiteral("&fe=") + d.selloComprobante.right(8);
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Clientes SET RFC = 'BBA830831LJ2', Cliente = 'OTRO NOMBRE'; UPDATE "
+                                    "Notas_de_Creditos SET ArchivoQrCode = NULL WHERE Id = %1")
+                         .arg(nota_));
+  frmVerNotaDeCredito vista;
+  vista.setId_NotaCredito(nota_);
+  vista.show();
+  const auto caja = [&](const char* n) { return Control<QLineEdit>(vista, QString::fromLatin1(n))->text(); };
+  EXPECT_EQ(caja("txtReceptor_RFC") + u'|' + caja("txtReceptor_Nombre"), rfc + u'|' + nombre);
+  Control<QPushButton>(vista, QStringLiteral("cmdRestaurarQRCode"))->click();
+  QByteArray bmp;
+  {
+    Conexion c(*GestorBD);
+    bmp = GestorBD->LeerBlob(QStringLiteral("Notas_de_Creditos"), QStringLiteral("ArchivoQrCode"), nota_).value_or(QByteArray());
+  }
+  const QString ruta = Datos() + QStringLiteral("/qr_restaurado.bmp");
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(ArchivosGuardados::SinFinDeArchivo(bmp));
+  f.close();
+  QProcess zbar;
+  zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), ruta});
+  ASSERT_TRUE(zbar.waitForFinished(30000));
+  EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), esperado);
 }
 
 TEST_F(EntregaDeNotas, LaVistaAbiertaMuestraLaCancelacionHechaEnOtraParte) {

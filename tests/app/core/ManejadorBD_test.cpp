@@ -2,6 +2,7 @@
 
 #include "core/FallosDeLectura.h"
 #include "core/ManejadorBD.h"
+#include "core/NumeroGuardado.h"
 #include "core/Mensajes.h"
 #include "core/Reloj.h"
 
@@ -85,6 +86,31 @@ TEST_F(ManejadorBDTest, ATextReadBindsBackAsTheBytesItWasReadFrom) {
     EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT (SELECT typeof(T) || hex(T) FROM Textos WHERE Id = 3) = "
                                                    "(SELECT typeof(T) || hex(T) FROM Textos WHERE Id = 1)")),
               QStringLiteral("1"));
+  }
+}
+
+// A value read that is no number converts as SQLite's own CAST converts it, with nothing undefined
+// on the way (a NaN or infinite real, a text 'NaN' or 'inf'), and is told apart from a number.
+TEST_F(ManejadorBDTest, AValueThatIsNoNumberConvertsAsSQLiteDoesAndIsToldApart) {
+  SqlDirecto(ruta, QStringLiteral("CREATE TABLE Importes (Id INTEGER PRIMARY KEY, I INTEGER)"));
+  const struct {
+    const char* literal;
+    bool numero;
+  } casos[] = {
+      {"9e999", false},  {"-9e999", false}, {"1e30", false}, {"-1e30", false}, {"'NaN'", false},
+      {"'inf'", false},  {"'-Infinity'", false}, {"'abc'", false}, {"X'3132'", false},
+      {"12", true},      {"-12.75", true},  {"' 7 '", true},   {"NULL", true},  {"9.2e18", true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.literal);
+    const QString literal = QString::fromLatin1(c.literal);
+    SqlDirecto(ruta, QStringLiteral("DELETE FROM Importes; INSERT INTO Importes (Id, I) VALUES (1, %1)").arg(literal));
+    Conexion con(*GestorBD);
+    const Valor v = GestorBD->RetornarDatos(QStringLiteral("SELECT I FROM Importes")).Campo(0, 0);
+    EXPECT_EQ(EsNumeroGuardado(v), c.numero);
+    if (!v.EsBlob())
+      EXPECT_EQ(QString::number(v.Entero()),
+                ConsultaDirecta(ruta, QStringLiteral("SELECT COALESCE(CAST(I AS INTEGER), 0) FROM Importes")));
   }
 }
 

@@ -486,8 +486,27 @@ TEST_F(VersionDeBase, TheUpgradeSaysEachStageAndHowFarItIs) {
       EXPECT_EQ(etapas[i].total, total);
     }
   }
-  ASSERT_EQ(etapas.size(), i + 2);
-  EXPECT_EQ(etapas[etapas.size() - 2].texto, QStringLiteral("Revisando la base de datos actualizada"));
+  // The final check (statistics, then a walk over every page of the file): in thousandths of its
+  // own, from 0 to the whole, moving while it runs and never back. The walk alone reads about half
+  // of the pages it is estimated at, so the bar gets well past the statistics' share during it.
+  const QString revision = QStringLiteral("Revisando la base de datos actualizada");
+  ASSERT_LT(i, etapas.size());
+  EXPECT_EQ(etapas[i].texto, revision);
+  EXPECT_EQ(etapas[i].hecho, 0);
+  int entre = 0;
+  qint64 mayor = 0;
+  for (++i; i < etapas.size() && etapas[i].texto == revision; ++i) {
+    EXPECT_EQ(etapas[i].total, 1000);
+    EXPECT_GT(etapas[i].hecho, etapas[i - 1].hecho);
+    if (etapas[i].hecho < 1000) {
+      ++entre;
+      mayor = etapas[i].hecho;
+    }
+  }
+  EXPECT_GE(entre, 10);
+  EXPECT_GE(mayor, 400);
+  EXPECT_EQ(etapas[i - 1].hecho, 1000);
+  ASSERT_EQ(etapas.size(), i + 1);
   EXPECT_EQ(etapas.back().texto, QStringLiteral("Guardando los cambios"));
 }
 

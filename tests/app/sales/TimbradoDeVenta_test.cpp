@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -252,6 +253,51 @@ TEST_F(TimbradoDeVenta, ExitoDaElFolioSiguienteYGuardaTodo) {
   EXPECT_EQ(ecodex_->Cuenta("TimbraXML"), 1);
 }
 
+// What zbarimg reads in the picture `bmp`; a text naming the failure otherwise.
+QString LeerQR(const QByteArray& bmp) {
+  const QString ruta = QDir::tempPath() + QStringLiteral("/qr_%1.bmp").arg(::getpid());
+  QFile f(ruta);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bmp) != bmp.size()) return QStringLiteral("<no se escribió>");
+  f.close();
+  QProcess p;
+  p.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), ruta});
+  const bool fin = p.waitForFinished(30000);
+  QFile::remove(ruta);
+  if (!fin || p.exitCode() != 0) return QStringLiteral("<zbarimg falló>");
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The QR picture stored with the stamp, and the one "Restaurar QR Code" makes, name what the stamped
+// XML says: the customer's RFC another computer changes while the provider stamps, and the RFCs
+// edited afterwards, are not what the CFDI carries.
+TEST_F(TimbradoDeVenta, ElQRDiceLoQueDiceElXMLTimbrado) {
+  EstablecerObservadorDePasos([&](PasoTimbrado p) {
+    if (p == PasoTimbrado::Enviado)
+      SqlDirecto(RutaBD, QStringLiteral("UPDATE Clientes SET RFC = 'XEXX010101000', Cliente = 'OTRO NOMBRE' WHERE "
+                                        "Codigo = 'C1'"));
+  });
+  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  EstablecerObservadorDePasos({});
+  ASSERT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT RFC FROM Clientes WHERE Codigo = 'C1'")),
+            QStringLiteral("XEXX010101000"));
+  const QByteArray xml = Blob(venta_, "Archivo_XML").chopped(2);
+  ASSERT_TRUE(xml.contains("Rfc=\"XAXX010101000\"")) << "the CFDI names the customer as it was read";
+  const DatosTimbre d = LeerTimbre(xml);
+  ASSERT_TRUE(d.presente);
+  // The verification text as the tax authority's page takes it, from the stamped document.
+  const QString esperado = QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?&id=") +
+                           d.uuid + QStringLiteral("&re=") + d.rfcEmisor + QStringLiteral("&rr=XAXX010101000&tt=116.00&fe=") +
+                           d.selloComprobante.right(8);
+  EXPECT_EQ(LeerQR(Blob(venta_, "ArchivoQrCode")), esperado);
+
+  // Both RFCs edited later, then the picture restored.
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Clientes SET RFC = 'BBA830831LJ2' WHERE Codigo = 'C1'; UPDATE Empresa SET "
+                                    "RFC = 'AAA010101AAA'; UPDATE Ventas SET ArchivoQrCode = NULL WHERE Id = %1")
+                         .arg(venta_));
+  EXPECT_FALSE(RestaurarQRVenta(venta_).isEmpty());
+  EXPECT_EQ(LeerQR(Blob(venta_, "ArchivoQrCode")), esperado);
+}
+
 TEST_F(TimbradoDeVenta, UnaBaseDeLaPrimeraVersionSeActualizaYTimbra) {
   // An issuer database of the first schema version, with the tax catalogues its template had.
   const QString vieja = Datos() + QStringLiteral("/vieja.db");
@@ -281,6 +327,20 @@ class TimbradoSinPAC : public TimbradoDeVenta {
 protected:
   bool NecesitaPAC() const override { return false; }
 };
+
+// A line amount another tool stored as text that is no number never reaches an invoice: the press
+// is refused before its question, naming the note and the line, and nothing is written.
+TEST_F(TimbradoSinPAC, UnImporteQueNoEsNumeroNoSeTimbra) {
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas_Detalles SET IVA = 'inf' WHERE Id_Venta = %1").arg(venta_));
+  EXPECT_EQ(TimbrarVenta(venta_), ResultadoTimbrado::NoTimbrada);
+  ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos->Mostrados()[0].texto,
+            QStringLiteral("La nota de venta NV 7 guarda en su línea 1 (artículo \"A1\") un valor que no es un número: "
+                           "IVA = «inf». No se timbró. Borre esa línea y vuelva a capturarla."));
+  EXPECT_EQ(Contador(), N(F));
+  EXPECT_EQ(Pendientes(), QStringLiteral("0"));
+  EsNota(venta_, 7);
+}
 
 TEST_F(TimbradoSinPAC, ComprobacionesAntesDeTimbrar) {
   const QString carpeta = CarpetaComprobantes;

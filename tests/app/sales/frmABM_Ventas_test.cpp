@@ -1088,3 +1088,137 @@ TEST_F(frmABM_VentasTest, PdfWritesTheSalesNoteIntoTheDocumentsFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// A value another tool wrote where an amount belongs ('NaN', 'inf' as text, an infinite real)
+// is no amount: the note opened and accepted unchanged is refused with one box naming the note
+// and the line, and nothing is written. Without such a value the same note saves.
+TEST_F(frmABM_VentasTest, AStoredAmountThatIsNoNumberRefusesTheSave) {
+  auto filas = [this] {
+    return Directo(QStringLiteral("SELECT group_concat(quote(Id) || quote(Folio) || quote(subtotal1) || quote(IVA) || "
+                                  "quote(Total) || quote(Pagado) || quote(Saldo) || quote(Fecha) || quote(Status), ';') "
+                                  "FROM Ventas")) +
+           u'/' +
+           Directo(QStringLiteral("SELECT group_concat(quote(Id) || quote(Id_Venta) || quote(Codigo) || "
+                                  "quote(PrecioUnitario) || quote(Cantidad) || quote(SubTotal1) || quote(Descuento) || "
+                                  "quote(SubTotalFinal) || quote(IVA) || quote(Total), ';') FROM Ventas_Detalles"));
+  };
+  const QString linea2 = QStringLiteral("La nota de venta 5 guarda en su línea 2 (artículo \"A2\") un valor que no es un "
+                                        "número: %1. No se guardó ningún cambio. Borre esa línea y vuelva a capturarla.");
+  const struct {
+    const char *tabla, *columna, *valor;
+    QString mensaje;
+  } casos[] = {
+      {"Ventas_Detalles", "Total", "'NaN'", linea2.arg(QStringLiteral("Total = «NaN»"))},
+      {"Ventas_Detalles", "Total", "'inf'", linea2.arg(QStringLiteral("Total = «inf»"))},
+      {"Ventas_Detalles", "SubTotal1", "9e999", linea2.arg(QStringLiteral("SubTotal1 = «inf»"))},
+      {"Ventas_Detalles", "Cantidad", "'NaN'", linea2.arg(QStringLiteral("Cantidad = «NaN»"))},
+      {"Ventas", "Pagado", "'NaN'",
+       QStringLiteral("La nota de venta 5 guarda un valor que no es un número: Pagado = «NaN». No se guardó ningún "
+                      "cambio.")},
+      // The control: the same note with numbers only.
+      {"Ventas_Detalles", "Total", "500000", {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.columna) + " " + c.valor);
+    SqlDirecto(ruta, QStringLiteral("DELETE FROM Ventas_Detalles; DELETE FROM Ventas"));
+    const qint32 nota = NotaDirecta();
+    SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET subtotal1 = 1500000, SubTotalFinal = 1500000, IVA = 160000, Total "
+                                    "= 1660000, Pagado = 1660000, Saldo = 0 WHERE Id = %1")
+                         .arg(nota));
+    SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, "
+                                    "UnidadMedida, Articulo, PrecioUnitario, Cantidad, SubTotal1, Descuento, "
+                                    "SubTotalFinal, IVA, Total) VALUES (%1, 'A1', '31161500', 'H87', 'PZA', 'TORNILLO', "
+                                    "1000000, 1, 1000000, 0, 1000000, 160000, 1160000), (%1, 'A2', '55101500', 'H87', "
+                                    "'PZA', 'LIBRO', 500000, 1, 500000, 0, 500000, 0, 500000)")
+                         .arg(nota));
+    SqlDirecto(ruta, QStringLiteral("UPDATE %1 SET %2 = %3 WHERE Id = (SELECT max(Id) FROM %1)")
+                         .arg(QString::fromLatin1(c.tabla), QString::fromLatin1(c.columna), QString::fromLatin1(c.valor)));
+    const QString antes = filas();
+    Abrir(nota);
+    Pulsar(*v, 6);
+    const QStringList cajas = Aceptar();
+    if (c.mensaje.isEmpty()) {
+      EXPECT_EQ(cajas.last(), QStringLiteral("El registro se ha guardado correctamente."));
+      EXPECT_EQ(Directo(QStringLiteral("SELECT Total FROM Ventas")), QStringLiteral("1660000"));
+      continue;
+    }
+    ASSERT_EQ(cajas, QStringList({QStringLiteral("Está Ud. seguro de almacenar las modificaciones realizadas?"), c.mensaje}));
+    EXPECT_EQ(filas(), antes);
+    EXPECT_EQ(Habilitados(), QStringLiteral("8 9 10")) << "still editing";
+    if (QLatin1String(c.tabla) == QLatin1String("Ventas_Detalles")) {
+      // The box's way out: the line taken out, the note saves on the first line alone.
+      G()->setFilaActual(2);
+      Btn("cmdEliminarDetalle")->click();
+      EXPECT_EQ(Aceptar().last(), QStringLiteral("El registro se ha guardado correctamente."));
+      EXPECT_EQ(Directo(QStringLiteral("SELECT Total || ' ' || (SELECT count(*) FROM Ventas_Detalles) FROM Ventas")),
+                QStringLiteral("1160000 1"));
+    }
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A note whose customer row was already missing when the window read it (a file an earlier build
+// wrote) is refused on Aceptar saying just that; a customer the window showed and another computer
+// deleted meanwhile is named as it was shown. Nothing is written either way.
+TEST_F(frmABM_VentasTest, ACustomerMissingWhenTheNoteWasReadIsNotOneDeletedMeanwhile) {
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Codigo, Cliente, RFC) VALUES ('C2', 'CLIENTE DOS', "
+                                  "'XEXX010101000')"));
+  const QString c2 = Directo(QStringLiteral("SELECT Id FROM Clientes WHERE Codigo = 'C2'"));
+  const struct {
+    const char* nombre;
+    QString idCliente;
+    bool borrarAlEditar;
+    QString aviso;
+  } casos[] = {
+      {"faltaba al leer", QStringLiteral("99"), false,
+       QStringLiteral("El cliente de esta nota no existe en el archivo: ningún cliente registrado corresponde al que la "
+                      "nota tiene guardado. No se guardó ningún cambio. Elija un cliente para la nota.")},
+      {"borrado mientras se editaba", c2, true,
+       QStringLiteral("El cliente \"C2 - CLIENTE DOS - RFC XEXX010101000\" ya no existe: otro usuario lo eliminó "
+                      "mientras usted capturaba. No se guardó ningún cambio. Elija otro cliente.")},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    SqlDirecto(ruta, QStringLiteral("DELETE FROM Ventas_Detalles; DELETE FROM Ventas"));
+    const qint32 nota = NotaDirecta();
+    SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Id_Cliente = %1 WHERE Id = %2").arg(c.idCliente).arg(nota));
+    SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, ClaveUnidad, "
+                                    "UnidadMedida, Articulo, PrecioUnitario, Cantidad, SubTotal1, Descuento, "
+                                    "SubTotalFinal, IVA, Total) VALUES (%1, 'A1', '31161500', 'H87', 'PZA', 'TORNILLO', "
+                                    "1000000, 1, 1000000, 0, 1000000, 160000, 1160000)")
+                         .arg(nota));
+    const QString filas = QStringLiteral("SELECT group_concat(quote(Id) || quote(Id_Cliente) || quote(Total) || "
+                                         "quote(Fecha) || quote(Notas), ';') FROM Ventas");
+    Abrir(nota);
+    Pulsar(*v, 6);
+    Notas()->setPlainText(QStringLiteral("UN CAMBIO"));
+    if (c.borrarAlEditar) {
+      EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C2 - CLIENTE DOS - RFC XEXX010101000"));
+      SqlDirecto(ruta, QStringLiteral("DELETE FROM Clientes WHERE Codigo = 'C2'"));
+      // Back from another window: the window looks at its customer again, and the box still names
+      // it as shown.
+      QEvent activacion(QEvent::WindowActivate);
+      QApplication::sendEvent(v, &activacion);
+      QApplication::processEvents();
+      EXPECT_EQ(Txt("txtId_Cliente"), QStringLiteral("C2 - CLIENTE DOS - RFC XEXX010101000"));
+    }
+    const QString antes = Directo(filas);
+    const QStringList cajas = Aceptar();
+    ASSERT_FALSE(cajas.isEmpty());
+    EXPECT_EQ(cajas.last(), c.aviso);
+    EXPECT_EQ(cajas.filter(QStringLiteral("cliente")).size(), 1) << cajas.join(u'\n').toStdString();
+    EXPECT_EQ(Directo(filas), antes);
+    EXPECT_EQ(Txt("txtId_Cliente"), QString()) << "the customer is chosen again";
+    EXPECT_EQ(Habilitados(), QStringLiteral("8 9 10")) << "still editing";
+    dialogos->Limpiar();
+    dialogos->Responder(Rsp::Si);
+    Pulsar(*v, 9);
+  }
+}
+
+} // namespace

@@ -365,6 +365,26 @@ TEST_F(FacturaMostradorTest, AFailureMidMergeLeavesTheDatabaseAsItWas) {
   EXPECT_EQ(abierta, 0);
 }
 
+// A line amount another tool stored as text that is no number enters no sum: the merge is refused
+// naming the note and the line, and nothing is written.
+TEST_F(FacturaMostradorTest, ANoteWithAnAmountThatIsNoNumberIsNotMerged) {
+  TresNotas();
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas_Detalles SET Total = 'NaN' WHERE Codigo = 'B2'"));
+  Abrir();
+  ElegirTodo();
+  for (int f : {1, 2, 3}) Marcar(f);
+  const QString antes = Huella();
+  dialogos->Limpiar();
+  dialogos->Responder(R::Si);
+  Clic("cmdAceptar");
+  EXPECT_EQ(Huella(), antes);
+  ASSERT_GE(dialogos->Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos->Mostrados().back().texto,
+            QStringLiteral("La nota de venta NV 6 guarda en su línea 2 (artículo \"B2\") un valor que no es un número: "
+                           "Total = «NaN». No se unificó ninguna nota. Borre esa línea y vuelva a capturarla."));
+  EXPECT_EQ(abierta, 0);
+}
+
 TEST_F(FacturaMostradorTest, ANoteChangedSinceTheListWasLoadedIsNotMerged) {
   TresNotas();
   Abrir();
