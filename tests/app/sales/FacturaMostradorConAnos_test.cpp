@@ -7,6 +7,8 @@
 #include "../support/Ventanas.h"
 
 #include "core/Config.h"
+#include "core/Principal.h"
+#include "core/VersionDeBase.h"
 #include "core/gui/Grilla.h"
 #include "sales/gui/frmFacturaMostrador.h"
 
@@ -173,6 +175,37 @@ TEST_F(FacturaMostradorConAnos, NoStatementWorksThroughTheNotes) {
   const QStringList crecen =
       QueCrecen(mil, cincoMil, {QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_NotasPagadas")});
   EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
+}
+
+// A file of the version before the notes' index, upgraded by the program: every row kept, the
+// indexes of the lists and counts there, and the list the same.
+TEST_F(FacturaMostradorConAnos, AnOlderFileUpgradesKeepingEveryRow) {
+  Base(QStringLiteral("anterior.db"), 600);
+  const QString ruta = RutaBD;
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Recibos (Id_Factura, Serie, Folio) VALUES (1, 'P', '7'); INSERT INTO "
+                                  "Notas_de_Creditos (Id_Venta, Serie, Folio) VALUES (1, 'NC', 3);"));
+  const QString filas = QStringLiteral("SELECT (SELECT count(*) || ':' || sum(Id) || ':' || sum(Saldo) FROM Ventas) || '|' || "
+                                       "(SELECT count(*) FROM Recibos) || '|' || (SELECT count(*) FROM "
+                                       "Notas_de_Creditos) || '|' || (SELECT count(*) FROM Clientes)");
+  const QString indices = QStringLiteral(
+      "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE name IN ('Ventas_NotasPagadas', "
+      "'Ventas_ConSaldo', 'Recibos_UltimoEmitido', 'Notas_de_Creditos_UltimoEmitido') ORDER BY name)");
+  const QString antes = ConsultaDirecta(ruta, filas);
+  // 1,200 sales (Ids 1..600 and 1000001..1000600: 2 x 180,300 + 600,000,000), the 600 beside the
+  // notes owing 1 peso each.
+  EXPECT_EQ(antes, QStringLiteral("1200:600360600:6000000|1|1|3"));
+  SqlDirecto(ruta, QStringLiteral("DROP INDEX Ventas_NotasPagadas; DROP INDEX Ventas_ConSaldo; DROP INDEX "
+                                  "Recibos_UltimoEmitido; DROP INDEX Notas_de_Creditos_UltimoEmitido; PRAGMA user_version = 20;"));
+  EXPECT_EQ(ConsultaDirecta(ruta, indices), QString());
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(ConsultaDirecta(ruta, filas), antes);
+  EXPECT_EQ(ConsultaDirecta(ruta, indices), QStringLiteral("Notas_de_Creditos_UltimoEmitido Recibos_UltimoEmitido "
+                                                           "Ventas_ConSaldo Ventas_NotasPagadas"));
+  Abrir();
+  ASSERT_EQ(g->Filas(), 601);
+  EXPECT_EQ(g->Texto(600, 1), QStringLiteral("600"));
+  EXPECT_EQ(g->Texto(1, 1), QStringLiteral("2"));
 }
 
 } // namespace
