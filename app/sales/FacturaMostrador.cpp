@@ -56,14 +56,6 @@ Recordset Leer(const QString& sql, const Parametros& p) {
 
 } // namespace
 
-std::vector<NotaCandidata> NotasDeVenta() {
-  const Recordset r = Leer(kColumnas + kDeLasNotas + kAscendente, {});
-  std::vector<NotaCandidata> notas;
-  notas.reserve(static_cast<size_t>(r.Filas()));
-  for (int i = 0; i < r.Filas(); ++i) notas.push_back(Candidata(r, i));
-  return notas;
-}
-
 int ListaDeNotas::Contar() {
   ultimas_.clear();
   const Recordset r = Leer(QStringLiteral("SELECT count(*) ") + kDeLasNotas, {});

@@ -25,11 +25,8 @@ struct NotaCandidata {
   QString pagoEn;
 };
 
-// Every sales note with nothing left to pay whose customer exists, by date and folio (and Id,
-// for notes that share both).
-std::vector<NotaCandidata> NotasDeVenta();
-
-// The same list read a page at a time: after years of sales the window shows a few screens of it,
+// Every sales note with nothing left to pay whose customer exists, by date and folio (and Id, for
+// notes that share both), read a page at a time: after years of sales the window shows a few screens of it,
 // and any page, the last one included, is read from an index without the rows before it (the
 // page after one already read goes on from its last row; the others are counted from the nearer
 // end of the list).

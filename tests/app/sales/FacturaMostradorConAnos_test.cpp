@@ -188,7 +188,7 @@ TEST_F(FacturaMostradorConAnos, AnOlderFileUpgradesKeepingEveryRow) {
                                        "(SELECT count(*) FROM Recibos) || '|' || (SELECT count(*) FROM "
                                        "Notas_de_Creditos) || '|' || (SELECT count(*) FROM Clientes)");
   const QString indices = QStringLiteral(
-      "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE name IN ('Ventas_NotasPagadas', "
+      "SELECT COALESCE(group_concat(name, ' '), '') FROM (SELECT name FROM sqlite_master WHERE name IN ('Ventas_NotasPagadas', "
       "'Ventas_ConSaldo', 'Recibos_UltimoEmitido', 'Notas_de_Creditos_UltimoEmitido') ORDER BY name)");
   const QString antes = ConsultaDirecta(ruta, filas);
   // 1,200 sales (Ids 1..600 and 1000001..1000600: 2 x 180,300 + 600,000,000), the 600 beside the
