@@ -188,7 +188,7 @@ CREATE INDEX Ventas_Fecha ON Ventas (Fecha);
 CREATE INDEX Ventas_SiguienteFolio ON Ventas (TRIM(Serie), Comprobante, Folio);
 -- The paid sales notes the counter invoice lists, in its order (date, folio), with the customer its
 -- count checks: a page and the count read from here.
-CREATE INDEX Ventas_NotasPagadas ON Ventas (Fecha, Folio, Id, Id_Cliente)
+CREATE INDEX Ventas_NotasPagadas ON Ventas (Fecha, Folio, Id, Id_Cliente, Comprobante, Saldo)
   WHERE Comprobante = 'NOTA DE VENTA' AND Saldo = 0;
 -- The stamped, active sales still owed, by customer: the payment window's customer search looks
 -- each customer up in a few rows.

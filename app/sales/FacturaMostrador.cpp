@@ -38,8 +38,8 @@ NotaCandidata Candidata(const Recordset& r, int i) {
 
 namespace {
 
-// The paid notes, read by the index that holds them in the list's order (and their customer, for
-// the count); the customer's name is read per note listed.
+// The paid notes, read by the index that holds them in the list's order (with their customer and
+// the condition's columns, for the count); the customer's name is read per note listed.
 const QString kDeLasNotas = QStringLiteral(
     "FROM Ventas INDEXED BY Ventas_NotasPagadas CROSS JOIN Clientes ON Clientes.Id = Ventas.Id_Cliente "
     "WHERE Ventas.Comprobante = 'NOTA DE VENTA' AND Ventas.Saldo = 0 ");
@@ -58,7 +58,12 @@ Recordset Leer(const QString& sql, const Parametros& p) {
 
 int ListaDeNotas::Contar() {
   ultimas_.clear();
-  const Recordset r = Leer(QStringLiteral("SELECT count(*) ") + kDeLasNotas, {});
+  // By customer, each looked up once: the index is read through without a lookup per note.
+  const Recordset r = Leer(QStringLiteral("SELECT COALESCE(SUM(n), 0) FROM (SELECT Ventas.Id_Cliente AS c, count(*) AS n "
+                                          "FROM Ventas INDEXED BY Ventas_NotasPagadas WHERE Ventas.Comprobante = "
+                                          "'NOTA DE VENTA' AND Ventas.Saldo = 0 GROUP BY Ventas.Id_Cliente) CROSS JOIN "
+                                          "Clientes ON Clientes.Id = c"),
+                           {});
   filas_ = r.Abierto() && r.Filas() > 0 ? static_cast<int>(r.Campo(0, 0).Entero()) : -1;
   return filas_;
 }

@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr int kColumnaId = 1;
-constexpr int kColumnaCliente = 4;
-constexpr int kColumnaFormaDePago = 8;
 constexpr int kColumnaSel = 10;
 // Pages of notes the window keeps as listed (the grid keeps their texts).
 constexpr size_t kPaginasLeidas = 32;

@@ -4,9 +4,11 @@
 // window's customer button until the search is painted. One action a process, so that the peak
 // memory is that action's window; the load average is printed beside each figure.
 //   quenta_mostrador_bench --base=FILE --accion=abrir|marcar|folios|clientes [--veces=3]
+//   quenta_mostrador_bench --base=FILE --generar=N [--plantilla=TEMPLATE]: writes FILE with N sales
 //   (QT_QPA_PLATFORM=offscreen; the file is written: Aceptar raises a counter, and the program
 //   gathers statistics as its connection closes)
 #include "support/MensajesGuion.h"
+#include "DatosDeEmisor.h"
 
 #include "admin/gui/frmConfiguracionFolios.h"
 #include "collections/gui/frmRegistrarCobros.h"
@@ -161,15 +163,18 @@ int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const QStringList args = QApplication::arguments();
-  QString base, accion;
-  int veces = 3;
+  QString base, accion, plantilla = QStringLiteral(QUENTA_BIN_DIR "/Template_BD.db");
+  int veces = 3, generar = 0;
   bool hijo = false;
   for (const QString& a : args.mid(1)) {
     if (a.startsWith(QLatin1String("--base="))) base = a.mid(7);
     else if (a.startsWith(QLatin1String("--accion="))) accion = a.mid(9);
     else if (a.startsWith(QLatin1String("--veces="))) veces = std::max(1, a.mid(8).toInt());
     else if (a == u"--hijo") hijo = true;
+    else if (a.startsWith(QLatin1String("--generar="))) generar = a.mid(10).toInt();
+    else if (a.startsWith(QLatin1String("--plantilla="))) plantilla = a.mid(12);
   }
+  if (generar > 0 && !base.isEmpty()) return DatosDeEmisor::Crear(plantilla, base, generar) ? 0 : 1;
   if (base.isEmpty() || !QFile::exists(base) || accion.isEmpty()) {
     std::fprintf(stderr, "uso: quenta_mostrador_bench --base=FILE --accion=abrir|marcar|folios|clientes [--veces=3]\n");
     return 2;
