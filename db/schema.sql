@@ -186,6 +186,14 @@ CREATE INDEX Ventas_Fecha ON Ventas (Fecha);
 -- end. It holds the count's own expression; the series goes first, so that no other statement
 -- takes it for a filter on the kind.
 CREATE INDEX Ventas_SiguienteFolio ON Ventas (TRIM(Serie), Comprobante, Folio);
+-- The paid sales notes the counter invoice lists, in its order (date, folio), with the customer its
+-- count checks: a page and the count read from here.
+CREATE INDEX Ventas_NotasPagadas ON Ventas (Fecha, Folio, Id, Id_Cliente, Comprobante, Saldo)
+  WHERE Comprobante = 'NOTA DE VENTA' AND Saldo = 0;
+-- The stamped, active sales still owed, by customer: the payment window's customer search looks
+-- each customer up in a few rows.
+CREATE INDEX Ventas_ConSaldo ON Ventas (Id_Cliente, Saldo)
+  WHERE Status = 'ACTIVO' AND COALESCE(UUID, '') <> '' AND Saldo > 0;
 -- The monthly sales kept summed per month, kind, state and currency by the database itself: the
 -- screen reads a few hundred rows instead of every sale. Each sale counts once in the group of the
 -- values the screen groups by (an unreadable date, kind or state is a group of its own, a blank
@@ -367,6 +375,8 @@ CREATE INDEX Recibos_SinTimbre ON Recibos (Id) WHERE status = 'ACTIVO' AND COALE
 -- The greatest folio of the stamped receipts of a series (the next receipt), read at the index's end.
 CREATE INDEX Recibos_SiguienteFolio ON Recibos (TRIM(COALESCE(Serie, '')), CAST(Folio AS INTEGER))
   WHERE COALESCE(UUID, '') <> '';
+-- The last receipt issued in a series, stamped or not (a counter may not go below it).
+CREATE INDEX Recibos_UltimoEmitido ON Recibos (TRIM(Serie), CAST(Folio AS INTEGER));
 
 CREATE TABLE Notas_de_Creditos (
   Id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -397,6 +407,8 @@ CREATE TABLE Notas_de_Creditos (
 CREATE INDEX Notas_de_Creditos_Venta ON Notas_de_Creditos (Id_Venta);
 -- The greatest folio of the issued credit notes of a series (the next credit note).
 CREATE INDEX Notas_de_Creditos_SiguienteFolio ON Notas_de_Creditos (TRIM(COALESCE(Serie, '')), Folio, Status);
+-- The last credit note issued in a series, whatever its state (a counter may not go below it).
+CREATE INDEX Notas_de_Creditos_UltimoEmitido ON Notas_de_Creditos (TRIM(Serie), Folio);
 
 CREATE TABLE Acuses_CBB (
   Id INTEGER PRIMARY KEY AUTOINCREMENT,

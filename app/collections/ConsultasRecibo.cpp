@@ -30,8 +30,10 @@ const QString kPorPagar = QStringLiteral("Status = 'ACTIVO' AND COALESCE(UUID, '
 } // namespace
 
 Consulta BusquedaDeClientes() {
-  return {QStringLiteral("SELECT Id, Codigo, Cliente, RFC FROM Clientes WHERE EXISTS (SELECT 1 FROM Ventas WHERE "
-                         "Ventas.Id_Cliente = Clientes.Id AND ") +
+  // Each customer is looked up among his sales still owed alone: a credit note takes a positive
+  // amount off, so a sale whose balance is not above zero never is above it net.
+  return {QStringLiteral("SELECT Id, Codigo, Cliente, RFC FROM Clientes WHERE EXISTS (SELECT 1 FROM Ventas "
+                         "INDEXED BY Ventas_ConSaldo WHERE Ventas.Id_Cliente = Clientes.Id AND Ventas.Saldo > 0 AND ") +
           kPorPagar + QStringLiteral(") ORDER BY Cliente")};
 }
 

@@ -171,7 +171,8 @@ qint32 Folios::ContadorCargado(Contador contador) const { return cargados_[stati
 
 qint64 Folios::UltimoEmitido(Contador contador, const QString& serie, ManejadorBD& bd) {
   // The stamping journal reserves a folio (and keeps the sales note's to give back) from
-  // before the provider is asked until the attempt is undone.
+  // before the provider is asked until the attempt is undone. Each greatest folio is read at an
+  // index's end; the sales notes' folios kept to give back, among the open attempts only.
   QString sql;
   switch (contador) {
   case Contador::Factura:
@@ -182,12 +183,14 @@ qint64 Folios::UltimoEmitido(Contador contador, const QString& serie, ManejadorB
   case Contador::NotaDeVenta:
     sql = QStringLiteral("SELECT MAX(m) FROM (SELECT MAX(Folio) AS m FROM Ventas WHERE Comprobante = 'NOTA DE VENTA' "
                          "AND TRIM(Serie) = ?1 UNION ALL SELECT MAX(FolioAnterior) FROM IntentosDeTimbrado "
-                         "WHERE Tipo = 'FACTURA' AND Estado IN ('PREPARADO', 'ENVIADO') AND TRIM(SerieAnterior) = ?1)");
+                         "INDEXED BY IntentosDeTimbrado_Estado WHERE Tipo = 'FACTURA' AND Estado IN ('PREPARADO', "
+                         "'ENVIADO') AND TRIM(SerieAnterior) = ?1)");
     break;
   case Contador::ComplementoPago:
     sql = QStringLiteral("SELECT MAX(m) FROM (SELECT MAX(CAST(Folio AS INTEGER)) AS m FROM Recibos WHERE TRIM(Serie) = ?1 "
-                         "UNION ALL SELECT MAX(Folio) FROM IntentosDeTimbrado WHERE Tipo IN ('PAGO', 'PAGO_SUSTITUTO') "
-                         "AND Estado <> 'DESHECHO' AND TRIM(Serie) = ?1)");
+                         "UNION ALL SELECT MAX(Folio) FROM IntentosDeTimbrado WHERE Tipo = 'PAGO' AND Estado <> 'DESHECHO' "
+                         "AND TRIM(Serie) = ?1 UNION ALL SELECT MAX(Folio) FROM IntentosDeTimbrado WHERE "
+                         "Tipo = 'PAGO_SUSTITUTO' AND Estado <> 'DESHECHO' AND TRIM(Serie) = ?1)");
     break;
   case Contador::NotaCredito:
     sql = QStringLiteral("SELECT MAX(m) FROM (SELECT MAX(Folio) AS m FROM Notas_de_Creditos WHERE TRIM(Serie) = ?1 "

@@ -38,17 +38,73 @@ NotaCandidata Candidata(const Recordset& r, int i) {
 
 } // namespace
 
-std::vector<NotaCandidata> NotasDeVenta() {
-  Recordset r;
-  {
-    Conexion c(*GestorBD);
-    r = GestorBD->RetornarDatos(kSelectCandidata + QStringLiteral("WHERE Ventas.Comprobante = ? AND Ventas.Saldo = 0 "
-                                                                  "ORDER BY Ventas.Fecha, Ventas.Folio"),
-                                {QString::fromLatin1(Ventas::kNotaDeVenta)});
-  }
+namespace {
+
+// The paid notes, read by the index that holds them in the list's order (with their customer and
+// the condition's columns, for the count); the customer's name is read per note listed.
+const QString kDeLasNotas = QStringLiteral(
+    "FROM Ventas INDEXED BY Ventas_NotasPagadas CROSS JOIN Clientes ON Clientes.Id = Ventas.Id_Cliente "
+    "WHERE Ventas.Comprobante = 'NOTA DE VENTA' AND Ventas.Saldo = 0 ");
+const QString kColumnas = QStringLiteral(
+    "SELECT Ventas.Id, Ventas.Fecha, Ventas.Comprobante, Clientes.Cliente, Ventas.Serie, Ventas.Folio, Ventas.Total, "
+    "Ventas.FormaDePago, Ventas.PagoEn ");
+const QString kAscendente = QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Folio, Ventas.Id ");
+const QString kDescendente = QStringLiteral("ORDER BY Ventas.Fecha DESC, Ventas.Folio DESC, Ventas.Id DESC ");
+
+Recordset Leer(const QString& sql, const Parametros& p) {
+  Conexion c(*GestorBD);
+  return GestorBD->RetornarDatos(sql, p);
+}
+
+} // namespace
+
+int ListaDeNotas::Contar() {
+  ultimas_.clear();
+  // By customer, each looked up once: the index is read through without a lookup per note.
+  const Recordset r = Leer(QStringLiteral("SELECT COALESCE(SUM(n), 0) FROM (SELECT Ventas.Id_Cliente AS c, count(*) AS n "
+                                          "FROM Ventas INDEXED BY Ventas_NotasPagadas WHERE Ventas.Comprobante = "
+                                          "'NOTA DE VENTA' AND Ventas.Saldo = 0 GROUP BY Ventas.Id_Cliente) CROSS JOIN "
+                                          "Clientes ON Clientes.Id = c"),
+                           {});
+  filas_ = r.Abierto() && r.Filas() > 0 ? static_cast<int>(r.Campo(0, 0).Entero()) : -1;
+  return filas_;
+}
+
+std::vector<NotaCandidata> ListaDeNotas::Tramo(int desde, int cuantas) {
+  desde = qMax(0, desde);
+  cuantas = qMax(0, qMin(cuantas, filas_ - desde));
   std::vector<NotaCandidata> notas;
-  notas.reserve(static_cast<size_t>(r.Filas()));
-  for (int i = 0; i < r.Filas(); ++i) notas.push_back(Candidata(r, i));
+  if (cuantas == 0) return notas;
+  Recordset r;
+  bool alReves = false;
+  const auto previa = ultimas_.find(desde - 1);
+  if (desde == 0) {
+    r = Leer(kColumnas + kDeLasNotas + kAscendente + QStringLiteral("LIMIT ?"), {static_cast<qint64>(cuantas)});
+  } else if (previa != ultimas_.end() && !previa->second.fecha.EsNulo() && !previa->second.folio.EsNulo()) {
+    // Scrolling down: from the row after the last one read. A note with no date or folio sorts
+    // before every other, so it is never after a row that has both.
+    const Clave& k = previa->second;
+    r = Leer(kColumnas + kDeLasNotas + QStringLiteral("AND (Ventas.Fecha, Ventas.Folio, Ventas.Id) > (?, ?, ?) ") +
+                 kAscendente + QStringLiteral("LIMIT ?"),
+             {k.fecha, k.folio, k.id, static_cast<qint64>(cuantas)});
+  } else if (filas_ - desde - cuantas < desde) {
+    // Nearer the end: counted from it, in the reverse order.
+    alReves = true;
+    r = Leer(kColumnas + kDeLasNotas + kDescendente + QStringLiteral("LIMIT ? OFFSET ?"),
+             {static_cast<qint64>(cuantas), static_cast<qint64>(filas_ - desde - cuantas)});
+  } else {
+    r = Leer(kColumnas + kDeLasNotas + kAscendente + QStringLiteral("LIMIT ? OFFSET ?"),
+             {static_cast<qint64>(cuantas), static_cast<qint64>(desde)});
+  }
+  const int n = r.Filas();
+  notas.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) notas.push_back(Candidata(r, alReves ? n - 1 - i : i));
+  if (n > 0) {
+    // Each page read keeps one key; a list scrolled from end to end keeps one per page.
+    const int i = alReves ? 0 : n - 1;
+    if (ultimas_.size() > 4096) ultimas_.clear();
+    ultimas_[desde + n - 1] = {r.Campo(i, 1), r.Campo(i, 5), r.Campo(i, 0)};
+  }
   return notas;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include "core/Moneda.h"
+#include "core/Valor.h"
 
 #include <QDateTime>
 #include <QString>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -26,8 +28,25 @@ struct NotaCandidata {
   QString pagoEn;
 };
 
-// Every sales note with nothing left to pay whose customer exists, by date and folio.
-std::vector<NotaCandidata> NotasDeVenta();
+// Every sales note with nothing left to pay whose customer exists, by date and folio (and Id, for
+// notes that share both), read a page at a time: after years of sales the window shows a few screens of it,
+// and any page, the last one included, is read from an index without the rows before it (the
+// page after one already read goes on from its last row; the others are counted from the nearer
+// end of the list).
+class ListaDeNotas {
+public:
+  // How many notes the list holds; -1 when the count failed (after the data layer's message).
+  int Contar();
+  // Notes `desde`.. (from 0), at most `cuantas`, in the list's order.
+  std::vector<NotaCandidata> Tramo(int desde, int cuantas);
+
+private:
+  struct Clave {
+    Valor fecha, folio, id;
+  };
+  int filas_ = 0;
+  std::map<int, Clave> ultimas_; // the last row of each page read, by its position
+};
 
 // The refusals of the merge.
 inline const QString kSinNotas = QStringLiteral("Debe seleccionar al menos una nota de venta.");

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -216,6 +217,13 @@ public:
     if (fila < 0 || fila >= Mostradas() || !marcables_.contains(columna)) return;
     marcas_.insert(Clave(Fuente(fila), columna), marcada);
     if (fila < EnLaVista()) emit dataChanged(index(fila, columna), index(fila, columna), {Qt::CheckStateRole});
+  }
+  std::vector<int> Marcadas(int columna) const {
+    std::vector<int> filas;
+    for (auto i = marcas_.cbegin(); i != marcas_.cend(); ++i)
+      if (*i && int(quint32(i.key())) == columna) filas.push_back(Fila(i.key()));
+    std::sort(filas.begin(), filas.end());
+    return filas;
   }
   Qt::ItemFlags flags(const QModelIndex& i) const override {
     Qt::ItemFlags f = QAbstractTableModel::flags(i);
@@ -440,6 +448,13 @@ void Grilla::setColumnaMarcable(int columna) {
 }
 
 bool Grilla::Marcada(int fila, int columna) const { return columna >= 1 && modelo_->Marcada(fila - 1, columna - 1); }
+
+std::vector<int> Grilla::FilasMarcadas(int columna) const {
+  std::vector<int> filas;
+  if (columna < 1) return filas;
+  for (int f : modelo_->Marcadas(columna - 1)) filas.push_back(f + 1);
+  return filas;
+}
 
 void Grilla::setMarcada(int fila, int columna, bool marcada) {
   if (columna >= 1) modelo_->setMarcada(fila - 1, columna - 1, marcada);

@@ -50,6 +50,9 @@ public:
   void setColumnaMarcable(int columna);
   bool Marcada(int fila, int columna) const;
   void setMarcada(int fila, int columna, bool marcada);
+  // The rows ticked in the column, top to bottom, from the ticks alone (a grid of millions of rows
+  // is not walked); of a grid with no filter on.
+  std::vector<int> FilasMarcadas(int columna) const;
   // Widens a shown column where its header or the text of one of its first rows would be cut;
   // never narrows it. A bounded sample, so a grid of any length is measured at once; of a paged
   // grid, the rows already read (measuring reads nothing).

@@ -20,15 +20,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int kColumnaId = 1;
-constexpr int kColumnaCliente = 4;
-constexpr int kColumnaFormaDePago = 8;
 constexpr int kColumnaSel = 10;
+// Pages of notes the window keeps as listed (the grid keeps their texts).
+constexpr size_t kPaginasLeidas = 32;
 
 const Qt::Alignment kCentro = Qt::AlignCenter, kIzquierda = Qt::AlignLeft | Qt::AlignVCenter,
                     kDerecha = Qt::AlignRight | Qt::AlignVCenter;
@@ -122,53 +122,88 @@ void frmFacturaMostrador::showEvent(QShowEvent* evento) {
 void frmFacturaMostrador::FormatearGrillaNotas() { FormatearGrilla(vsGrilla_, kColumnas); }
 
 void frmFacturaMostrador::CargarNotasDeVenta() {
-  const std::vector<FacturaMostrador::NotaCandidata> notas = FacturaMostrador::NotasDeVenta();
-  totales_.clear();
-  listadas_.clear();
+  lista_ = std::make_shared<FacturaMostrador::ListaDeNotas>();
+  leidas_.clear();
+  marcadas_.clear();
+  const int filas = qMax(0, lista_->Contar());
   vsGrilla_->setFilas(1);
-  vsGrilla_->setFilas(static_cast<int>(notas.size()) + 1);
   vsGrilla_->setColumnaMarcable(kColumnaSel);
-  for (size_t i = 0; i < notas.size(); ++i) {
-    const FacturaMostrador::NotaCandidata& n = notas[i];
-    const int f = static_cast<int>(i) + 1;
-    const QString textos[] = {QString::number(n.id),
-                              n.fecha.isValid() ? Regional::FormatoFecha(n.fecha.date()) : QString(),
-                              n.comprobante,
-                              n.cliente,
-                              n.serie,
-                              QString::number(n.folio),
-                              Regional::FormatoMoneda(n.total, CantidadDecimales),
-                              n.formaDePago,
-                              n.pagoEn};
-    for (int c = 0; c < 9; ++c) vsGrilla_->setTexto(f, c + 1, textos[c]);
-    vsGrilla_->setMarcada(f, kColumnaSel, false);
-    totales_[n.id] = n.total;
-    listadas_[n.id] = n;
-  }
+  // The grid asks for the pages it shows; the notes of the pages kept here too, to take a ticked
+  // one as it was listed.
+  std::weak_ptr<FacturaMostrador::ListaDeNotas> lista = lista_;
+  QPointer<frmFacturaMostrador> yo(this);
+  vsGrilla_->CargarPaginas(filas, [lista, yo](int desde, int cuantas) {
+    QList<QStringList> filas;
+    const auto l = lista.lock();
+    if (!l) return filas;
+    const std::vector<FacturaMostrador::NotaCandidata> notas = l->Tramo(desde, cuantas);
+    if (!yo || yo->lista_ != l) return filas;
+    if (yo->leidas_.size() >= kPaginasLeidas) yo->leidas_.erase(yo->leidas_.begin());
+    yo->leidas_[desde] = notas;
+    for (const FacturaMostrador::NotaCandidata& n : notas)
+      filas << QStringList{QString::number(n.id),
+                           n.fecha.isValid() ? Regional::FormatoFecha(n.fecha.date()) : QString(),
+                           n.comprobante,
+                           n.cliente,
+                           n.serie,
+                           QString::number(n.folio),
+                           Regional::FormatoMoneda(n.total, CantidadDecimales),
+                           n.formaDePago,
+                           n.pagoEn,
+                           QString()};
+    return filas;
+  });
   AlinearFilas(vsGrilla_, kColumnas);
   QApplication::processEvents();
 }
 
-void frmFacturaMostrador::AlMarcar(int, int columna) {
+FacturaMostrador::NotaCandidata frmFacturaMostrador::NotaDeFila(int fila) {
+  if (auto m = marcadas_.find(fila); m != marcadas_.end()) return m->second;
+  // The grid's rows count from 1, the list's from 0.
+  const int i = fila - 1;
+  auto p = leidas_.upper_bound(i);
+  if (p != leidas_.begin()) {
+    --p;
+    if (i - p->first < static_cast<int>(p->second.size())) return p->second[static_cast<size_t>(i - p->first)];
+  }
+  // A page no longer kept: the row as the grid shows it, read again.
+  const auto notas = lista_ ? lista_->Tramo(i, 1) : std::vector<FacturaMostrador::NotaCandidata>{};
+  return notas.empty() ? FacturaMostrador::NotaCandidata{} : notas.front();
+}
+
+void frmFacturaMostrador::AlMarcar(int fila, int columna) {
   if (columna != kColumnaSel) return;
+  if (vsGrilla_->Marcada(fila, kColumnaSel)) marcadas_[fila] = NotaDeFila(fila);
   if (ValidarSeleccion()) CalcularTotalSeleccionado();
 }
 
+std::vector<std::pair<int, FacturaMostrador::NotaCandidata>> frmFacturaMostrador::Marcadas() {
+  std::vector<std::pair<int, FacturaMostrador::NotaCandidata>> r;
+  for (int f : vsGrilla_->FilasMarcadas(kColumnaSel)) r.emplace_back(f, NotaDeFila(f));
+  return r;
+}
+
 // For each ticked row from the top, the first ticked row whose text differs in the pass's column
-// is unticked, with the pass's message.
+// is unticked, with the pass's message. Only the ticked rows are read.
 bool frmFacturaMostrador::ValidarSeleccion() {
   bool ok = true;
-  const std::pair<int, QString> pasadas[] = {
-      {kColumnaFormaDePago, QStringLiteral("Las formas de pago de todas las notas deben ser la misma")},
-      {kColumnaCliente, QStringLiteral("Debe ser el mismo receptor.")}};
-  for (const auto& [columna, mensaje] : pasadas) {
-    for (int i = 1; i < vsGrilla_->Filas(); ++i) {
-      for (int j = 1; j < vsGrilla_->Filas(); ++j) {
-        if (!vsGrilla_->Marcada(i, kColumnaSel) || !vsGrilla_->Marcada(j, kColumnaSel)) continue;
-        if (vsGrilla_->Texto(i, columna) == vsGrilla_->Texto(j, columna)) continue;
+  using Texto = QString FacturaMostrador::NotaCandidata::*;
+  const std::pair<Texto, QString> pasadas[] = {
+      {&FacturaMostrador::NotaCandidata::formaDePago,
+       QStringLiteral("Las formas de pago de todas las notas deben ser la misma")},
+      {&FacturaMostrador::NotaCandidata::cliente, QStringLiteral("Debe ser el mismo receptor.")}};
+  auto marcadas = Marcadas();
+  for (const auto& [campo, mensaje] : pasadas) {
+    for (size_t i = 0; i < marcadas.size(); ++i) {
+      for (size_t j = 0; j < marcadas.size(); ++j) {
+        if (marcadas[i].second.*campo == marcadas[j].second.*campo) continue;
         Aviso(mensaje);
         ok = false;
-        vsGrilla_->setMarcada(j, kColumnaSel, false);
+        vsGrilla_->setMarcada(marcadas[j].first, kColumnaSel, false);
+        marcadas_.erase(marcadas[j].first);
+        // Never the row of this pass's own turn: it equals itself.
+        if (j < i) --i;
+        marcadas.erase(marcadas.begin() + static_cast<std::ptrdiff_t>(j));
         break;
       }
     }
@@ -178,14 +213,13 @@ bool frmFacturaMostrador::ValidarSeleccion() {
 
 void frmFacturaMostrador::CalcularTotalSeleccionado() {
   Moneda total;
-  for (qint32 id : Seleccionadas()) total += totales_[id];
+  for (const auto& [fila, nota] : Marcadas()) total += nota.total;
   txtTotal_->setText(Regional::FormatoMoneda(total, CantidadDecimales));
 }
 
-std::vector<qint32> frmFacturaMostrador::Seleccionadas() const {
+std::vector<qint32> frmFacturaMostrador::Seleccionadas() {
   std::vector<qint32> ids;
-  for (int f = 1; f < vsGrilla_->Filas(); ++f)
-    if (vsGrilla_->Marcada(f, kColumnaSel)) ids.push_back(vsGrilla_->Texto(f, kColumnaId).toInt());
+  for (const auto& [fila, nota] : Marcadas()) ids.push_back(nota.id);
   return ids;
 }
 
@@ -245,7 +279,7 @@ void frmFacturaMostrador::Aceptar() {
                          Mensajes::Botones::SiNo) != Mensajes::Respuesta::Si)
     return;
   std::vector<FacturaMostrador::NotaCandidata> mostradas;
-  for (qint32 id : ids) mostradas.push_back(listadas_[id]);
+  for (const auto& [fila, nota] : Marcadas()) mostradas.push_back(nota);
   const qint32 idCliente = txtId_Cliente_->property("tag").toString().trimmed().toInt();
   const qint32 idUso = txtId_UsoDefaultCFDI_->property("tag").toString().trimmed().toInt();
   // The merge takes the customer and the CFDI use as these boxes show them, or nothing.

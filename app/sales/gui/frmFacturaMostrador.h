@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class Grilla;
@@ -35,15 +36,22 @@ private:
   void ElegirUsoCFDI();
   void MostrarClienteElegido(qint32 id);
   void MostrarUsoCFDIElegido(qint32 id);
-  std::vector<qint32> Seleccionadas() const;
+  std::vector<qint32> Seleccionadas();
+  // The note listed in a grid row, as it was read; and the ticked rows with theirs, top to bottom.
+  FacturaMostrador::NotaCandidata NotaDeFila(int fila);
+  std::vector<std::pair<int, FacturaMostrador::NotaCandidata>> Marcadas();
   void Aceptar();
   void Cerrar();
 
   std::function<void(qint32)> abrirVenta_;
-  // The amounts of the listed notes by Id, never read back from the grid's text.
-  std::map<qint32, Moneda> totales_;
-  // The listed notes by Id as read: the merge takes them only while they still read so.
-  std::map<qint32, FacturaMostrador::NotaCandidata> listadas_;
+  // The list, read by the grid a page at a time.
+  std::shared_ptr<FacturaMostrador::ListaDeNotas> lista_;
+  // The notes of the last pages read, by the position of each page's first: amounts and texts are
+  // never read back from the grid's text, and the merge takes the notes only while they still read
+  // as listed.
+  std::map<int, std::vector<FacturaMostrador::NotaCandidata>> leidas_;
+  // The ticked notes as they were listed, by grid row.
+  std::map<int, FacturaMostrador::NotaCandidata> marcadas_;
   bool cargada_ = false;
 
   QLineEdit *txtId_Cliente_, *txtId_UsoDefaultCFDI_, *txtTotal_;

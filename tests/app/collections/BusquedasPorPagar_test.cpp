@@ -112,15 +112,17 @@ TEST_F(BusquedasPorPagar, FacturasDeUnCliente) {
 TEST_F(BusquedasPorPagar, LeenElIndiceDeLasTimbradasYNoCadaVenta) {
   const Consulta consultas[] = {ConsultasRecibo::BusquedaDeClientes(), ConsultasRecibo::BusquedaDeFacturas(1, 2),
                                 ConsultasNotaDeCredito::Clientes(), ConsultasNotaDeCredito::Facturas(1)};
-  // The credit notes' invoices have their own index, by Id (their customers may come from either).
-  const char* indices[] = {"Ventas_Timbradas", "Ventas_Timbradas", "Ventas_", "Ventas_PorAcreditar"};
+  // The credit notes' invoices have their own index, by Id (their customers may come from either);
+  // the receipts' customers are looked up among the sales still owed alone.
+  const char* indices[] = {"Ventas_ConSaldo", "Ventas_Timbradas", "Ventas_", "Ventas_PorAcreditar"};
   for (int i = 0; i < 4; ++i) {
     const QString plan = Plan(consultas[i]);
     const QString indice = QString::fromLatin1(indices[i]);
     EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH Ventas USING COVERING INDEX %1").arg(indice)) ||
                 plan.contains(QStringLiteral("SEARCH Ventas USING INDEX %1").arg(indice)))
         << plan.toStdString();
-    EXPECT_TRUE(plan.contains(QStringLiteral(" (Id_Cliente=?)"))) << plan.toStdString();
+    EXPECT_TRUE(plan.contains(QStringLiteral(" (Id_Cliente=?)")) || plan.contains(QStringLiteral(" (Id_Cliente=? AND ")))
+        << plan.toStdString();
     EXPECT_FALSE(plan.contains(QStringLiteral("SCAN Ventas"))) << plan.toStdString();
     EXPECT_FALSE(plan.contains(QStringLiteral("Ventas_Cliente"))) << plan.toStdString();
   }
