@@ -187,81 +187,99 @@ void Barrido::BarrerVentana(QWidget* w) {
     return de + (c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName());
   };
 
-  // The lists: the last row, a row chosen (a click, a double click), a row ticked and unticked.
+  // The lists: the last row, a row clicked, a row ticked and unticked; a row chosen (a double
+  // click) comes after the boxes and buttons, since choosing may close the window.
   QList<QPointer<QAbstractItemView>> vistas;
   for (QTableView* t : w->findChildren<QTableView*>())
     if (qobject_cast<Grilla*>(t->parentWidget())) vistas << t;
   for (QTreeView* t : w->findChildren<QTreeView*>()) vistas << t;
+  const auto nombreDeVista = [&](QAbstractItemView* vista) {
+    return nombre(qobject_cast<Grilla*>(vista->parentWidget()) ? vista->parentWidget() : vista);
+  };
+  const auto conFilas = [&](const QPointer<QAbstractItemView>& vista) {
+    return v && v->isVisible() && vista && Mostrado(vista) && vista->model() && vista->model()->rowCount() > 0;
+  };
   for (const QPointer<QAbstractItemView>& vista : vistas) {
     if (!v || !vista || !Mostrado(vista) || !vista->model()) continue;
-    QWidget* duena = qobject_cast<Grilla*>(vista->parentWidget()) ? vista->parentWidget() : vista.data();
-    const QString n = nombre(duena);
+    const QString n = nombreDeVista(vista);
     Medir(w, QStringLiteral("última fila de %1").arg(n), [&] {
       vista->setFocus();
       QTest::keyClick(vista.data(), Qt::Key_End, Qt::ControlModifier);
     });
-    if (!v || !vista || !vista->model() || vista->model()->rowCount() == 0) continue;
-    const QModelIndex primera = vista->model()->index(0, std::min(1, vista->model()->columnCount() - 1));
+    if (!conFilas(vista)) continue;
     Medir(w, QStringLiteral("clic en una fila de %1").arg(n), [&] {
-      vista->scrollTo(primera);
-      QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(primera).center());
+      const QModelIndex i = vista->model()->index(0, std::min(1, vista->model()->columnCount() - 1));
+      vista->scrollTo(i);
+      QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(i).center());
     });
-    if (!v || !vista || !vista->model()) continue;
+    if (!conFilas(vista)) continue;
     int marcable = -1;
     for (int c = 0; c < vista->model()->columnCount() && marcable < 0; ++c)
       if (vista->model()->flags(vista->model()->index(0, c)) & Qt::ItemIsUserCheckable) marcable = c;
-    if (marcable >= 0) {
-      for (const bool marcar : {true, false}) {
-        if (!v || !vista || !vista->model() || vista->model()->rowCount() == 0) break;
-        Medir(w, QStringLiteral("%1 una fila de %2").arg(marcar ? QStringLiteral("marcar") : QStringLiteral("desmarcar"), n),
-              [&] {
-                const QModelIndex i = vista->model()->index(0, marcable);
-                const bool ya = vista->model()->data(i, Qt::CheckStateRole).toInt() == Qt::Checked;
-                // As the view does on a click in the tick box.
-                vista->model()->setData(i, ya ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-              });
-      }
+    if (marcable < 0) continue;
+    for (const bool marcar : {true, false}) {
+      if (!conFilas(vista)) break;
+      Medir(w, QStringLiteral("%1 una fila de %2").arg(marcar ? QStringLiteral("marcar") : QStringLiteral("desmarcar"), n),
+            [&] {
+              const QModelIndex i = vista->model()->index(0, marcable);
+              const bool ya = vista->model()->data(i, Qt::CheckStateRole).toInt() == Qt::Checked;
+              // As the view does on a click in the tick box.
+              vista->model()->setData(i, ya ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            });
     }
-    if (!v || !vista || !vista->model() || vista->model()->rowCount() == 0) continue;
-    Medir(w, QStringLiteral("doble clic en una fila de %1").arg(n), [&] {
-      const QModelIndex i = vista->model()->index(0, std::min(1, vista->model()->columnCount() - 1));
-      vista->scrollTo(i);
-      QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(i).center());
-    });
   }
 
   // One key in each box a clerk types in.
-  if (!v) return;
   QList<QPointer<QLineEdit>> cajas;
   for (QLineEdit* c : w->findChildren<QLineEdit*>())
     if (!qobject_cast<QAbstractSpinBox*>(c->parentWidget()) && !qobject_cast<QComboBox*>(c->parentWidget())) cajas << c;
   for (const QPointer<QLineEdit>& c : cajas) {
-    if (!v || !c || !Mostrado(c) || c->isReadOnly()) continue;
+    if (!v || !v->isVisible() || !c || !Mostrado(c) || c->isReadOnly()) continue;
     Medir(w, QStringLiteral("tecla en %1").arg(nombre(c)), [&] {
       c->setFocus();
       QTest::keyClick(c.data(), Qt::Key_A);
     });
   }
 
-  // Each button, Aceptar last: it may close the window.
+  // Each button: those that change the window's mode (a new record, editing) after the rest,
+  // Aceptar last, since it may close the window.
   if (!v) return;
-  QList<QPointer<QAbstractButton>> botones, aceptar;
+  static const QRegularExpression kModo(QStringLiteral("^(nuevo|nueva|editar|modificar|agregar)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  QList<QPointer<QAbstractButton>> botones, modo, aceptar;
   for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
     if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)) continue;
-    if (qobject_cast<QTabBar*>(b->parentWidget()) || (b->text().isEmpty() && b->objectName().isEmpty())) continue;
-    if (kBotonesFuera.match(SinAmpersand(b->text()) + u' ' + b->objectName()).hasMatch()) continue;
-    (SinAmpersand(b->text()).compare(QLatin1String("Aceptar"), Qt::CaseInsensitive) == 0 ? aceptar : botones) << b;
-  }
-  botones += aceptar;
-  for (const QPointer<QAbstractButton>& b : botones) {
-    if (!v || !v->isVisible() || !b || !Mostrado(b)) continue;
-    // The exports go to the sweep's folder.
-    if (auto* c = w->findChild<QLineEdit*>(QStringLiteral("txtCarpeta"))) c->setText(carpeta_);
-    if (auto* c = w->findChild<QLineEdit*>(QStringLiteral("txtArchivo"))) c->setText(QStringLiteral("barrido"));
+    // Qt's own controls (a tab bar's arrows, a print preview's tools) are no window's buttons.
+    if (qobject_cast<QTabBar*>(b->parentWidget()) || b->objectName().isEmpty() || b->objectName().startsWith(QLatin1String("qt_")))
+      continue;
     const QString texto = SinAmpersand(b->text());
-    Medir(w, QStringLiteral("botón %1").arg(texto.isEmpty() ? nombre(b) : texto + QStringLiteral(" (") + nombre(b) + u')'),
-          [&] { b->click(); });
+    if (kBotonesFuera.match(texto + u' ' + b->objectName()).hasMatch()) continue;
+    if (texto.compare(QLatin1String("Aceptar"), Qt::CaseInsensitive) == 0) aceptar << b;
+    else if (kModo.match(texto).hasMatch()) modo << b;
+    else botones << b;
   }
+  const auto pulsar = [&](const QList<QPointer<QAbstractButton>>& lista) {
+    for (const QPointer<QAbstractButton>& b : lista) {
+      if (!v || !v->isVisible() || !b || !Mostrado(b)) continue;
+      // The exports go to the sweep's folder.
+      if (auto* c = w->findChild<QLineEdit*>(QStringLiteral("txtCarpeta"))) c->setText(carpeta_);
+      if (auto* c = w->findChild<QLineEdit*>(QStringLiteral("txtArchivo"))) c->setText(QStringLiteral("barrido"));
+      const QString texto = SinAmpersand(b->text());
+      Medir(w, QStringLiteral("botón %1").arg(texto.isEmpty() ? nombre(b) : texto + QStringLiteral(" (") + nombre(b) + u')'),
+            [&] { b->click(); });
+    }
+  };
+  pulsar(botones);
+  for (const QPointer<QAbstractItemView>& vista : vistas) {
+    if (!conFilas(vista)) continue;
+    Medir(w, QStringLiteral("doble clic en una fila de %1").arg(nombreDeVista(vista)), [&] {
+      const QModelIndex i = vista->model()->index(0, std::min(1, vista->model()->columnCount() - 1));
+      vista->scrollTo(i);
+      QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(i).center());
+    });
+  }
+  pulsar(modo);
+  pulsar(aceptar);
 }
 
 void Barrido::Barrer(const QString& entrada) {
