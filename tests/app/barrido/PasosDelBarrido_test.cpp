@@ -32,7 +32,25 @@ struct Permitida {
 };
 const Permitida kLeenElPeriodo[] = {
     {"^PRAGMA |sqlite_|^ANALYZE", "the program's own upkeep of the file (statistics, checks), not a clerk's action"},
+    {"^SELECT count\\(\\*\\), sum\\(CASE WHEN ifnull\\(Ventas\\.Cotizacion",
+     "Resumen de Ventas: the count and totals of every sale of the dates asked, shown under the list"},
+    {"^SELECT ifnull\\(nullif\\(trim\\(Ventas\\.Moneda\\), ''\\), 'MN'\\) AS MonedaDoc, sum\\(",
+     "a customer's account (Cuentas por Cobrar): its totals per currency are sums over every document of the "
+     "customer"},
 };
+
+// A list's length for its scroll bar, counted through indexes alone (every step of its plan a
+// SEARCH): its work follows the rows of the list it sizes, never the rest of the file.
+bool CuentaPorIndices(const QString& ruta, const QString& sql) {
+  if (!sql.startsWith(QStringLiteral("SELECT count(*) FROM"), Qt::CaseInsensitive)) return false;
+  const QStringList plan = SentenciasSqlite::Plan(ruta, sql);
+  if (plan.isEmpty()) return false;
+  for (const QString& paso : plan)
+    if (paso.startsWith(QStringLiteral("SCAN")) || paso.startsWith(QStringLiteral("<error")) ||
+        paso.contains(QStringLiteral("TEMP B-TREE")))
+      return false;
+  return true;
+}
 
 // What one sweep of a menu recorded, by statement: steps, rows and the first action that ran it.
 struct Registro {
@@ -67,7 +85,7 @@ protected:
   // The sweep of `menu`'s windows on a copy of the file of `ventas` sales.
   std::map<QString, Registro> Barrer(const QString& menu, int ventas) {
     std::map<QString, Registro> r;
-    const QString ruta = Datos() + QStringLiteral("/barrido%1.db").arg(ventas);
+    const QString ruta = Ruta(ventas);
     QFile::remove(ruta);
     EXPECT_TRUE(QFile::copy(carpeta_->filePath(QStringLiteral("ventas%1.db").arg(ventas)), ruta));
     QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
@@ -100,6 +118,8 @@ protected:
     return r;
   }
 
+  QString Ruta(int ventas) const { return Datos() + QStringLiteral("/barrido%1.db").arg(ventas); }
+
   // The statements whose work grew with the documents beyond the rows they gave, each with where
   // it ran and its steps and rows at both sizes.
   QStringList Crecen(const QString& menu) {
@@ -114,13 +134,21 @@ protected:
       bool permitida = false;
       for (const Permitida& p : kLeenElPeriodo)
         if (QRegularExpression(QString::fromUtf8(p.patron)).match(sql).hasMatch()) permitida = true;
-      if (permitida) continue;
+      if (permitida || CuentaPorIndices(Ruta(5000), sql)) continue;
       // Each row given may cost what it cost with a thousand sales; the rest is read through an
       // index whatever the file holds, give or take the half of it and a few hundred steps.
       const double porFila = a.filas > 0 ? static_cast<double>(a.pasos) / static_cast<double>(a.filas) : 100.0;
       const double permitido =
           1.5 * (static_cast<double>(a.pasos) + porFila * static_cast<double>(std::max<qint64>(0, b.filas - a.filas))) + 500;
-      if (static_cast<double>(b.pasos) > permitido)
+      // A list hands its view the rows it shows, a page at a time: rows by the thousand that grow
+      // with the documents are a list read whole.
+      if (b.filas > 200 && b.filas > 2 * a.filas)
+        r << QStringLiteral("%1: %2 -> %3 filas leídas de una vez: %4")
+                 .arg(b.donde)
+                 .arg(a.filas)
+                 .arg(b.filas)
+                 .arg(sql.simplified().left(400));
+      else if (static_cast<double>(b.pasos) > permitido)
         r << QStringLiteral("%1: %2 -> %3 pasos, %4 -> %5 filas: %6")
                  .arg(b.donde)
                  .arg(a.pasos)

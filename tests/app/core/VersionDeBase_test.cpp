@@ -500,21 +500,27 @@ TEST_F(VersionDeBase, ALongStatementMovesTheBarWhileItRuns) {
   SqlDirecto(ruta, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
                                   "INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) SELECT "
                                   "'FACTURA', i, 'A', i, 'TIMBRADO' FROM n;"));
+  // The steps after version 19: the journal's index is built by the first of them.
+  qint64 pasosDesde19 = 0;
+  for (const auto& p : PasosDeActualizacion())
+    if (p.numero > 19) ++pasosDesde19;
+  const QString texto = QStringLiteral("Actualizando la estructura de la base de datos: paso 1 de %1 (versión 20)")
+                            .arg(pasosDesde19);
   std::vector<std::pair<QString, qint64>> etapas;
   qint64 total = 0;
   QString mensaje;
   ASSERT_EQ(ActualizarBase(ruta, &mensaje, nullptr,
                            [&](const QString& t, qint64 h, qint64 n) {
-                             if (t.startsWith(QStringLiteral("Actualizando la estructura"))) {
+                             if (t.startsWith(QStringLiteral("Actualizando la estructura")) &&
+                                 t.contains(QStringLiteral("(versión 20)"))) {
                                etapas.emplace_back(t, h);
                                total = n;
                              }
                            }),
             ResultadoActualizacion::Actualizada)
       << mensaje.toStdString();
-  const QString texto = QStringLiteral("Actualizando la estructura de la base de datos: paso 1 de 1 (versión 20)");
   ASSERT_GE(etapas.size(), 11u);
-  EXPECT_EQ(total, 1000);
+  EXPECT_EQ(total, pasosDesde19 * 1000);
   EXPECT_EQ(etapas[0], std::make_pair(texto, qint64{0}));
   for (size_t i = 1; i < etapas.size(); ++i) {
     EXPECT_EQ(etapas[i].first, texto);
