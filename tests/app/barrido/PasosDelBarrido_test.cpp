@@ -37,6 +37,18 @@ const Permitida kLeenElPeriodo[] = {
     {"^SELECT ifnull\\(nullif\\(trim\\(Ventas\\.Moneda\\), ''\\), 'MN'\\) AS MonedaDoc, sum\\(",
      "a customer's account (Cuentas por Cobrar): its totals per currency are sums over every document of the "
      "customer"},
+    {"^SELECT Id, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total, Pagado, Total_NC, "
+     "Saldo, Status, ifnull\\(nullif",
+     "a customer's account exported or printed: every document of the customer is on the paper"},
+    {"^SELECT Ventas\\.Fecha, Clientes\\.Codigo, Clientes\\.Cliente, Ventas\\.Comprobante",
+     "Ventas por Clientes exported or printed: every sale of the dates asked is on the paper"},
+    {"^SELECT Ventas\\.Fecha, Ventas_Detalles\\.Codigo, Ventas_Detalles\\.ClaveProdServ",
+     "Artículos Vendidos exported or printed: every line sold in the dates asked is on the paper"},
+    {"^SELECT Ventas\\.Id, Ventas\\.Fecha, Ventas\\.Comprobante \\|\\| ' ' \\|\\| ifnull\\(Ventas\\.Serie",
+     "Resumen de Ventas exported or printed: every sale of the dates asked is on the paper"},
+    {"FROM Notas_de_Creditos INNER JOIN Ventas|FROM Recibos INNER JOIN Ventas ON Ventas\\.Id = Recibos\\.Id_Factura|"
+     "FROM Ventas INDEXED BY Ventas_Cuenta WHERE",
+     "the documents tree's Expandir Nodos opens every customer's node: it shows every document"},
 };
 
 // A list's length for its scroll bar, counted through indexes alone (every step of its plan a
