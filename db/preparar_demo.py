@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Turns a fresh copy of the template into the ready demo issuer database.
 
-    preparar_demo.py <database> <certificate .cer> <private key .key>
+    preparar_demo.py <database> <certificate .cer> <private key .key> <documents folder>
 
 The issuer is the tax authority's public test issuer with its test certificate and key (the
 key's published test password is stored as typed; the program encrypts it at its first use),
 invoice series "A", sales notes "NV", a few customers and articles. The issuer is in test mode:
-every job asks for the providers' test services, whose stamps have no fiscal value. Run once,
+every job asks for the providers' test services, whose stamps have no fiscal value. The stamped
+XMLs and PDFs go to the documents folder (made when missing), so the first Timbrar needs no
+setup. Run once,
 on a copy made for the demo: the template itself stays free of business data.
 """
 import datetime
+import os
 import sqlite3
 import sys
 
@@ -38,9 +41,10 @@ def diezmilesimos(texto):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    base, cer, key = sys.argv[1:]
+    base, cer, key, carpeta = sys.argv[1:]
+    os.makedirs(carpeta, exist_ok=True)
     con = sqlite3.connect(base, isolation_level=None)
     con.execute("BEGIN")
     anio = datetime.date.today().year
@@ -56,9 +60,10 @@ def main():
         "UPDATE Folios SET SerieFactura = 'A', UltimoFolioFactura = 0, SerieNotaDeVenta = 'NV', "
         "UltimoFolioNotaDeVenta = 0, SerieComplementoPago = 'P', SerieNotaCredito = 'NC', Archivo_Cer = ?, "
         "Archivo_Key = ?, clave = ? WHERE Id = 1", (cer, key, CLAVE_DE_PRUEBA))
-    con.execute(
-        "INSERT INTO Config (Clave, Valor) VALUES ('TIMBRADO_DE_PRUEBA', '-1') "
-        "ON CONFLICT (Clave) DO UPDATE SET Valor = excluded.Valor")
+    for clave, valor in (("TIMBRADO_DE_PRUEBA", "-1"), ("PATH_COMPROBANTES_PDF", os.path.abspath(carpeta))):
+        con.execute(
+            "INSERT INTO Config (Clave, Valor) VALUES (?, ?) ON CONFLICT (Clave) DO UPDATE SET Valor = excluded.Valor",
+            (clave, valor))
     fecha = f"{datetime.date.today().isoformat()} 00:00:00"
     for codigo, nombre, rfc, email, cp, uso in CLIENTES:
         con.execute(

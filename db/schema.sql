@@ -176,6 +176,11 @@ CREATE INDEX Ventas_Timbradas ON Ventas (Id_Cliente, Fecha, Id, Comprobante, Sal
 -- its count from here and its first page in this order, without reading every candidate.
 CREATE INDEX Ventas_PorAcreditar ON Ventas (Id_Cliente, Id, Saldo, UUID, Comprobante, Status)
   WHERE Status = 'ACTIVO' AND COALESCE(UUID, '') <> '' AND Comprobante = 'FACTURA';
+-- The stamped, active invoices that still hold a balance, by customer: the credit-note window's
+-- customer search reads one entry of a customer who has one, and none of a customer who has none,
+-- however many invoices either has paid.
+CREATE INDEX Ventas_FacturasConSaldo ON Ventas (Id_Cliente)
+  WHERE Status = 'ACTIVO' AND COALESCE(UUID, '') <> '' AND Comprobante = 'FACTURA' AND Saldo > 0;
 -- The report screens list sales by date; their counts and totals are read from the index alone,
 -- not from the sales with their stored files.
 CREATE INDEX Ventas_Fecha_Importes ON Ventas (Fecha, Status, Comprobante, Cotizacion, Total, Iva, Id_Cliente);

@@ -14,8 +14,10 @@ const QString kFacturaConSaldo = QStringLiteral(
 } // namespace
 
 Consulta Clientes() {
-  return {QStringLiteral("SELECT Id, Cliente, RFC FROM Clientes WHERE EXISTS (SELECT 1 FROM Ventas WHERE "
-                         "Ventas.Id_Cliente = Clientes.Id AND ") +
+  // A balance left after the credit notes is a stored balance above zero: each customer's invoices
+  // with one are read from their own index, never the ones he has paid.
+  return {QStringLiteral("SELECT Id, Cliente, RFC FROM Clientes WHERE EXISTS (SELECT 1 FROM Ventas INDEXED BY "
+                         "Ventas_FacturasConSaldo WHERE Ventas.Id_Cliente = Clientes.Id AND Saldo > 0 AND ") +
           kFacturaConSaldo + QStringLiteral(") ORDER BY Cliente")};
 }
 

@@ -99,25 +99,37 @@ qint32 Clientes::GetSiguienteIdCliente() {
   return static_cast<qint32>(GestorBD->RetornarDatos(QStringLiteral("SELECT max(Id) FROM Clientes")).Campo(0, 0).Entero() + 1);
 }
 
-Recordset Clientes::ComprobantesDelCliente(qint32 id) {
+std::optional<Consulta> Clientes::ConsultaComprobantesDelCliente(qint32 id) {
   Conexion c(*GestorBD);
-  if (!HayTabla("Ventas")) return {};
-  return GestorBD->RetornarDatos(
-      QStringLiteral("SELECT Id, Fecha, Comprobante || ' ' || ifnull(Serie, '') || ' ' || printf('%08d', Folio) AS Compr, "
-                     "Total, Total_NC, Pagado, Saldo FROM Ventas WHERE (Status = 'ACTIVO') AND (Id_Cliente = ?) "
-                     "ORDER BY Fecha, Compr"),
-      {static_cast<qint64>(id)});
+  if (!HayTabla("Ventas")) return std::nullopt;
+  return Consulta(QStringLiteral("SELECT Id, Fecha, Comprobante || ' ' || ifnull(Serie, '') || ' ' || printf('%08d', Folio) "
+                                 "AS Compr, Total, Total_NC, Pagado, Saldo FROM Ventas WHERE (Status = 'ACTIVO') AND "
+                                 "(Id_Cliente = ?) ORDER BY Fecha, Compr"),
+                  {static_cast<qint64>(id)});
+}
+
+std::optional<Consulta> Clientes::ConsultaConceptosDelCliente(qint32 id) {
+  Conexion c(*GestorBD);
+  if (!HayTabla("Ventas") || !HayTabla("Ventas_Detalles")) return std::nullopt;
+  return Consulta(QStringLiteral("SELECT Ventas.Fecha, Ventas_Detalles.Codigo, Ventas_Detalles.Articulo, "
+                                 "Ventas_Detalles.Cantidad FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = "
+                                 "Ventas_Detalles.Id_Venta WHERE (Ventas.Id_Cliente = ?) ORDER BY Ventas.Fecha, "
+                                 "Ventas_Detalles.Codigo, Ventas_Detalles.Articulo, Ventas_Detalles.Cantidad"),
+                  {static_cast<qint64>(id)});
+}
+
+Recordset Clientes::ComprobantesDelCliente(qint32 id) {
+  const auto consulta = ConsultaComprobantesDelCliente(id);
+  if (!consulta) return {};
+  Conexion c(*GestorBD);
+  return GestorBD->RetornarDatos(consulta->sentencia, consulta->parametros);
 }
 
 Recordset Clientes::ConceptosDelCliente(qint32 id) {
+  const auto consulta = ConsultaConceptosDelCliente(id);
+  if (!consulta) return {};
   Conexion c(*GestorBD);
-  if (!HayTabla("Ventas") || !HayTabla("Ventas_Detalles")) return {};
-  return GestorBD->RetornarDatos(
-      QStringLiteral("SELECT Ventas.Fecha, Ventas_Detalles.Codigo, Ventas_Detalles.Articulo, Ventas_Detalles.Cantidad "
-                     "FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = Ventas_Detalles.Id_Venta "
-                     "WHERE (Ventas.Id_Cliente = ?) "
-                     "ORDER BY Ventas.Fecha, Ventas_Detalles.Codigo, Ventas_Detalles.Articulo, Ventas_Detalles.Cantidad"),
-      {static_cast<qint64>(id)});
+  return GestorBD->RetornarDatos(consulta->sentencia, consulta->parametros);
 }
 
 Consulta Clientes::ConsultaDeBusqueda() {

@@ -3,6 +3,8 @@
 #include "core/ManejadorBD.h"
 #include "core/Recordset.h"
 
+#include <optional>
+
 #define QUENTA_COLUMNAS_CLIENTES(X)                                                                  \
   X(Codigo, codigo, Texto)                                                                           \
   X(Cliente, Cliente, Texto)                                                                         \
@@ -44,6 +46,10 @@ class Clientes : public EntidadBD {
   // Every line sold to the customer, whatever its document's kind or state: Fecha, Codigo,
   // Articulo, Cantidad, by date, code, description and quantity.
   static Recordset ConceptosDelCliente(qint32 id);
+  // The same two lists as queries, for a grid that reads them a page at a time (a customer of
+  // years holds tens of thousands of them); nothing while the sales tables are missing.
+  static std::optional<Consulta> ConsultaComprobantesDelCliente(qint32 id);
+  static std::optional<Consulta> ConsultaConceptosDelCliente(qint32 id);
   // The search list: Id, code, name and RFC, by Id.
   static Consulta ConsultaDeBusqueda();
 

@@ -2,6 +2,7 @@
 
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/Config.h"
+#include "core/ConsultaPaginada.h"
 #include "core/Erp.h"
 #include "core/General.h"
 #include "core/Regional.h"
@@ -206,35 +207,42 @@ void frmABM_Clientes::FormatearGrillaComprobantes() { FormatearGrilla(vsComproba
 
 void frmABM_Clientes::FormatearGrillaConceptos() { FormatearGrilla(vsConceptos_, kConceptos); }
 
+// A customer of years holds tens of thousands of documents and lines: the grids read them a page
+// at a time as they are shown.
 void frmABM_Clientes::LlenarComprobantesCliente() {
   vsComprobantes_->setFilas(1);
-  const Recordset r = Clientes::ComprobantesDelCliente(R().Id());
-  vsComprobantes_->setFilas(r.Filas() + 1);
-  for (int i = 0; i < r.Filas(); ++i) {
-    const int f = i + 1;
-    vsComprobantes_->setTexto(f, 1, r.Campo(i, QStringLiteral("Id")).Texto());
-    vsComprobantes_->setTexto(f, 2, FechaDe(r.Campo(i, QStringLiteral("Fecha"))));
-    vsComprobantes_->setTexto(f, 3, r.Campo(i, QStringLiteral("Compr")).Texto());
-    vsComprobantes_->setTexto(f, 4, Importe(r.Campo(i, QStringLiteral("Total"))));
-    vsComprobantes_->setTexto(f, 5, Importe(r.Campo(i, QStringLiteral("Total_NC"))));
-    vsComprobantes_->setTexto(f, 6, Importe(r.Campo(i, QStringLiteral("Pagado"))));
-    vsComprobantes_->setTexto(f, 7, Importe(r.Campo(i, QStringLiteral("Saldo"))));
-  }
+  const auto consulta = Clientes::ConsultaComprobantesDelCliente(R().Id());
+  const int filas = consulta ? ContarFilas(*consulta) : 0;
+  if (filas > 0)
+    vsComprobantes_->CargarPaginas(filas, [c = *consulta](int desde, int cuantas) {
+      const Recordset r = TramoDeConsulta(c, desde, cuantas);
+      QList<QStringList> textos;
+      for (int i = 0; i < r.Filas(); ++i)
+        textos << QStringList{r.Campo(i, QStringLiteral("Id")).Texto(), FechaDe(r.Campo(i, QStringLiteral("Fecha"))),
+                              r.Campo(i, QStringLiteral("Compr")).Texto(), Importe(r.Campo(i, QStringLiteral("Total"))),
+                              Importe(r.Campo(i, QStringLiteral("Total_NC"))), Importe(r.Campo(i, QStringLiteral("Pagado"))),
+                              Importe(r.Campo(i, QStringLiteral("Saldo")))};
+      return textos;
+    });
   AlinearFilas(vsComprobantes_, kComprobantes);
 }
 
 void frmABM_Clientes::LlenarConceptosCliente() {
   vsConceptos_->setFilas(1);
-  const Recordset r = Clientes::ConceptosDelCliente(R().Id());
-  vsConceptos_->setFilas(r.Filas() + 1);
-  for (int i = 0; i < r.Filas(); ++i) {
-    const int f = i + 1;
-    const Valor cantidad = r.Campo(i, QStringLiteral("Cantidad"));
-    vsConceptos_->setTexto(f, 1, FechaDe(r.Campo(i, QStringLiteral("Fecha"))));
-    vsConceptos_->setTexto(f, 2, r.Campo(i, QStringLiteral("Codigo")).Texto());
-    vsConceptos_->setTexto(f, 3, r.Campo(i, QStringLiteral("Articulo")).Texto());
-    vsConceptos_->setTexto(f, 4, cantidad.EsNulo() ? QString() : QString::number(cantidad.Real()));
-  }
+  const auto consulta = Clientes::ConsultaConceptosDelCliente(R().Id());
+  const int filas = consulta ? ContarFilas(*consulta) : 0;
+  if (filas > 0)
+    vsConceptos_->CargarPaginas(filas, [c = *consulta](int desde, int cuantas) {
+      const Recordset r = TramoDeConsulta(c, desde, cuantas);
+      QList<QStringList> textos;
+      for (int i = 0; i < r.Filas(); ++i) {
+        const Valor cantidad = r.Campo(i, QStringLiteral("Cantidad"));
+        textos << QStringList{FechaDe(r.Campo(i, QStringLiteral("Fecha"))), r.Campo(i, QStringLiteral("Codigo")).Texto(),
+                              r.Campo(i, QStringLiteral("Articulo")).Texto(),
+                              cantidad.EsNulo() ? QString() : QString::number(cantidad.Real())};
+      }
+      return textos;
+    });
   AlinearFilas(vsConceptos_, kConceptos);
 }
 

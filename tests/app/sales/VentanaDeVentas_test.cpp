@@ -31,6 +31,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -580,13 +581,19 @@ TEST_F(VentanaDeVentas, TheDemoDatabaseSellsAndStampsWithNoSetUp) {
   const QString demo = CopiarPlantilla(QStringLiteral("valdura.db"));
   const QString csd = QStringLiteral(QUENTA_SOURCE_DIR "/data/demo/30001000000500003416");
   QProcess herramienta;
+  // The documents folder the run command gives, not made yet: the tool makes it.
+  const QString comprobantes = Datos() + QStringLiteral("/demo/comprobantes");
   herramienta.start(QStringLiteral("python3"), {QStringLiteral(QUENTA_SOURCE_DIR "/db/preparar_demo.py"), demo,
-                                                csd + QStringLiteral(".cer"), csd + QStringLiteral(".key")});
+                                                csd + QStringLiteral(".cer"), csd + QStringLiteral(".key"), comprobantes});
   ASSERT_TRUE(herramienta.waitForFinished(60000));
   ASSERT_EQ(herramienta.exitCode(), 0) << herramienta.readAllStandardError().toStdString();
   RutaBD = demo;
   GestorBD = std::make_unique<ManejadorBD>(demo);
   EXPECT_TRUE(TimbradoDePrueba());
+  // Timbrar's first check passes with the settings as the program reads them.
+  ASSERT_TRUE(CargarConfiguracion());
+  EXPECT_EQ(CarpetaComprobantes, comprobantes);
+  EXPECT_TRUE(QFileInfo(comprobantes).isDir());
   ASSERT_TRUE(Folios::ProtegerClaveGuardada());
   EXPECT_TRUE(ConsultaDirecta(demo, QStringLiteral("SELECT clave FROM Folios")).startsWith(QStringLiteral("AES256GCM:")))
       << "no password left in clear";

@@ -1,7 +1,8 @@
 #pragma once
 // The statements the program's own connections run while an object lives (every connection
 // opened after its creation), each text once, as the program prepared it (parameters unbound),
-// the work each took (steps of SQLite's virtual machine, summed over its runs), and the query plan
+// the work each took (steps of SQLite's virtual machine, summed over its runs), the rows it gave
+// (summed over its runs), and the query plan
 // SQLite gives each of them on a database file: a test judges the program's statements themselves,
 // never a copy of them.
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <sqlite3.h>
 
 class SentenciasSqlite {
@@ -33,6 +35,12 @@ public:
   std::map<QString, qint64> Pasos() const {
     std::lock_guard<std::mutex> l(m_);
     return pasos_;
+  }
+
+  // Each statement that finished, with the rows it gave.
+  std::map<QString, qint64> Filas() const {
+    std::lock_guard<std::mutex> l(m_);
+    return filas_;
   }
 
   // The steps of EXPLAIN QUERY PLAN for `sql` on the file `ruta` (a connection of its own, read
@@ -72,18 +80,31 @@ private:
     return actual;
   }
   static int Instalar(sqlite3* db, const char**, const sqlite3_api_routines*) {
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &Traza, nullptr);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE | SQLITE_TRACE_ROW, &Traza, nullptr);
     return SQLITE_OK;
   }
   static int Traza(unsigned tipo, void*, void* p, void* x) {
     SentenciasSqlite* s = Actual();
+    if (tipo == SQLITE_TRACE_ROW) {
+      // By the statement's handle: a text per row would cost more than the row.
+      if (!s) return 0;
+      std::lock_guard<std::mutex> l(s->m_);
+      ++s->filasEnCurso_[static_cast<sqlite3_stmt*>(p)];
+      return 0;
+    }
     if (tipo == SQLITE_TRACE_PROFILE) {
       auto* st = static_cast<sqlite3_stmt*>(p);
       // SQLite keeps the count unsigned.
       const qint64 pasos = static_cast<quint32>(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1));
       if (!s) return 0;
       std::lock_guard<std::mutex> l(s->m_);
-      s->pasos_[QString::fromUtf8(sqlite3_sql(st))] += pasos;
+      const QString texto = QString::fromUtf8(sqlite3_sql(st));
+      s->pasos_[texto] += pasos;
+      qint64& filas = s->filas_[texto];
+      if (const auto it = s->filasEnCurso_.find(st); it != s->filasEnCurso_.end()) {
+        filas += it->second;
+        s->filasEnCurso_.erase(it);
+      }
       return 0;
     }
     const char* sql = static_cast<const char*>(x);
@@ -98,4 +119,6 @@ private:
   mutable std::mutex m_;
   QStringList sentencias_;
   std::map<QString, qint64> pasos_;
+  std::map<QString, qint64> filas_;
+  std::unordered_map<sqlite3_stmt*, qint64> filasEnCurso_;
 };

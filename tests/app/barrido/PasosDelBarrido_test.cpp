@@ -1,0 +1,190 @@
+// Every statement the sweep's actions run (support/Barrido.h: every window of the main window's
+// menus and toolbar, every action a clerk can take in it) does no more work with five thousand
+// sales than with a thousand, beyond the rows it gives: a list, a count or a check reads an index
+// and the rows it shows, never the documents before them. A statement that must read every row
+// of a period (a report's sums over the dates asked) is named below with its reason.
+// Real SQLite files made by the benchmarks' generator; the program's own statements as it runs
+// them, their work counted in SQLite's virtual machine steps.
+#include "bench/DatosDeEmisor.h"
+#include "support/Barrido.h"
+#include "support/EntornoPrueba.h"
+
+#include "admin/gui/Arranque.h"
+#include "core/Config.h"
+#include "core/General.h"
+#include "core/ManejadorBD.h"
+#include "core/Principal.h"
+#include "core/Usuarios.h"
+#include "core/gui/frmMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <memory>
+#include <set>
+
+namespace {
+
+// Statements that must read every row of what they are asked for, with the reason.
+struct Permitida {
+  const char* patron;  // a regular expression over the statement's text
+  const char* razon;
+};
+const Permitida kLeenElPeriodo[] = {
+    {"^PRAGMA |sqlite_|^ANALYZE", "the program's own upkeep of the file (statistics, checks), not a clerk's action"},
+    {"^SELECT count\\(\\*\\), sum\\(CASE WHEN ifnull\\(Ventas\\.Cotizacion",
+     "Resumen de Ventas: the count and totals of every sale of the dates asked, shown under the list"},
+    {"^SELECT ifnull\\(nullif\\(trim\\(Ventas\\.Moneda\\), ''\\), 'MN'\\) AS MonedaDoc, sum\\(",
+     "a customer's account (Cuentas por Cobrar): its totals per currency are sums over every document of the "
+     "customer"},
+    {"^SELECT Id, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total, Pagado, Total_NC, "
+     "Saldo, Status, ifnull\\(nullif",
+     "a customer's account exported or printed: every document of the customer is on the paper"},
+    {"^SELECT Ventas\\.Fecha, Clientes\\.Codigo, Clientes\\.Cliente, Ventas\\.Comprobante",
+     "Ventas por Clientes exported or printed: every sale of the dates asked is on the paper"},
+    {"^SELECT Ventas\\.Fecha, Ventas_Detalles\\.Codigo, Ventas_Detalles\\.ClaveProdServ",
+     "Artículos Vendidos exported or printed: every line sold in the dates asked is on the paper"},
+    {"^SELECT Ventas\\.Id, Ventas\\.Fecha, Ventas\\.Comprobante \\|\\| ' ' \\|\\| ifnull\\(Ventas\\.Serie",
+     "Resumen de Ventas exported or printed: every sale of the dates asked is on the paper"},
+    {"FROM Notas_de_Creditos INNER JOIN Ventas|FROM Recibos INNER JOIN Ventas ON Ventas\\.Id = Recibos\\.Id_Factura|"
+     "FROM Ventas INDEXED BY Ventas_Cuenta WHERE",
+     "the documents tree's Expandir Nodos opens every customer's node: it shows every document"},
+};
+
+// A list's length for its scroll bar, counted through indexes alone (every step of its plan a
+// SEARCH): its work follows the rows of the list it sizes, never the rest of the file.
+bool CuentaPorIndices(const QString& ruta, const QString& sql) {
+  if (!sql.startsWith(QStringLiteral("SELECT count(*) FROM"), Qt::CaseInsensitive)) return false;
+  const QStringList plan = SentenciasSqlite::Plan(ruta, sql);
+  if (plan.isEmpty()) return false;
+  for (const QString& paso : plan)
+    if (paso.startsWith(QStringLiteral("SCAN")) || paso.startsWith(QStringLiteral("<error")) ||
+        paso.contains(QStringLiteral("TEMP B-TREE")))
+      return false;
+  return true;
+}
+
+// What one sweep of a menu recorded, by statement: steps, rows and the first action that ran it.
+struct Registro {
+  qint64 pasos = 0, filas = 0;
+  QString donde;
+};
+
+class PasosDelBarridoTest : public EntornoPrueba {
+protected:
+  static void SetUpTestSuite() {
+    carpeta_ = new QTemporaryDir;
+    for (int n : {1000, 5000})
+      ASSERT_TRUE(DatosDeEmisor::Crear(QStringLiteral(QUENTA_BIN_DIR "/Template_BD.db"),
+                                       carpeta_->filePath(QStringLiteral("ventas%1.db").arg(n)), n));
+  }
+  static void TearDownTestSuite() {
+    delete carpeta_;
+    carpeta_ = nullptr;
+  }
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    AsegurarAplicacion();
+    static bool registrado = false;
+    if (!registrado) RegistrarArranque();
+    registrado = true;
+  }
+  void TearDown() override {
+    frmMain::Descargar();
+    EntornoPrueba::TearDown();
+  }
+
+  // The sweep of `menu`'s windows on a copy of the file of `ventas` sales.
+  std::map<QString, Registro> Barrer(const QString& menu, int ventas) {
+    std::map<QString, Registro> r;
+    const QString ruta = Ruta(ventas);
+    QFile::remove(ruta);
+    EXPECT_TRUE(QFile::copy(carpeta_->filePath(QStringLiteral("ventas%1.db").arg(ventas)), ruta));
+    QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+    SentenciasSqlite sentencias;
+    RutaBD = ruta;
+    GestorBD = std::make_unique<ManejadorBD>(RutaBD);
+    TituloSistema = TituloDelSistema();
+    CarpetaTemporal = ObtenerCarpetaTemporal();
+    CargarConfiguracion();
+    CarpetaComprobantes = Datos() + QStringLiteral("/comprobantes");
+    QDir().mkpath(CarpetaComprobantes);
+    UsuarioActual = std::make_unique<Usuarios>();
+    EXPECT_TRUE(UsuarioActual->Cargar(1));
+    frmMain& principal = frmMain::Instancia();
+    principal.show();
+    Barrido barrido(principal, sentencias, Datos(), [&](const Barrido::Accion& a) {
+      for (const auto& [sql, pasos] : a.pasos) {
+        Registro& x = r[sql];
+        x.pasos += pasos;
+        if (x.donde.isEmpty()) x.donde = a.ventana + QStringLiteral(" / ") + a.accion;
+      }
+      for (const auto& [sql, filas] : a.filas) r[sql].filas += filas;
+    });
+    const QStringList entradas = barrido.Entradas(menu);
+    EXPECT_FALSE(entradas.isEmpty()) << menu.toStdString();
+    for (const QString& e : entradas) barrido.Barrer(e);
+    frmMain::Descargar();
+    GestorBD.reset();
+    UsuarioActual.reset();
+    return r;
+  }
+
+  QString Ruta(int ventas) const { return Datos() + QStringLiteral("/barrido%1.db").arg(ventas); }
+
+  // The statements whose work grew with the documents beyond the rows they gave, each with where
+  // it ran and its steps and rows at both sizes.
+  QStringList Crecen(const QString& menu) {
+    const auto mil = Barrer(menu, 1000);
+    const auto cincoMil = Barrer(menu, 5000);
+    EXPECT_FALSE(mil.empty());
+    QStringList r;
+    for (const auto& [sql, b] : cincoMil) {
+      const auto it = mil.find(sql);
+      if (it == mil.end()) continue;
+      const Registro& a = it->second;
+      bool permitida = false;
+      for (const Permitida& p : kLeenElPeriodo)
+        if (QRegularExpression(QString::fromUtf8(p.patron)).match(sql).hasMatch()) permitida = true;
+      if (permitida || CuentaPorIndices(Ruta(5000), sql)) continue;
+      // Each row given may cost what it cost with a thousand sales; the rest is read through an
+      // index whatever the file holds, give or take the half of it and a few hundred steps.
+      const double porFila = a.filas > 0 ? static_cast<double>(a.pasos) / static_cast<double>(a.filas) : 100.0;
+      const double permitido =
+          1.5 * (static_cast<double>(a.pasos) + porFila * static_cast<double>(std::max<qint64>(0, b.filas - a.filas))) + 500;
+      // A list hands its view the rows it shows, a page at a time: rows by the thousand that grow
+      // with the documents are a list read whole.
+      if (b.filas > 200 && b.filas > 2 * a.filas)
+        r << QStringLiteral("%1: %2 -> %3 filas leídas de una vez: %4")
+                 .arg(b.donde)
+                 .arg(a.filas)
+                 .arg(b.filas)
+                 .arg(sql.simplified().left(400));
+      else if (static_cast<double>(b.pasos) > permitido)
+        r << QStringLiteral("%1: %2 -> %3 pasos, %4 -> %5 filas: %6")
+                 .arg(b.donde)
+                 .arg(a.pasos)
+                 .arg(b.pasos)
+                 .arg(a.filas)
+                 .arg(b.filas)
+                 .arg(sql.simplified().left(400));
+    }
+    return r;
+  }
+
+  static QTemporaryDir* carpeta_;
+};
+QTemporaryDir* PasosDelBarridoTest::carpeta_ = nullptr;
+
+// One test per menu of the menu bar and one for the toolbar, so each stays short.
+class PasosDelBarridoPorMenu : public PasosDelBarridoTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PasosDelBarridoPorMenu, NingunaSentenciaCreceConLosDocumentosMasAllaDeLasFilasQueDa) {
+  const QStringList crecen = Crecen(QString::fromLatin1(GetParam()));
+  EXPECT_TRUE(crecen.isEmpty()) << crecen.size() << " sentencias:\n" << crecen.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, PasosDelBarridoPorMenu,
+                         ::testing::Values("Archivo", "Ventas", "Tresval", "Reportes", "Help", "Toolbar1"));
+
+} // namespace
