@@ -1,19 +1,32 @@
 #include "sales/ConsultasVenta.h"
 
+#include "core/ConsultaPaginada.h"
 #include "core/Recordset.h"
 
 namespace ConsultasVenta {
 
+namespace {
+
+// The columns of the sales search, as the window shows them.
+const char* const kColumnasDeVentas =
+    "SELECT Ventas.Id, strftime('%d/%m/%Y', Ventas.Fecha) AS Fecha, Clientes.Cliente, "
+    "Clientes.RFC, CASE WHEN EXISTS (SELECT 1 FROM IntentosDeTimbrado i WHERE i.Tipo = 'FACTURA' "
+    "AND i.Id_Documento = Ventas.Id AND i.Estado IN ('PREPARADO', 'ENVIADO')) THEN 'TIMBRADO "
+    "PENDIENTE' ELSE Ventas.Comprobante END AS Comprobante, Ventas.Folio, printf('%.*f', ?1, "
+    "Ventas.Total / 10000.0) AS Total ";
+
+// Sales of customers found by name or RFC up to this many are read through the customer index and
+// put in order; more are found soon enough walking every sale in order, a page at a time.
+constexpr qint64 kVentasPorCliente = 20000;
+
+} // namespace
+
 Consulta BusquedaDeVentas(int decimales) {
   // Amounts are ten-thousandths and dates "YYYY-MM-DD ...": shown as the window shows them.
   // A sale whose invoice stamping is not settled shows so, not as an ordinary sales note.
-  Consulta c{QStringLiteral("SELECT Ventas.Id, strftime('%d/%m/%Y', Ventas.Fecha) AS Fecha, Clientes.Cliente, "
-                         "Clientes.RFC, CASE WHEN EXISTS (SELECT 1 FROM IntentosDeTimbrado i WHERE i.Tipo = 'FACTURA' "
-                         "AND i.Id_Documento = Ventas.Id AND i.Estado IN ('PREPARADO', 'ENVIADO')) THEN 'TIMBRADO "
-                         "PENDIENTE' ELSE Ventas.Comprobante END AS Comprobante, Ventas.Folio, printf('%.*f', ?1, "
-                         "Ventas.Total / 10000.0) AS Total FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = "
-                         "Clientes.Id ORDER BY Ventas.Id"),
-              {static_cast<qint64>(decimales)}};
+  Consulta c{QString::fromLatin1(kColumnasDeVentas) +
+                 QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id ORDER BY Ventas.Id"),
+             {static_cast<qint64>(decimales)}};
   // One row per sale with its customer: the join alone counts them, walking the narrowest index
   // that holds the customer and finding each customer by Id. Both are fixed (the index named, the
   // sales first by CROSS JOIN), because sampled statistics (the program's own, gathered on close
@@ -21,6 +34,40 @@ Consulta BusquedaDeVentas(int decimales) {
   // customer, and either makes the count slower.
   c.conteo = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Cliente CROSS JOIN Clientes ON "
                             "Ventas.Id_Cliente = Clientes.Id");
+  // The customer and RFC columns are the customer's: the customers that show the text are found
+  // among the customers, and their sales by the customer index, however many years of sales the
+  // file holds. The sales are counted there too (the index alone), whichever road reads them.
+  const Consulta base = c;
+  c.filtro = [base, decimales](int columna, const QString& texto, Consulta& filtrada) {
+    if (columna != 2 && columna != 3) return false;
+    const QString clientes = QStringLiteral("SELECT Id FROM Clientes WHERE contiene_texto(%1, ?)")
+                                 .arg(columna == 2 ? QLatin1String("Cliente") : QLatin1String("RFC"));
+    Recordset r;
+    {
+      Conexion cx(*GestorBD);
+      r = GestorBD->RetornarDatos(
+          QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Cliente WHERE Id_Cliente IN (") + clientes + u')',
+          {texto});
+    }
+    if (!r.Abierto()) return false;
+    const qint64 ventas = r.Campo(0, 0).Entero();
+    if (ventas > kVentasPorCliente) {
+      // Many: the rows found walking every sale by Id, which meets a page of them soon.
+      Consulta general = base;
+      general.filtro = nullptr;
+      filtrada = FiltrarConsulta(general, 7, columna, texto);
+    } else {
+      filtrada = Consulta(QString::fromLatin1(kColumnasDeVentas) +
+                              QStringLiteral("FROM Ventas INDEXED BY Ventas_Cliente INNER JOIN Clientes ON "
+                                             "Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id_Cliente IN (") +
+                              QString(clientes).replace(u'?', QStringLiteral("?2")) + QStringLiteral(") ORDER BY Ventas.Id"),
+                          {static_cast<qint64>(decimales), texto});
+    }
+    // Counted above: the count is that number.
+    filtrada.conteo = QStringLiteral("SELECT ?");
+    filtrada.parametrosConteo = {ventas};
+    return true;
+  };
   return c;
 }
 
