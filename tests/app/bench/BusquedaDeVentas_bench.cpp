@@ -47,7 +47,8 @@ void Antes() {
   const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
   QStringList nombres;
   for (int k = 0; k < 7; ++k) nombres << QStringLiteral("c%1").arg(k);
-  for (const Tecleo& t : kTecleos) {
+  // The customer's keys alone: each took tens of seconds at millions of sales.
+  for (const Tecleo& t : {kTecleos[0]}) {
     const QString texto = QString::fromUtf8(t.texto);
     for (int n = 1; n <= texto.size(); ++n) {
       Parametros p = c.parametros;

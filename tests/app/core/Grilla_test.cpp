@@ -146,11 +146,15 @@ TEST_F(GrillaTest, APagedListReachesAnyRowReadingOnlyItsPage) {
   EXPECT_EQ(g.Filas(), kFilas + 1);
   EXPECT_EQ(leidas, QList<int>{0});
 
+  // The view draws after the events of a move, and a page it meets is read after the paint.
+  const auto dibujar = [&] {
+    for (int i = 0; i < 20 && leidas.isEmpty(); ++i) QApplication::processEvents();
+  };
   // Ctrl+End: the last row current and drawn; only the last page was read (256 rows a page).
   leidas.clear();
   vista->setFocus();
   QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
-  QApplication::processEvents();
+  dibujar();
   EXPECT_EQ(g.FilaActual(), kFilas);
   EXPECT_EQ(vista->model()->data(vista->model()->index(kFilas - 1, 0)).toString(), QStringLiteral("3000000"));
   EXPECT_EQ(leidas, QList<int>{kFilas / 256 * 256});
@@ -158,10 +162,10 @@ TEST_F(GrillaTest, APagedListReachesAnyRowReadingOnlyItsPage) {
   // The scroll bar at its top and at its middle: the pages there, nothing between.
   leidas.clear();
   vista->verticalScrollBar()->setValue(0);
-  QApplication::processEvents();
+  dibujar();
   EXPECT_EQ(leidas, QList<int>{}) << "page 0 is kept";
   vista->verticalScrollBar()->setValue(vista->verticalScrollBar()->maximum() / 2);
-  QApplication::processEvents();
+  dibujar();
   ASSERT_FALSE(leidas.isEmpty());
   for (int desde : leidas) EXPECT_NEAR(desde, kFilas / 2, 1024) << desde;
 
