@@ -15,9 +15,10 @@ const char* const kColumnasDeVentas =
     "PENDIENTE' ELSE Ventas.Comprobante END AS Comprobante, Ventas.Folio, printf('%.*f', ?1, "
     "Ventas.Total / 10000.0) AS Total ";
 
-// Sales of customers found by name or RFC up to this many are read through the customer index and
-// put in order; more are found soon enough walking every sale in order, a page at a time.
-constexpr qint64 kVentasPorCliente = 20000;
+// Of `total` sales, `halladas` are read through an index and put in order (each found row worked out
+// whole before the sort) while few; many are found soon enough walking every sale in order, a page
+// at a time (256 rows, each looked at in its one column).
+bool PocasVentas(qint64 halladas, qint64 total) { return halladas * halladas <= 50 * qMax<qint64>(total, 1); }
 
 } // namespace
 
@@ -35,37 +36,53 @@ Consulta BusquedaDeVentas(int decimales) {
   c.conteo = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Cliente CROSS JOIN Clientes ON "
                             "Ventas.Id_Cliente = Clientes.Id");
   // The customer and RFC columns are the customer's: the customers that show the text are found
-  // among the customers, and their sales by the customer index, however many years of sales the
-  // file holds. The sales are counted there too (the index alone), whichever road reads them.
+  // among the customers, and their sales by the customer index. The date, the folio and the total
+  // are in the account index, far narrower than the sales with their stored files: the sales that
+  // show the text are found there. Either way the sales found are counted there too, however many
+  // years of sales the file holds.
   const Consulta base = c;
   c.filtro = [base, decimales](int columna, const QString& texto, Consulta& filtrada) {
-    if (columna != 2 && columna != 3) return false;
-    const QString clientes = QStringLiteral("SELECT Id FROM Clientes WHERE contiene_texto(%1, ?)")
-                                 .arg(columna == 2 ? QLatin1String("Cliente") : QLatin1String("RFC"));
+    QString conteo, hallar;
+    if (columna == 2 || columna == 3) {
+      const QString clientes = QStringLiteral("SELECT Id FROM Clientes WHERE contiene_texto(%1, ?2)")
+                                   .arg(columna == 2 ? QLatin1String("Cliente") : QLatin1String("RFC"));
+      conteo = QStringLiteral("SELECT count(*), (SELECT max(Id) FROM Ventas) FROM Ventas INDEXED BY Ventas_Cliente "
+                              "WHERE Id_Cliente IN (") + clientes + u')';
+      hallar = QStringLiteral("FROM Ventas INDEXED BY Ventas_Cliente INNER JOIN Clientes ON Ventas.Id_Cliente = "
+                              "Clientes.Id WHERE Ventas.Id_Cliente IN (") + clientes + QStringLiteral(") ORDER BY Ventas.Id");
+    } else if (columna == 1 || columna == 5 || columna == 6) {
+      // The column as the list shows it.
+      const QString mostrada = columna == 1   ? QStringLiteral("strftime('%d/%m/%Y', Ventas.Fecha)")
+                               : columna == 5 ? QStringLiteral("Ventas.Folio")
+                                              : QStringLiteral("printf('%.*f', ?1, Ventas.Total / 10000.0)");
+      conteo = QStringLiteral("SELECT count(*), (SELECT max(Id) FROM Ventas) FROM Ventas INDEXED BY Ventas_Cuenta "
+                              "CROSS JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE contiene_texto(%1, ?2)")
+                   .arg(mostrada);
+      hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN "
+                              "(SELECT Id FROM Ventas INDEXED BY Ventas_Cuenta WHERE contiene_texto(%1, ?2)) ORDER BY "
+                              "Ventas.Id")
+                   .arg(mostrada);
+    } else {
+      return false;
+    }
+    const Parametros valores{static_cast<qint64>(decimales), texto};
     Recordset r;
     {
       Conexion cx(*GestorBD);
-      r = GestorBD->RetornarDatos(
-          QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Cliente WHERE Id_Cliente IN (") + clientes + u')',
-          {texto});
+      r = GestorBD->RetornarDatos(conteo, valores);
     }
     if (!r.Abierto()) return false;
-    const qint64 ventas = r.Campo(0, 0).Entero();
-    if (ventas > kVentasPorCliente) {
-      // Many: the rows found walking every sale by Id, which meets a page of them soon.
+    const qint64 halladas = r.Campo(0, 0).Entero();
+    if (PocasVentas(halladas, r.Campo(0, 1).Entero())) {
+      filtrada = Consulta(QString::fromLatin1(kColumnasDeVentas) + hallar, valores);
+    } else {
       Consulta general = base;
       general.filtro = nullptr;
       filtrada = FiltrarConsulta(general, 7, columna, texto);
-    } else {
-      filtrada = Consulta(QString::fromLatin1(kColumnasDeVentas) +
-                              QStringLiteral("FROM Ventas INDEXED BY Ventas_Cliente INNER JOIN Clientes ON "
-                                             "Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id_Cliente IN (") +
-                              QString(clientes).replace(u'?', QStringLiteral("?2")) + QStringLiteral(") ORDER BY Ventas.Id"),
-                          {static_cast<qint64>(decimales), texto});
     }
     // Counted above: the count is that number.
     filtrada.conteo = QStringLiteral("SELECT ?");
-    filtrada.parametrosConteo = {ventas};
+    filtrada.parametrosConteo = {halladas};
     return true;
   };
   return c;

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -80,13 +81,18 @@ void Antes() {
            QStringLiteral("%1 filas, ultima Id %2").arg(total).arg(r.Campo(r.Filas() - 1, 0).Texto()));
 }
 
-void Ahora() {
-  QTimer::singleShot(0, [] {
+// Runs `accion` on the search window once it is shown.
+void AlAbrirse(std::function<void(QDialog&)> accion) {
+  QTimer::singleShot(5, [accion] {
     auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!d) {
-      std::printf("no se abrió la ventana\n");
-      return;
-    }
+    if (!d || !d->isVisible()) return AlAbrirse(accion);
+    accion(*d);
+  });
+}
+
+void Ahora() {
+  AlAbrirse([](QDialog& ventana) {
+    QDialog* d = &ventana;
     auto* g = d->findChild<Grilla*>(QStringLiteral("VSBuscar"));
     auto* vista = g->findChild<QTableView*>();
     auto* combo = d->findChild<QComboBox*>(QStringLiteral("cmbCampo"));
