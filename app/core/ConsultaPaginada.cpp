@@ -1,12 +1,55 @@
 #include "core/ConsultaPaginada.h"
 
+#include <QRegularExpression>
+
+namespace {
+
+// A closing ORDER BY of plain (perhaps qualified) columns, each perhaps ASC or DESC: nothing but
+// its columns follows it, so it is the statement's own order, never a subquery's.
+const QRegularExpression& OrdenFinal() {
+  static const QRegularExpression e(
+      QStringLiteral(R"(^(.*)\bORDER\s+BY\s+((?:[A-Za-z_]\w*\.)?[A-Za-z_]\w*(?:\s+(?:ASC|DESC))?)"
+                     R"((?:\s*,\s*(?:[A-Za-z_]\w*\.)?[A-Za-z_]\w*(?:\s+(?:ASC|DESC))?)*)\s*;?\s*$)"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  return e;
+}
+
+// The statement without its closing order, for a count (which needs no order, and a count over
+// an ordered subquery works out every column of every row); the statement itself when its order
+// is not a plain one.
+QString SinOrden(const QString& sentencia) {
+  const QRegularExpressionMatch m = OrdenFinal().match(sentencia);
+  return m.hasMatch() ? m.captured(1) : sentencia;
+}
+
+QString Contar(const QString& sentencia) { return QStringLiteral("SELECT count(*) FROM (") + sentencia + u')'; }
+
+} // namespace
+
+QString InvertirOrden(const QString& sentencia) {
+  const QRegularExpressionMatch m = OrdenFinal().match(sentencia);
+  if (!m.hasMatch()) return {};
+  static const QRegularExpression coma(QStringLiteral(R"(\s*,\s*)"));
+  static const QRegularExpression blancos(QStringLiteral(R"(\s+)"));
+  QStringList columnas;
+  for (const QString& c : m.captured(2).split(coma)) {
+    const QStringList partes = c.trimmed().split(blancos);
+    const bool descendente = partes.size() > 1 && partes[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    columnas << partes[0] + (descendente ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+  }
+  // Rows that tie would come back in an order of their own: only a last column that tells every
+  // row apart makes the order turned around the same rows backwards.
+  const QString ultima = columnas.last().section(u' ', 0, 0).section(u'.', -1);
+  if (ultima.compare(QLatin1String("Id"), Qt::CaseInsensitive) != 0) return {};
+  return m.captured(1) + QStringLiteral("ORDER BY ") + columnas.join(QStringLiteral(", "));
+}
+
 int ContarFilas(const Consulta& consulta) {
   Recordset r;
   {
     Conexion c(*GestorBD);
-    r = consulta.conteo.isEmpty()
-            ? GestorBD->RetornarDatos(QStringLiteral("SELECT count(*) FROM (") + consulta.sentencia + u')', consulta.parametros)
-            : GestorBD->RetornarDatos(consulta.conteo, consulta.parametrosConteo);
+    r = consulta.conteo.isEmpty() ? GestorBD->RetornarDatos(Contar(SinOrden(consulta.sentencia)), consulta.parametros)
+                                  : GestorBD->RetornarDatos(consulta.conteo, consulta.parametrosConteo);
   }
   return r.Abierto() ? static_cast<int>(r.Campo(0, 0).Entero()) : -1;
 }
@@ -20,6 +63,29 @@ Recordset TramoDeConsulta(const Consulta& consulta, int desde, int cuantas) {
   return GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM (") + consulta.sentencia + QStringLiteral(") LIMIT ? OFFSET ?"), p);
 }
 
+Recordset TramoDeConsulta(const Consulta& consulta, int desde, int cuantas, int total) {
+  desde = qMax(0, desde);
+  cuantas = qMin(qMax(0, cuantas), total - desde);
+  // The rows after the run: skipping them from the end costs less than skipping those before it.
+  const int despues = total - desde - cuantas;
+  if (cuantas > 0 && despues < desde) {
+    const QString inversa = consulta.inversa.isEmpty() ? InvertirOrden(consulta.sentencia) : consulta.inversa;
+    if (!inversa.isEmpty()) {
+      Parametros p = consulta.parametros;
+      p.emplace_back(static_cast<qint64>(cuantas));
+      p.emplace_back(static_cast<qint64>(despues));
+      Recordset r;
+      {
+        Conexion c(*GestorBD);
+        r = GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM (") + inversa + QStringLiteral(") LIMIT ? OFFSET ?"), p);
+      }
+      r.InvertirFilas();
+      return r;
+    }
+  }
+  return TramoDeConsulta(consulta, desde, qMax(0, cuantas));
+}
+
 std::optional<QStringList> ColumnasDeConsulta(const Consulta& consulta) {
   Conexion c(*GestorBD);
   return GestorBD->NombresDeColumnas(consulta.sentencia, consulta.parametros);
@@ -27,30 +93,40 @@ std::optional<QStringList> ColumnasDeConsulta(const Consulta& consulta) {
 
 namespace {
 
-// The query under `nombre` with its columns named c0, c1...: any column is named the same way
-// whatever the query calls it (two of its columns may share a name). A filtered query is
+// The statement under `nombre` with its columns named c0, c1...: any column is named the same
+// way whatever the query calls it (two of its columns may share a name). A filtered query is
 // wrapped again under another name.
-QString Como(const char* nombre, const Consulta& consulta, int columnas) {
+QString Como(const char* nombre, const QString& sentencia, int columnas) {
   QStringList nombres;
   for (int c = 0; c < qMax(1, columnas); ++c) nombres << QStringLiteral("c%1").arg(c);
-  return QStringLiteral("WITH %1(%2) AS (%3) ").arg(QLatin1String(nombre), nombres.join(u','), consulta.sentencia);
+  return QStringLiteral("WITH %1(%2) AS (%3) ").arg(QLatin1String(nombre), nombres.join(u','), sentencia);
 }
 
 } // namespace
 
 Consulta FiltrarConsulta(const Consulta& consulta, int columnas, int columna, const QString& texto) {
+  if (consulta.filtro) {
+    Consulta propia(QString{});
+    if (consulta.filtro(columna, texto, propia)) return propia;
+  }
   Parametros p = consulta.parametros;
   p.emplace_back(texto);
-  return {Como("filas_filtradas", consulta, columnas) +
-              QStringLiteral("SELECT * FROM filas_filtradas WHERE contiene_texto(c%1, ?)").arg(columna),
-          p};
+  const QString donde = QStringLiteral("SELECT * FROM filas_filtradas WHERE contiene_texto(c%1, ?)").arg(columna);
+  Consulta f(Como("filas_filtradas", consulta.sentencia, columnas) + donde, p);
+  // Counted without the order, the rows are not worked out: only the column looked at is, on each row.
+  f.conteo = QStringLiteral("SELECT count(*) FROM (") + Como("filas_filtradas", SinOrden(consulta.sentencia), columnas) +
+             donde + u')';
+  f.parametrosConteo = p;
+  const QString inversa = consulta.inversa.isEmpty() ? InvertirOrden(consulta.sentencia) : consulta.inversa;
+  if (!inversa.isEmpty()) f.inversa = Como("filas_filtradas", inversa, columnas) + donde;
+  return f;
 }
 
 int PrimeraFilaQueEmpieza(const Consulta& consulta, int columnas, int columna, const QString& texto) {
   Parametros p = consulta.parametros;
   p.emplace_back(texto);
   // Rows are numbered in the query's order before the match is looked for.
-  const QString sql = Como("filas_buscadas", consulta, columnas) +
+  const QString sql = Como("filas_buscadas", consulta.sentencia, columnas) +
                       QStringLiteral("SELECT n - 1 FROM (SELECT row_number() OVER () AS n, c%1 AS v FROM filas_buscadas) "
                                      "WHERE empieza_texto(v, ?) LIMIT 1")
                           .arg(columna);

@@ -11,11 +11,20 @@
 int ContarFilas(const Consulta& consulta);
 // Rows `desde`.. (from 0), at most `cuantas`, in the query's own order.
 Recordset TramoDeConsulta(const Consulta& consulta, int desde, int cuantas);
+// The same for a query of `total` rows: rows nearer its end are read from there, in the opposite
+// order and turned back, when the query has one (its `inversa`, or the one InvertirOrden gives),
+// so that the last rows cost what the first ones do.
+Recordset TramoDeConsulta(const Consulta& consulta, int desde, int cuantas, int total);
+// The statement read backwards: its closing ORDER BY of plain columns, the last one an Id (so
+// that no two rows tie), each turned around; empty when it has no such order.
+QString InvertirOrden(const QString& sentencia);
 // The names of the query's columns, without reading its rows.
 std::optional<QStringList> ColumnasDeConsulta(const Consulta& consulta);
 
 // The rows of `consulta` (of `columnas` columns) whose column `columna` (from 0), as its text
 // shows, contains `texto` with letter case ignored; in the query's order. The text is bound.
+// The query's own `filtro` gives them when it has a road for that column; otherwise every row is
+// looked at, working out only that column (the others of the rows read).
 Consulta FiltrarConsulta(const Consulta& consulta, int columnas, int columna, const QString& texto);
 // The position (from 0) of the first row of `consulta` whose column `columna` begins with
 // `texto`, letter case ignored; -1 when none (or when the query failed, after its message).

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -223,6 +224,13 @@ struct Consulta {
   // the rows of `sentencia` are counted.
   QString conteo;
   Parametros parametrosConteo;
+  // The same rows in the opposite order, on the same values, so that rows near the end are read
+  // from there; empty: worked out from `sentencia` when its order allows (ConsultaPaginada).
+  QString inversa;
+  // The rows whose column `columna` (from 0) shows `texto`, by a road of this query's own (an
+  // index) that a filter over every row has not: the same rows in the same order, put in
+  // `filtrada`; false where it has none for that column or that text.
+  std::function<bool(int columna, const QString& texto, Consulta& filtrada)> filtro;
 };
 
 // The one data-access object, created at start-up on RutaBD.

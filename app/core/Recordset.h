@@ -2,6 +2,7 @@
 #include "core/Valor.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 // The rows of a query, copied out of the database: readable after CerrarConexion.
@@ -21,6 +22,9 @@ public:
   // A field; null for a row or column that does not exist.
   const Valor& Campo(int fila, int columna) const;
   const Valor& Campo(int fila, const QString& columna) const;
+
+  // The rows in the opposite order (a run read backwards, put back in the query's order).
+  void InvertirFilas() { std::reverse(filas_.begin(), filas_.end()); }
 
 private:
   friend class ManejadorBD;

@@ -113,10 +113,11 @@ void FrmBusqueda::Armar() {
 
 namespace {
 
-// The texts of a page of the query's rows, by its fixed order.
-Grilla::LectorDeFilas LectorDe(const Consulta& consulta) {
-  return [consulta](int desde, int cuantas) {
-    const Recordset r = TramoDeConsulta(consulta, desde, cuantas);
+// The texts of a page of the query's `total` rows, by its fixed order; the pages near the end are
+// read from there.
+Grilla::LectorDeFilas LectorDe(const Consulta& consulta, int total) {
+  return [consulta, total](int desde, int cuantas) {
+    const Recordset r = TramoDeConsulta(consulta, desde, cuantas, total);
     QList<QStringList> filas;
     filas.reserve(r.Filas());
     for (int f = 0; f < r.Filas(); ++f) {
@@ -138,7 +139,7 @@ void FrmBusqueda::CargarGrilla(const QStringList& titulos, const std::vector<int
     VSBuscar_->setColumnas(static_cast<int>(titulos.size()) + 2);
     // Reading the first page lets events run, and they may close the window.
     const QPointer<FrmBusqueda> vivo(this);
-    VSBuscar_->CargarPaginas(filas_, LectorDe(*consulta_));
+    VSBuscar_->CargarPaginas(filas_, LectorDe(*consulta_, filas_));
     if (!vivo) return;
   } else {
     VSBuscar_->CargarRecordset(datos_);
@@ -314,7 +315,7 @@ void FrmBusqueda::AplicarFiltro(const QString& texto, int campo) {
     if (otroFiltro_) return;
     mostrada_ = filtrada;
     const QPointer<FrmBusqueda> vivo(this);
-    VSBuscar_->FiltrarPaginas(mostradas, mostrada_ ? LectorDe(*mostrada_) : Grilla::LectorDeFilas());
+    VSBuscar_->FiltrarPaginas(mostradas, mostrada_ ? LectorDe(*mostrada_, mostradas) : Grilla::LectorDeFilas());
     if (!vivo) return;
   }
   // The count follows what the grid shows.

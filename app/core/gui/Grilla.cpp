@@ -25,10 +25,6 @@ namespace {
 // Rows read at once by a paged grid, and pages kept: a few screens' worth, whatever the length.
 constexpr int kFilasPorPagina = 256;
 constexpr size_t kPaginasGuardadas = 16;
-// Rows of a paged list the view is given at once, and then again each time it is scrolled to
-// their end: the view keeps a record per row it has, so a list of millions of rows would cost
-// memory and time by its length alone.
-constexpr int kFilasDeLaVista = 64 * kFilasPorPagina;
 // Rows measured when a column is widened to its texts.
 constexpr int kFilasMedidas = 200;
 } // namespace
@@ -63,7 +59,6 @@ public:
     SinPaginas();
     lector_ = std::move(lector);
     filas_ = filasDatos_ = qMax(0, filas);
-    enLaVista_ = kFilasDeLaVista;
     textos_.clear();
     marcas_.clear();
     endResetModel();
@@ -88,9 +83,8 @@ public:
     lector_ = std::move(lector);
     filas = qMax(0, filas);
     if (filas > 0) {
-      beginInsertRows({}, 0, qMin(filas, kFilasDeLaVista) - 1);
+      beginInsertRows({}, 0, filas - 1);
       filas_ = filasDatos_ = filas;
-      enLaVista_ = kFilasDeLaVista;
       endInsertRows();
       Pagina(0);
     }
@@ -126,37 +120,25 @@ public:
   void setFilas(int n) {
     QuitarFiltro();
     n = qMax(0, n);
-    // The view has the rows of a paged list only up to where it was scrolled.
-    const int antes = EnLaVista(), despues = lector_ ? qMin(n, enLaVista_) : n;
     if (n > filas_) {
-      if (despues > antes) beginInsertRows({}, antes, despues - 1);
+      beginInsertRows({}, filas_, n - 1);
       filas_ = n;
-      if (despues > antes) endInsertRows();
+      endInsertRows();
     } else if (n < filas_) {
-      if (despues < antes) beginRemoveRows({}, despues, antes - 1);
+      beginRemoveRows({}, n, filas_ - 1);
       filas_ = n;
       // Texts set below the new end do not come back with new rows.
       for (auto i = textos_.begin(); i != textos_.end();) i = Fila(i.key()) >= n ? textos_.erase(i) : std::next(i);
       for (auto i = marcas_.begin(); i != marcas_.end();) i = Fila(i.key()) >= n ? marcas_.erase(i) : std::next(i);
       filasDatos_ = qMin(filasDatos_, n);
-      if (despues < antes) endRemoveRows();
+      endRemoveRows();
     }
   }
 
-  // The rows of the grid, shown or still beyond the view's end (while a filter holds, those it keeps).
+  // The rows of the grid (while a filter holds, those it keeps). The view has every one of them, so
+  // that its scroll bar covers the list and any row is reached at once: a row's texts are read
+  // only when it is drawn or asked for, by the page that holds it.
   int Mostradas() const { return filtrado_ ? int(visibles_.size()) : filas_; }
-  // Row `fila` (shown) and the rows before it are given to the view, to be made current or scrolled to.
-  void Alcanzar(int fila) {
-    if (fila < EnLaVista() || fila >= Mostradas()) return;
-    const int hasta = qMin(Mostradas(), (fila / kFilasDeLaVista + 1) * kFilasDeLaVista);
-    beginInsertRows({}, EnLaVista(), hasta - 1);
-    enLaVista_ = hasta;
-    endInsertRows();
-  }
-  bool canFetchMore(const QModelIndex& padre) const override { return !padre.isValid() && EnLaVista() < Mostradas(); }
-  void fetchMore(const QModelIndex& padre) override {
-    if (canFetchMore(padre)) Alcanzar(EnLaVista());
-  }
   void setColumnas(int n) {
     n = qMax(0, n);
     if (n > columnas_) {
@@ -284,8 +266,7 @@ public:
   }
 
 private:
-  // The rows the view has: a paged list's first ones, as far as it was scrolled (a filter's are all there).
-  int EnLaVista() const { return filtrado_ || !lector_ ? Mostradas() : qMin(filas_, enLaVista_); }
+  int EnLaVista() const { return Mostradas(); }
   int Fuente(int fila) const { return filtrado_ ? visibles_[size_t(fila)] : fila; }
   void QuitarFiltro() {
     if (!filtrado_) return;
@@ -294,7 +275,8 @@ private:
       visibles_.clear();
       endRemoveRows();
     }
-    if (const int vistas = lector_ ? qMin(filas_, enLaVista_) : filas_; vistas > 0) {
+    if (filas_ > 0) {
+      const int vistas = filas_;
       beginInsertRows({}, 0, vistas - 1);
       filtrado_ = false;
       endInsertRows();
@@ -366,7 +348,6 @@ private:
   quint64 cambiosDeFilas_ = 0;                     // times the paged rows were replaced
   int filasDatos_ = 0; // the recordset's rows still in the grid
   int filas_ = 0, columnas_ = 0;
-  int enLaVista_ = 0;  // of a paged list's rows, those the view was given
   bool filtrado_ = false;
   std::vector<int> visibles_; // the rows shown while filtered
   QStringList encabezados_;
@@ -662,13 +643,11 @@ void Grilla::setFilaActual(int fila) {
   // The first visible column: the current cell must not sit in a hidden one.
   int columna = 0;
   while (columna < modelo_->columnCount({}) - 1 && vista_->isColumnHidden(columna)) ++columna;
-  modelo_->Alcanzar(fila - 1);
   vista_->setCurrentIndex(modelo_->index(fila - 1, columna));
 }
 
 void Grilla::setFilaSuperior(int fila) {
   if (fila < 1 || fila >= Filas()) return;
-  modelo_->Alcanzar(fila - 1);
   vista_->scrollTo(modelo_->index(fila - 1, qMax(0, vista_->currentIndex().column())), QAbstractItemView::PositionAtTop);
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <QWidget>
 
 namespace {
@@ -121,13 +122,14 @@ TEST_F(GrillaTest, PagedRowsAreReadAPageAtATimeAndWidthsComeFromTheFirstRows) {
   EXPECT_EQ(g.Filas(), 1);
 }
 
-// A paged list of three million rows: the view is given its first rows only, and more as it is
-// scrolled to their end or a row further down is made current; the grid still counts and reads
-// every row. The view keeps a record per row it has, which by the list's length alone would cost
-// some 24 MB and a good part of a second.
-TEST_F(GrillaTest, APagedListGivesTheViewOnlyTheRowsItReaches) {
+// A paged list of three million rows: the view's scroll bar covers every row, and any row, the
+// last one included, is reached reading only the page that holds it (Ctrl+End, the scroll bar
+// at its end, a row made current as a search finds it); the grid counts and reads every row.
+TEST_F(GrillaTest, APagedListReachesAnyRowReadingOnlyItsPage) {
   constexpr int kFilas = 3000000;
-  auto lector = [](int desde, int cuantas) {
+  QList<int> leidas;
+  auto lector = [&leidas](int desde, int cuantas) {
+    leidas << desde;
     QList<QStringList> filas;
     for (int f = desde; f < desde + cuantas; ++f) filas << QStringList{QString::number(f + 1)};
     return filas;
@@ -140,17 +142,32 @@ TEST_F(GrillaTest, APagedListGivesTheViewOnlyTheRowsItReaches) {
   QApplication::processEvents();
   auto* vista = g.findChild<QTableView*>();
   ASSERT_NE(vista, nullptr);
-  const int dadas = vista->model()->rowCount();
-  EXPECT_GT(dadas, 1000) << "more rows than any window shows";
-  EXPECT_LE(dadas, 100000);
+  EXPECT_EQ(vista->model()->rowCount(), kFilas);
   EXPECT_EQ(g.Filas(), kFilas + 1);
-  EXPECT_EQ(g.Texto(kFilas, 1), QStringLiteral("3000000"));
+  EXPECT_EQ(leidas, QList<int>{0});
 
-  // Scrolled to the end of what it has: the view is given more.
-  vista->verticalScrollBar()->setValue(vista->verticalScrollBar()->maximum());
-  QApplication::processEvents();
-  EXPECT_GT(vista->model()->rowCount(), dadas);
-  EXPECT_LE(vista->model()->rowCount(), 2 * dadas);
+  // The view draws after the events of a move, and a page it meets is read after the paint.
+  const auto dibujar = [&] {
+    for (int i = 0; i < 20 && leidas.isEmpty(); ++i) QApplication::processEvents();
+  };
+  // Ctrl+End: the last row current and drawn; only the last page was read (256 rows a page).
+  leidas.clear();
+  vista->setFocus();
+  QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
+  dibujar();
+  EXPECT_EQ(g.FilaActual(), kFilas);
+  EXPECT_EQ(vista->model()->data(vista->model()->index(kFilas - 1, 0)).toString(), QStringLiteral("3000000"));
+  EXPECT_EQ(leidas, QList<int>{kFilas / 256 * 256});
+
+  // The scroll bar at its top and at its middle: the pages there, nothing between.
+  leidas.clear();
+  vista->verticalScrollBar()->setValue(0);
+  dibujar();
+  EXPECT_EQ(leidas, QList<int>{}) << "page 0 is kept";
+  vista->verticalScrollBar()->setValue(vista->verticalScrollBar()->maximum() / 2);
+  dibujar();
+  ASSERT_FALSE(leidas.isEmpty());
+  for (int desde : leidas) EXPECT_NEAR(desde, kFilas / 2, 1024) << desde;
 
   // A row far down made current, as a search finds it: it is there, shown and current.
   g.setFilaActual(2000000);
@@ -158,12 +175,9 @@ TEST_F(GrillaTest, APagedListGivesTheViewOnlyTheRowsItReaches) {
   EXPECT_EQ(vista->currentIndex().row(), 1999999);
   g.setFilaSuperior(2000000);
   EXPECT_EQ(g.FilaSuperior(), 2000000);
-  EXPECT_LT(vista->model()->rowCount(), kFilas);
   EXPECT_EQ(g.Texto(2000000, 1), QStringLiteral("2000000"));
 
-  // A reload starts again from the first rows.
-  g.CargarPaginas(kFilas, lector);
-  EXPECT_EQ(vista->model()->rowCount(), dadas);
+  // A reload gives the view the new rows.
   g.CargarPaginas(10, lector);
   EXPECT_EQ(vista->model()->rowCount(), 10);
   EXPECT_EQ(g.Filas(), 11);

@@ -1,0 +1,275 @@
+// The sales search over years of sales: a key typed in its find box and the move to the last row
+// read what they show, whatever the number of sales (the program's own statements, their work
+// counted in SQLite's steps on files of a thousand and of five thousand sales), and the rows it
+// finds and their order are those of the rule: the shown text contains the key, letter case
+// ignored, accents not, in the order of the sales.
+#include "../support/EntornoPrueba.h"
+#include "../support/Ventanas.h"
+
+#include "bench/DatosDeEmisor.h"
+#include "core/ConsultaPaginada.h"
+#include "core/ManejadorBD.h"
+#include "core/gui/FrmBusqueda.h"
+#include "core/gui/Grilla.h"
+#include "sales/ConsultasVenta.h"
+#include "support/SentenciasSqlite.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+const QStringList kTitulos{QStringLiteral("Fecha"), QStringLiteral("Cliente"), QStringLiteral("RFC"),
+                           QStringLiteral("Comp."), QStringLiteral("Folio"), QStringLiteral("Total")};
+
+class BusquedaDeVentasTest : public EntornoPrueba {
+protected:
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    AsegurarAplicacion();
+  }
+  // The search window as the sale window opens it, `accion` run on it.
+  static void Abrir(const std::function<void(QDialog&)>& accion) {
+    AlMostrarModal(accion);
+    MostrarBusqueda(QStringLiteral("Búsqueda de Ventas"), ConsultasVenta::BusquedaDeVentas(2), kTitulos,
+                    {1000, 3000, 1300, 1200, 500, 700, 700, 1000});
+  }
+  // Types `texto` in the find box in field `campo` (0: the first caption), a key at a time.
+  static void Escribir(QDialog& d, int campo, const QString& texto) {
+    auto* combo = Control<QComboBox>(d, QStringLiteral("cmbCampo"));
+    combo->setCurrentIndex(campo);
+    emit combo->activated(campo);
+    auto* caja = Control<QLineEdit>(d, QStringLiteral("txtBuscar"));
+    caja->setFocus();
+    caja->clear();
+    emit caja->textEdited(QString());
+    Teclear(caja, texto);
+  }
+  // What the window shows: the Ids of its rows in order and its count.
+  static QString Estado(QDialog& d) {
+    auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+    QStringList ids;
+    for (int f = 1; f < g->Filas(); ++f) ids << g->Texto(f, 1);
+    return ids.join(u',') + QStringLiteral(" |") + Control<QLabel>(d, QStringLiteral("lblCantRegistros"))->text();
+  }
+};
+
+// The SELECTs of the program's connections with their steps (the opening's look at the schema and
+// SQLite's own reading of its statistics apart).
+std::map<QString, qint64> Selects(const SentenciasSqlite& t) {
+  std::map<QString, qint64> r;
+  for (const auto& [sql, n] : t.Pasos())
+    if (sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive) ||
+        sql.trimmed().startsWith(QStringLiteral("WITH"), Qt::CaseInsensitive))
+      if (!sql.contains(QStringLiteral("sqlite_"))) r[sql] = n;
+  return r;
+}
+
+// A customer of a name and RFC no generated customer has, with three sales among the last ones.
+QString ClienteRaro(int ventas) {
+  return QStringLiteral(
+             "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (900001, 'Z1', 'Ñandú Pérez y Cía', 'ÑAPC800101AB1');"
+             "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda, Cotizacion) "
+             "VALUES (%1, 900001, '2026-01-02 10:00:00', 'FACTURA', 'A', %1, 1160000, 'ACTIVO', 'MN', 10000), "
+             "(%2, 900001, '2026-01-03 10:00:00', 'FACTURA', 'A', %2, 1160000, 'ACTIVO', 'MN', 10000), "
+             "(%3, 900001, '2026-01-04 10:00:00', 'NOTA DE VENTA', 'N', %3, 580000, 'ACTIVO', 'MN', 10000);")
+      .arg(ventas + 1)
+      .arg(ventas + 2)
+      .arg(ventas + 3);
+}
+
+// Every key typed in the customer's and the RFC's find box, and the move to the last row (Ctrl+End
+// in the grid, with and without a filter), on a file of a thousand sales and on one of five thousand:
+// each statement's steps at five thousand are those at a thousand, give or take a tenth (the same
+// rows found, from the same two thousand customers), never the five times a walk over the sales
+// takes.
+TEST_F(BusquedaDeVentasTest, CadaTeclaYLaUltimaFilaLeenLoQueMuestranConMilYConCincoMilVentas) {
+  struct Medida {
+    std::map<QString, qint64> pasos;
+    QStringList vistos;
+  };
+  auto medir = [&](int ventas) {
+    const QString ruta = AbrirBaseDePrueba(QStringLiteral("ventas%1.db").arg(ventas));
+    SqlDirecto(ruta, DatosDeEmisor::Sql(ventas) + ClienteRaro(ventas));
+    Medida m;
+    Abrir([&](QDialog& d) {
+      auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+      auto* vista = g->findChild<QTableView*>();
+      SentenciasSqlite t;
+      Escribir(d, 1, QStringLiteral("ñandú"));
+      m.vistos << Estado(d);
+      Escribir(d, 2, QStringLiteral("ñapc"));
+      m.vistos << Estado(d);
+      // The last of the matches, and the last sale of all.
+      vista->setFocus();
+      QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
+      m.vistos << QString::number(g->FilaActual()) + u' ' + g->Texto(g->FilaActual(), 1);
+      Escribir(d, 2, QString());
+      vista->setFocus();
+      QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
+      QApplication::processEvents();
+      m.vistos << QString::number(g->FilaActual()) + u' ' + g->Texto(g->FilaActual(), 1) + u' ' +
+                      g->Texto(g->FilaActual(), 3) + u' ' + g->Texto(g->FilaActual() - 300, 1);
+      m.pasos = Selects(t);
+      Pulsar(d, 1);
+    });
+    return m;
+  };
+  const Medida mil = medir(1000), cincoMil = medir(5000);
+  EXPECT_EQ(mil.vistos, QStringList({"1001,1002,1003 | 3 Registros", "1001,1002,1003 | 3 Registros", "3 1003",
+                                     "1003 1003 Ñandú Pérez y Cía 703"}));
+  EXPECT_EQ(cincoMil.vistos, QStringList({"5001,5002,5003 | 3 Registros", "5001,5002,5003 | 3 Registros", "3 5003",
+                                          "5003 5003 Ñandú Pérez y Cía 4703"}));
+  ASSERT_FALSE(cincoMil.pasos.empty());
+  QStringList crecen;
+  for (const auto& [sql, pasos] : cincoMil.pasos) {
+    const auto antes = mil.pasos.find(sql);
+    const qint64 base = antes == mil.pasos.end() ? 0 : antes->second;
+    if (pasos > base + qMax<qint64>(300, base / 10))
+      crecen << QStringLiteral("%1 pasos con mil, %2 con cinco mil: %3").arg(base).arg(pasos).arg(sql);
+  }
+  EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
+}
+
+// The rows found by the customer's road are those the rule gives, in the sales' order, whichever
+// road reads them: accents count, letter case does not, a sale of a customer that no longer exists
+// is never listed; numbers are looked for as they show.
+TEST_F(BusquedaDeVentasTest, LasVentasHalladasYSuOrdenSonLasDeLaRegla) {
+  const QString ruta = AbrirBaseDePrueba();
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (1, 'C1', 'José Pérez', 'AAA010101AAA'),
+  (2, 'C2', 'JOSÉ PÉREZ', 'BBB020202BBB'), (3, 'C3', 'jose perez', 'aaa030303ccc'), (4, 'C4', 'Ñandú', 'ÑÑÑ040404DDD');
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda, Cotizacion) VALUES
+  (10, 2, '2026-11-05 10:00:00', 'FACTURA', 'A', 7, 1160000, 'ACTIVO', 'MN', 10000),
+  (11, 1, '2026-11-06 10:00:00', 'FACTURA', 'A', 8, 1234500, 'CANCELADO', 'MN', 10000),
+  (12, 3, '2026-11-07 10:00:00', 'NOTA DE VENTA', 'N', 17, 99999, 'ACTIVO', 'MN', 10000),
+  (13, 1, '2026-12-08 10:00:00', 'FACTURA', 'A', 70, 1160000, 'ACTIVO', 'USD', 175000),
+  (14, 4, '2026-12-09 10:00:00', 'FACTURA', 'A', 71, 50000, 'ACTIVO', 'MN', 10000),
+  (15, 99, '2026-12-10 10:00:00', 'FACTURA', 'A', 72, 1160000, 'ACTIVO', 'MN', 10000);
+INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES ('FACTURA', 12, 'A', 9, 'PREPARADO');
+)"));
+  struct Caso {
+    int campo;  // 0 Fecha, 1 Cliente, 2 RFC, 3 Comp., 4 Folio, 5 Total
+    const char* texto;
+    const char* esperado;
+  };
+  // Worked by hand from the rows above (Total with two decimals: 116.00, 123.45, 10.00, 116.00, 5.00).
+  const Caso casos[] = {
+      {1, "pérez", "10,11,13 | 3 Registros"},       // é and É alike; "perez" is another text
+      {1, "PEREZ", "12 | 1 Registros"},
+      {1, "jose", "12 | 1 Registros"},
+      {1, "ñ", "14 | 1 Registros"},
+      {1, "Ñ", "14 | 1 Registros"},
+      {1, "n", "14 | 1 Registros"},                  // only Ñandú holds an n
+      {1, "x", " | 0 Registros"},
+      {2, "aaa", "11,12,13 | 3 Registros"},
+      {2, "0202", "10 | 1 Registros"},
+      {2, "ñÑñ", "14 | 1 Registros"},
+      {0, "12/2026", "13,14 | 2 Registros"},
+      {3, "pendiente", "12 | 1 Registros"},         // the stamping under way shows, not the note
+      {4, "7", "10,12,13,14 | 4 Registros"},
+      {5, "6.0", "10,13 | 2 Registros"},
+      {5, "5", "11,14 | 2 Registros"},
+      {5, ".00", "10,12,13,14 | 4 Registros"},
+  };
+  Abrir([&](QDialog& d) {
+    EXPECT_EQ(Estado(d), QStringLiteral("10,11,12,13,14 | 5 Registros"));
+    for (const Caso& c : casos) {
+      Escribir(d, c.campo, QString::fromUtf8(c.texto));
+      EXPECT_EQ(Estado(d), QString::fromLatin1(c.esperado)) << c.texto << " in field " << c.campo;
+    }
+    Pulsar(d, 1);
+  });
+}
+
+// More sales than the customer index reads for one key: the rows are found walking the sales in
+// order, and the count and the last row are still those of the rule.
+TEST_F(BusquedaDeVentasTest, UnClienteDeMuchasVentasSeListaEnteroYEnOrden) {
+  const QString ruta = AbrirBaseDePrueba();
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (1, 'C1', 'Grande', 'GGG010101AAA'), (2, 'C2', 'Chico', 'CCC010101AAA');
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 45000)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda, Cotizacion)
+  SELECT i, CASE WHEN i % 2 = 0 THEN 1 ELSE 2 END, '2026-01-01 10:00:00', 'FACTURA', 'A', i, 10000, 'ACTIVO', 'MN', 10000 FROM n;
+)"));
+  Abrir([&](QDialog& d) {
+    auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+    Escribir(d, 1, QStringLiteral("grand"));
+    EXPECT_EQ(Control<QLabel>(d, QStringLiteral("lblCantRegistros"))->text(), QStringLiteral(" 22500 Registros"));
+    ASSERT_EQ(g->Filas(), 22501);
+    // The even sales, in order, at the beginning, across a page, near and at the end.
+    for (int f : {1, 2, 256, 257, 11000, 22000, 22244, 22245, 22499, 22500})
+      EXPECT_EQ(g->Texto(f, 1), QString::number(2 * f)) << f;
+    Escribir(d, 1, QStringLiteral("chic"));
+    EXPECT_EQ(Control<QLabel>(d, QStringLiteral("lblCantRegistros"))->text(), QStringLiteral(" 22500 Registros"));
+    for (int f : {1, 257, 22500}) EXPECT_EQ(g->Texto(f, 1), QString::number(2 * f - 1)) << f;
+    Pulsar(d, 1);
+  });
+}
+
+// A list read backwards near its end gives every row in its own order, ties of its order included;
+// an order whose last column is not an Id is never turned around (its ties could come back in
+// another order).
+TEST(ConsultaPaginada, ElOrdenSeInvierteSoloSiNingunaFilaEmpata) {
+  struct Caso {
+    const char* sentencia;
+    const char* inversa;
+  };
+  const Caso casos[] = {
+      {"SELECT Id, Nombre FROM Muchos ORDER BY Id", "SELECT Id, Nombre FROM Muchos ORDER BY Id DESC"},
+      {"SELECT a.Id FROM a INNER JOIN b ON a.x = b.Id ORDER BY a.Id", "SELECT a.Id FROM a INNER JOIN b ON a.x = b.Id ORDER BY a.Id DESC"},
+      {"SELECT Id, Grupo FROM T order by Grupo DESC, id", "SELECT Id, Grupo FROM T ORDER BY Grupo ASC, id DESC"},
+      {"SELECT Id, Grupo FROM T ORDER BY Grupo, Id ASC;", "SELECT Id, Grupo FROM T ORDER BY Grupo DESC, Id DESC"},
+      {"SELECT Id, Codigo FROM T ORDER BY Codigo", ""},
+      {"SELECT Id FROM (SELECT Id FROM T ORDER BY Id)", ""},
+      {"SELECT Id FROM T ORDER BY Id LIMIT 5", ""},
+      {"SELECT Id FROM T ORDER BY Id COLLATE NOCASE", ""},
+      {"SELECT Id FROM T ORDER BY 1", ""},
+      {"SELECT Id, Texto FROM T ORDER BY Texto, Ident", ""},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(InvertirOrden(QString::fromLatin1(c.sentencia)).toStdString(), c.inversa) << c.sentencia;
+}
+
+TEST_F(BusquedaDeVentasTest, LaListaLeidaDesdeElFinalDaCadaFilaEnSuOrden) {
+  const QString ruta = AbrirBaseDePrueba();
+  SqlDirecto(ruta, QStringLiteral("CREATE TABLE T (Id INTEGER PRIMARY KEY, Grupo INTEGER, Nombre TEXT);"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+                                  "INSERT INTO T SELECT i, i % 7, 'N' || i FROM n;"));
+  // By the rule: group from 6 down to 0, each group's Ids rising.
+  QStringList esperado;
+  for (int grupo = 6; grupo >= 0; --grupo)
+    for (int i = 1; i <= 1500; ++i)
+      if (i % 7 == grupo) esperado << QString::number(i);
+  const Consulta c(QStringLiteral("SELECT Id, Nombre FROM T WHERE Id > ? ORDER BY Grupo DESC, Id"), {qint64(0)});
+  const int total = ContarFilas(c);
+  ASSERT_EQ(total, 1500);
+  QStringList leidos;
+  for (int desde = 0; desde < total; desde += 256) {
+    const Recordset r = TramoDeConsulta(c, desde, 256, total);
+    for (int f = 0; f < r.Filas(); ++f) leidos << r.Campo(f, 0).Texto();
+  }
+  EXPECT_EQ(leidos, esperado);
+  // A run that ends at the last row but does not start at a page.
+  const Recordset cola = TramoDeConsulta(c, 1497, 10, total);
+  ASSERT_EQ(cola.Filas(), 3);
+  EXPECT_EQ(cola.Campo(2, 0).Texto(), esperado.last());
+  // Filtered, the same.
+  const Consulta f = FiltrarConsulta(c, 2, 1, QStringLiteral("n1"));
+  const int filtradas = ContarFilas(f);
+  QStringList conN1;
+  for (const QString& id : esperado)
+    if (id.startsWith(u'1')) conN1 << id;
+  ASSERT_EQ(filtradas, conN1.size());
+  QStringList leidasFiltradas;
+  for (int desde = 0; desde < filtradas; desde += 100) {
+    const Recordset r = TramoDeConsulta(f, desde, 100, filtradas);
+    for (int k = 0; k < r.Filas(); ++k) leidasFiltradas << r.Campo(k, 0).Texto();
+  }
+  EXPECT_EQ(leidasFiltradas, conN1);
+}
+
+} // namespace
