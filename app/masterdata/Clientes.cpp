@@ -102,20 +102,29 @@ qint32 Clientes::GetSiguienteIdCliente() {
 std::optional<Consulta> Clientes::ConsultaComprobantesDelCliente(qint32 id) {
   Conexion c(*GestorBD);
   if (!HayTabla("Ventas")) return std::nullopt;
-  return Consulta(QStringLiteral("SELECT Id, Fecha, Comprobante || ' ' || ifnull(Serie, '') || ' ' || printf('%08d', Folio) "
-                                 "AS Compr, Total, Total_NC, Pagado, Saldo FROM Ventas WHERE (Status = 'ACTIVO') AND "
-                                 "(Id_Cliente = ?) ORDER BY Fecha, Compr"),
-                  {static_cast<qint64>(id)});
+  Consulta q(QStringLiteral("SELECT Id, Fecha, Comprobante || ' ' || ifnull(Serie, '') || ' ' || printf('%08d', Folio) "
+                            "AS Compr, Total, Total_NC, Pagado, Saldo FROM Ventas WHERE (Status = 'ACTIVO') AND "
+                            "(Id_Cliente = ?) ORDER BY Fecha, Compr"),
+             {static_cast<qint64>(id)});
+  // Counted from the customer's entries of an index alone, without sorting them.
+  q.conteo = QStringLiteral("SELECT count(*) FROM Ventas WHERE Id_Cliente = ? AND Status = 'ACTIVO'");
+  q.parametrosConteo = q.parametros;
+  return q;
 }
 
 std::optional<Consulta> Clientes::ConsultaConceptosDelCliente(qint32 id) {
   Conexion c(*GestorBD);
   if (!HayTabla("Ventas") || !HayTabla("Ventas_Detalles")) return std::nullopt;
-  return Consulta(QStringLiteral("SELECT Ventas.Fecha, Ventas_Detalles.Codigo, Ventas_Detalles.Articulo, "
-                                 "Ventas_Detalles.Cantidad FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = "
-                                 "Ventas_Detalles.Id_Venta WHERE (Ventas.Id_Cliente = ?) ORDER BY Ventas.Fecha, "
-                                 "Ventas_Detalles.Codigo, Ventas_Detalles.Articulo, Ventas_Detalles.Cantidad"),
-                  {static_cast<qint64>(id)});
+  Consulta q(QStringLiteral("SELECT Ventas.Fecha, Ventas_Detalles.Codigo, Ventas_Detalles.Articulo, "
+                            "Ventas_Detalles.Cantidad FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = "
+                            "Ventas_Detalles.Id_Venta WHERE (Ventas.Id_Cliente = ?) ORDER BY Ventas.Fecha, "
+                            "Ventas_Detalles.Codigo, Ventas_Detalles.Articulo, Ventas_Detalles.Cantidad"),
+             {static_cast<qint64>(id)});
+  // The customer's sales and their lines, each from its own index, without sorting them.
+  q.conteo = QStringLiteral("SELECT count(*) FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = "
+                            "Ventas_Detalles.Id_Venta WHERE Ventas.Id_Cliente = ?");
+  q.parametrosConteo = q.parametros;
+  return q;
 }
 
 Recordset Clientes::ComprobantesDelCliente(qint32 id) {

@@ -46,6 +46,11 @@ const Permitida kLeenElPeriodo[] = {
      "Artículos Vendidos exported or printed: every line sold in the dates asked is on the paper"},
     {"^SELECT Ventas\\.Id, Ventas\\.Fecha, Ventas\\.Comprobante \\|\\| ' ' \\|\\| ifnull\\(Ventas\\.Serie",
      "Resumen de Ventas exported or printed: every sale of the dates asked is on the paper"},
+    {"FROM Clientes WHERE EXISTS \\(SELECT 1 FROM Ventas INDEXED BY Ventas_FacturasConSaldo WHERE Ventas\\.Id_Cliente = "
+     "Clientes\\.Id",
+     "the credit-note window's customers with a balance (their count, each key's count, the find and the printed "
+     "list): they read every customer once, and of a customer's invoices only the first entry of the index of those "
+     "with a balance; what grows is the customers listed, the list itself"},
     {"FROM Notas_de_Creditos INNER JOIN Ventas|FROM Recibos INNER JOIN Ventas ON Ventas\\.Id = Recibos\\.Id_Factura|"
      "FROM Ventas INDEXED BY Ventas_Cuenta WHERE",
      "the documents tree's Expandir Nodos opens every customer's node: it shows every document"},
@@ -153,8 +158,11 @@ protected:
       const double permitido =
           1.5 * (static_cast<double>(a.pasos) + porFila * static_cast<double>(std::max<qint64>(0, b.filas - a.filas))) + 500;
       // A list hands its view the rows it shows, a page at a time: rows by the thousand that grow
-      // with the documents are a list read whole.
-      if (b.filas > 200 && b.filas > 2 * a.filas)
+      // with the documents are a list read whole. A page bounded by its own LIMIT gives at most a
+      // page each time it runs (its rows are summed over the sweep's runs); its steps are still
+      // judged below.
+      const bool pagina = sql.endsWith(QStringLiteral(" LIMIT ? OFFSET ?"));
+      if (!pagina && b.filas > 200 && b.filas > 2 * a.filas)
         r << QStringLiteral("%1: %2 -> %3 filas leídas de una vez: %4")
                  .arg(b.donde)
                  .arg(a.filas)
