@@ -48,7 +48,8 @@ const Permitida kLeenElPeriodo[] = {
      "Resumen de Ventas exported or printed: every sale of the dates asked is on the paper"},
     {"FROM Notas_de_Creditos INNER JOIN Ventas|FROM Recibos INNER JOIN Ventas ON Ventas\\.Id = Recibos\\.Id_Factura|"
      "FROM Ventas INDEXED BY Ventas_Cuenta WHERE|"
-     "^SELECT Clientes\\.Id, 0, Clientes\\.Cliente, '', '' FROM Clientes WHERE .* ORDER BY Clientes\\.Id$",
+     "^SELECT Clientes\\.Id, 0, Clientes\\.Cliente, '', '' FROM Clientes WHERE Clientes\\.Id > \\? AND Clientes\\.Id <= \\? "
+     "AND EXISTS .* ORDER BY Clientes\\.Id$",
      "the documents tree's Expandir Nodos opens every customer's node: it shows every customer and every document"},
     {"^SELECT g\\.Id_Cliente, Clientes\\.Cliente, g\\.MonedaDoc, sum\\(g\\.Suma\\) AS PorCobrar",
      "Cuentas por Cobrar: its total per currency is the sum of every open balance, which no index holds; its rows are "
