@@ -2,6 +2,7 @@
 
 #include "core/ManejadorBD.h"
 
+#include <limits>
 #include <unordered_set>
 
 namespace BitacoraDeComprobantes {
@@ -49,15 +50,20 @@ void Agregar(std::vector<Nodo>* nodos, Tipo tipo, const Recordset& r) {
 
 } // namespace
 
-std::vector<Nodo> Clientes(qint32 idCliente) {
-  Parametros p;
+std::vector<Nodo> Clientes(qint32 idCliente) { return Clientes(idCliente, 0, std::numeric_limits<qint32>::max(), -1); }
+
+std::vector<Nodo> Clientes(qint32 idCliente, qint32 despuesDe, qint32 hasta, int cuantos) {
+  Parametros p{static_cast<qint64>(despuesDe), static_cast<qint64>(hasta)};
   const QString cliente = idCliente < 1 ? QString() : QStringLiteral(" AND Clientes.Id = ?");
-  if (idCliente >= 1) p = {static_cast<qint64>(idCliente)};
+  if (idCliente >= 1) p.emplace_back(static_cast<qint64>(idCliente));
+  const QString limite = cuantos < 0 ? QString() : QStringLiteral(" LIMIT ?");
+  if (cuantos >= 0) p.emplace_back(static_cast<qint64>(cuantos));
   Conexion c(*GestorBD);
   const Recordset r = GestorBD->RetornarDatos(
-      QStringLiteral("SELECT Clientes.Id, 0, Clientes.Cliente, '', '' FROM Clientes WHERE EXISTS (SELECT 1 FROM Ventas "
-                     "WHERE Ventas.Id_Cliente = Clientes.Id AND %1)%2 ORDER BY Clientes.Id")
-          .arg(QLatin1String(kVentas), cliente),
+      QStringLiteral("SELECT Clientes.Id, 0, Clientes.Cliente, '', '' FROM Clientes WHERE Clientes.Id > ? AND "
+                     "Clientes.Id <= ? AND EXISTS (SELECT 1 FROM Ventas WHERE Ventas.Id_Cliente = Clientes.Id AND %1)%2 "
+                     "ORDER BY Clientes.Id%3")
+          .arg(QLatin1String(kVentas), cliente, limite),
       p);
   std::vector<Nodo> nodos;
   nodos.reserve(static_cast<size_t>(r.Filas()));

@@ -27,6 +27,9 @@ struct Nodo {
 // The customers that have at least one sales note or invoice, by Id; `idCliente` below 1 means
 // every customer, otherwise only that one (none when it has no sales).
 std::vector<Nodo> Clientes(qint32 idCliente);
+// Those customers with an Id after `despuesDe` and up to `hasta`, by Id, at most `cuantos` of them
+// (below 0: all): the tree reads them a page at a time as it shows them, from the key's index.
+std::vector<Nodo> Clientes(qint32 idCliente, qint32 despuesDe, qint32 hasta, int cuantos);
 
 // Every sale of the customer (below 1: of every customer) by customer and Id, then every receipt
 // and every credit note of those sales, each group by Id: three queries whatever the number of

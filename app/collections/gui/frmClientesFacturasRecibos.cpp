@@ -30,6 +30,7 @@
 #include <string>
 #include <QVBoxLayout>
 #include <functional>
+#include <limits>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -110,15 +111,20 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, con
 // sale's side by side in the order of the sales (its receipts, then its credit notes). A folio is
 // kept as its number when it is written as one, otherwise in one shared buffer. The rows are the
 // nodes shown, in tree order, 4 bytes each; opening a node puts the rows under it after it,
-// closing it takes them away. Texts, keys and pictures are worked out when the view asks. A
-// customer's documents are read when it is first opened, every customer's at once for "Expandir
+// closing it takes them away. Texts, keys and pictures are worked out when the view asks. The
+// customers come by Id a page at a time, as the view reaches the last one; a customer's documents
+// are read when it is first opened, every customer with every document at once for "Expandir
 // Nodos".
 class ModeloDeBitacora : public QAbstractListModel {
 public:
   ModeloDeBitacora(const std::map<QString, QIcon>& iconos, QObject* padre)
       : QAbstractListModel(padre), iconos_(iconos) {}
 
-  void Cargar(std::vector<Nodo> clientes) {
+  // The first page of customers; the rest come as the view reaches them (fetchMore).
+  void Cargar() {
+    std::vector<Nodo> clientes = BitacoraDeComprobantes::Clientes(idTodos_, 0, kSinTope, kPagina);
+    hayMas_ = static_cast<int>(clientes.size()) == kPagina;
+    ultimoId_ = clientes.empty() ? 0 : clientes.back().id;
     beginResetModel();
     clientes_.clear();
     ventas_.clear();
@@ -135,6 +141,20 @@ public:
   }
 
   void setIdTodos(qint32 id) { idTodos_ = id; }
+
+  bool canFetchMore(const QModelIndex& padre) const override { return !padre.isValid() && hayMas_ && !leyendo_; }
+
+  // The next page of customers, after the last one read, at the end of the rows (customers go by Id).
+  void fetchMore(const QModelIndex& padre) override {
+    if (!canFetchMore(padre)) return;
+    // The data layer lets events run: a close asked meanwhile waits, and no second page is asked.
+    TrabajoDeVentana trabajo(qobject_cast<QWidget*>(QObject::parent()));
+    leyendo_ = true;
+    std::vector<Nodo> mas = BitacoraDeComprobantes::Clientes(idTodos_, ultimoId_, kSinTope, kPagina);
+    leyendo_ = false;
+    hayMas_ = static_cast<int>(mas.size()) == kPagina;
+    Anexar(std::move(mas));
+  }
 
   int rowCount(const QModelIndex& padre = QModelIndex()) const override {
     return padre.isValid() ? 0 : static_cast<int>(filas_.size());
@@ -212,6 +232,11 @@ public:
   // The node and every node under it open (every customer's, for a row below 0).
   void AbrirDebajo(int fila) {
     if (fila < 0) {
+      // Every customer shows: those not read yet come first.
+      if (hayMas_) {
+        hayMas_ = false;
+        Anexar(BitacoraDeComprobantes::Clientes(idTodos_, ultimoId_, kSinTope, -1));
+      }
       CargarDocumentos(-1);
       for (Cliente& c : clientes_) c.abierto = c.ventas > 0;
       for (quint32 k = 0; k < ventas_.size(); ++k) Marcar(Codigo(1, k), HijosDe(k) > 0);
@@ -254,7 +279,10 @@ public:
       // The list by Id as the database gives it now; a customer already there keeps what was read.
       std::vector<Cliente> lista;
       size_t k = 0;
-      for (Nodo& n : BitacoraDeComprobantes::Clientes(idTodos_)) {
+      // Those up to the last read; with every customer read, any new one after them too.
+      std::vector<Nodo> leidos = BitacoraDeComprobantes::Clientes(idTodos_, 0, hayMas_ ? ultimoId_ : kSinTope, -1);
+      if (!leidos.empty()) ultimoId_ = std::max(ultimoId_, leidos.back().id);
+      for (Nodo& n : leidos) {
         while (k < clientes_.size() && clientes_[k].id < n.id) ++k;
         Cliente c = k < clientes_.size() && clientes_[k].id == n.id ? clientes_[k] : Cliente{n.id, QString()};
         c.nombre = std::move(n.nombre);
@@ -352,6 +380,28 @@ public:
   }
 
 private:
+  static constexpr qint32 kSinTope = std::numeric_limits<qint32>::max();
+  // Customers read per page: a few screens of the tree.
+  static constexpr int kPagina = 100;
+
+  // Customers read after the last one held, at the end of the rows.
+  void Anexar(std::vector<Nodo> mas) {
+    // A list read again meanwhile may hold some of them already.
+    mas.erase(std::remove_if(mas.begin(), mas.end(), [this](const Nodo& n) { return n.id <= ultimoId_; }), mas.end());
+    if (mas.empty()) return;
+    ultimoId_ = mas.back().id;
+    const int fila = static_cast<int>(filas_.size());
+    beginInsertRows(QModelIndex(), fila, fila + static_cast<int>(mas.size()) - 1);
+    for (Nodo& n : mas) {
+      filas_.push_back(Codigo(0, static_cast<quint32>(clientes_.size())));
+      clientes_.push_back({n.id, std::move(n.nombre)});
+    }
+    endInsertRows();
+  }
+
+  qint32 ultimoId_ = 0;
+  bool hayMas_ = false, leyendo_ = false;
+
   struct Cliente {
     qint32 id;
     QString nombre;
@@ -1017,7 +1067,7 @@ void frmClientesFacturasRecibos::showEvent(QShowEvent* evento) {
 
 void frmClientesFacturasRecibos::CargarArbol() {
   modelo_->setIdTodos(idCliente_);
-  modelo_->Cargar(Clientes(idCliente_));
+  modelo_->Cargar();
 }
 
 void frmClientesFacturasRecibos::ExpandirTodo() {

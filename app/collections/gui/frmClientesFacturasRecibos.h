@@ -57,8 +57,8 @@ private:
 // their sales, each sale's receipts and credit notes, with a picture for the kind and status.
 // Opens the selected document in its own window or its stored XML in the XML viewer. Built for
 // years of data: the tree sits on a model of compact nodes (kind, Id, folio, flags) whose texts and
-// pictures are worked out when shown, and lists the rows shown; a customer's documents are read
-// when its node is first opened.
+// pictures are worked out when shown, and lists the rows shown; the customers are read a page at a
+// time as the view reaches them, and a customer's documents when its node is first opened.
 class frmClientesFacturasRecibos : public QWidget {
   Q_OBJECT
 public:

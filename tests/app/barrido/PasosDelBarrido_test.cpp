@@ -52,8 +52,13 @@ const Permitida kLeenElPeriodo[] = {
      "list): they read every customer once, and of a customer's invoices only the first entry of the index of those "
      "with a balance; what grows is the customers listed, the list itself"},
     {"FROM Notas_de_Creditos INNER JOIN Ventas|FROM Recibos INNER JOIN Ventas ON Ventas\\.Id = Recibos\\.Id_Factura|"
-     "FROM Ventas INDEXED BY Ventas_Cuenta WHERE",
-     "the documents tree's Expandir Nodos opens every customer's node: it shows every document"},
+     "FROM Ventas INDEXED BY Ventas_Cuenta WHERE|"
+     "^SELECT Clientes\\.Id, 0, Clientes\\.Cliente, '', '' FROM Clientes WHERE Clientes\\.Id > \\? AND Clientes\\.Id <= \\? "
+     "AND EXISTS .* ORDER BY Clientes\\.Id$",
+     "the documents tree's Expandir Nodos opens every customer's node: it shows every customer and every document"},
+    {"^SELECT g\\.Id_Cliente, Clientes\\.Cliente, g\\.MonedaDoc, sum\\(g\\.Suma\\) AS PorCobrar",
+     "Cuentas por Cobrar: its total per currency is the sum of every open balance, which no index holds; its rows are "
+     "the same sums per customer, read from the open balances' index alone"},
 };
 
 // A list's length for its scroll bar, counted through indexes alone (every step of its plan a

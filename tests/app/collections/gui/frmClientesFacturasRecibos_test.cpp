@@ -730,6 +730,51 @@ TEST_F(frmClientesFacturasRecibosTest, LoQueGrabaOtroProgramaSeLeeCuandoSuClient
   CambiosDeDocumentos::Instancia().VigilarArchivo({});
 }
 
+TEST_F(frmClientesFacturasRecibosTest, LosClientesSeLeenPorPaginasAlBajarYTodosAlExpandirNodos) {
+  // 250 more customers with one invoice each (customer 6 + k, sale 100 + k): with the fixture's four,
+  // 254 customers with sales, read a hundred at a time by Id as the view reaches them.
+  QString sql;
+  for (int k = 0; k < 250; ++k)
+    sql += QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (%1, 'K%1', 'OTRO %1', 'KKK010101KKK');"
+                          "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda) "
+                          "VALUES (%2, %1, '2026-11-15 00:00:00', 'FACTURA', 'A', %2, 10000, 'ACTIVO', 'MN');")
+               .arg(6 + k)
+               .arg(100 + k);
+  SqlDirecto(ruta, sql);
+  Principal().Elegir(M::Cuentas);
+  F* f = Bitacora();
+  ASSERT_NE(f, nullptr);
+  ArbolDeComprobantes* t = Arbol1(f);
+  QApplication::processEvents();
+  const auto Clave = [t](int fila) { return t->model()->index(fila, 0).data(F::kRolClave).toString(); };
+  // The first page: customers 1 to 4, then 6 to 101.
+  ASSERT_EQ(t->model()->rowCount(), 100);
+  EXPECT_EQ(Clave(3), QStringLiteral("CLIENTE4"));
+  EXPECT_EQ(Clave(4), QStringLiteral("CLIENTE6"));
+  EXPECT_EQ(Clave(99), QStringLiteral("CLIENTE101"));
+
+  // Scrolled to the end, the next page comes after it.
+  t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  ASSERT_EQ(t->model()->rowCount(), 200);
+  EXPECT_EQ(Clave(100), QStringLiteral("CLIENTE102"));
+  EXPECT_EQ(Clave(199), QStringLiteral("CLIENTE201"));
+
+  // "Expandir Nodos" shows every customer with every document: 24 rows of the first four, two of
+  // each of the others.
+  Btn(f, "cmdExpandAll")->click();
+  QApplication::processEvents();
+  ASSERT_EQ(t->model()->rowCount(), 24 + 2 * 250);
+  EXPECT_EQ(Clave(24), QStringLiteral("CLIENTE6"));
+  EXPECT_EQ(Clave(25), QStringLiteral("FACTURA100"));
+  EXPECT_EQ(Clave(24 + 2 * 250 - 2), QStringLiteral("CLIENTE255"));
+  EXPECT_EQ(Clave(24 + 2 * 250 - 1), QStringLiteral("FACTURA349"));
+  // Nothing more to read: scrolling to the end adds no row.
+  t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_EQ(t->model()->rowCount(), 24 + 2 * 250);
+}
+
 TEST_F(frmClientesFacturasRecibosTest, UnClienteGrandeReleidoDejaIgualesALosDemas) {
   // A customer with 1,100 invoices (sales 1000 to 2099, folios alike): each reading of it leaves
   // the last one unused, more than everything else held, so what is held is copied anew. A receipt
