@@ -2048,9 +2048,9 @@ ResultadoTimbrado TimbrarDocumento(const ClaseDeTimbrado& clase, qint32 id, cons
       }
       return Enviar(clase, intento, true, destino, &ventana);
     }
-    // Prepared and never sent: rolled back, the row kept where the kind can take another folio,
-    // then stamped anew below.
-    if (!Deshacer(clase, intento, QStringLiteral("No se envió al PAC"), clase.TomaOtroFolio())) {
+    // Prepared and never sent: rolled back (a document reopened before keeps its row for its next
+    // folio), then stamped anew below.
+    if (!Deshacer(clase, intento, QStringLiteral("No se envió al PAC"), clase.TomaOtroFolio() && ReabiertoAntes(intento))) {
       Soltar(intento);
       return ResultadoTimbrado::Pendiente;
     }
