@@ -1,6 +1,7 @@
 #include "sales/gui/frmFacturaMostrador.h"
 
 #include "catalogues/Uso_CFDI.h"
+#include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
 #include "core/Mensajes.h"
 #include "core/Regional.h"
@@ -22,7 +23,10 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -105,6 +109,8 @@ frmFacturaMostrador::frmFacturaMostrador(QWidget* padre)
   connect(cmdAceptar_, &QPushButton::clicked, this, [this] { Aceptar(); });
   connect(cmdSalir_, &QPushButton::clicked, this, [this] { Cerrar(); });
   connect(vsGrilla_, &Grilla::MarcaCambiada, this, [this](int fila, int columna) { AlMarcar(fila, columna); });
+  // The list is not read again on a notice: only the choice the invoice takes is followed.
+  new CambiosParaVentana(this, [this](const CambiosParaVentana::Cambios&) { SeguirEleccion(); });
 }
 
 void frmFacturaMostrador::showEvent(QShowEvent* evento) {
@@ -259,8 +265,30 @@ void frmFacturaMostrador::MostrarUsoCFDIElegido(qint32 id) {
   QApplication::processEvents();
 }
 
+void frmFacturaMostrador::SeguirEleccion() {
+  if (aceptando_) {
+    seguirDespues_ = true;
+    return;
+  }
+  // A customer or use no longer stored stays shown: Aceptar says so and empties it.
+  if (const qint32 id = txtId_Cliente_->property("tag").toString().trimmed().toInt(); id > 0)
+    if (Clientes c; c.Cargar(id)) {
+      clienteLeido_ = true;
+      txtId_Cliente_->setText(FacturaMostrador::TextoDelCliente(c));
+    }
+  if (const qint32 id = txtId_UsoDefaultCFDI_->property("tag").toString().trimmed().toInt(); id > 0)
+    if (Uso_CFDI u; u.Cargar(id)) txtId_UsoDefaultCFDI_->setText(FacturaMostrador::TextoDelUso(u));
+}
+
 void frmFacturaMostrador::Aceptar() {
   TrabajoDeVentana trabajo(this);  // boxes and the merge let events run
+  aceptando_ = true;
+  // The merge's success closes the window: it may be gone by the end.
+  const auto alTerminar = qScopeGuard([yo = QPointer<frmFacturaMostrador>(this)] {
+    if (!yo) return;
+    yo->aceptando_ = false;
+    if (std::exchange(yo->seguirDespues_, false)) QTimer::singleShot(0, yo, [yo] { yo->SeguirEleccion(); });
+  });
   if (txtId_Cliente_->property("tag").toString().trimmed().isEmpty()) {
     Aviso(QStringLiteral("Debe seleccionar el cliente."));
     cmdSelCliente_->setFocus();

@@ -36,6 +36,8 @@ private:
   void ElegirUsoCFDI();
   void MostrarClienteElegido(qint32 id);
   void MostrarUsoCFDIElegido(qint32 id);
+  // Another user's change: the chosen customer and CFDI use shown as stored now.
+  void SeguirEleccion();
   std::vector<qint32> Seleccionadas();
   // The note listed in a grid row, as it was read; and the ticked rows with theirs, top to bottom.
   FacturaMostrador::NotaCandidata NotaDeFila(int fila);
@@ -57,6 +59,9 @@ private:
   QLineEdit *txtId_Cliente_, *txtId_UsoDefaultCFDI_, *txtTotal_;
   // Whether the customer box shows a customer read from its row (not one missing when picked).
   bool clienteLeido_ = false;
+  // While Aceptar runs the boxes keep what the clerk confirmed; a notice then is followed after.
+  bool aceptando_ = false;
+  bool seguirDespues_ = false;
   QPushButton *cmdSelCliente_, *cmdSelUsoCFDI_, *cmdAceptar_, *cmdSalir_;
   Grilla* vsGrilla_;
 };

@@ -30,6 +30,7 @@
 #include "support/EscrituraEnEspera.h"
 #include "support/Ventanas.h"
 
+#include <QTest>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -642,6 +643,75 @@ TEST_F(FacturaComoSeMuestra, LaPulsacionQueDeshaceSuIntentoEnviadoNoLoTomaPorUnC
             QStringLiteral("DESHECHO TIMBRADO"));
   EXPECT_EQ(Directo(QStringLiteral("SELECT Comprobante || ' ' || Serie || Folio FROM Ventas WHERE Id = %1").arg(id)),
             QStringLiteral("FACTURA A%1").arg(F + 1));
+}
+
+// The counter invoice window follows its chosen customer and CFDI use as the sale window follows
+// its note's: another computer's edit is shown at the watcher's next look, with no box and the
+// ticks kept, and Aceptar then merges what is shown with no refusal.
+TEST_F(FacturaComoSeMuestra, LaFacturaDeMostradorSigueAlClienteYAlUsoElegidos) {
+  struct Caso {
+    const char* nombre;
+    const char* otro;
+    const char* cliente;  // the customer's box after the other computer's write
+    const char* uso;      // the CFDI use's box
+  };
+  const Caso casos[] = {
+      {"nombre y RFC del cliente", "UPDATE Clientes SET Cliente = 'ZZ RENOMBRADO POR B', RFC = 'XAXX010101000' "
+                                   "WHERE Codigo = 'C2'",
+       "C2 - ZZ RENOMBRADO POR B - RFC XAXX010101000", "G03 - Gastos en general"},
+      {"codigo del uso", "UPDATE Uso_CFDI SET Codigo = 'G01', Uso = 'Adquisición de mercancias' WHERE Codigo = 'G03'",
+       "C2 - ZZ OTRO CLIENTE SA - RFC XEXX010101000", "G01 - Adquisición de mercancias"},
+      {"ambos", "UPDATE Clientes SET RFC = 'XAXX010101000' WHERE Codigo = 'C2'; UPDATE Uso_CFDI SET Codigo = 'G02' "
+                "WHERE Codigo = 'G03'",
+       "C2 - ZZ OTRO CLIENTE SA - RFC XAXX010101000", "G02 - Gastos en general"},
+  };
+  const QString g03 = Directo(QStringLiteral("SELECT Id FROM Uso_CFDI WHERE Codigo = 'G03'"));
+  ASSERT_FALSE(g03.isEmpty());
+  int folio = 30;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    // Each case from the customer and the use as the fixture stored them, with only two notes of its own.
+    SqlDirecto(RutaBD, QStringLiteral("DELETE FROM Ventas_Detalles; DELETE FROM Ventas; UPDATE Clientes SET Cliente = 'ZZ OTRO CLIENTE SA', RFC = 'XEXX010101000' "
+                                      "WHERE Codigo = 'C2'; UPDATE Uso_CFDI SET Codigo = 'G03', Uso = 'Gastos en "
+                                      "general' WHERE Id = %1")
+                           .arg(g03));
+    const qint32 primera = Nota(++folio, true), segunda = Nota(++folio, true);
+    AbrirMostrador();
+    Elegir(*w, "cmdSelCliente", "C2");
+    Elegir(*w, "cmdSelUsoCFDI", "G03");
+    ASSERT_EQ(Mostrado(*w, "txtId_Cliente"), QStringLiteral("C2 - ZZ OTRO CLIENTE SA - RFC XEXX010101000"));
+    ASSERT_EQ(Mostrado(*w, "txtId_UsoDefaultCFDI"), QStringLiteral("G03 - Gastos en general"));
+    MarcarTodas();
+    const QString total = Mostrado(*w, "txtTotal");
+    ASSERT_FALSE(total.isEmpty());
+
+    dialogos->Limpiar();
+    CambiosDeDocumentos::Instancia().VigilarArchivo(RutaBD);
+    SqlDirecto(RutaBD, QString::fromUtf8(c.otro));
+    CambiosDeDocumentos::Instancia().RevisarArchivo();
+    // The notice reaches the window at a later turn of the event loop.
+    QTest::qWaitFor([&] {
+      return Mostrado(*w, "txtId_Cliente") == QString::fromUtf8(c.cliente) &&
+             Mostrado(*w, "txtId_UsoDefaultCFDI") == QString::fromUtf8(c.uso);
+    }, 5000);
+    CambiosDeDocumentos::Instancia().VigilarArchivo({});
+    EXPECT_EQ(Mostrado(*w, "txtId_Cliente"), QString::fromUtf8(c.cliente));
+    EXPECT_EQ(Mostrado(*w, "txtId_UsoDefaultCFDI"), QString::fromUtf8(c.uso));
+    EXPECT_TRUE(dialogos->Textos().isEmpty()) << dialogos->Textos().join(u'|').toStdString();
+    // The list and its ticks as they were.
+    EXPECT_EQ(Control<Grilla>(*w, QStringLiteral("vsGrilla"))->FilasMarcadas(10).size(), 2u);
+    EXPECT_EQ(Mostrado(*w, "txtTotal"), total);
+
+    dialogos->Responder(Rsp::Si);
+    Control<QPushButton>(*w, QStringLiteral("cmdAceptar"))->click();
+    QApplication::processEvents();
+    ASSERT_EQ(dialogos->Textos(), QStringList({kUnificar, kGenerada}));
+    ASSERT_GT(abierta_, segunda);
+    EXPECT_EQ(Directo(QStringLiteral("SELECT COUNT(*) FROM Ventas WHERE Id IN (%1, %2)").arg(primera).arg(segunda)),
+              QStringLiteral("0"));
+    EXPECT_EQ(Directo(QStringLiteral("SELECT Uso_Del_CFDI FROM Ventas WHERE Id = %1").arg(abierta_)),
+              QString::fromUtf8(c.uso));
+  }
 }
 
 }  // namespace
