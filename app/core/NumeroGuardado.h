@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Valor.h"
+class Valor;
 
 // Whether a stored value is a number where an amount or a quantity belongs: null (read as 0), an
 // integer, a finite real within the 64-bit range, or a text writing such a number. Not: a text
