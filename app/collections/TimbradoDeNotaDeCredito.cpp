@@ -167,11 +167,13 @@ public:
     return GestorBD->EjecutarSQL(QStringLiteral("DELETE FROM Notas_de_Creditos WHERE Id = ? AND Status IN (?, ?)"),
                                  {static_cast<qint64>(intento.Id_Documento()), QString::fromLatin1(kPendiente), kBorrador});
   }
-  // The note is a draft again, its amounts checked anew when it takes its next folio.
+  // The note is a draft again, its amounts checked anew when it takes its next folio; this process
+  // holds the draft until then.
   bool Reabrir(const IntentosDeTimbrado& intento) const override {
-    return GestorBD->EjecutarSQL(QStringLiteral("UPDATE Notas_de_Creditos SET Status = ? WHERE Id = ? AND Status = ? AND "
-                                                "TRIM(COALESCE(Serie, '')) = TRIM(?) AND Folio = ?"),
-                                 {kBorrador, static_cast<qint64>(intento.Id_Documento()), QString::fromLatin1(kPendiente),
+    return GestorBD->EjecutarSQL(QStringLiteral("UPDATE Notas_de_Creditos SET Status = ?, Archivo_TXT = ? WHERE Id = ? "
+                                                "AND Status = ? AND TRIM(COALESCE(Serie, '')) = TRIM(?) AND Folio = ?"),
+                                 {kBorrador, IntentosDeTimbrado::DuenoDeEsteProceso(),
+                                  static_cast<qint64>(intento.Id_Documento()), QString::fromLatin1(kPendiente),
                                   intento.Serie(), static_cast<qint64>(intento.Folio())}) &&
            GestorBD->FilasCambiadas() == 1;
   }
@@ -335,6 +337,9 @@ EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& e) {
   n.setId_FormaDePago(e.idFormaDePago);
   n.setNotas(QStringLiteral("DESCUENTO"));
   n.setStatus(kBorrador);
+  // Until the note takes its folio (and its job text), the draft names the process that issues
+  // it: a start elsewhere leaves it alone while that process runs.
+  n.setArchivo_txt(IntentosDeTimbrado::DuenoDeEsteProceso());
   if (!n.Grabar()) return res;
   const qint32 id = n.Id();
   ComoLoMuestra ventana;
@@ -349,4 +354,50 @@ EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& e) {
                           {static_cast<qint64>(id), kBorrador});
   }
   return res;
+}
+
+void DescartarBorradoresDeNotas() {
+  struct Borrador {
+    qint32 id = 0;
+    QString dueno;
+    Moneda total;
+    QString factura;
+  };
+  std::vector<Borrador> borradores;
+  {
+    Conexion c(*GestorBD);
+    const Recordset r = GestorBD->RetornarDatos(
+        QStringLiteral("SELECT n.Id, COALESCE(n.Archivo_TXT, ''), n.Id_Venta FROM Notas_de_Creditos n WHERE n.Status = ? "
+                       "ORDER BY n.Id"),
+        {kBorrador});
+    for (int i = 0; i < r.Filas(); ++i)
+      borradores.push_back({static_cast<qint32>(r.Campo(i, 0).Entero()), r.Campo(i, 1).Texto(), Moneda(),
+                            QString::number(r.Campo(i, 2).Entero())});
+  }
+  const QString esteProceso = IntentosDeTimbrado::DuenoDeEsteProceso();
+  for (Borrador& b : borradores) {
+    // Another running program is on its way to stamp it. This process issues no note before the
+    // start is over: a draft it holds now was left by the start's own settling.
+    if (b.dueno != esteProceso && IntentosDeTimbrado::DuenoVivo(b.dueno)) continue;
+    Notas_de_Creditos n;
+    if (!n.Cargar(b.id)) continue;
+    b.total = n.Total();
+    Ventas v;
+    if (v.Cargar(n.Id_Venta()))
+      b.factura = v.Serie().trimmed() + ImpresionNotaDeCredito::Folio8(static_cast<qint32>(v.Folio()));
+    bool borrada = false;
+    {
+      Conexion c(*GestorBD);
+      borrada = GestorBD->EjecutarSQL(QStringLiteral("DELETE FROM Notas_de_Creditos WHERE Id = ? AND Status = ? AND "
+                                                     "COALESCE(Archivo_TXT, '') = ?"),
+                                      {static_cast<qint64>(b.id), kBorrador, b.dueno}) &&
+                GestorBD->FilasCambiadas() == 1;
+    }
+    // Told once the write is over: nothing stays locked while the box is open.
+    if (borrada)
+      Informar(QStringLiteral("La nota de crédito por ") + ImpresionNotaDeCredito::ComoMoneda(b.total) +
+               QStringLiteral(" de la factura ") + b.factura +
+               QStringLiteral(" no se timbró: el programa terminó antes de timbrarla. Se descartó; revise los datos y "
+                              "genere la nota de nuevo."));
+  }
 }

@@ -70,3 +70,8 @@ struct NotaPendiente {
 };
 // The first such note of invoice `idVenta`.
 NotaPendiente NotaPendienteDeFactura(qint32 idVenta);
+
+// At the start, after the journal's settling: every draft no running program is issuing (the
+// program ended before the note took its folio, or before a reopened note took its next one) is
+// removed, its amount counted nowhere, and each is told in one box that names it.
+void DescartarBorradoresDeNotas();

@@ -28,7 +28,11 @@ void RegistrarArranque() {
   EstablecerActualizacionVisible(frmActualizacionDeBase::Actualizar);
   // A key password left in clear in the database (the demo's, a tool's) is encrypted at once.
   AlAbrirLaBase([] { Folios::ProtegerClaveGuardada(); });
-  AlAbrirLaBase([] { RecuperarTimbradosPendientes(true); });
+  AlAbrirLaBase([] {
+    RecuperarTimbradosPendientes(true);
+    // A credit note the program left a draft (before its folio) is told and removed.
+    DescartarBorradoresDeNotas();
+  });
 }
 
 bool Arrancar() {

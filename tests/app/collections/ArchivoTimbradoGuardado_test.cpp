@@ -13,11 +13,13 @@
 // with the code under test.
 #include "DocumentoPendiente.h"
 #include "PruebaRecibos.h"
+#include "collections/CancelacionDeNotaDeCredito.h"
 #include "collections/CancelacionDeRecibo.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
 #include "core/ManejadorBD.h"
 #include "collections/NotaMostrada.h"
 #include "core/Reloj.h"
+#include "sales/CancelacionDeVenta.h"
 #include "NombreDeFila.h"
 #include "support/ProcesoHijo.h"
 
@@ -564,8 +566,10 @@ protected:
                                                 : QStringLiteral("Recibos");
     return GestorBD->LeerBlob(tabla, QStringLiteral("Archivo_XML"), id).value_or(QByteArray());
   }
+  // The start's settling passes, in the order the program runs them.
   void Iniciar() {
     RecuperarTimbradosPendientes(true);
+    DescartarBorradoresDeNotas();
     RecuperarRecibosPendientes(true);
   }
 
@@ -1470,9 +1474,11 @@ template struct GanchoDelPrograma<&ManejadorBD::AlConfirmar>;
 // Counts the commits of every connection the process opens from now on with SQLite's commit hook,
 // set beside the program's own on each connection ManejadorBD opens; tells each commit (the first
 // write of its transaction) through `decir` and, once the n-th is done, ends the process at once.
+// `antes`: the process ends on the n-th commit's way instead, before anything of it is written
+// (everything the road did since the commit before, a provider's answer among it, is lost).
 class CorteTrasConfirmar {
 public:
-  CorteTrasConfirmar(int n, Proceso::Decir decir) : n_(n), decir_(std::move(decir)) {
+  CorteTrasConfirmar(int n, bool antes, Proceso::Decir decir) : n_(n), antes_(antes), decir_(std::move(decir)) {
     Actual() = this;
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Instalar));
   }
@@ -1520,6 +1526,10 @@ private:
     const auto i = c->delPrograma_.find(db);
     if (i != c->delPrograma_.end() && i->second)
       if (const int r = ConfirmacionDelPrograma()(i->second); r != 0) return r;
+    if (c->antes_ && c->confirmados_ + 1 == c->n_) {
+      c->decir_(QStringLiteral("ANTES ") + c->escritura_);
+      ::kill(::getpid(), SIGKILL);
+    }
     ++c->confirmados_;
     c->decir_(QStringLiteral("CONFIRMADO ") + c->escritura_);
     c->escritura_.clear();
@@ -1528,6 +1538,7 @@ private:
   }
 
   const int n_;
+  const bool antes_;
   const Proceso::Decir decir_;
   int confirmados_ = 0;
   bool matar_ = false;
@@ -1542,7 +1553,7 @@ enum class Via {
   Inicio,         // its first send's answer lost (Ecodex stamped it); the start settles it
   CursoEcodex,    // another stamp holds its folio; past the window Ecodex says it holds nothing
   CursoComercio,  // the same, sent to Comercio Digital, which refuses its date past the window
-  Cancelacion,    // a stamped receipt cancelled at the provider
+  Cancelacion,    // a stamped document cancelled at the provider
   Sustituto,      // the substitute of a cancelled receipt
 };
 struct Corte {
@@ -1553,6 +1564,8 @@ struct Corte {
   // A long road's kill points are shared among rows of their own: this row kills after the n-th
   // commit for every n that leaves `parte` when divided by `partes`, up to the road's end.
   int parte = 0, partes = 1;
+  // Killed also on each commit's way, before it is written (a provider's answer lost with it).
+  bool antes = false;
 };
 void PrintTo(const Corte& c, std::ostream* os) { *os << c.nombre; }
 
@@ -1562,6 +1575,9 @@ protected:
     AsegurarAplicacion();
     PorTipo::SetUp();
   }
+  // The cancelled document's stamp, and its invoice's "Saldo|Pagado", before the cancellation road.
+  QString uuidPrevio_, saldoPrevio_;
+
   // A world of its own for the next kill: database, folders, folios, clock and backup provider.
   void Renovar() {
     TearDown();
@@ -1644,8 +1660,10 @@ protected:
     case Via::Cancelacion:
     case Via::Sustituto: {
       ResultadoTimbrado r{};
-      id = Emitir(TipoDoc::Recibo, &r);
+      id = Emitir(c.tipo, &r);
       EXPECT_EQ(r, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+      uuidPrevio_ = Consulta(QStringLiteral("SELECT COALESCE(UUID, '') FROM %1 WHERE Id = %2").arg(Tabla(c.tipo)).arg(id));
+      saldoPrevio_ = Consulta(QStringLiteral("SELECT Saldo || '|' || Pagado FROM Ventas WHERE Id = %1").arg(factura_));
       if (c.via == Via::Sustituto) {
         EXPECT_TRUE(CancelarReciboEnPAC(id)) << dialogos->Textos().join(u'\n').toStdString();
       }
@@ -1665,7 +1683,7 @@ protected:
 
   // The road itself, in the process that is killed.
   void Recorrer(const Corte& c, qint32 id) {
-    if (c.tipo == TipoDoc::Factura) ConSi();
+    if (c.tipo == TipoDoc::Factura || c.via == Via::Cancelacion) ConSi();
     switch (c.via) {
     case Via::PrimerEnvio:
       if (c.tipo == TipoDoc::Factura)
@@ -1674,7 +1692,7 @@ protected:
         Emitir(c.tipo);
       return;
     case Via::Cancelacion:
-      CancelarReciboEnPAC(id);
+      Cancelar(c.tipo, id);
       return;
     case Via::Sustituto:
       EmitirReciboSustituto(id, {Moneda::DesdeEntero(30), QStringLiteral("03 - Transferencia electrónica de fondos")});
@@ -1692,23 +1710,79 @@ protected:
     QStringList confirmados;  // the first write of each commit
     bool muerto = false;
   };
-  // The road in a child process with a connection of its own, killed after its n-th commit.
-  Corrida Correr(int n, const Corte& c, qint32 id) {
+  // The cancel press of the document's window, its question answered yes. True when cancelled.
+  static bool Cancelar(TipoDoc t, qint32 id) {
+    return t == TipoDoc::Factura ? CancelarCFDIVenta(id) : t == TipoDoc::Nota ? CancelarNotaDeCredito(id)
+                                                                              : CancelarReciboEnPAC(id);
+  }
+
+  // The road in a child process with a connection of its own, killed after its n-th commit (on
+  // its way, with `antes`).
+  Corrida Correr(int n, bool antes, const Corte& c, qint32 id) {
     Corrida corrida;
     Proceso hijo;
     hijo.Iniciar([&](const Proceso::Decir& decir, const Proceso::Decir&) {
       (void)GestorBD.release();
       GestorBD = std::make_unique<ManejadorBD>(RutaBD);
-      CorteTrasConfirmar corte(n, decir);
+      CorteTrasConfirmar corte(n, antes, decir);
       Recorrer(c, id);
       return 0;
     });
     for (const QString& l : hijo.Lineas(kSegundosHastaUnCuelgue))
       if (l.startsWith(QStringLiteral("CONFIRMADO "))) corrida.confirmados << l.mid(11);
+      else if (l.startsWith(QStringLiteral("ANTES "))) corrida.confirmados << QStringLiteral("(lost) ") + l.mid(6);
     const int fin = hijo.Esperar(kSegundosHastaUnCuelgue);
     corrida.muerto = fin == 100 + SIGKILL;
     EXPECT_TRUE(corrida.muerto || fin == 0) << "the road ended with " << fin;
     return corrida;
+  }
+
+  // A stamped invoice or credit note whose cancellation was cut short: after the start it is still
+  // active with its stamp, or cancelled; a later cancel press finishes an active one (the provider
+  // answers a second request for a cancelled document as it did the first) and sends nothing for
+  // a cancelled one. Either way it ends cancelled once, its stamp kept, and the credited invoice
+  // counts only its active notes.
+  QString RevisarCancelacion(const Corte& c, qint32 id, int timbres, const QString& cajas) {
+    const TipoDoc t = c.tipo;
+    const auto estado = [&] {
+      return Consulta(QStringLiteral("SELECT TRIM(Status) FROM %1 WHERE Id = %2").arg(Tabla(t)).arg(id));
+    };
+    const QString trasIniciar = estado();
+    EXPECT_TRUE(trasIniciar == QStringLiteral("ACTIVO") || trasIniciar == QStringLiteral("CANCELADO"))
+        << trasIniciar.toStdString() << "\n" << cajas.toStdString();
+    // Every kill point comes after the provider answered the road's one request.
+    ecodex_->Esperar();
+    EXPECT_EQ(ecodex_->Cuenta("CancelaMultiple"), 1);
+    dialogos->Limpiar();
+    ConSi();
+    const bool cancelada = Cancelar(t, id);
+    ecodex_->Esperar();
+    const std::string otras = pendiente::Cajas(*dialogos).join(QStringLiteral("\n---\n")).toStdString();
+    if (trasIniciar == QStringLiteral("ACTIVO")) {
+      EXPECT_TRUE(cancelada) << otras;
+      EXPECT_EQ(ecodex_->Cuenta("CancelaMultiple"), 2);
+    } else {
+      EXPECT_FALSE(cancelada) << otras;
+      EXPECT_EQ(ecodex_->Cuenta("CancelaMultiple"), 1) << "a cancelled document was sent to cancel again";
+    }
+    EXPECT_EQ(estado(), QStringLiteral("CANCELADO")) << otras;
+    EXPECT_FALSE(uuidPrevio_.isEmpty());
+    EXPECT_EQ(Consulta(QStringLiteral("SELECT COALESCE(UUID, '') FROM %1 WHERE Id = %2").arg(Tabla(t)).arg(id)), uuidPrevio_);
+    EXPECT_EQ(Intentos(t, id, "'TIMBRADO'"), QStringLiteral("1"));
+    EXPECT_EQ(timbres, 1);
+    // The cancellation's trail, once.
+    EXPECT_EQ(Consulta(QStringLiteral("SELECT (LENGTH(Notas) - LENGTH(REPLACE(Notas, ' - CANCELADO ', ''))) / 13 FROM %1 "
+                                      "WHERE Id = %2").arg(Tabla(t)).arg(id)),
+              QStringLiteral("1"));
+    // The credited invoice: active, paid and owing as before, crediting none of its notes now.
+    EXPECT_EQ(Venta(factura_, "Status"), QStringLiteral("ACTIVO"));
+    EXPECT_EQ(Consulta(QStringLiteral("SELECT Saldo || '|' || Pagado FROM Ventas WHERE Id = %1").arg(factura_)), saldoPrevio_);
+    EXPECT_EQ(Venta(factura_, "Total_NC"), QStringLiteral("0"));
+    EXPECT_EQ(Consulta(QStringLiteral("SELECT COUNT(*) FROM Notas_de_Creditos WHERE Id_Venta = %1 AND Status <> 'CANCELADO'")
+                           .arg(factura_)),
+              QStringLiteral("0"));
+    return trasIniciar == QStringLiteral("CANCELADO") ? QStringLiteral("cancelado")
+                                                      : QStringLiteral("activo; cancelado al pulsar de nuevo");
   }
 
   QString Intentos(TipoDoc t, qint32 id, const char* estados) {
@@ -1721,14 +1795,17 @@ protected:
 
   // What became of the document after the start (and its Timbrar); checks the rule and says it in
   // a few words. `antes`: the providers' stamps before the world's first send.
-  QString Revisar(const Corte& c, qint32 id, int antes, const QStringList& cajas) {
-    const TipoDoc t = c.via == Via::Cancelacion || c.via == Via::Sustituto ? TipoDoc::Recibo : c.tipo;
+  // `borrador`: the kill left the document a credit note's draft (before its folio, or before a
+  // reopened note took its next one).
+  QString Revisar(const Corte& c, qint32 id, int antes, const QStringList& cajas, bool borrador = false) {
+    const TipoDoc t = c.tipo;
     const int timbres = Timbres() - antes;
     const QString todas = cajas.join(QStringLiteral("\n---\n"));
     // No folio given twice: no two documents of a kind hold one series and folio in the journal.
     EXPECT_EQ(Consulta(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM IntentosDeTimbrado WHERE Estado <> 'DESHECHO' "
                                       "GROUP BY Tipo, TRIM(Serie), Folio HAVING COUNT(DISTINCT Id_Documento) > 1)")),
               QStringLiteral("0"));
+    if (c.via == Via::Cancelacion && t != TipoDoc::Recibo) return RevisarCancelacion(c, id, timbres, todas);
     if (c.via == Via::Cancelacion) {
       // Cancelled or not, the receipt keeps its one stamp, and the invoice counts the active ones.
       EXPECT_EQ(Intentos(t, id, "'TIMBRADO'"), QStringLiteral("1"));
@@ -1783,17 +1860,22 @@ protected:
         EXPECT_TRUE(fila.startsWith(QStringLiteral("NOTA DE VENTA|"))) << fila.toStdString();
         return QStringLiteral("nota de venta");
       }
-      if (t == TipoDoc::Nota) {
-        EXPECT_TRUE(fila.startsWith(QStringLiteral("BORRADOR|"))) << fila.toStdString();
-        return QStringLiteral("borrador");
-      }
-      ADD_FAILURE() << "a receipt left without a stamp nor a pending stamping: " << fila.toStdString() << "\n"
+      // A credit note's draft is shown nowhere and can't be stamped later: the start removes it, with a box.
+      ADD_FAILURE() << "a document left without a stamp nor a pending stamping: " << fila.toStdString() << "\n"
                     << todas.toStdString();
-      return QStringLiteral("recibo sin timbrar");
+      return t == TipoDoc::Nota ? QStringLiteral("borrador") : QStringLiteral("recibo sin timbrar");
     }
     // Removed: only with a box that says so.
     EXPECT_TRUE(todas.contains(QStringLiteral("se descartó")) || todas.contains(QStringLiteral("Se descartó")))
         << "removed without a word:\n" << todas.toStdString();
+    if (borrador) {
+      // One box names the draft by its amount and invoice, and says why it was not stamped.
+      const QString caja = QStringLiteral("La nota de crédito por $30.00 de la factura A") +
+                           QString::number(F - 1).rightJustified(8, u'0') +
+                           QStringLiteral(" no se timbró: el programa terminó antes de timbrarla. Se descartó");
+      EXPECT_EQ(todas.count(caja), 1) << todas.toStdString();
+      return QStringLiteral("borrador descartado con aviso");
+    }
     return QStringLiteral("descartado con aviso");
   }
 };
@@ -1801,19 +1883,25 @@ protected:
 TEST_P(CadaConfirmacion, ElDocumentoQuedaTimbradoUnaVezPendienteOQuitadoConAviso) {
   const Corte& c = GetParam();
   std::string tabla;
-  for (int n = 1 + c.parte;; n += c.partes) {
-    if (n > 1 + c.parte) Renovar();
+  for (int k = 1 + c.parte;; k += c.partes) {
+    // With `antes`, each commit is a kill point twice: on its way, then done.
+    const int n = c.antes ? (k + 1) / 2 : k;
+    const bool antesDe = c.antes && k % 2 == 1;
+    if (k > 1 + c.parte) Renovar();
     ASSERT_FALSE(HasFatalFailure());
-    SCOPED_TRACE("killed after commit " + std::to_string(n));
+    SCOPED_TRACE((antesDe ? "killed on the way of commit " : "killed after commit ") + std::to_string(n));
     const int antes = Timbres();
     const qint32 previo = Preparar(c);
     ASSERT_FALSE(HasFatalFailure());
-    const TipoDoc t = c.via == Via::Cancelacion || c.via == Via::Sustituto ? TipoDoc::Recibo : c.tipo;
+    const TipoDoc t = c.tipo;
     const qint32 ultimo = Ultimo(t);
     dialogos->Limpiar();
-    const Corrida corrida = Correr(n, c, previo);
+    const Corrida corrida = Correr(n, antesDe, c, previo);
     // The road's own document: the one prepared, or the row it stored.
     const qint32 id = previo != 0 && c.via != Via::Sustituto ? previo : Ultimo(t) > ultimo ? Ultimo(t) : 0;
+    const bool borrador = t == TipoDoc::Nota && id != 0 &&
+                          Consulta(QStringLiteral("SELECT Status FROM Notas_de_Creditos WHERE Id = %1").arg(id)) ==
+                              QStringLiteral("BORRADOR");
     // The program starts again: the start's passes; then, were the document still pending, its Timbrar.
     dialogos->Limpiar();
     Iniciar();
@@ -1826,8 +1914,8 @@ TEST_P(CadaConfirmacion, ElDocumentoQuedaTimbradoUnaVezPendienteOQuitadoConAviso
       if (t == TipoDoc::Factura) ConSi();
       pendiente::Presionar(*dialogos, t, id);
     }
-    const QString visto = Revisar(c, id, antes, pendiente::Cajas(*dialogos));
-    tabla += "  " + std::to_string(n) + (corrida.muerto ? "" : " (no kill)") + ": " +
+    const QString visto = Revisar(c, id, antes, pendiente::Cajas(*dialogos), borrador);
+    tabla += "  " + std::string(antesDe ? "on " : "") + std::to_string(n) + (corrida.muerto ? "" : " (no kill)") + ": " +
              (corrida.confirmados.size() >= n ? corrida.confirmados[n - 1].toStdString() : std::string("-")) + " -> " +
              (pendienteTrasIniciar ? "start, then Timbrar: " : "start: ") + visto.toStdString() + "\n";
     if (!corrida.muerto) {
@@ -1852,6 +1940,7 @@ std::vector<Corte> Cortes() {
     Via via;
     Camino camino;
     int partes;
+    bool antes = false;
   } caminos[] = {
       {"FacturaPrimerEnvio", TipoDoc::Factura, Via::PrimerEnvio, Camino::Presion, 1},
       {"NotaPrimerEnvio", TipoDoc::Nota, Via::PrimerEnvio, Camino::Presion, 1},
@@ -1873,13 +1962,15 @@ std::vector<Corte> Cortes() {
       {"ReciboCursoComercioDigital", TipoDoc::Recibo, Via::CursoComercio, Camino::Presion, 5},
       {"ReciboCursoComercioDigitalAlIniciar", TipoDoc::Recibo, Via::CursoComercio, Camino::Inicio, 5},
       {"ReciboCancelacion", TipoDoc::Recibo, Via::Cancelacion, Camino::Presion, 1},
+      {"FacturaCancelacion", TipoDoc::Factura, Via::Cancelacion, Camino::Presion, 1, true},
+      {"NotaCancelacion", TipoDoc::Nota, Via::Cancelacion, Camino::Presion, 1, true},
       {"ReciboSustituto", TipoDoc::Recibo, Via::Sustituto, Camino::Presion, 2},
   };
   std::vector<Corte> cortes;
   for (const auto& c : caminos)
     for (int parte = 0; parte < c.partes; ++parte)
       cortes.push_back(Corte{c.partes == 1 ? std::string(c.nombre) : c.nombre + std::string(" parte ") + std::to_string(parte + 1),
-                             c.tipo, c.via, c.camino, parte, c.partes});
+                             c.tipo, c.via, c.camino, parte, c.partes, c.antes});
   return cortes;
 }
 
