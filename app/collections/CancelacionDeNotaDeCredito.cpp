@@ -98,8 +98,9 @@ bool CancelarNotaDeCredito(qint32 idNota, const std::function<void(qint32)>& pdf
     error = Selvar::GetError();
     errorExt = Selvar::GetErrorExt();
   }
-  // Only the library's own success counts; words inside an error text never do.
-  if (r != 0) {
+  // Only the library's own success counts, or Ecodex's acceptance that only the backup's unloadable
+  // certificate or key turned into an error.
+  if (!CancelacionHecha(r, errorExt)) {
     MsgCritico(ConNota(QStringLiteral("Hubo un error ") + error + kCRLF + errorExt + kCRLF +
                            PieDeCancelacionFallida(errorExt, QStringLiteral("NO Se CANCELÓ el CFDI")),
                        llamada.Nota()),

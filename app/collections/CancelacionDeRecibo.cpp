@@ -48,7 +48,9 @@ bool CancelarReciboEnPAC(qint32 idRecibo) {
       errorExt = Selvar::GetErrorExt();
     }
   }
-  if (resultado != 0) {
+  // Ecodex's acceptance that only the backup's unloadable certificate or key turned into an error
+  // counts as the library's success does.
+  if (!CancelacionHecha(resultado, errorExt)) {
     MsgCritico(ConNota(QStringLiteral("Hubo un error ") + error + kCRLF + errorExt + kCRLF +
                            PieDeCancelacionFallida(errorExt, QStringLiteral("NO PUDO CANCELARSE EL CFDI")),
                        llamada.Nota()),

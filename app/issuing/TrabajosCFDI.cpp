@@ -204,6 +204,15 @@ ArchivoIniTemporal GrabarIniCancelaNotaDeCredito(qint32 idNotaCredito) {
   return ArchivoIniTemporal(texto, QStringLiteral("cancela_NC.ini"));
 }
 
+bool CancelacionHecha(std::uint8_t resultado, const QString& errorExt) {
+  if (resultado == 0) return true;
+  const QStringList lineas = errorExt.split(QStringLiteral("\r\n"));
+  return lineas.size() == 2 &&
+         (lineas[0] == QLatin1String("Ecodex: Cancelado") || lineas[0] == QLatin1String("Ecodex: Procesando")) &&
+         (lineas[1] == QLatin1String("PAC de Respaldo: Error al cargar el certificado") ||
+          lineas[1] == QLatin1String("PAC de Respaldo: Error al cargar la llave privada"));
+}
+
 QString PieDeCancelacionFallida(const QString& errorExt, const QString& pie) {
   if (!errorExt.contains(QStringLiteral("no se sabe si cancelo el CFDI"))) return pie;
   return QStringLiteral("NO SE CONFIRMÓ la cancelación del CFDI: el PAC pudo haberla hecho. Vuelva a cancelarlo para "

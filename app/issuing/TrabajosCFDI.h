@@ -3,6 +3,7 @@
 #include "issuing/DiarioDeTimbrado.h"
 
 #include <QString>
+#include <cstdint>
 
 // The job files of the library's service operations on a stamped document: cancelling an
 // invoice, a payment receipt or a credit note, downloading an invoice again and fetching an
@@ -48,6 +49,12 @@ QString RutaRecuperacion(qint32 idVenta);
 [[nodiscard]] ArchivoIniTemporal GrabarIniCancelaFactura(qint32 idVenta);
 [[nodiscard]] ArchivoIniTemporal GrabarIniCancelaRecibo(qint32 idRecibo);
 [[nodiscard]] ArchivoIniTemporal GrabarIniCancelaNotaDeCredito(qint32 idNotaCredito);
+
+// Whether a cancellation job's outcome counts as done: the library's success (result 0), or Ecodex's
+// acceptance ("Cancelado" or "Procesando" on the first line of the joined answers) followed only by
+// the backup's failure to load the certificate or the key, which ends the job with an error code
+// though the document is cancelled at the provider. Nothing else in an error text counts.
+bool CancelacionHecha(std::uint8_t resultado, const QString& errorExt);
 
 // The last line of a failed cancellation's box: `pie`, or, when a provider got the request and no
 // answer came in time (the library's "no se sabe si cancelo el CFDI"), that it may have cancelled it

@@ -98,9 +98,9 @@ bool CancelarCFDIVenta(qint32 idVenta) {
     error = Selvar::GetError();
     errorExt = Selvar::GetErrorExt();
   }
-  // Only the library's own success counts (the provider cancelled it, or had already done so);
-  // a word inside an error text never does.
-  if (r != 0) {
+  // Only the library's own success counts (the provider cancelled it, or had already done so), or
+  // Ecodex's acceptance that only the backup's unloadable certificate or key turned into an error.
+  if (!CancelacionHecha(r, errorExt)) {
     MsgCritico(ConNota(QStringLiteral("Hubo un error ") + error + kCRLF + errorExt + kCRLF +
                            PieDeCancelacionFallida(errorExt, QStringLiteral("NO Se CANCELÓ el CFDI")),
                        llamada.Nota()),

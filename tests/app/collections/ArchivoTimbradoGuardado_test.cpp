@@ -1566,6 +1566,9 @@ struct Corte {
   int parte = 0, partes = 1;
   // Killed also on each commit's way, before it is written (a provider's answer lost with it).
   bool antes = false;
+  // The issuer's certificate file is gone since the document was stamped: Ecodex cancels it all
+  // the same, and the backup, which needs the certificate, can't be asked.
+  bool sinCertificado = false;
 };
 void PrintTo(const Corte& c, std::ostream* os) { *os << c.nombre; }
 
@@ -1664,6 +1667,8 @@ protected:
       EXPECT_EQ(r, ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
       uuidPrevio_ = Consulta(QStringLiteral("SELECT COALESCE(UUID, '') FROM %1 WHERE Id = %2").arg(Tabla(c.tipo)).arg(id));
       saldoPrevio_ = Consulta(QStringLiteral("SELECT Saldo || '|' || Pagado FROM Ventas WHERE Id = %1").arg(factura_));
+      if (c.sinCertificado)
+        SqlDirecto(RutaBD, QStringLiteral("UPDATE Folios SET Archivo_Cer = '%1/ya-no-esta.cer' WHERE Id = 1").arg(Datos()));
       if (c.via == Via::Sustituto) {
         EXPECT_TRUE(CancelarReciboEnPAC(id)) << dialogos->Textos().join(u'\n').toStdString();
       }
@@ -1941,6 +1946,7 @@ std::vector<Corte> Cortes() {
     Camino camino;
     int partes;
     bool antes = false;
+    bool sinCertificado = false;
   } caminos[] = {
       {"FacturaPrimerEnvio", TipoDoc::Factura, Via::PrimerEnvio, Camino::Presion, 1},
       {"NotaPrimerEnvio", TipoDoc::Nota, Via::PrimerEnvio, Camino::Presion, 1},
@@ -1964,13 +1970,15 @@ std::vector<Corte> Cortes() {
       {"ReciboCancelacion", TipoDoc::Recibo, Via::Cancelacion, Camino::Presion, 1},
       {"FacturaCancelacion", TipoDoc::Factura, Via::Cancelacion, Camino::Presion, 1, true},
       {"NotaCancelacion", TipoDoc::Nota, Via::Cancelacion, Camino::Presion, 1, true},
+      {"FacturaCancelacionSinCertificado", TipoDoc::Factura, Via::Cancelacion, Camino::Presion, 1, true, true},
+      {"NotaCancelacionSinCertificado", TipoDoc::Nota, Via::Cancelacion, Camino::Presion, 1, true, true},
       {"ReciboSustituto", TipoDoc::Recibo, Via::Sustituto, Camino::Presion, 2},
   };
   std::vector<Corte> cortes;
   for (const auto& c : caminos)
     for (int parte = 0; parte < c.partes; ++parte)
       cortes.push_back(Corte{c.partes == 1 ? std::string(c.nombre) : c.nombre + std::string(" parte ") + std::to_string(parte + 1),
-                             c.tipo, c.via, c.camino, parte, c.partes, c.antes});
+                             c.tipo, c.via, c.camino, parte, c.partes, c.antes, c.sinCertificado});
   return cortes;
 }
 
