@@ -19,6 +19,7 @@
 #include "core/ManejadorBD.h"
 #include "collections/NotaMostrada.h"
 #include "core/Reloj.h"
+#include "records/IntentosDeTimbrado.h"
 #include "sales/CancelacionDeVenta.h"
 #include "NombreDeFila.h"
 #include "support/ProcesoHijo.h"
@@ -2047,6 +2048,41 @@ INSTANTIATE_TEST_SUITE_P(Casos, SoloLoRecibioEcodex,
                                            SoloEcodex{"ReciboAlTimbrar", TipoDoc::Recibo, Camino::Presion},
                                            SoloEcodex{"ReciboAlIniciar", TipoDoc::Recibo, Camino::Inicio}),
                          quenta::prueba::PorNombreDeFila());
+
+// A credit note's draft the start finds (the program ended before the note took its folio) is
+// removed, each told in one box that names it, when the program that issued it is gone or unknown;
+// while another computer's program may still be issuing it, it stays and nothing is said.
+class BorradorAlIniciar : public PorTipo {};
+
+TEST_F(BorradorAlIniciar, SeQuitaConAvisoSoloSiNadieLaEstaEmitiendo) {
+  const auto borrador = [&](const QString& dueno, qint64 total) {
+    SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Notas_de_Creditos (Id_Venta, Fecha, Status, Total, Alicuota, Notas, "
+                                      "Archivo_TXT) VALUES (%1, '2026-12-10', 'BORRADOR', %2, 160000, 'DESCUENTO', '%3')")
+                           .arg(factura_)
+                           .arg(total)
+                           .arg(dueno));
+    return ConsultaDirecta(RutaBD, QStringLiteral("SELECT MAX(Id) FROM Notas_de_Creditos")).toInt();
+  };
+  // This machine, another boot: that program is gone.
+  const QString terminado = IntentosDeTimbrado::DuenoDeEsteProceso().section(u'|', 0, 0) +
+                            QStringLiteral("|00000000-0000-4000-8000-000000000000|4242|987654");
+  const qint32 muerta = borrador(terminado, 300000);
+  const qint32 sinDueno = borrador(QString(), 450000);
+  const qint32 lejana = borrador(kDuenoLejano, 120000);
+  dialogos->Limpiar();
+  DescartarBorradoresDeNotas();
+  const QString factura = QStringLiteral(" de la factura A") + QString::number(F - 1).rightJustified(8, u'0');
+  const QString fin = QStringLiteral(" no se timbró: el programa terminó antes de timbrarla. Se descartó; revise los datos y "
+                                     "genere la nota de nuevo.");
+  EXPECT_EQ(dialogos->Textos(), QStringList({QStringLiteral("La nota de crédito por $30.00") + factura + fin,
+                                             QStringLiteral("La nota de crédito por $45.00") + factura + fin}));
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT GROUP_CONCAT(Id) FROM Notas_de_Creditos WHERE Id IN (%1, %2, %3)")
+                                        .arg(muerta)
+                                        .arg(sinDueno)
+                                        .arg(lejana)),
+            QString::number(lejana));
+  EXPECT_EQ(Venta(factura_, "Total_NC"), QStringLiteral("0"));
+}
 
 // A pending credit note whose folio another document's stamp holds is built again, under the next
 // folio, from the stored records: only while they are as the credit-note window showed them. The
