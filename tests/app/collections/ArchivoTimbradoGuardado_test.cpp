@@ -19,6 +19,7 @@
 #include "core/ManejadorBD.h"
 #include "collections/NotaMostrada.h"
 #include "core/Reloj.h"
+#include "issuing/TrabajosCFDI.h"
 #include "records/IntentosDeTimbrado.h"
 #include "sales/CancelacionDeVenta.h"
 #include "NombreDeFila.h"
@@ -1776,6 +1777,12 @@ protected:
     EXPECT_EQ(Consulta(QStringLiteral("SELECT COALESCE(UUID, '') FROM %1 WHERE Id = %2").arg(Tabla(t)).arg(id)), uuidPrevio_);
     EXPECT_EQ(Intentos(t, id, "'TIMBRADO'"), QStringLiteral("1"));
     EXPECT_EQ(timbres, 1);
+    if (t == TipoDoc::Factura) {
+      // The sale window's download of a cancelled invoice brings the provider's acknowledgement.
+      dialogos->Limpiar();
+      EXPECT_TRUE(RecuperarXMLVenta(id)) << pendiente::Cajas(*dialogos).join(u'\n').toStdString();
+      EXPECT_TRUE(QFileInfo::exists(RutaAcuseCancelacion(id))) << RutaAcuseCancelacion(id).toStdString();
+    }
     // The cancellation's trail, once.
     EXPECT_EQ(Consulta(QStringLiteral("SELECT (LENGTH(Notas) - LENGTH(REPLACE(Notas, ' - CANCELADO ', ''))) / 13 FROM %1 "
                                       "WHERE Id = %2").arg(Tabla(t)).arg(id)),
