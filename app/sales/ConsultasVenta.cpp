@@ -3,6 +3,8 @@
 #include "core/ConsultaPaginada.h"
 #include "core/Recordset.h"
 
+#include <optional>
+
 namespace ConsultasVenta {
 
 namespace {
@@ -20,6 +22,17 @@ const char* const kColumnasDeVentas =
 // at a time (256 rows, each looked at in its one column).
 bool PocasVentas(qint64 halladas, qint64 total) { return halladas * halladas <= 50 * qMax<qint64>(total, 1); }
 
+// The full-text query that finds, in column `columna` of the texts' index, the sales whose text may
+// hold `texto`: a phrase of its trigrams. Only for keys of three characters or more made of digits,
+// points and minus signs, which no other character folds to under either the index's letter case
+// or the search's: every sale the rule finds is among those the index gives.
+std::optional<QString> FraseDeTextos(const QString& columna, const QString& texto) {
+  if (texto.size() < 3) return std::nullopt;
+  for (const QChar ch : texto)
+    if (!(ch >= u'0' && ch <= u'9') && ch != u'.' && ch != u'-') return std::nullopt;
+  return QStringLiteral("{%1} : \"%2\"").arg(columna, texto);
+}
+
 } // namespace
 
 Consulta BusquedaDeVentas(int decimales) {
@@ -36,13 +49,17 @@ Consulta BusquedaDeVentas(int decimales) {
   c.conteo = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Cliente CROSS JOIN Clientes ON "
                             "Ventas.Id_Cliente = Clientes.Id");
   // The customer and RFC columns are the customer's: the customers that show the text are found
-  // among the customers, and their sales by the customer index. The date, the folio and the total
-  // are in the account index, far narrower than the sales with their stored files: the sales that
-  // show the text are found there. Either way the sales found are counted there too, however many
-  // years of sales the file holds.
+  // among the customers, and their sales by the customer index. The date is counted over the days
+  // (the sales of each shown day are kept counted), and the sales of the days found are read by
+  // their shown day. The folio and the total are looked up in the index of their texts by every
+  // three characters, each sale found checked against the rule. A key these cannot serve (a folio or
+  // total of one or two characters, a total shown with other than two decimals) is matched in the
+  // account index, far narrower than the sales with their stored files. Either way the sales found
+  // are counted first.
   const Consulta base = c;
   c.filtro = [base, decimales](int columna, const QString& texto, Consulta& filtrada) {
     QString conteo, hallar;
+    Parametros valores{static_cast<qint64>(decimales), texto};
     if (columna == 2 || columna == 3) {
       const QString clientes = QStringLiteral("SELECT Id FROM Clientes WHERE contiene_texto(%1, ?2)")
                                    .arg(columna == 2 ? QLatin1String("Cliente") : QLatin1String("RFC"));
@@ -50,22 +67,39 @@ Consulta BusquedaDeVentas(int decimales) {
                               "WHERE Id_Cliente IN (") + clientes + u')';
       hallar = QStringLiteral("FROM Ventas INDEXED BY Ventas_Cliente INNER JOIN Clientes ON Ventas.Id_Cliente = "
                               "Clientes.Id WHERE Ventas.Id_Cliente IN (") + clientes + QStringLiteral(") ORDER BY Ventas.Id");
-    } else if (columna == 1 || columna == 5 || columna == 6) {
-      // The column as the list shows it.
-      const QString mostrada = columna == 1   ? QStringLiteral("strftime('%d/%m/%Y', Ventas.Fecha)")
-                               : columna == 5 ? QStringLiteral("Ventas.Folio")
-                                              : QStringLiteral("printf('%.*f', ?1, Ventas.Total / 10000.0)");
-      conteo = QStringLiteral("SELECT count(*), (SELECT max(Id) FROM Ventas) FROM Ventas INDEXED BY Ventas_Cuenta "
-                              "CROSS JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE contiene_texto(%1, ?2)")
-                   .arg(mostrada);
+    } else if (columna == 1) {
+      const QString dias = QStringLiteral("SELECT Dia FROM VentasPorDia WHERE contiene_texto(Dia, ?2)");
+      conteo = QStringLiteral("SELECT coalesce(sum(Ventas), 0), (SELECT max(Id) FROM Ventas) FROM VentasPorDia "
+                              "WHERE contiene_texto(Dia, ?2)");
       hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN "
-                              "(SELECT Id FROM Ventas INDEXED BY Ventas_Cuenta WHERE contiene_texto(%1, ?2)) ORDER BY "
-                              "Ventas.Id")
-                   .arg(mostrada);
+                              "(SELECT Id FROM Ventas INDEXED BY Ventas_FechaMostrada WHERE strftime('%d/%m/%Y', Fecha) "
+                              "IN (") + dias + QStringLiteral(")) ORDER BY Ventas.Id");
+    } else if (columna == 5 || columna == 6) {
+      // The column as the list shows it.
+      const QString mostrada = columna == 5 ? QStringLiteral("Ventas.Folio")
+                                            : QStringLiteral("printf('%.*f', ?1, Ventas.Total / 10000.0)");
+      if (auto frase = FraseDeTextos(columna == 5 ? QStringLiteral("Folio") : QStringLiteral("Total"), texto);
+          frase && (columna == 5 || decimales == 2)) {
+        valores.emplace_back(*frase);
+        const QString halladas = QStringLiteral("SELECT rowid FROM VentasTextos WHERE VentasTextos MATCH ?3");
+        conteo = QStringLiteral("SELECT count(*), (SELECT max(Id) FROM Ventas) FROM Ventas CROSS JOIN Clientes ON "
+                                "Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN (%1) AND contiene_texto(%2, ?2)")
+                     .arg(halladas, mostrada);
+        hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN "
+                                "(%1) AND contiene_texto(%2, ?2) ORDER BY Ventas.Id")
+                     .arg(halladas, mostrada);
+      } else {
+        conteo = QStringLiteral("SELECT count(*), (SELECT max(Id) FROM Ventas) FROM Ventas INDEXED BY Ventas_Cuenta "
+                                "CROSS JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE contiene_texto(%1, ?2)")
+                     .arg(mostrada);
+        hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN "
+                                "(SELECT Id FROM Ventas INDEXED BY Ventas_Cuenta WHERE contiene_texto(%1, ?2)) ORDER BY "
+                                "Ventas.Id")
+                     .arg(mostrada);
+      }
     } else {
       return false;
     }
-    const Parametros valores{static_cast<qint64>(decimales), texto};
     Recordset r;
     {
       Conexion cx(*GestorBD);
