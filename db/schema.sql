@@ -345,6 +345,9 @@ BEGIN
     WHERE Id_Cliente = NEW.Id AND strftime('%d/%m/%Y', Fecha) IS NOT NULL GROUP BY 1
     ON CONFLICT (Dia) DO UPDATE SET Ventas = Ventas + excluded.Ventas;
 END;
+-- The sales the texts' index gives, each checked against its folio or total and its customer found
+-- by Id in this narrow index rather than in the sale with its stored files.
+CREATE INDEX Ventas_Textos ON Ventas (Id, Id_Cliente, Folio, Total);
 -- The folio and the total (with two decimals) as the search shows them, indexed by every three
 -- characters: a key of three or more is looked up there and checked against the sale itself.
 -- Only the index is kept (the texts are the sale's own); a sale's entry is taken out with the

@@ -68,12 +68,13 @@ Consulta BusquedaDeVentas(int decimales) {
       hallar = QStringLiteral("FROM Ventas INDEXED BY Ventas_Cliente INNER JOIN Clientes ON Ventas.Id_Cliente = "
                               "Clientes.Id WHERE Ventas.Id_Cliente IN (") + clientes + QStringLiteral(") ORDER BY Ventas.Id");
     } else if (columna == 1) {
-      const QString dias = QStringLiteral("SELECT Dia FROM VentasPorDia WHERE contiene_texto(Dia, ?2)");
       conteo = QStringLiteral("SELECT coalesce(sum(Ventas), 0), (SELECT max(Id) FROM Ventas) FROM VentasPorDia "
                               "WHERE contiene_texto(Dia, ?2)");
+      // The days' sales are found below, by the days found named one by one: SQLite looks an
+      // indexed expression up for values it is given, never for those of a subquery or a join.
       hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN "
                               "(SELECT Id FROM Ventas INDEXED BY Ventas_FechaMostrada WHERE strftime('%d/%m/%Y', Fecha) "
-                              "IN (") + dias + QStringLiteral(")) ORDER BY Ventas.Id");
+                              "IN (%1)) ORDER BY Ventas.Id");
     } else if (columna == 5 || columna == 6) {
       // The column as the list shows it.
       const QString mostrada = columna == 5 ? QStringLiteral("Ventas.Folio")
@@ -81,9 +82,12 @@ Consulta BusquedaDeVentas(int decimales) {
       if (auto frase = FraseDeTextos(columna == 5 ? QStringLiteral("Folio") : QStringLiteral("Total"), texto);
           frase && (columna == 5 || decimales == 2)) {
         valores.emplace_back(*frase);
+        // Each sale the index gives is checked and its customer found in a narrow index by Id, not in
+        // the sale with its stored files.
         const QString halladas = QStringLiteral("SELECT rowid FROM VentasTextos WHERE VentasTextos MATCH ?3");
-        conteo = QStringLiteral("SELECT count(*), (SELECT max(Id) FROM Ventas) FROM Ventas CROSS JOIN Clientes ON "
-                                "Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN (%1) AND contiene_texto(%2, ?2)")
+        conteo = QStringLiteral("SELECT count(*), (SELECT max(Id) FROM Ventas) FROM Ventas INDEXED BY Ventas_Textos "
+                                "CROSS JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN (%1) AND "
+                                "contiene_texto(%2, ?2)")
                      .arg(halladas, mostrada);
         hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN "
                                 "(%1) AND contiene_texto(%2, ?2) ORDER BY Ventas.Id")
@@ -108,6 +112,22 @@ Consulta BusquedaDeVentas(int decimales) {
     if (!r.Abierto()) return false;
     const qint64 halladas = r.Campo(0, 0).Entero();
     if (PocasVentas(halladas, r.Campo(0, 1).Entero())) {
+      if (columna == 1) {
+        Recordset dias;
+        {
+          Conexion cx(*GestorBD);
+          dias = GestorBD->RetornarDatos(
+              QStringLiteral("SELECT Dia FROM VentasPorDia WHERE contiene_texto(Dia, ?) AND Ventas > 0"), {texto});
+        }
+        if (!dias.Abierto()) return false;
+        QStringList marcas;
+        for (int i = 0; i < dias.Filas(); ++i) {
+          valores.emplace_back(dias.Campo(i, 0).Texto());
+          marcas << QStringLiteral("?%1").arg(valores.size());
+        }
+        // No day: no sale (an empty list is no list to SQLite).
+        hallar = hallar.arg(marcas.isEmpty() ? QStringLiteral("NULL") : marcas.join(u','));
+      }
       filtrada = Consulta(QString::fromLatin1(kColumnasDeVentas) + hallar, valores);
     } else {
       Consulta general = base;

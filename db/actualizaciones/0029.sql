@@ -53,6 +53,9 @@ BEGIN
     WHERE Id_Cliente = NEW.Id AND strftime('%d/%m/%Y', Fecha) IS NOT NULL GROUP BY 1
     ON CONFLICT (Dia) DO UPDATE SET Ventas = Ventas + excluded.Ventas;
 END;
+-- The sales the texts' index gives, each checked against its folio or total and its customer found
+-- by Id in this narrow index rather than in the sale with its stored files.
+CREATE INDEX IF NOT EXISTS Ventas_Textos ON Ventas (Id, Id_Cliente, Folio, Total);
 -- The folio and the total (with two decimals) as the search shows them, indexed by every three
 -- characters: a key of three or more is looked up there and checked against the sale itself.
 -- Only the index is kept (the texts are the sale's own); a sale's entry is taken out with the
@@ -75,7 +78,8 @@ BEGIN
   INSERT INTO VentasTextos (rowid, Folio, Total) VALUES (NEW.Id, NEW.Folio, printf('%.2f', NEW.Total / 10000.0));
 END;
 -- Filled from the sales already there (from scratch, so that a file that had them is not counted
--- twice): the days and the customers from the narrow account index, the folios and totals too.
+-- twice): the days and the customers from the narrow account index, the folios and totals from
+-- their own, in the order of the sales.
 DELETE FROM VentasPorDia;
 INSERT INTO VentasPorDia (Dia, Ventas)
   SELECT strftime('%d/%m/%Y', Ventas.Fecha), count(*) FROM Ventas INDEXED BY Ventas_Cuenta
@@ -83,4 +87,4 @@ INSERT INTO VentasPorDia (Dia, Ventas)
     WHERE strftime('%d/%m/%Y', Ventas.Fecha) IS NOT NULL GROUP BY 1;
 INSERT INTO VentasTextos (VentasTextos) VALUES ('delete-all');
 INSERT INTO VentasTextos (rowid, Folio, Total)
-  SELECT Id, Folio, printf('%.2f', Total / 10000.0) FROM Ventas INDEXED BY Ventas_Cuenta ORDER BY Id;
+  SELECT Id, Folio, printf('%.2f', Total / 10000.0) FROM Ventas INDEXED BY Ventas_Textos ORDER BY Id;

@@ -76,7 +76,9 @@ const Permitida kTodaviaCrecen[] = {
      "Clientes\\.Id$",
      "Búsqueda de Ventas: the list's length on opening counts every sale's index entry"},
     {"^SELECT count\\(\\*\\), \\(SELECT max\\(Id\\) FROM Ventas\\) FROM Ventas INDEXED BY Ventas_Cuenta",
-     "Búsqueda de Ventas: a key in the date, folio or total box matches every sale's entry of the account index"},
+     "Búsqueda de Ventas: a key of one or two characters, or of other than digits, points and minus signs, in the "
+     "folio or total box (or any in the total box with other than two decimals) matches every sale's entry of the "
+     "account index"},
 };
 
 // A list's length for its scroll bar, counted through indexes alone (every step of its plan a
