@@ -49,16 +49,16 @@ Consulta BusquedaDeVentas(int decimales) {
   c.conteo = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Cliente CROSS JOIN Clientes ON "
                             "Ventas.Id_Cliente = Clientes.Id");
   // The customer and RFC columns are the customer's: the customers that show the text are found
-  // among the customers, and their sales by the customer index. The date is counted over the days
-  // (the sales of each shown day are kept counted), and the sales of the days found are read by
-  // their shown day. The folio and the total are looked up in the index of their texts by every
-  // three characters, each sale found checked against the rule. A key these cannot serve (a folio or
-  // total of one or two characters, a total shown with other than two decimals) is matched in the
-  // account index, far narrower than the sales with their stored files. Either way the sales found
-  // are counted first.
+  // among the customers, and their sales by the customer index. The date and the kind are counted
+  // over the days and kinds (the sales of each shown day and kind are kept counted), and the sales
+  // of the days found are read by their shown day. The folio and the total are looked up in the
+  // index of their texts by every three characters, each sale found checked against the rule. A key
+  // these cannot serve (a folio or total of one or two characters or of other than digits, a total
+  // shown with other than two decimals) is matched in the account index, far narrower than the
+  // sales with their stored files. Either way the sales found are counted first.
   const Consulta base = c;
   c.filtro = [base, decimales](int columna, const QString& texto, Consulta& filtrada) {
-    QString conteo, hallar;
+    QString conteo, hallar, dias;
     Parametros valores{static_cast<qint64>(decimales), texto};
     if (columna == 2 || columna == 3) {
       const QString clientes = QStringLiteral("SELECT Id FROM Clientes WHERE contiene_texto(%1, ?2)")
@@ -70,11 +70,35 @@ Consulta BusquedaDeVentas(int decimales) {
     } else if (columna == 1) {
       conteo = QStringLiteral("SELECT coalesce(sum(Ventas), 0), (SELECT max(Id) FROM Ventas) FROM VentasPorDia "
                               "WHERE contiene_texto(Dia, ?2)");
+      dias = QStringLiteral("SELECT DISTINCT Dia FROM VentasPorDia WHERE contiene_texto(Dia, ?) AND Ventas > 0");
       // The days' sales are found below, by the days found named one by one: SQLite looks an
       // indexed expression up for values it is given, never for those of a subquery or a join.
       hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN "
                               "(SELECT Id FROM Ventas INDEXED BY Ventas_FechaMostrada WHERE strftime('%d/%m/%Y', Fecha) "
                               "IN (%1)) ORDER BY Ventas.Id");
+    } else if (columna == 4) {
+      // The kinds of each day, less the sales whose stamping is under way (they show so instead of
+      // their kind: few, found by the journal's state), plus the sales whose date cannot be read
+      // (they have no day).
+      const QString pendientes = QStringLiteral(
+          "SELECT Id_Documento FROM IntentosDeTimbrado WHERE Estado IN ('PREPARADO', 'ENVIADO') AND Tipo = 'FACTURA'");
+      const QString mostrado = QStringLiteral(
+          "CASE WHEN Ventas.Id IN (%1) THEN 'TIMBRADO PENDIENTE' ELSE Ventas.Comprobante END").arg(pendientes);
+      conteo = QStringLiteral(
+                   "SELECT (SELECT coalesce(sum(Ventas), 0) FROM VentasPorDia WHERE contiene_texto(Comprobante, ?2)) - "
+                   "(SELECT count(*) FROM Ventas CROSS JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id "
+                   "IN (%1) AND strftime('%d/%m/%Y', Ventas.Fecha) IS NOT NULL AND contiene_texto(Ventas.Comprobante, ?2)) + "
+                   "(SELECT count(*) FROM Ventas CROSS JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id "
+                   "IN (%1) AND contiene_texto('TIMBRADO PENDIENTE', ?2)) + "
+                   "(SELECT count(*) FROM Ventas INDEXED BY Ventas_FechaMostrada CROSS JOIN Clientes ON "
+                   "Ventas.Id_Cliente = Clientes.Id WHERE strftime('%d/%m/%Y', Ventas.Fecha) IS NULL AND Ventas.Id NOT "
+                   "IN (%1) AND contiene_texto(Ventas.Comprobante, ?2)), (SELECT max(Id) FROM Ventas)")
+                   .arg(pendientes);
+      dias = QStringLiteral("SELECT DISTINCT Dia FROM VentasPorDia WHERE contiene_texto(Comprobante, ?) AND Ventas > 0");
+      hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN "
+                              "(SELECT Id FROM Ventas INDEXED BY Ventas_FechaMostrada WHERE strftime('%d/%m/%Y', Fecha) "
+                              "IN (%1) OR strftime('%d/%m/%Y', Fecha) IS NULL UNION ") + pendientes +
+               QStringLiteral(") AND contiene_texto(") + mostrado + QStringLiteral(", ?2) ORDER BY Ventas.Id");
     } else if (columna == 5 || columna == 6) {
       // The column as the list shows it.
       const QString mostrada = columna == 5 ? QStringLiteral("Ventas.Folio")
@@ -112,17 +136,16 @@ Consulta BusquedaDeVentas(int decimales) {
     if (!r.Abierto()) return false;
     const qint64 halladas = r.Campo(0, 0).Entero();
     if (PocasVentas(halladas, r.Campo(0, 1).Entero())) {
-      if (columna == 1) {
-        Recordset dias;
+      if (!dias.isEmpty()) {
+        Recordset d;
         {
           Conexion cx(*GestorBD);
-          dias = GestorBD->RetornarDatos(
-              QStringLiteral("SELECT Dia FROM VentasPorDia WHERE contiene_texto(Dia, ?) AND Ventas > 0"), {texto});
+          d = GestorBD->RetornarDatos(dias, {texto});
         }
-        if (!dias.Abierto()) return false;
+        if (!d.Abierto()) return false;
         QStringList marcas;
-        for (int i = 0; i < dias.Filas(); ++i) {
-          valores.emplace_back(dias.Campo(i, 0).Texto());
+        for (int i = 0; i < d.Filas(); ++i) {
+          valores.emplace_back(d.Campo(i, 0).Texto());
           marcas << QStringLiteral("?%1").arg(valores.size());
         }
         // No day: no sale (an empty list is no list to SQLite).

@@ -1,57 +1,66 @@
--- The sales search finds a key inside the date, the folio and the total as it shows them without
--- walking every sale. Each object may be there already in a file made with it at an older version.
+-- The sales search finds a key inside the date, the kind, the folio and the total as it shows them
+-- without walking every sale. Each object may be there already in a file made with it at an older
+-- version.
 --
--- The sales of each day as the search shows it (day/month/year), counting only those whose
--- customer exists (the search lists no other): a key in the date box is counted over the days,
--- not the sales. Kept by the database itself, from the sales and from the customers.
+-- The sales of each day as the search shows it (day/month/year) and of each kind, counting only
+-- those whose customer exists (the search lists no other): a key in the date or the kind box is
+-- counted over the days and kinds, not the sales. Kept by the database itself, from the sales and
+-- from the customers. A sale whose date cannot be read has no day and is not here.
 CREATE TABLE IF NOT EXISTS VentasPorDia (
-  Dia TEXT PRIMARY KEY,
-  Ventas INTEGER NOT NULL
+  Dia TEXT NOT NULL,
+  Comprobante TEXT NOT NULL,
+  Ventas INTEGER NOT NULL,
+  PRIMARY KEY (Dia, Comprobante)
 ) WITHOUT ROWID;
--- The sales of the days found, read by their shown day.
+-- The sales of the days found, read by their shown day (and those of no day).
 CREATE INDEX IF NOT EXISTS Ventas_FechaMostrada ON Ventas (strftime('%d/%m/%Y', Fecha));
 CREATE TRIGGER IF NOT EXISTS Ventas_PorDia_Alta AFTER INSERT ON Ventas
   WHEN strftime('%d/%m/%Y', NEW.Fecha) IS NOT NULL AND EXISTS (SELECT 1 FROM Clientes WHERE Id = NEW.Id_Cliente)
 BEGIN
-  INSERT INTO VentasPorDia (Dia, Ventas) VALUES (strftime('%d/%m/%Y', NEW.Fecha), 1)
-    ON CONFLICT (Dia) DO UPDATE SET Ventas = Ventas + 1;
+  INSERT INTO VentasPorDia (Dia, Comprobante, Ventas) VALUES (strftime('%d/%m/%Y', NEW.Fecha), ifnull(NEW.Comprobante, ''), 1)
+    ON CONFLICT (Dia, Comprobante) DO UPDATE SET Ventas = Ventas + 1;
 END;
 CREATE TRIGGER IF NOT EXISTS Ventas_PorDia_Baja AFTER DELETE ON Ventas
   WHEN strftime('%d/%m/%Y', OLD.Fecha) IS NOT NULL AND EXISTS (SELECT 1 FROM Clientes WHERE Id = OLD.Id_Cliente)
 BEGIN
-  UPDATE VentasPorDia SET Ventas = Ventas - 1 WHERE Dia = strftime('%d/%m/%Y', OLD.Fecha);
+  UPDATE VentasPorDia SET Ventas = Ventas - 1
+    WHERE Dia = strftime('%d/%m/%Y', OLD.Fecha) AND Comprobante = ifnull(OLD.Comprobante, '');
 END;
-CREATE TRIGGER IF NOT EXISTS Ventas_PorDia_Cambio AFTER UPDATE OF Fecha, Id_Cliente ON Ventas
+CREATE TRIGGER IF NOT EXISTS Ventas_PorDia_Cambio AFTER UPDATE OF Fecha, Id_Cliente, Comprobante ON Ventas
   WHEN strftime('%d/%m/%Y', OLD.Fecha) IS NOT strftime('%d/%m/%Y', NEW.Fecha) OR OLD.Id_Cliente IS NOT NEW.Id_Cliente
+    OR ifnull(OLD.Comprobante, '') IS NOT ifnull(NEW.Comprobante, '')
 BEGIN
-  UPDATE VentasPorDia SET Ventas = Ventas - 1 WHERE Dia = strftime('%d/%m/%Y', OLD.Fecha)
+  UPDATE VentasPorDia SET Ventas = Ventas - 1
+    WHERE Dia = strftime('%d/%m/%Y', OLD.Fecha) AND Comprobante = ifnull(OLD.Comprobante, '')
     AND EXISTS (SELECT 1 FROM Clientes WHERE Id = OLD.Id_Cliente);
-  INSERT INTO VentasPorDia (Dia, Ventas) SELECT strftime('%d/%m/%Y', NEW.Fecha), 1
+  INSERT INTO VentasPorDia (Dia, Comprobante, Ventas) SELECT strftime('%d/%m/%Y', NEW.Fecha), ifnull(NEW.Comprobante, ''), 1
     WHERE strftime('%d/%m/%Y', NEW.Fecha) IS NOT NULL AND EXISTS (SELECT 1 FROM Clientes WHERE Id = NEW.Id_Cliente)
-    ON CONFLICT (Dia) DO UPDATE SET Ventas = Ventas + 1;
+    ON CONFLICT (Dia, Comprobante) DO UPDATE SET Ventas = Ventas + 1;
 END;
--- A customer added takes his sales into the days' counts (a customer already used by sales is
--- rare: his Id is new); one removed takes his out.
+-- A customer added takes his sales into the counts (a customer already used by sales is rare: his
+-- Id is new); one removed takes his out.
 CREATE TRIGGER IF NOT EXISTS Clientes_PorDia_Alta AFTER INSERT ON Clientes
 BEGIN
-  INSERT INTO VentasPorDia (Dia, Ventas) SELECT strftime('%d/%m/%Y', Fecha), count(*) FROM Ventas
-    WHERE Id_Cliente = NEW.Id AND strftime('%d/%m/%Y', Fecha) IS NOT NULL GROUP BY 1
-    ON CONFLICT (Dia) DO UPDATE SET Ventas = Ventas + excluded.Ventas;
+  INSERT INTO VentasPorDia (Dia, Comprobante, Ventas)
+    SELECT strftime('%d/%m/%Y', Fecha), ifnull(Comprobante, ''), count(*) FROM Ventas
+    WHERE Id_Cliente = NEW.Id AND strftime('%d/%m/%Y', Fecha) IS NOT NULL GROUP BY 1, 2
+    ON CONFLICT (Dia, Comprobante) DO UPDATE SET Ventas = Ventas + excluded.Ventas;
 END;
 CREATE TRIGGER IF NOT EXISTS Clientes_PorDia_Baja AFTER DELETE ON Clientes
 BEGIN
   UPDATE VentasPorDia SET Ventas = Ventas - (SELECT count(*) FROM Ventas WHERE Id_Cliente = OLD.Id
-    AND strftime('%d/%m/%Y', Fecha) = VentasPorDia.Dia)
+    AND strftime('%d/%m/%Y', Fecha) = VentasPorDia.Dia AND ifnull(Comprobante, '') = VentasPorDia.Comprobante)
     WHERE Dia IN (SELECT strftime('%d/%m/%Y', Fecha) FROM Ventas WHERE Id_Cliente = OLD.Id);
 END;
 CREATE TRIGGER IF NOT EXISTS Clientes_PorDia_Cambio AFTER UPDATE OF Id ON Clientes WHEN OLD.Id IS NOT NEW.Id
 BEGIN
   UPDATE VentasPorDia SET Ventas = Ventas - (SELECT count(*) FROM Ventas WHERE Id_Cliente = OLD.Id
-    AND strftime('%d/%m/%Y', Fecha) = VentasPorDia.Dia)
+    AND strftime('%d/%m/%Y', Fecha) = VentasPorDia.Dia AND ifnull(Comprobante, '') = VentasPorDia.Comprobante)
     WHERE Dia IN (SELECT strftime('%d/%m/%Y', Fecha) FROM Ventas WHERE Id_Cliente = OLD.Id);
-  INSERT INTO VentasPorDia (Dia, Ventas) SELECT strftime('%d/%m/%Y', Fecha), count(*) FROM Ventas
-    WHERE Id_Cliente = NEW.Id AND strftime('%d/%m/%Y', Fecha) IS NOT NULL GROUP BY 1
-    ON CONFLICT (Dia) DO UPDATE SET Ventas = Ventas + excluded.Ventas;
+  INSERT INTO VentasPorDia (Dia, Comprobante, Ventas)
+    SELECT strftime('%d/%m/%Y', Fecha), ifnull(Comprobante, ''), count(*) FROM Ventas
+    WHERE Id_Cliente = NEW.Id AND strftime('%d/%m/%Y', Fecha) IS NOT NULL GROUP BY 1, 2
+    ON CONFLICT (Dia, Comprobante) DO UPDATE SET Ventas = Ventas + excluded.Ventas;
 END;
 -- The sales the texts' index gives, each checked against its folio or total and its customer found
 -- by Id in this narrow index rather than in the sale with its stored files.
@@ -81,10 +90,10 @@ END;
 -- twice): the days and the customers from the narrow account index, the folios and totals from
 -- their own, in the order of the sales.
 DELETE FROM VentasPorDia;
-INSERT INTO VentasPorDia (Dia, Ventas)
-  SELECT strftime('%d/%m/%Y', Ventas.Fecha), count(*) FROM Ventas INDEXED BY Ventas_Cuenta
+INSERT INTO VentasPorDia (Dia, Comprobante, Ventas)
+  SELECT strftime('%d/%m/%Y', Ventas.Fecha), ifnull(Ventas.Comprobante, ''), count(*) FROM Ventas INDEXED BY Ventas_Cuenta
     CROSS JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id
-    WHERE strftime('%d/%m/%Y', Ventas.Fecha) IS NOT NULL GROUP BY 1;
+    WHERE strftime('%d/%m/%Y', Ventas.Fecha) IS NOT NULL GROUP BY 1, 2;
 INSERT INTO VentasTextos (VentasTextos) VALUES ('delete-all');
 INSERT INTO VentasTextos (rowid, Folio, Total)
   SELECT Id, Folio, printf('%.2f', Total / 10000.0) FROM Ventas INDEXED BY Ventas_Textos ORDER BY Id;

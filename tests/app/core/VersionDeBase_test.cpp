@@ -450,10 +450,10 @@ INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES
   }
 }
 
-// A database of the version before the sales search read its date, folio and total from indexes
-// keeps every row and gets them filled from the sales already there: each key in those boxes finds
-// the rows the rule finds, odd texts, missing customers and sales changed before the upgrade
-// included; and a sale written after it is found as well.
+// A database of the version before the sales search read its date, kind, folio and total from
+// indexes keeps every row and gets them filled from the sales already there: each key in those
+// boxes finds the rows the rule finds, odd texts, missing customers and sales changed before the
+// upgrade included; and a sale written after it is found as well.
 TEST_F(VersionDeBase, TheVersionBeforeTheSearchTextIndexesGetsThemFilledKeepingEveryRow) {
   const QString ruta = BaseDeVersion(QStringLiteral("v27.db"), 27);
   ASSERT_FALSE(ruta.isEmpty());
@@ -474,9 +474,10 @@ TEST_F(VersionDeBase, TheVersionBeforeTheSearchTextIndexesGetsThemFilledKeepingE
   // By hand: the listed sales of each shown day (the first version's two sales of March 2020; 501
   // and 508 on 15/03/2023; 505 and 512 have no customer, 511 lost his; 509's date and 506's are
   // unreadable).
-  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Dia || ' ' || Ventas FROM VentasPorDia ORDER BY Dia")),
-            (QStringList{"02/03/2020 1", "03/03/2020 1", "05/11/2024 1", "13/05/2023 1", "15/03/2023 2", "16/03/2023 1",
-                         "16/03/2024 1", "31/12/2031 1"}));
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Dia || ' ' || Comprobante || ' ' || Ventas FROM VentasPorDia ORDER BY Dia")),
+            (QStringList{"02/03/2020 FACTURA 1", "03/03/2020 NOTA DE VENTA 1", "05/11/2024 NOTA DE VENTA 1",
+                         "13/05/2023 NOTA DE VENTA 1", "15/03/2023 FACTURA 2", "16/03/2023 FACTURA 1", "16/03/2024 FACTURA 1",
+                         "31/12/2031 NOTA DE CRÉDITO 1"}));
 
   RutaBD = ruta;
   GestorBD = std::make_unique<ManejadorBD>(RutaBD);

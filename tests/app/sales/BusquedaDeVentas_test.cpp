@@ -186,11 +186,11 @@ INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES
   });
 }
 
-// The date, folio and total boxes find, through their own indexes, the rows the rule finds by
+// The date, kind, folio and total boxes find, through their own indexes, the rows the rule finds by
 // looking at every listed sale: odd dates, folios and totals, sales whose customer is missing or
 // was removed, sales changed and removed after they were written, with two decimals (the indexed
 // total) and with three (the total then matched as before).
-TEST_F(BusquedaDeVentasTest, LaFechaElFolioYElTotalHallanLasVentasDeLaRegla) {
+TEST_F(BusquedaDeVentasTest, LaFechaElTipoElFolioYElTotalHallanLasVentasDeLaRegla) {
   const QString ruta = AbrirBaseDePrueba();
   SqlDirecto(ruta, VentasDeTextosRaros());
   QStringList filas;
@@ -213,6 +213,11 @@ TEST_F(BusquedaDeVentasTest, LaFechaElFolioYElTotalHallanLasVentasDeLaRegla) {
   EXPECT_EQ(leer(2, 6, "10.0"), QStringLiteral("508 (1)"));
   EXPECT_EQ(leer(2, 6, ".00"), QStringLiteral("502,503,506,507,508,509,510 (7)"));
   EXPECT_EQ(leer(3, 6, "1.0"), QStringLiteral("502,504 (2)"));
+  // 501 and 509 (no day) are being stamped; 510 is a credit note, accent and all.
+  EXPECT_EQ(leer(2, 4, "pendiente"), QStringLiteral("501,509 (2)"));
+  EXPECT_EQ(leer(2, 4, "crédito"), QStringLiteral("510 (1)"));
+  EXPECT_EQ(leer(2, 4, "credito"), QStringLiteral(" (0)"));
+  EXPECT_EQ(leer(2, 4, "nota de v"), QStringLiteral("503,504 (2)"));
 }
 
 // More sales than the customer index reads for one key: the rows are found walking the sales in

@@ -1,7 +1,8 @@
 #pragma once
 // Sales whose date, folio and total show as odd texts (dates not written the program's way or
 // unreadable, folios negative, missing or stored as text, totals that round, negative or missing),
-// a sale of a customer that does not exist and one whose customer was removed; and the sales
+// kinds with accents or missing, sales whose invoice stamping is under way (they show so), a sale
+// of a customer that does not exist and one whose customer was removed; and the sales
 // search's keys in those three boxes, the rows of each compared with those of the rule (every
 // listed sale looked at in the shown text of that box), read through the search's own query.
 #include "core/ConsultaPaginada.h"
@@ -32,12 +33,18 @@ INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Sta
   (513, 701, '2025-01-03 09:00:00', 'FACTURA', 'A', 78, 780000, 'ACTIVO', 'MN', 10000);
 UPDATE Ventas SET Folio = 4321, Total = 43210000, Fecha = '2023-03-16 10:00:00' WHERE Id = 502;
 UPDATE Ventas SET Id_Cliente = 799 WHERE Id = 512;
+UPDATE Ventas SET Comprobante = 'NOTA DE VENTA' WHERE Id = 504;
+UPDATE Ventas SET Comprobante = NULL WHERE Id = 506;
+UPDATE Ventas SET Comprobante = 'NOTA DE CRÉDITO' WHERE Id = 510;
+INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES ('FACTURA', 501, 'A', 1234, 'PREPARADO'),
+  ('FACTURA', 501, 'A', 1234, 'ENVIADO'), ('FACTURA', 509, 'A', 120, 'ENVIADO'), ('FACTURA', 503, 'A', 9, 'TIMBRADO'),
+  ('PAGO', 507, 'P', 3, 'PREPARADO');
 DELETE FROM Ventas WHERE Id = 513;
 DELETE FROM Clientes WHERE Id = 703;
 )");
 }
 
-// Each key in each box (0: the date, 4: the folio, 5: the total, as the search's find box
+// Each key in each box (0: the date, 3: the kind, 4: the folio, 5: the total, as the search's find box
 // numbers them), the shown rows of the search's own road against those of the rule: one line per
 // key whose Ids or count differ, and the rows of each road in `filas` (to see that they are not
 // all empty). Needs GestorBD on the file.
@@ -49,6 +56,8 @@ inline QStringList DiferenciasConLaRegla(int decimales, QStringList* filas = nul
   static const Caso casos[] = {
       {0, "15/03"}, {0, "2023"}, {0, "03/2024"}, {0, "15/03/2023"}, {0, "1"}, {0, "5/0"}, {0, "/"}, {0, "a"},
       {0, "31/12/2031"}, {0, "16"}, {0, "Ñ"}, {0, "05/11"},
+      {3, "factura"}, {3, "NOTA"}, {3, "pendiente"}, {3, "timbrado p"}, {3, "crédito"}, {3, "CRÉD"}, {3, "credito"},
+      {3, "a"}, {3, "de "}, {3, "zz"}, {3, "t"}, {3, "venta"},
       {4, "123"}, {4, "1234"}, {4, "4321"}, {4, "-7"}, {4, "a12"}, {4, "A12-3"}, {4, "12-"}, {4, "7"}, {4, "12"},
       {4, "999999"}, {4, "555"}, {4, "2-3"}, {4, "202"},
       {5, "123.45"}, {5, ".00"}, {5, "10.0"}, {5, "1.0"}, {5, "-25"}, {5, "2023"}, {5, "0.0"}, {5, "5"}, {5, "00"},
