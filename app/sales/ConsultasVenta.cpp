@@ -19,8 +19,12 @@ const char* const kColumnasDeVentas =
 
 // Of `total` sales, `halladas` are read through an index and put in order (each found row worked out
 // whole before the sort) while few; many are found soon enough walking every sale in order, a page
-// at a time (256 rows, each looked at in its one column).
-bool PocasVentas(qint64 halladas, qint64 total) { return halladas * halladas <= 50 * qMax<qint64>(total, 1); }
+// at a time (256 rows, each looked at in its one column). Found by Id (`enOrden`: a list of Ids
+// gathered from an index, walked in order), a page costs gathering the Ids only, not the sort of
+// every row: far more are read that way before the walk costs less.
+bool PocasVentas(qint64 halladas, qint64 total, bool enOrden) {
+  return halladas * halladas <= (enOrden ? 1000 : 50) * qMax<qint64>(total, 1);
+}
 
 // The full-text query that finds, in column `columna` of the texts' index, the sales whose text may
 // hold `texto`: a phrase of its trigrams. Only for keys of three characters or more made of digits,
@@ -60,6 +64,8 @@ Consulta BusquedaDeVentas(int decimales) {
   c.filtro = [base, decimales](int columna, const QString& texto, Consulta& filtrada) {
     QString conteo, hallar, dias;
     Parametros valores{static_cast<qint64>(decimales), texto};
+    // The sales found come as a list of Ids gathered from an index (not by customer, nor by a walk).
+    bool enOrden = columna == 1 || columna == 4;
     if (columna == 2 || columna == 3) {
       const QString clientes = QStringLiteral("SELECT Id FROM Clientes WHERE contiene_texto(%1, ?2)")
                                    .arg(columna == 2 ? QLatin1String("Cliente") : QLatin1String("RFC"));
@@ -106,6 +112,7 @@ Consulta BusquedaDeVentas(int decimales) {
       if (auto frase = FraseDeTextos(columna == 5 ? QStringLiteral("Folio") : QStringLiteral("Total"), texto);
           frase && (columna == 5 || decimales == 2)) {
         valores.emplace_back(*frase);
+        enOrden = true;
         // Each sale the index gives is checked and its customer found in a narrow index by Id, not in
         // the sale with its stored files.
         const QString halladas = QStringLiteral("SELECT rowid FROM VentasTextos WHERE VentasTextos MATCH ?3");
@@ -135,7 +142,7 @@ Consulta BusquedaDeVentas(int decimales) {
     }
     if (!r.Abierto()) return false;
     const qint64 halladas = r.Campo(0, 0).Entero();
-    if (PocasVentas(halladas, r.Campo(0, 1).Entero())) {
+    if (PocasVentas(halladas, r.Campo(0, 1).Entero(), enOrden)) {
       if (!dias.isEmpty()) {
         Recordset d;
         {

@@ -57,6 +57,10 @@ const Permitida kLeenElPeriodo[] = {
      "^SELECT Clientes\\.Id, 0, Clientes\\.Cliente, '', '' FROM Clientes WHERE Clientes\\.Id > \\? AND Clientes\\.Id <= \\? "
      "AND EXISTS .* ORDER BY Clientes\\.Id$",
      "the documents tree's Expandir Nodos opens every customer's node: it shows every customer and every document"},
+    {"FROM VentasPorDia WHERE contiene_texto\\((Dia|Comprobante), \\?2?\\)",
+     "Búsqueda de Ventas: a key in the date or kind box reads one row per day and kind that has sales (at most two "
+     "kinds on 365 days a year): it follows the years the file spans, not the sales (the 1,000 sales of the smaller "
+     "file leave some of the four years' days without one)"},
     {"^SELECT g\\.Id_Cliente, Clientes\\.Cliente, g\\.MonedaDoc, sum\\(g\\.Suma\\) AS PorCobrar",
      "Cuentas por Cobrar: its total per currency is the sum of every open balance, which no index holds; its rows are "
      "the same sums per customer, read from the open balances' index alone"},
