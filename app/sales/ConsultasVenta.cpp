@@ -84,10 +84,11 @@ Consulta BusquedaDeVentas(int decimales) {
                               "IN (%1)) ORDER BY Ventas.Id");
     } else if (columna == 4) {
       // The kinds of each day, less the sales whose stamping is under way (they show so instead of
-      // their kind: few, found by the journal's state), plus the sales whose date cannot be read
-      // (they have no day).
+      // their kind: few, found by the journal's state, never among every invoice's attempts), plus
+      // the sales whose date cannot be read (they have no day).
       const QString pendientes = QStringLiteral(
-          "SELECT Id_Documento FROM IntentosDeTimbrado WHERE Estado IN ('PREPARADO', 'ENVIADO') AND Tipo = 'FACTURA'");
+          "SELECT Id_Documento FROM IntentosDeTimbrado INDEXED BY IntentosDeTimbrado_Estado WHERE Estado IN ('PREPARADO', "
+          "'ENVIADO') AND Tipo = 'FACTURA'");
       const QString mostrado = QStringLiteral(
           "CASE WHEN Ventas.Id IN (%1) THEN 'TIMBRADO PENDIENTE' ELSE Ventas.Comprobante END").arg(pendientes);
       conteo = QStringLiteral(
