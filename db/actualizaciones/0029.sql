@@ -88,7 +88,7 @@ BEGIN
 END;
 -- Filled from the sales already there (from scratch, so that a file that had them is not counted
 -- twice): the days and the customers from the narrow account index, the folios and totals from
--- their own, in the order of the sales.
+-- their own index (the narrowest that holds them), in the order of the sales.
 DELETE FROM VentasPorDia;
 INSERT INTO VentasPorDia (Dia, Comprobante, Ventas)
   SELECT strftime('%d/%m/%Y', Ventas.Fecha), ifnull(Ventas.Comprobante, ''), count(*) FROM Ventas INDEXED BY Ventas_Cuenta
@@ -96,4 +96,4 @@ INSERT INTO VentasPorDia (Dia, Comprobante, Ventas)
     WHERE strftime('%d/%m/%Y', Ventas.Fecha) IS NOT NULL GROUP BY 1, 2;
 INSERT INTO VentasTextos (VentasTextos) VALUES ('delete-all');
 INSERT INTO VentasTextos (rowid, Folio, Total)
-  SELECT Id, Folio, printf('%.2f', Total / 10000.0) FROM Ventas INDEXED BY Ventas_Textos ORDER BY Id;
+  SELECT Id, Folio, printf('%.2f', Total / 10000.0) FROM Ventas ORDER BY Id;
