@@ -76,7 +76,8 @@ Consulta BusquedaDeVentas(int decimales) {
     } else if (columna == 1) {
       conteo = QStringLiteral("SELECT coalesce(sum(Ventas), 0), (SELECT max(Id) FROM Ventas) FROM VentasPorDia "
                               "WHERE contiene_texto(Dia, ?2)");
-      dias = QStringLiteral("SELECT DISTINCT Dia FROM VentasPorDia WHERE contiene_texto(Dia, ?) AND Ventas > 0");
+      dias = QStringLiteral("SELECT Dia, sum(Ventas) FROM VentasPorDia WHERE contiene_texto(Dia, ?) GROUP BY Dia "
+                            "HAVING sum(Ventas) > 0");
       // The days' sales are found below, by the days found named one by one: SQLite looks an
       // indexed expression up for values it is given, never for those of a subquery or a join.
       hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN "
@@ -101,7 +102,8 @@ Consulta BusquedaDeVentas(int decimales) {
                    "Ventas.Id_Cliente = Clientes.Id WHERE strftime('%d/%m/%Y', Ventas.Fecha) IS NULL AND Ventas.Id NOT "
                    "IN (%1) AND contiene_texto(Ventas.Comprobante, ?2)), (SELECT max(Id) FROM Ventas)")
                    .arg(pendientes);
-      dias = QStringLiteral("SELECT DISTINCT Dia FROM VentasPorDia WHERE contiene_texto(Comprobante, ?) AND Ventas > 0");
+      dias = QStringLiteral("SELECT Dia, sum(Ventas) FROM VentasPorDia WHERE Dia IN (SELECT Dia FROM VentasPorDia WHERE "
+                            "contiene_texto(Comprobante, ?) AND Ventas > 0) GROUP BY Dia");
       hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN "
                               "(SELECT Id FROM Ventas INDEXED BY Ventas_FechaMostrada WHERE strftime('%d/%m/%Y', Fecha) "
                               "IN (%1) OR strftime('%d/%m/%Y', Fecha) IS NULL UNION ") + pendientes +
@@ -142,15 +144,22 @@ Consulta BusquedaDeVentas(int decimales) {
       r = GestorBD->RetornarDatos(conteo, valores);
     }
     if (!r.Abierto()) return false;
-    const qint64 halladas = r.Campo(0, 0).Entero();
-    if (PocasVentas(halladas, r.Campo(0, 1).Entero(), enOrden)) {
+    const qint64 halladas = r.Campo(0, 0).Entero(), total = r.Campo(0, 1).Entero();
+    // The days found, with the sales of those days (all of them are gathered to look at).
+    Recordset d;
+    qint64 leidas = halladas;
+    if (!dias.isEmpty() && PocasVentas(halladas, total, enOrden)) {
+      {
+        Conexion cx(*GestorBD);
+        d = GestorBD->RetornarDatos(dias, {texto});
+      }
+      if (!d.Abierto()) return false;
+      leidas = 0;
+      for (int i = 0; i < d.Filas(); ++i) leidas += d.Campo(i, 1).Entero();
+    }
+    // SQLite takes some 32,000 values in a statement: more days than that are walked.
+    if (PocasVentas(leidas, total, enOrden) && d.Filas() <= 30000) {
       if (!dias.isEmpty()) {
-        Recordset d;
-        {
-          Conexion cx(*GestorBD);
-          d = GestorBD->RetornarDatos(dias, {texto});
-        }
-        if (!d.Abierto()) return false;
         QStringList marcas;
         for (int i = 0; i < d.Filas(); ++i) {
           valores.emplace_back(d.Campo(i, 0).Texto());
