@@ -415,10 +415,13 @@ qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes) {
 // runs, never past that statement's share. SQLITE_OK, or the failing statement's code (its message
 // in `error`).
 int EjecutarPaso(sqlite3* db, const char* sql, const std::function<void(int)>& avance, QString& error) {
-  // The statements weighed as they can be before any runs; one that depends on an earlier one (a
-  // table it creates) weighs one instruction, like those after it.
+  // The statements weighed before any runs for good. A statement that reads what an earlier one
+  // makes (a table the step creates and then fills) is weighed after the light ones before it have
+  // run, inside a savepoint that is then undone; the heavy ones (a walk of a table) are only
+  // weighed. One that cannot be weighed even so weighs one instruction, like those after it.
   std::vector<qint64> pesos;
   bool incompleto = false;
+  const bool guardado = sqlite3_exec(db, "SAVEPOINT pesar_paso", nullptr, nullptr, nullptr) == SQLITE_OK;
   for (const char* resto = sql; resto && *resto;) {
     sqlite3_stmt* st = nullptr;
     const char* siguiente = nullptr;
@@ -427,9 +430,26 @@ int EjecutarPaso(sqlite3* db, const char* sql, const std::function<void(int)>& a
       incompleto = true;
       break;
     }
-    if (st) pesos.push_back(std::max<qint64>(1, InstruccionesEstimadas(db, resto, static_cast<int>(siguiente - resto))));
+    if (st) {
+      const qint64 peso = InstruccionesEstimadas(db, resto, static_cast<int>(siguiente - resto));
+      pesos.push_back(std::max<qint64>(1, peso));
+      if (guardado && peso <= 1) {
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+          sqlite3_finalize(st);
+          incompleto = true;
+          break;
+        }
+      }
+    }
     sqlite3_finalize(st);
     resto = siguiente;
+  }
+  if (guardado) {
+    sqlite3_exec(db, "ROLLBACK TO pesar_paso", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "RELEASE pesar_paso", nullptr, nullptr, nullptr);
   }
   struct Cuenta {
     qint64 hechas = 0, antes = 0, peso = 1, total = 1;

@@ -3,6 +3,8 @@
 #include "core/ConsultaPaginada.h"
 #include "core/Recordset.h"
 
+#include <optional>
+
 namespace ConsultasVenta {
 
 namespace {
@@ -17,8 +19,23 @@ const char* const kColumnasDeVentas =
 
 // Of `total` sales, `halladas` are read through an index and put in order (each found row worked out
 // whole before the sort) while few; many are found soon enough walking every sale in order, a page
-// at a time (256 rows, each looked at in its one column).
-bool PocasVentas(qint64 halladas, qint64 total) { return halladas * halladas <= 50 * qMax<qint64>(total, 1); }
+// at a time (256 rows, each looked at in its one column). Found by Id (`enOrden`: a list of Ids
+// gathered from an index, walked in order), a page costs gathering the Ids only, not the sort of
+// every row: far more are read that way before the walk costs less.
+bool PocasVentas(qint64 halladas, qint64 total, bool enOrden) {
+  return halladas * halladas <= (enOrden ? 1000 : 50) * qMax<qint64>(total, 1);
+}
+
+// The full-text query that finds, in column `columna` of the texts' index, the sales whose text may
+// hold `texto`: a phrase of its trigrams. Only for keys of three characters or more made of digits,
+// points and minus signs, which no other character folds to under either the index's letter case
+// or the search's: every sale the rule finds is among those the index gives.
+std::optional<QString> FraseDeTextos(const QString& columna, const QString& texto) {
+  if (texto.size() < 3) return std::nullopt;
+  for (const QChar ch : texto)
+    if (!(ch >= u'0' && ch <= u'9') && ch != u'.' && ch != u'-') return std::nullopt;
+  return QStringLiteral("{%1} : \"%2\"").arg(columna, texto);
+}
 
 } // namespace
 
@@ -36,13 +53,19 @@ Consulta BusquedaDeVentas(int decimales) {
   c.conteo = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Cliente CROSS JOIN Clientes ON "
                             "Ventas.Id_Cliente = Clientes.Id");
   // The customer and RFC columns are the customer's: the customers that show the text are found
-  // among the customers, and their sales by the customer index. The date, the folio and the total
-  // are in the account index, far narrower than the sales with their stored files: the sales that
-  // show the text are found there. Either way the sales found are counted there too, however many
-  // years of sales the file holds.
+  // among the customers, and their sales by the customer index. The date and the kind are counted
+  // over the days and kinds (the sales of each shown day and kind are kept counted), and the sales
+  // of the days found are read by their shown day. The folio and the total are looked up in the
+  // index of their texts by every three characters, each sale found checked against the rule. A key
+  // these cannot serve (a folio or total of one or two characters or of other than digits, a total
+  // shown with other than two decimals) is matched in the account index, far narrower than the
+  // sales with their stored files. Either way the sales found are counted first.
   const Consulta base = c;
   c.filtro = [base, decimales](int columna, const QString& texto, Consulta& filtrada) {
-    QString conteo, hallar;
+    QString conteo, hallar, dias;
+    Parametros valores{static_cast<qint64>(decimales), texto};
+    // The sales found come as a list of Ids gathered from an index (not by customer, nor by a walk).
+    bool enOrden = columna == 1 || columna == 4;
     if (columna == 2 || columna == 3) {
       const QString clientes = QStringLiteral("SELECT Id FROM Clientes WHERE contiene_texto(%1, ?2)")
                                    .arg(columna == 2 ? QLatin1String("Cliente") : QLatin1String("RFC"));
@@ -50,30 +73,101 @@ Consulta BusquedaDeVentas(int decimales) {
                               "WHERE Id_Cliente IN (") + clientes + u')';
       hallar = QStringLiteral("FROM Ventas INDEXED BY Ventas_Cliente INNER JOIN Clientes ON Ventas.Id_Cliente = "
                               "Clientes.Id WHERE Ventas.Id_Cliente IN (") + clientes + QStringLiteral(") ORDER BY Ventas.Id");
-    } else if (columna == 1 || columna == 5 || columna == 6) {
-      // The column as the list shows it.
-      const QString mostrada = columna == 1   ? QStringLiteral("strftime('%d/%m/%Y', Ventas.Fecha)")
-                               : columna == 5 ? QStringLiteral("Ventas.Folio")
-                                              : QStringLiteral("printf('%.*f', ?1, Ventas.Total / 10000.0)");
-      conteo = QStringLiteral("SELECT count(*), (SELECT max(Id) FROM Ventas) FROM Ventas INDEXED BY Ventas_Cuenta "
-                              "CROSS JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE contiene_texto(%1, ?2)")
-                   .arg(mostrada);
+    } else if (columna == 1) {
+      conteo = QStringLiteral("SELECT coalesce(sum(Ventas), 0), (SELECT max(Id) FROM Ventas) FROM VentasPorDia "
+                              "WHERE contiene_texto(Dia, ?2)");
+      dias = QStringLiteral("SELECT Dia, sum(Ventas) FROM VentasPorDia WHERE contiene_texto(Dia, ?) GROUP BY Dia "
+                            "HAVING sum(Ventas) > 0");
+      // The days' sales are found below, by the days found named one by one: SQLite looks an
+      // indexed expression up for values it is given, never for those of a subquery or a join.
       hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN "
-                              "(SELECT Id FROM Ventas INDEXED BY Ventas_Cuenta WHERE contiene_texto(%1, ?2)) ORDER BY "
-                              "Ventas.Id")
-                   .arg(mostrada);
+                              "(SELECT Id FROM Ventas INDEXED BY Ventas_FechaMostrada WHERE strftime('%d/%m/%Y', Fecha) "
+                              "IN (%1)) ORDER BY Ventas.Id");
+    } else if (columna == 4) {
+      // The kinds of each day, less the sales whose stamping is under way (they show so instead of
+      // their kind: few, found by the journal's state, never among every invoice's attempts), plus
+      // the sales whose date cannot be read (they have no day).
+      const QString pendientes = QStringLiteral(
+          "SELECT Id_Documento FROM IntentosDeTimbrado INDEXED BY IntentosDeTimbrado_Estado WHERE Estado IN ('PREPARADO', "
+          "'ENVIADO') AND Tipo = 'FACTURA'");
+      const QString mostrado = QStringLiteral(
+          "CASE WHEN Ventas.Id IN (%1) THEN 'TIMBRADO PENDIENTE' ELSE Ventas.Comprobante END").arg(pendientes);
+      conteo = QStringLiteral(
+                   "SELECT (SELECT coalesce(sum(Ventas), 0) FROM VentasPorDia WHERE contiene_texto(Comprobante, ?2)) - "
+                   "(SELECT count(*) FROM Ventas CROSS JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id "
+                   "IN (%1) AND strftime('%d/%m/%Y', Ventas.Fecha) IS NOT NULL AND contiene_texto(Ventas.Comprobante, ?2)) + "
+                   "(SELECT count(*) FROM Ventas CROSS JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id "
+                   "IN (%1) AND contiene_texto('TIMBRADO PENDIENTE', ?2)) + "
+                   "(SELECT count(*) FROM Ventas INDEXED BY Ventas_FechaMostrada CROSS JOIN Clientes ON "
+                   "Ventas.Id_Cliente = Clientes.Id WHERE strftime('%d/%m/%Y', Ventas.Fecha) IS NULL AND Ventas.Id NOT "
+                   "IN (%1) AND contiene_texto(Ventas.Comprobante, ?2)), (SELECT max(Id) FROM Ventas)")
+                   .arg(pendientes);
+      dias = QStringLiteral("SELECT Dia, sum(Ventas) FROM VentasPorDia WHERE Dia IN (SELECT Dia FROM VentasPorDia WHERE "
+                            "contiene_texto(Comprobante, ?) AND Ventas > 0) GROUP BY Dia");
+      hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN "
+                              "(SELECT Id FROM Ventas INDEXED BY Ventas_FechaMostrada WHERE strftime('%d/%m/%Y', Fecha) "
+                              "IN (%1) OR strftime('%d/%m/%Y', Fecha) IS NULL UNION ") + pendientes +
+               QStringLiteral(") AND contiene_texto(") + mostrado + QStringLiteral(", ?2) ORDER BY Ventas.Id");
+    } else if (columna == 5 || columna == 6) {
+      // The column as the list shows it.
+      const QString mostrada = columna == 5 ? QStringLiteral("Ventas.Folio")
+                                            : QStringLiteral("printf('%.*f', ?1, Ventas.Total / 10000.0)");
+      if (auto frase = FraseDeTextos(columna == 5 ? QStringLiteral("Folio") : QStringLiteral("Total"), texto);
+          frase && (columna == 5 || decimales == 2)) {
+        valores.emplace_back(*frase);
+        enOrden = true;
+        // Each sale the index gives is checked and its customer found in a narrow index by Id, not in
+        // the sale with its stored files.
+        const QString halladas = QStringLiteral("SELECT rowid FROM VentasTextos WHERE VentasTextos MATCH ?3");
+        conteo = QStringLiteral("SELECT count(*), (SELECT max(Id) FROM Ventas) FROM Ventas INDEXED BY Ventas_Textos "
+                                "CROSS JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN (%1) AND "
+                                "contiene_texto(%2, ?2)")
+                     .arg(halladas, mostrada);
+        hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN "
+                                "(%1) AND contiene_texto(%2, ?2) ORDER BY Ventas.Id")
+                     .arg(halladas, mostrada);
+      } else {
+        conteo = QStringLiteral("SELECT count(*), (SELECT max(Id) FROM Ventas) FROM Ventas INDEXED BY Ventas_Cuenta "
+                                "CROSS JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE contiene_texto(%1, ?2)")
+                     .arg(mostrada);
+        hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN "
+                                "(SELECT Id FROM Ventas INDEXED BY Ventas_Cuenta WHERE contiene_texto(%1, ?2)) ORDER BY "
+                                "Ventas.Id")
+                     .arg(mostrada);
+      }
     } else {
       return false;
     }
-    const Parametros valores{static_cast<qint64>(decimales), texto};
     Recordset r;
     {
       Conexion cx(*GestorBD);
       r = GestorBD->RetornarDatos(conteo, valores);
     }
     if (!r.Abierto()) return false;
-    const qint64 halladas = r.Campo(0, 0).Entero();
-    if (PocasVentas(halladas, r.Campo(0, 1).Entero())) {
+    const qint64 halladas = r.Campo(0, 0).Entero(), total = r.Campo(0, 1).Entero();
+    // The days found, with the sales of those days (all of them are gathered to look at).
+    Recordset d;
+    qint64 leidas = halladas;
+    if (!dias.isEmpty() && PocasVentas(halladas, total, enOrden)) {
+      {
+        Conexion cx(*GestorBD);
+        d = GestorBD->RetornarDatos(dias, {texto});
+      }
+      if (!d.Abierto()) return false;
+      leidas = 0;
+      for (int i = 0; i < d.Filas(); ++i) leidas += d.Campo(i, 1).Entero();
+    }
+    // SQLite takes some 32,000 values in a statement: more days than that are walked.
+    if (PocasVentas(leidas, total, enOrden) && d.Filas() <= 30000) {
+      if (!dias.isEmpty()) {
+        QStringList marcas;
+        for (int i = 0; i < d.Filas(); ++i) {
+          valores.emplace_back(d.Campo(i, 0).Texto());
+          marcas << QStringLiteral("?%1").arg(valores.size());
+        }
+        // No day: no sale (an empty list is no list to SQLite).
+        hallar = hallar.arg(marcas.isEmpty() ? QStringLiteral("NULL") : marcas.join(u','));
+      }
       filtrada = Consulta(QString::fromLatin1(kColumnasDeVentas) + hallar, valores);
     } else {
       Consulta general = base;

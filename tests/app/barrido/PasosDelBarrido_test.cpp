@@ -57,6 +57,10 @@ const Permitida kLeenElPeriodo[] = {
      "^SELECT Clientes\\.Id, 0, Clientes\\.Cliente, '', '' FROM Clientes WHERE Clientes\\.Id > \\? AND Clientes\\.Id <= \\? "
      "AND EXISTS .* ORDER BY Clientes\\.Id$",
      "the documents tree's Expandir Nodos opens every customer's node: it shows every customer and every document"},
+    {"FROM VentasPorDia WHERE contiene_texto\\((Dia|Comprobante), \\?2?\\)",
+     "Búsqueda de Ventas: a key in the date or kind box reads one row per day and kind that has sales (at most two "
+     "kinds on 365 days a year): it follows the years the file spans, not the sales (the 1,000 sales of the smaller "
+     "file leave some of the four years' days without one)"},
     {"^SELECT g\\.Id_Cliente, Clientes\\.Cliente, g\\.MonedaDoc, sum\\(g\\.Suma\\) AS PorCobrar",
      "Cuentas por Cobrar: its total per currency is the sum of every open balance, which no index holds; its rows are "
      "the same sums per customer, read from the open balances' index alone"},
@@ -76,7 +80,9 @@ const Permitida kTodaviaCrecen[] = {
      "Clientes\\.Id$",
      "Búsqueda de Ventas: the list's length on opening counts every sale's index entry"},
     {"^SELECT count\\(\\*\\), \\(SELECT max\\(Id\\) FROM Ventas\\) FROM Ventas INDEXED BY Ventas_Cuenta",
-     "Búsqueda de Ventas: a key in the date, folio or total box matches every sale's entry of the account index"},
+     "Búsqueda de Ventas: a key of one or two characters, or of other than digits, points and minus signs, in the "
+     "folio or total box (or any in the total box with other than two decimals) matches every sale's entry of the "
+     "account index"},
 };
 
 // A list's length for its scroll bar, counted through indexes alone (every step of its plan a

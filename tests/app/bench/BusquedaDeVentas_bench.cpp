@@ -34,7 +34,7 @@ struct Tecleo {
   int campo;
   const char* texto;
 };
-const Tecleo kTecleos[] = {{1, "777"}, {2, "XAX00"}, {4, "4321"}};
+const Tecleo kTecleos[] = {{1, "777"}, {2, "XAX00"}, {4, "4321"}, {0, "15/03/2023"}, {5, "128.5"}, {3, "NOTA"}};
 
 double Ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
@@ -70,6 +70,28 @@ void Antes() {
         pagina = GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM (") + filtrada + QStringLiteral(") LIMIT ? OFFSET ?"), q);
       }
       Imprimir(QStringLiteral("antes: tecla \"%1\" en %2").arg(texto.left(n), kTitulos[t.campo]).toUtf8().constData(),
+               Ms(reloj), cuenta.Campo(0, 0).Texto() + QStringLiteral(" filas"));
+    }
+  }
+  // The date's, folio's and total's keys were counted in the account index, on every sale.
+  for (const Tecleo& t : {kTecleos[3], kTecleos[2], kTecleos[4]}) {
+    const QString mostrada = t.campo == 0   ? QStringLiteral("strftime('%d/%m/%Y', Ventas.Fecha)")
+                             : t.campo == 4 ? QStringLiteral("Ventas.Folio")
+                                            : QStringLiteral("printf('%.*f', ?1, Ventas.Total / 10000.0)");
+    const QString texto = QString::fromUtf8(t.texto);
+    for (int n = 1; n <= texto.size(); ++n) {
+      QElapsedTimer reloj;
+      reloj.start();
+      Recordset cuenta;
+      {
+        Conexion cx(*GestorBD);
+        cuenta = GestorBD->RetornarDatos(
+            QStringLiteral("SELECT count(*), (SELECT max(Id) FROM Ventas) FROM Ventas INDEXED BY Ventas_Cuenta CROSS JOIN "
+                           "Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE contiene_texto(%1, ?2)")
+                .arg(mostrada),
+            {qint64(2), texto.left(n)});
+      }
+      Imprimir(QStringLiteral("antes: cuenta de \"%1\" en %2").arg(texto.left(n), kTitulos[t.campo]).toUtf8().constData(),
                Ms(reloj), cuenta.Campo(0, 0).Texto() + QStringLiteral(" filas"));
     }
   }

@@ -4,8 +4,10 @@
 #include "core/VersionDeBase.h"
 
 #include "core/ArchivosINI.h"
+#include "core/Principal.h"
 #include "support/BaseVersion1.h"
 #include "support/EntornoPrueba.h"
+#include "support/VentasDeTextosRaros.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -384,6 +386,15 @@ QStringList Contenido(const QString& ruta) {
   return todo;
 }
 
+// Contenido of the tables named `tablas` alone: the rows a file had, after an upgrade that adds
+// tables of its own.
+QStringList ContenidoDe(const QString& ruta, const QStringList& tablas) {
+  QStringList r;
+  for (const QString& f : Contenido(ruta))
+    if (tablas.contains(f.section(u'|', 0, 0))) r << f;
+  return r;
+}
+
 // A database of the version before the next folios were read from indexes gets the four indexes,
 // on the very expressions the counts compare; every row stays as it was, the odd ones too (a
 // missing or blank series, a receipt's folio stored as text, discarded attempts), and the backup
@@ -403,13 +414,15 @@ INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES
   const QString indices = QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '%SiguienteFolio' ORDER BY name");
   ASSERT_EQ(Filas(ruta, indices), QStringList{});
   const QByteArray antes = Bytes(ruta);
+  const QStringList tablas =
+      Filas(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
   const QStringList filas = Contenido(ruta);
   ASSERT_GT(filas.size(), 20);
 
   QString mensaje, respaldo;
   ASSERT_EQ(ActualizarBase(ruta, &mensaje, &respaldo), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
   EXPECT_EQ(Bytes(respaldo), antes);
-  EXPECT_EQ(Contenido(ruta), filas);
+  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
   EXPECT_EQ(Filas(ruta, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
   EXPECT_EQ(Filas(ruta, indices),
             (QStringList{QStringLiteral("IntentosDeTimbrado_SiguienteFolio"), QStringLiteral("Notas_de_Creditos_SiguienteFolio"),
@@ -435,6 +448,48 @@ INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES
     const QString plan = Filas(ruta, QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(c.sql)).join(u'\n');
     EXPECT_TRUE(plan.contains(QStringLiteral("INDEX ") + QString::fromLatin1(c.indice) + QStringLiteral(" ("))) << plan.toStdString();
   }
+}
+
+// A database of the version before the sales search read its date, kind, folio and total from
+// indexes keeps every row and gets them filled from the sales already there: each key in those
+// boxes finds the rows the rule finds, odd texts, missing customers and sales changed before the
+// upgrade included; and a sale written after it is found as well.
+TEST_F(VersionDeBase, TheVersionBeforeTheSearchTextIndexesGetsThemFilledKeepingEveryRow) {
+  const QString ruta = BaseDeVersion(QStringLiteral("v27.db"), 27);
+  ASSERT_FALSE(ruta.isEmpty());
+  SqlDirecto(ruta, VentasDeTextosRaros());
+  ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE name IN ('VentasPorDia', 'VentasTextos')")),
+            QStringList{});
+  const QStringList tablas =
+      Filas(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+  const QStringList filas = Contenido(ruta);
+  ASSERT_GT(filas.size(), 20);
+
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
+  EXPECT_EQ(Filas(ruta, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+  EXPECT_EQ(Filas(ruta, QStringLiteral("INSERT INTO VentasTextos (VentasTextos) VALUES ('integrity-check')")),
+            QStringList{});
+  // By hand: the listed sales of each shown day (the first version's two sales of March 2020; 501
+  // and 508 on 15/03/2023; 505 and 512 have no customer, 511 lost his; 509's date and 506's are
+  // unreadable).
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Dia || ' ' || Comprobante || ' ' || Ventas FROM VentasPorDia ORDER BY Dia")),
+            (QStringList{"02/03/2020 FACTURA 1", "03/03/2020 NOTA DE VENTA 1", "05/11/2024 NOTA DE VENTA 1",
+                         "13/05/2023 NOTA DE VENTA 1", "15/03/2023 FACTURA 2", "16/03/2023 FACTURA 1", "16/03/2024 FACTURA 1",
+                         "31/12/2031 NOTA DE CRÉDITO 1"}));
+
+  RutaBD = ruta;
+  GestorBD = std::make_unique<ManejadorBD>(RutaBD);
+  QStringList vistas;
+  EXPECT_EQ(DiferenciasConLaRegla(2, &vistas), QStringList()) << vistas.join(u'\n').toStdString();
+  // A sale written now goes into both indexes as it is written.
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status) "
+                                  "VALUES (520, 701, '2023-03-15 18:00:00', 'FACTURA', 'A', 1234, 1234500, 'ACTIVO')"));
+  EXPECT_EQ(DiferenciasConLaRegla(2), QStringList());
+  const Consulta f = FiltrarConsulta(ConsultasVenta::BusquedaDeVentas(2), 7, 5, QStringLiteral("1234"));
+  EXPECT_EQ(ContarFilas(f), 3);  // 501, 504 (51234) and 520
+  GestorBD.reset();
 }
 
 // The backup is made before anything changes and says how far it is; then each step, the check

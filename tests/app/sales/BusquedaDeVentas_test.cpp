@@ -13,6 +13,7 @@
 #include "core/gui/Grilla.h"
 #include "sales/ConsultasVenta.h"
 #include "support/SentenciasSqlite.h"
+#include "support/VentasDeTextosRaros.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -183,6 +184,40 @@ INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES
     }
     Pulsar(d, 1);
   });
+}
+
+// The date, kind, folio and total boxes find, through their own indexes, the rows the rule finds by
+// looking at every listed sale: odd dates, folios and totals, sales whose customer is missing or
+// was removed, sales changed and removed after they were written, with two decimals (the indexed
+// total) and with three (the total then matched as before).
+TEST_F(BusquedaDeVentasTest, LaFechaElTipoElFolioYElTotalHallanLasVentasDeLaRegla) {
+  const QString ruta = AbrirBaseDePrueba();
+  SqlDirecto(ruta, VentasDeTextosRaros());
+  QStringList filas;
+  EXPECT_EQ(DiferenciasConLaRegla(2, &filas), QStringList()) << filas.join(u'\n').toStdString();
+  EXPECT_EQ(DiferenciasConLaRegla(3), QStringList());
+  // Worked by hand from the rows (listed: 501-504 and 506-510; shown dates 15/03/2023, 16/03/2023,
+  // 05/11/2024, 13/05/2023, none, 16/03/2024, 15/03/2023, none, 31/12/2031).
+  const auto leer = [](int decimales, int columna, const char* texto) {
+    const Consulta f = FiltrarConsulta(ConsultasVenta::BusquedaDeVentas(decimales), 7, columna, QString::fromUtf8(texto));
+    const Recordset r = TramoDeConsulta(f, 0, 100);
+    QStringList ids;
+    for (int i = 0; i < r.Filas(); ++i) ids << r.Campo(i, 0).Texto();
+    return ids.join(u',') + QStringLiteral(" (%1)").arg(ContarFilas(f));
+  };
+  EXPECT_EQ(leer(2, 1, "15/03"), QStringLiteral("501,508 (2)"));
+  EXPECT_EQ(leer(2, 1, "16"), QStringLiteral("502,507 (2)"));
+  EXPECT_EQ(leer(2, 1, "a"), QStringLiteral(" (0)"));
+  EXPECT_EQ(leer(2, 5, "1234"), QStringLiteral("501,504 (2)"));
+  EXPECT_EQ(leer(2, 5, "12-"), QStringLiteral("508 (1)"));
+  EXPECT_EQ(leer(2, 6, "10.0"), QStringLiteral("508 (1)"));
+  EXPECT_EQ(leer(2, 6, ".00"), QStringLiteral("502,503,506,507,508,509,510 (7)"));
+  EXPECT_EQ(leer(3, 6, "1.0"), QStringLiteral("502,504 (2)"));
+  // 501 and 509 (no day) are being stamped; 510 is a credit note, accent and all.
+  EXPECT_EQ(leer(2, 4, "pendiente"), QStringLiteral("501,509 (2)"));
+  EXPECT_EQ(leer(2, 4, "crédito"), QStringLiteral("510 (1)"));
+  EXPECT_EQ(leer(2, 4, "credito"), QStringLiteral(" (0)"));
+  EXPECT_EQ(leer(2, 4, "nota de v"), QStringLiteral("503,504 (2)"));
 }
 
 // More sales than the customer index reads for one key: the rows are found walking the sales in
