@@ -32,9 +32,14 @@ const QString kPorPagar = QStringLiteral("Status = 'ACTIVO' AND COALESCE(UUID, '
 Consulta BusquedaDeClientes() {
   // Each customer is looked up among his sales still owed alone: a credit note takes a positive
   // amount off, so a sale whose balance is not above zero never is above it net.
-  return {QStringLiteral("SELECT Id, Codigo, Cliente, RFC FROM Clientes WHERE EXISTS (SELECT 1 FROM Ventas "
-                         "INDEXED BY Ventas_ConSaldo WHERE Ventas.Id_Cliente = Clientes.Id AND Ventas.Saldo > 0 AND ") +
-          kPorPagar + QStringLiteral(") ORDER BY Cliente")};
+  const QString deLosClientes = QStringLiteral("FROM Clientes WHERE EXISTS (SELECT 1 FROM Ventas INDEXED BY Ventas_ConSaldo "
+                                               "WHERE Ventas.Id_Cliente = Clientes.Id AND Ventas.Saldo > 0 AND ") +
+                                kPorPagar + u')';
+  Consulta c{QStringLiteral("SELECT Id, Codigo, Cliente, RFC ") + deLosClientes + QStringLiteral(" ORDER BY Cliente")};
+  // The database keeps how many they are (ConteosDeVentas); without its row, each is looked up.
+  c.conteo = QStringLiteral("SELECT COALESCE((SELECT ClientesPorCobrar FROM ConteosDeVentas WHERE Id = 1), (SELECT "
+                            "count(*) ") + deLosClientes + QStringLiteral("))");
+  return c;
 }
 
 Consulta BusquedaDeFacturas(qint32 idCliente, int decimales) {

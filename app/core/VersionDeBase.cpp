@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -367,9 +368,10 @@ QString TextoDiarioSinDeshacer(const QString& ruta) {
 }
 
 // What a statement of a step will cost, in instructions of SQLite's program for it: the rows of the
-// table it walks whole (an index being built reads every row of its table) times the instructions
-// each row takes on that walk and, for an index, in the sorter that fills it. 0 when it walks no
-// table (it is quick, or cannot be known before the statements before it ran).
+// table it walks whole, or of the table whose index it walks (an index being built reads every row
+// of its table; a partial index holds fewer, so it is overrated), times the instructions each row
+// takes on those walks and, for an index or a grouping, in the sorter. 0 when it walks nothing (it
+// is quick, or cannot be known before the statements before it ran).
 qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes) {
   sqlite3_stmt* st = nullptr;
   const QByteArray explicar = "EXPLAIN " + QByteArray(sql, bytes);
@@ -395,8 +397,8 @@ qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes) {
   sqlite3_finalize(st);
   if (tabla <= 0 || porFila <= 0) return 0;
   qint64 filas = 0;
-  if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND rootpage = ?", -1, &st, nullptr) ==
-      SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, "SELECT tbl_name FROM sqlite_master WHERE type IN ('table', 'index') AND rootpage = ?", -1,
+                         &st, nullptr) == SQLITE_OK) {
     sqlite3_bind_int(st, 1, tabla);
     if (sqlite3_step(st) == SQLITE_ROW) {
       const QByteArray contar = "SELECT count(*) FROM \"" +
@@ -409,19 +411,37 @@ qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes) {
   return std::max<qint64>(filas, 0) * porFila;
 }
 
+// Whether the statement creates something (a table, index, view or trigger): its first word,
+// past blanks and comments, is CREATE.
+bool Crea(const char* sql) {
+  const char* c = sql;
+  for (;;) {
+    while (*c && std::isspace(static_cast<unsigned char>(*c))) ++c;
+    if (c[0] == '-' && c[1] == '-') {
+      while (*c && *c != '\n') ++c;
+    } else if (c[0] == '/' && c[1] == '*') {
+      const char* fin = std::strstr(c + 2, "*/");
+      c = fin ? fin + 2 : c + std::strlen(c);
+    } else {
+      break;
+    }
+  }
+  return qstrnicmp(c, "CREATE", 6) == 0 && !std::isalnum(static_cast<unsigned char>(c[6])) && c[6] != '_';
+}
+
 // Runs the statements of one step in order, telling `avance` how far the step is in thousandths:
 // each statement weighs what it will cost (InstruccionesEstimadas, at least 1), and one that walks
 // a table (building an index over years of sales takes long) moves the bar as SQLite's program
 // runs, never past that statement's share. SQLITE_OK, or the failing statement's code (its message
 // in `error`).
 int EjecutarPaso(sqlite3* db, const char* sql, const std::function<void(int)>& avance, QString& error) {
-  // The statements weighed before any runs for good. A statement that reads what an earlier one
-  // makes (a table the step creates and then fills) is weighed after the light ones before it have
-  // run, inside a savepoint that is then undone; the heavy ones (a walk of a table) are only
-  // weighed. One that cannot be weighed even so weighs one instruction, like those after it.
+  // The statements weighed before any runs. What a statement creates while walking nothing (a table
+  // or a trigger) is made meanwhile and undone after, so that the statements that read what it
+  // creates (a table filled from the sales) are weighed too; one that still cannot be weighed
+  // weighs one instruction, like those after it.
   std::vector<qint64> pesos;
   bool incompleto = false;
-  const bool guardado = sqlite3_exec(db, "SAVEPOINT pesar_paso", nullptr, nullptr, nullptr) == SQLITE_OK;
+  const bool probando = sqlite3_exec(db, "SAVEPOINT pesar_paso", nullptr, nullptr, nullptr) == SQLITE_OK;
   for (const char* resto = sql; resto && *resto;) {
     sqlite3_stmt* st = nullptr;
     const char* siguiente = nullptr;
@@ -431,13 +451,13 @@ int EjecutarPaso(sqlite3* db, const char* sql, const std::function<void(int)>& a
       break;
     }
     if (st) {
-      const qint64 peso = InstruccionesEstimadas(db, resto, static_cast<int>(siguiente - resto));
+      const int bytes = static_cast<int>(siguiente - resto);
+      const qint64 peso = InstruccionesEstimadas(db, resto, bytes);
       pesos.push_back(std::max<qint64>(1, peso));
-      if (guardado && peso <= 1) {
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      if (probando && peso == 0 && Crea(resto)) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
         }
-        if (rc != SQLITE_DONE) {
+        if (sqlite3_reset(st) != SQLITE_OK) {
           sqlite3_finalize(st);
           incompleto = true;
           break;
@@ -447,7 +467,7 @@ int EjecutarPaso(sqlite3* db, const char* sql, const std::function<void(int)>& a
     sqlite3_finalize(st);
     resto = siguiente;
   }
-  if (guardado) {
+  if (probando) {
     sqlite3_exec(db, "ROLLBACK TO pesar_paso", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "RELEASE pesar_paso", nullptr, nullptr, nullptr);
   }

@@ -45,13 +45,13 @@ Consulta BusquedaDeVentas(int decimales) {
   Consulta c{QString::fromLatin1(kColumnasDeVentas) +
                  QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id ORDER BY Ventas.Id"),
              {static_cast<qint64>(decimales)}};
-  // One row per sale with its customer: the join alone counts them, walking the narrowest index
-  // that holds the customer and finding each customer by Id. Both are fixed (the index named, the
-  // sales first by CROSS JOIN), because sampled statistics (the program's own, gathered on close
-  // and after an upgrade) can rate a wider index of the sales as smaller, or prefer a search per
-  // customer, and either makes the count slower.
-  c.conteo = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Cliente CROSS JOIN Clientes ON "
-                            "Ventas.Id_Cliente = Clientes.Id");
+  // One row per sale with its customer: the database keeps that count (ConteosDeVentas). Without
+  // its row, the join counts them, walking the narrowest index that holds the customer and finding
+  // each customer by Id; both fixed (the index named, the sales first by CROSS JOIN), because
+  // sampled statistics can rate a wider index of the sales as smaller, or prefer a search per
+  // customer, and either makes that count slower.
+  c.conteo = QStringLiteral("SELECT COALESCE((SELECT Ventas FROM ConteosDeVentas WHERE Id = 1), (SELECT count(*) FROM "
+                            "Ventas INDEXED BY Ventas_Cliente CROSS JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id))");
   // The customer and RFC columns are the customer's: the customers that show the text are found
   // among the customers, and their sales by the customer index. The date and the kind are counted
   // over the days and kinds (the sales of each shown day and kind are kept counted), and the sales

@@ -60,11 +60,14 @@ Recordset Leer(const QString& sql, const Parametros& p) {
 
 int ListaDeNotas::Contar() {
   ultimas_.clear();
-  // By customer, each looked up once: the index is read through without a lookup per note.
-  const Recordset r = Leer(QStringLiteral("SELECT COALESCE(SUM(n), 0) FROM (SELECT Ventas.Id_Cliente AS c, count(*) AS n "
+  // The database keeps the count of the paid notes with their customer (ConteosDeVentas). Without
+  // its row they are counted by customer, each looked up once: the notes' index is read through
+  // without a lookup per note.
+  const Recordset r = Leer(QStringLiteral("SELECT COALESCE((SELECT NotasPagadas FROM ConteosDeVentas WHERE Id = 1), "
+                                          "(SELECT COALESCE(SUM(n), 0) FROM (SELECT Ventas.Id_Cliente AS c, count(*) AS n "
                                           "FROM Ventas INDEXED BY Ventas_NotasPagadas WHERE Ventas.Comprobante = "
                                           "'NOTA DE VENTA' AND Ventas.Saldo = 0 GROUP BY Ventas.Id_Cliente) CROSS JOIN "
-                                          "Clientes ON Clientes.Id = c"),
+                                          "Clientes ON Clientes.Id = c))"),
                            {});
   filas_ = r.Abierto() && r.Filas() > 0 ? static_cast<int>(r.Campo(0, 0).Entero()) : -1;
   return filas_;

@@ -69,16 +69,8 @@ const Permitida kLeenElPeriodo[] = {
 // Statements known to still grow with the documents: not yet index-backed, left for a later round.
 // They are printed on every run, never passed over in silence; the rest of the sweep must not grow.
 const Permitida kTodaviaCrecen[] = {
-    {"^SELECT COALESCE\\(SUM\\(n\\), 0\\) FROM \\(SELECT Ventas\\.Id_Cliente AS c, count\\(\\*\\) AS n FROM Ventas "
-     "INDEXED BY Ventas_NotasPagadas",
-     "Factura de Mostrador: the count of paid notes for the list's length reads one index entry per paid note"},
-    {"FROM Clientes WHERE EXISTS \\(SELECT 1 FROM Ventas INDEXED BY Ventas_ConSaldo",
-     "Complementos de Pagos: the customer search's count looks up every customer among the sales still owed"},
     {"filas_filtradas\\(",
      "a search window's find box: a match inside the shown text walks every row of its list (no index serves it)"},
-    {"^SELECT count\\(\\*\\) FROM Ventas INDEXED BY Ventas_Cliente CROSS JOIN Clientes ON Ventas\\.Id_Cliente = "
-     "Clientes\\.Id$",
-     "Búsqueda de Ventas: the list's length on opening counts every sale's index entry"},
     {"^SELECT count\\(\\*\\), \\(SELECT max\\(Id\\) FROM Ventas\\) FROM Ventas INDEXED BY Ventas_Cuenta",
      "Búsqueda de Ventas: a key of one or two characters, or of other than digits, points and minus signs, in the "
      "folio or total box (or any in the total box with other than two decimals) matches every sale's entry of the "

@@ -372,11 +372,13 @@ TEST_F(VersionDeBase, TheVersionBeforeTheHeldFoliosGetsTheirRecord) {
   EXPECT_EQ(Esquema(ruta), Esquema(Plantilla()));
 }
 
-// Every row of every table, table by table in rowid order, as text with types (a blob in hex).
-QStringList Contenido(const QString& ruta) {
+// Every row of every table (of those of the file `tablasDe`, when given), table by table in rowid
+// order, as text with types (a blob in hex).
+QStringList Contenido(const QString& ruta, const QString& tablasDe = {}) {
   QStringList todo;
-  for (const QString& tabla : Filas(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
-                                                          "NOT LIKE 'sqlite_%' ORDER BY name"))) {
+  for (const QString& tabla : Filas(tablasDe.isEmpty() ? ruta : tablasDe,
+                                    QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
+                                                   "NOT LIKE 'sqlite_%' ORDER BY name"))) {
     QStringList columnas;
     for (const QString& c : Filas(ruta, QStringLiteral("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(tabla)))
       columnas << QStringLiteral("typeof(\"%1\") || ':' || quote(\"%1\")").arg(c);
@@ -490,6 +492,77 @@ TEST_F(VersionDeBase, TheVersionBeforeTheSearchTextIndexesGetsThemFilledKeepingE
   const Consulta f = FiltrarConsulta(ConsultasVenta::BusquedaDeVentas(2), 7, 5, QStringLiteral("1234"));
   EXPECT_EQ(ContarFilas(f), 3);  // 501, 504 (51234) and 520
   GestorBD.reset();
+// The counts the database keeps (ConteosDeVentas), as the lists count their rows: the sales with
+// their customer, the paid sales notes with their customer, the customers with a stamped, active
+// sale owed net of its active credit notes.
+const QString kConteos = QStringLiteral("SELECT Ventas || '|' || NotasPagadas || '|' || ClientesPorCobrar FROM "
+                                        "ConteosDeVentas WHERE Id = 1");
+
+// Besides the first version's customer 1 and his two sales (an invoice owed, a sales note not
+// paid): customer 2 with a paid note, an invoice whose balance an active credit note takes whole
+// and one owed in part; customer 3 with an invoice owed but cancelled; a paid note of customer 9,
+// who does not exist, and an invoice owed of no customer. Sales with a customer: 1, 2, 10, 11, 12
+// and 13; paid notes: 10; customers owed: 1 and 2.
+const char* kVentasConteos = R"(
+INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (2, 'C2', 'DOS'), (3, 'C3', 'TRES');
+INSERT INTO Ventas (Id, Id_Cliente, Comprobante, Saldo, Status, UUID) VALUES (10, 2, 'NOTA DE VENTA', 0, 'ACTIVO', NULL),
+  (11, 2, 'FACTURA', 500000, 'ACTIVO', 'U11'), (12, 2, 'FACTURA', 300000, 'ACTIVO', 'U12'),
+  (13, 3, 'FACTURA', 100000, 'CANCELADO', 'U13'), (14, 9, 'NOTA DE VENTA', 0, 'ACTIVO', NULL),
+  (15, NULL, 'FACTURA', 100000, 'ACTIVO', 'U15');
+INSERT INTO Notas_de_Creditos (Id_Venta, Total, Status) VALUES (11, 500000, 'ACTIVO'), (12, 100000, 'ACTIVO'),
+  (12, 300000, 'CANCELADO');
+)";
+
+// A file of the version before the kept counts gets them from its sales, every row kept; so does
+// one made from today's template and given that version, whatever its counts held. After that the
+// triggers keep them: the sales deleted and entered again give the same counts.
+TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
+  struct Caso {
+    const char* nombre;
+    bool plantilla;  // made from today's template, not by the steps up to version 27
+  };
+  for (const Caso& c : {Caso{"v27.db", false}, Caso{"plantilla27.db", true}}) {
+    SCOPED_TRACE(c.nombre);
+    QString ruta;
+    if (c.plantilla) {
+      ruta = Ruta(QString::fromLatin1(c.nombre));
+      ASSERT_TRUE(QFile::copy(Plantilla(), ruta));
+      QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+      SqlDirecto(ruta, QStringLiteral(
+                           "INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (1, 'C1', 'PUBLICO EN GENERAL'); "
+                           "INSERT INTO Ventas (Id, Id_Cliente, Comprobante, Saldo, Status, UUID) VALUES (1, 1, 'FACTURA', "
+                           "1160000, 'ACTIVO', 'AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE'), (2, 1, 'NOTA DE VENTA', 1160000, "
+                           "'ACTIVO', NULL);"));
+      SqlDirecto(ruta, QString::fromLatin1(kVentasConteos));
+      SqlDirecto(ruta, QStringLiteral("UPDATE ConteosDeVentas SET Ventas = 99, NotasPagadas = 99, ClientesPorCobrar = 99; "
+                                      "UPDATE VentasPorCliente SET Ventas = 7; PRAGMA user_version = 27;"));
+    } else {
+      ruta = BaseDeVersion(QString::fromLatin1(c.nombre), 27);
+      ASSERT_FALSE(ruta.isEmpty());
+      SqlDirecto(ruta, QString::fromLatin1(kVentasConteos));
+      ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('ConteosDeVentas', "
+                                           "'VentasPorCliente')")),
+                QStringList{QStringLiteral("0")});
+    }
+    // Every row but the counts' own.
+    const auto sinConteos = [](QStringList filas) {
+      filas.removeIf([](const QString& f) {
+        return f.startsWith(QStringLiteral("ConteosDeVentas|")) || f.startsWith(QStringLiteral("VentasPorCliente|"));
+      });
+      return filas;
+    };
+    const QStringList filas = sinConteos(Contenido(ruta));
+    ASSERT_GT(filas.size(), 20);
+    QString mensaje;
+    ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+    EXPECT_EQ(sinConteos(Contenido(ruta)), filas);
+    EXPECT_EQ(Esquema(ruta), Esquema(Plantilla()));
+    EXPECT_EQ(Filas(ruta, kConteos), QStringList{QStringLiteral("6|1|2")});
+    SqlDirecto(ruta, QStringLiteral("CREATE TABLE Copia AS SELECT * FROM Ventas; DELETE FROM Ventas;"));
+    EXPECT_EQ(Filas(ruta, kConteos), QStringList{QStringLiteral("0|0|0")});
+    SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas SELECT * FROM Copia ORDER BY Id DESC; DROP TABLE Copia;"));
+    EXPECT_EQ(Filas(ruta, kConteos), QStringList{QStringLiteral("6|1|2")});
+  }
 }
 
 // The backup is made before anything changes and says how far it is; then each step, the check
@@ -600,6 +673,43 @@ TEST_F(VersionDeBase, ALongStatementMovesTheBarWhileItRuns) {
     EXPECT_LT(etapas[i].second, 1000);
   }
   EXPECT_GE(etapas.back().second, 600);
+}
+
+// Years of sales make the step of the kept counts long: its bar moves while they are counted (the
+// tables and triggers it creates first notwithstanding), never back, and the counts are the sales'.
+TEST_F(VersionDeBase, TheKeptCountsStepMovesTheBarWhileItCounts) {
+  const QString ruta = BaseDeVersion(QStringLiteral("conteos.db"), 27);
+  ASSERT_FALSE(ruta.isEmpty());
+  // Customers 2..500 beside the first version's 1; sale i is customer 1 + i % 500's, a sales note
+  // when i is a multiple of 3 (else a stamped invoice), paid when i is even.
+  SqlDirecto(ruta, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                                  "INSERT INTO Clientes (Id, Codigo, Cliente) SELECT i, 'C' || i, 'CLIENTE ' || i FROM n; "
+                                  "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 60099) "
+                                  "INSERT INTO Ventas (Id, Id_Cliente, Comprobante, Saldo, Status, UUID) SELECT i, 1 + i % 500, "
+                                  "CASE WHEN i % 3 = 0 THEN 'NOTA DE VENTA' ELSE 'FACTURA' END, CASE WHEN i % 2 = 0 THEN 0 "
+                                  "ELSE i END, 'ACTIVO', CASE WHEN i % 3 <> 0 THEN 'U' || i END FROM n;"));
+  qint64 pasos = 0;
+  for (const auto& p : PasosDeActualizacion()) pasos += p.numero > 27 ? 1 : 0;
+  const QString texto =
+      QStringLiteral("Actualizando la estructura de la base de datos: paso 1 de %1 (versión 28)").arg(pasos);
+  std::vector<qint64> hechos;
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje, nullptr,
+                           [&](const QString& t, qint64 h, qint64) {
+                             if (t == texto) hechos.push_back(h);
+                           }),
+            ResultadoActualizacion::Actualizada)
+      << mensaje.toStdString();
+  ASSERT_GE(hechos.size(), 11u);
+  EXPECT_EQ(hechos[0], 0);
+  for (size_t i = 1; i < hechos.size(); ++i) {
+    EXPECT_GT(hechos[i], hechos[i - 1]);
+    EXPECT_LT(hechos[i], 1000);
+  }
+  // 60,000 sales and the first version's two, all of customers that exist; the paid notes are the
+  // multiples of 6 from 102 to 60,096; owed: the odd sales not multiples of 3, of the even
+  // customers 2..500, and the first version's invoice, of customer 1.
+  EXPECT_EQ(Filas(ruta, kConteos), QStringList{QStringLiteral("60002|10000|251")});
 }
 
 // A disk without room for the backup (and a tenth more for the upgrade's own work) is refused

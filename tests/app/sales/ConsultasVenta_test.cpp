@@ -59,7 +59,8 @@ TEST_F(ConsultasVentaTest, SinConteoPropioSeCuentanSusFilas) {
   EXPECT_EQ(ContarFilas(FiltrarConsulta(todos, 3, 2, QStringLiteral("tres"))), 1);
 }
 
-// Years of sales: the search's count keeps the plan it has before any statistics (the narrowest
+// Years of sales: the search's count is the one the database keeps, read by its key; the count
+// by the rows, for a file without it, keeps the plan it has before any statistics (the narrowest
 // index that holds the customer, walked once), after the ones the program gathers as its
 // connection closes (sampled, they may rate a wider index of the sales as the smaller), and after
 // the upgrade's own (which may prefer a search per customer).
@@ -68,9 +69,12 @@ TEST_F(ConsultasVentaTest, ElConteoDeLaBusquedaConservaSuPlanAntesYDespuesDeLasE
   const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
   const auto comprobar = [&](const char* cuando) {
     SCOPED_TRACE(cuando);
-    // The sales' narrowest index that holds the customer, walked once, each customer found by Id.
+    // The kept count by its key; else the sales' narrowest index that holds the customer, walked
+    // once, each customer found by Id.
     EXPECT_EQ(SentenciasSqlite::Plan(ruta, c.conteo).join(u'\n').toStdString(),
-              "SCAN Ventas USING COVERING INDEX Ventas_Cliente\nSEARCH Clientes USING INTEGER PRIMARY KEY (rowid=?)");
+              "SCAN CONSTANT ROW\nSCALAR SUBQUERY 1\nSEARCH ConteosDeVentas USING INTEGER PRIMARY KEY (rowid=?)\n"
+              "SCALAR SUBQUERY 2\nSCAN Ventas USING COVERING INDEX Ventas_Cliente\n"
+              "SEARCH Clientes USING INTEGER PRIMARY KEY (rowid=?)");
   };
   comprobar("sin estadísticas");
   EXPECT_EQ(ContarFilas(c), 10000);

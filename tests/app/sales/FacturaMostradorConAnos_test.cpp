@@ -149,8 +149,7 @@ TEST_F(FacturaMostradorConAnos, TheRowsOfEveryPageInTheListsOrderAndTheTicksOfFa
 
 // Opening the window, ticking notes of the first page, reaching the last row and ticking it (its
 // card refused): the same statements on a file of 1,000 notes and one of 5,000, none of them
-// reading more rows on the larger, save the count of the list: it reads the notes' index alone, an
-// entry a note, and looks each customer up once.
+// reading more rows on the larger; the count of the list is kept by the database.
 TEST_F(FacturaMostradorConAnos, NoStatementWorksThroughTheNotes) {
   const auto medir = [&](const QString& nombre, int notas) {
     Base(nombre, notas);
@@ -173,8 +172,7 @@ TEST_F(FacturaMostradorConAnos, NoStatementWorksThroughTheNotes) {
   const PasosDeSentencias mil = medir(QStringLiteral("mil.db"), 1000);
   const PasosDeSentencias cincoMil = medir(QStringLiteral("cincomil.db"), 5000);
   EXPECT_GE(cincoMil.size(), 3u);
-  const QStringList crecen =
-      QueCrecen(mil, cincoMil, {QStringLiteral("SELECT COALESCE(SUM(n), 0) FROM (SELECT Ventas.Id_Cliente AS c, count(*)")});
+  const QStringList crecen = QueCrecen(mil, cincoMil);
   EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
 }
 
