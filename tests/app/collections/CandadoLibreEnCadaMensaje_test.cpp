@@ -5,12 +5,15 @@
 #include "collections/CancelacionDeRecibo.h"
 #include "collections/FacturaMostrada.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 #include <fcntl.h>
 #include <functional>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -184,5 +187,48 @@ TEST_P(CadaMensaje, SeMuestraConElCandadoYLaBaseLibres) {
 
 INSTANTIATE_TEST_SUITE_P(Recibos, CadaMensaje, ::testing::ValuesIn(kCaminos),
                          [](const ::testing::TestParamInfo<Camino>& i) { return std::string(i.param.nombre); });
+
+// What the event loop holds for later (a click's handler, a timer) runs once the road has let go:
+// a question it asks is never open while the receipt's road holds the lock or a transaction, nor
+// does the road stop halfway while it is open.
+TEST_F(CandadoLibre, LoQueEsperaEnElCicloDeEventosCorreConTodoLibre) {
+  AsegurarAplicacion();
+  const qint32 f = Factura(809, 11600000);
+  const QString pregunta = QStringLiteral("¿Seguir?");
+  bool puesta = false;
+  EstablecerObservadorDePasos([&](PasoTimbrado p) {
+    if (p != PasoTimbrado::Preparado || std::exchange(puesta, true)) return;
+    QTimer::singleShot(0, [pregunta] { MsgPregunta(pregunta, TituloSistema); });
+  });
+  EXPECT_EQ(EmitirRecibo(Pago(f, "100")), ResultadoRecibo::Timbrado);
+  ASSERT_TRUE(puesta);
+  QCoreApplication::processEvents();  // the main loop's next turn
+  for (const Visto& v : vistos_) {
+    SCOPED_TRACE(v.texto.toStdString());
+    EXPECT_TRUE(v.recibo && v.base && !v.transaccion);
+  }
+  EXPECT_EQ(dialogos->Textos(), (QStringList{kTimbrado, pregunta}));
+}
+
+// The same in any write transaction: a routine's own connection closing inside it runs nothing
+// the event loop holds.
+TEST_F(CandadoLibre, NadaDelCicloDeEventosCorreEnUnaTransaccion) {
+  AsegurarAplicacion();
+  const QString pregunta = QStringLiteral("¿Seguir?");
+  {
+    Transaccion t(*GestorBD);
+    ASSERT_TRUE(t.Activa());
+    QTimer::singleShot(0, [pregunta] { MsgPregunta(pregunta, TituloSistema); });
+    { Conexion c(*GestorBD); }
+    ASSERT_TRUE(t.Ejecutar(QStringLiteral("UPDATE Folios SET UltimoFolioComplementoPago = UltimoFolioComplementoPago")));
+    { Conexion c(*GestorBD); }
+    EXPECT_TRUE(vistos_.empty()) << vistos_.front().texto.toStdString();
+    EXPECT_TRUE(t.Confirmar());
+  }
+  QCoreApplication::processEvents();
+  ASSERT_EQ(vistos_.size(), 1u);
+  EXPECT_EQ(vistos_[0].texto, pregunta);
+  EXPECT_TRUE(vistos_[0].recibo && vistos_[0].base && !vistos_[0].transaccion);
+}
 
 } // namespace
