@@ -43,7 +43,8 @@ void BorrarArchivosTemporales() {
   for (const QString& a : archivos) {
     if (ExisteArchivo(a)) {
       QFile::remove(a);
-      if (QCoreApplication::instance()) QCoreApplication::processEvents();
+      // Not while a transaction or the receipts' lock is held (boxes held back): see CerrarConexion.
+      if (QCoreApplication::instance() && !MensajesRetenidos()) QCoreApplication::processEvents();
     }
   }
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

@@ -460,7 +460,9 @@ void ManejadorBD::CerrarConexion() {
   AvisarCambios();
   PunteroNormal();
   MostrarAvisos();
-  if (QCoreApplication::instance()) {
+  // Inside a transaction or under the receipts' lock (boxes held back) nothing else runs: a click
+  // or a timer could open a question or a dialog, and the work would stop halfway holding it.
+  if (QCoreApplication::instance() && !enTransaccion_ && !MensajesRetenidos()) {
     const AvisosDePantalla::Ambito fuera(nullptr);
     QCoreApplication::processEvents();
   }
