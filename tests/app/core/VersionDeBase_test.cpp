@@ -492,6 +492,8 @@ TEST_F(VersionDeBase, TheVersionBeforeTheSearchTextIndexesGetsThemFilledKeepingE
   const Consulta f = FiltrarConsulta(ConsultasVenta::BusquedaDeVentas(2), 7, 5, QStringLiteral("1234"));
   EXPECT_EQ(ContarFilas(f), 3);  // 501, 504 (51234) and 520
   GestorBD.reset();
+}
+
 // The counts the database keeps (ConteosDeVentas), as the lists count their rows: the sales with
 // their customer, the paid sales notes with their customer, the customers with a stamped, active
 // sale owed net of its active credit notes.
