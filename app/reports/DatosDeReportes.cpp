@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "core/ManejadorBD.h"
 #include "core/Regional.h"
+#include "core/TareaLarga.h"
 #include "masterdata/Empresa.h"
 
 #include <QHash>
@@ -17,6 +18,14 @@ namespace {
 // not including, midnight after the last one, so every sale of the last day counts.
 Parametros Rango(const QDate& desde, const QDate& hasta) {
   return {desde.toString(Qt::ISODate), hasta.addDays(1).toString(Qt::ISODate)};
+}
+
+// How far into [desde, hasta) the run ending at `fin` is, in days, for a task's bar; 0: not known.
+std::pair<qint64, qint64> AvanceEnDias(const Parametros& rango, const QString& fin) {
+  const QDate a = QDate::fromString(rango[0].Texto(), Qt::ISODate), b = QDate::fromString(rango[1].Texto(), Qt::ISODate);
+  const QDate f = QDate::fromString(fin.left(10), Qt::ISODate);
+  if (!a.isValid() || !b.isValid() || !f.isValid() || b <= a) return {0, 0};
+  return {qBound(qint64{0}, a.daysTo(f), a.daysTo(b)), a.daysTo(b)};
 }
 
 Recordset Datos(const QString& sentencia, const Parametros& parametros = {}) {
@@ -101,6 +110,31 @@ int ConsultaDeReporte::Filas() const {
   return static_cast<int>(r.Campo(0, 0).Entero());
 }
 
+std::optional<int> ConsultaDeReporte::FilasPorTramos(int ventasPorTramo) const {
+  if (filasSabidas >= 0) return filasSabidas;
+  if (!conteo.isEmpty() || !rangoDeVentas || parametros.size() < 2) {
+    // One statement (a count from an index's pages): the task can still stop after it.
+    const int n = Filas();
+    if (!PasoDeTarea(1, 1)) return std::nullopt;
+    return n;
+  }
+  const QString sentencia = QStringLiteral("SELECT count(*) ") + (origenConteo.isEmpty() ? origen : origenConteo);
+  const QString fin = parametros[1].Texto();
+  qint64 filas = 0;
+  for (QString inicio = parametros[0].Texto(); inicio < fin;) {
+    const QString hastaAqui = FinDeTramoDeVentas(inicio, fin, ventasPorTramo);
+    Parametros p = parametros;
+    p[0] = inicio;
+    p[1] = hastaAqui;
+    filas += Datos(sentencia, p).Campo(0, 0).Entero();
+    const auto [hecho, total] = AvanceEnDias(parametros, hastaAqui);
+    if (!PasoDeTarea(hecho, total)) return std::nullopt;
+    if (hastaAqui <= inicio) break;
+    inicio = hastaAqui;
+  }
+  return static_cast<int>(filas);
+}
+
 namespace {
 
 // The SELECT list of a run: the columns, then the key's values under names of their own.
@@ -167,11 +201,11 @@ namespace {
 // The sales of the summary: the range, and the kind and state unless they are "TODOS". `porId`:
 // rows listed by Id, read in their key's order (the date index, which does not give that order,
 // would sort the whole range again for every page).
-std::pair<QString, Parametros> FiltroDeResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
+std::pair<QString, Parametros> FiltroDeResumen(const Parametros& rango, const QString& comprobante,
                                                const QString& status, bool porId = false) {
   QString sql = porId ? QStringLiteral("FROM Ventas WHERE +Ventas.Fecha >= ? AND +Ventas.Fecha < ?")
                       : QStringLiteral("FROM Ventas WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?");
-  Parametros p = Rango(desde, hasta);
+  Parametros p = rango;
   if (comprobante != QLatin1String("TODOS")) {
     sql += QStringLiteral(" AND Ventas.Comprobante = ?");
     p.emplace_back(comprobante);
@@ -181,6 +215,11 @@ std::pair<QString, Parametros> FiltroDeResumen(const QDate& desde, const QDate& 
     p.emplace_back(status);
   }
   return {sql, p};
+}
+
+std::pair<QString, Parametros> FiltroDeResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
+                                               const QString& status, bool porId = false) {
+  return FiltroDeResumen(Rango(desde, hasta), comprobante, status, porId);
 }
 
 } // namespace
@@ -194,6 +233,7 @@ ConsultaDeReporte ConsultaResumenDeVentas(const QDate& desde, const QDate& hasta
           origen, QStringLiteral("ORDER BY Ventas.Id"), p};
   c.clave = {QStringLiteral("Ventas.Id")};
   c.origenConteo = FiltroDeResumen(desde, hasta, comprobante, status).first;
+  c.rangoDeVentas = true;
   // A range that leaves sales out: its runs by Id are read through the date index (the Ids of the
   // range sorted, then their rows), as the sales in Id order would be read from the first one,
   // those before the range too. A range of every sale is read in Id order straight away.
@@ -261,9 +301,10 @@ void TotalesUnoAUno(const QString& origen, const Parametros& p, TotalesDelResume
 
 } // namespace
 
-TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
-                                        const QString& status) {
-  auto [origen, p] = FiltroDeResumen(desde, hasta, comprobante, status);
+namespace {
+
+TotalesDelResumen LeerTotales(const Parametros& rango, const QString& comprobante, const QString& status) {
+  auto [origen, p] = FiltroDeResumen(rango, comprobante, status);
   // One pass over the date index: the rows listed, and per amount one sum of the active ones, those
   // in pesos (no rate stored, or a rate of 1) as they are, those at another rate converted one by
   // one, each rounded as it is. Integer sums are exact; a real one means some amount was not a plain
@@ -283,6 +324,44 @@ TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, 
     t.iva = r.Campo(0, 2).Importe();
   } else {
     TotalesUnoAUno(origen, p, t);
+  }
+  return t;
+}
+
+} // namespace
+
+TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
+                                        const QString& status) {
+  return LeerTotales(Rango(desde, hasta), comprobante, status);
+}
+
+QString FinDeTramoDeVentas(const QString& inicio, const QString& fin, int ventas) {
+  // The sale `ventas` places on along the date index, or the first sale after `inicio`'s own
+  // moment when every sale in between has that moment; `fin` when there is none.
+  const Recordset r = Datos(QStringLiteral(
+      "SELECT coalesce((SELECT min(Fecha) FROM Ventas WHERE Fecha > ?1 AND Fecha < ?2 AND Fecha >= "
+      "(SELECT Fecha FROM Ventas WHERE Fecha >= ?1 AND Fecha < ?2 ORDER BY Fecha LIMIT 1 OFFSET ?3)), ?2)"),
+      {inicio, fin, static_cast<qint64>(qMax(1, ventas))});
+  if (r.Filas() == 0) return fin;  // a failed read (told by the data layer): the rest in one run
+  return r.Campo(0, 0).Texto();
+}
+
+std::optional<TotalesDelResumen> LeerTotalesDelResumenPorTramos(const QDate& desde, const QDate& hasta,
+                                                               const QString& comprobante, const QString& status,
+                                                               int ventasPorTramo) {
+  const Parametros rango = Rango(desde, hasta);
+  const QString fin = rango[1].Texto();
+  TotalesDelResumen t;
+  for (QString inicio = rango[0].Texto(); inicio < fin;) {
+    const QString hastaAqui = FinDeTramoDeVentas(inicio, fin, ventasPorTramo);
+    const TotalesDelResumen parte = LeerTotales({inicio, hastaAqui}, comprobante, status);
+    t.filas += parte.filas;
+    t.total += parte.total;
+    t.iva += parte.iva;
+    const auto [hecho, total] = AvanceEnDias(rango, hastaAqui);
+    if (!PasoDeTarea(hecho, total)) return std::nullopt;
+    if (hastaAqui <= inicio) break;  // never the same run twice
+    inicio = hastaAqui;
   }
   return t;
 }
@@ -314,6 +393,7 @@ ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& has
   // whole key: the next run starts from the date index right after the last line read.
   c.clave = {QStringLiteral("Ventas.Fecha"), QStringLiteral("Ventas.Id"), QStringLiteral("Ventas_Detalles.Id")};
   c.origenTrasClave = origenDe("+Ventas.Fecha");
+  c.rangoDeVentas = true;
   // Every line belongs to a sale (Id_Venta is a required foreign key, and a deleted sale takes its
   // lines). When the range holds the first and last readable sale dates (the screen opens on
   // them), the lines listed are all of them but those of the few sales left out: without a date,
@@ -378,6 +458,7 @@ ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& has
   // and the next run starts from the date index right after the last sale read.
   c.clave = {QStringLiteral("Ventas.Fecha"), QStringLiteral("Ventas.Id")};
   c.origenTrasClave = origenDe("+Ventas.Fecha");
+  c.rangoDeVentas = true;
   return c;
 }
 

@@ -22,6 +22,10 @@ std::pair<QDate, QDate> AnioFiscal();
 // Every article code that a sale line holds, in order.
 QStringList CodigosVendidos();
 
+// Sales a run of a period holds at most (but for those of one same moment): a run is read in a
+// fraction of a second, and years of sales take few runs.
+constexpr int kVentasPorTramo = 50000;
+
 // A query of a report screen in its fixed order, read whole or a run of rows at a time, so a
 // screen shows years of sales without reading them all.
 struct ConsultaDeReporte {
@@ -53,8 +57,14 @@ struct ConsultaDeReporte {
   // same values.
   QString claves = {};
   QString origenPorClaves = {};
+  // Its first two parameters are a range [inicio, fin) of Ventas.Fecha: its count can be read a
+  // run of sales at a time (FilasPorTramos).
+  bool rangoDeVentas = false;
 
   int Filas() const;
+  // The same number, counted a run of sales at a time when the query has a range of sales and no
+  // cheaper road, each run a step of the task under way (TareaLarga); nothing when it was cancelled.
+  std::optional<int> FilasPorTramos(int ventasPorTramo = kVentasPorTramo) const;
   // Rows `desde`.. (from 0), at most `cuantas`.
   Recordset Tramo(int desde, int cuantas) const;
   // The key of row `fila` of a run read by `Tramo` or `TramoSiguiente`; empty without a key.
@@ -83,6 +93,16 @@ struct TotalesDelResumen {
 };
 TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
                                         const QString& status);
+// The same, read a run of sales at a time, each run a step of the task under way (TareaLarga);
+// nothing when it was cancelled.
+std::optional<TotalesDelResumen> LeerTotalesDelResumenPorTramos(const QDate& desde, const QDate& hasta,
+                                                               const QString& comprobante, const QString& status,
+                                                               int ventasPorTramo = kVentasPorTramo);
+// The end of the run of sales of [inicio, fin) (stored date texts) that begins at `inicio`: the
+// date of the sale `ventas` places further in date order, past `inicio` itself, or `fin` when
+// fewer remain. Runs one after another cover the period, each at most `ventas` sales but for
+// those of one same moment.
+QString FinDeTramoDeVentas(const QString& inicio, const QString& fin, int ventas = kVentasPorTramo);
 // Sale lines of the range by date (every kind and state): Fecha, Codigo, ClaveProdServ, Articulo,
 // PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total; only the lines of
 // `codigo` unless it is "TODOS".

@@ -4,6 +4,7 @@
 #include "../LectorXlsx.h"
 #include "core/ManejadorBD.h"
 #include "core/Regional.h"
+#include "core/Reloj.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/Usuarios.h"
 #include "core/gui/Grilla.h"
@@ -1540,3 +1541,149 @@ TEST_F(PantallasDeReportesTest, ElListadoDeLaBusquedaImprimeSusColumnas) {
 }
 
 } // namespace
+
+namespace {
+
+// The program's clock moved three seconds on at every reading: the first step of any task comes
+// past its two seconds.
+void RelojQueCorre() {
+  auto ahora = std::make_shared<QDateTime>(kAhoraDePrueba);
+  FijarReloj([ahora] {
+    *ahora = ahora->addSecs(3);
+    return *ahora;
+  });
+}
+
+QStringList ArchivosEn(const QString& carpeta) {
+  return QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// Cancelled in its progress box, a long export leaves no file (whole or partial) and says nothing
+// more; not cancelled, the same export past two seconds writes its whole file.
+TEST_F(PantallasDeReportesTest, LaExportacionLargaMuestraSuAvanceYCanceladaNoDejaArchivo) {
+  SqlDirecto(ruta, QString::fromUtf8(kMuchasVentas));
+  const struct {
+    const char* pantalla;
+    const char* boton;
+    const char* extension;
+  } casos[] = {{"resumen", "cmdExportarPdf", ".pdf"}, {"resumen", "cmdExportarXls", ".xlsx"},
+               {"articulos", "cmdExportarXls", ".xlsx"}, {"clientes", "cmdExportarPdf", ".pdf"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.pantalla) + " " + c.boton);
+    FijarReloj([] { return kAhoraDePrueba; });
+    std::unique_ptr<QWidget> w;
+    if (QByteArray(c.pantalla) == "resumen") w = std::make_unique<frmRptResumenDeVentas>();
+    else if (QByteArray(c.pantalla) == "articulos") w = std::make_unique<frmRptArticulosVendidos>();
+    else w = std::make_unique<frmRptVentasPorClientes>();
+    ASSERT_EQ(Control<Grilla>(*w, QStringLiteral("vsGrilla"))->Filas() - 1, 2005);
+    QTemporaryDir carpeta;
+    dialogos->ResponderTexto(carpeta.path());
+    Control<QPushButton>(*w, QStringLiteral("cmdSelCarpeta"))->click();
+    Control<QLineEdit>(*w, QStringLiteral("txtArchivo"))->setText(QStringLiteral("largo"));
+
+    RelojQueCorre();
+    dialogos->Limpiar();
+    const size_t antes = dialogos->Progresos().size();
+    dialogos->CancelarProgresoEn(1);
+    Control<QPushButton>(*w, QString::fromLatin1(c.boton))->click();
+    ASSERT_EQ(dialogos->Progresos().size(), antes + 1);
+    EXPECT_TRUE(dialogos->Progresos().back().cancelado);
+    EXPECT_EQ(dialogos->Progresos().back().avances, 1);
+    EXPECT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'\n').toStdString();
+    EXPECT_TRUE(ArchivosEn(carpeta.path()).isEmpty()) << ArchivosEn(carpeta.path()).join(u' ').toStdString();
+
+    // Again, let run: the box moves on through the rows (2005, a step each 256) and the file is whole.
+    Control<QPushButton>(*w, QString::fromLatin1(c.boton))->click();
+    ASSERT_EQ(dialogos->Progresos().size(), antes + 2);
+    EXPECT_FALSE(dialogos->Progresos().back().cancelado);
+    EXPECT_EQ(dialogos->Progresos().back().avances, 7);
+    ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+    EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("Exportación finalizada"));
+    EXPECT_EQ(ArchivosEn(carpeta.path()), QStringList{QStringLiteral("largo") + QLatin1String(c.extension)});
+    // Every row of the 2000 added is there.
+    if (QByteArray(c.extension) == ".xlsx") {
+      const QRegularExpression fila(QByteArray(c.pantalla) == "resumen" ? QStringLiteral("\tFACTURA C\\d{8}\t")
+                                                                        : QStringLiteral("\tTornillo \\d+\t"));
+      EXPECT_EQ(LeerHoja(carpeta.filePath(QStringLiteral("largo.xlsx"))).count(fila), 2000);
+    }
+  }
+}
+
+// The reading of a screen's rows and sums, cancelled in its box, leaves the list and its totals
+// empty and no box; a print cancelled opens no preview. Under two seconds no box shows at all.
+TEST_F(PantallasDeReportesTest, LaLecturaDelPeriodoCanceladaDejaLaListaVacia) {
+  frmRptResumenDeVentas resumen;
+  frmRptVentasPorClientes clientes;
+  frmRptArticulosVendidos articulos;
+  EXPECT_TRUE(dialogos->Progresos().empty());
+  for (PantallaDeReporte* w : std::initializer_list<PantallaDeReporte*>{&resumen, &clientes, &articulos}) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    auto* g = Control<Grilla>(*w, QStringLiteral("vsGrilla"));
+    ASSERT_EQ(g->Filas() - 1, 5);
+    RelojQueCorre();
+    dialogos->Limpiar();
+    dialogos->CancelarProgresoEn(1);
+    const size_t antes = dialogos->Progresos().size();
+    Control<QPushButton>(*w, QStringLiteral("cmdActualizarGrilla"))->click();
+    ASSERT_EQ(dialogos->Progresos().size(), antes + 1);
+    EXPECT_TRUE(dialogos->Progresos().back().cancelado);
+    EXPECT_EQ(g->Filas(), 1);
+    EXPECT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'\n').toStdString();
+    if (w == &resumen) {
+      EXPECT_TRUE(Control<QLineEdit>(*w, QStringLiteral("txtTotal"))->text().isEmpty());
+      EXPECT_TRUE(Control<QLineEdit>(*w, QStringLiteral("txtIva"))->text().isEmpty());
+    }
+    // Printing reads them again: cancelled, no preview.
+    dialogos->CancelarProgresoEn(1);
+    Control<QPushButton>(*w, QStringLiteral("cmdImprimir"))->click();
+    EXPECT_EQ(w->UltimaVistaPrevia(), nullptr);
+    EXPECT_TRUE(dialogos->Progresos().back().cancelado);
+    EXPECT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'\n').toStdString();
+    // Not cancelled: the rows again, and their sums.
+    Control<QPushButton>(*w, QStringLiteral("cmdActualizarGrilla"))->click();
+    EXPECT_FALSE(dialogos->Progresos().back().cancelado);
+    EXPECT_EQ(g->Filas() - 1, 5);
+    if (w == &resumen) EXPECT_EQ(Control<QLineEdit>(*w, QStringLiteral("txtTotal"))->text(), QStringLiteral("$2,430.20"));
+  }
+}
+
+// The runs a period is read in cover it: every sale once, none of two runs, each at most the runs'
+// size but for the sales of one same moment, which never part.
+TEST_F(PantallasDeReportesTest, LosTramosDeVentasCubrenElPeriodoUnaVezCadaVenta) {
+  SqlDirecto(ruta, QString::fromUtf8(kMuchasVentas));
+  // Ten sales of one same moment, in the middle of the run of 2026-10-01.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Fecha = '2026-10-01 00:30:00' WHERE Id BETWEEN 1500 AND 1509"));
+  const int total = ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Ventas")).toInt();
+  ASSERT_EQ(total, 2005);
+  for (int porTramo : {7, 5000}) {
+    SCOPED_TRACE(porTramo);
+    int vistas = 0, tramos = 0;
+    const QString fin = QStringLiteral("2027-01-01");
+    for (QString inicio = QStringLiteral("2026-01-01"); inicio < fin; ++tramos) {
+      ASSERT_LT(tramos, 3000);
+      const QString hasta = DatosDeReportes::FinDeTramoDeVentas(inicio, fin, porTramo);
+      ASSERT_GT(hasta, inicio);
+      const int n = ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Ventas WHERE Fecha >= '%1' AND Fecha < '%2'")
+                                              .arg(inicio, hasta)).toInt();
+      if (n > porTramo)  // only the sales of the run's first moment, together
+        EXPECT_EQ(n, ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Ventas WHERE Fecha = '%1'").arg(inicio)).toInt())
+            << inicio.toStdString();
+      vistas += n;
+      inicio = hasta;
+    }
+    EXPECT_EQ(vistas, total);
+  }
+  // And the summary's count and totals read seven sales at a time: the active ones in pesos, the
+  // 2000 added (1.16 and 0.16 each) and those of the first five (2430.20 and 335.20, by hand above).
+  const auto tramos = DatosDeReportes::LeerTotalesDelResumenPorTramos(QDate(2026, 1, 1), QDate(2026, 12, 31),
+                                                                     QStringLiteral("TODOS"), QStringLiteral("TODOS"), 7);
+  ASSERT_TRUE(tramos);
+  EXPECT_EQ(tramos->filas, 2005);
+  EXPECT_EQ(tramos->total, *Moneda::DesdeTexto(QStringLiteral("4750.20")));
+  EXPECT_EQ(tramos->iva, *Moneda::DesdeTexto(QStringLiteral("655.20")));
+  // The customers' count, seven sales at a time.
+  const auto porClientes = DatosDeReportes::ConsultaVentasPorClientes(QDate(2026, 1, 1), QDate(2026, 12, 31), std::nullopt);
+  EXPECT_EQ(porClientes.FilasPorTramos(7), std::optional<int>(2005));
+}
