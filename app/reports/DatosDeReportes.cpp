@@ -20,14 +20,6 @@ Parametros Rango(const QDate& desde, const QDate& hasta) {
   return {desde.toString(Qt::ISODate), hasta.addDays(1).toString(Qt::ISODate)};
 }
 
-// How far into [desde, hasta) the run ending at `fin` is, in days, for a task's bar; 0: not known.
-std::pair<qint64, qint64> AvanceEnDias(const Parametros& rango, const QString& fin) {
-  const QDate a = QDate::fromString(rango[0].Texto(), Qt::ISODate), b = QDate::fromString(rango[1].Texto(), Qt::ISODate);
-  const QDate f = QDate::fromString(fin.left(10), Qt::ISODate);
-  if (!a.isValid() || !b.isValid() || !f.isValid() || b <= a) return {0, 0};
-  return {qBound(qint64{0}, a.daysTo(f), a.daysTo(b)), a.daysTo(b)};
-}
-
 Recordset Datos(const QString& sentencia, const Parametros& parametros = {}) {
   Conexion c(*GestorBD);
   return GestorBD->RetornarDatos(sentencia, parametros);
@@ -110,28 +102,48 @@ int ConsultaDeReporte::Filas() const {
   return static_cast<int>(r.Campo(0, 0).Entero());
 }
 
-std::optional<int> ConsultaDeReporte::FilasPorTramos(int ventasPorTramo) const {
+std::optional<int> ConsultaDeReporte::FilasPorTramos(int filasPorTramo, int clientesPorTramo) const {
   if (filasSabidas >= 0) return filasSabidas;
+  const QString origenDelConteo = origenConteo.isEmpty() ? origen : origenConteo;
+  const qsizetype enClientes = clientesDelConteo.isEmpty() ? -1 : origenDelConteo.indexOf(clientesDelConteo);
+  if (enClientes >= 0 && conteo.isEmpty()) {
+    // Runs of customers by Id, each counting its customers' sales as the whole count would.
+    const Recordset ids = Datos(QStringLiteral("SELECT min(Id), max(Id) FROM Clientes"));
+    if (ids.Filas() == 0 || ids.Campo(0, 0).EsNulo()) return Filas();
+    const qint64 primero = ids.Campo(0, 0).Entero(), ultimo = ids.Campo(0, 1).Entero();
+    const QString inicio = QStringLiteral("SELECT count(*) ");
+    QString sentencia = inicio + origenDelConteo;
+    sentencia.insert(inicio.size() + enClientes + clientesDelConteo.size(),
+                     QStringLiteral(" WHERE Clientes.Id >= ? AND Clientes.Id < ?"));
+    qint64 filas = 0;
+    const qint64 paso = qMax(1, clientesPorTramo);
+    for (qint64 a = primero; a <= ultimo; a += paso) {
+      Parametros p = parametros;
+      p.emplace_back(a);
+      p.emplace_back(a + paso);
+      filas += Datos(sentencia, p).Campo(0, 0).Entero();
+      if (!PasoDeTarea(a + paso - primero, ultimo - primero + 1)) return std::nullopt;
+    }
+    return static_cast<int>(filas);
+  }
   if (!conteo.isEmpty() || !rangoDeVentas || parametros.size() < 2) {
     // One statement (a count from an index's pages): the task can still stop after it.
     const int n = Filas();
     if (!PasoDeTarea(1, 1)) return std::nullopt;
     return n;
   }
-  const QString sentencia = QStringLiteral("SELECT count(*) ") + (origenConteo.isEmpty() ? origen : origenConteo);
-  const QString fin = parametros[1].Texto();
+  const QString sentencia = QStringLiteral("SELECT count(*) ") + origenDelConteo;
   qint64 filas = 0;
-  for (QString inicio = parametros[0].Texto(); inicio < fin;) {
-    const QString hastaAqui = FinDeTramoDeVentas(inicio, fin, ventasPorTramo);
-    Parametros p = parametros;
-    p[0] = inicio;
-    p[1] = hastaAqui;
-    filas += Datos(sentencia, p).Campo(0, 0).Entero();
-    const auto [hecho, total] = AvanceEnDias(parametros, hastaAqui);
-    if (!PasoDeTarea(hecho, total)) return std::nullopt;
-    if (hastaAqui <= inicio) break;
-    inicio = hastaAqui;
-  }
+  const bool hecho = PorTramosDeDias(parametros[0].Texto(), parametros[1].Texto(), filasPorTramo,
+                                     [&](const QString& a, const QString& b) {
+                                       Parametros p = parametros;
+                                       p[0] = a;
+                                       p[1] = b;
+                                       const qint64 n = Datos(sentencia, p).Campo(0, 0).Entero();
+                                       filas += n;
+                                       return n;
+                                     });
+  if (!hecho) return std::nullopt;
   return static_cast<int>(filas);
 }
 
@@ -335,34 +347,40 @@ TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, 
   return LeerTotales(Rango(desde, hasta), comprobante, status);
 }
 
-QString FinDeTramoDeVentas(const QString& inicio, const QString& fin, int ventas) {
-  // The sale `ventas` places on along the date index, or the first sale after `inicio`'s own
-  // moment when every sale in between has that moment; `fin` when there is none.
-  const Recordset r = Datos(QStringLiteral(
-      "SELECT coalesce((SELECT min(Fecha) FROM Ventas WHERE Fecha > ?1 AND Fecha < ?2 AND Fecha >= "
-      "(SELECT Fecha FROM Ventas WHERE Fecha >= ?1 AND Fecha < ?2 ORDER BY Fecha LIMIT 1 OFFSET ?3)), ?2)"),
-      {inicio, fin, static_cast<qint64>(qMax(1, ventas))});
-  if (r.Filas() == 0) return fin;  // a failed read (told by the data layer): the rest in one run
-  return r.Campo(0, 0).Texto();
+bool PorTramosDeDias(const QString& inicio, const QString& fin, int filasPorTramo,
+                     const std::function<qint64(const QString&, const QString&)>& leer) {
+  const QDate primero = QDate::fromString(inicio, Qt::ISODate), ultimo = QDate::fromString(fin, Qt::ISODate);
+  if (!primero.isValid() || !ultimo.isValid()) {
+    leer(inicio, fin);
+    return PasoDeTarea(1, 1);
+  }
+  const qint64 objetivo = qMax(1, filasPorTramo);
+  qint64 dias = 1;
+  for (QDate a = primero; a < ultimo;) {
+    const QDate b = qMin(a.addDays(dias), ultimo);
+    const qint64 filas = leer(a.toString(Qt::ISODate), b.toString(Qt::ISODate));
+    if (!PasoDeTarea(primero.daysTo(b), primero.daysTo(ultimo))) return false;
+    if (filas * 2 < objetivo) dias *= 2;
+    else if (filas > objetivo) dias = qMax<qint64>(1, dias / 2);
+    a = b;
+  }
+  return true;
 }
 
 std::optional<TotalesDelResumen> LeerTotalesDelResumenPorTramos(const QDate& desde, const QDate& hasta,
                                                                const QString& comprobante, const QString& status,
-                                                               int ventasPorTramo) {
+                                                               int filasPorTramo) {
   const Parametros rango = Rango(desde, hasta);
-  const QString fin = rango[1].Texto();
   TotalesDelResumen t;
-  for (QString inicio = rango[0].Texto(); inicio < fin;) {
-    const QString hastaAqui = FinDeTramoDeVentas(inicio, fin, ventasPorTramo);
-    const TotalesDelResumen parte = LeerTotales({inicio, hastaAqui}, comprobante, status);
-    t.filas += parte.filas;
-    t.total += parte.total;
-    t.iva += parte.iva;
-    const auto [hecho, total] = AvanceEnDias(rango, hastaAqui);
-    if (!PasoDeTarea(hecho, total)) return std::nullopt;
-    if (hastaAqui <= inicio) break;  // never the same run twice
-    inicio = hastaAqui;
-  }
+  const bool hecho = PorTramosDeDias(rango[0].Texto(), rango[1].Texto(), filasPorTramo,
+                                     [&](const QString& a, const QString& b) {
+                                       const TotalesDelResumen parte = LeerTotales({a, b}, comprobante, status);
+                                       t.filas += parte.filas;
+                                       t.total += parte.total;
+                                       t.iva += parte.iva;
+                                       return static_cast<qint64>(parte.filas);
+                                     });
+  if (!hecho) return std::nullopt;
   return t;
 }
 
@@ -454,6 +472,8 @@ ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& has
       QStringLiteral("FROM Ventas WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?") +
           (idCliente ? QStringLiteral(" AND Ventas.Id_Cliente = ?") : QString()) +
           QStringLiteral(" AND Ventas.Id_Cliente IN (SELECT Clientes.Id FROM Clientes)")};
+  // One customer's sales are counted at once; all customers', a run of customers at a time.
+  if (!idCliente) c.clientesDelConteo = QStringLiteral("IN (SELECT Clientes.Id FROM Clientes");
   // A unique order; the range leaves out a sale without date, so every listed row has a whole key
   // and the next run starts from the date index right after the last sale read.
   c.clave = {QStringLiteral("Ventas.Fecha"), QStringLiteral("Ventas.Id")};

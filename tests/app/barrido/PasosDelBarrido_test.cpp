@@ -35,9 +35,6 @@ const Permitida kLeenElPeriodo[] = {
     {"^PRAGMA |sqlite_|^ANALYZE", "the program's own upkeep of the file (statistics, checks), not a clerk's action"},
     {"^SELECT count\\(\\*\\), sum\\(CASE WHEN ifnull\\(Ventas\\.Cotizacion",
      "Resumen de Ventas: the count and totals of every sale of the dates asked, shown under the list"},
-    {"^SELECT coalesce\\(\\(SELECT min\\(Fecha\\) FROM Ventas WHERE Fecha > \\?1 AND Fecha < \\?2 AND Fecha >= ",
-     "the report screens' counts and totals read a run of sales at a time (so that they show their progress and can "
-     "be cancelled): each run's end is found along the date index, one run's sales on"},
     {"^SELECT ifnull\\(nullif\\(trim\\(Ventas\\.Moneda\\), ''\\), 'MN'\\) AS MonedaDoc, sum\\(",
      "a customer's account (Cuentas por Cobrar): its totals per currency are sums over every document of the "
      "customer"},

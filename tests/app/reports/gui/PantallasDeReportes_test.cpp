@@ -1649,41 +1649,48 @@ TEST_F(PantallasDeReportesTest, LaLecturaDelPeriodoCanceladaDejaLaListaVacia) {
   }
 }
 
-// The runs a period is read in cover it: every sale once, none of two runs, each at most the runs'
-// size but for the sales of one same moment, which never part.
+// The runs a period is read in cover it, each day once and in order, and follow the rows asked.
 TEST_F(PantallasDeReportesTest, LosTramosDeVentasCubrenElPeriodoUnaVezCadaVenta) {
   SqlDirecto(ruta, QString::fromUtf8(kMuchasVentas));
-  // Ten sales of one same moment, in the middle of the run of 2026-10-01.
-  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Fecha = '2026-10-01 00:30:00' WHERE Id BETWEEN 1500 AND 1509"));
-  const int total = ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Ventas")).toInt();
-  ASSERT_EQ(total, 2005);
-  for (int porTramo : {7, 5000}) {
+  // The 2000 added spread over 2026, 6 or 7 a day from 1 January to 27 October; 60 of them on
+  // 1 June.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Fecha = date('2026-01-01', '+' || (Id % 300) || ' days') || ' 10:00:00' "
+                                  "WHERE Id > 1000; UPDATE Ventas SET Fecha = '2026-06-01 09:00:00' WHERE Id BETWEEN 1500 AND 1559"));
+  for (int porTramo : {20, 100000}) {
     SCOPED_TRACE(porTramo);
-    int vistas = 0, tramos = 0;
-    const QString fin = QStringLiteral("2027-01-01");
-    for (QString inicio = QStringLiteral("2026-01-01"); inicio < fin; ++tramos) {
-      ASSERT_LT(tramos, 3000);
-      const QString hasta = DatosDeReportes::FinDeTramoDeVentas(inicio, fin, porTramo);
-      ASSERT_GT(hasta, inicio);
-      const int n = ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Ventas WHERE Fecha >= '%1' AND Fecha < '%2'")
-                                              .arg(inicio, hasta)).toInt();
-      if (n > porTramo)  // only the sales of the run's first moment, together
-        EXPECT_EQ(n, ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Ventas WHERE Fecha = '%1'").arg(inicio)).toInt())
-            << inicio.toStdString();
-      vistas += n;
-      inicio = hasta;
-    }
-    EXPECT_EQ(vistas, total);
+    QString siguiente = QStringLiteral("2026-01-01");
+    qint64 vistas = 0;
+    int tramos = 0;
+    const bool hecho = DatosDeReportes::PorTramosDeDias(
+        QStringLiteral("2026-01-01"), QStringLiteral("2027-01-01"), porTramo, [&](const QString& a, const QString& b) {
+          EXPECT_EQ(a, siguiente);
+          EXPECT_LT(a, b);
+          siguiente = b;
+          ++tramos;
+          Conexion c(*GestorBD);
+          const qint64 k = GestorBD->RetornarDatos(QStringLiteral("SELECT count(*) FROM Ventas WHERE Fecha >= ? AND Fecha < ?"),
+                                                   {a, b}).Campo(0, 0).Entero();
+          vistas += k;
+          return k;
+        });
+    EXPECT_TRUE(hecho);
+    EXPECT_EQ(siguiente, QStringLiteral("2027-01-01"));
+    EXPECT_EQ(vistas, 2005);
+    // Some 100 runs of about 20 sales; of 100000, spans that double from a day to the year's end.
+    if (porTramo == 20) EXPECT_GT(tramos, 50);
+    else EXPECT_LE(tramos, 10);
   }
-  // And the summary's count and totals read seven sales at a time: the active ones in pesos, the
+  // And the summary's count and totals read twenty sales at a time: the active ones in pesos, the
   // 2000 added (1.16 and 0.16 each) and those of the first five (2430.20 and 335.20, by hand above).
   const auto tramos = DatosDeReportes::LeerTotalesDelResumenPorTramos(QDate(2026, 1, 1), QDate(2026, 12, 31),
-                                                                     QStringLiteral("TODOS"), QStringLiteral("TODOS"), 7);
+                                                                     QStringLiteral("TODOS"), QStringLiteral("TODOS"), 20);
   ASSERT_TRUE(tramos);
   EXPECT_EQ(tramos->filas, 2005);
   EXPECT_EQ(tramos->total, *Moneda::DesdeTexto(QStringLiteral("4750.20")));
   EXPECT_EQ(tramos->iva, *Moneda::DesdeTexto(QStringLiteral("655.20")));
-  // The customers' count, seven sales at a time.
-  const auto porClientes = DatosDeReportes::ConsultaVentasPorClientes(QDate(2026, 1, 1), QDate(2026, 12, 31), std::nullopt);
-  EXPECT_EQ(porClientes.FilasPorTramos(7), std::optional<int>(2005));
+  // The customers' count, a customer at a time (the 2002 customers in 2002 runs) and by days.
+  auto porClientes = DatosDeReportes::ConsultaVentasPorClientes(QDate(2026, 1, 1), QDate(2026, 12, 31), std::nullopt);
+  EXPECT_EQ(porClientes.FilasPorTramos(20, 1), std::optional<int>(2005));
+  porClientes.clientesDelConteo.clear();
+  EXPECT_EQ(porClientes.FilasPorTramos(20), std::optional<int>(2005));
 }
