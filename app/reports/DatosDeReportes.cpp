@@ -117,6 +117,7 @@ std::optional<int> ConsultaDeReporte::FilasPorTramos(int filasPorTramo, int clie
                      QStringLiteral(" WHERE Clientes.Id >= ? AND Clientes.Id < ?"));
     qint64 filas = 0;
     const qint64 paso = qMax(1, clientesPorTramo);
+    Conexion c(*GestorBD);  // as in PorTramosDeDias
     for (qint64 a = primero; a <= ultimo; a += paso) {
       Parametros p = parametros;
       p.emplace_back(a);
@@ -355,6 +356,9 @@ bool PorTramosDeDias(const QString& inicio, const QString& fin, int filasPorTram
     return PasoDeTarea(1, 1);
   }
   const qint64 objetivo = qMax(1, filasPorTramo);
+  // One connection for every run (opening one costs more than a small run): between runs it holds
+  // no statement and no transaction while the progress box lets events run.
+  Conexion c(*GestorBD);
   qint64 dias = 1;
   for (QDate a = primero; a < ultimo;) {
     const QDate b = qMin(a.addDays(dias), ultimo);
