@@ -30,6 +30,10 @@ bool TareaLarga::Paso(qint64 hecho, qint64 total) {
 
 bool TareaLarga::Cancelada() const { return exterior_ ? exterior_->Cancelada() : cancelada_; }
 
+bool TareaLarga::ConCaja() const { return exterior_ ? exterior_->ConCaja() : caja_ != nullptr; }
+
+bool TareaConCaja() { return TareaLarga::Actual() && TareaLarga::Actual()->ConCaja(); }
+
 bool PasoDeTarea(qint64 hecho, qint64 total) {
   TareaLarga* t = TareaLarga::Actual();
   return t ? t->Paso(hecho, total) : true;

@@ -20,6 +20,8 @@ public:
   // from then on.
   bool Paso(qint64 hecho, qint64 total);
   bool Cancelada() const;
+  // Whether its box is shown: its steps let events run.
+  bool ConCaja() const;
 
   // The task under way (the outermost alive), nullptr when none.
   static TareaLarga* Actual();
@@ -36,3 +38,5 @@ private:
 
 // A step of the task under way, when there is one; true when there is none.
 bool PasoDeTarea(qint64 hecho, qint64 total);
+// Whether the task under way shows its box (its steps let events run).
+bool TareaConCaja();

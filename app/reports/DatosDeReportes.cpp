@@ -20,10 +20,31 @@ Parametros Rango(const QDate& desde, const QDate& hasta) {
   return {desde.toString(Qt::ISODate), hasta.addDays(1).toString(Qt::ISODate)};
 }
 
+// Open while a period is read in runs (RunsDeLectura): its statements share it.
+int enRuns = 0;
+
 Recordset Datos(const QString& sentencia, const Parametros& parametros = {}) {
+  if (enRuns > 0) return GestorBD->RetornarDatos(sentencia, parametros);
   Conexion c(*GestorBD);
   return GestorBD->RetornarDatos(sentencia, parametros);
 }
+
+// The connection of a reading in runs: opening one for each statement costs more than a small
+// run. It holds no statement or transaction between runs; once the task's box lets events run
+// between them (other windows open and close the connection), each run opens it again.
+class RunsDeLectura {
+public:
+  RunsDeLectura() : conexion_(std::in_place, *GestorBD) { ++enRuns; }
+  ~RunsDeLectura() { --enRuns; }
+  void TrasElPaso() {
+    if (!TareaConCaja()) return;
+    conexion_.reset();
+    conexion_.emplace(*GestorBD);
+  }
+
+private:
+  std::optional<Conexion> conexion_;
+};
 
 QDate FechaDe(const Valor& v) {
   if (auto f = Regional::LeerFechaBD(v.Texto())) return f->date();
@@ -117,13 +138,14 @@ std::optional<int> ConsultaDeReporte::FilasPorTramos(int filasPorTramo, int clie
                      QStringLiteral(" WHERE Clientes.Id >= ? AND Clientes.Id < ?"));
     qint64 filas = 0;
     const qint64 paso = qMax(1, clientesPorTramo);
-    Conexion c(*GestorBD);  // as in PorTramosDeDias
+    RunsDeLectura conexion;
     for (qint64 a = primero; a <= ultimo; a += paso) {
       Parametros p = parametros;
       p.emplace_back(a);
       p.emplace_back(a + paso);
       filas += Datos(sentencia, p).Campo(0, 0).Entero();
       if (!PasoDeTarea(a + paso - primero, ultimo - primero + 1)) return std::nullopt;
+      conexion.TrasElPaso();
     }
     return static_cast<int>(filas);
   }
@@ -356,14 +378,13 @@ bool PorTramosDeDias(const QString& inicio, const QString& fin, int filasPorTram
     return PasoDeTarea(1, 1);
   }
   const qint64 objetivo = qMax(1, filasPorTramo);
-  // One connection for every run (opening one costs more than a small run): between runs it holds
-  // no statement and no transaction while the progress box lets events run.
-  Conexion c(*GestorBD);
+  RunsDeLectura conexion;
   qint64 dias = 1;
   for (QDate a = primero; a < ultimo;) {
     const QDate b = qMin(a.addDays(dias), ultimo);
     const qint64 filas = leer(a.toString(Qt::ISODate), b.toString(Qt::ISODate));
     if (!PasoDeTarea(primero.daysTo(b), primero.daysTo(ultimo))) return false;
+    conexion.TrasElPaso();
     if (filas * 2 < objetivo) dias *= 2;
     else if (filas > objetivo) dias = qMax<qint64>(1, dias / 2);
     a = b;
