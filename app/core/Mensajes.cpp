@@ -7,6 +7,17 @@
 QString TituloSistema;
 
 namespace {
+class ProgresoSinCaja final : public Mensajes::Progreso {
+public:
+  bool Avanzar(qint64, qint64) override { return true; }
+};
+} // namespace
+
+std::unique_ptr<Mensajes::Progreso> Mensajes::MostrarProgreso(const QString&, const QString&) {
+  return std::make_unique<ProgresoSinCaja>();
+}
+
+namespace {
 
 class MensajesConsola final : public Mensajes {
 public:
@@ -78,6 +89,9 @@ public:
   }
   QString SeleccionarCarpeta(const QString& titulo, const QString& inicial) override {
     return Actual().SeleccionarCarpeta(titulo, inicial);
+  }
+  std::unique_ptr<Progreso> MostrarProgreso(const QString& titulo, const QString& texto) override {
+    return Actual().MostrarProgreso(titulo, texto);
   }
 };
 

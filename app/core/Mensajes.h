@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Every message box, question, input box, file and folder dialog of the program goes through
@@ -25,6 +26,17 @@ public:
   virtual QString GuardarArchivo(const QString& titulo, const QString& archivo, const QString& filtro) = 0;
   // Folder dialog; the empty text when cancelled.
   virtual QString SeleccionarCarpeta(const QString& titulo, const QString& inicial = {}) = 0;
+
+  // The box of a long task: its text, a bar and Cancelar; the program takes no other input while
+  // it is shown. Avanzar moves the bar (`total` 0: not known), lets events run and gives false
+  // once Cancelar was pressed. The box closes when the object ends.
+  class Progreso {
+  public:
+    virtual ~Progreso() = default;
+    virtual bool Avanzar(qint64 hecho, qint64 total) = 0;
+  };
+  // Without a layer of its own the task runs to its end with no box.
+  virtual std::unique_ptr<Progreso> MostrarProgreso(const QString& titulo, const QString& texto);
 };
 
 // The current dialog layer. Until one is installed, messages go to standard error and every

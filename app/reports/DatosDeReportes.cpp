@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "core/ManejadorBD.h"
 #include "core/Regional.h"
+#include "core/TareaLarga.h"
 #include "masterdata/Empresa.h"
 
 #include <QHash>
@@ -19,10 +20,31 @@ Parametros Rango(const QDate& desde, const QDate& hasta) {
   return {desde.toString(Qt::ISODate), hasta.addDays(1).toString(Qt::ISODate)};
 }
 
+// Open while a period is read in runs (RunsDeLectura): its statements share it.
+int enRuns = 0;
+
 Recordset Datos(const QString& sentencia, const Parametros& parametros = {}) {
+  if (enRuns > 0) return GestorBD->RetornarDatos(sentencia, parametros);
   Conexion c(*GestorBD);
   return GestorBD->RetornarDatos(sentencia, parametros);
 }
+
+// The connection of a reading in runs: opening one for each statement costs more than a small
+// run. It holds no statement or transaction between runs; once the task's box lets events run
+// between them (other windows open and close the connection), each run opens it again.
+class RunsDeLectura {
+public:
+  RunsDeLectura() : conexion_(std::in_place, *GestorBD) { ++enRuns; }
+  ~RunsDeLectura() { --enRuns; }
+  void TrasElPaso() {
+    if (!TareaConCaja()) return;
+    conexion_.reset();
+    conexion_.emplace(*GestorBD);
+  }
+
+private:
+  std::optional<Conexion> conexion_;
+};
 
 QDate FechaDe(const Valor& v) {
   if (auto f = Regional::LeerFechaBD(v.Texto())) return f->date();
@@ -101,6 +123,53 @@ int ConsultaDeReporte::Filas() const {
   return static_cast<int>(r.Campo(0, 0).Entero());
 }
 
+std::optional<int> ConsultaDeReporte::FilasPorTramos(int filasPorTramo, int clientesPorTramo) const {
+  if (filasSabidas >= 0) return filasSabidas;
+  const QString origenDelConteo = origenConteo.isEmpty() ? origen : origenConteo;
+  const qsizetype enClientes = clientesDelConteo.isEmpty() ? -1 : origenDelConteo.indexOf(clientesDelConteo);
+  if (enClientes >= 0 && conteo.isEmpty()) {
+    // Runs of customers by Id, each counting its customers' sales as the whole count would.
+    const Recordset ids = Datos(QStringLiteral("SELECT min(Id), max(Id) FROM Clientes"));
+    if (ids.Filas() == 0 || ids.Campo(0, 0).EsNulo()) return Filas();
+    const qint64 primero = ids.Campo(0, 0).Entero(), ultimo = ids.Campo(0, 1).Entero();
+    const QString inicio = QStringLiteral("SELECT count(*) ");
+    QString sentencia = inicio + origenDelConteo;
+    sentencia.insert(inicio.size() + enClientes + clientesDelConteo.size(),
+                     QStringLiteral(" WHERE Clientes.Id >= ? AND Clientes.Id < ?"));
+    qint64 filas = 0;
+    const qint64 paso = qMax(1, clientesPorTramo);
+    RunsDeLectura conexion;
+    for (qint64 a = primero; a <= ultimo; a += paso) {
+      Parametros p = parametros;
+      p.emplace_back(a);
+      p.emplace_back(a + paso);
+      filas += Datos(sentencia, p).Campo(0, 0).Entero();
+      if (!PasoDeTarea(a + paso - primero, ultimo - primero + 1)) return std::nullopt;
+      conexion.TrasElPaso();
+    }
+    return static_cast<int>(filas);
+  }
+  if (!conteo.isEmpty() || !rangoDeVentas || parametros.size() < 2) {
+    // One statement (a count from an index's pages): the task can still stop after it.
+    const int n = Filas();
+    if (!PasoDeTarea(1, 1)) return std::nullopt;
+    return n;
+  }
+  const QString sentencia = QStringLiteral("SELECT count(*) ") + origenDelConteo;
+  qint64 filas = 0;
+  const bool hecho = PorTramosDeDias(parametros[0].Texto(), parametros[1].Texto(), filasPorTramo,
+                                     [&](const QString& a, const QString& b) {
+                                       Parametros p = parametros;
+                                       p[0] = a;
+                                       p[1] = b;
+                                       const qint64 n = Datos(sentencia, p).Campo(0, 0).Entero();
+                                       filas += n;
+                                       return n;
+                                     });
+  if (!hecho) return std::nullopt;
+  return static_cast<int>(filas);
+}
+
 namespace {
 
 // The SELECT list of a run: the columns, then the key's values under names of their own.
@@ -167,11 +236,11 @@ namespace {
 // The sales of the summary: the range, and the kind and state unless they are "TODOS". `porId`:
 // rows listed by Id, read in their key's order (the date index, which does not give that order,
 // would sort the whole range again for every page).
-std::pair<QString, Parametros> FiltroDeResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
+std::pair<QString, Parametros> FiltroDeResumen(const Parametros& rango, const QString& comprobante,
                                                const QString& status, bool porId = false) {
   QString sql = porId ? QStringLiteral("FROM Ventas WHERE +Ventas.Fecha >= ? AND +Ventas.Fecha < ?")
                       : QStringLiteral("FROM Ventas WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?");
-  Parametros p = Rango(desde, hasta);
+  Parametros p = rango;
   if (comprobante != QLatin1String("TODOS")) {
     sql += QStringLiteral(" AND Ventas.Comprobante = ?");
     p.emplace_back(comprobante);
@@ -181,6 +250,11 @@ std::pair<QString, Parametros> FiltroDeResumen(const QDate& desde, const QDate& 
     p.emplace_back(status);
   }
   return {sql, p};
+}
+
+std::pair<QString, Parametros> FiltroDeResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
+                                               const QString& status, bool porId = false) {
+  return FiltroDeResumen(Rango(desde, hasta), comprobante, status, porId);
 }
 
 } // namespace
@@ -194,6 +268,7 @@ ConsultaDeReporte ConsultaResumenDeVentas(const QDate& desde, const QDate& hasta
           origen, QStringLiteral("ORDER BY Ventas.Id"), p};
   c.clave = {QStringLiteral("Ventas.Id")};
   c.origenConteo = FiltroDeResumen(desde, hasta, comprobante, status).first;
+  c.rangoDeVentas = true;
   // A range that leaves sales out: its runs by Id are read through the date index (the Ids of the
   // range sorted, then their rows), as the sales in Id order would be read from the first one,
   // those before the range too. A range of every sale is read in Id order straight away.
@@ -261,9 +336,10 @@ void TotalesUnoAUno(const QString& origen, const Parametros& p, TotalesDelResume
 
 } // namespace
 
-TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
-                                        const QString& status) {
-  auto [origen, p] = FiltroDeResumen(desde, hasta, comprobante, status);
+namespace {
+
+TotalesDelResumen LeerTotales(const Parametros& rango, const QString& comprobante, const QString& status) {
+  auto [origen, p] = FiltroDeResumen(rango, comprobante, status);
   // One pass over the date index: the rows listed, and per amount one sum of the active ones, those
   // in pesos (no rate stored, or a rate of 1) as they are, those at another rate converted one by
   // one, each rounded as it is. Integer sums are exact; a real one means some amount was not a plain
@@ -284,6 +360,52 @@ TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, 
   } else {
     TotalesUnoAUno(origen, p, t);
   }
+  return t;
+}
+
+} // namespace
+
+TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
+                                        const QString& status) {
+  return LeerTotales(Rango(desde, hasta), comprobante, status);
+}
+
+bool PorTramosDeDias(const QString& inicio, const QString& fin, int filasPorTramo,
+                     const std::function<qint64(const QString&, const QString&)>& leer) {
+  const QDate primero = QDate::fromString(inicio, Qt::ISODate), ultimo = QDate::fromString(fin, Qt::ISODate);
+  if (!primero.isValid() || !ultimo.isValid()) {
+    leer(inicio, fin);
+    return PasoDeTarea(1, 1);
+  }
+  const qint64 objetivo = qMax(1, filasPorTramo);
+  RunsDeLectura conexion;
+  qint64 dias = 1;
+  for (QDate a = primero; a < ultimo;) {
+    const QDate b = qMin(a.addDays(dias), ultimo);
+    const qint64 filas = leer(a.toString(Qt::ISODate), b.toString(Qt::ISODate));
+    if (!PasoDeTarea(primero.daysTo(b), primero.daysTo(ultimo))) return false;
+    conexion.TrasElPaso();
+    if (filas * 2 < objetivo) dias *= 2;
+    else if (filas > objetivo) dias = qMax<qint64>(1, dias / 2);
+    a = b;
+  }
+  return true;
+}
+
+std::optional<TotalesDelResumen> LeerTotalesDelResumenPorTramos(const QDate& desde, const QDate& hasta,
+                                                               const QString& comprobante, const QString& status,
+                                                               int filasPorTramo) {
+  const Parametros rango = Rango(desde, hasta);
+  TotalesDelResumen t;
+  const bool hecho = PorTramosDeDias(rango[0].Texto(), rango[1].Texto(), filasPorTramo,
+                                     [&](const QString& a, const QString& b) {
+                                       const TotalesDelResumen parte = LeerTotales({a, b}, comprobante, status);
+                                       t.filas += parte.filas;
+                                       t.total += parte.total;
+                                       t.iva += parte.iva;
+                                       return static_cast<qint64>(parte.filas);
+                                     });
+  if (!hecho) return std::nullopt;
   return t;
 }
 
@@ -314,6 +436,7 @@ ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& has
   // whole key: the next run starts from the date index right after the last line read.
   c.clave = {QStringLiteral("Ventas.Fecha"), QStringLiteral("Ventas.Id"), QStringLiteral("Ventas_Detalles.Id")};
   c.origenTrasClave = origenDe("+Ventas.Fecha");
+  c.rangoDeVentas = true;
   // Every line belongs to a sale (Id_Venta is a required foreign key, and a deleted sale takes its
   // lines). When the range holds the first and last readable sale dates (the screen opens on
   // them), the lines listed are all of them but those of the few sales left out: without a date,
@@ -374,10 +497,13 @@ ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& has
       QStringLiteral("FROM Ventas WHERE Ventas.Fecha >= ? AND Ventas.Fecha < ?") +
           (idCliente ? QStringLiteral(" AND Ventas.Id_Cliente = ?") : QString()) +
           QStringLiteral(" AND Ventas.Id_Cliente IN (SELECT Clientes.Id FROM Clientes)")};
+  // One customer's sales are counted at once; all customers', a run of customers at a time.
+  if (!idCliente) c.clientesDelConteo = QStringLiteral("IN (SELECT Clientes.Id FROM Clientes");
   // A unique order; the range leaves out a sale without date, so every listed row has a whole key
   // and the next run starts from the date index right after the last sale read.
   c.clave = {QStringLiteral("Ventas.Fecha"), QStringLiteral("Ventas.Id")};
   c.origenTrasClave = origenDe("+Ventas.Fecha");
+  c.rangoDeVentas = true;
   return c;
 }
 

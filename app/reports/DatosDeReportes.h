@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -21,6 +22,11 @@ std::optional<std::pair<QDate, QDate>> FechasDeVentas();
 std::pair<QDate, QDate> AnioFiscal();
 // Every article code that a sale line holds, in order.
 QStringList CodigosVendidos();
+
+// About how many rows a run of a period reads (a fraction of a second), and how many customers
+// a run of a count by customer looks up: years of sales take a few dozen runs.
+constexpr int kFilasPorTramo = 40000;
+constexpr int kClientesPorTramo = 1024;
 
 // A query of a report screen in its fixed order, read whole or a run of rows at a time, so a
 // screen shows years of sales without reading them all.
@@ -53,8 +59,18 @@ struct ConsultaDeReporte {
   // same values.
   QString claves = {};
   QString origenPorClaves = {};
+  // Its first two parameters are a range [inicio, fin) of Ventas.Fecha: its count can be read a
+  // run of days at a time (FilasPorTramos).
+  bool rangoDeVentas = false;
+  // When set, the text in the count's FROM ... WHERE that picks the customers looked up one by
+  // one ("IN (SELECT Clientes.Id FROM Clientes"): its runs are runs of customers instead, as many
+  // look-ups in all as one count.
+  QString clientesDelConteo = {};
 
   int Filas() const;
+  // The same number, counted a run at a time when the query has a range of sales and no cheaper
+  // road, each run a step of the task under way (TareaLarga); nothing when it was cancelled.
+  std::optional<int> FilasPorTramos(int filasPorTramo = kFilasPorTramo, int clientesPorTramo = kClientesPorTramo) const;
   // Rows `desde`.. (from 0), at most `cuantas`.
   Recordset Tramo(int desde, int cuantas) const;
   // The key of row `fila` of a run read by `Tramo` or `TramoSiguiente`; empty without a key.
@@ -83,6 +99,19 @@ struct TotalesDelResumen {
 };
 TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
                                         const QString& status);
+// The same, read a run of days at a time, each run a step of the task under way (TareaLarga);
+// nothing when it was cancelled.
+std::optional<TotalesDelResumen> LeerTotalesDelResumenPorTramos(const QDate& desde, const QDate& hasta,
+                                                               const QString& comprobante, const QString& status,
+                                                               int filasPorTramo = kFilasPorTramo);
+// Walks [inicio, fin) (ISO days) in runs of whole days, each `leer`(its first day, the day after
+// its last) giving the rows it read: a run's span doubles after one of fewer than half of
+// `filasPorTramo` rows and halves (down to a day) after one of more, so runs hold about that many
+// whatever the period, with no statement to find where they end. After each run a step of the
+// task under way; false when it was cancelled.
+bool PorTramosDeDias(const QString& inicio, const QString& fin, int filasPorTramo,
+                     const std::function<qint64(const QString&, const QString&)>& leer);
+
 // Sale lines of the range by date (every kind and state): Fecha, Codigo, ClaveProdServ, Articulo,
 // PrecioUnitario, Cantidad, SubTotal1, Descuento, SubTotalFinal, IVA, Total; only the lines of
 // `codigo` unless it is "TODOS".

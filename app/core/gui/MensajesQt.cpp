@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 
 namespace {
@@ -79,4 +80,40 @@ QString MensajesQt::GuardarArchivo(const QString& titulo, const QString& archivo
 
 QString MensajesQt::SeleccionarCarpeta(const QString& titulo, const QString& inicial) {
   return QFileDialog::getExistingDirectory(Dueno(), titulo, inicial);
+}
+
+namespace {
+
+class ProgresoQt final : public Mensajes::Progreso {
+public:
+  ProgresoQt(const QString& titulo, const QString& texto)
+      : caja_(texto, QStringLiteral("Cancelar"), 0, 0, Dueno()) {
+    caja_.setWindowTitle(titulo);
+    caja_.setWindowModality(Qt::ApplicationModal);
+    caja_.setAutoClose(false);
+    caja_.setAutoReset(false);
+    caja_.setMinimumDuration(0);
+    caja_.show();
+    QCoreApplication::processEvents();
+  }
+  bool Avanzar(qint64 hecho, qint64 total) override {
+    if (total > 0) {
+      // The bar in thousandths: any total fits its int range.
+      caja_.setRange(0, 1000);
+      caja_.setValue(static_cast<int>(qBound(qint64{0}, hecho * 1000 / total, qint64{1000})));
+    } else {
+      caja_.setRange(0, 0);
+    }
+    QCoreApplication::processEvents();
+    return !caja_.wasCanceled();
+  }
+
+private:
+  QProgressDialog caja_;
+};
+
+} // namespace
+
+std::unique_ptr<Mensajes::Progreso> MensajesQt::MostrarProgreso(const QString& titulo, const QString& texto) {
+  return std::make_unique<ProgresoQt>(titulo, texto);
 }

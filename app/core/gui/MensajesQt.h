@@ -9,4 +9,5 @@ public:
   QString AbrirArchivo(const QString& titulo, const QString& carpeta, const QString& filtro) override;
   QString GuardarArchivo(const QString& titulo, const QString& archivo, const QString& filtro) override;
   QString SeleccionarCarpeta(const QString& titulo, const QString& inicial) override;
+  std::unique_ptr<Progreso> MostrarProgreso(const QString& titulo, const QString& texto) override;
 };

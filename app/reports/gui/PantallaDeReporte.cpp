@@ -4,6 +4,7 @@
 #include "core/Mensajes.h"
 #include "core/Usuarios.h"
 #include "core/Reloj.h"
+#include "core/TareaLarga.h"
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/Grilla.h"
 #include "reports/DatosDeReportes.h"
@@ -28,7 +29,30 @@ namespace {
 // Rows an output reads from the query at once: few queries for years of sales (each may sort
 // them), a bounded memory whatever their number.
 constexpr int kFilasPorTramo = 16384;
+// Rows an output writes between two steps of its task (a look at the clock, and past two seconds
+// the progress box's events).
+constexpr int kFilasPorPaso = 256;
+
+// `siguiente` with a step of the task under way every few rows, of `total`; false from the step
+// that was cancelled on.
+template <class Fila>
+std::function<bool(Fila&)> ConPasos(std::function<bool(Fila&)> siguiente, qint64 total) {
+  auto leidas = std::make_shared<qint64>(0);
+  return [siguiente = std::move(siguiente), leidas, total](Fila& fila) {
+    if (*leidas > 0 && *leidas % kFilasPorPaso == 0 && !PasoDeTarea(*leidas, total)) return false;
+    if (!siguiente || !siguiente(fila)) return false;
+    ++*leidas;
+    return true;
+  };
+}
+
+const QString& TextoDeCancelacion() {
+  static const QString t = QStringLiteral("Cancelado por el usuario.");
+  return t;
+}
 } // namespace
+
+QString PantallaDeReporte::TextoDeLectura() { return QStringLiteral("Leyendo las ventas del periodo..."); }
 
 PantallaDeReporte::PantallaDeReporte(const char* nombre, const QString& titulo, int anchoTwips, int altoTwips) {
   setObjectName(QString::fromUtf8(nombre));
@@ -137,17 +161,24 @@ void PantallaDeReporte::ExportarReporte(Formato formato) {
   // them before: its reads tell their fault in the output's own box.
   QString error;
   bool hecho = false;
+  const QPointer<PantallaDeReporte> vivo(this);
   {
     FallosDeLectura salida(FallosDeLectura::Modo::Retener);
     if (!FilasLeidas(Camino::Exportar)) return;
+    // Years of sales take a while: past two seconds a box shows how far it is and can cancel it,
+    // and a cancelled file is never put in place.
+    TareaLarga tarea(windowTitle(), QStringLiteral("Exportando el reporte a ") + ruta);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const qint64 filas = vsGrilla_->Filas() - 1;
     Reporte reporte = Armar(Camino::Exportar);
-    reporte.falloDeLectura = [&salida] { return salida.Texto(); };
+    reporte.siguienteFila = ConPasos(std::move(reporte.siguienteFila), filas);
+    reporte.falloDeLectura = [&salida, &tarea] { return tarea.Cancelada() ? TextoDeCancelacion() : salida.Texto(); };
     // A spreadsheet of a query's typed rows takes them as they are, not through their texts.
     const bool tipada = formato == Formato::Xlsx && celdas_ && ColumnasDelDetalle();
-    hecho = tipada ? EscribirXlsx(TablaDelReporte(reporte, LectorDeCeldas()), ruta, &error)
+    hecho = tipada ? EscribirXlsx(TablaDelReporte(reporte, ConPasos(LectorDeCeldas(), filas)), ruta, &error)
                    : ExportarAArchivo(reporte, formato, ruta, &error);
     QApplication::restoreOverrideCursor();
+    if (tarea.Cancelada() || !vivo) return;  // the user's own choice: nothing more to say
     if (!hecho && salida.Hubo()) error = salida.Texto();
   }
   // A file that was not written is never announced as done.
@@ -165,15 +196,18 @@ void PantallaDeReporte::ImprimirReporte() {
   {
     // The step before printing reads the rows again: a fault it meets stops the print too.
     FallosDeLectura salida(FallosDeLectura::Modo::Retener);
-    if (!AntesDeImprimir() || !vivo) return;
+    // Reading and laying out years of sales: one box for both, and Cancelar opens no preview.
+    TareaLarga tarea(windowTitle(), QStringLiteral("Preparando la impresión del reporte..."));
+    if (!AntesDeImprimir() || !vivo || tarea.Cancelada()) return;
     fallo = salida.Hubo() ? salida.Texto() : falloDelLlenado_;
     if (fallo.isEmpty()) {
       Reporte reporte = Armar(Camino::Imprimir);
-      reporte.falloDeLectura = [&salida] { return salida.Texto(); };
+      reporte.siguienteFila = ConPasos(std::move(reporte.siguienteFila), vsGrilla_->Filas() - 1);
+      reporte.falloDeLectura = [&salida, &tarea] { return tarea.Cancelada() ? TextoDeCancelacion() : salida.Texto(); };
       QApplication::setOverrideCursor(Qt::WaitCursor);
       doc = reporte.Generar();
       QApplication::restoreOverrideCursor();
-      if (!vivo) return;
+      if (!vivo || tarea.Cancelada()) return;
       fallo = reporte.FalloDeLectura();
     }
   }
@@ -268,14 +302,16 @@ void PantallaDeReporte::LlenarFilas(const QList<QStringList>& filas) {
   AlinearFilas(vsGrilla_, columnas_);
 }
 
-void PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, CeldasDeFila fila) {
-  LlenarFilas(consulta, TextosDeFila([fila](const Recordset& r, int f) {
-    QStringList textos;
-    for (const Celda& c : fila(r, f)) textos << c.Texto();
-    return textos;
-  }));
+bool PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, CeldasDeFila fila) {
+  if (!LlenarFilas(consulta, TextosDeFila([fila](const Recordset& r, int f) {
+        QStringList textos;
+        for (const Celda& c : fila(r, f)) textos << c.Texto();
+        return textos;
+      })))
+    return false;
   consulta_ = consulta;
   celdas_ = std::move(fila);
+  return true;
 }
 
 std::function<bool(QList<Celda>&)> PantallaDeReporte::LectorDeCeldas() const {
@@ -306,8 +342,18 @@ std::function<bool(QList<Celda>&)> PantallaDeReporte::LectorDeCeldas() const {
   };
 }
 
-void PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, TextosDeFila fila) {
+bool PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, TextosDeFila fila) {
   const Llenado llenado(*this);
+  // The count of a period of years of sales is read a run at a time; cancelled, the grid is left
+  // with its header row.
+  const TareaLarga tarea(windowTitle(), TextoDeLectura());
+  const QPointer<PantallaDeReporte> vivo(this);
+  const std::optional<int> total = consulta.FilasPorTramos();
+  if (!vivo) return false;
+  if (!total) {
+    LlenarFilas(QList<QStringList>());
+    return false;
+  }
   // The run that follows the last one read (the export's, or the grid scrolled down) is read after
   // that run's last key when the query has one, not by skipping every row before it again.
   struct Siguiente {
@@ -315,7 +361,7 @@ void PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, TextosDeF
     Parametros clave;
   };
   auto siguiente = std::make_shared<Siguiente>();
-  LlenarFilas(consulta.Filas(), [consulta, fila = std::move(fila), siguiente](int desde, int cuantas) {
+  LlenarFilas(*total, [consulta, fila = std::move(fila), siguiente](int desde, int cuantas) {
     const Recordset r = desde == siguiente->desde ? consulta.TramoSiguiente(siguiente->clave, desde, cuantas)
                                                   : consulta.Tramo(desde, cuantas);
     siguiente->desde = r.Filas() > 0 ? desde + r.Filas() : -1;
@@ -325,6 +371,7 @@ void PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, TextosDeF
     for (int f = 0; f < r.Filas(); ++f) filas << fila(r, f);
     return filas;
   });
+  return true;
 }
 
 void PantallaDeReporte::LlenarFilas(int filas, LectorDeFilas lector) {

@@ -52,6 +52,8 @@ protected:
   // For a grid filled from a query: the grid columns handed to the layout, first and last. The
   // outputs then read the query's rows as they write them instead of the grid's.
   virtual std::optional<std::pair<int, int>> ColumnasDelDetalle() const { return std::nullopt; }
+  // The text of the progress box of a reading of the screen's rows or sums.
+  static QString TextoDeLectura();
   // Runs before printing; false stops the print.
   virtual bool AntesDeImprimir() = 0;
   // Sets the layout's header controls from the screen's filters.
@@ -92,7 +94,9 @@ protected:
   // The rows of `consulta` below the header row, read a page at a time as they are shown;
   // `fila` gives the grid texts of row `f` of a run of rows.
   using TextosDeFila = std::function<QStringList(const Recordset& tramo, int f)>;
-  void LlenarFilas(const DatosDeReportes::ConsultaDeReporte& consulta, TextosDeFila fila);
+  // False, with the grid left with its header row alone, when the count of the rows was cancelled
+  // (the task under way, TareaLarga).
+  bool LlenarFilas(const DatosDeReportes::ConsultaDeReporte& consulta, TextosDeFila fila);
   // `filas` rows below the header row whose texts `lector` gives a run at a time (from row 0), as
   // they are shown and again as the outputs write them.
   using LectorDeFilas = std::function<QList<QStringList>(int desde, int cuantas)>;
@@ -100,7 +104,7 @@ protected:
   // The same from the row's typed values (the grid shows their texts): the spreadsheet then
   // takes dates and amounts as they are.
   using CeldasDeFila = std::function<QList<Reportes::Celda>(const Recordset& tramo, int f)>;
-  void LlenarFilas(const DatosDeReportes::ConsultaDeReporte& consulta, CeldasDeFila fila);
+  bool LlenarFilas(const DatosDeReportes::ConsultaDeReporte& consulta, CeldasDeFila fila);
   // Fills the grid again through `llenar` where the user left it: the first row shown stays, and
   // the current row stays on the row whose texts in the `clave` columns it had (looked for near
   // its old place), else on that place.

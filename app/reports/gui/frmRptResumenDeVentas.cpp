@@ -5,6 +5,7 @@
 #include "core/Erp.h"
 #include "core/Regional.h"
 #include "core/Reloj.h"
+#include "core/TareaLarga.h"
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/GeneralVentanas.h"
 #include "reports/DatosDeReportes.h"
@@ -98,11 +99,21 @@ void frmRptResumenDeVentas::LlenarGrilla() {
   const Llenado llenado(*this);
   const QDate desde = dtFechaDesde_->date(), hasta = dtFechaHasta_->date();
   const QString comprobante = cmbComprobantes_->currentText(), status = cmbStatus_->currentText();
-  // The count comes with the totals, in one pass over the date index.
-  const TotalesDelResumen totales = LeerTotalesDelResumen(desde, hasta, comprobante, status);
+  // The count comes with the totals, in one pass over the date index, a run of sales at a time:
+  // past two seconds a box shows how far it is, and Cancelar leaves the list and totals empty.
+  const TareaLarga tarea(windowTitle(), TextoDeLectura());
+  const QPointer<frmRptResumenDeVentas> vivo(this);
+  const std::optional<TotalesDelResumen> leidos = LeerTotalesDelResumenPorTramos(desde, hasta, comprobante, status);
+  if (!vivo) return;
+  if (!leidos) {
+    LlenarFilas(QList<QStringList>());
+    txtTotal_->clear();
+    txtIva_->clear();
+    return;
+  }
+  const TotalesDelResumen& totales = *leidos;
   ConsultaDeReporte consulta = ConsultaResumenDeVentas(desde, hasta, comprobante, status);
   consulta.filasSabidas = totales.filas;
-  const QPointer<frmRptResumenDeVentas> vivo(this);
   LlenarFilas(consulta, CeldasDeFila([](const Recordset& r, int f) {
     auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
     using Reportes::Celda;

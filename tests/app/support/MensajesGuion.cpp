@@ -61,3 +61,34 @@ QString MensajesGuion::SeleccionarCarpeta(const QString& titulo, const QString& 
   Registrar(Tipo::Carpeta, Icono::Ninguno, titulo, inicial, Botones::AceptarCancelar);
   return SiguienteTexto().value_or(QString());
 }
+
+namespace {
+
+class ProgresoGuion final : public Mensajes::Progreso {
+public:
+  ProgresoGuion(std::vector<MensajesGuion::ProgresoMostrado>& lista, size_t indice, int cancelarEn)
+      : lista_(lista), indice_(indice), cancelarEn_(cancelarEn) {}
+  bool Avanzar(qint64, qint64) override {
+    auto& p = lista_[indice_];
+    ++p.avances;
+    if (cancelarEn_ > 0 && p.avances >= cancelarEn_) p.cancelado = true;
+    return !p.cancelado;
+  }
+
+private:
+  std::vector<MensajesGuion::ProgresoMostrado>& lista_;
+  size_t indice_;
+  int cancelarEn_;
+};
+
+} // namespace
+
+std::unique_ptr<Mensajes::Progreso> MensajesGuion::MostrarProgreso(const QString& titulo, const QString& texto) {
+  int cancelarEn = 0;
+  if (!cancelaciones_.empty()) {
+    cancelarEn = cancelaciones_.front();
+    cancelaciones_.pop_front();
+  }
+  progresos_.push_back({titulo, texto, 0, false});
+  return std::make_unique<ProgresoGuion>(progresos_, progresos_.size() - 1, cancelarEn);
+}

@@ -36,11 +36,24 @@ public:
   QStringList Textos() const;
   void Limpiar() { mostrados_.clear(); }
 
+  // Progress boxes of long tasks, kept apart from the boxes above: each one shown, and how many
+  // times it was moved on.
+  struct ProgresoMostrado {
+    QString titulo, texto;
+    int avances = 0;
+    bool cancelado = false;
+  };
+  const std::vector<ProgresoMostrado>& Progresos() const { return progresos_; }
+  // The next progress box shown is cancelled at its `avance`-th move (from 1); boxes beyond the
+  // script run to their end.
+  void CancelarProgresoEn(int avance) { cancelaciones_.push_back(avance); }
+
   Respuesta Mostrar(Icono icono, const QString& titulo, const QString& texto, Botones botones) override;
   std::optional<QString> Entrada(const QString& titulo, const QString& texto, const QString& inicial) override;
   QString AbrirArchivo(const QString& titulo, const QString& carpeta, const QString& filtro) override;
   QString GuardarArchivo(const QString& titulo, const QString& archivo, const QString& filtro) override;
   QString SeleccionarCarpeta(const QString& titulo, const QString& inicial) override;
+  std::unique_ptr<Progreso> MostrarProgreso(const QString& titulo, const QString& texto) override;
 
 private:
   void Registrar(Tipo tipo, Icono icono, const QString& titulo, const QString& texto, Botones botones);
@@ -49,4 +62,6 @@ private:
   std::vector<Dialogo> mostrados_;
   std::deque<Respuesta> respuestas_;
   std::deque<QString> textos_;
+  std::vector<ProgresoMostrado> progresos_;
+  std::deque<int> cancelaciones_;
 };

@@ -4,6 +4,7 @@
 #include "../LectorXlsx.h"
 #include "core/ManejadorBD.h"
 #include "core/Regional.h"
+#include "core/Reloj.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/Usuarios.h"
 #include "core/gui/Grilla.h"
@@ -1540,3 +1541,156 @@ TEST_F(PantallasDeReportesTest, ElListadoDeLaBusquedaImprimeSusColumnas) {
 }
 
 } // namespace
+
+namespace {
+
+// The program's clock moved three seconds on at every reading: the first step of any task comes
+// past its two seconds.
+void RelojQueCorre() {
+  auto ahora = std::make_shared<QDateTime>(kAhoraDePrueba);
+  FijarReloj([ahora] {
+    *ahora = ahora->addSecs(3);
+    return *ahora;
+  });
+}
+
+QStringList ArchivosEn(const QString& carpeta) {
+  return QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// Cancelled in its progress box, a long export leaves no file (whole or partial) and says nothing
+// more; not cancelled, the same export past two seconds writes its whole file.
+TEST_F(PantallasDeReportesTest, LaExportacionLargaMuestraSuAvanceYCanceladaNoDejaArchivo) {
+  SqlDirecto(ruta, QString::fromUtf8(kMuchasVentas));
+  const struct {
+    const char* pantalla;
+    const char* boton;
+    const char* extension;
+  } casos[] = {{"resumen", "cmdExportarPdf", ".pdf"}, {"resumen", "cmdExportarXls", ".xlsx"},
+               {"articulos", "cmdExportarXls", ".xlsx"}, {"clientes", "cmdExportarPdf", ".pdf"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.pantalla) + " " + c.boton);
+    FijarReloj([] { return kAhoraDePrueba; });
+    std::unique_ptr<QWidget> w;
+    if (QByteArray(c.pantalla) == "resumen") w = std::make_unique<frmRptResumenDeVentas>();
+    else if (QByteArray(c.pantalla) == "articulos") w = std::make_unique<frmRptArticulosVendidos>();
+    else w = std::make_unique<frmRptVentasPorClientes>();
+    ASSERT_EQ(Control<Grilla>(*w, QStringLiteral("vsGrilla"))->Filas() - 1, 2005);
+    QTemporaryDir carpeta;
+    dialogos->ResponderTexto(carpeta.path());
+    Control<QPushButton>(*w, QStringLiteral("cmdSelCarpeta"))->click();
+    Control<QLineEdit>(*w, QStringLiteral("txtArchivo"))->setText(QStringLiteral("largo"));
+
+    RelojQueCorre();
+    dialogos->Limpiar();
+    const size_t antes = dialogos->Progresos().size();
+    dialogos->CancelarProgresoEn(1);
+    Control<QPushButton>(*w, QString::fromLatin1(c.boton))->click();
+    ASSERT_EQ(dialogos->Progresos().size(), antes + 1);
+    EXPECT_TRUE(dialogos->Progresos().back().cancelado);
+    EXPECT_EQ(dialogos->Progresos().back().avances, 1);
+    EXPECT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'\n').toStdString();
+    EXPECT_TRUE(ArchivosEn(carpeta.path()).isEmpty()) << ArchivosEn(carpeta.path()).join(u' ').toStdString();
+
+    // Again, let run: the box moves on through the rows (2005, a step each 256) and the file is whole.
+    Control<QPushButton>(*w, QString::fromLatin1(c.boton))->click();
+    ASSERT_EQ(dialogos->Progresos().size(), antes + 2);
+    EXPECT_FALSE(dialogos->Progresos().back().cancelado);
+    EXPECT_EQ(dialogos->Progresos().back().avances, 7);
+    ASSERT_EQ(dialogos->Mostrados().size(), 1u);
+    EXPECT_EQ(dialogos->Mostrados()[0].titulo, QStringLiteral("Exportación finalizada"));
+    EXPECT_EQ(ArchivosEn(carpeta.path()), QStringList{QStringLiteral("largo") + QLatin1String(c.extension)});
+    // Every row of the 2000 added is there.
+    if (QByteArray(c.extension) == ".xlsx") {
+      const QRegularExpression fila(QByteArray(c.pantalla) == "resumen" ? QStringLiteral("\tFACTURA C\\d{8}\t")
+                                                                        : QStringLiteral("\tTornillo \\d+\t"));
+      EXPECT_EQ(LeerHoja(carpeta.filePath(QStringLiteral("largo.xlsx"))).count(fila), 2000);
+    }
+  }
+}
+
+// The reading of a screen's rows and sums, cancelled in its box, leaves the list and its totals
+// empty and no box; a print cancelled opens no preview. Under two seconds no box shows at all.
+TEST_F(PantallasDeReportesTest, LaLecturaDelPeriodoCanceladaDejaLaListaVacia) {
+  frmRptResumenDeVentas resumen;
+  frmRptVentasPorClientes clientes;
+  frmRptArticulosVendidos articulos;
+  EXPECT_TRUE(dialogos->Progresos().empty());
+  for (PantallaDeReporte* w : std::initializer_list<PantallaDeReporte*>{&resumen, &clientes, &articulos}) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    auto* g = Control<Grilla>(*w, QStringLiteral("vsGrilla"));
+    ASSERT_EQ(g->Filas() - 1, 5);
+    RelojQueCorre();
+    dialogos->Limpiar();
+    dialogos->CancelarProgresoEn(1);
+    const size_t antes = dialogos->Progresos().size();
+    Control<QPushButton>(*w, QStringLiteral("cmdActualizarGrilla"))->click();
+    ASSERT_EQ(dialogos->Progresos().size(), antes + 1);
+    EXPECT_TRUE(dialogos->Progresos().back().cancelado);
+    EXPECT_EQ(g->Filas(), 1);
+    EXPECT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'\n').toStdString();
+    if (w == &resumen) {
+      EXPECT_TRUE(Control<QLineEdit>(*w, QStringLiteral("txtTotal"))->text().isEmpty());
+      EXPECT_TRUE(Control<QLineEdit>(*w, QStringLiteral("txtIva"))->text().isEmpty());
+    }
+    // Printing reads them again: cancelled, no preview.
+    dialogos->CancelarProgresoEn(1);
+    Control<QPushButton>(*w, QStringLiteral("cmdImprimir"))->click();
+    EXPECT_EQ(w->UltimaVistaPrevia(), nullptr);
+    EXPECT_TRUE(dialogos->Progresos().back().cancelado);
+    EXPECT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'\n').toStdString();
+    // Not cancelled: the rows again, and their sums.
+    Control<QPushButton>(*w, QStringLiteral("cmdActualizarGrilla"))->click();
+    EXPECT_FALSE(dialogos->Progresos().back().cancelado);
+    EXPECT_EQ(g->Filas() - 1, 5);
+    if (w == &resumen) EXPECT_EQ(Control<QLineEdit>(*w, QStringLiteral("txtTotal"))->text(), QStringLiteral("$2,430.20"));
+  }
+}
+
+// The runs a period is read in cover it, each day once and in order, and follow the rows asked.
+TEST_F(PantallasDeReportesTest, LosTramosDeVentasCubrenElPeriodoUnaVezCadaVenta) {
+  SqlDirecto(ruta, QString::fromUtf8(kMuchasVentas));
+  // The 2000 added spread over 2026, 6 or 7 a day from 1 January to 27 October; 60 of them on
+  // 1 June.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Fecha = date('2026-01-01', '+' || (Id % 300) || ' days') || ' 10:00:00' "
+                                  "WHERE Id > 1000; UPDATE Ventas SET Fecha = '2026-06-01 09:00:00' WHERE Id BETWEEN 1500 AND 1559"));
+  for (int porTramo : {20, 100000}) {
+    SCOPED_TRACE(porTramo);
+    QString siguiente = QStringLiteral("2026-01-01");
+    qint64 vistas = 0;
+    int tramos = 0;
+    const bool hecho = DatosDeReportes::PorTramosDeDias(
+        QStringLiteral("2026-01-01"), QStringLiteral("2027-01-01"), porTramo, [&](const QString& a, const QString& b) {
+          EXPECT_EQ(a, siguiente);
+          EXPECT_LT(a, b);
+          siguiente = b;
+          ++tramos;
+          Conexion c(*GestorBD);
+          const qint64 k = GestorBD->RetornarDatos(QStringLiteral("SELECT count(*) FROM Ventas WHERE Fecha >= ? AND Fecha < ?"),
+                                                   {a, b}).Campo(0, 0).Entero();
+          vistas += k;
+          return k;
+        });
+    EXPECT_TRUE(hecho);
+    EXPECT_EQ(siguiente, QStringLiteral("2027-01-01"));
+    EXPECT_EQ(vistas, 2005);
+    // Some 100 runs of about 20 sales; of 100000, spans that double from a day to the year's end.
+    if (porTramo == 20) EXPECT_GT(tramos, 50);
+    else EXPECT_LE(tramos, 10);
+  }
+  // And the summary's count and totals read twenty sales at a time: the active ones in pesos, the
+  // 2000 added (1.16 and 0.16 each) and those of the first five (2430.20 and 335.20, by hand above).
+  const auto tramos = DatosDeReportes::LeerTotalesDelResumenPorTramos(QDate(2026, 1, 1), QDate(2026, 12, 31),
+                                                                     QStringLiteral("TODOS"), QStringLiteral("TODOS"), 20);
+  ASSERT_TRUE(tramos);
+  EXPECT_EQ(tramos->filas, 2005);
+  EXPECT_EQ(tramos->total, *Moneda::DesdeTexto(QStringLiteral("4750.20")));
+  EXPECT_EQ(tramos->iva, *Moneda::DesdeTexto(QStringLiteral("655.20")));
+  // The customers' count, a customer at a time (the 2002 customers in 2002 runs) and by days.
+  auto porClientes = DatosDeReportes::ConsultaVentasPorClientes(QDate(2026, 1, 1), QDate(2026, 12, 31), std::nullopt);
+  EXPECT_EQ(porClientes.FilasPorTramos(20, 1), std::optional<int>(2005));
+  porClientes.clientesDelConteo.clear();
+  EXPECT_EQ(porClientes.FilasPorTramos(20), std::optional<int>(2005));
+}
