@@ -7,7 +7,8 @@
 //   quenta_barrido_bench [--ventas=3000,1000000,3000000] [--datos=DIR] [--solo=Entrada,...]
 //     [--limite=SECONDS]
 //   --datos: DIR/ventasN.db is used when it is there, and generated there when it is not (the
-//   copy the sweep works on goes to the temporary folder); --limite: a window's process is
+//   copy the sweep works on goes to the temporary folder and is brought to this program's schema
+//   first); --limite: a window's process is
 //   stopped after that long (600 s), its remaining actions shown as not finished.
 #include "support/Barrido.h"
 #include "support/MensajesGuion.h"
@@ -19,6 +20,7 @@
 #include "core/ManejadorBD.h"
 #include "core/Principal.h"
 #include "core/Usuarios.h"
+#include "core/VersionDeBase.h"
 #include "core/gui/frmMain.h"
 #include "platform/Carpetas.h"
 
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -120,6 +123,44 @@ QString Tiempo(double ms) {
   return QString::number(ms, 'f', ms < 10 ? 2 : 1);
 }
 
+// A file of an older schema (the generator's, kept from an earlier build) is swept as the program
+// would meet it after its upgrade: the program's own steps from the file's version on and the
+// statistics its upgrade gathers, on the sweep's copy. No backup and no final check: the copy is
+// thrown away. Gives the seconds taken, or -1 when the copy could not be brought up to date.
+double AlDia(const QString& ruta) {
+  QElapsedTimer t;
+  t.start();
+  sqlite3* db = nullptr;
+  if (sqlite3_open(QFile::encodeName(ruta).constData(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    return -1;
+  }
+  const auto ejecutar = [db](const char* sql) {
+    char* error = nullptr;
+    const bool bien = sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK;
+    if (!bien) std::fprintf(stderr, "upgrade of the copy: %s\n", error ? error : "?");
+    sqlite3_free(error);
+    return bien;
+  };
+  int version = -1;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    version = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  bool bien = version >= 0 && version <= VersionDelPrograma();
+  if (bien && version < VersionDelPrograma()) {
+    bien = ejecutar("BEGIN IMMEDIATE");
+    for (const auto& paso : PasosDeActualizacion())
+      if (bien && paso.numero > version) bien = ejecutar(paso.sql);
+    const QByteArray pragma = "PRAGMA user_version = " + QByteArray::number(VersionDelPrograma());
+    bien = bien && ejecutar(pragma.constData()) && ejecutar("PRAGMA analysis_limit = 400; ANALYZE") && ejecutar("COMMIT");
+    if (!bien) ejecutar("ROLLBACK");
+  }
+  sqlite3_close(db);
+  std::fprintf(stderr, "copy at schema %d, brought to %d in %.1f s\n", version, VersionDelPrograma(), t.elapsed() / 1000.0);
+  return bien ? t.elapsed() / 1000.0 : -1;
+}
+
 QString Carga() {
   double l[3] = {0, 0, 0};
   if (getloadavg(l, 3) < 1) return QStringLiteral("?");
@@ -173,6 +214,7 @@ int main(int argc, char* argv[]) {
     QFile::remove(base);
     if (!QFile::copy(origen, base)) return 1;
     QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner);
+    if (AlDia(base) < 0) return 1;
     QProcess lista;
     lista.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hijo"), base, QString()});
     lista.waitForFinished(600000);

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QWidget>
+#include <malloc.h>
 
 namespace {
 
@@ -181,6 +182,62 @@ TEST_F(GrillaTest, APagedListReachesAnyRowReadingOnlyItsPage) {
   g.CargarPaginas(10, lector);
   EXPECT_EQ(vista->model()->rowCount(), 10);
   EXPECT_EQ(g.Filas(), 11);
+}
+
+// The heap's bytes in use, as glibc counts them.
+size_t BytesEnUso() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// A paged list of three million rows read from top to bottom, as a clerk scrolls it or a search
+// walks it: the grid keeps a few pages, not what it has read. A thousand pages of 256 rows of
+// 200 characters (some 100 MB of texts) pass through it; what it holds afterwards stays within
+// a few megabytes, the pages dropped are read again and the last ones are kept.
+TEST_F(GrillaTest, APagedListOfMillionsKeepsOnlyAFewPages) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator is not glibc's: nothing to count";
+#endif
+  constexpr int kFilas = 3000000, kPorPagina = 256, kPaginas = 1000, kLargo = 200;
+  QList<int> leidas;
+  auto lector = [&leidas](int desde, int cuantas) {
+    leidas << desde;
+    QList<QStringList> filas;
+    filas.reserve(cuantas);
+    for (int f = desde; f < desde + cuantas; ++f) {
+      QString texto(kLargo, QChar(u'a' + f % 26));  // a text of its own for every row
+      texto.replace(0, QString::number(f + 1).size(), QString::number(f + 1));
+      filas << QStringList{texto};
+    }
+    return filas;
+  };
+  Grilla g;
+  g.setColumnas(2);
+  g.CargarPaginas(kFilas, lector);
+  ASSERT_EQ(g.Filas(), kFilas + 1);
+  const size_t antes = BytesEnUso();
+  // One row on each of a thousand pages spread down the list, the last page among them.
+  const int paso = kFilas / kPaginas;
+  for (int k = 1; k <= kPaginas; ++k) {
+    const int fila = k * paso;  // grid rows count from 1
+    ASSERT_TRUE(g.Texto(fila, 1).startsWith(QString::number(fila))) << fila;
+  }
+  const size_t despues = BytesEnUso();
+  EXPECT_EQ(leidas.size(), kPaginas + 1) << "each page read once";
+  // What went through: at least 2 bytes a character of every row read.
+  const double pasaronMb = double(kPaginas) * kPorPagina * kLargo * 2 / 1048576.0;
+  const double quedanMb = despues > antes ? double(despues - antes) / 1048576.0 : 0.0;
+  EXPECT_GT(pasaronMb, 90.0);
+  // Sixteen pages of these texts are under 2 MB with every string's own header; 8 leaves room
+  // for the heap's own bookkeeping.
+  EXPECT_LT(quedanMb, 8.0) << "the grid held " << quedanMb << " MB after " << pasaronMb << " MB went through it";
+
+  // The last page read is kept; the first one was dropped and is read again.
+  leidas.clear();
+  EXPECT_TRUE(g.Texto(kPaginas * paso, 1).startsWith(QString::number(kPaginas * paso)));
+  EXPECT_EQ(leidas, QList<int>{}) << "the last page read is kept";
+  EXPECT_TRUE(g.Texto(paso, 1).startsWith(QString::number(paso)));
+  EXPECT_EQ(leidas, QList<int>{(paso - 1) / kPorPagina * kPorPagina}) << "an early page is read again";
 }
 
 } // namespace
