@@ -1,9 +1,11 @@
 #include "reports/DatosDeReportes.h"
 
 #include "core/Config.h"
+#include "core/NumeroGuardado.h"
 #include "core/ManejadorBD.h"
 #include "core/Regional.h"
 #include "masterdata/Empresa.h"
+#include "records/ImportesGuardados.h"
 
 #include <QHash>
 #include <QLocale>
@@ -261,6 +263,27 @@ void TotalesUnoAUno(const QString& origen, const Parametros& p, TotalesDelResume
 
 } // namespace
 
+namespace {
+
+// "la factura A 101 (Total = «NaN»)": the sale `id` and the first of its summed values that is no number.
+QString SaleNoNumerica(qint32 id) {
+  const Recordset r = Datos(QStringLiteral("SELECT Comprobante, Serie, Folio, Total, Iva, Cotizacion FROM Ventas WHERE Id = ?"),
+                            {static_cast<qint64>(id)});
+  if (r.Filas() == 0) return QStringLiteral("la venta %1").arg(id);
+  const QString serie = r.Campo(0, 1).Texto().trimmed();
+  QString nombre = QStringLiteral("la %1 %2%3").arg(r.Campo(0, 0).Texto().trimmed().toLower(),
+                                                    serie.isEmpty() ? QString() : serie + u' ', r.Campo(0, 2).Texto());
+  for (int c = 3; c < 6; ++c)
+    if (!EsNumeroGuardado(r.Campo(0, c))) {
+      QString valor = r.Campo(0, c).EsBlob() ? QStringLiteral("(datos binarios)") : r.Campo(0, c).Texto();
+      if (valor.size() > 20) valor = valor.left(20) + QStringLiteral("…");
+      return nombre + QStringLiteral(" (%1 = «%2»)").arg(r.NombresColumnas()[c], valor);
+    }
+  return nombre;
+}
+
+} // namespace
+
 TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
                                         const QString& status) {
   auto [origen, p] = FiltroDeResumen(desde, hasta, comprobante, status);
@@ -269,14 +292,24 @@ TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, 
   // one, each rounded as it is. Integer sums are exact; a real one means some amount was not a plain
   // integer or some product did not fit, and the totals are then read document by document.
   const QString enPesos = QStringLiteral("ifnull(Ventas.Cotizacion, 10000) = 10000");
+  // In the same pass, the first active sale whose amounts are not all numbers: SQLite's sum reads
+  // a text as 0 and an infinite real makes the sum no number.
+  const QString noNumerica = QStringLiteral("%1 OR %2 OR %3").arg(CondicionNoNumerica(QStringLiteral("Ventas.Total")),
+                                                                  CondicionNoNumerica(QStringLiteral("Ventas.Iva")),
+                                                                  CondicionNoNumerica(QStringLiteral("Ventas.Cotizacion")));
   const Recordset r = Datos(
       QStringLiteral("SELECT count(*), sum(CASE WHEN %1 THEN Ventas.Total ELSE %2 END) FILTER (WHERE %4), "
-                     "sum(CASE WHEN %1 THEN Ventas.Iva ELSE %3 END) FILTER (WHERE %4) ")
-              .arg(enPesos, Convertido("Total"), Convertido("Iva"), QStringLiteral("Ventas.Status = 'ACTIVO'")) +
+                     "sum(CASE WHEN %1 THEN Ventas.Iva ELSE %3 END) FILTER (WHERE %4), "
+                     "min(CASE WHEN %5 THEN Ventas.Id END) FILTER (WHERE %4) ")
+              .arg(enPesos, Convertido("Total"), Convertido("Iva"), QStringLiteral("Ventas.Status = 'ACTIVO'"), noNumerica) +
           origen,
       p);
   TotalesDelResumen t;
   t.filas = static_cast<int>(r.Campo(0, 0).Entero());
+  if (!r.Campo(0, 3).EsNulo()) {
+    t.noNumerico = SaleNoNumerica(static_cast<qint32>(r.Campo(0, 3).Entero()));
+    return t;
+  }
   auto exacta = [](const Valor& v) { return v.EsNulo() || v.EsEntero(); };
   if (exacta(r.Campo(0, 1)) && exacta(r.Campo(0, 2))) {
     t.total = r.Campo(0, 1).Importe();

@@ -3,6 +3,7 @@
 #include "masterdata/DatosDelEmisor.h"
 #include "core/Config.h"
 #include "core/Erp.h"
+#include "core/Mensajes.h"
 #include "core/Regional.h"
 #include "core/Reloj.h"
 #include "core/gui/FabricasDeVentanas.h"
@@ -26,6 +27,9 @@ const std::vector<ColumnaGrilla> kColumnas = {
     {"Id", 0, C},         {"Fecha", 1000, C},     {"Comprobante", 2500, L}, {"Sub Total 1", 1200, R},
     {"Descuento", 1200, R}, {"Sub Total Final", 1500, R}, {"Iva", 1200, R}, {"Total", 1200, R},
     {"Status", 1200, C},  {"Moneda", 1200, C},    {"Cotizacion", 100, R}};
+
+// What the totals say when they cannot be worked out.
+const QString kNoCalculable = QStringLiteral("No calculable");
 
 } // namespace
 
@@ -114,6 +118,16 @@ void frmRptResumenDeVentas::LlenarGrilla() {
                         v("Cotizacion").EsNulo() ? Celda() : CeldaDeImporteGuardado(v("Cotizacion"))};
   }));
   if (!vivo) return;  // the first page's read let events run, and they closed the window
+  // A sum with an amount that is no number would be a wrong sum: none is shown, and the sale is named.
+  if (!totales.noNumerico.isEmpty()) {
+    txtTotal_->setText(kNoCalculable);
+    txtIva_->setText(kNoCalculable);
+    MsgExclamacion(QStringLiteral("Los totales no se pueden calcular: %1 guarda un valor que no es un número donde va "
+                                  "un importe. Corrija esa venta y vuelva a consultar.")
+                       .arg(totales.noNumerico),
+                   TituloSistema);
+    return;
+  }
   // Cancelled documents are listed but not added; dollar documents count in pesos.
   txtTotal_->setText(Regional::FormatoMoneda(totales.total, CantidadDecimales));
   txtIva_->setText(Regional::FormatoMoneda(totales.iva, CantidadDecimales));

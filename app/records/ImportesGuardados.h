@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+// The amounts an invoice's payments and credit notes are worked out from: the invoice's row, its
+// receipts and its credit notes that count against its balance. A value among them that is not a
+// number (EsNumeroGuardado: a text such as 'NaN' or 'inf' another tool wrote, an infinite real)
+// enters no sum and no new document.
+
+// The box for invoice `idVenta` when such a value is stored: it names the document (the invoice,
+// or the receipt or credit note of the invoice) and the column, `noHecho` saying what was not
+// done. Empty when every amount is a number or the invoice is not stored. Reads the invoice's row
+// and, through their invoice indexes, only its own receipts and notes.
+QString ImporteNoNumericoDeFactura(qint32 idVenta, const QString& noHecho);
+
+// An SQL condition true when `columna`, an INTEGER or REAL column, holds no number: SQLite keeps
+// as text or blob only what it cannot read as a number there, and an infinite real or one past
+// the 64-bit range is no amount either. Written to run in the same pass as a sum of the column.
+QString CondicionNoNumerica(const QString& columna);
