@@ -25,12 +25,15 @@ struct SaldoCliente {
   QString cliente;
   QString moneda;
   Moneda saldo;
+  // A sale of these whose Saldo or Total_NC is no number (0: none): then `saldo` is no sum.
+  qint32 idNoNumerica = 0;
 };
 
 // One row per customer and currency whose active documents still owe more than zero, by customer
-// name, then customer Id (two customers may share a name), then currency.
+// name, then customer Id (two customers may share a name), then currency; also those whose sum
+// holds an amount that is no number, which the same pass finds.
 std::vector<SaldoCliente> SaldosDeClientes();
-// The one statement SaldosDeClientes runs: Id_Cliente, Cliente, MonedaDoc, PorCobrar.
+// The one statement SaldosDeClientes runs: Id_Cliente, Cliente, MonedaDoc, PorCobrar, NoNumerica.
 QString SentenciaDeSaldos();
 // What every customer owes per currency: the sums of the rows of SaldosDeClientes. A window that
 // lists those rows passes them, so the balances are aggregated once.
@@ -64,6 +67,9 @@ Documento DocumentoDeFila(const Recordset& tramo, int f);
 // The four sums of a statement in one currency.
 struct TotalesCuenta {
   Moneda total, cobrado, notasDeCredito, porCobrar;
+  // A document summed whose Total, Pagado, Total_NC or Saldo is no number (0: none): then these
+  // are no sums.
+  qint32 idNoNumerica = 0;
 };
 // The sums of the customer's listed active documents per currency, by the database; cancelled
 // documents count nowhere.

@@ -62,6 +62,33 @@ QString ImporteNoNumericoDeFactura(qint32 idVenta, const QString& noHecho) {
   return {};
 }
 
+QString VentaNoNumerica(qint32 idVenta) {
+  Recordset r;
+  {
+    Conexion c(*GestorBD);
+    r = GestorBD->RetornarDatos(QStringLiteral("SELECT * FROM Ventas WHERE Id = ?"), {static_cast<qint64>(idVenta)});
+  }
+  if (r.Filas() == 0) return QStringLiteral("la venta %1").arg(idVenta);
+  const QString serie = r.Campo(0, QStringLiteral("Serie")).Texto().trimmed();
+  const QString nombre = QStringLiteral("la %1 %2%3").arg(r.Campo(0, QStringLiteral("Comprobante")).Texto().trimmed().toLower(),
+                                                          serie.isEmpty() ? QString() : serie + u' ',
+                                                          QString::number(r.Campo(0, QStringLiteral("Folio")).Entero()));
+  // The amount columns in the record's order.
+  for (const EntidadBD::Columna& c : Ventas::TablaBD().columnas) {
+    if (c.tipo != EntidadBD::Tipo::Importe && c.tipo != EntidadBD::Tipo::Real) continue;
+    const QString columna = QString::fromLatin1(c.nombre);
+    const int k = r.IndiceColumna(columna);
+    if (k >= 0 && !EsNumeroGuardado(r.Campo(0, k))) return nombre + QStringLiteral(" (%1)").arg(ValorMostrado(columna, r.Campo(0, k)));
+  }
+  return nombre;
+}
+
+QString AvisoDeSumaNoCalculable(const QString& venta) {
+  return QStringLiteral("Los totales no se pueden calcular: %1 guarda un valor que no es un número donde va un "
+                        "importe. Corrija esa venta y vuelva a consultar.")
+      .arg(venta);
+}
+
 QString CondicionNoNumerica(const QString& columna) {
   return QStringLiteral("(typeof(%1) IN ('text', 'blob') OR (typeof(%1) = 'real' AND NOT abs(%1) < "
                         "9223372036854775808.0))")

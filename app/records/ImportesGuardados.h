@@ -13,6 +13,15 @@
 // and, through their invoice indexes, only its own receipts and notes.
 QString ImporteNoNumericoDeFactura(qint32 idVenta, const QString& noHecho);
 
+// "la factura A 101 (Total = «NaN»)": sale `idVenta` as a box names it, with its first amount
+// that is no number (the sale alone when it holds none, or is not stored).
+QString VentaNoNumerica(qint32 idVenta);
+
+// The box of a sum that is not worked out because `venta` (as VentaNoNumerica names it) holds
+// such a value; and what the sum's field then says.
+QString AvisoDeSumaNoCalculable(const QString& venta);
+inline constexpr const char* kNoCalculable = "No calculable";
+
 // An SQL condition true when `columna`, an INTEGER or REAL column, holds no number: SQLite keeps
 // as text or blob only what it cannot read as a number there, and an infinite real or one past
 // the 64-bit range is no amount either. Written to run in the same pass as a sum of the column.

@@ -1,7 +1,6 @@
 #include "reports/DatosDeReportes.h"
 
 #include "core/Config.h"
-#include "core/NumeroGuardado.h"
 #include "core/ManejadorBD.h"
 #include "core/Regional.h"
 #include "masterdata/Empresa.h"
@@ -263,27 +262,6 @@ void TotalesUnoAUno(const QString& origen, const Parametros& p, TotalesDelResume
 
 } // namespace
 
-namespace {
-
-// "la factura A 101 (Total = «NaN»)": the sale `id` and the first of its summed values that is no number.
-QString SaleNoNumerica(qint32 id) {
-  const Recordset r = Datos(QStringLiteral("SELECT Comprobante, Serie, Folio, Total, Iva, Cotizacion FROM Ventas WHERE Id = ?"),
-                            {static_cast<qint64>(id)});
-  if (r.Filas() == 0) return QStringLiteral("la venta %1").arg(id);
-  const QString serie = r.Campo(0, 1).Texto().trimmed();
-  QString nombre = QStringLiteral("la %1 %2%3").arg(r.Campo(0, 0).Texto().trimmed().toLower(),
-                                                    serie.isEmpty() ? QString() : serie + u' ', r.Campo(0, 2).Texto());
-  for (int c = 3; c < 6; ++c)
-    if (!EsNumeroGuardado(r.Campo(0, c))) {
-      QString valor = r.Campo(0, c).EsBlob() ? QStringLiteral("(datos binarios)") : r.Campo(0, c).Texto();
-      if (valor.size() > 20) valor = valor.left(20) + QStringLiteral("…");
-      return nombre + QStringLiteral(" (%1 = «%2»)").arg(r.NombresColumnas()[c], valor);
-    }
-  return nombre;
-}
-
-} // namespace
-
 TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
                                         const QString& status) {
   auto [origen, p] = FiltroDeResumen(desde, hasta, comprobante, status);
@@ -307,7 +285,7 @@ TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, 
   TotalesDelResumen t;
   t.filas = static_cast<int>(r.Campo(0, 0).Entero());
   if (!r.Campo(0, 3).EsNulo()) {
-    t.noNumerico = SaleNoNumerica(static_cast<qint32>(r.Campo(0, 3).Entero()));
+    t.noNumerico = VentaNoNumerica(static_cast<qint32>(r.Campo(0, 3).Entero()));
     return t;
   }
   auto exacta = [](const Valor& v) { return v.EsNulo() || v.EsEntero(); };

@@ -8,6 +8,7 @@
 #include "core/Reloj.h"
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/GeneralVentanas.h"
+#include "records/ImportesGuardados.h"
 #include "reports/DatosDeReportes.h"
 #include "reports/gui/Listados.h"
 
@@ -27,9 +28,6 @@ const std::vector<ColumnaGrilla> kColumnas = {
     {"Id", 0, C},         {"Fecha", 1000, C},     {"Comprobante", 2500, L}, {"Sub Total 1", 1200, R},
     {"Descuento", 1200, R}, {"Sub Total Final", 1500, R}, {"Iva", 1200, R}, {"Total", 1200, R},
     {"Status", 1200, C},  {"Moneda", 1200, C},    {"Cotizacion", 100, R}};
-
-// What the totals say when they cannot be worked out.
-const QString kNoCalculable = QStringLiteral("No calculable");
 
 } // namespace
 
@@ -120,12 +118,9 @@ void frmRptResumenDeVentas::LlenarGrilla() {
   if (!vivo) return;  // the first page's read let events run, and they closed the window
   // A sum with an amount that is no number would be a wrong sum: none is shown, and the sale is named.
   if (!totales.noNumerico.isEmpty()) {
-    txtTotal_->setText(kNoCalculable);
-    txtIva_->setText(kNoCalculable);
-    MsgExclamacion(QStringLiteral("Los totales no se pueden calcular: %1 guarda un valor que no es un número donde va "
-                                  "un importe. Corrija esa venta y vuelva a consultar.")
-                       .arg(totales.noNumerico),
-                   TituloSistema);
+    txtTotal_->setText(QString::fromLatin1(kNoCalculable));
+    txtIva_->setText(QString::fromLatin1(kNoCalculable));
+    MsgExclamacion(AvisoDeSumaNoCalculable(totales.noNumerico), TituloSistema);
     return;
   }
   // Cancelled documents are listed but not added; dollar documents count in pesos.
