@@ -62,6 +62,19 @@ QString ImporteNoNumericoDeFactura(qint32 idVenta, const QString& noHecho) {
   return {};
 }
 
+QString ImporteNoNumericoDeFila(const QString& tabla, const QStringList& columnas, qint32 id, const QString& documento,
+                                const QString& noHecho) {
+  Recordset r;
+  {
+    Conexion c(*GestorBD);
+    r = GestorBD->RetornarDatos(QStringLiteral("SELECT %1 FROM %2 WHERE Id = ?").arg(columnas.join(QStringLiteral(", ")), tabla),
+                                {static_cast<qint64>(id)});
+  }
+  if (const auto [f, valor] = PrimeroNoNumerico(r, 0); f >= 0)
+    return QStringLiteral("%1 guarda un valor que no es un número: %2. %3").arg(documento, valor, noHecho);
+  return {};
+}
+
 QString VentaNoNumerica(qint32 idVenta) {
   Recordset r;
   {

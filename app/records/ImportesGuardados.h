@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The amounts an invoice's payments and credit notes are worked out from: the invoice's row, its
@@ -12,6 +13,11 @@
 // done. Empty when every amount is a number or the invoice is not stored. Reads the invoice's row
 // and, through their invoice indexes, only its own receipts and notes.
 QString ImporteNoNumericoDeFactura(qint32 idVenta, const QString& noHecho);
+
+// The box when row `id` of `tabla` holds in one of `columnas` a value that is no number:
+// "<documento> guarda un valor que no es un número: Columna = «valor». <noHecho>". Empty otherwise.
+QString ImporteNoNumericoDeFila(const QString& tabla, const QStringList& columnas, qint32 id, const QString& documento,
+                                const QString& noHecho);
 
 // "la factura A 101 (Total = «NaN»)": sale `idVenta` as a box names it, with its first amount
 // that is no number (the sale alone when it holds none, or is not stored).

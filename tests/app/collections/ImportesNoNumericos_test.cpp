@@ -5,6 +5,8 @@
 #include "PruebaRecibos.h"
 #include "collections/CancelacionDeRecibo.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
+#include "collections/gui/ImprimirNotaDeCredito.h"
+#include "collections/gui/ImprimirRecibo.h"
 #include "core/Recordset.h"
 #include "reports/DatosDeReportes.h"
 
@@ -185,6 +187,58 @@ TEST_F(ImportesNoNumericos, ElResumenNoSumaUnImporteQueNoEsNumero) {
     // By hand: 1,160.00 alone, or with the second sale's 580.00.
     EXPECT_EQ(t.total, QLatin1String(c.status) == QLatin1String("ACTIVO") ? Moneda::DesdeEntero(1740)
                                                                           : Moneda::DesdeEntero(1160));
+  }
+}
+
+// A stamped receipt or credit note whose stored amounts, or its invoice's, are no number is not
+// printed nor written as PDF: it would show another amount. The reason names the document.
+TEST_F(ImportesNoNumericos, NiElReciboNiLaNotaSeImprimenConUnImporteQueNoEsNumero) {
+  AsegurarAplicacion();
+  const qint32 f = Factura(101, 11600000);
+  SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Recibos (Id_Factura, Fecha, Comprobante, Serie, Folio, status, Moneda, "
+                                    "Cotizacion, NumParcialidad, ImpSaldoAnt, ImpPagado, ImpSaldoInsoluto, UUID) VALUES (%1, "
+                                    "'2026-12-05 00:00:00', 'RECIBO DE PAGO', 'P', '7', 'ACTIVO', 'MXN', 10000, 1, 11600000, "
+                                    "1000000, 10600000, 'UUID-P7');"
+                                    "INSERT INTO Notas_de_Creditos (Id_Venta, Fecha, Serie, Folio, Status, SubTotal, IVA, "
+                                    "Total, Alicuota) VALUES (%1, '2026-12-06 00:00:00', 'NC', 1, 'ACTIVO', 431034, 68966, "
+                                    "500000, 160000);")
+                         .arg(f));
+  const qint32 recibo = ConsultaDirecta(RutaBD, QStringLiteral("SELECT max(Id) FROM Recibos")).toInt();
+  const qint32 nota = ConsultaDirecta(RutaBD, QStringLiteral("SELECT max(Id) FROM Notas_de_Creditos")).toInt();
+  const QString noHecho = QStringLiteral(" No se imprimió ni se generó su PDF.");
+  const struct {
+    const char *tabla, *columna, *valor;
+    QString delRecibo, deLaNota;  // empty: printed
+  } casos[] = {
+      {"Recibos", "ImpPagado", "'NaN'",
+       QStringLiteral("El recibo de pago P00000007 guarda un valor que no es un número: ImpPagado = «NaN».") + noHecho, {}},
+      {"Notas_de_Creditos", "Total", "9e999", {},
+       QStringLiteral("La nota de crédito NC00000001 guarda un valor que no es un número: Total = «inf».") + noHecho},
+      {"Ventas", "Cotizacion", "'inf'",
+       QStringLiteral("La factura A 101 guarda un valor que no es un número: Cotizacion = «inf».") + noHecho,
+       QStringLiteral("La factura A 101 guarda un valor que no es un número: Cotizacion = «inf».") + noHecho},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.tabla) + "." + c.columna);
+    // The control first: every amount a number, both print.
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Recibos SET ImpPagado = 1000000; UPDATE Notas_de_Creditos SET Total = 500000;"
+                                      "UPDATE Ventas SET Cotizacion = 10000"));
+    const QString pdf = Datos() + QStringLiteral("/r.pdf");
+    QString error;
+    EXPECT_TRUE(ImprimirRecibo::EscribirPdf(recibo, QStringLiteral("Abono"), pdf, &error)) << error.toStdString();
+    Reportes::Documento doc;
+    EXPECT_TRUE(ImpresionNotaDeCredito::GenerarNota(nota, doc, nullptr, &error)) << error.toStdString();
+    QFile::remove(pdf);
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE %1 SET %2 = %3").arg(QLatin1String(c.tabla), QLatin1String(c.columna),
+                                                                  QLatin1String(c.valor)));
+    error.clear();
+    EXPECT_EQ(ImprimirRecibo::EscribirPdf(recibo, QStringLiteral("Abono"), pdf, &error), c.delRecibo.isEmpty());
+    EXPECT_EQ(error, c.delRecibo);
+    EXPECT_EQ(QFile::exists(pdf), c.delRecibo.isEmpty());
+    QFile::remove(pdf);
+    error.clear();
+    EXPECT_EQ(ImpresionNotaDeCredito::GenerarNota(nota, doc, nullptr, &error), c.deLaNota.isEmpty());
+    EXPECT_EQ(error, c.deLaNota);
   }
 }
 
