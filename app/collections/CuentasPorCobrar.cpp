@@ -1,6 +1,7 @@
 #include "collections/CuentasPorCobrar.h"
 
 #include "core/ManejadorBD.h"
+#include "core/NumeroGuardado.h"
 #include "core/Regional.h"
 #include "records/ImportesGuardados.h"
 
@@ -98,6 +99,7 @@ Documento DocumentoDeFila(const Recordset& r, int f) {
   d.saldo = v(12).Importe();
   d.status = v(13).Texto();
   d.moneda = v(14).Texto();
+  for (int c = 5; c <= 12; ++c) d.noNumerico = d.noNumerico || !EsNumeroGuardado(v(c));
   return d;
 }
 
@@ -141,8 +143,12 @@ std::vector<Documento> DocumentosPorCobrar(qint32 idCliente) {
   const Recordset r = Datos(QStringLiteral("SELECT Id, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, "
                                            "Iva, Total, Pagado, Total_NC, Saldo, Status, %1 AS MonedaDoc FROM Ventas "
                                            "WHERE Id_Cliente = ? AND Status = 'ACTIVO' AND "
-                                           "ifnull(Saldo, 0) - ifnull(Total_NC, 0) > 0 ORDER BY Id, Fecha")
-                                .arg(QString::fromLatin1(kMoneda)),
+                                           "(ifnull(Saldo, 0) - ifnull(Total_NC, 0) > 0 OR %2 OR %3 OR %4 OR %5) "
+                                           "ORDER BY Id, Fecha")
+                                .arg(QString::fromLatin1(kMoneda), CondicionNoNumerica(QStringLiteral("Saldo")),
+                                     CondicionNoNumerica(QStringLiteral("Total_NC")),
+                                     CondicionNoNumerica(QStringLiteral("Total")),
+                                     CondicionNoNumerica(QStringLiteral("Pagado"))),
                             {static_cast<qint64>(idCliente)});
   std::vector<Documento> docs;
   docs.reserve(static_cast<size_t>(r.Filas()));

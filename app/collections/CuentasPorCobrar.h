@@ -50,6 +50,8 @@ struct Documento {
   Moneda subTotal1, descuento, subTotalFinal, iva, total, pagado, totalNC, saldo;
   QString status;
   QString moneda;
+  // One of its amounts is stored as no number (EsNumeroGuardado): then they are no amounts.
+  bool noNumerico = false;
 
   bool Activo() const { return status == QStringLiteral("ACTIVO"); }
   // What is still owed: Saldo less the credit notes applied.
@@ -80,7 +82,8 @@ std::map<QString, TotalesCuenta> TotalesDeCuenta(qint32 idCliente);
 QString TextoComprobante(const QString& comprobante, const QString& serie, qint64 folio, bool blancoAntesDelFolio = true);
 
 // What a customer still owes, for the collection summary: the active documents whose balance less
-// their credit notes is above 0, in the order they were recorded. Unlike the statement, a
+// their credit notes is above 0, and those holding an amount that is no number, in the order they
+// were recorded. Unlike the statement, a
 // document whose stored balance exceeds Total - Pagado + Total_NC is listed too: it is owed.
 std::vector<Documento> DocumentosPorCobrar(qint32 idCliente);
 

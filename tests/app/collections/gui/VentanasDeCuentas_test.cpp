@@ -483,6 +483,15 @@ TEST_F(VentanasDeCuentasTest, UnImporteQueNoEsNumeroNoEntraEnLosTotales) {
     EXPECT_EQ(dialogos->Textos(), QStringList{aviso});
     for (const char* caja : {"txtTotal", "txtCobrado", "txtTotalNotasCreditos", "txtSaldo"})
       EXPECT_EQ(Control<QLineEdit>(p, QString::fromLatin1(caja))->text(), no) << caja;
+    // The collection summary of that customer: no totals, nothing to print or send.
+    dialogos->Limpiar();
+    {
+      frmClienteMoroso m(2);
+      EXPECT_EQ(dialogos->Textos(), QStringList{aviso});
+      for (const char* caja : {"txtTotal", "txtTotalCobrado", "txtTotalSaldo"})
+        EXPECT_EQ(Control<QLineEdit>(m, QString::fromLatin1(caja))->text(), no) << caja;
+      EXPECT_FALSE(Control<QPushButton>(m, QStringLiteral("cmdSendMail"))->isEnabled());
+    }
     // The other customer's statement is summed as before.
     dialogos->Limpiar();
     frmPlanillaDeCobros otro(3);
