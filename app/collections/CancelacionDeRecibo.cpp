@@ -9,6 +9,7 @@
 #include "issuing/CFDI.h"
 #include "issuing/TrabajosCFDI.h"
 #include "platform/SelvarLib.h"
+#include "records/ImportesGuardados.h"
 #include "records/Recibos.h"
 
 #include <algorithm>
@@ -130,6 +131,11 @@ QString RechazoDelSustituto(qint32 idRecibo, const DatosSustituto& datos) {
   if (!r.Cargar(idRecibo) || (r.Status() == QStringLiteral("CANCELADO") && TieneSustituto(idRecibo)) ||
       (r.Status() != QStringLiteral("CANCELADO") && r.Status() != QStringLiteral("ACTIVO")))
     return QStringLiteral("El recibo no está cancelado o ya tiene un recibo sustituto.");
+  // The substitute's balances and the invoice's recomputation add up the stored amounts.
+  if (QString motivo = ImporteNoNumericoDeFactura(r.Id_Factura(), QStringLiteral("No se generó el recibo de pago de "
+                                                                                 "sustitución."));
+      !motivo.isEmpty())
+    return motivo;
   if (QString motivo = SaldosDelSustituto(idRecibo).RechazoDelImporte(datos.importe); !motivo.isEmpty()) return motivo;
   if (datos.formaDePago.trimmed().isEmpty()) return QStringLiteral("Debe seleccionar la forma de pago");
   return {};

@@ -1,7 +1,9 @@
 #include "collections/CuentasPorCobrar.h"
 
 #include "core/ManejadorBD.h"
+#include "core/NumeroGuardado.h"
 #include "core/Regional.h"
+#include "records/ImportesGuardados.h"
 
 namespace CuentasPorCobrar {
 
@@ -20,20 +22,25 @@ const char* const kMoneda = "ifnull(nullif(trim(Ventas.Moneda), ''), 'MN')";
 // index and from it alone; only those few sums are then joined, merged per shown currency and
 // sorted. A sale whose balance equals its credit notes adds nothing, and the index holds only
 // the others: the condition that says so is what lets the query use it.
+// In the same pass, the first sale of each sum whose amounts are not both numbers (SQLite's sum
+// takes a text as 0): its row is kept whatever its sum.
 QString SqlSaldos() {
-  return QStringLiteral("SELECT g.Id_Cliente, Clientes.Cliente, g.MonedaDoc, sum(g.Suma) AS PorCobrar "
+  return QStringLiteral("SELECT g.Id_Cliente, Clientes.Cliente, g.MonedaDoc, sum(g.Suma) AS PorCobrar, "
+                        "min(g.NoNumerica) AS NoNumerica "
                         "FROM (SELECT Ventas.Id_Cliente, %1 AS MonedaDoc, "
-                        "sum(ifnull(Ventas.Saldo, 0) - ifnull(Ventas.Total_NC, 0)) AS Suma FROM Ventas "
+                        "sum(ifnull(Ventas.Saldo, 0) - ifnull(Ventas.Total_NC, 0)) AS Suma, "
+                        "min(CASE WHEN %2 OR %3 THEN Ventas.Id END) AS NoNumerica FROM Ventas "
                         "WHERE Ventas.Status = 'ACTIVO' AND ifnull(Ventas.Saldo, 0) <> ifnull(Ventas.Total_NC, 0) "
                         "GROUP BY Ventas.Id_Cliente, Ventas.Moneda) AS g "
                         "INNER JOIN Clientes ON Clientes.Id = g.Id_Cliente "
-                        "GROUP BY g.Id_Cliente, g.MonedaDoc HAVING PorCobrar > 0")
-      .arg(QString::fromLatin1(kMoneda));
+                        "GROUP BY g.Id_Cliente, g.MonedaDoc HAVING PorCobrar > 0 OR NoNumerica IS NOT NULL")
+      .arg(QString::fromLatin1(kMoneda), CondicionNoNumerica(QStringLiteral("Ventas.Saldo")),
+           CondicionNoNumerica(QStringLiteral("Ventas.Total_NC")));
 }
 
 // The documents a statement lists: the customer's, less those with an impossible balance.
-const char* const kListados = "FROM Ventas WHERE Ventas.Id_Cliente = ? "
-                              "AND ifnull(Total, 0) - ifnull(Pagado, 0) >= ifnull(Saldo, 0) - ifnull(Total_NC, 0)";
+const char* const kListado = "ifnull(Total, 0) - ifnull(Pagado, 0) >= ifnull(Saldo, 0) - ifnull(Total_NC, 0)";
+const QString kListados = QStringLiteral("FROM Ventas WHERE Ventas.Id_Cliente = ? AND ") + QLatin1String(kListado);
 
 } // namespace
 
@@ -52,7 +59,7 @@ std::vector<SaldoCliente> SaldosDeClientes() {
   saldos.reserve(static_cast<size_t>(r.Filas()));
   for (int f = 0; f < r.Filas(); ++f)
     saldos.push_back({static_cast<qint32>(r.Campo(f, 0).Entero()), r.Campo(f, 1).Texto(), r.Campo(f, 2).Texto(),
-                      r.Campo(f, 3).Importe()});
+                      r.Campo(f, 3).Importe(), static_cast<qint32>(r.Campo(f, 4).Entero())});
   return saldos;
 }
 
@@ -70,7 +77,7 @@ DatosDeReportes::ConsultaDeReporte ConsultaDocumentosDelCliente(qint32 idCliente
   return {QStringLiteral("Id, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total, Pagado, "
                          "Total_NC, Saldo, Status, %1 AS MonedaDoc")
               .arg(QString::fromLatin1(kMoneda)),
-          QString::fromLatin1(kListados), QStringLiteral("ORDER BY Fecha, Comprobante, Serie, Folio"),
+          kListados, QStringLiteral("ORDER BY Fecha, Comprobante, Serie, Folio"),
           {static_cast<qint64>(idCliente)}};
 }
 
@@ -92,6 +99,7 @@ Documento DocumentoDeFila(const Recordset& r, int f) {
   d.saldo = v(12).Importe();
   d.status = v(13).Texto();
   d.moneda = v(14).Texto();
+  for (int c = 5; c <= 12; ++c) d.noNumerico = d.noNumerico || !EsNumeroGuardado(v(c));
   return d;
 }
 
@@ -104,15 +112,23 @@ std::vector<Documento> DocumentosDelCliente(qint32 idCliente) {
 }
 
 std::map<QString, TotalesCuenta> TotalesDeCuenta(qint32 idCliente) {
-  const Recordset r = Datos(QStringLiteral("SELECT %1 AS MonedaDoc, sum(ifnull(Total, 0)), sum(ifnull(Pagado, 0)), "
-                                           "sum(ifnull(Total_NC, 0)), sum(ifnull(Saldo, 0) - ifnull(Total_NC, 0)) %2 "
-                                           "AND Ventas.Status = 'ACTIVO' GROUP BY MonedaDoc ORDER BY MonedaDoc")
-                                .arg(QString::fromLatin1(kMoneda), QString::fromLatin1(kListados)),
-                            {static_cast<qint64>(idCliente)});
+  // In the same pass over the customer's active documents, the first whose amounts are not all
+  // numbers, listed or not: a text reads as 0 in the listing's own condition, and an infinite
+  // balance fails it, so such a document could drop out of the sums unseen.
+  QStringList noNumericas;
+  for (const char* c : {"Total", "Pagado", "Total_NC", "Saldo"}) noNumericas << CondicionNoNumerica(QString::fromLatin1(c));
+  const Recordset r = Datos(
+      QStringLiteral("SELECT %1 AS MonedaDoc, sum(ifnull(Total, 0)) FILTER (WHERE %2), sum(ifnull(Pagado, 0)) FILTER "
+                     "(WHERE %2), sum(ifnull(Total_NC, 0)) FILTER (WHERE %2), sum(ifnull(Saldo, 0) - ifnull(Total_NC, 0)) "
+                     "FILTER (WHERE %2), min(CASE WHEN %3 THEN Id END) AS NoNumerica FROM Ventas WHERE "
+                     "Ventas.Id_Cliente = ? AND Ventas.Status = 'ACTIVO' GROUP BY MonedaDoc HAVING count(*) FILTER (WHERE "
+                     "%2) > 0 OR NoNumerica IS NOT NULL ORDER BY MonedaDoc")
+          .arg(QString::fromLatin1(kMoneda), QString::fromLatin1(kListado), noNumericas.join(QStringLiteral(" OR "))),
+      {static_cast<qint64>(idCliente)});
   std::map<QString, TotalesCuenta> t;
   for (int f = 0; f < r.Filas(); ++f)
     t[r.Campo(f, 0).Texto()] = {r.Campo(f, 1).Importe(), r.Campo(f, 2).Importe(), r.Campo(f, 3).Importe(),
-                                r.Campo(f, 4).Importe()};
+                                r.Campo(f, 4).Importe(), static_cast<qint32>(r.Campo(f, 5).Entero())};
   return t;
 }
 
@@ -127,8 +143,12 @@ std::vector<Documento> DocumentosPorCobrar(qint32 idCliente) {
   const Recordset r = Datos(QStringLiteral("SELECT Id, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, "
                                            "Iva, Total, Pagado, Total_NC, Saldo, Status, %1 AS MonedaDoc FROM Ventas "
                                            "WHERE Id_Cliente = ? AND Status = 'ACTIVO' AND "
-                                           "ifnull(Saldo, 0) - ifnull(Total_NC, 0) > 0 ORDER BY Id, Fecha")
-                                .arg(QString::fromLatin1(kMoneda)),
+                                           "(ifnull(Saldo, 0) - ifnull(Total_NC, 0) > 0 OR %2 OR %3 OR %4 OR %5) "
+                                           "ORDER BY Id, Fecha")
+                                .arg(QString::fromLatin1(kMoneda), CondicionNoNumerica(QStringLiteral("Saldo")),
+                                     CondicionNoNumerica(QStringLiteral("Total_NC")),
+                                     CondicionNoNumerica(QStringLiteral("Total")),
+                                     CondicionNoNumerica(QStringLiteral("Pagado"))),
                             {static_cast<qint64>(idCliente)});
   std::vector<Documento> docs;
   docs.reserve(static_cast<size_t>(r.Filas()));

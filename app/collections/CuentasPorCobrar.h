@@ -25,12 +25,15 @@ struct SaldoCliente {
   QString cliente;
   QString moneda;
   Moneda saldo;
+  // A sale of these whose Saldo or Total_NC is no number (0: none): then `saldo` is no sum.
+  qint32 idNoNumerica = 0;
 };
 
 // One row per customer and currency whose active documents still owe more than zero, by customer
-// name, then customer Id (two customers may share a name), then currency.
+// name, then customer Id (two customers may share a name), then currency; also those whose sum
+// holds an amount that is no number, which the same pass finds.
 std::vector<SaldoCliente> SaldosDeClientes();
-// The one statement SaldosDeClientes runs: Id_Cliente, Cliente, MonedaDoc, PorCobrar.
+// The one statement SaldosDeClientes runs: Id_Cliente, Cliente, MonedaDoc, PorCobrar, NoNumerica.
 QString SentenciaDeSaldos();
 // What every customer owes per currency: the sums of the rows of SaldosDeClientes. A window that
 // lists those rows passes them, so the balances are aggregated once.
@@ -47,6 +50,8 @@ struct Documento {
   Moneda subTotal1, descuento, subTotalFinal, iva, total, pagado, totalNC, saldo;
   QString status;
   QString moneda;
+  // One of its amounts is stored as no number (EsNumeroGuardado): then they are no amounts.
+  bool noNumerico = false;
 
   bool Activo() const { return status == QStringLiteral("ACTIVO"); }
   // What is still owed: Saldo less the credit notes applied.
@@ -64,6 +69,9 @@ Documento DocumentoDeFila(const Recordset& tramo, int f);
 // The four sums of a statement in one currency.
 struct TotalesCuenta {
   Moneda total, cobrado, notasDeCredito, porCobrar;
+  // A document summed whose Total, Pagado, Total_NC or Saldo is no number (0: none): then these
+  // are no sums.
+  qint32 idNoNumerica = 0;
 };
 // The sums of the customer's listed active documents per currency, by the database; cancelled
 // documents count nowhere.
@@ -74,7 +82,8 @@ std::map<QString, TotalesCuenta> TotalesDeCuenta(qint32 idCliente);
 QString TextoComprobante(const QString& comprobante, const QString& serie, qint64 folio, bool blancoAntesDelFolio = true);
 
 // What a customer still owes, for the collection summary: the active documents whose balance less
-// their credit notes is above 0, in the order they were recorded. Unlike the statement, a
+// their credit notes is above 0, and those holding an amount that is no number, in the order they
+// were recorded. Unlike the statement, a
 // document whose stored balance exceeds Total - Pagado + Total_NC is listed too: it is owed.
 std::vector<Documento> DocumentosPorCobrar(qint32 idCliente);
 

@@ -17,6 +17,7 @@
 #include "issuing/Timbre.h"
 #include "records/ArchivosGuardados.h"
 #include "records/Folios.h"
+#include "records/ImportesGuardados.h"
 #include "records/Recibos.h"
 #include "records/Ventas.h"
 
@@ -391,6 +392,9 @@ qint32 CrearRecibo(const PagoDeRecibo& pago) {
   const qint32 id = [&]() -> qint32 {
     Transaccion t(*GestorBD);
     if (!t.Activa()) return 0;
+    // The balance is worked out from amounts that must all be numbers.
+    cambio = ImporteNoNumericoDeFactura(pago.idFactura, QStringLiteral("No se generó el recibo de pago."));
+    if (!cambio.isEmpty()) return 0;
     // The receipt starts from the balance the window shows, or from none.
     cambio = CambioDeFactura(pago.factura, kReciboDeLaFactura, ConsultasRecibo::SaldoNeto(pago.idFactura, true));
     if (cambio.isEmpty()) cambio = CambioDeReciboMostrado(pago.mostrado, kReciboDeLaFactura);

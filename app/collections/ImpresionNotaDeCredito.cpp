@@ -13,6 +13,7 @@
 #include "masterdata/Empresa.h"
 #include "masterdata/FormasDePago.h"
 #include "platform/Carpetas.h"
+#include "records/ImportesGuardados.h"
 #include "records/ArchivosGuardados.h"
 
 #include <QFile>
@@ -37,6 +38,20 @@ bool Cargar(qint32 idNota, NotaImpresa& n, QString* error) {
   n.certificadoEmisor = CampoCadenaOriginalNotaCredito(idNota);
   n.lugarDeExpedicion = LugarDeExpedicion();
   return true;
+}
+
+QString ImporteNoNumerico(const NotaImpresa& n) {
+  // The note's amounts, and the invoice's it takes its rate from.
+  const QString noHecho = QStringLiteral("No se imprimió ni se generó su PDF.");
+  QString aviso = ImporteNoNumericoDeFila(QStringLiteral("Notas_de_Creditos"),
+                                          {QStringLiteral("SubTotal"), QStringLiteral("IVA"), QStringLiteral("Total"),
+                                           QStringLiteral("Alicuota")},
+                                          n.nota.Id(),
+                                          QStringLiteral("La nota de crédito ") + n.nota.Serie().trimmed() +
+                                              Folio8(n.nota.Folio()),
+                                          noHecho);
+  if (aviso.isEmpty() && n.factura.Id() != 0) aviso = n.factura.ValorNoNumerico({}, noHecho);
+  return aviso;
 }
 
 QString Folio8(qint32 folio) { return QString::number(folio).rightJustified(8, u'0'); }

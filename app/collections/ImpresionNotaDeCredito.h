@@ -29,6 +29,9 @@ bool Cargar(qint32 idNota, NotaImpresa& n, QString* error = nullptr);
 
 // The folio with eight digits.
 QString Folio8(qint32 folio);
+// The box when the note or its invoice holds a stored amount that is no number, which would print
+// as another amount (the note is then neither printed nor written as PDF); empty otherwise.
+QString ImporteNoNumerico(const NotaImpresa& n);
 // "NOTA_DE_CREDITO_" + trimmed series + folio8 + `extension` (".pdf", ".xml") in `carpeta`.
 QString NombreArchivo(const QString& carpeta, const QString& serie, qint32 folio, const QString& extension);
 // Whether the trimmed Status is "CANCELADO".

@@ -8,6 +8,7 @@
 #include "core/Mensajes.h"
 #include "core/Reloj.h"
 #include "issuing/CFDI.h"
+#include "records/ImportesGuardados.h"
 #include "records/IntentosDeTimbrado.h"
 #include "issuing/MonedaCFDI.h"
 #include "issuing/QR_Code.h"
@@ -320,6 +321,12 @@ EmisionNotaDeCredito TimbrarNotaDeCredito(const EntradaNotaDeCredito& e) {
   // where the folio is taken.
   if (const QString cambio = CambioDeLoMostrado(e.factura, e.mostrada); !cambio.isEmpty()) {
     MsgExclamacion(cambio, TituloSistema);
+    return res;
+  }
+  // What the invoice admits is worked out from amounts that must all be numbers.
+  if (const QString aviso = ImporteNoNumericoDeFactura(e.idVenta, QStringLiteral("No se generó la nota de crédito."));
+      !aviso.isEmpty()) {
+    MsgExclamacion(aviso, TituloSistema);
     return res;
   }
   if (const Moneda saldo = previas.empty() ? e.total : SaldoParaNotas(e.idVenta); e.total > saldo) {

@@ -5,6 +5,7 @@
 #include "core/Regional.h"
 #include "core/TareaLarga.h"
 #include "masterdata/Empresa.h"
+#include "records/ImportesGuardados.h"
 
 #include <QHash>
 #include <QLocale>
@@ -345,14 +346,24 @@ TotalesDelResumen LeerTotales(const Parametros& rango, const QString& comprobant
   // one, each rounded as it is. Integer sums are exact; a real one means some amount was not a plain
   // integer or some product did not fit, and the totals are then read document by document.
   const QString enPesos = QStringLiteral("ifnull(Ventas.Cotizacion, 10000) = 10000");
+  // In the same pass, the first active sale whose amounts are not all numbers: SQLite's sum reads
+  // a text as 0 and an infinite real makes the sum no number.
+  const QString noNumerica = QStringLiteral("%1 OR %2 OR %3").arg(CondicionNoNumerica(QStringLiteral("Ventas.Total")),
+                                                                  CondicionNoNumerica(QStringLiteral("Ventas.Iva")),
+                                                                  CondicionNoNumerica(QStringLiteral("Ventas.Cotizacion")));
   const Recordset r = Datos(
       QStringLiteral("SELECT count(*), sum(CASE WHEN %1 THEN Ventas.Total ELSE %2 END) FILTER (WHERE %4), "
-                     "sum(CASE WHEN %1 THEN Ventas.Iva ELSE %3 END) FILTER (WHERE %4) ")
-              .arg(enPesos, Convertido("Total"), Convertido("Iva"), QStringLiteral("Ventas.Status = 'ACTIVO'")) +
+                     "sum(CASE WHEN %1 THEN Ventas.Iva ELSE %3 END) FILTER (WHERE %4), "
+                     "min(CASE WHEN %5 THEN Ventas.Id END) FILTER (WHERE %4) ")
+              .arg(enPesos, Convertido("Total"), Convertido("Iva"), QStringLiteral("Ventas.Status = 'ACTIVO'"), noNumerica) +
           origen,
       p);
   TotalesDelResumen t;
   t.filas = static_cast<int>(r.Campo(0, 0).Entero());
+  if (!r.Campo(0, 3).EsNulo()) {
+    t.noNumerico = VentaNoNumerica(static_cast<qint32>(r.Campo(0, 3).Entero()));
+    return t;
+  }
   auto exacta = [](const Valor& v) { return v.EsNulo() || v.EsEntero(); };
   if (exacta(r.Campo(0, 1)) && exacta(r.Campo(0, 2))) {
     t.total = r.Campo(0, 1).Importe();

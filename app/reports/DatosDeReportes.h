@@ -93,9 +93,13 @@ ConsultaDeReporte ConsultaResumenDeVentas(const QDate& desde, const QDate& hasta
 std::pair<Moneda, Moneda> TotalesActivosEnPesos(const QDate& desde, const QDate& hasta, const QString& comprobante,
                                                 const QString& status);
 // The number of sales the summary lists and those two totals, read in one pass.
+// When an active sale among those holds a value that is no number in Total, Iva or Cotizacion,
+// the totals cannot be worked out: `noNumerico` then names the first such sale and its value, and
+// the totals are 0.
 struct TotalesDelResumen {
   int filas = 0;
   Moneda total, iva;
+  QString noNumerico;
 };
 TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
                                         const QString& status);

@@ -50,6 +50,13 @@ bool VentaCancelable(qint32 idVenta) {
     MsgInformacion(QStringLiteral("La factura seleccionada ya está cancelada."), titulo);
     return false;
   }
+  // The monthly sums move its amounts from one state to the other: a value that is no number
+  // would be counted as another amount there, or keep the cancellation from being recorded once
+  // the provider has cancelled it.
+  if (const QString aviso = v.ValorNoNumerico({}, QStringLiteral("NO se canceló el CFDI.")); !aviso.isEmpty()) {
+    MsgExclamacion(aviso, titulo);
+    return false;
+  }
   // A count that could not be read is no zero: the invoice may have receipts or credit notes.
   const std::optional<qint32> n = CantidadRecibosDeFactura(idVenta);
   if (!n) {

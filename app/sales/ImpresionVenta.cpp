@@ -106,11 +106,18 @@ bool Cargar(qint32 idVenta, VentaImpresa& v, QString* error) {
   }
   v.cliente = Clientes();
   v.cliente.Cargar(v.venta.Id_Cliente());
-  v.filas = FilasDelDetalle(v.venta.Lineas());
+  const std::vector<Ventas_Detalles> lineas = v.venta.Lineas();
   if (fallos.Hubo()) {
     if (error) *error = fallos.Texto();
     return false;
   }
+  // A stored amount that is no number would print as another amount.
+  if (const QString aviso = v.venta.ValorNoNumerico(lineas, QStringLiteral("No se imprimió ni se generó su PDF."));
+      !aviso.isEmpty()) {
+    if (error) *error = aviso;
+    return false;
+  }
+  v.filas = FilasDelDetalle(lineas);
   return true;
 }
 

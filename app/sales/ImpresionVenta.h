@@ -22,7 +22,8 @@ struct VentaImpresa {
 };
 
 // Loads the sale, its customer and its lines; false with `error` set when the sale is not stored
-// or a read failed (then `error` is the fault, which no box has told).
+// or a read failed (then `error` is the fault, which no box has told), or when the sale or a line
+// holds a value that is no number where an amount belongs (`error` names the line and the value).
 bool Cargar(qint32 idVenta, VentaImpresa& v, QString* error = nullptr);
 
 // Whether the sale is printed as a sales note ("NOTA DE VENTA") rather than an invoice.

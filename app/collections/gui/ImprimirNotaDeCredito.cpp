@@ -27,6 +27,10 @@ struct RelojDeArena {
 bool GenerarNota(qint32 idNota, Reportes::Documento& doc, bool* sinQR, QString* error) {
   NotaImpresa n;
   if (!Cargar(idNota, n, error)) return false;
+  if (const QString aviso = ImporteNoNumerico(n); !aviso.isEmpty()) {
+    if (error) *error = aviso;
+    return false;
+  }
   RelojDeArena reloj;
   Reportes::Reporte r = rptNC();
   const bool conQR = Llenar(r, n);
@@ -41,6 +45,10 @@ PdfDeNota GenerarReporteNotaDeCredito(qint32 idNota, bool generarPdf, bool silen
   NotaImpresa n;
   if (!Cargar(idNota, n, &res.error)) {
     MsgInformacion(res.error, TituloSistema);
+    return res;
+  }
+  if (res.error = ImporteNoNumerico(n); !res.error.isEmpty()) {
+    MsgExclamacion(res.error, TituloSistema);
     return res;
   }
   Reportes::Documento doc;

@@ -7,7 +7,10 @@
 #include "core/General.h"
 #include "issuing/QR_Code.h"
 #include "platform/Carpetas.h"
+#include "issuing/FormasNumericas.h"
+#include "records/ImportesGuardados.h"
 #include "records/Recibos.h"
+#include "records/Ventas.h"
 #include "reports/gui/rptRecibos.h"
 
 #include <QFile>
@@ -18,6 +21,18 @@ bool GenerarReporteRecibo(qint32 idRecibo, const QString& concepto, Reportes::Do
   Recibos r;
   if (!r.Cargar(idRecibo)) {
     if (error) *error = QStringLiteral("No se encontró el recibo de pago.");
+    return false;
+  }
+  // A stored amount that is no number would print as another amount: the receipt's, or the
+  // invoice's it shows.
+  const QString noHecho = QStringLiteral("No se imprimió ni se generó su PDF.");
+  QString aviso = ImporteNoNumericoDeFila(
+      QStringLiteral("Recibos"), {QStringLiteral("ImpSaldoAnt"), QStringLiteral("ImpPagado"), QStringLiteral("ImpSaldoInsoluto")},
+      idRecibo, QStringLiteral("El recibo de pago ") + r.Serie().trimmed() + FormasNumericas::FolioOchoDigitos(r.Folio()),
+      noHecho);
+  if (Ventas v; aviso.isEmpty() && v.Cargar(r.Id_Factura())) aviso = v.ValorNoNumerico({}, noHecho);
+  if (!aviso.isEmpty()) {
+    if (error) *error = aviso;
     return false;
   }
   Reportes::Reporte rpt = rptRecibo1_Calibri();

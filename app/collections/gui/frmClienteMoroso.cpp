@@ -3,6 +3,7 @@
 #include "collections/CuentasPorCobrar.h"
 #include "collections/gui/EncabezadoCuentas.h"
 #include "collections/gui/rptCuentas.h"
+#include "records/ImportesGuardados.h"
 #include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
 #include "core/Erp.h"
@@ -24,6 +25,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <memory>
@@ -87,7 +89,7 @@ frmClienteMoroso::frmClienteMoroso(qint32 idCliente)
   pie->addLayout(cartas, 3, 3);
   pie_->addLayout(pie, 1);
 
-  connect(txtEmail_, &QLineEdit::textChanged, this, [this] { cmdSendMail_->setEnabled(EmailValido()); });
+  connect(txtEmail_, &QLineEdit::textChanged, this, [this] { cmdSendMail_->setEnabled(EmailValido() && !sinTotales_); });
   connect(cmdSendMail_, &QPushButton::clicked, this, &frmClienteMoroso::EnviarMail);
   // The folder dialog also proposes the file name, chosen or not.
   connect(findChild<QPushButton*>(QStringLiteral("cmdSelCarpeta")), &QPushButton::clicked, this,
@@ -96,12 +98,12 @@ frmClienteMoroso::frmClienteMoroso(qint32 idCliente)
   FormatearGrilla(kColumnas);
   CargarMensajeCobranza();
   CargarSaldosPendientes(true);
-  cmdSendMail_->setEnabled(EmailValido());
+  cmdSendMail_->setEnabled(EmailValido() && !sinTotales_);
   // What another window pays, credits or cancels shows here at once; the address and the text
   // typed stay.
   new CambiosParaVentana(this, [this](const CambiosParaVentana::Cambios&) {
     Rellenar([this] { CargarSaldosPendientes(false); }, {2});
-    cmdSendMail_->setEnabled(EmailValido());
+    cmdSendMail_->setEnabled(EmailValido() && !sinTotales_);
   });
   CentrarFormulario(this);
 }
@@ -141,8 +143,15 @@ void frmClienteMoroso::CargarSaldosPendientes(bool avisar) {
   txtTotal_->setText(TextoPorMoneda(total, CantidadDecimales));
   txtTotalCobrado_->setText(TextoPorMoneda(pagado, CantidadDecimales));
   txtTotalSaldo_->setText(TextoPorMoneda(saldo, CantidadDecimales));
-  const bool hay = !abiertos->empty();
-  if (!hay && avisar) MsgInformacion(QStringLiteral("El cliente no tiene cuentas por cobrar"), TituloSistema);
+  // A summed amount stored as no number: no totals, and no summary printed or sent with them.
+  const auto noNumerico = std::find_if(abiertos->begin(), abiertos->end(), [](const Documento& d) { return d.noNumerico; });
+  if (noNumerico != abiertos->end()) {
+    for (QLineEdit* caja : {txtTotal_, txtTotalCobrado_, txtTotalSaldo_}) caja->setText(QString::fromLatin1(kNoCalculable));
+    if (avisar) MsgExclamacion(AvisoDeSumaNoCalculable(VentaNoNumerica(static_cast<qint32>(noNumerico->id))), TituloSistema);
+  }
+  sinTotales_ = noNumerico != abiertos->end();
+  const bool hay = !abiertos->empty() && !sinTotales_;
+  if (abiertos->empty() && avisar) MsgInformacion(QStringLiteral("El cliente no tiene cuentas por cobrar"), TituloSistema);
   cmdExportarPdf_->setEnabled(hay);
   cmdImprimir_->setEnabled(hay);
   cmdSendMail_->setEnabled(hay);

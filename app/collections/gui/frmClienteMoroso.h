@@ -34,6 +34,8 @@ private:
   QLineEdit* Caja(const char* nombre);
 
   qint32 idCliente_;
+  // A summed amount is stored as no number: no totals, and no summary sent with them.
+  bool sinTotales_ = false;
   QLineEdit *txtCliente_, *txtRFC_, *txtContacto_, *txtTelefono_, *txtcelular_, *txtEmail_;
   QLineEdit *txtTotal_, *txtTotalCobrado_, *txtTotalSaldo_;
   QPlainTextEdit* txtMailCobranza_;

@@ -11,6 +11,7 @@
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/Grilla.h"
+#include "records/ImportesGuardados.h"
 #include "collections/gui/EncabezadoCuentas.h"
 
 #include <QGroupBox>
@@ -74,11 +75,27 @@ void frmCtrlCxC::CargarSaldosClientes() {
     const int hasta = qMin(static_cast<int>(saldos->size()), desde + qMax(0, cuantas));
     for (int i = qMax(0, desde); i < hasta; ++i) {
       const SaldoCliente& s = (*saldos)[static_cast<size_t>(i)];
-      filas << QStringList{QString::number(s.idCliente), s.cliente, s.moneda, Regional::FormatoMoneda(s.saldo, CantidadDecimales)};
+      filas << QStringList{QString::number(s.idCliente), s.cliente, s.moneda,
+                           s.idNoNumerica != 0 ? QString::fromLatin1(kNoCalculable)
+                                               : Regional::FormatoMoneda(s.saldo, CantidadDecimales)};
     }
     return filas;
   });
+  noNumerica_ = 0;
+  for (const SaldoCliente& s : *saldos)
+    if (s.idNoNumerica != 0) {
+      noNumerica_ = s.idNoNumerica;
+      break;
+    }
   total_ = TotalDeSaldos(*saldos);
+  if (noNumerica_ != 0) {
+    total_.clear();
+    txtTotalCliente_->setText(QString::fromLatin1(kNoCalculable));
+    if (noNumerica_ != noNumericaDicha_) MsgExclamacion(AvisoDeSumaNoCalculable(VentaNoNumerica(noNumerica_)), TituloSistema);
+    noNumericaDicha_ = noNumerica_;
+    return;
+  }
+  noNumericaDicha_ = 0;
   txtTotalCliente_->setText(TextoPorMoneda(total_, CantidadDecimales));
   // Every balance is above zero, so none is wider than its currency's total: the widest total
   // sizes the column without reading the rows.
@@ -116,7 +133,9 @@ QList<QStringList> frmCtrlCxC::Totales() const {
   QList<QStringList> filas;
   for (const auto& [moneda, importe] : total_)
     filas << QStringList{QStringLiteral("Total por cobrar"), moneda, Regional::FormatoMoneda(importe, CantidadDecimales)};
-  if (filas.isEmpty())
+  if (noNumerica_ != 0)
+    filas << QStringList{QStringLiteral("Total por cobrar"), QString(), QString::fromLatin1(kNoCalculable)};
+  else if (filas.isEmpty())
     filas << QStringList{QStringLiteral("Total por cobrar"), QStringLiteral("MN"), Regional::FormatoMoneda(Moneda(), CantidadDecimales)};
   return filas;
 }

@@ -31,4 +31,7 @@ protected:
 private:
   QLineEdit* txtTotalCliente_;
   CuentasPorCobrar::PorMoneda total_;
+  // The sale whose amount, no number, keeps the totals from being worked out (0: none), and the
+  // one last told, so a refill on another window's change does not tell it again.
+  qint32 noNumerica_ = 0, noNumericaDicha_ = 0;
 };

@@ -5,10 +5,12 @@
 #include "collections/gui/rptCuentas.h"
 #include "core/CambiosDeDocumentos.h"
 #include "core/Config.h"
+#include "core/Mensajes.h"
 #include "core/Regional.h"
 #include "core/gui/GeneralVentanas.h"
 #include "core/gui/Grilla.h"
 #include "masterdata/Clientes.h"
+#include "records/ImportesGuardados.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -85,6 +87,18 @@ void frmPlanillaDeCobros::CargarComprobantes() {
   });
   PorMoneda total, cobrado, notas, saldo;
   totales_ = TotalesDeCuenta(idCliente_);
+  noNumerica_ = 0;
+  for (const auto& [moneda, t] : totales_)
+    if (t.idNoNumerica != 0 && noNumerica_ == 0) noNumerica_ = t.idNoNumerica;
+  if (noNumerica_ != 0) {
+    totales_.clear();
+    for (QLineEdit* caja : {txtTotal_, txtCobrado_, txtTotalNotasCreditos_, txtSaldo_})
+      caja->setText(QString::fromLatin1(kNoCalculable));
+    if (noNumerica_ != noNumericaDicha_) MsgExclamacion(AvisoDeSumaNoCalculable(VentaNoNumerica(noNumerica_)), TituloSistema);
+    noNumericaDicha_ = noNumerica_;
+    return;
+  }
+  noNumericaDicha_ = 0;
   for (const auto& [moneda, t] : totales_) {
     total[moneda] = t.total;
     cobrado[moneda] = t.cobrado;
@@ -109,6 +123,10 @@ QList<QStringList> frmPlanillaDeCobros::Totales() const {
                        Importe(t.total), Importe(t.cobrado), Importe(t.notasDeCredito), Importe(t.porCobrar)};
   };
   QList<QStringList> filas;
+  if (noNumerica_ != 0) {
+    const QString no = QString::fromLatin1(kNoCalculable);
+    return {{QString(), QStringLiteral("Totales"), QString(), QString(), QString(), QString(), QString(), no, no, no, no}};
+  }
   for (const auto& [moneda, t] : totales_) filas << fila(moneda, t);
   if (filas.isEmpty()) filas << fila(QStringLiteral("MN"), {});
   return filas;

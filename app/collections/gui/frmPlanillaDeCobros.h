@@ -30,6 +30,9 @@ private:
 
   qint32 idCliente_;
   std::map<QString, CuentasPorCobrar::TotalesCuenta> totales_;
+  // The document whose amount, no number, keeps the totals from being worked out (0: none), and
+  // the one last told, so a refill on another window's change does not tell it again.
+  qint32 noNumerica_ = 0, noNumericaDicha_ = 0;
   QLineEdit *txtCliente_, *txtRFC_, *txtContacto_, *txtTelefono_, *txtcelular_, *txtEmail_;
   QLineEdit *txtTotal_, *txtCobrado_, *txtTotalNotasCreditos_, *txtSaldo_;
 };

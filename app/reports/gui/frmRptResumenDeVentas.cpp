@@ -3,11 +3,13 @@
 #include "masterdata/DatosDelEmisor.h"
 #include "core/Config.h"
 #include "core/Erp.h"
+#include "core/Mensajes.h"
 #include "core/Regional.h"
 #include "core/Reloj.h"
 #include "core/TareaLarga.h"
 #include "core/gui/FabricasDeVentanas.h"
 #include "core/gui/GeneralVentanas.h"
+#include "records/ImportesGuardados.h"
 #include "reports/DatosDeReportes.h"
 #include "reports/gui/Listados.h"
 
@@ -125,6 +127,13 @@ void frmRptResumenDeVentas::LlenarGrilla() {
                         v("Cotizacion").EsNulo() ? Celda() : CeldaDeImporteGuardado(v("Cotizacion"))};
   }));
   if (!vivo) return;  // the first page's read let events run, and they closed the window
+  // A sum with an amount that is no number would be a wrong sum: none is shown, and the sale is named.
+  if (!totales.noNumerico.isEmpty()) {
+    txtTotal_->setText(QString::fromLatin1(kNoCalculable));
+    txtIva_->setText(QString::fromLatin1(kNoCalculable));
+    MsgExclamacion(AvisoDeSumaNoCalculable(totales.noNumerico), TituloSistema);
+    return;
+  }
   // Cancelled documents are listed but not added; dollar documents count in pesos.
   txtTotal_->setText(Regional::FormatoMoneda(totales.total, CantidadDecimales));
   txtIva_->setText(Regional::FormatoMoneda(totales.iva, CantidadDecimales));

@@ -653,6 +653,47 @@ TEST_F(TimbradoDeVenta, SinSaberDondeSeTimbroNoSeCancelaEnModoDePrueba) {
 // The cancellation stores the sale as it stands once the provider has answered: a payment another
 // computer recorded while the provider was being asked (its paid amount and balance) stays, and
 // the sale is cancelled.
+// A stamped invoice holding a stored amount that is no number is not cancelled: the monthly sums
+// would move it as another amount, and an infinite one keeps the state change from being recorded
+// once the provider has cancelled it. One box names the invoice and the value before the provider
+// is asked; nothing changes. The infinite real goes last: once stored, the monthly sums cannot
+// take it out again.
+TEST_F(TimbradoDeVenta, UnaFacturaConUnImporteQueNoEsNumeroNoSeCancela) {
+  ASSERT_EQ(Timbrar(venta_), ResultadoTimbrado::Timbrada) << dialogos->Textos().join(u'\n').toStdString();
+  ecodex_->Reiniciar();
+  const struct {
+    const char *columna, *valor, *mostrado;
+  } casos[] = {
+      {"Total", "'NaN'", "Total = «NaN»"},
+      {"Pagado", "'inf'", "Pagado = «inf»"},
+      {"Iva", "9e999", "Iva = «inf»"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.valor);
+    const QString antes = Campo(venta_, QString::fromLatin1(c.columna));
+    SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET %1 = %2 WHERE Id = %3").arg(QLatin1String(c.columna), QLatin1String(c.valor)).arg(venta_));
+    const QString fila = ConsultaDirecta(RutaBD, QStringLiteral("SELECT quote(Status) || quote(Notas) || quote(Total) || "
+                                                                "quote(Iva) || quote(Pagado) FROM Ventas WHERE Id = %1").arg(venta_));
+    const QString meses = ConsultaDirecta(RutaBD, QStringLiteral("SELECT group_concat(quote(Status) || quote(Total) || "
+                                                                 "quote(Iva), ';') FROM VentasPorMes"));
+    dialogos->Limpiar();
+    EXPECT_FALSE(CancelarCFDIVenta(venta_));
+    EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("La factura A %1 guarda un valor que no es un número: %2. NO "
+                                                             "se canceló el CFDI.")
+                                                  .arg(F + 1)
+                                                  .arg(QString::fromUtf8(c.mostrado))});
+    EXPECT_EQ(ecodex_->Cuenta("CancelaMultiple"), 0);
+    EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT quote(Status) || quote(Notas) || quote(Total) || quote(Iva) || "
+                                                     "quote(Pagado) FROM Ventas WHERE Id = %1").arg(venta_)),
+              fila);
+    EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT group_concat(quote(Status) || quote(Total) || quote(Iva), ';') "
+                                                     "FROM VentasPorMes")),
+              meses);
+    if (QLatin1String(c.valor) != QLatin1String("9e999"))
+      SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET %1 = %2 WHERE Id = %3").arg(QLatin1String(c.columna), antes).arg(venta_));
+  }
+}
+
 TEST_F(TimbradoDeVenta, LaCancelacionConservaElPagoHechoDuranteLaLlamada) {
   UsuarioActual = std::make_unique<Usuarios>();
   UsuarioActual->setNombreCompleto(QStringLiteral("Ana Pérez"));

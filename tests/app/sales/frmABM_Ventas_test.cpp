@@ -1087,6 +1087,25 @@ TEST_F(frmABM_VentasTest, PdfWritesTheSalesNoteIntoTheDocumentsFolder) {
   EXPECT_FALSE(v->Ocupada());
 }
 
+// A stored line amount that is no number would print as another amount: "Pdf" writes no file and
+// one box names the note, the line and the value.
+TEST_F(frmABM_VentasTest, PdfOfANoteWithAnAmountThatIsNoNumberIsRefused) {
+  const qint32 id = NotaDirecta();
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas_Detalles (Id_Venta, Codigo, Articulo, PrecioUnitario, Cantidad, "
+                                  "SubTotal1, Descuento, SubTotalFinal, IVA, Total) VALUES (%1, 'A1', 'TORNILLO', "
+                                  "1000000, 1, 1000000, 0, 1000000, 160000, 'NaN')")
+                       .arg(id));
+  Abrir(id);
+  dialogos->Limpiar();
+  Pulsar(*v, 12);
+  EXPECT_EQ(dialogos->Textos(),
+            QStringList{QStringLiteral("La nota de venta 5 guarda en su línea 1 (artículo \"A1\") un valor que no es un "
+                                       "número: Total = «NaN». No se imprimió ni se generó su PDF. Borre esa línea y "
+                                       "vuelva a capturarla.")});
+  EXPECT_FALSE(QFile::exists(CarpetaComprobantes + QStringLiteral("/NOTA DE VENTA00000005.pdf")));
+  EXPECT_FALSE(v->Ocupada());
+}
+
 } // namespace
 
 namespace {

@@ -437,3 +437,67 @@ TEST_F(VentanasDeCuentasTest, ClienteMorosoListaLoAbiertoYEnviaElResumenSoloSiEl
 }
 
 } // namespace
+
+namespace {
+
+// An amount another tool stored that is no number in customer 2's invoice A 3: the control and
+// the statement sum no such value (SQLite would take a text as 0, and an infinite balance would
+// drop the invoice from the statement's sums): their totals say so and one box names the
+// invoice and the value. The statement sums Total and Pagado too; the control only balances.
+TEST_F(VentanasDeCuentasTest, UnImporteQueNoEsNumeroNoEntraEnLosTotales) {
+  const struct {
+    const char *columna, *valor, *mostrado;
+    bool enElControl;
+  } casos[] = {
+      {"Saldo", "'NaN'", "Saldo = «NaN»", true},
+      {"Total_NC", "'inf'", "Total_NC = «inf»", true},
+      {"Saldo", "9e999", "Saldo = «inf»", true},
+      {"Total", "'abc'", "Total = «abc»", false},
+      {"Pagado", "-9e999", "Pagado = «-inf»", false},
+  };
+  const QString no = QStringLiteral("No calculable");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.columna) + " = " + c.valor);
+    SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Total = 5800000, Pagado = 0, Total_NC = 0, Saldo = 5800000 WHERE Id = 4;"
+                                    "UPDATE Ventas SET %1 = %2 WHERE Id = 4")
+                         .arg(QLatin1String(c.columna), QLatin1String(c.valor)));
+    const QString aviso = QStringLiteral("Los totales no se pueden calcular: la factura A 3 (%1) guarda un valor que no "
+                                         "es un número donde va un importe. Corrija esa venta y vuelva a consultar.")
+                              .arg(QString::fromUtf8(c.mostrado));
+    dialogos->Limpiar();
+    {
+      frmCtrlCxC w;
+      auto* g = Control<Grilla>(w, QStringLiteral("vsCliente"));
+      if (c.enElControl) {
+        EXPECT_EQ(dialogos->Textos(), QStringList{aviso});
+        EXPECT_EQ(Columna(*g, 4), QStringList({"$1,332.50", "$100.00", no}));
+        EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalCliente"))->text(), no);
+      } else {
+        EXPECT_EQ(dialogos->Textos(), QStringList{});
+        EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalCliente"))->text(),
+                  QStringLiteral("$1,912.50 MN / $100.00 USD"));
+      }
+    }
+    dialogos->Limpiar();
+    frmPlanillaDeCobros p(2);
+    EXPECT_EQ(dialogos->Textos(), QStringList{aviso});
+    for (const char* caja : {"txtTotal", "txtCobrado", "txtTotalNotasCreditos", "txtSaldo"})
+      EXPECT_EQ(Control<QLineEdit>(p, QString::fromLatin1(caja))->text(), no) << caja;
+    // The collection summary of that customer: no totals, nothing to print or send.
+    dialogos->Limpiar();
+    {
+      frmClienteMoroso m(2);
+      EXPECT_EQ(dialogos->Textos(), QStringList{aviso});
+      for (const char* caja : {"txtTotal", "txtTotalCobrado", "txtTotalSaldo"})
+        EXPECT_EQ(Control<QLineEdit>(m, QString::fromLatin1(caja))->text(), no) << caja;
+      EXPECT_FALSE(Control<QPushButton>(m, QStringLiteral("cmdSendMail"))->isEnabled());
+    }
+    // The other customer's statement is summed as before.
+    dialogos->Limpiar();
+    frmPlanillaDeCobros otro(3);
+    EXPECT_EQ(dialogos->Textos(), QStringList{});
+    EXPECT_NE(Control<QLineEdit>(otro, QStringLiteral("txtSaldo"))->text(), no);
+  }
+}
+
+} // namespace

@@ -1694,3 +1694,41 @@ TEST_F(PantallasDeReportesTest, LosTramosDeVentasCubrenElPeriodoUnaVezCadaVenta)
   porClientes.clientesDelConteo.clear();
   EXPECT_EQ(porClientes.FilasPorTramos(20), std::optional<int>(2005));
 }
+// A summed amount another tool stored that is no number ('NaN', 'inf', 'Infinity' as text) gives
+// no total: SQLite's sum would take a text as 0. The totals say they cannot be worked out and one box names the sale and the value; the
+// rows are still listed. A cancelled sale is not added, so its value is no matter.
+TEST_F(PantallasDeReportesTest, UnImporteQueNoEsNumeroNoDaTotales) {
+  const QString no = QStringLiteral("No calculable");
+  const struct {
+    const char *columna, *valor, *status, *mostrado;
+  } casos[] = {
+      {"Total", "'NaN'", "ACTIVO", "Total = «NaN»"},
+      {"Iva", "'inf'", "ACTIVO", "Iva = «inf»"},
+      {"Total", "'Infinity'", "ACTIVO", "Total = «Infinity»"},
+      {"Total", "'NaN'", "CANCELADO", nullptr},
+  };
+  const QString antes = ConsultaDirecta(ruta, QStringLiteral("SELECT Total || ' ' || Iva || ' ' || Status FROM Ventas WHERE Id = 1"));
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.columna) + " = " + c.valor + " " + c.status);
+    SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET %1 = %2, Status = '%3' WHERE Id = 1")
+                         .arg(QLatin1String(c.columna), QLatin1String(c.valor), QLatin1String(c.status)));
+    dialogos->Limpiar();
+    frmRptResumenDeVentas w;
+    EXPECT_EQ(Columna(*Control<Grilla>(w, QStringLiteral("vsGrilla")), 1), QStringList({"1", "2", "3", "4", "5"}));
+    if (c.mostrado) {
+      EXPECT_EQ(dialogos->Textos(),
+                QStringList{QStringLiteral("Los totales no se pueden calcular: la factura A 1 (%1) guarda un valor que no "
+                                           "es un número donde va un importe. Corrija esa venta y vuelva a consultar.")
+                                .arg(QString::fromUtf8(c.mostrado))});
+      EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotal"))->text(), no);
+      EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtIva"))->text(), no);
+    } else {
+      // Without sale 1's 116.00 and 16.00: 2,430.20 - 116 = 2,314.20; 335.20 - 16 = 319.20.
+      EXPECT_EQ(dialogos->Textos(), QStringList{});
+      EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotal"))->text(), QStringLiteral("$2,314.20"));
+      EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtIva"))->text(), QStringLiteral("$319.20"));
+    }
+    const QStringList partes = antes.split(u' ');
+    SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Total = %1, Iva = %2, Status = '%3' WHERE Id = 1").arg(partes[0], partes[1], partes[2]));
+  }
+}
