@@ -147,9 +147,12 @@ TEST_F(ClientesTest, ReceiptsAndCreditNotesCountAmongTheDocumentsThatBlock) {
 }
 
 TEST_F(ClientesTest, WithoutSalesTablesEveryCustomerCanBeDeleted) {
-  // A database made before the sales tables existed.
+  // A database made before the sales tables existed, and so before the customers' triggers that
+  // keep the sales' counts by day.
   SqlDirecto(ruta, QStringLiteral("DROP TABLE IF EXISTS Ventas_Detalles; DROP TABLE IF EXISTS Recibos; "
-                                  "DROP TABLE IF EXISTS Notas_de_Creditos; DROP TABLE IF EXISTS Ventas"));
+                                  "DROP TABLE IF EXISTS Notas_de_Creditos; DROP TABLE IF EXISTS Ventas; "
+                                  "DROP TRIGGER IF EXISTS Clientes_PorDia_Alta; DROP TRIGGER IF EXISTS Clientes_PorDia_Baja; "
+                                  "DROP TRIGGER IF EXISTS Clientes_PorDia_Cambio"));
   const qint32 a = Nuevo(QStringLiteral("A"));
   Clientes c;
   ASSERT_TRUE(c.Cargar(a));
