@@ -546,10 +546,12 @@ TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
                                            "'VentasPorCliente')")),
                 QStringList{QStringLiteral("0")});
     }
-    // Every row but the counts' own.
+    // Every row but the counts' own and the search's per-day counts and text index, which the later
+    // step works out again from the sales (their own upgrade test checks them).
     const auto sinConteos = [](QStringList filas) {
       filas.removeIf([](const QString& f) {
-        return f.startsWith(QStringLiteral("ConteosDeVentas|")) || f.startsWith(QStringLiteral("VentasPorCliente|"));
+        return f.startsWith(QStringLiteral("ConteosDeVentas|")) || f.startsWith(QStringLiteral("VentasPorCliente|")) ||
+               f.startsWith(QStringLiteral("VentasPorDia|")) || f.startsWith(QStringLiteral("VentasTextos"));
       });
       return filas;
     };
