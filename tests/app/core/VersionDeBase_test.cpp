@@ -371,10 +371,16 @@ TEST_F(VersionDeBase, TheVersionBeforeTheHeldFoliosGetsTheirRecord) {
 }
 
 // Every row of every table, table by table in rowid order, as text with types (a blob in hex).
-QStringList Contenido(const QString& ruta) {
+QStringList Tablas(const QString& ruta) {
+  return Filas(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                                    "ORDER BY name"));
+}
+
+// Every row of `tablas` (by default, of every table).
+QStringList Contenido(const QString& ruta, QStringList tablas = {}) {
+  if (tablas.isEmpty()) tablas = Tablas(ruta);
   QStringList todo;
-  for (const QString& tabla : Filas(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
-                                                          "NOT LIKE 'sqlite_%' ORDER BY name"))) {
+  for (const QString& tabla : tablas) {
     QStringList columnas;
     for (const QString& c : Filas(ruta, QStringLiteral("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(tabla)))
       columnas << QStringLiteral("typeof(\"%1\") || ':' || quote(\"%1\")").arg(c);
@@ -403,13 +409,15 @@ INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES
   const QString indices = QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '%SiguienteFolio' ORDER BY name");
   ASSERT_EQ(Filas(ruta, indices), QStringList{});
   const QByteArray antes = Bytes(ruta);
+  const QStringList tablas = Tablas(ruta);
   const QStringList filas = Contenido(ruta);
   ASSERT_GT(filas.size(), 20);
 
   QString mensaje, respaldo;
   ASSERT_EQ(ActualizarBase(ruta, &mensaje, &respaldo), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
   EXPECT_EQ(Bytes(respaldo), antes);
-  EXPECT_EQ(Contenido(ruta), filas);
+  // The tables a later step adds are filled from these rows; these stay as they were.
+  EXPECT_EQ(Contenido(ruta, tablas), filas);
   EXPECT_EQ(Filas(ruta, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
   EXPECT_EQ(Filas(ruta, indices),
             (QStringList{QStringLiteral("IntentosDeTimbrado_SiguienteFolio"), QStringLiteral("Notas_de_Creditos_SiguienteFolio"),
@@ -435,6 +443,34 @@ INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES
     const QString plan = Filas(ruta, QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(c.sql)).join(u'\n');
     EXPECT_TRUE(plan.contains(QStringLiteral("INDEX ") + QString::fromLatin1(c.indice) + QStringLiteral(" ("))) << plan.toStdString();
   }
+}
+
+// A database of the version before the customer counts gets them from its sales as they stand,
+// every row of its tables kept; from then on the database keeps them.
+TEST_F(VersionDeBase, TheVersionBeforeTheCustomerCountsGetsThemFromItsSales) {
+  const QString ruta = BaseDeVersion(QStringLiteral("v27.db"), 27);
+  ASSERT_FALSE(ruta.isEmpty());
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Ventas (Id, Id_Cliente, Status, Moneda, Saldo, Total_NC) VALUES (20, 71, 'ACTIVO', 'MN', 1000, 0),
+  (21, 71, 'CANCELADO', 'MN', 500, 0), (22, 72, 'ACTIVO', NULL, 0, 0), (23, 'x', 'ACTIVO', 'MN', 10, 0),
+  (24, NULL, 'ACTIVO', 'MN', 10, 0), (25, 73, NULL, 'USD', 30, 0);
+INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (20, 'A'), (20, 'B'), (21, 'C'), (23, 'D'), (25, 'E'), (25, 'F'),
+  (25, 'G');
+)"));
+  const QStringList tablas = Tablas(ruta);
+  const QStringList filas = Contenido(ruta);
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(Contenido(ruta, tablas), filas);
+  const QString conteos = QStringLiteral("SELECT Id_Cliente, Comprobantes, Conceptos FROM ConteosDelCliente "
+                                         "WHERE Id_Cliente > 70 ORDER BY Id_Cliente");
+  // 71: one sale in force of two, three lines; 72: one sale, no line; 73: no state, three lines.
+  EXPECT_EQ(Filas(ruta, conteos), (QStringList{QStringLiteral("71|1|3"), QStringLiteral("72|1|0"), QStringLiteral("73|0|3")}));
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM ConteosDelCliente WHERE typeof(Id_Cliente) <> 'integer'")),
+            QStringList{QStringLiteral("0")});
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Status) VALUES (26, 72, 'ACTIVO');"
+                                  "INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (26, 'H')"));
+  EXPECT_EQ(Filas(ruta, conteos), (QStringList{QStringLiteral("71|1|3"), QStringLiteral("72|2|1"), QStringLiteral("73|0|3")}));
 }
 
 // The backup is made before anything changes and says how far it is; then each step, the check
