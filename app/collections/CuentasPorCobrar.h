@@ -27,14 +27,19 @@ struct SaldoCliente {
   Moneda saldo;
 };
 
-// One row per customer and currency whose active documents still owe more than zero, by customer
-// name, then customer Id (two customers may share a name), then currency.
+// One row per customer on file and currency whose active documents still owe more than zero, by
+// customer name, then customer Id (two customers may share a name), then currency.
 std::vector<SaldoCliente> SaldosDeClientes();
 // The one statement SaldosDeClientes runs: Id_Cliente, Cliente, MonedaDoc, PorCobrar.
 QString SentenciaDeSaldos();
-// What every customer owes per currency: the sums of the rows of SaldosDeClientes. A window that
-// lists those rows passes them, so the balances are aggregated once.
+// The same rows as a query read a page at a time, counted from the totals the database keeps;
+// SaldoDeFila reads row `f` of a run.
+DatosDeReportes::ConsultaDeReporte ConsultaDeSaldos();
+SaldoCliente SaldoDeFila(const Recordset& tramo, int f);
+// What every customer owes per currency: the sums of the rows of SaldosDeClientes, as the
+// database keeps them (one row per currency read).
 PorMoneda TotalDeSaldos();
+// The sums of the rows given.
 PorMoneda TotalDeSaldos(const std::vector<SaldoCliente>& saldos);
 
 // One sales document of a customer's statement.

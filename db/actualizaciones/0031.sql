@@ -51,3 +51,84 @@ END;
 INSERT INTO ConteosDelCliente (Id_Cliente, Comprobantes, Conceptos)
 SELECT v.Id_Cliente, sum(v.Status IS 'ACTIVO'), sum((SELECT count(*) FROM Ventas_Detalles d WHERE d.Id_Venta = v.Id))
 FROM Ventas v WHERE typeof(v.Id_Cliente) = 'integer' GROUP BY v.Id_Cliente;
+-- What each customer owes per currency (as the lists show it: blank or missing is "MN"), kept by
+-- the database itself from the active sales' balances less their credit notes, and what all the
+-- customers on file owe per currency with how many of them owe it: the receivables control shows
+-- its count, its first page and its totals without summing years of sales. A customer's row stays
+-- when his balance comes to nothing; only a balance above zero counts in the totals.
+CREATE TABLE SaldosPorCobrar (
+  Id_Cliente INTEGER NOT NULL,
+  Moneda TEXT NOT NULL,
+  PorCobrar INTEGER NOT NULL,
+  PRIMARY KEY (Id_Cliente, Moneda)
+) WITHOUT ROWID;
+CREATE TABLE TotalesPorCobrar (
+  Moneda TEXT PRIMARY KEY,
+  Total INTEGER NOT NULL,
+  Filas INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TRIGGER SaldosPorCobrar_VentaAlta AFTER INSERT ON Ventas
+  WHEN typeof(NEW.Id_Cliente) = 'integer' AND NEW.Status = 'ACTIVO' AND ifnull(NEW.Saldo, 0) <> ifnull(NEW.Total_NC, 0) BEGIN
+  INSERT INTO SaldosPorCobrar (Id_Cliente, Moneda, PorCobrar)
+  VALUES (NEW.Id_Cliente, ifnull(nullif(trim(NEW.Moneda), ''), 'MN'), ifnull(NEW.Saldo, 0) - ifnull(NEW.Total_NC, 0))
+  ON CONFLICT (Id_Cliente, Moneda) DO UPDATE SET PorCobrar = PorCobrar + excluded.PorCobrar;
+END;
+CREATE TRIGGER SaldosPorCobrar_VentaBaja AFTER DELETE ON Ventas
+  WHEN typeof(OLD.Id_Cliente) = 'integer' AND OLD.Status = 'ACTIVO' AND ifnull(OLD.Saldo, 0) <> ifnull(OLD.Total_NC, 0) BEGIN
+  UPDATE SaldosPorCobrar SET PorCobrar = PorCobrar - (ifnull(OLD.Saldo, 0) - ifnull(OLD.Total_NC, 0))
+  WHERE Id_Cliente = OLD.Id_Cliente AND Moneda = ifnull(nullif(trim(OLD.Moneda), ''), 'MN');
+END;
+CREATE TRIGGER SaldosPorCobrar_VentaCambio AFTER UPDATE OF Id_Cliente, Status, Moneda, Saldo, Total_NC ON Ventas
+  WHEN OLD.Id_Cliente IS NOT NEW.Id_Cliente OR OLD.Status IS NOT NEW.Status OR OLD.Moneda IS NOT NEW.Moneda
+  OR OLD.Saldo IS NOT NEW.Saldo OR OLD.Total_NC IS NOT NEW.Total_NC BEGIN
+  UPDATE SaldosPorCobrar SET PorCobrar = PorCobrar - (ifnull(OLD.Saldo, 0) - ifnull(OLD.Total_NC, 0))
+  WHERE typeof(OLD.Id_Cliente) = 'integer' AND OLD.Status = 'ACTIVO' AND ifnull(OLD.Saldo, 0) <> ifnull(OLD.Total_NC, 0)
+    AND Id_Cliente = OLD.Id_Cliente AND Moneda = ifnull(nullif(trim(OLD.Moneda), ''), 'MN');
+  INSERT INTO SaldosPorCobrar (Id_Cliente, Moneda, PorCobrar)
+  SELECT NEW.Id_Cliente, ifnull(nullif(trim(NEW.Moneda), ''), 'MN'), ifnull(NEW.Saldo, 0) - ifnull(NEW.Total_NC, 0)
+  WHERE typeof(NEW.Id_Cliente) = 'integer' AND NEW.Status = 'ACTIVO' AND ifnull(NEW.Saldo, 0) <> ifnull(NEW.Total_NC, 0)
+  ON CONFLICT (Id_Cliente, Moneda) DO UPDATE SET PorCobrar = PorCobrar + excluded.PorCobrar;
+END;
+-- A customer's balance counts in the totals while it is above zero and the customer is on file.
+CREATE TRIGGER TotalesPorCobrar_SaldoAlta AFTER INSERT ON SaldosPorCobrar
+  WHEN NEW.PorCobrar > 0 AND EXISTS (SELECT 1 FROM Clientes WHERE Id = NEW.Id_Cliente) BEGIN
+  INSERT INTO TotalesPorCobrar (Moneda, Total, Filas) VALUES (NEW.Moneda, NEW.PorCobrar, 1)
+  ON CONFLICT (Moneda) DO UPDATE SET Total = Total + excluded.Total, Filas = Filas + 1;
+END;
+CREATE TRIGGER TotalesPorCobrar_SaldoCambio AFTER UPDATE ON SaldosPorCobrar
+  WHEN EXISTS (SELECT 1 FROM Clientes WHERE Id = NEW.Id_Cliente) BEGIN
+  UPDATE TotalesPorCobrar SET Total = Total - OLD.PorCobrar, Filas = Filas - 1
+  WHERE OLD.PorCobrar > 0 AND Moneda = OLD.Moneda;
+  INSERT INTO TotalesPorCobrar (Moneda, Total, Filas) SELECT NEW.Moneda, NEW.PorCobrar, 1 WHERE NEW.PorCobrar > 0
+  ON CONFLICT (Moneda) DO UPDATE SET Total = Total + excluded.Total, Filas = Filas + 1;
+END;
+CREATE TRIGGER TotalesPorCobrar_SaldoBaja AFTER DELETE ON SaldosPorCobrar
+  WHEN OLD.PorCobrar > 0 AND EXISTS (SELECT 1 FROM Clientes WHERE Id = OLD.Id_Cliente) BEGIN
+  UPDATE TotalesPorCobrar SET Total = Total - OLD.PorCobrar, Filas = Filas - 1 WHERE Moneda = OLD.Moneda;
+END;
+CREATE TRIGGER TotalesPorCobrar_ClienteAlta AFTER INSERT ON Clientes BEGIN
+  INSERT INTO TotalesPorCobrar (Moneda, Total, Filas)
+  SELECT Moneda, PorCobrar, 1 FROM SaldosPorCobrar WHERE Id_Cliente = NEW.Id AND PorCobrar > 0
+  ON CONFLICT (Moneda) DO UPDATE SET Total = Total + excluded.Total, Filas = Filas + 1;
+END;
+CREATE TRIGGER TotalesPorCobrar_ClienteBaja AFTER DELETE ON Clientes BEGIN
+  UPDATE TotalesPorCobrar SET
+    Total = Total - (SELECT s.PorCobrar FROM SaldosPorCobrar s WHERE s.Id_Cliente = OLD.Id AND s.Moneda = TotalesPorCobrar.Moneda),
+    Filas = Filas - 1
+  WHERE Moneda IN (SELECT Moneda FROM SaldosPorCobrar WHERE Id_Cliente = OLD.Id AND PorCobrar > 0);
+END;
+CREATE TRIGGER TotalesPorCobrar_ClienteCambio AFTER UPDATE OF Id ON Clientes WHEN OLD.Id IS NOT NEW.Id BEGIN
+  UPDATE TotalesPorCobrar SET
+    Total = Total - (SELECT s.PorCobrar FROM SaldosPorCobrar s WHERE s.Id_Cliente = OLD.Id AND s.Moneda = TotalesPorCobrar.Moneda),
+    Filas = Filas - 1
+  WHERE Moneda IN (SELECT Moneda FROM SaldosPorCobrar WHERE Id_Cliente = OLD.Id AND PorCobrar > 0);
+  INSERT INTO TotalesPorCobrar (Moneda, Total, Filas)
+  SELECT Moneda, PorCobrar, 1 FROM SaldosPorCobrar WHERE Id_Cliente = NEW.Id AND PorCobrar > 0
+  ON CONFLICT (Moneda) DO UPDATE SET Total = Total + excluded.Total, Filas = Filas + 1;
+END;
+-- Every customer's balances as the sales stand now, from the open balances' index; their triggers
+-- sum the totals.
+INSERT INTO SaldosPorCobrar (Id_Cliente, Moneda, PorCobrar)
+SELECT Id_Cliente, ifnull(nullif(trim(Moneda), ''), 'MN'), sum(ifnull(Saldo, 0) - ifnull(Total_NC, 0)) FROM Ventas
+WHERE Status = 'ACTIVO' AND ifnull(Saldo, 0) <> ifnull(Total_NC, 0) AND typeof(Id_Cliente) = 'integer'
+GROUP BY 1, 2;

@@ -67,18 +67,13 @@ frmCtrlCxC::frmCtrlCxC() : PantallaDeReporte("frmCtrlCxC", QStringLiteral("Cuent
 
 void frmCtrlCxC::CargarSaldosClientes() {
   const Llenado llenado(*this);
-  // One row per customer and currency: held once, its texts made a page at a time as shown.
-  auto saldos = std::make_shared<const std::vector<SaldoCliente>>(SaldosDeClientes());
-  LlenarFilas(static_cast<int>(saldos->size()), [saldos](int desde, int cuantas) {
-    QList<QStringList> filas;
-    const int hasta = qMin(static_cast<int>(saldos->size()), desde + qMax(0, cuantas));
-    for (int i = qMax(0, desde); i < hasta; ++i) {
-      const SaldoCliente& s = (*saldos)[static_cast<size_t>(i)];
-      filas << QStringList{QString::number(s.idCliente), s.cliente, s.moneda, Regional::FormatoMoneda(s.saldo, CantidadDecimales)};
-    }
-    return filas;
-  });
-  total_ = TotalDeSaldos(*saldos);
+  // One row per customer and currency, read a page at a time as shown; the totals per currency
+  // are kept by the database, so neither waits on years of sales.
+  LlenarFilas(ConsultaDeSaldos(), TextosDeFila([](const Recordset& r, int f) {
+    const SaldoCliente s = SaldoDeFila(r, f);
+    return QStringList{QString::number(s.idCliente), s.cliente, s.moneda, Regional::FormatoMoneda(s.saldo, CantidadDecimales)};
+  }));
+  total_ = TotalDeSaldos();
   txtTotalCliente_->setText(TextoPorMoneda(total_, CantidadDecimales));
   // Every balance is above zero, so none is wider than its currency's total: the widest total
   // sizes the column without reading the rows.

@@ -57,9 +57,6 @@ const Permitida kLeenElPeriodo[] = {
      "^SELECT Clientes\\.Id, 0, Clientes\\.Cliente, '', '' FROM Clientes WHERE Clientes\\.Id > \\? AND Clientes\\.Id <= \\? "
      "AND EXISTS .* ORDER BY Clientes\\.Id$",
      "the documents tree's Expandir Nodos opens every customer's node: it shows every customer and every document"},
-    {"^SELECT g\\.Id_Cliente, Clientes\\.Cliente, g\\.MonedaDoc, sum\\(g\\.Suma\\) AS PorCobrar",
-     "Cuentas por Cobrar: its total per currency is the sum of every open balance, which no index holds; its rows are "
-     "the same sums per customer, read from the open balances' index alone"},
 };
 
 // Statements known to still grow with the documents: not yet index-backed, left for a later round.
