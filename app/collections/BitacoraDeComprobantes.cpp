@@ -127,6 +127,31 @@ void RecorrerDocumentos(qint32 idCliente, const std::function<void(const Nodo&)>
             p, Tipo::NotaDeCredito, false, abiertos.notas, cada);
 }
 
+void RecorrerDocumentos(qint32 despuesDe, qint32 hasta, const std::function<void(const Nodo&)>& cada) {
+  const Parametros p{static_cast<qint64>(despuesDe), static_cast<qint64>(hasta)};
+  const QString condicion = QLatin1String(kVentas) + QStringLiteral(" AND Ventas.Id_Cliente > ? AND Ventas.Id_Cliente <= ?");
+  Conexion c(*GestorBD);
+  const Abiertos abiertos = IntentosAbiertos();
+  PorTandas(QStringLiteral("SELECT Ventas.Id, Ventas.Id_Cliente, Ventas.Comprobante, Ventas.Folio, Ventas.Status FROM "
+                           "Ventas INDEXED BY Ventas_Cuenta WHERE %1 AND (Ventas.Id_Cliente, Ventas.Id) > (?, ?) "
+                           "ORDER BY Ventas.Id_Cliente, Ventas.Id LIMIT ?")
+                .arg(condicion),
+            p, Tipo::Venta, true, abiertos.ventas, cada);
+  // The page's sales first (the customers' index), then each one's receipts or credit notes by
+  // their sale's index: never every receipt of the file looked at for the few of the page.
+  PorTandas(QStringLiteral("SELECT Recibos.Id, Recibos.Id_Factura, '', Recibos.Folio, Recibos.status FROM Ventas "
+                           "INDEXED BY Ventas_Cuenta CROSS JOIN Recibos ON Recibos.Id_Factura = Ventas.Id WHERE %1 "
+                           "AND Recibos.Id > ? ORDER BY Recibos.Id LIMIT ?")
+                .arg(condicion),
+            p, Tipo::Recibo, false, abiertos.recibos, cada);
+  PorTandas(QStringLiteral("SELECT Notas_de_Creditos.Id, Notas_de_Creditos.Id_Venta, '', Notas_de_Creditos.Folio, "
+                           "Notas_de_Creditos.Status FROM Ventas INDEXED BY Ventas_Cuenta CROSS JOIN Notas_de_Creditos "
+                           "ON Notas_de_Creditos.Id_Venta = Ventas.Id WHERE %1 AND Notas_de_Creditos.Id > ? "
+                           "ORDER BY Notas_de_Creditos.Id LIMIT ?")
+                .arg(condicion),
+            p, Tipo::NotaDeCredito, false, abiertos.notas, cada);
+}
+
 std::vector<Nodo> Documentos(qint32 idCliente) {
   std::vector<Nodo> nodos;
   RecorrerDocumentos(idCliente, [&nodos](const Nodo& n) { nodos.push_back(n); });

@@ -53,10 +53,9 @@ const Permitida kLeenElPeriodo[] = {
      "list): they read every customer once, and of a customer's invoices only the first entry of the index of those "
      "with a balance; what grows is the customers listed, the list itself"},
     {"FROM Notas_de_Creditos INNER JOIN Ventas|FROM Recibos INNER JOIN Ventas ON Ventas\\.Id = Recibos\\.Id_Factura|"
-     "FROM Ventas INDEXED BY Ventas_Cuenta WHERE|"
-     "^SELECT Clientes\\.Id, 0, Clientes\\.Cliente, '', '' FROM Clientes WHERE Clientes\\.Id > \\? AND Clientes\\.Id <= \\? "
-     "AND EXISTS .* ORDER BY Clientes\\.Id$",
-     "the documents tree's Expandir Nodos opens every customer's node: it shows every customer and every document"},
+     "FROM Ventas INDEXED BY Ventas_Cuenta (WHERE|CROSS JOIN (Recibos|Notas_de_Creditos) ON)",
+     "the documents tree: a customer's node opened shows every document of the customer, and Expandir Nodos every "
+     "document of the page of a hundred customers it opens, which grows with what those customers hold"},
 };
 
 // Statements known to still grow with the documents: not yet index-backed, left for a later round.

@@ -445,8 +445,8 @@ INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES
   }
 }
 
-// A database of the version before the customer counts gets them from its sales as they stand,
-// every row of its tables kept; from then on the database keeps them.
+// A database of the version before the customer counts and balances gets them from its sales as
+// they stand, every row of its tables kept; from then on the database keeps them.
 TEST_F(VersionDeBase, TheVersionBeforeTheCustomerCountsGetsThemFromItsSales) {
   const QString ruta = BaseDeVersion(QStringLiteral("v27.db"), 27);
   ASSERT_FALSE(ruta.isEmpty());
@@ -471,6 +471,21 @@ INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (20, 'A'), (20, 'B'), (21,
   SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Status) VALUES (26, 72, 'ACTIVO');"
                                   "INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (26, 'H')"));
   EXPECT_EQ(Filas(ruta, conteos), (QStringList{QStringLiteral("71|1|3"), QStringLiteral("72|2|1"), QStringLiteral("73|0|3")}));
+
+  // The balances owed: only 71's active sale owes; 71 is not on file, so the totals leave it out
+  // until he is.
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Id_Cliente, Moneda, PorCobrar FROM SaldosPorCobrar WHERE Id_Cliente > 70")),
+            QStringList{QStringLiteral("71|MN|1000")});
+  const QString totales = QStringLiteral("SELECT Moneda, Total, Filas FROM TotalesPorCobrar WHERE Filas > 0 ORDER BY Moneda");
+  const QString desdeLasVentas = QStringLiteral(
+      "SELECT m, sum(s), count(*) FROM (SELECT c, m, sum(s) AS s FROM (SELECT Id_Cliente AS c, "
+      "ifnull(nullif(trim(Moneda), ''), 'MN') AS m, ifnull(Saldo, 0) - ifnull(Total_NC, 0) AS s FROM Ventas "
+      "WHERE Status = 'ACTIVO') JOIN Clientes ON Clientes.Id = c GROUP BY c, m HAVING sum(s) > 0) GROUP BY m ORDER BY m");
+  const QStringList sin71 = Filas(ruta, totales);
+  EXPECT_EQ(sin71, Filas(ruta, desdeLasVentas));
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Cliente) VALUES (71, 'SETENTA Y UNO')"));
+  EXPECT_EQ(Filas(ruta, totales), Filas(ruta, desdeLasVentas));
+  EXPECT_NE(Filas(ruta, totales), sin71);
 }
 
 // The backup is made before anything changes and says how far it is; then each step, the check
