@@ -77,11 +77,12 @@ namespace {
 constexpr qint64 kTanda = 20000;
 
 // Every row of `sentencia` in runs: its last condition is "Id > ?" (ordered by Id) or, `porPadre`,
-// "(parent, Id) > (?, ?)" (ordered by both), followed by a LIMIT ?. `abiertos` holds the Ids whose
-// stamping is not settled.
+// "(parent, Id) > (?, ?)" (ordered by both), followed by a LIMIT ?; the first run starts after
+// (`padreInicial`, `idInicial`). `abiertos` holds the Ids whose stamping is not settled.
 void PorTandas(const QString& sentencia, const Parametros& p, Tipo tipo, bool porPadre,
-               const std::unordered_set<qint32>& abiertos, const std::function<void(const Nodo&)>& cada) {
-  qint64 ultimo = 0, ultimoPadre = 0;
+               const std::unordered_set<qint32>& abiertos, const std::function<void(const Nodo&)>& cada,
+               qint64 padreInicial = 0, qint64 idInicial = 0) {
+  qint64 ultimo = idInicial, ultimoPadre = padreInicial;
   for (;;) {
     Parametros q = p;
     if (porPadre) q.emplace_back(ultimoPadre);
@@ -132,11 +133,14 @@ void RecorrerDocumentos(qint32 despuesDe, qint32 hasta, const std::function<void
   const QString condicion = QLatin1String(kVentas) + QStringLiteral(" AND Ventas.Id_Cliente > ? AND Ventas.Id_Cliente <= ?");
   Conexion c(*GestorBD);
   const Abiertos abiertos = IntentosAbiertos();
+  // Each run enters the index at the customer the last one ended in (its first run after the
+  // page's start), not at the page's first customer.
   PorTandas(QStringLiteral("SELECT Ventas.Id, Ventas.Id_Cliente, Ventas.Comprobante, Ventas.Folio, Ventas.Status FROM "
-                           "Ventas INDEXED BY Ventas_Cuenta WHERE %1 AND (Ventas.Id_Cliente, Ventas.Id) > (?, ?) "
-                           "ORDER BY Ventas.Id_Cliente, Ventas.Id LIMIT ?")
-                .arg(condicion),
-            p, Tipo::Venta, true, abiertos.ventas, cada);
+                           "Ventas INDEXED BY Ventas_Cuenta WHERE %1 AND Ventas.Id_Cliente <= ? AND "
+                           "(Ventas.Id_Cliente, Ventas.Id) > (?, ?) ORDER BY Ventas.Id_Cliente, Ventas.Id LIMIT ?")
+                .arg(QLatin1String(kVentas)),
+            {static_cast<qint64>(hasta)}, Tipo::Venta, true, abiertos.ventas, cada, despuesDe,
+            std::numeric_limits<qint64>::max());
   // The page's sales first (the customers' index), then each one's receipts or credit notes by
   // their sale's index: never every receipt of the file looked at for the few of the page.
   PorTandas(QStringLiteral("SELECT Recibos.Id, Recibos.Id_Factura, '', Recibos.Folio, Recibos.status FROM Ventas "
