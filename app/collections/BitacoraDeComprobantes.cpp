@@ -77,11 +77,12 @@ namespace {
 constexpr qint64 kTanda = 20000;
 
 // Every row of `sentencia` in runs: its last condition is "Id > ?" (ordered by Id) or, `porPadre`,
-// "(parent, Id) > (?, ?)" (ordered by both), followed by a LIMIT ?. `abiertos` holds the Ids whose
-// stamping is not settled.
+// "(parent, Id) > (?, ?)" (ordered by both), followed by a LIMIT ?; the first run starts after
+// (`padreInicial`, `idInicial`). `abiertos` holds the Ids whose stamping is not settled.
 void PorTandas(const QString& sentencia, const Parametros& p, Tipo tipo, bool porPadre,
-               const std::unordered_set<qint32>& abiertos, const std::function<void(const Nodo&)>& cada) {
-  qint64 ultimo = 0, ultimoPadre = 0;
+               const std::unordered_set<qint32>& abiertos, const std::function<void(const Nodo&)>& cada,
+               qint64 padreInicial = 0, qint64 idInicial = 0) {
+  qint64 ultimo = idInicial, ultimoPadre = padreInicial;
   for (;;) {
     Parametros q = p;
     if (porPadre) q.emplace_back(ultimoPadre);
@@ -122,6 +123,34 @@ void RecorrerDocumentos(qint32 idCliente, const std::function<void(const Nodo&)>
   PorTandas(QStringLiteral("SELECT Notas_de_Creditos.Id, Notas_de_Creditos.Id_Venta, '', Notas_de_Creditos.Folio, "
                            "Notas_de_Creditos.Status FROM Notas_de_Creditos INNER JOIN Ventas "
                            "ON Ventas.Id = Notas_de_Creditos.Id_Venta WHERE %1 AND Notas_de_Creditos.Id > ? "
+                           "ORDER BY Notas_de_Creditos.Id LIMIT ?")
+                .arg(condicion),
+            p, Tipo::NotaDeCredito, false, abiertos.notas, cada);
+}
+
+void RecorrerDocumentos(qint32 despuesDe, qint32 hasta, const std::function<void(const Nodo&)>& cada) {
+  const Parametros p{static_cast<qint64>(despuesDe), static_cast<qint64>(hasta)};
+  const QString condicion = QLatin1String(kVentas) + QStringLiteral(" AND Ventas.Id_Cliente > ? AND Ventas.Id_Cliente <= ?");
+  Conexion c(*GestorBD);
+  const Abiertos abiertos = IntentosAbiertos();
+  // Each run enters the index at the customer the last one ended in (its first run after the
+  // page's start), not at the page's first customer.
+  PorTandas(QStringLiteral("SELECT Ventas.Id, Ventas.Id_Cliente, Ventas.Comprobante, Ventas.Folio, Ventas.Status FROM "
+                           "Ventas INDEXED BY Ventas_Cuenta WHERE %1 AND Ventas.Id_Cliente <= ? AND "
+                           "(Ventas.Id_Cliente, Ventas.Id) > (?, ?) ORDER BY Ventas.Id_Cliente, Ventas.Id LIMIT ?")
+                .arg(QLatin1String(kVentas)),
+            {static_cast<qint64>(hasta)}, Tipo::Venta, true, abiertos.ventas, cada, despuesDe,
+            std::numeric_limits<qint64>::max());
+  // The page's sales first (the customers' index), then each one's receipts or credit notes by
+  // their sale's index: never every receipt of the file looked at for the few of the page.
+  PorTandas(QStringLiteral("SELECT Recibos.Id, Recibos.Id_Factura, '', Recibos.Folio, Recibos.status FROM Ventas "
+                           "INDEXED BY Ventas_Cuenta CROSS JOIN Recibos ON Recibos.Id_Factura = Ventas.Id WHERE %1 "
+                           "AND Recibos.Id > ? ORDER BY Recibos.Id LIMIT ?")
+                .arg(condicion),
+            p, Tipo::Recibo, false, abiertos.recibos, cada);
+  PorTandas(QStringLiteral("SELECT Notas_de_Creditos.Id, Notas_de_Creditos.Id_Venta, '', Notas_de_Creditos.Folio, "
+                           "Notas_de_Creditos.Status FROM Ventas INDEXED BY Ventas_Cuenta CROSS JOIN Notas_de_Creditos "
+                           "ON Notas_de_Creditos.Id_Venta = Ventas.Id WHERE %1 AND Notas_de_Creditos.Id > ? "
                            "ORDER BY Notas_de_Creditos.Id LIMIT ?")
                 .arg(condicion),
             p, Tipo::NotaDeCredito, false, abiertos.notas, cada);

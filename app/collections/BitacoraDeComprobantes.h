@@ -38,6 +38,9 @@ std::vector<Nodo> Documentos(qint32 idCliente);
 // The same documents in the same order, handed one by one: read a run of rows at a time, so
 // every document of years of sales never sits in memory at once.
 void RecorrerDocumentos(qint32 idCliente, const std::function<void(const Nodo&)>& cada);
+// The same for the customers with an Id after `despuesDe` and up to `hasta` (a page of them): only
+// their documents are read, from the customers' index.
+void RecorrerDocumentos(qint32 despuesDe, qint32 hasta, const std::function<void(const Nodo&)>& cada);
 
 // The customer of a document of the table ("Ventas", "Recibos", "Notas_de_Creditos") by its Id:
 // a sale's own, a receipt's or a credit note's sale's; 0 when the row is not there (deleted).

@@ -17,26 +17,20 @@ Recordset Datos(const QString& sentencia, const Parametros& parametros = {}) {
 // The currency as the lists show it, in SQL (blank or missing is pesos).
 const char* const kMoneda = "ifnull(nullif(trim(Ventas.Moneda), ''), 'MN')";
 
-// One row per customer and currency that still owes: Id_Cliente, Cliente, MonedaDoc, PorCobrar.
-// The active sales are summed per customer and stored currency first, in the order of their
-// index and from it alone; only those few sums are then joined, merged per shown currency and
-// sorted. A sale whose balance equals its credit notes adds nothing, and the index holds only
-// the others: the condition that says so is what lets the query use it.
-// In the same pass, the first sale of each sum whose amounts are not both numbers (SQLite's sum
-// takes a text as 0): its row is kept whatever its sum.
-QString SqlSaldos() {
-  return QStringLiteral("SELECT g.Id_Cliente, Clientes.Cliente, g.MonedaDoc, sum(g.Suma) AS PorCobrar, "
-                        "min(g.NoNumerica) AS NoNumerica "
-                        "FROM (SELECT Ventas.Id_Cliente, %1 AS MonedaDoc, "
-                        "sum(ifnull(Ventas.Saldo, 0) - ifnull(Ventas.Total_NC, 0)) AS Suma, "
-                        "min(CASE WHEN %2 OR %3 THEN Ventas.Id END) AS NoNumerica FROM Ventas "
-                        "WHERE Ventas.Status = 'ACTIVO' AND ifnull(Ventas.Saldo, 0) <> ifnull(Ventas.Total_NC, 0) "
-                        "GROUP BY Ventas.Id_Cliente, Ventas.Moneda) AS g "
-                        "INNER JOIN Clientes ON Clientes.Id = g.Id_Cliente "
-                        "GROUP BY g.Id_Cliente, g.MonedaDoc HAVING PorCobrar > 0 OR NoNumerica IS NOT NULL")
-      .arg(QString::fromLatin1(kMoneda), CondicionNoNumerica(QStringLiteral("Ventas.Saldo")),
-           CondicionNoNumerica(QStringLiteral("Ventas.Total_NC")));
-}
+// One row per customer on file and currency that still owes, from the balances the database keeps
+// per customer and currency (SaldosPorCobrar): walked in the name index's order, each customer's
+// rows looked up by his Id, so that a page reads about a page of customers and sorts nothing.
+const char* const kColumnasSaldos = "Clientes.Id AS Id_Cliente, Clientes.Cliente, s.Moneda AS MonedaDoc, s.PorCobrar";
+const char* const kOrigenSaldos = "FROM Clientes INNER JOIN SaldosPorCobrar AS s ON s.Id_Cliente = Clientes.Id "
+                                  "WHERE s.PorCobrar > 0";
+const char* const kOrdenSaldos = "ORDER BY Clientes.Cliente, Clientes.Id, s.Moneda";
+
+// The active sales whose balance or credit notes' total is stored as no number: the condition of
+// the partial index Ventas_NoNumericas, word for word, so that the index serves it.
+const char* const kNoNumericas =
+    "Status = 'ACTIVO' AND (typeof(Saldo) IN ('text', 'blob') OR (typeof(Saldo) = 'real' AND NOT abs(Saldo) < "
+    "9223372036854775808.0) OR typeof(Total_NC) IN ('text', 'blob') OR (typeof(Total_NC) = 'real' AND NOT "
+    "abs(Total_NC) < 9223372036854775808.0))";
 
 // The documents a statement lists: the customer's, less those with an impossible balance.
 const char* const kListado = "ifnull(Total, 0) - ifnull(Pagado, 0) >= ifnull(Saldo, 0) - ifnull(Total_NC, 0)";
@@ -49,21 +43,45 @@ QString MonedaDe(const QString& guardada) {
   return m.isEmpty() ? QStringLiteral("MN") : m;
 }
 
+DatosDeReportes::ConsultaDeReporte ConsultaDeSaldos() {
+  DatosDeReportes::ConsultaDeReporte c{QString::fromLatin1(kColumnasSaldos), QString::fromLatin1(kOrigenSaldos),
+                                       QString::fromLatin1(kOrdenSaldos), {}};
+  // Each currency's total row counts the customers that owe in it.
+  c.conteo = QStringLiteral("SELECT ifnull(sum(Filas), 0) FROM TotalesPorCobrar WHERE Filas > 0");
+  return c;
+}
+
 QString SentenciaDeSaldos() {
-  return QStringLiteral("%1 ORDER BY Clientes.Cliente, g.Id_Cliente, g.MonedaDoc").arg(SqlSaldos());
+  return QStringLiteral("SELECT %1 %2 %3")
+      .arg(QLatin1String(kColumnasSaldos), QLatin1String(kOrigenSaldos), QLatin1String(kOrdenSaldos));
+}
+
+SaldoCliente SaldoDeFila(const Recordset& r, int f) {
+  return {static_cast<qint32>(r.Campo(f, 0).Entero()), r.Campo(f, 1).Texto(), r.Campo(f, 2).Texto(), r.Campo(f, 3).Importe()};
 }
 
 std::vector<SaldoCliente> SaldosDeClientes() {
   const Recordset r = Datos(SentenciaDeSaldos());
   std::vector<SaldoCliente> saldos;
   saldos.reserve(static_cast<size_t>(r.Filas()));
-  for (int f = 0; f < r.Filas(); ++f)
-    saldos.push_back({static_cast<qint32>(r.Campo(f, 0).Entero()), r.Campo(f, 1).Texto(), r.Campo(f, 2).Texto(),
-                      r.Campo(f, 3).Importe(), static_cast<qint32>(r.Campo(f, 4).Entero())});
+  for (int f = 0; f < r.Filas(); ++f) saldos.push_back(SaldoDeFila(r, f));
   return saldos;
 }
 
-PorMoneda TotalDeSaldos() { return TotalDeSaldos(SaldosDeClientes()); }
+PorMoneda TotalDeSaldos() {
+  // Kept by the database as the balances change: a row per currency, however many customers owe.
+  const Recordset r = Datos(QStringLiteral("SELECT Moneda, Total FROM TotalesPorCobrar WHERE Filas > 0 ORDER BY Moneda"));
+  PorMoneda t;
+  for (int f = 0; f < r.Filas(); ++f) t[r.Campo(f, 0).Texto()] = r.Campo(f, 1).Importe();
+  return t;
+}
+
+VentaNoNumericaGuardada VentaNoNumericaPorCobrar() {
+  const Recordset r = Datos(QStringLiteral("SELECT Id, Id_Cliente FROM Ventas INDEXED BY Ventas_NoNumericas WHERE %1 LIMIT 1")
+                                .arg(QLatin1String(kNoNumericas)));
+  if (r.Filas() == 0) return {};
+  return {static_cast<qint32>(r.Campo(0, 0).Entero()), static_cast<qint32>(r.Campo(0, 1).Entero())};
+}
 
 PorMoneda TotalDeSaldos(const std::vector<SaldoCliente>& saldos) {
   // Each row is one customer's sum in one currency: their sums are the currency's total, exact in

@@ -29,15 +29,25 @@ struct SaldoCliente {
   qint32 idNoNumerica = 0;
 };
 
-// One row per customer and currency whose active documents still owe more than zero, by customer
-// name, then customer Id (two customers may share a name), then currency; also those whose sum
-// holds an amount that is no number, which the same pass finds.
+// One row per customer on file and currency whose active documents still owe more than zero, by
+// customer name, then customer Id (two customers may share a name), then currency.
 std::vector<SaldoCliente> SaldosDeClientes();
 // The one statement SaldosDeClientes runs: Id_Cliente, Cliente, MonedaDoc, PorCobrar, NoNumerica.
 QString SentenciaDeSaldos();
-// What every customer owes per currency: the sums of the rows of SaldosDeClientes. A window that
-// lists those rows passes them, so the balances are aggregated once.
+// The same rows as a query read a page at a time, counted from the totals the database keeps;
+// SaldoDeFila reads row `f` of a run.
+DatosDeReportes::ConsultaDeReporte ConsultaDeSaldos();
+SaldoCliente SaldoDeFila(const Recordset& tramo, int f);
+// What every customer owes per currency: the sums of the rows of SaldosDeClientes, as the
+// database keeps them (one row per currency read).
 PorMoneda TotalDeSaldos();
+// The first active sale whose balance or credit notes' total is stored as no number (venta 0:
+// none) and its customer, read from the index that holds only such sales.
+struct VentaNoNumericaGuardada {
+  qint32 venta = 0, cliente = 0;
+};
+VentaNoNumericaGuardada VentaNoNumericaPorCobrar();
+// The sums of the rows given.
 PorMoneda TotalDeSaldos(const std::vector<SaldoCliente>& saldos);
 
 // One sales document of a customer's statement.

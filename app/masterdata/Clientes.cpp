@@ -104,10 +104,12 @@ std::optional<Consulta> Clientes::ConsultaComprobantesDelCliente(qint32 id) {
   if (!HayTabla("Ventas")) return std::nullopt;
   Consulta q(QStringLiteral("SELECT Id, Fecha, Comprobante || ' ' || ifnull(Serie, '') || ' ' || printf('%08d', Folio) "
                             "AS Compr, Total, Total_NC, Pagado, Saldo FROM Ventas WHERE (Status = 'ACTIVO') AND "
-                            "(Id_Cliente = ?) ORDER BY Fecha, Compr"),
+                            "(Id_Cliente = ?) ORDER BY Fecha, Compr, Id"),
              {static_cast<qint64>(id)});
-  // Counted from the customer's entries of an index alone, without sorting them.
-  q.conteo = QStringLiteral("SELECT count(*) FROM Ventas WHERE Id_Cliente = ? AND Status = 'ACTIVO'");
+  // The count the database keeps per customer: one row read, however many sales he has.
+  q.conteo = HayTabla("ConteosDelCliente")
+                 ? QStringLiteral("SELECT ifnull((SELECT Comprobantes FROM ConteosDelCliente WHERE Id_Cliente = ?), 0)")
+                 : QStringLiteral("SELECT count(*) FROM Ventas WHERE Id_Cliente = ? AND Status = 'ACTIVO'");
   q.parametrosConteo = q.parametros;
   return q;
 }
@@ -118,11 +120,13 @@ std::optional<Consulta> Clientes::ConsultaConceptosDelCliente(qint32 id) {
   Consulta q(QStringLiteral("SELECT Ventas.Fecha, Ventas_Detalles.Codigo, Ventas_Detalles.Articulo, "
                             "Ventas_Detalles.Cantidad FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = "
                             "Ventas_Detalles.Id_Venta WHERE (Ventas.Id_Cliente = ?) ORDER BY Ventas.Fecha, "
-                            "Ventas_Detalles.Codigo, Ventas_Detalles.Articulo, Ventas_Detalles.Cantidad"),
+                            "Ventas_Detalles.Codigo, Ventas_Detalles.Articulo, Ventas_Detalles.Cantidad, "
+                            "Ventas_Detalles.Id"),
              {static_cast<qint64>(id)});
-  // The customer's sales and their lines, each from its own index, without sorting them.
-  q.conteo = QStringLiteral("SELECT count(*) FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = "
-                            "Ventas_Detalles.Id_Venta WHERE Ventas.Id_Cliente = ?");
+  q.conteo = HayTabla("ConteosDelCliente")
+                 ? QStringLiteral("SELECT ifnull((SELECT Conceptos FROM ConteosDelCliente WHERE Id_Cliente = ?), 0)")
+                 : QStringLiteral("SELECT count(*) FROM Ventas INNER JOIN Ventas_Detalles ON Ventas.Id = "
+                                  "Ventas_Detalles.Id_Venta WHERE Ventas.Id_Cliente = ?");
   q.parametrosConteo = q.parametros;
   return q;
 }

@@ -3,7 +3,6 @@
 #include "core/ManejadorBD.h"
 #include "core/NumeroGuardado.h"
 #include "core/Recordset.h"
-#include "issuing/FormasNumericas.h"
 #include "records/Ventas.h"
 
 namespace {
@@ -48,10 +47,16 @@ QString ImporteNoNumericoDeFactura(qint32 idVenta, const QString& noHecho) {
                        "IN ('ACTIVO', 'PENDIENTE') ORDER BY Id"),
         {static_cast<qint64>(idVenta)});
   }
+  // The folio as printed: eight digits when it is a whole number.
   auto nombre = [](const Recordset& r, int f) {
     const QString folio = r.Campo(f, 1).Texto().trimmed();
+    bool entero = false;
+    const qint64 n = folio.toLongLong(&entero);
+    const QString ocho = entero ? (n < 0 ? QStringLiteral("-%1").arg(-n, 8, 10, QLatin1Char('0'))
+                                         : QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0')))
+                                : folio;
     return folio.isEmpty() ? QStringLiteral("sin folio")
-                           : r.Campo(f, 0).Texto().trimmed() + FormasNumericas::FolioOchoDigitos(folio);
+                           : r.Campo(f, 0).Texto().trimmed() + ocho;
   };
   if (const auto [f, valor] = PrimeroNoNumerico(recibos, 2); f >= 0)
     return QStringLiteral("El recibo de pago %1 de %2 guarda un valor que no es un número: %3. %4")

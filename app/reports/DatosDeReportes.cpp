@@ -360,8 +360,10 @@ TotalesDelResumen LeerTotales(const Parametros& rango, const QString& comprobant
       p);
   TotalesDelResumen t;
   t.filas = static_cast<int>(r.Campo(0, 0).Entero());
+  // Named by the caller once the period's reading is over: naming it reads the sale on a
+  // connection of its own, which a reading in runs must not close under itself.
   if (!r.Campo(0, 3).EsNulo()) {
-    t.noNumerico = VentaNoNumerica(static_cast<qint32>(r.Campo(0, 3).Entero()));
+    t.idNoNumerico = static_cast<qint32>(r.Campo(0, 3).Entero());
     return t;
   }
   auto exacta = [](const Valor& v) { return v.EsNulo() || v.EsEntero(); };
@@ -378,7 +380,9 @@ TotalesDelResumen LeerTotales(const Parametros& rango, const QString& comprobant
 
 TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
                                         const QString& status) {
-  return LeerTotales(Rango(desde, hasta), comprobante, status);
+  TotalesDelResumen t = LeerTotales(Rango(desde, hasta), comprobante, status);
+  if (t.idNoNumerico != 0) t.noNumerico = VentaNoNumerica(t.idNoNumerico);
+  return t;
 }
 
 bool PorTramosDeDias(const QString& inicio, const QString& fin, int filasPorTramo,
@@ -414,9 +418,11 @@ std::optional<TotalesDelResumen> LeerTotalesDelResumenPorTramos(const QDate& des
                                        t.filas += parte.filas;
                                        t.total += parte.total;
                                        t.iva += parte.iva;
+                                       if (t.idNoNumerico == 0) t.idNoNumerico = parte.idNoNumerico;
                                        return static_cast<qint64>(parte.filas);
                                      });
   if (!hecho) return std::nullopt;
+  if (t.idNoNumerico != 0) t.noNumerico = VentaNoNumerica(t.idNoNumerico);
   return t;
 }
 

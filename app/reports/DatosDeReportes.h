@@ -100,6 +100,7 @@ struct TotalesDelResumen {
   int filas = 0;
   Moneda total, iva;
   QString noNumerico;
+  qint32 idNoNumerico = 0;  // that sale's Id (0: none)
 };
 TotalesDelResumen LeerTotalesDelResumen(const QDate& desde, const QDate& hasta, const QString& comprobante,
                                         const QString& status);

@@ -113,8 +113,9 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, con
 // nodes shown, in tree order, 4 bytes each; opening a node puts the rows under it after it,
 // closing it takes them away. Texts, keys and pictures are worked out when the view asks. The
 // customers come by Id a page at a time, as the view reaches the last one; a customer's documents
-// are read when it is first opened, every customer with every document at once for "Expandir
-// Nodos".
+// are read when it is first opened. "Expandir Nodos" opens every node a page of customers at a
+// time: the first page now, each next one open as the view reaches it, so that what is held
+// follows what was shown, never every document of the file.
 class ModeloDeBitacora : public QAbstractListModel {
 public:
   ModeloDeBitacora(const std::map<QString, QIcon>& iconos, QObject* padre)
@@ -122,6 +123,7 @@ public:
 
   // The first page of customers; the rest come as the view reaches them (fetchMore).
   void Cargar() {
+    todoAbierto_ = false;
     std::vector<Nodo> clientes = BitacoraDeComprobantes::Clientes(idTodos_, 0, kSinTope, kPagina);
     hayMas_ = static_cast<int>(clientes.size()) == kPagina;
     ultimoId_ = clientes.empty() ? 0 : clientes.back().id;
@@ -153,7 +155,9 @@ public:
     std::vector<Nodo> mas = BitacoraDeComprobantes::Clientes(idTodos_, ultimoId_, kSinTope, kPagina);
     leyendo_ = false;
     hayMas_ = static_cast<int>(mas.size()) == kPagina;
+    const size_t antes = clientes_.size();
     Anexar(std::move(mas));
+    if (todoAbierto_) AbrirClientes(antes);
   }
 
   int rowCount(const QModelIndex& padre = QModelIndex()) const override {
@@ -232,21 +236,11 @@ public:
   // The node and every node under it open (every customer's, for a row below 0).
   void AbrirDebajo(int fila) {
     if (fila < 0) {
-      // Every customer shows: those not read yet come first.
-      if (hayMas_) {
-        hayMas_ = false;
-        Anexar(BitacoraDeComprobantes::Clientes(idTodos_, ultimoId_, kSinTope, -1));
-      }
-      CargarDocumentos(-1);
-      for (Cliente& c : clientes_) c.abierto = c.ventas > 0;
-      for (quint32 k = 0; k < ventas_.size(); ++k) Marcar(Codigo(1, k), HijosDe(k) > 0);
-      std::vector<quint32> filas;
-      filas.reserve(clientes_.size() + ventas_.size() + hijos_.size());
-      for (quint32 k = 0; k < clientes_.size(); ++k) {
-        filas.push_back(Codigo(0, k));
-        Debajo(Codigo(0, k), &filas);
-      }
-      Rehacer(std::move(filas));
+      // Every node open, a page of customers at a time: those after the first page go, to come
+      // again open as the view reaches them.
+      todoAbierto_ = true;
+      Recortar(kPagina);
+      AbrirClientes(0);
       return;
     }
     const quint32 c = filas_[static_cast<size_t>(fila)];
@@ -363,6 +357,7 @@ public:
 
   // Every node closed: the customers alone show.
   void CerrarTodo() {
+    todoAbierto_ = false;
     for (Cliente& c : clientes_) c.abierto = false;
     for (Venta& v : ventas_) v.banderas &= static_cast<quint8>(~kAbierto);
     std::vector<quint32> filas;
@@ -399,8 +394,48 @@ private:
     endInsertRows();
   }
 
+  // Opens every customer from row `desde` of the customers on, each sale with documents under it
+  // too, their documents read first where they were not; the rows are made anew.
+  void AbrirClientes(size_t desde) {
+    std::vector<int> pendientes;
+    for (size_t k = desde; k < clientes_.size(); ++k)
+      if (!clientes_[k].cargado) pendientes.push_back(static_cast<int>(k));
+    LeerDocumentos(pendientes);
+    for (size_t k = desde; k < clientes_.size(); ++k) {
+      Cliente& c = clientes_[k];
+      c.abierto = c.ventas > 0;
+      for (quint32 v = c.primera; v < c.primera + c.ventas; ++v) Marcar(Codigo(1, v), HijosDe(v) > 0);
+    }
+    std::vector<quint32> filas;
+    filas.reserve(filas_.size());
+    for (quint32 k = 0; k < clientes_.size(); ++k) {
+      filas.push_back(Codigo(0, k));
+      Debajo(Codigo(0, k), &filas);
+    }
+    Rehacer(std::move(filas));
+  }
+
+  // Keeps the first `cuantos` customers and their rows; those after them go, to be read again
+  // as the view reaches the end.
+  void Recortar(size_t cuantos) {
+    if (clientes_.size() <= cuantos || cuantos == 0) return;
+    const int desde = FilaDe(Codigo(0, static_cast<quint32>(cuantos)));
+    if (desde >= 0) beginRemoveRows(QModelIndex(), desde, rowCount() - 1);
+    if (desde >= 0) filas_.resize(static_cast<size_t>(desde));
+    clientes_.resize(cuantos);
+    if (desde >= 0) endRemoveRows();
+    tramos_.erase(std::remove_if(tramos_.begin(), tramos_.end(),
+                                 [cuantos](const std::pair<quint32, quint32>& t) { return t.second >= cuantos; }),
+                  tramos_.end());
+    ultimoId_ = clientes_.back().id;
+    hayMas_ = true;
+    viejos_ = static_cast<int>(std::count_if(clientes_.begin(), clientes_.end(), [](const Cliente& c) { return c.viejo; }));
+  }
+
   qint32 ultimoId_ = 0;
   bool hayMas_ = false, leyendo_ = false;
+  // "Expandir Nodos" is in force: each page of customers read comes open.
+  bool todoAbierto_ = false;
 
   struct Cliente {
     qint32 id;
@@ -511,8 +546,7 @@ private:
                                       [&](quint32 a, qint32 v) { return ventas[a].id < v; });
       return k == porId.end() || ventas[*k].id != id ? kNinguna : *k;
     };
-    RecorrerDocumentos(pendientes.size() == 1 ? clientes_[static_cast<size_t>(pendientes[0])].id : idTodos_,
-                       [&](const Nodo& n) {
+    const auto Cada = [&](const Nodo& n) {
                          if (n.tipo == Tipo::Venta) {
                            const auto c = filaDe.find(n.padre);
                            if (c == filaDe.end()) return;
@@ -531,7 +565,15 @@ private:
                          h.venta = venta;
                          Describir(n, &h.folio, &h.largo, &h.banderas);
                          hijos.push_back(h);
-                       });
+                       };
+    if (pendientes.size() == 1 || idTodos_ >= 1) {
+      RecorrerDocumentos(pendientes.size() == 1 ? clientes_[static_cast<size_t>(pendientes[0])].id : idTodos_, Cada);
+    } else {
+      // A page of customers: only the documents of the Ids it spans are read.
+      qint32 menor = std::numeric_limits<qint32>::max(), mayor = std::numeric_limits<qint32>::min();
+      for (const auto& [id, f] : filaDe) menor = std::min(menor, id), mayor = std::max(mayor, id);
+      RecorrerDocumentos(menor - 1, mayor, Cada);
+    }
     std::vector<quint32>().swap(porId);
     // The sales grouped by customer (as they came, whatever order the customers came in), in Id
     // order within each: lugar is each one's place.

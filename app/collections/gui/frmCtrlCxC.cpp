@@ -68,26 +68,19 @@ frmCtrlCxC::frmCtrlCxC() : PantallaDeReporte("frmCtrlCxC", QStringLiteral("Cuent
 
 void frmCtrlCxC::CargarSaldosClientes() {
   const Llenado llenado(*this);
-  // One row per customer and currency: held once, its texts made a page at a time as shown.
-  auto saldos = std::make_shared<const std::vector<SaldoCliente>>(SaldosDeClientes());
-  LlenarFilas(static_cast<int>(saldos->size()), [saldos](int desde, int cuantas) {
-    QList<QStringList> filas;
-    const int hasta = qMin(static_cast<int>(saldos->size()), desde + qMax(0, cuantas));
-    for (int i = qMax(0, desde); i < hasta; ++i) {
-      const SaldoCliente& s = (*saldos)[static_cast<size_t>(i)];
-      filas << QStringList{QString::number(s.idCliente), s.cliente, s.moneda,
-                           s.idNoNumerica != 0 ? QString::fromLatin1(kNoCalculable)
-                                               : Regional::FormatoMoneda(s.saldo, CantidadDecimales)};
-    }
-    return filas;
-  });
-  noNumerica_ = 0;
-  for (const SaldoCliente& s : *saldos)
-    if (s.idNoNumerica != 0) {
-      noNumerica_ = s.idNoNumerica;
-      break;
-    }
-  total_ = TotalDeSaldos(*saldos);
+  // The kept sums take a stored balance that is no number as 0: such a sale, found in its own
+  // index, leaves its customer's rows and the totals unworked and is named once.
+  const VentaNoNumericaGuardada noNumerica = VentaNoNumericaPorCobrar();
+  noNumerica_ = noNumerica.venta;
+  // One row per customer and currency, read a page at a time as shown; the totals per currency
+  // are kept by the database, so neither waits on years of sales.
+  LlenarFilas(ConsultaDeSaldos(), TextosDeFila([cliente = noNumerica.cliente, hay = noNumerica.venta != 0](const Recordset& r, int f) {
+    const SaldoCliente s = SaldoDeFila(r, f);
+    return QStringList{QString::number(s.idCliente), s.cliente, s.moneda,
+                       hay && s.idCliente == cliente ? QString::fromLatin1(kNoCalculable)
+                                                     : Regional::FormatoMoneda(s.saldo, CantidadDecimales)};
+  }));
+  total_ = TotalDeSaldos();
   if (noNumerica_ != 0) {
     total_.clear();
     txtTotalCliente_->setText(QString::fromLatin1(kNoCalculable));

@@ -214,8 +214,8 @@ void frmABM_Clientes::LlenarComprobantesCliente() {
   const auto consulta = Clientes::ConsultaComprobantesDelCliente(R().Id());
   const int filas = consulta ? ContarFilas(*consulta) : 0;
   if (filas > 0)
-    vsComprobantes_->CargarPaginas(filas, [c = *consulta](int desde, int cuantas) {
-      const Recordset r = TramoDeConsulta(c, desde, cuantas);
+    vsComprobantes_->CargarPaginas(filas, [c = *consulta, filas](int desde, int cuantas) {
+      const Recordset r = TramoDeConsulta(c, desde, cuantas, filas);
       QList<QStringList> textos;
       for (int i = 0; i < r.Filas(); ++i)
         textos << QStringList{r.Campo(i, QStringLiteral("Id")).Texto(), FechaDe(r.Campo(i, QStringLiteral("Fecha"))),
@@ -232,8 +232,8 @@ void frmABM_Clientes::LlenarConceptosCliente() {
   const auto consulta = Clientes::ConsultaConceptosDelCliente(R().Id());
   const int filas = consulta ? ContarFilas(*consulta) : 0;
   if (filas > 0)
-    vsConceptos_->CargarPaginas(filas, [c = *consulta](int desde, int cuantas) {
-      const Recordset r = TramoDeConsulta(c, desde, cuantas);
+    vsConceptos_->CargarPaginas(filas, [c = *consulta, filas](int desde, int cuantas) {
+      const Recordset r = TramoDeConsulta(c, desde, cuantas, filas);
       QList<QStringList> textos;
       for (int i = 0; i < r.Filas(); ++i) {
         const Valor cantidad = r.Campo(i, QStringLiteral("Cantidad"));

@@ -53,17 +53,13 @@ const Permitida kLeenElPeriodo[] = {
      "list): they read every customer once, and of a customer's invoices only the first entry of the index of those "
      "with a balance; what grows is the customers listed, the list itself"},
     {"FROM Notas_de_Creditos INNER JOIN Ventas|FROM Recibos INNER JOIN Ventas ON Ventas\\.Id = Recibos\\.Id_Factura|"
-     "FROM Ventas INDEXED BY Ventas_Cuenta WHERE|"
-     "^SELECT Clientes\\.Id, 0, Clientes\\.Cliente, '', '' FROM Clientes WHERE Clientes\\.Id > \\? AND Clientes\\.Id <= \\? "
-     "AND EXISTS .* ORDER BY Clientes\\.Id$",
-     "the documents tree's Expandir Nodos opens every customer's node: it shows every customer and every document"},
+     "FROM Ventas INDEXED BY Ventas_Cuenta (WHERE|CROSS JOIN (Recibos|Notas_de_Creditos) ON)",
+     "the documents tree: a customer's node opened shows every document of the customer, and Expandir Nodos every "
+     "document of the page of a hundred customers it opens, which grows with what those customers hold"},
     {"FROM VentasPorDia WHERE contiene_texto\\((Dia|Comprobante), \\?2?\\)",
      "Búsqueda de Ventas: a key in the date or kind box reads one row per day and kind that has sales (at most two "
      "kinds on 365 days a year): it follows the years the file spans, not the sales (the 1,000 sales of the smaller "
      "file leave some of the four years' days without one)"},
-    {"^SELECT g\\.Id_Cliente, Clientes\\.Cliente, g\\.MonedaDoc, sum\\(g\\.Suma\\) AS PorCobrar",
-     "Cuentas por Cobrar: its total per currency is the sum of every open balance, which no index holds; its rows are "
-     "the same sums per customer, read from the open balances' index alone"},
 };
 
 // Statements known to still grow with the documents: not yet index-backed, left for a later round.

@@ -4,6 +4,8 @@
 #include "SemillaCobranza.h"
 #include "support/EntornoPrueba.h"
 
+#include <algorithm>
+
 using namespace CuentasPorCobrar;
 
 namespace {
@@ -47,6 +49,52 @@ TEST_F(CuentasPorCobrarTest, SaldosPorClienteYMonedaSinCanceladosNiNotasDeCredit
   // With everything cancelled nobody owes anything.
   SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Status = 'CANCELADO'"));
   EXPECT_TRUE(SaldosDeClientes().empty());
+}
+
+// The balances and totals the database keeps follow every change to the sales and the customers:
+// after each, the rows are those summed from the sales themselves (every active document's balance
+// less its credit notes, per customer on file and shown currency, those above zero), the totals
+// are their sums, the count is their number and a page is its run of them.
+TEST_F(CuentasPorCobrarTest, LosSaldosQueGuardaLaBaseSiguenCadaCambio) {
+  const QString desdeLasVentas = QStringLiteral(
+      "SELECT group_concat(x, ';') FROM (SELECT Clientes.Id || '|' || Clientes.Cliente || '|' || m || '|' || sum(s) AS x "
+      "FROM (SELECT Id_Cliente AS c, ifnull(nullif(trim(Moneda), ''), 'MN') AS m, ifnull(Saldo, 0) - ifnull(Total_NC, 0) "
+      "AS s FROM Ventas WHERE Status = 'ACTIVO') JOIN Clientes ON Clientes.Id = c GROUP BY c, m HAVING sum(s) > 0 "
+      "ORDER BY Clientes.Cliente, Clientes.Id, m)");
+  const char* const cambios[] = {
+      "",
+      "DELETE FROM Ventas WHERE Id = 9",
+      "UPDATE Ventas SET Moneda = ' USD ' WHERE Id = 4",
+      "UPDATE Ventas SET Id_Cliente = 3 WHERE Id = 5",
+      "UPDATE Ventas SET Status = 'CANCELADO' WHERE Id = 1",
+      "INSERT INTO Ventas (Id, Id_Cliente, Status, Moneda, Saldo, Total_NC) VALUES (30, 77, 'ACTIVO', '', 1000000, 0)",
+      "INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (77, 'C077', 'AAA NUEVO')",
+      "UPDATE Clientes SET Id = 78 WHERE Id = 77",
+      "UPDATE Ventas SET Id_Cliente = 78 WHERE Id = 30",
+      "UPDATE Ventas SET Total_NC = 250000 WHERE Id = 30",
+      "DELETE FROM Clientes WHERE Id = 78",
+      "UPDATE Ventas SET Saldo = NULL, Total_NC = NULL",
+  };
+  for (const char* cambio : cambios) {
+    SCOPED_TRACE(cambio);
+    if (*cambio) SqlDirecto(ruta, QString::fromLatin1(cambio));
+    const auto saldos = SaldosDeClientes();
+    QStringList filas;
+    for (const SaldoCliente& r : saldos)
+      filas << QStringLiteral("%1|%2|%3|%4").arg(r.idCliente).arg(r.cliente, r.moneda).arg(r.saldo.Diezmilesimos());
+    EXPECT_EQ(filas.join(u';'), ConsultaDirecta(ruta, desdeLasVentas).replace(QStringLiteral("<null>"), QString()));
+    EXPECT_EQ(TotalDeSaldos(), TotalDeSaldos(saldos));
+    const auto consulta = ConsultaDeSaldos();
+    EXPECT_EQ(consulta.Filas(), static_cast<int>(saldos.size()));
+    const Recordset pagina = consulta.Tramo(1, 2);
+    ASSERT_EQ(pagina.Filas(), std::clamp(static_cast<int>(saldos.size()) - 1, 0, 2));
+    for (int f = 0; f < pagina.Filas(); ++f) {
+      EXPECT_EQ(SaldoDeFila(pagina, f).idCliente, saldos[static_cast<size_t>(f + 1)].idCliente);
+      EXPECT_EQ(SaldoDeFila(pagina, f).moneda, saldos[static_cast<size_t>(f + 1)].moneda);
+    }
+  }
+  EXPECT_TRUE(SaldosDeClientes().empty());
+  EXPECT_TRUE(TotalDeSaldos().empty());
 }
 
 TEST_F(CuentasPorCobrarTest, UnaVentaPagadaConNotaDeCreditoRestaYUnaSaldadaNoSuma) {

@@ -372,6 +372,12 @@ TEST_F(VersionDeBase, TheVersionBeforeTheHeldFoliosGetsTheirRecord) {
   EXPECT_EQ(Esquema(ruta), Esquema(Plantilla()));
 }
 
+// Every table of the file, by name.
+QStringList Tablas(const QString& ruta) {
+  return Filas(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                                    "ORDER BY name"));
+}
+
 // Every row of every table (of those of the file `tablasDe`, when given), table by table in rowid
 // order, as text with types (a blob in hex).
 QStringList Contenido(const QString& ruta, const QString& tablasDe = {}) {
@@ -567,6 +573,49 @@ TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
     SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas SELECT * FROM Copia ORDER BY Id DESC; DROP TABLE Copia;"));
     EXPECT_EQ(Filas(ruta, kConteos), QStringList{QStringLiteral("6|1|2")});
   }
+}
+
+// A database of the version before the customer counts and balances gets them from its sales as
+// they stand, every row of its tables kept; from then on the database keeps them.
+TEST_F(VersionDeBase, TheVersionBeforeTheCustomerCountsGetsThemFromItsSales) {
+  const QString ruta = BaseDeVersion(QStringLiteral("v27.db"), 27);
+  ASSERT_FALSE(ruta.isEmpty());
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Ventas (Id, Id_Cliente, Status, Moneda, Saldo, Total_NC) VALUES (20, 71, 'ACTIVO', 'MN', 1000, 0),
+  (21, 71, 'CANCELADO', 'MN', 500, 0), (22, 72, 'ACTIVO', NULL, 0, 0), (23, 'x', 'ACTIVO', 'MN', 10, 0),
+  (24, NULL, 'ACTIVO', 'MN', 10, 0), (25, 73, NULL, 'USD', 30, 0);
+INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (20, 'A'), (20, 'B'), (21, 'C'), (23, 'D'), (25, 'E'), (25, 'F'),
+  (25, 'G');
+)"));
+  const QStringList tablas = Tablas(ruta);
+  const QStringList filas = Contenido(ruta);
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
+  const QString conteos = QStringLiteral("SELECT Id_Cliente, Comprobantes, Conceptos FROM ConteosDelCliente "
+                                         "WHERE Id_Cliente > 70 ORDER BY Id_Cliente");
+  // 71: one sale in force of two, three lines; 72: one sale, no line; 73: no state, three lines.
+  EXPECT_EQ(Filas(ruta, conteos), (QStringList{QStringLiteral("71|1|3"), QStringLiteral("72|1|0"), QStringLiteral("73|0|3")}));
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM ConteosDelCliente WHERE typeof(Id_Cliente) <> 'integer'")),
+            QStringList{QStringLiteral("0")});
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Status) VALUES (26, 72, 'ACTIVO');"
+                                  "INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (26, 'H')"));
+  EXPECT_EQ(Filas(ruta, conteos), (QStringList{QStringLiteral("71|1|3"), QStringLiteral("72|2|1"), QStringLiteral("73|0|3")}));
+
+  // The balances owed: only 71's active sale owes; 71 is not on file, so the totals leave it out
+  // until he is.
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Id_Cliente, Moneda, PorCobrar FROM SaldosPorCobrar WHERE Id_Cliente > 70")),
+            QStringList{QStringLiteral("71|MN|1000")});
+  const QString totales = QStringLiteral("SELECT Moneda, Total, Filas FROM TotalesPorCobrar WHERE Filas > 0 ORDER BY Moneda");
+  const QString desdeLasVentas = QStringLiteral(
+      "SELECT m, sum(s), count(*) FROM (SELECT c, m, sum(s) AS s FROM (SELECT Id_Cliente AS c, "
+      "ifnull(nullif(trim(Moneda), ''), 'MN') AS m, ifnull(Saldo, 0) - ifnull(Total_NC, 0) AS s FROM Ventas "
+      "WHERE Status = 'ACTIVO') JOIN Clientes ON Clientes.Id = c GROUP BY c, m HAVING sum(s) > 0) GROUP BY m ORDER BY m");
+  const QStringList sin71 = Filas(ruta, totales);
+  EXPECT_EQ(sin71, Filas(ruta, desdeLasVentas));
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Cliente) VALUES (71, 'SETENTA Y UNO')"));
+  EXPECT_EQ(Filas(ruta, totales), Filas(ruta, desdeLasVentas));
+  EXPECT_NE(Filas(ruta, totales), sin71);
 }
 
 // The backup is made before anything changes and says how far it is; then each step, the check

@@ -1,5 +1,6 @@
 #include "../support/EntornoPrueba.h"
 
+#include "core/ConsultaPaginada.h"
 #include "core/ManejadorBD.h"
 #include "masterdata/Clientes.h"
 #include "masterdata/Medidas.h"
@@ -144,6 +145,62 @@ TEST_F(ClientesTest, ReceiptsAndCreditNotesCountAmongTheDocumentsThatBlock) {
   ASSERT_TRUE(c.Cargar(libre));
   EXPECT_TRUE(c.Borrar()) << "a customer without documents is deleted";
   EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Clientes")), QStringLiteral("1"));
+}
+
+// The customer window's two counts are kept by the database as sales and lines come, change and
+// go (through the program's connection, whose foreign keys take a deleted sale's lines with it):
+// after each change each count is the number of rows its grid reads, and the last rows read from
+// the end are the list's own last rows.
+TEST_F(ClientesTest, TheWindowsCountsFollowEverySaleAndLine) {
+  const qint32 a = Nuevo(QStringLiteral("A"));
+  const qint32 b = Nuevo(QStringLiteral("B"));
+  const auto filas = [](const std::optional<Consulta>& q) {
+    return q ? TramoDeConsulta(*q, 0, 1000).Filas() : -1;
+  };
+  const struct {
+    const char* cambio;
+    int documentosA, lineasA, documentosB, lineasB;
+  } pasos[] = {
+      {"INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Status) VALUES "
+       "(10, %1, '2024-01-02', 'FACTURA', 'A', 1, 'ACTIVO'), (11, %1, '2024-01-02', 'FACTURA', 'A', 2, 'CANCELADO'), "
+       "(12, %1, '2024-01-01', 'NOTA DE VENTA', NULL, 1, 'ACTIVO')",
+       2, 0, 0, 0},
+      {"INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (10, 'X'), (10, 'Y'), (11, 'Z')", 2, 3, 0, 0},
+      {"UPDATE Ventas SET Status = 'CANCELADO' WHERE Id = 10", 1, 3, 0, 0},
+      {"UPDATE Ventas SET Id_Cliente = %2 WHERE Id = 12", 0, 3, 1, 0},
+      {"INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (12, 'W')", 0, 3, 1, 1},
+      {"UPDATE Ventas_Detalles SET Id_Venta = 12 WHERE Codigo = 'Y'", 0, 2, 1, 2},
+      {"UPDATE Ventas SET Status = 'ACTIVO' WHERE Id = 11", 1, 2, 1, 2},
+      {"DELETE FROM Ventas WHERE Id = 11", 0, 1, 1, 2},
+      {"DELETE FROM Ventas_Detalles WHERE Codigo = 'W'", 0, 1, 1, 1},
+      {"UPDATE Ventas SET Id_Cliente = NULL WHERE Id = 12", 0, 1, 0, 0},
+      {"UPDATE Ventas SET Id_Cliente = %2, Status = 'ACTIVO' WHERE Id IN (10, 12)", 0, 0, 2, 2},
+  };
+  for (const auto& p : pasos) {
+    SCOPED_TRACE(p.cambio);
+    QString sql = QString::fromLatin1(p.cambio);
+    sql.replace(QStringLiteral("%1"), QString::number(a)).replace(QStringLiteral("%2"), QString::number(b));
+    {
+      Conexion c(*GestorBD);
+      ASSERT_TRUE(GestorBD->EjecutarSQL(sql));
+    }
+    for (const auto& [id, documentos, lineas] : {std::tuple{a, p.documentosA, p.lineasA}, std::tuple{b, p.documentosB, p.lineasB}}) {
+      const auto comprobantes = Clientes::ConsultaComprobantesDelCliente(id);
+      const auto conceptos = Clientes::ConsultaConceptosDelCliente(id);
+      ASSERT_TRUE(comprobantes && conceptos);
+      EXPECT_EQ(ContarFilas(*comprobantes), documentos) << "customer " << id;
+      EXPECT_EQ(filas(comprobantes), documentos) << "customer " << id;
+      EXPECT_EQ(ContarFilas(*conceptos), lineas) << "customer " << id;
+      EXPECT_EQ(filas(conceptos), lineas) << "customer " << id;
+    }
+  }
+  // The last page read backwards: the same rows as the end of the list read forwards.
+  const auto conceptos = Clientes::ConsultaConceptosDelCliente(b);
+  const Recordset todo = TramoDeConsulta(*conceptos, 0, 1000);
+  const Recordset ultima = TramoDeConsulta(*conceptos, 1, 1, 2);
+  ASSERT_EQ(ultima.Filas(), 1);
+  EXPECT_EQ(ultima.Campo(0, QStringLiteral("Codigo")).Texto(), todo.Campo(1, QStringLiteral("Codigo")).Texto());
+  EXPECT_EQ(todo.Campo(0, QStringLiteral("Codigo")).Texto(), QStringLiteral("Y")) << "by date: sale 12 of 2024-01-01 first";
 }
 
 TEST_F(ClientesTest, WithoutSalesTablesEveryCustomerCanBeDeleted) {

@@ -730,7 +730,7 @@ TEST_F(frmClientesFacturasRecibosTest, LoQueGrabaOtroProgramaSeLeeCuandoSuClient
   CambiosDeDocumentos::Instancia().VigilarArchivo({});
 }
 
-TEST_F(frmClientesFacturasRecibosTest, LosClientesSeLeenPorPaginasAlBajarYTodosAlExpandirNodos) {
+TEST_F(frmClientesFacturasRecibosTest, LosClientesSeLeenPorPaginasAlBajarTambienAbiertosTrasExpandirNodos) {
   // 250 more customers with one invoice each (customer 6 + k, sale 100 + k): with the fixture's four,
   // 254 customers with sales, read a hundred at a time by Id as the view reaches them.
   QString sql;
@@ -760,19 +760,36 @@ TEST_F(frmClientesFacturasRecibosTest, LosClientesSeLeenPorPaginasAlBajarYTodosA
   EXPECT_EQ(Clave(100), QStringLiteral("CLIENTE102"));
   EXPECT_EQ(Clave(199), QStringLiteral("CLIENTE201"));
 
-  // "Expandir Nodos" shows every customer with every document: 24 rows of the first four, two of
-  // each of the others.
+  // "Expandir Nodos" shows the first page of customers with every document (24 rows of the first
+  // four, two of each of the other 96); the page read after it goes, and comes again open, with
+  // the last one, as the view reaches the end (from the top: a view left at the end reads the
+  // next page at once).
+  t->scrollToTop();
+  QApplication::processEvents();
   Btn(f, "cmdExpandAll")->click();
   QApplication::processEvents();
-  ASSERT_EQ(t->model()->rowCount(), 24 + 2 * 250);
+  ASSERT_EQ(t->model()->rowCount(), 24 + 2 * 96);
   EXPECT_EQ(Clave(24), QStringLiteral("CLIENTE6"));
   EXPECT_EQ(Clave(25), QStringLiteral("FACTURA100"));
+  EXPECT_EQ(Clave(24 + 2 * 96 - 1), QStringLiteral("FACTURA195"));
+  EXPECT_TRUE(t->Abierto(t->model()->index(24, 0)));
+  t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  ASSERT_EQ(t->model()->rowCount(), 24 + 2 * 196);
+  EXPECT_EQ(Clave(24 + 2 * 96), QStringLiteral("CLIENTE102"));
+  EXPECT_EQ(Clave(24 + 2 * 96 + 1), QStringLiteral("FACTURA196"));
+  t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  ASSERT_EQ(t->model()->rowCount(), 24 + 2 * 250);
   EXPECT_EQ(Clave(24 + 2 * 250 - 2), QStringLiteral("CLIENTE255"));
   EXPECT_EQ(Clave(24 + 2 * 250 - 1), QStringLiteral("FACTURA349"));
   // Nothing more to read: scrolling to the end adds no row.
   t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
   QApplication::processEvents();
   EXPECT_EQ(t->model()->rowCount(), 24 + 2 * 250);
+  // "Contraer Nodos" closes them all; the pages read stay.
+  Btn(f, "cmdCollapseAll")->click();
+  EXPECT_EQ(t->model()->rowCount(), 254);
 }
 
 TEST_F(frmClientesFacturasRecibosTest, UnClienteGrandeReleidoDejaIgualesALosDemas) {

@@ -520,10 +520,10 @@ TEST_F(PantallasDeReportesTest, CadaSalidaQueTopaConUnaLecturaFallidaLaDiceYNoSe
       // shows none of the rows.
       {"ventas mensuales", [] { return new frmRptVentasMensuales; }, "VentasPorMes", 1},
       {"listas de precios", [] { return new frmRptListasDePrecios; }, "Articulos", 2},
-      // The receivables' screens on the same road: the customer's account is paged, the balances
-      // of every customer are read whole.
+      // The receivables' screens on the same road: the customer's account is paged, and so are
+      // the balances, walking the customers' name index from its first page.
       {"cuenta del cliente", [] { return new frmPlanillaDeCobros(1); }, "Ventas", 605},
-      {"cuentas por cobrar", [] { return new frmCtrlCxC; }, "Clientes", 1,
+      {"cuentas por cobrar", [] { return new frmCtrlCxC; }, "Clientes_Cliente", 1,
        "UPDATE Ventas SET Saldo = Total WHERE Id <= 5 OR Id > 2900;"},
   };
   int n = 0;
