@@ -73,22 +73,22 @@ CREATE TABLE IF NOT EXISTS TotalesPorCobrar (
 CREATE TRIGGER IF NOT EXISTS SaldosPorCobrar_VentaAlta AFTER INSERT ON Ventas
   WHEN typeof(NEW.Id_Cliente) = 'integer' AND NEW.Status = 'ACTIVO' AND ifnull(NEW.Saldo, 0) <> ifnull(NEW.Total_NC, 0) BEGIN
   INSERT INTO SaldosPorCobrar (Id_Cliente, Moneda, PorCobrar)
-  VALUES (NEW.Id_Cliente, ifnull(nullif(trim(NEW.Moneda), ''), 'MN'), ifnull(NEW.Saldo, 0) - ifnull(NEW.Total_NC, 0))
+  VALUES (NEW.Id_Cliente, ifnull(nullif(trim(NEW.Moneda), ''), 'MN'), (CASE WHEN abs(ifnull(NEW.Saldo, 0)) < 9223372036854775808.0 AND abs(ifnull(NEW.Total_NC, 0)) < 9223372036854775808.0 THEN ifnull(NEW.Saldo, 0) - ifnull(NEW.Total_NC, 0) ELSE 0 END))
   ON CONFLICT (Id_Cliente, Moneda) DO UPDATE SET PorCobrar = PorCobrar + excluded.PorCobrar;
 END;
 CREATE TRIGGER IF NOT EXISTS SaldosPorCobrar_VentaBaja AFTER DELETE ON Ventas
   WHEN typeof(OLD.Id_Cliente) = 'integer' AND OLD.Status = 'ACTIVO' AND ifnull(OLD.Saldo, 0) <> ifnull(OLD.Total_NC, 0) BEGIN
-  UPDATE SaldosPorCobrar SET PorCobrar = PorCobrar - (ifnull(OLD.Saldo, 0) - ifnull(OLD.Total_NC, 0))
+  UPDATE SaldosPorCobrar SET PorCobrar = PorCobrar - ((CASE WHEN abs(ifnull(OLD.Saldo, 0)) < 9223372036854775808.0 AND abs(ifnull(OLD.Total_NC, 0)) < 9223372036854775808.0 THEN ifnull(OLD.Saldo, 0) - ifnull(OLD.Total_NC, 0) ELSE 0 END))
   WHERE Id_Cliente = OLD.Id_Cliente AND Moneda = ifnull(nullif(trim(OLD.Moneda), ''), 'MN');
 END;
 CREATE TRIGGER IF NOT EXISTS SaldosPorCobrar_VentaCambio AFTER UPDATE OF Id_Cliente, Status, Moneda, Saldo, Total_NC ON Ventas
   WHEN OLD.Id_Cliente IS NOT NEW.Id_Cliente OR OLD.Status IS NOT NEW.Status OR OLD.Moneda IS NOT NEW.Moneda
   OR OLD.Saldo IS NOT NEW.Saldo OR OLD.Total_NC IS NOT NEW.Total_NC BEGIN
-  UPDATE SaldosPorCobrar SET PorCobrar = PorCobrar - (ifnull(OLD.Saldo, 0) - ifnull(OLD.Total_NC, 0))
+  UPDATE SaldosPorCobrar SET PorCobrar = PorCobrar - ((CASE WHEN abs(ifnull(OLD.Saldo, 0)) < 9223372036854775808.0 AND abs(ifnull(OLD.Total_NC, 0)) < 9223372036854775808.0 THEN ifnull(OLD.Saldo, 0) - ifnull(OLD.Total_NC, 0) ELSE 0 END))
   WHERE typeof(OLD.Id_Cliente) = 'integer' AND OLD.Status = 'ACTIVO' AND ifnull(OLD.Saldo, 0) <> ifnull(OLD.Total_NC, 0)
     AND Id_Cliente = OLD.Id_Cliente AND Moneda = ifnull(nullif(trim(OLD.Moneda), ''), 'MN');
   INSERT INTO SaldosPorCobrar (Id_Cliente, Moneda, PorCobrar)
-  SELECT NEW.Id_Cliente, ifnull(nullif(trim(NEW.Moneda), ''), 'MN'), ifnull(NEW.Saldo, 0) - ifnull(NEW.Total_NC, 0)
+  SELECT NEW.Id_Cliente, ifnull(nullif(trim(NEW.Moneda), ''), 'MN'), (CASE WHEN abs(ifnull(NEW.Saldo, 0)) < 9223372036854775808.0 AND abs(ifnull(NEW.Total_NC, 0)) < 9223372036854775808.0 THEN ifnull(NEW.Saldo, 0) - ifnull(NEW.Total_NC, 0) ELSE 0 END)
   WHERE typeof(NEW.Id_Cliente) = 'integer' AND NEW.Status = 'ACTIVO' AND ifnull(NEW.Saldo, 0) <> ifnull(NEW.Total_NC, 0)
   ON CONFLICT (Id_Cliente, Moneda) DO UPDATE SET PorCobrar = PorCobrar + excluded.PorCobrar;
 END;
@@ -134,9 +134,10 @@ END;
 DELETE FROM SaldosPorCobrar;
 DELETE FROM TotalesPorCobrar;
 INSERT INTO SaldosPorCobrar (Id_Cliente, Moneda, PorCobrar)
-SELECT Id_Cliente, ifnull(nullif(trim(Moneda), ''), 'MN'), sum(ifnull(Saldo, 0) - ifnull(Total_NC, 0)) FROM Ventas
+SELECT Id_Cliente, ifnull(nullif(trim(Moneda), ''), 'MN'), sum((CASE WHEN abs(ifnull(Saldo, 0)) < 9223372036854775808.0 AND abs(ifnull(Total_NC, 0)) < 9223372036854775808.0 THEN ifnull(Saldo, 0) - ifnull(Total_NC, 0) ELSE 0 END)) FROM Ventas
 WHERE Status = 'ACTIVO' AND ifnull(Saldo, 0) <> ifnull(Total_NC, 0) AND typeof(Id_Cliente) = 'integer'
 GROUP BY 1, 2;
 -- The active sales whose balance or credit notes' total is stored as no number, which the kept
 -- sums would take as 0: none in a sound file, so the receivables window finds one at once.
+-- (The kept balances take an infinite one as 0 too: an infinite sum could never be taken out again.)
 CREATE INDEX IF NOT EXISTS Ventas_NoNumericas ON Ventas (Id) WHERE Status = 'ACTIVO' AND (typeof(Saldo) IN ('text', 'blob') OR (typeof(Saldo) = 'real' AND NOT abs(Saldo) < 9223372036854775808.0) OR typeof(Total_NC) IN ('text', 'blob') OR (typeof(Total_NC) = 'real' AND NOT abs(Total_NC) < 9223372036854775808.0));

@@ -552,12 +552,15 @@ TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
                                            "'VentasPorCliente')")),
                 QStringList{QStringLiteral("0")});
     }
-    // Every row but the counts' own and the search's per-day counts and text index, which the later
-    // step works out again from the sales (their own upgrade test checks them).
+    // Every row but the counts' own and those the later steps work out again from the sales (the
+    // search's per-day counts and text index, the customers' counts and balances: their own
+    // upgrade tests check them).
     const auto sinConteos = [](QStringList filas) {
       filas.removeIf([](const QString& f) {
         return f.startsWith(QStringLiteral("ConteosDeVentas|")) || f.startsWith(QStringLiteral("VentasPorCliente|")) ||
-               f.startsWith(QStringLiteral("VentasPorDia|")) || f.startsWith(QStringLiteral("VentasTextos"));
+               f.startsWith(QStringLiteral("VentasPorDia|")) || f.startsWith(QStringLiteral("VentasTextos")) ||
+               f.startsWith(QStringLiteral("ConteosDelCliente|")) || f.startsWith(QStringLiteral("SaldosPorCobrar|")) ||
+               f.startsWith(QStringLiteral("TotalesPorCobrar|"));
       });
       return filas;
     };

@@ -448,12 +448,15 @@ TEST_F(VentanasDeCuentasTest, UnImporteQueNoEsNumeroNoEntraEnLosTotales) {
   const struct {
     const char *columna, *valor, *mostrado;
     bool enElControl;
+    // Whether the customer's row is listed: the balances the database keeps take a balance that
+    // is no number as 0, so a customer owing only that is not listed; one listed says so.
+    bool filaListada;
   } casos[] = {
-      {"Saldo", "'NaN'", "Saldo = «NaN»", true},
-      {"Total_NC", "'inf'", "Total_NC = «inf»", true},
-      {"Saldo", "9e999", "Saldo = «inf»", true},
-      {"Total", "'abc'", "Total = «abc»", false},
-      {"Pagado", "-9e999", "Pagado = «-inf»", false},
+      {"Saldo", "'NaN'", "Saldo = «NaN»", true, false},
+      {"Total_NC", "'inf'", "Total_NC = «inf»", true, true},
+      {"Saldo", "9e999", "Saldo = «inf»", true, false},
+      {"Total", "'abc'", "Total = «abc»", false, true},
+      {"Pagado", "-9e999", "Pagado = «-inf»", false, true},
   };
   const QString no = QStringLiteral("No calculable");
   for (const auto& c : casos) {
@@ -470,7 +473,8 @@ TEST_F(VentanasDeCuentasTest, UnImporteQueNoEsNumeroNoEntraEnLosTotales) {
       auto* g = Control<Grilla>(w, QStringLiteral("vsCliente"));
       if (c.enElControl) {
         EXPECT_EQ(dialogos->Textos(), QStringList{aviso});
-        EXPECT_EQ(Columna(*g, 4), QStringList({"$1,332.50", "$100.00", no}));
+        EXPECT_EQ(Columna(*g, 4), c.filaListada ? QStringList({"$1,332.50", "$100.00", no})
+                                                : QStringList({"$1,332.50", "$100.00"}));
         EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalCliente"))->text(), no);
       } else {
         EXPECT_EQ(dialogos->Textos(), QStringList{});
