@@ -494,6 +494,20 @@ Recordset VentasMensuales() {
       "GROUP BY Anio, NumMes, Comprobante, Status ORDER BY Anio, NumMes, Comprobante, Status"));
 }
 
+VentaNoNumericaDelMes VentaNoNumericaEnLosMeses() {
+  // The partial index's own condition, so that the index serves it.
+  QStringList condiciones;
+  for (const char* c : {"SubTotal1", "Descuento", "SubTotalFinal", "Iva", "Total", "IVA_Retenido"})
+    condiciones << CondicionNoNumerica(QString::fromLatin1(c));
+  const Recordset r = Datos(QStringLiteral("SELECT Id, CAST(strftime('%Y', Fecha) AS INTEGER), CAST(strftime('%m', Fecha) AS "
+                                           "INTEGER), Comprobante, Status FROM Ventas INDEXED BY Ventas_ImportesNoNumericos "
+                                           "WHERE %1 LIMIT 1")
+                                .arg(condiciones.join(QStringLiteral(" OR "))));
+  if (r.Filas() == 0) return {};
+  return {static_cast<qint32>(r.Campo(0, 0).Entero()), r.Campo(0, 1).Entero(), r.Campo(0, 2).Entero(),
+          r.Campo(0, 3).Texto(), r.Campo(0, 4).Texto()};
+}
+
 ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& hasta, std::optional<qint32> idCliente) {
   auto origenDe = [&](const char* inicio) {
     QString o = QStringLiteral("FROM Clientes INNER JOIN Ventas ON Clientes.Id = Ventas.Id_Cliente WHERE ") +

@@ -126,6 +126,14 @@ ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& has
 // SubTotal1, Descuento, SubTotalFinal, Iva, Total, IVA_Retenido, the count Cantidad_Ventas and
 // Monedas, the currencies the sums hold (added as they are, without conversion).
 Recordset VentasMensuales();
+// The first sale (Id 0: none) holding an amount of the monthly sums stored as no number, and the
+// month, kind and state whose sums it is in; read from the index that holds only such sales.
+struct VentaNoNumericaDelMes {
+  qint32 id = 0;
+  qint64 anio = 0, mes = 0;
+  QString comprobante, status;
+};
+VentaNoNumericaDelMes VentaNoNumericaEnLosMeses();
 // Sales of the range with their customer, by date: Fecha, Codigo, Cliente, Comprobante, Serie,
 // Folio, Status, SubTotal1, Descuento, SubTotalFinal, Iva, Total, IVA_Retenido; one customer's only
 // when `idCliente` is given.

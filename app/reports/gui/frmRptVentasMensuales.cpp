@@ -5,6 +5,8 @@
 #include "core/gui/Grilla.h"
 #include "reports/DatosDeReportes.h"
 #include "reports/gui/Listados.h"
+#include "core/Mensajes.h"
+#include "records/ImportesGuardados.h"
 
 using namespace DatosDeReportes;
 
@@ -32,17 +34,31 @@ frmRptVentasMensuales::frmRptVentasMensuales()
 void frmRptVentasMensuales::LlenarGrilla() {
   const Llenado llenado(*this);
   const Recordset r = VentasMensuales();
+  // The kept sums take an amount stored as no number as 0: the sums of the month, kind and state
+  // that hold such a sale are not worked out, and the sale is named once.
+  const VentaNoNumericaDelMes noNumerica = VentaNoNumericaEnLosMeses();
+  const QString no = QString::fromLatin1(kNoCalculable);
   QList<QStringList> filas;
   for (int f = 0; f < r.Filas(); ++f) {
     auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
+    const bool incalculable = noNumerica.id != 0 && v("Anio").Entero() == noNumerica.anio &&
+                              v("NumMes").Entero() == noNumerica.mes && v("Comprobante").Texto() == noNumerica.comprobante &&
+                              v("Status").Texto() == noNumerica.status;
+    auto importe = [&](const char* c) { return incalculable ? no : Importe(v(c)); };
     filas << QStringList{MesYAnio(int(v("Anio").Entero()), int(v("NumMes").Entero())),
-                         v("Comprobante").Texto(),    v("Status").Texto(),       Importe(v("SubTotal1")),
-                         Importe(v("Descuento")),      Importe(v("SubTotalFinal")), Importe(v("Iva")),
-                         Importe(v("Total")),          Importe(v("IVA_Retenido")), Numero(v("Cantidad_Ventas")),
+                         v("Comprobante").Texto(),    v("Status").Texto(),       importe("SubTotal1"),
+                         importe("Descuento"),         importe("SubTotalFinal"),  importe("Iva"),
+                         importe("Total"),             importe("IVA_Retenido"),   Numero(v("Cantidad_Ventas")),
                          Monedas(v("Monedas"))};
   }
   LlenarFilas(filas);
   AnchoDeImportes({{4, {}}, {5, {}}, {6, {}}, {7, {}}, {8, {}}, {9, {}}});
+  if (noNumerica.id != 0 && noNumerica.id != noNumericaDicha_) {
+    noNumericaDicha_ = noNumerica.id;
+    MsgExclamacion(AvisoDeSumaNoCalculable(VentaNoNumerica(noNumerica.id)), TituloSistema);
+  } else if (noNumerica.id == 0) {
+    noNumericaDicha_ = 0;
+  }
 }
 
 Reportes::Reporte frmRptVentasMensuales::Layout() const { return rptVentasMensuales(); }

@@ -14,4 +14,7 @@ protected:
   QList<QStringList> GrabarDetalleParaReporte() const override;
   bool AntesDeImprimir() override;
   void ArmarEncabezado(Reportes::Reporte& reporte, Camino camino) const override;
+
+private:
+  qint32 noNumericaDicha_ = 0;  // the sale whose stored amount that is no number was told
 };

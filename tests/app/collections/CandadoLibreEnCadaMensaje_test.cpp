@@ -38,13 +38,7 @@ public:
   }
 
   PagoDeRecibo Pago(qint32 factura, const char* importe) {
-    PagoDeRecibo p;
-    p.idFactura = factura;
-    p.fecha = QDate(2026, 12, 9);
-    p.formaDePago = QStringLiteral("03 - Transferencia electrónica de fondos");
-    p.importe = *Moneda::DesdeTexto(QString::fromLatin1(importe));
-    p.concepto = QStringLiteral("Abono");
-    return p;
+    return PagoSencillo(factura, importe);
   }
   // A receipt row a crash left before its stamping began: stored, nothing in the journal.
   void Escribir(const QString& sql) { SqlDirecto(RutaBD, sql); }

@@ -195,13 +195,7 @@ protected:
   }
 
   PagoDeRecibo Pago(qint32 factura, const char* importe) {
-    PagoDeRecibo p;
-    p.idFactura = factura;
-    p.fecha = QDate(2026, 12, 9);
-    p.formaDePago = QStringLiteral("03 - Transferencia electrónica de fondos");
-    p.importe = *Moneda::DesdeTexto(QString::fromLatin1(importe));
-    p.concepto = QStringLiteral("Abono");
-    return p;
+    return PagoSencillo(factura, importe);
   }
 
   // The work of a clerk: 0 when its document was stamped, 1 otherwise.

@@ -28,12 +28,7 @@ std::string Dato(const char* relativo) { return std::string(QUENTA_TEST_DATA) + 
 class EmisionDeRecibos : public PruebaRecibos {
 protected:
   PagoDeRecibo Pago(qint32 factura, const char* importe) {
-    PagoDeRecibo p;
-    p.idFactura = factura;
-    p.fecha = QDate(2026, 12, 9);
-    p.formaDePago = QStringLiteral("03 - Transferencia electrónica de fondos");
-    p.importe = *Moneda::DesdeTexto(QString::fromLatin1(importe));
-    p.concepto = QStringLiteral("Abono");
+    PagoDeRecibo p = PagoSencillo(factura, importe);
     p.rfcEmisorCtaOrd = QStringLiteral("BSM970519DU8");
     p.ctaOrdenante = QStringLiteral("1234567890");
     return p;

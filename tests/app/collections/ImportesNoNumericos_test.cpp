@@ -17,13 +17,7 @@ namespace {
 class ImportesNoNumericos : public PruebaRecibos {
 protected:
   PagoDeRecibo Pago(qint32 factura, const char* importe) {
-    PagoDeRecibo p;
-    p.idFactura = factura;
-    p.fecha = QDate(2026, 12, 9);
-    p.formaDePago = QStringLiteral("03 - Transferencia electrónica de fondos");
-    p.importe = *Moneda::DesdeTexto(QString::fromLatin1(importe));
-    p.concepto = QStringLiteral("Abono");
-    return p;
+    return PagoSencillo(factura, importe);
   }
 
   // Every row of the tables the roads read or write, each value with its stored type.

@@ -28,6 +28,17 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 class PruebaRecibos : public EntornoPrueba {
 protected:
+  // A plain payment of `importe` to invoice `factura` by transfer, as the payment window takes it.
+  static PagoDeRecibo PagoSencillo(qint32 factura, const char* importe) {
+    PagoDeRecibo p;
+    p.idFactura = factura;
+    p.fecha = QDate(2026, 12, 9);
+    p.formaDePago = QStringLiteral("03 - Transferencia electrónica de fondos");
+    p.importe = *Moneda::DesdeTexto(QString::fromLatin1(importe));
+    p.concepto = QStringLiteral("Abono");
+    return p;
+  }
+
   static void TearDownTestSuite() { comun_.reset(); }
   virtual bool NecesitaPAC() const { return true; }
 

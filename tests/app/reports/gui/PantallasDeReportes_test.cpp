@@ -1732,3 +1732,47 @@ TEST_F(PantallasDeReportesTest, UnImporteQueNoEsNumeroNoDaTotales) {
     SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Total = %1, Iva = %2, Status = '%3' WHERE Id = 1").arg(partes[0], partes[1], partes[2]));
   }
 }
+
+// The monthly sums are kept by the database, which takes an amount stored as no number as 0: the
+// sums of that sale's month, kind and state say they cannot be worked out, one box names the sale
+// (once, however often the list is filled), and the other rows keep their sums.
+TEST_F(PantallasDeReportesTest, VentasMensualesNoSumaUnImporteQueNoEsNumero) {
+  const QString no = QStringLiteral("No calculable");
+  const struct {
+    const char *columna, *valor;
+    int venta, fila;
+    const char* mostrado;
+  } casos[] = {
+      {"Total", "'NaN'", 1, 1, "la factura A 1 (Total = «NaN»)"},
+      {"Iva", "'inf'", 4, 4, "la factura A 3 (Iva = «inf»)"},
+      {"Descuento", "'abc'", 2, 2, "la nota de venta 7 (Descuento = «abc»)"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.columna) + " = " + c.valor);
+    const QString antes = ConsultaDirecta(ruta, QStringLiteral("SELECT %1 FROM Ventas WHERE Id = %2").arg(QLatin1String(c.columna)).arg(c.venta));
+    SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET %1 = %2 WHERE Id = %3").arg(QLatin1String(c.columna), QLatin1String(c.valor)).arg(c.venta));
+    dialogos->Limpiar();
+    {
+      frmRptVentasMensuales w;
+      auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+      ASSERT_EQ(g->Filas() - 1, 4);
+      for (int f = 1; f <= 4; ++f)
+        for (int col = 4; col <= 9; ++col)
+          if (f == c.fila) EXPECT_EQ(g->Texto(f, col), no) << f << ' ' << col;
+          else EXPECT_NE(g->Texto(f, col), no) << f << ' ' << col;
+      // The cancelled December invoice alone, when it is not the one: its total as stored.
+      if (c.fila != 4) EXPECT_EQ(g->Texto(4, 8), QStringLiteral("$116.00"));
+      ASSERT_EQ(dialogos->Textos().size(), 1);
+      EXPECT_TRUE(dialogos->Textos()[0].startsWith(QStringLiteral("Los totales no se pueden calcular: %1 guarda un valor")
+                                                       .arg(QString::fromUtf8(c.mostrado))))
+          << dialogos->Textos()[0].toStdString();
+      w.LlenarGrilla();
+      EXPECT_EQ(dialogos->Textos().size(), 1) << "told once";
+    }
+    SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET %1 = %2 WHERE Id = %3").arg(QLatin1String(c.columna), antes).arg(c.venta));
+    dialogos->Limpiar();
+    frmRptVentasMensuales w;
+    EXPECT_EQ(dialogos->Textos(), QStringList{});
+    EXPECT_NE(Control<Grilla>(w, QStringLiteral("vsGrilla"))->Texto(c.fila, 8), no);
+  }
+}
