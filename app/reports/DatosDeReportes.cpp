@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/ManejadorBD.h"
+#include "core/NumeroGuardado.h"
 #include "core/Regional.h"
 #include "core/TareaLarga.h"
 #include "masterdata/Empresa.h"
@@ -546,9 +547,16 @@ Recordset ArticulosParaLista() {
   return Datos(QStringLiteral("SELECT id, codigo, articulo, precio, cantidad FROM Articulos ORDER BY Codigo, Articulo"));
 }
 
-QString Importe(const Valor& v) { return Regional::FormatoMoneda(v.Importe(), CantidadDecimales); }
+// A stored amount that is no number is shown as such, never as the 0 it would read as.
+QString Importe(const Valor& v) {
+  if (!EsNumeroGuardado(v)) return QString::fromLatin1(kNoCalculable);
+  return Regional::FormatoMoneda(v.Importe(), CantidadDecimales);
+}
 
-QString ImporteGuardado(const Valor& v) { return Regional::FormatoMonedaGuardada(v.Importe(), CantidadDecimales); }
+QString ImporteGuardado(const Valor& v) {
+  if (!EsNumeroGuardado(v)) return QString::fromLatin1(kNoCalculable);
+  return Regional::FormatoMonedaGuardada(v.Importe(), CantidadDecimales);
+}
 
 QString Fecha(const Valor& v) {
   const auto f = Regional::LeerFechaBD(v.Texto());
@@ -556,9 +564,13 @@ QString Fecha(const Valor& v) {
   return f->time() == QTime(0, 0) ? Regional::FormatoFecha(f->date()) : Regional::FormatoFechaHora(*f);
 }
 
-Reportes::Celda CeldaDeImporte(const Valor& v) { return Reportes::Celda::DeImporte(v.Importe(), CantidadDecimales); }
+Reportes::Celda CeldaDeImporte(const Valor& v) {
+  if (!EsNumeroGuardado(v)) return Reportes::Celda(QString::fromLatin1(kNoCalculable));
+  return Reportes::Celda::DeImporte(v.Importe(), CantidadDecimales);
+}
 
 Reportes::Celda CeldaDeImporteGuardado(const Valor& v) {
+  if (!EsNumeroGuardado(v)) return Reportes::Celda(QString::fromLatin1(kNoCalculable));
   return Reportes::Celda::DeImporte(v.Importe(), Regional::DecimalesGuardados(v.Importe(), CantidadDecimales));
 }
 

@@ -1715,6 +1715,8 @@ TEST_F(PantallasDeReportesTest, UnImporteQueNoEsNumeroNoDaTotales) {
     dialogos->Limpiar();
     frmRptResumenDeVentas w;
     EXPECT_EQ(Columna(*Control<Grilla>(w, QStringLiteral("vsGrilla")), 1), QStringList({"1", "2", "3", "4", "5"}));
+    // The sale's own cell shows that it holds no number, never the 0 it would read as.
+    EXPECT_EQ(Control<Grilla>(w, QStringLiteral("vsGrilla"))->Texto(1, QByteArray(c.columna) == "Total" ? 8 : 7), no);
     if (c.mostrado) {
       EXPECT_EQ(dialogos->Textos(),
                 QStringList{QStringLiteral("Los totales no se pueden calcular: la factura A 1 (%1) guarda un valor que no "
