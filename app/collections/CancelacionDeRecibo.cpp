@@ -28,6 +28,12 @@ QString ConNota(const QString& texto, const QString& nota) {
 bool CancelarReciboEnPAC(qint32 idRecibo) {
   Recibos r;
   if (!r.Cargar(idRecibo)) return false;
+  // One already cancelled (here after a crash, or by another computer) is never sent again.
+  if (r.Status().trimmed() != QStringLiteral("ACTIVO")) {
+    MsgInformacion(QStringLiteral("Solo se puede cancelar un recibo de pago activo."),
+                   QStringLiteral("No se puede cancelar el comprobante."));
+    return false;
+  }
   // Asked where the receipt was stamped, never where today's settings point.
   const LlamadaDelComprobante llamada = LlamadaDeRecibo(idRecibo);
   if (const QString vedada = llamada.CancelacionVedada(); !vedada.isEmpty()) {

@@ -16,6 +16,11 @@
 #include "collections/CancelacionDeNotaDeCredito.h"
 #include "collections/CancelacionDeRecibo.h"
 #include "collections/TimbradoDeNotaDeCredito.h"
+#include "admin/gui/Arranque.h"
+#include "issuing/DiarioDeTimbrado.h"
+#include "core/ArchivosINI.h"
+#include "core/CambiosDeDocumentos.h"
+#include "core/gui/frmMain.h"
 #include "core/ManejadorBD.h"
 #include "collections/NotaMostrada.h"
 #include "core/Reloj.h"
@@ -26,6 +31,7 @@
 #include "support/ProcesoHijo.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
@@ -1744,11 +1750,11 @@ protected:
     return corrida;
   }
 
-  // A stamped invoice or credit note whose cancellation was cut short: after the start it is still
-  // active with its stamp, or cancelled; a later cancel press finishes an active one (the provider
-  // answers a second request for a cancelled document as it did the first) and sends nothing for
-  // a cancelled one. Either way it ends cancelled once, its stamp kept, and the credited invoice
-  // counts only its active notes.
+  // A stamped document whose cancellation was cut short: after the start it is still active with
+  // its stamp, or cancelled; a later cancel press finishes an active one (the provider answers a
+  // second request for a cancelled document as it did the first) and sends nothing for a cancelled
+  // one. Either way it ends cancelled once, its stamp kept; the credited invoice counts only its
+  // active notes, and its payments only its active stamped receipts.
   QString RevisarCancelacion(const Corte& c, qint32 id, int timbres, const QString& cajas) {
     const TipoDoc t = c.tipo;
     const auto estado = [&] {
@@ -1757,6 +1763,20 @@ protected:
     const QString trasIniciar = estado();
     EXPECT_TRUE(trasIniciar == QStringLiteral("ACTIVO") || trasIniciar == QStringLiteral("CANCELADO"))
         << trasIniciar.toStdString() << "\n" << cajas.toStdString();
+    // A receipt's invoice: paid what its active receipts pay (this one while active), owing the rest.
+    const QString importe = t == TipoDoc::Recibo
+                                ? Consulta(QStringLiteral("SELECT ImpPagado FROM Recibos WHERE Id = %1").arg(id))
+                                : QString();
+    const auto pagos = [&](bool activo) {
+      EXPECT_EQ(Consulta(QStringLiteral("SELECT Pagado = %1 + %2 AND Saldo = MAX(Total - Pagado, 0) FROM Ventas WHERE Id = %3")
+                             .arg(saldoPrevio_.section(u'|', 1, 1))
+                             .arg(activo ? QStringLiteral("0") : QStringLiteral("-") + importe)
+                             .arg(factura_)),
+                QStringLiteral("1"))
+          << Consulta(QStringLiteral("SELECT Saldo || '|' || Pagado FROM Ventas WHERE Id = %1").arg(factura_)).toStdString()
+          << " before: " << saldoPrevio_.toStdString() << ", receipt " << importe.toStdString();
+    };
+    if (t == TipoDoc::Recibo) pagos(trasIniciar == QStringLiteral("ACTIVO"));
     // Every kill point comes after the provider answered the road's one request.
     ecodex_->Esperar();
     EXPECT_EQ(ecodex_->Cuenta("CancelaMultiple"), 1);
@@ -1782,6 +1802,11 @@ protected:
       dialogos->Limpiar();
       EXPECT_TRUE(RecuperarXMLVenta(id)) << pendiente::Cajas(*dialogos).join(u'\n').toStdString();
       EXPECT_TRUE(QFileInfo::exists(RutaAcuseCancelacion(id))) << RutaAcuseCancelacion(id).toStdString();
+    }
+    if (t == TipoDoc::Recibo) {
+      pagos(false);
+      return trasIniciar == QStringLiteral("CANCELADO") ? QStringLiteral("cancelado")
+                                                        : QStringLiteral("activo; cancelado al pulsar de nuevo");
     }
     // The cancellation's trail, once.
     EXPECT_EQ(Consulta(QStringLiteral("SELECT (LENGTH(Notas) - LENGTH(REPLACE(Notas, ' - CANCELADO ', ''))) / 13 FROM %1 "
@@ -1818,19 +1843,7 @@ protected:
     EXPECT_EQ(Consulta(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM IntentosDeTimbrado WHERE Estado <> 'DESHECHO' "
                                       "GROUP BY Tipo, TRIM(Serie), Folio HAVING COUNT(DISTINCT Id_Documento) > 1)")),
               QStringLiteral("0"));
-    if (c.via == Via::Cancelacion && t != TipoDoc::Recibo) return RevisarCancelacion(c, id, timbres, todas);
-    if (c.via == Via::Cancelacion) {
-      // Cancelled or not, the receipt keeps its one stamp, and the invoice counts the active ones.
-      EXPECT_EQ(Intentos(t, id, "'TIMBRADO'"), QStringLiteral("1"));
-      EXPECT_EQ(timbres, 1);
-      const QString estado = Consulta(QStringLiteral("SELECT status || '|' || (COALESCE(UUID, '') <> '') FROM Recibos "
-                                                     "WHERE Id = %1").arg(id));
-      EXPECT_TRUE(estado == QStringLiteral("ACTIVO|1") || estado == QStringLiteral("CANCELADO|1")) << estado.toStdString();
-      EXPECT_EQ(Venta(factura_, "Pagado"),
-                Consulta(QStringLiteral("SELECT COALESCE(SUM(ImpPagado), 0) FROM Recibos WHERE Id_Factura = %1 AND "
-                                        "status = 'ACTIVO' AND COALESCE(UUID, '') <> ''").arg(factura_)));
-      return estado.startsWith(QStringLiteral("CANCELADO")) ? QStringLiteral("cancelado") : QStringLiteral("activo");
-    }
+    if (c.via == Via::Cancelacion) return RevisarCancelacion(c, id, timbres, todas);
     const int previos = c.via == Via::Sustituto ? 1 : 0;  // the cancelled receipt's own stamp
     if (id == 0) {
       // Killed before the row was stored: nothing was entered, nothing stamped.
@@ -1975,7 +1988,7 @@ std::vector<Corte> Cortes() {
       {"NotaCursoComercioDigital", TipoDoc::Nota, Via::CursoComercio, Camino::Presion, 5},
       {"ReciboCursoComercioDigital", TipoDoc::Recibo, Via::CursoComercio, Camino::Presion, 5},
       {"ReciboCursoComercioDigitalAlIniciar", TipoDoc::Recibo, Via::CursoComercio, Camino::Inicio, 5},
-      {"ReciboCancelacion", TipoDoc::Recibo, Via::Cancelacion, Camino::Presion, 1},
+      {"ReciboCancelacion", TipoDoc::Recibo, Via::Cancelacion, Camino::Presion, 1, true},
       {"FacturaCancelacion", TipoDoc::Factura, Via::Cancelacion, Camino::Presion, 1, true},
       {"NotaCancelacion", TipoDoc::Nota, Via::Cancelacion, Camino::Presion, 1, true},
       {"FacturaCancelacionSinCertificado", TipoDoc::Factura, Via::Cancelacion, Camino::Presion, 1, true, true},
@@ -2088,6 +2101,42 @@ TEST_F(BorradorAlIniciar, SeQuitaConAvisoSoloSiNadieLaEstaEmitiendo) {
                                         .arg(sinDueno)
                                         .arg(lejana)),
             QString::number(lejana));
+  EXPECT_EQ(Venta(factura_, "Total_NC"), QStringLiteral("0"));
+}
+
+// The same draft left by a crash, met by the program's own start as main wires it: the start's
+// registered passes remove it and say so in one box.
+class BorradorAlArrancar : public PorTipo {
+protected:
+  void TearDown() override {
+    EstablecerAperturaDeCertificados({});
+    CambiosDeDocumentos::Instancia().VigilarArchivo({});
+    frmMain::Descargar();
+    PorTipo::TearDown();
+  }
+};
+
+TEST_F(BorradorAlArrancar, ElInicioDelProgramaLaQuitaConAviso) {
+  AsegurarAplicacion();
+  SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Notas_de_Creditos (Id_Venta, Fecha, Status, Total, Alicuota, Notas, "
+                                    "Archivo_TXT) VALUES (%1, '2026-12-10', 'BORRADOR', 300000, 160000, 'DESCUENTO', '')")
+                         .arg(factura_));
+  const QString id = ConsultaDirecta(RutaBD, QStringLiteral("SELECT MAX(Id) FROM Notas_de_Creditos"));
+  {
+    QFile lista(ArchivoListaDeBases());
+    ASSERT_TRUE(lista.open(QIODevice::WriteOnly));
+    lista.write((RutaBD + QStringLiteral("\r\n")).toUtf8());
+  }
+  dialogos->Limpiar();
+  RegistrarArranque();
+  ASSERT_TRUE(Arrancar()) << dialogos->Textos().join(u'\n').toStdString();
+  const QString caja = QStringLiteral("La nota de crédito por $30.00 de la factura A") +
+                       QString::number(F - 1).rightJustified(8, u'0') +
+                       QStringLiteral(" no se timbró: el programa terminó antes de timbrarla. Se descartó; revise los "
+                                      "datos y genere la nota de nuevo.");
+  EXPECT_EQ(dialogos->Textos().count(caja), 1) << dialogos->Textos().join(u'\n').toStdString();
+  EXPECT_EQ(ConsultaDirecta(RutaBD, QStringLiteral("SELECT COUNT(*) FROM Notas_de_Creditos WHERE Id = %1").arg(id)),
+            QStringLiteral("0"));
   EXPECT_EQ(Venta(factura_, "Total_NC"), QStringLiteral("0"));
 }
 
