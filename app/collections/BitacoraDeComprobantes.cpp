@@ -2,6 +2,7 @@
 
 #include "core/ManejadorBD.h"
 
+#include <algorithm>
 #include <limits>
 #include <unordered_set>
 
@@ -128,32 +129,59 @@ void RecorrerDocumentos(qint32 idCliente, const std::function<void(const Nodo&)>
             p, Tipo::NotaDeCredito, false, abiertos.notas, cada);
 }
 
-void RecorrerDocumentos(qint32 despuesDe, qint32 hasta, const std::function<void(const Nodo&)>& cada) {
-  const Parametros p{static_cast<qint64>(despuesDe), static_cast<qint64>(hasta)};
-  const QString condicion = QLatin1String(kVentas) + QStringLiteral(" AND Ventas.Id_Cliente > ? AND Ventas.Id_Cliente <= ?");
+std::vector<Pagina> PaginasDeDocumentos(const std::vector<std::pair<qint32, qint32>>& clientes, int cuantas) {
+  std::vector<Pagina> paginas(clientes.size());
+  if (clientes.empty()) return paginas;
   Conexion c(*GestorBD);
   const Abiertos abiertos = IntentosAbiertos();
-  // Each run enters the index at the customer the last one ended in (its first run after the
-  // page's start), not at the page's first customer.
-  PorTandas(QStringLiteral("SELECT Ventas.Id, Ventas.Id_Cliente, Ventas.Comprobante, Ventas.Folio, Ventas.Status FROM "
-                           "Ventas INDEXED BY Ventas_Cuenta WHERE %1 AND Ventas.Id_Cliente <= ? AND "
-                           "(Ventas.Id_Cliente, Ventas.Id) > (?, ?) ORDER BY Ventas.Id_Cliente, Ventas.Id LIMIT ?")
-                .arg(QLatin1String(kVentas)),
-            {static_cast<qint64>(hasta)}, Tipo::Venta, true, abiertos.ventas, cada, despuesDe,
-            std::numeric_limits<qint64>::max());
-  // The page's sales first (the customers' index), then each one's receipts or credit notes by
-  // their sale's index: never every receipt of the file looked at for the few of the page.
-  PorTandas(QStringLiteral("SELECT Recibos.Id, Recibos.Id_Factura, '', Recibos.Folio, Recibos.status FROM Ventas "
-                           "INDEXED BY Ventas_Cuenta CROSS JOIN Recibos ON Recibos.Id_Factura = Ventas.Id WHERE %1 "
-                           "AND Recibos.Id > ? ORDER BY Recibos.Id LIMIT ?")
-                .arg(condicion),
-            p, Tipo::Recibo, false, abiertos.recibos, cada);
-  PorTandas(QStringLiteral("SELECT Notas_de_Creditos.Id, Notas_de_Creditos.Id_Venta, '', Notas_de_Creditos.Folio, "
-                           "Notas_de_Creditos.Status FROM Ventas INDEXED BY Ventas_Cuenta CROSS JOIN Notas_de_Creditos "
-                           "ON Notas_de_Creditos.Id_Venta = Ventas.Id WHERE %1 AND Notas_de_Creditos.Id > ? "
-                           "ORDER BY Notas_de_Creditos.Id LIMIT ?")
-                .arg(condicion),
-            p, Tipo::NotaDeCredito, false, abiertos.notas, cada);
+  // The customer's index holds its sales by Id: the page starts at the sale after the last one
+  // shown. One more than the page is asked, to know whether more remain.
+  const QString ventas = QStringLiteral("SELECT Ventas.Id, Ventas.Id_Cliente, Ventas.Comprobante, Ventas.Folio, Ventas.Status "
+                                        "FROM Ventas INDEXED BY Ventas_Cliente WHERE Ventas.Id_Cliente = ? AND Ventas.Id > ? "
+                                        "AND %1 ORDER BY Ventas.Id LIMIT ?")
+                             .arg(QLatin1String(kVentas));
+  // The page's receipts and credit notes, through the same stretch of the customer's index and
+  // each sale's own index.
+  const QString recibos = QStringLiteral(
+      "SELECT Recibos.Id, Recibos.Id_Factura, '', Recibos.Folio, Recibos.status FROM Ventas INDEXED BY Ventas_Cliente "
+      "CROSS JOIN Recibos INDEXED BY Recibos_Factura ON Recibos.Id_Factura = Ventas.Id WHERE Ventas.Id_Cliente = ? "
+      "AND Ventas.Id > ? AND Ventas.Id <= ? ORDER BY Ventas.Id, Recibos.Id");
+  const QString notas = QStringLiteral(
+      "SELECT Notas_de_Creditos.Id, Notas_de_Creditos.Id_Venta, '', Notas_de_Creditos.Folio, Notas_de_Creditos.Status "
+      "FROM Ventas INDEXED BY Ventas_Cliente CROSS JOIN Notas_de_Creditos INDEXED BY Notas_de_Creditos_Venta "
+      "ON Notas_de_Creditos.Id_Venta = Ventas.Id WHERE Ventas.Id_Cliente = ? AND Ventas.Id > ? AND Ventas.Id <= ? "
+      "ORDER BY Ventas.Id, Notas_de_Creditos.Id");
+  for (size_t k = 0; k < clientes.size(); ++k) {
+    const auto [cliente, despuesDe] = clientes[k];
+    const Recordset v = GestorBD->RetornarDatos(
+        ventas, {static_cast<qint64>(cliente), static_cast<qint64>(despuesDe), static_cast<qint64>(cuantas) + 1});
+    const int n = std::min(v.Filas(), cuantas);
+    paginas[k].mas = v.Filas() > cuantas;
+    if (n == 0) continue;
+    const Parametros p{static_cast<qint64>(cliente), static_cast<qint64>(despuesDe), v.Campo(n - 1, 0).Entero()};
+    const Recordset r = GestorBD->RetornarDatos(recibos, p);
+    const Recordset nc = GestorBD->RetornarDatos(notas, p);
+    std::vector<Nodo>& nodos = paginas[k].nodos;
+    nodos.reserve(static_cast<size_t>(n + r.Filas() + nc.Filas()));
+    const auto Fila = [](const Recordset& x, int f, Tipo tipo, const std::unordered_set<qint32>& abiertos) {
+      const auto id = static_cast<qint32>(x.Campo(f, 0).Entero());
+      return Nodo{tipo, id, static_cast<qint32>(x.Campo(f, 1).Entero()), x.Campo(f, 2).Texto(), x.Campo(f, 3).Texto(),
+                  x.Campo(f, 4).Texto(), abiertos.count(id) != 0};
+    };
+    // Both lists come by sale: each sale takes its own from where the last one left off (a sale of
+    // another kind in the stretch has none taken).
+    int ir = 0, in = 0;
+    for (int f = 0; f < n; ++f) {
+      nodos.push_back(Fila(v, f, Tipo::Venta, abiertos.ventas));
+      const qint64 id = nodos.back().id;
+      while (ir < r.Filas() && r.Campo(ir, 1).Entero() < id) ++ir;
+      for (; ir < r.Filas() && r.Campo(ir, 1).Entero() == id; ++ir) nodos.push_back(Fila(r, ir, Tipo::Recibo, abiertos.recibos));
+      while (in < nc.Filas() && nc.Campo(in, 1).Entero() < id) ++in;
+      for (; in < nc.Filas() && nc.Campo(in, 1).Entero() == id; ++in)
+        nodos.push_back(Fila(nc, in, Tipo::NotaDeCredito, abiertos.notas));
+    }
+  }
+  return paginas;
 }
 
 std::vector<Nodo> Documentos(qint32 idCliente) {

@@ -5,6 +5,7 @@
 // their name (two customers may share one).
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace BitacoraDeComprobantes {
@@ -38,9 +39,16 @@ std::vector<Nodo> Documentos(qint32 idCliente);
 // The same documents in the same order, handed one by one: read a run of rows at a time, so
 // every document of years of sales never sits in memory at once.
 void RecorrerDocumentos(qint32 idCliente, const std::function<void(const Nodo&)>& cada);
-// The same for the customers with an Id after `despuesDe` and up to `hasta` (a page of them): only
-// their documents are read, from the customers' index.
-void RecorrerDocumentos(qint32 despuesDe, qint32 hasta, const std::function<void(const Nodo&)>& cada);
+// A page of each customer's documents in the tree's order: up to `cuantas` of its sales with an Id
+// after the one paired with it, by Id, each followed by its receipts, then its credit notes, each
+// by Id. Each page is read from the customer's index at its first sale and ends at its last: never
+// the sales before it, nor a sort of all of them. `mas` tells, for each customer, whether sales
+// remain after its page.
+struct Pagina {
+  std::vector<Nodo> nodos;
+  bool mas = false;
+};
+std::vector<Pagina> PaginasDeDocumentos(const std::vector<std::pair<qint32, qint32>>& clientes, int cuantas);
 
 // The customer of a document of the table ("Ventas", "Recibos", "Notas_de_Creditos") by its Id:
 // a sale's own, a receipt's or a credit note's sale's; 0 when the row is not there (deleted).

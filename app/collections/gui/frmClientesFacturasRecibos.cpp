@@ -113,9 +113,12 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, con
 // nodes shown, in tree order, 4 bytes each; opening a node puts the rows under it after it,
 // closing it takes them away. Texts, keys and pictures are worked out when the view asks. The
 // customers come by Id a page at a time, as the view reaches the last one; a customer's documents
-// are read when it is first opened. "Expandir Nodos" opens every node a page of customers at a
-// time: the first page now, each next one open as the view reaches it, so that what is held
-// follows what was shown, never every document of the file.
+// come a page of sales at a time too, the first when its node is first opened, each next one as
+// the view reaches the last one held of an open customer that has more. A customer's pages go
+// into the arrays as they come, after everything held: its sales are the stretches it lists.
+// "Expandir Nodos" opens every node a page of customers at a time, each with its first page of
+// documents: the rest come open as the view reaches them, so that what is held follows what was
+// shown, never every document of the file.
 class ModeloDeBitacora : public QAbstractListModel {
 public:
   ModeloDeBitacora(const std::map<QString, QIcon>& iconos, QObject* padre)
@@ -132,6 +135,7 @@ public:
     ventas_.clear();
     hijos_.clear();
     tramos_.clear();
+    leyendo_ = false;
     folios_.clear();
     filas_.clear();
     viejos_ = 0;
@@ -198,7 +202,7 @@ public:
   void Abrir(int fila) {
     const quint32 c = filas_[static_cast<size_t>(fila)];
     if (Abierto(c) || !TieneHijos(c)) return;
-    if (Nivel(c) == 0 && !clientes_[Indice(c)].cargado) CargarDocumentos(static_cast<int>(Indice(c)));
+    if (Nivel(c) == 0 && !clientes_[Indice(c)].cargado) LeerPaginas({Indice(c)});
     if (!TieneHijos(c)) { // no sales after all: the mark goes
       emit dataChanged(index(fila), index(fila));
       return;
@@ -247,9 +251,11 @@ public:
     if (Nivel(c) == 0) {
       Cerrar(fila);
       const quint32 i = Indice(c);
-      if (!clientes_[i].cargado) CargarDocumentos(static_cast<int>(i));
-      for (quint32 k = clientes_[i].primera; k < clientes_[i].primera + clientes_[i].ventas; ++k)
-        Marcar(Codigo(1, k), HijosDe(k) > 0);
+      if (!clientes_[i].cargado) LeerPaginas({i});
+      // Its next pages come open too.
+      clientes_[i].todo = true;
+      for (const auto& [desde, hasta] : clientes_[i].tramos)
+        for (quint32 k = desde; k < hasta; ++k) Marcar(Codigo(1, k), HijosDe(k) > 0);
     }
     Abrir(fila);
   }
@@ -264,8 +270,9 @@ public:
     std::unordered_set<qint32> ventasAbiertas;
     for (const Cliente& c : clientes_)
       if (c.cargado && clientes.count(c.id))
-        for (quint32 k = c.primera; k < c.primera + c.ventas; ++k)
-          if (ventas_[k].banderas & kAbierto) ventasAbiertas.insert(ventas_[k].id);
+        for (const auto& [desde, hasta] : c.tramos)
+          for (quint32 k = desde; k < hasta; ++k)
+            if (ventas_[k].banderas & kAbierto) ventasAbiertas.insert(ventas_[k].id);
     bool nuevos = todos;
     for (qint32 id : clientes)
       nuevos = nuevos || std::none_of(clientes_.begin(), clientes_.end(), [id](const Cliente& c) { return c.id == id; });
@@ -284,15 +291,25 @@ public:
       }
       clientes_.swap(lista);
     }
-    std::vector<int> leer;
+    // Each customer read again as far as it was read: to its last sale held, or to its end when
+    // it was read whole (a sale added after it shows).
+    struct Leido {
+      quint32 fila;
+      qint32 ultima;
+      bool mas;
+    };
+    std::vector<Leido> leer;
     quint32 usadas = 0;
     viejos_ = 0;
     for (size_t k = 0; k < clientes_.size(); ++k) {
       Cliente& c = clientes_[k];
       if (!c.cargado) continue;
       if (clientes.count(c.id)) {
-        c.cargado = c.viejo = false;
-        leer.push_back(static_cast<int>(k));
+        leer.push_back({static_cast<quint32>(k), c.ultimaVenta, c.mas});
+        c.cargado = c.viejo = c.mas = false;
+        c.tramos.clear();
+        c.ventas = 0;
+        c.ultimaVenta = 0;
         continue;
       }
       c.viejo = c.viejo || todos;
@@ -304,15 +321,20 @@ public:
     if (ventas_.size() > 2 * static_cast<size_t>(usadas) + 1024) Compactar();
     tramos_.clear();
     for (size_t k = 0; k < clientes_.size(); ++k)
-      if (clientes_[k].cargado && clientes_[k].ventas) tramos_.push_back({clientes_[k].primera, static_cast<quint32>(k)});
+      if (clientes_[k].cargado)
+        for (const auto& t : clientes_[k].tramos) tramos_.push_back({t.first, static_cast<quint32>(k)});
     std::sort(tramos_.begin(), tramos_.end());
-    // One customer at a time: several at once would read every customer's documents.
-    for (int f : leer) LeerDocumentos({f});
-    std::sort(tramos_.begin(), tramos_.end());
-    for (int f : leer) {
-      Cliente& c = clientes_[static_cast<size_t>(f)];
+    for (const Leido& l : leer) {
+      std::vector<quint32> uno{l.fila};
+      do LeerPaginas(uno);
+      while (clientes_[l.fila].mas && (!l.mas || clientes_[l.fila].ultimaVenta < l.ultima));
+    }
+    for (const Leido& l : leer) {
+      Cliente& c = clientes_[l.fila];
       c.abierto = c.abierto && c.ventas > 0;
-      for (quint32 k = c.primera; k < c.primera + c.ventas; ++k) Marcar(Codigo(1, k), ventasAbiertas.count(ventas_[k].id) && HijosDe(k) > 0);
+      for (const auto& [desde, hasta] : c.tramos)
+        for (quint32 k = desde; k < hasta; ++k)
+          Marcar(Codigo(1, k), (c.todo || ventasAbiertas.count(ventas_[k].id)) && HijosDe(k) > 0);
     }
     filas_.clear();
     for (quint32 k = 0; k < clientes_.size(); ++k) {
@@ -320,6 +342,38 @@ public:
       Debajo(Codigo(0, k), &filas_);
     }
     endResetModel();
+  }
+
+  // The next page of an open customer that has more, when the last row it holds is in the rows
+  // [desde, hasta]: read and shown after that row. True when one was read (one per call).
+  bool LeerLoQueSeVe(int desde, int hasta) {
+    if (leyendo_) return false;
+    for (int f = std::max(desde, 0); f <= hasta && f < rowCount(); ++f) {
+      const quint32 c = filas_[static_cast<size_t>(f)];
+      if (Nivel(c) == 0) continue;
+      if (f + 1 < rowCount() && Nivel(filas_[static_cast<size_t>(f) + 1]) != 0) continue;
+      const quint32 i = ClienteDe(Nivel(c) == 2 ? hijos_[Indice(c)].venta : Indice(c));
+      if (!clientes_[i].abierto || !clientes_[i].mas) continue;
+      const auto antes = static_cast<quint32>(ventas_.size());
+      LeerPaginas({i});
+      std::vector<quint32> nuevas;
+      for (quint32 k = antes; k < ventas_.size(); ++k) {
+        nuevas.push_back(Codigo(1, k));
+        if (ventas_[k].banderas & kAbierto) Debajo(Codigo(1, k), &nuevas);
+      }
+      // Rows may have moved while the page was read: the customer's last one is found again.
+      const int fila = FilaDe(Codigo(0, i));
+      if (fila < 0 || !clientes_[i].abierto) return true;
+      const int fin = FinDe(fila);
+      if (!nuevas.empty()) {
+        beginInsertRows(QModelIndex(), fin, fin + static_cast<int>(nuevas.size()) - 1);
+        filas_.insert(filas_.begin() + fin, nuevas.begin(), nuevas.end());
+        endInsertRows();
+      }
+      emit dataChanged(index(fila), index(fila));
+      return true;
+    }
+    return false;
   }
 
   // Customers read before the last change that named none, not read again since.
@@ -358,7 +412,7 @@ public:
   // Every node closed: the customers alone show.
   void CerrarTodo() {
     todoAbierto_ = false;
-    for (Cliente& c : clientes_) c.abierto = false;
+    for (Cliente& c : clientes_) c.abierto = c.todo = false;
     for (Venta& v : ventas_) v.banderas &= static_cast<quint8>(~kAbierto);
     std::vector<quint32> filas;
     filas.reserve(clientes_.size());
@@ -378,6 +432,8 @@ private:
   static constexpr qint32 kSinTope = std::numeric_limits<qint32>::max();
   // Customers read per page: a few screens of the tree.
   static constexpr int kPagina = 100;
+  // A customer's sales read per page, with their receipts and credit notes.
+  static constexpr int kVentasPorPagina = 100;
 
   // Customers read after the last one held, at the end of the rows.
   void Anexar(std::vector<Nodo> mas) {
@@ -395,16 +451,18 @@ private:
   }
 
   // Opens every customer from row `desde` of the customers on, each sale with documents under it
-  // too, their documents read first where they were not; the rows are made anew.
+  // too, the first page of their documents read first where none was; the rows are made anew.
   void AbrirClientes(size_t desde) {
-    std::vector<int> pendientes;
+    std::vector<quint32> pendientes;
     for (size_t k = desde; k < clientes_.size(); ++k)
-      if (!clientes_[k].cargado) pendientes.push_back(static_cast<int>(k));
-    LeerDocumentos(pendientes);
+      if (!clientes_[k].cargado) pendientes.push_back(static_cast<quint32>(k));
+    LeerPaginas(pendientes);
     for (size_t k = desde; k < clientes_.size(); ++k) {
       Cliente& c = clientes_[k];
       c.abierto = c.ventas > 0;
-      for (quint32 v = c.primera; v < c.primera + c.ventas; ++v) Marcar(Codigo(1, v), HijosDe(v) > 0);
+      c.todo = true;
+      for (const auto& [primera, fin] : c.tramos)
+        for (quint32 v = primera; v < fin; ++v) Marcar(Codigo(1, v), HijosDe(v) > 0);
     }
     std::vector<quint32> filas;
     filas.reserve(filas_.size());
@@ -440,8 +498,13 @@ private:
   struct Cliente {
     qint32 id;
     QString nombre;
-    quint32 primera = 0, ventas = 0;
+    // Its sales held, page by page in its order: stretches [first, end) of ventas_.
+    std::vector<std::pair<quint32, quint32>> tramos;
+    quint32 ventas = 0;     // how many are held
+    qint32 ultimaVenta = 0; // the Id of the last one held
     bool cargado = false, abierto = false;
+    bool mas = false;   // sales remain after the last one held
+    bool todo = false;  // each page read comes with its sales open
     bool viejo = false; // read before a change that named no customer
   };
   enum Bandera : quint8 { kActivo = 1, kPendiente = 2, kNotaDeVenta = 4, kRecibo = 8, kFolioEnTexto = 16, kAbierto = 32 };
@@ -458,19 +521,8 @@ private:
     quint8 largo = 0, banderas = 0;
   };
 
-  // Reads the documents of the customers not read yet: one customer (by its row), or (fila below 0) all.
-  void CargarDocumentos(int fila) {
-    std::vector<int> pendientes;
-    if (fila >= 0) {
-      if (!clientes_[static_cast<size_t>(fila)].cargado) pendientes.push_back(fila);
-    } else {
-      for (size_t k = 0; k < clientes_.size(); ++k)
-        if (!clientes_[k].cargado) pendientes.push_back(static_cast<int>(k));
-    }
-    LeerDocumentos(pendientes);
-  }
-
-  // The documents of the customers read, copied side by side into fresh arrays in the same order.
+  // The documents of what is held, copied side by side into fresh arrays in the same order: each
+  // customer's pages become one stretch.
   void Compactar() {
     std::vector<Venta> ventas;
     std::vector<Hijo> hijos;
@@ -484,140 +536,77 @@ private:
     for (Cliente& c : clientes_) {
       if (!c.cargado) continue;
       const auto primera = static_cast<quint32>(ventas.size());
-      for (quint32 k = c.primera; k < c.primera + c.ventas; ++k) {
-        Venta v = ventas_[k];
-        v.primerHijo = static_cast<quint32>(hijos.size());
-        for (quint32 j = ventas_[k].primerHijo, n = HijosDe(k); n; ++j, --n) {
-          Hijo h = hijos_[j];
-          h.venta = static_cast<quint32>(ventas.size());
-          h.folio = Copiar(h.folio, h.largo, h.banderas);
-          hijos.push_back(h);
+      for (const auto& [desde, hasta] : c.tramos)
+        for (quint32 k = desde; k < hasta; ++k) {
+          Venta v = ventas_[k];
+          v.primerHijo = static_cast<quint32>(hijos.size());
+          for (quint32 j = ventas_[k].primerHijo, n = HijosDe(k); n; ++j, --n) {
+            Hijo h = hijos_[j];
+            h.venta = static_cast<quint32>(ventas.size());
+            h.folio = Copiar(h.folio, h.largo, h.banderas);
+            hijos.push_back(h);
+          }
+          v.folio = Copiar(v.folio, v.largo, v.banderas);
+          ventas.push_back(v);
         }
-        v.folio = Copiar(v.folio, v.largo, v.banderas);
-        ventas.push_back(v);
-      }
-      c.primera = primera;
+      c.tramos.clear();
+      if (ventas.size() > primera) c.tramos.push_back({primera, static_cast<quint32>(ventas.size())});
     }
     ventas_.swap(ventas);
     hijos_.swap(hijos);
     folios_.swap(folios);
   }
 
-  // Reads the documents of the customers of the rows `pendientes` (none of them read, or read
-  // before and marked unread), placing them after every document held.
-  void LeerDocumentos(const std::vector<int>& pendientes) {
-    if (pendientes.empty()) return;
+  // The next page of documents of each customer of the rows `filas` (the first for one not read):
+  // its sales go after every sale held, each one's receipts and credit notes after every one held,
+  // so that a sale's documents end where the next sale's start.
+  void LeerPaginas(const std::vector<quint32>& filas) {
+    std::vector<std::pair<qint32, qint32>> pedidos;
+    std::vector<quint32> cuales;
+    for (quint32 f : filas) {
+      const Cliente& c = clientes_[f];
+      if (c.cargado && !c.mas) continue;
+      pedidos.push_back({c.id, c.cargado ? c.ultimaVenta : 0});
+      cuales.push_back(f);
+    }
+    if (pedidos.empty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::unordered_map<qint32, int> filaDe;
-    for (int f : pendientes) filaDe[clientes_[static_cast<size_t>(f)].id] = f;
-    // Sales arrive by customer and Id (their customer's row kept meanwhile in primerHijo),
-    // receipts and credit notes after them: a document's sale is found by its Id, and both groups
-    // are then placed by counting.
-    std::vector<Venta> ventas;
-    std::vector<Hijo> hijos;
-    constexpr quint32 kNinguna = ~0u;
-    // The sales read, by Id: the Ids of years of sales are dense, so a table from the least Id to
-    // the greatest; sparse ones are halved in a list sorted by Id.
-    std::vector<quint32> porId;
-    qint64 menor = 0;
-    bool denso = false, indexado = false;
-    const auto Indexar = [&] {
-      indexado = true;
-      if (ventas.empty()) return;
-      qint64 mayor = ventas[0].id;
-      menor = mayor;
-      for (const Venta& v : ventas) menor = std::min<qint64>(menor, v.id), mayor = std::max<qint64>(mayor, v.id);
-      denso = static_cast<quint64>(mayor - menor) < 2 * ventas.size() + 1024;
-      if (denso) {
-        porId.assign(static_cast<size_t>(mayor - menor) + 1, kNinguna);
-        for (size_t k = 0; k < ventas.size(); ++k) porId[static_cast<size_t>(ventas[k].id - menor)] = static_cast<quint32>(k);
-        return;
-      }
-      porId.resize(ventas.size());
-      for (size_t k = 0; k < ventas.size(); ++k) porId[k] = static_cast<quint32>(k);
-      std::sort(porId.begin(), porId.end(), [&](quint32 a, quint32 b) { return ventas[a].id < ventas[b].id; });
-    };
-    const auto Buscar = [&](qint32 id) -> quint32 {
-      if (denso) {
-        const qint64 d = id - menor;
-        return d < 0 || static_cast<size_t>(d) >= porId.size() ? kNinguna : porId[static_cast<size_t>(d)];
-      }
-      const auto k = std::lower_bound(porId.begin(), porId.end(), id,
-                                      [&](quint32 a, qint32 v) { return ventas[a].id < v; });
-      return k == porId.end() || ventas[*k].id != id ? kNinguna : *k;
-    };
-    const auto Cada = [&](const Nodo& n) {
-                         if (n.tipo == Tipo::Venta) {
-                           const auto c = filaDe.find(n.padre);
-                           if (c == filaDe.end()) return;
-                           Venta v;
-                           v.id = n.id;
-                           v.primerHijo = static_cast<quint32>(c->second);
-                           Describir(n, &v.folio, &v.largo, &v.banderas);
-                           ventas.push_back(v);
-                           return;
-                         }
-                         if (!indexado) Indexar();
-                         const quint32 venta = Buscar(n.padre);
-                         if (venta == kNinguna) return;
-                         Hijo h;
-                         h.id = n.id;
-                         h.venta = venta;
-                         Describir(n, &h.folio, &h.largo, &h.banderas);
-                         hijos.push_back(h);
-                       };
-    if (pendientes.size() == 1 || idTodos_ >= 1) {
-      RecorrerDocumentos(pendientes.size() == 1 ? clientes_[static_cast<size_t>(pendientes[0])].id : idTodos_, Cada);
-    } else {
-      // A page of customers: only the documents of the Ids it spans are read.
-      qint32 menor = std::numeric_limits<qint32>::max(), mayor = std::numeric_limits<qint32>::min();
-      for (const auto& [id, f] : filaDe) menor = std::min(menor, id), mayor = std::max(mayor, id);
-      RecorrerDocumentos(menor - 1, mayor, Cada);
-    }
-    std::vector<quint32>().swap(porId);
-    // The sales grouped by customer (as they came, whatever order the customers came in), in Id
-    // order within each: lugar is each one's place.
-    std::vector<quint32> porCliente(clientes_.size() + 1, 0);
-    for (const Venta& d : ventas) ++porCliente[d.primerHijo + 1];
-    for (size_t k = 1; k < porCliente.size(); ++k) porCliente[k] += porCliente[k - 1];
-    const auto baseVentas = static_cast<quint32>(ventas_.size());
-    std::vector<quint32> lugar(ventas.size());
-    {
-      std::vector<quint32> siguiente(porCliente.begin(), porCliente.end() - 1);
-      for (size_t k = 0; k < ventas.size(); ++k) lugar[k] = siguiente[ventas[k].primerHijo]++;
-    }
-    // Each sale's documents side by side, sales in their places' order: receipts, then credit
-    // notes, each by Id.
-    std::vector<quint32> porLugar(ventas.size() + 1, 0);
-    for (const Hijo& h : hijos) ++porLugar[lugar[h.venta] + 1];
-    for (size_t k = 1; k < porLugar.size(); ++k) porLugar[k] += porLugar[k - 1];
-    const auto baseHijos = static_cast<quint32>(hijos_.size());
-    hijos_.resize(hijos_.size() + hijos.size());
-    {
-      std::vector<quint32> siguiente(porLugar.begin(), porLugar.end() - 1);
-      for (Hijo h : hijos) {
-        const quint32 l = lugar[h.venta];
-        h.venta = baseVentas + l;
-        hijos_[baseHijos + siguiente[l]++] = h;
-      }
-    }
-    std::vector<Hijo>().swap(hijos);
-    ventas_.resize(ventas_.size() + ventas.size());
-    for (size_t k = 0; k < ventas.size(); ++k) {
-      Venta d = ventas[k];
-      d.primerHijo = baseHijos + porLugar[lugar[k]];
-      ventas_[baseVentas + lugar[k]] = d;
-    }
-    std::vector<Venta>().swap(ventas);
-    for (int f : pendientes) {
-      Cliente& c = clientes_[static_cast<size_t>(f)];
-      c.cargado = true;
-      c.primera = baseVentas + porCliente[static_cast<size_t>(f)];
-      c.ventas = porCliente[static_cast<size_t>(f) + 1] - porCliente[static_cast<size_t>(f)];
-      // Places only grow: the customers' stretches stay in order.
-      if (c.ventas) tramos_.push_back({c.primera, static_cast<quint32>(f)});
-    }
+    // The data layer lets events run: no paint asks for a page meanwhile.
+    leyendo_ = true;
+    std::vector<BitacoraDeComprobantes::Pagina> paginas = BitacoraDeComprobantes::PaginasDeDocumentos(pedidos, kVentasPorPagina);
+    leyendo_ = false;
     QApplication::restoreOverrideCursor();
+    for (size_t k = 0; k < cuales.size(); ++k) {
+      if (cuales[k] >= clientes_.size() || clientes_[cuales[k]].id != pedidos[k].first) continue;
+      Cliente& c = clientes_[cuales[k]];
+      const auto inicio = static_cast<quint32>(ventas_.size());
+      for (const Nodo& n : paginas[k].nodos) {
+        if (n.tipo == Tipo::Venta) {
+          Venta v;
+          v.id = n.id;
+          v.primerHijo = static_cast<quint32>(hijos_.size());
+          Describir(n, &v.folio, &v.largo, &v.banderas);
+          ventas_.push_back(v);
+          continue;
+        }
+        Hijo h;
+        h.id = n.id;
+        h.venta = static_cast<quint32>(ventas_.size()) - 1;
+        Describir(n, &h.folio, &h.largo, &h.banderas);
+        hijos_.push_back(h);
+      }
+      const auto fin = static_cast<quint32>(ventas_.size());
+      c.cargado = true;
+      c.mas = paginas[k].mas;
+      if (fin == inicio) continue;
+      c.tramos.push_back({inicio, fin});
+      c.ventas += fin - inicio;
+      c.ultimaVenta = ventas_.back().id;
+      // Places only grow: the stretches stay in order.
+      tramos_.push_back({inicio, cuales[k]});
+      if (c.todo)
+        for (quint32 v = inicio; v < fin; ++v) Marcar(Codigo(1, v), HijosDe(v) > 0);
+    }
   }
 
   // New rows for the view; the nodes it keeps (its current one, its selection) keep their rows,
@@ -656,10 +645,11 @@ private:
       return;
     }
     if (Nivel(c) != 0 || !clientes_[i].abierto) return;
-    for (quint32 k = clientes_[i].primera; k < clientes_[i].primera + clientes_[i].ventas; ++k) {
-      filas->push_back(Codigo(1, k));
-      if (ventas_[k].banderas & kAbierto) Debajo(Codigo(1, k), filas);
-    }
+    for (const auto& [desde, hasta] : clientes_[i].tramos)
+      for (quint32 k = desde; k < hasta; ++k) {
+        filas->push_back(Codigo(1, k));
+        if (ventas_[k].banderas & kAbierto) Debajo(Codigo(1, k), filas);
+      }
   }
 
   bool TieneHijos(quint32 c) const {
@@ -1054,8 +1044,9 @@ std::pair<int, int> frmClientesFacturasRecibos::FilasALaVista() const {
 }
 
 bool frmClientesFacturasRecibos::AlDia() {
-  if (!modelo_->HayViejos()) return false;
   const auto [desde, hasta] = FilasALaVista();
+  if (modelo_->LeerLoQueSeVe(desde, hasta)) return true;
+  if (!modelo_->HayViejos()) return false;
   const std::set<qint32> viejos = modelo_->ClientesEnFilas(desde, hasta, true);
   if (viejos.empty()) return false;
   Recargar(viejos, false);

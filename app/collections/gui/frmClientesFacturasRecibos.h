@@ -58,7 +58,8 @@ private:
 // Opens the selected document in its own window or its stored XML in the XML viewer. Built for
 // years of data: the tree sits on a model of compact nodes (kind, Id, folio, flags) whose texts and
 // pictures are worked out when shown, and lists the rows shown; the customers are read a page at a
-// time as the view reaches them, and a customer's documents when its node is first opened.
+// time as the view reaches them, and a customer's documents a page of sales at a time: the first when
+// its node is first opened, each next one as the view reaches the last one held.
 class frmClientesFacturasRecibos : public QWidget {
   Q_OBJECT
 public:

@@ -52,10 +52,6 @@ const Permitida kLeenElPeriodo[] = {
      "the credit-note window's customers with a balance (their count, each key's count, the find and the printed "
      "list): they read every customer once, and of a customer's invoices only the first entry of the index of those "
      "with a balance; what grows is the customers listed, the list itself"},
-    {"FROM Notas_de_Creditos INNER JOIN Ventas|FROM Recibos INNER JOIN Ventas ON Ventas\\.Id = Recibos\\.Id_Factura|"
-     "FROM Ventas INDEXED BY Ventas_Cuenta (WHERE|CROSS JOIN (Recibos|Notas_de_Creditos) ON)",
-     "the documents tree: a customer's node opened shows every document of the customer, and Expandir Nodos every "
-     "document of the page of a hundred customers it opens, which grows with what those customers hold"},
     {"FROM VentasPorDia WHERE contiene_texto\\((Dia|Comprobante), \\?2?\\)",
      "Búsqueda de Ventas: a key in the date or kind box reads one row per day and kind that has sales (at most two "
      "kinds on 365 days a year): it follows the years the file spans, not the sales (the 1,000 sales of the smaller "
