@@ -344,26 +344,43 @@ public:
     endResetModel();
   }
 
-  // The next page of an open customer that has more, when the last row it holds is in the rows
-  // [desde, hasta]: read and shown after that row. True when one was read (one per call).
+  // The next page of each open customer in the rows [desde, hasta] that wants one: its first (its
+  // node opened by "Expandir Nodos" before any was read), or the one after the last it holds when
+  // that row is among them and it has more. Read together and shown under it; true when any was.
   bool LeerLoQueSeVe(int desde, int hasta) {
     if (leyendo_) return false;
+    std::vector<quint32> leer;
     for (int f = std::max(desde, 0); f <= hasta && f < rowCount(); ++f) {
       const quint32 c = filas_[static_cast<size_t>(f)];
-      if (Nivel(c) == 0) continue;
-      if (f + 1 < rowCount() && Nivel(filas_[static_cast<size_t>(f) + 1]) != 0) continue;
-      const quint32 i = ClienteDe(Nivel(c) == 2 ? hijos_[Indice(c)].venta : Indice(c));
-      if (!clientes_[i].abierto || !clientes_[i].mas) continue;
-      const auto antes = static_cast<quint32>(ventas_.size());
-      LeerPaginas({i});
-      std::vector<quint32> nuevas;
-      for (quint32 k = antes; k < ventas_.size(); ++k) {
-        nuevas.push_back(Codigo(1, k));
-        if (ventas_[k].banderas & kAbierto) Debajo(Codigo(1, k), &nuevas);
+      const bool ultima = f + 1 >= rowCount() || Nivel(filas_[static_cast<size_t>(f) + 1]) == 0;
+      quint32 i = Indice(c);
+      if (Nivel(c) == 0) {
+        if (clientes_[i].abierto && !clientes_[i].cargado) leer.push_back(i);
+        continue;
       }
-      // Rows may have moved while the page was read: the customer's last one is found again.
-      const int fila = FilaDe(Codigo(0, i));
-      if (fila < 0 || !clientes_[i].abierto) return true;
+      if (!ultima) continue;
+      i = ClienteDe(Nivel(c) == 2 ? hijos_[Indice(c)].venta : i);
+      if (clientes_[i].abierto && clientes_[i].mas) leer.push_back(i);
+    }
+    if (leer.empty()) return false;
+    std::vector<quint32> antes;
+    for (quint32 i : leer) antes.push_back(static_cast<quint32>(clientes_[i].tramos.size()));
+    LeerPaginas(leer);
+    // Each customer's new rows after its last one, the lowest first: the rows above keep their places.
+    std::vector<std::pair<int, size_t>> donde;
+    for (size_t k = 0; k < leer.size(); ++k) donde.push_back({FilaDe(Codigo(0, leer[k])), k});
+    std::sort(donde.rbegin(), donde.rend());
+    for (const auto& [fila, k] : donde) {
+      Cliente& c = clientes_[leer[k]];
+      if (fila < 0 || !c.abierto || Nivel(filas_[static_cast<size_t>(fila)]) != 0) continue;
+      std::vector<quint32> nuevas;
+      for (size_t t = antes[k]; t < c.tramos.size(); ++t)
+        for (quint32 v = c.tramos[t].first; v < c.tramos[t].second; ++v) {
+          nuevas.push_back(Codigo(1, v));
+          if (ventas_[v].banderas & kAbierto) Debajo(Codigo(1, v), &nuevas);
+        }
+      // A customer whose sales are gone meanwhile shows no mark.
+      if (!c.ventas) c.abierto = false;
       const int fin = FinDe(fila);
       if (!nuevas.empty()) {
         beginInsertRows(QModelIndex(), fin, fin + static_cast<int>(nuevas.size()) - 1);
@@ -371,9 +388,8 @@ public:
         endInsertRows();
       }
       emit dataChanged(index(fila), index(fila));
-      return true;
     }
-    return false;
+    return true;
   }
 
   // Customers read before the last change that named none, not read again since.
@@ -451,15 +467,12 @@ private:
   }
 
   // Opens every customer from row `desde` of the customers on, each sale with documents under it
-  // too, the first page of their documents read first where none was; the rows are made anew.
+  // too; the rows are made anew. A customer none of whose documents were read gets its first page
+  // when the view reaches it.
   void AbrirClientes(size_t desde) {
-    std::vector<quint32> pendientes;
-    for (size_t k = desde; k < clientes_.size(); ++k)
-      if (!clientes_[k].cargado) pendientes.push_back(static_cast<quint32>(k));
-    LeerPaginas(pendientes);
     for (size_t k = desde; k < clientes_.size(); ++k) {
       Cliente& c = clientes_[k];
-      c.abierto = c.ventas > 0;
+      c.abierto = !c.cargado || c.ventas > 0;
       c.todo = true;
       for (const auto& [primera, fin] : c.tramos)
         for (quint32 v = primera; v < fin; ++v) Marcar(Codigo(1, v), HijosDe(v) > 0);

@@ -145,15 +145,28 @@ protected:
       if (auto* f = qobject_cast<F*>(s->widget()); f && s->isVisible()) return f;
     return nullptr;
   }
-  // The tree opened from the menu with "Expandir Nodos" clicked.
+  // The tree opened from the menu with "Expandir Nodos" clicked, drawn.
   static F* AbiertaYExpandida() {
     Principal().Elegir(M::Cuentas);
     F* f = Bitacora();
     if (f) {
       Btn(f, "cmdExpandAll")->click();
-      QApplication::processEvents();
+      Dibujado(f);
     }
     return f;
+  }
+  // The tree drawn as it is now: the documents of what comes into view are read before it is
+  // drawn, which may bring more into view; drawn again until it holds still (a bounded number of times).
+  static void Dibujado(F* f) {
+    ArbolDeComprobantes* t = Arbol1(f);
+    for (int k = 0; k < 100; ++k) {
+      QApplication::processEvents();
+      const int antes = t->model()->rowCount();
+      t->viewport()->repaint();
+      QApplication::processEvents();
+      if (t->model()->rowCount() == antes) return;
+    }
+    ADD_FAILURE() << "the tree never held still";
   }
   static ArbolDeComprobantes* Arbol1(F* f) { return Control<ArbolDeComprobantes>(*f, QStringLiteral("TreeView1")); }
   // The node shown with the key.
@@ -229,6 +242,7 @@ TEST_F(frmClientesFacturasRecibosTest, ElMenuMuestraATodosLosClientesYCadaClient
                                       "  FACTURA5[FACTURA 4]factura_cancel\nCLIENTE3[BETA]cliente\nCLIENTE4[ZETA]cliente"));
 
   Btn(f, "cmdExpandAll")->click();
+  Dibujado(f);
   EXPECT_EQ(Arbol(*t), QString::fromUtf8(kTodo));
   Elegir(f, QStringLiteral("RECIBO_6"));
   Capturar(QStringLiteral("frmClientesFacturasRecibos"));
@@ -259,6 +273,7 @@ TEST_F(frmClientesFacturasRecibosTest, ElMenuMuestraATodosLosClientesYCadaClient
   ASSERT_EQ(Abiertas(), QStringList{QStringLiteral("frmClientesFacturasRecibos")});
   f = Bitacora();
   Btn(f, "cmdExpandAll")->click();
+  Dibujado(f);
   EXPECT_EQ(Nodo(f, QStringLiteral("RECIBO_5")).data(F::kRolImagen).toString(), QStringLiteral("recibo_cancel"));
   EXPECT_EQ(Arbol1(f)->model()->rowCount(), 24);
 }
@@ -280,6 +295,7 @@ TEST_F(frmClientesFacturasRecibosTest, ElBotonBitacoraDelClienteAbreElArbolDeEse
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(Principal().Area()->activeSubWindow()->widget(), f);
   Btn(f, "cmdExpandAll")->click();
+  Dibujado(f);
   EXPECT_EQ(Arbol(*Arbol1(f)), QStringLiteral("CLIENTE2[ACME]cliente\n"
                                               "  FACTURA4[FACTURA 3]factura\n"
                                               "    N_CRED_2[ NOTA DE CRÉDITO 2]nc_cancel\n"
@@ -322,6 +338,7 @@ TEST_F(frmClientesFacturasRecibosTest, CadaNodoEnciendeSusBotonesYSinDocumentoEl
   EXPECT_EQ(Abiertas(), QStringList{QStringLiteral("frmClientesFacturasRecibos")});
 
   Btn(f, "cmdExpandAll")->click();
+  Dibujado(f);
   Elegir(f, QStringLiteral("N_CRED_4"));
   EXPECT_EQ(Control<QLineEdit>(*f, QStringLiteral("txtNodoActual"))->text(), QStringLiteral(" NOTA DE CRÉDITO 9"));
   EXPECT_EQ(Habilitados(f), QStringLiteral("cmdVerComprobante cmdVerXML"));
@@ -356,6 +373,7 @@ TEST_F(frmClientesFacturasRecibosTest, CadaDocumentoAbreSuVentanaYSuXML) {
   F* f = Bitacora();
   ASSERT_NE(f, nullptr);
   Btn(f, "cmdExpandAll")->click();
+  Dibujado(f);
 
   struct Caso {
     const char* clave;
@@ -424,6 +442,7 @@ TEST_F(frmClientesFacturasRecibosTest, UnaVentaSeAbreEnLaVentanaDeVentasQueCierr
     F* f = Bitacora();
     ASSERT_NE(f, nullptr);
     Btn(f, "cmdExpandAll")->click();
+    Dibujado(f);
     Elegir(f, QString::fromLatin1(clave));
     Btn(f, "cmdVerComprobante")->click();
     QApplication::processEvents();
@@ -493,6 +512,7 @@ TEST_F(frmClientesFacturasRecibosTest, LaCancelacionDeUnReciboCierraElArbol) {
   F* f = Bitacora();
   ASSERT_NE(f, nullptr);
   Btn(f, "cmdExpandAll")->click();
+  Dibujado(f);
   Elegir(f, QStringLiteral("RECIBO_2"));
   bool arbolDuranteLaCancelacion = true, cancelacion = false;
   AlMostrarVentana(QStringLiteral("frmVerReciboDePago"), [&](QDialog& visor) {
@@ -551,6 +571,7 @@ TEST_F(frmClientesFacturasRecibosTest, TrasExpandirNodosCadaNodoSeAbreYSeCierraA
   ArbolDeComprobantes* t = Arbol1(f);
   auto* nodoActual = Control<QLineEdit>(*f, QStringLiteral("txtNodoActual"));
   Btn(f, "cmdExpandAll")->click();
+  Dibujado(f);
   QApplication::processEvents();
   ASSERT_EQ(Arbol(*t), QString::fromUtf8(kTodo));
   const auto Actual = [t] { return t->currentIndex().data(F::kRolClave).toString(); };
@@ -615,10 +636,12 @@ TEST_F(frmClientesFacturasRecibosTest, TrasExpandirNodosCadaNodoSeAbreYSeCierraA
   EXPECT_EQ(Actual(), QStringLiteral("CLIENTE2"));
   EXPECT_EQ(nodoActual->text(), QStringLiteral(" NOTA DE CRÉDITO 9"));
   Btn(f, "cmdExpandAll")->click();
+  Dibujado(f);
   EXPECT_EQ(Actual(), QStringLiteral("CLIENTE2"));
   EXPECT_EQ(t->model()->rowCount(), 24);
   Elegir(f, QStringLiteral("RECIBO_3"));
   Btn(f, "cmdExpandAll")->click();
+  Dibujado(f);
   EXPECT_EQ(Actual(), QStringLiteral("RECIBO_3"));
 }
 
@@ -636,6 +659,7 @@ TEST_F(frmClientesFacturasRecibosTest, LaMarcaDePendienteSeLeeEnteraAlTamanoInic
   ASSERT_NE(f, nullptr);
   ArbolDeComprobantes* t = Arbol1(f);
   Btn(f, "cmdExpandAll")->click();
+  Dibujado(f);
   QApplication::processEvents();
   EXPECT_EQ(Nodo(f, QStringLiteral("RECIBO_3")).data().toString(), QStringLiteral(" RECIBO DE PAGO 3 (TIMBRADO PENDIENTE)"));
   EXPECT_EQ(Nodo(f, QStringLiteral("N_CRED_4")).data().toString(), QStringLiteral(" NOTA DE CRÉDITO 9 (TIMBRADO PENDIENTE)"));
@@ -767,6 +791,7 @@ TEST_F(frmClientesFacturasRecibosTest, LosClientesSeLeenPorPaginasAlBajarTambien
   t->scrollToTop();
   QApplication::processEvents();
   Btn(f, "cmdExpandAll")->click();
+  Dibujado(f);
   QApplication::processEvents();
   ASSERT_EQ(t->model()->rowCount(), 24 + 2 * 96);
   EXPECT_EQ(Clave(24), QStringLiteral("CLIENTE6"));
