@@ -27,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -167,6 +168,38 @@ protected:
       if (t->model()->rowCount() == antes) return;
     }
     ADD_FAILURE() << "the tree never held still";
+  }
+  // The view taken down a screen at a time from where it is, each drawn, until its end is shown
+  // and nothing more comes: every row was in view once.
+  static void HastaElFinal(F* f) {
+    ArbolDeComprobantes* t = Arbol1(f);
+    QScrollBar* barra = t->verticalScrollBar();
+    for (int k = 0; k < 5000; ++k) {
+      Dibujado(f);
+      const int antes = t->model()->rowCount();
+      if (barra->value() == barra->maximum()) {
+        // At the end: a page of customers may still come.
+        barra->setValue(barra->maximum());
+        Dibujado(f);
+        if (t->model()->rowCount() == antes && barra->value() == barra->maximum()) return;
+        continue;
+      }
+      barra->setValue(barra->value() + std::max(1, barra->pageStep() / 2));
+    }
+    ADD_FAILURE() << "the tree never reached its end";
+  }
+  // The keys of every row, in order.
+  static QStringList Claves(F* f) {
+    QStringList r;
+    const QAbstractItemModel* m = Arbol1(f)->model();
+    for (int k = 0; k < m->rowCount(); ++k) r << m->index(k, 0).data(F::kRolClave).toString();
+    return r;
+  }
+  // The keys of kTodo's rows.
+  static QStringList ClavesDeTodo() {
+    QStringList r;
+    for (const QString& l : QString::fromUtf8(kTodo).split(u'\n')) r << l.trimmed().section(u'[', 0, 0);
+    return r;
   }
   static ArbolDeComprobantes* Arbol1(F* f) { return Control<ArbolDeComprobantes>(*f, QStringLiteral("TreeView1")); }
   // The node shown with the key.
@@ -710,7 +743,12 @@ TEST_F(frmClientesFacturasRecibosTest, LoQueGrabaOtroProgramaSeLeeCuandoSuClient
   F* f = AbiertaYExpandida();
   ASSERT_NE(f, nullptr);
   ArbolDeComprobantes* t = Arbol1(f);
-  // 24 rows of the first four customers, then two for each of the sixty.
+  // Only what came into view was read; taken to the end and back, every customer was: 24 rows of
+  // the first four customers, then two for each of the sixty.
+  EXPECT_LT(t->model()->rowCount(), 24 + 120);
+  HastaElFinal(f);
+  t->scrollToTop();
+  Dibujado(f);
   ASSERT_EQ(t->model()->rowCount(), 24 + 120);
   const auto Visible = [t](const QModelIndex& i) { return t->viewport()->rect().intersects(t->visualRect(i)); };
   ASSERT_TRUE(Visible(Nodo(f, QStringLiteral("FACTURA1"))));
@@ -784,68 +822,150 @@ TEST_F(frmClientesFacturasRecibosTest, LosClientesSeLeenPorPaginasAlBajarTambien
   EXPECT_EQ(Clave(100), QStringLiteral("CLIENTE102"));
   EXPECT_EQ(Clave(199), QStringLiteral("CLIENTE201"));
 
-  // "Expandir Nodos" shows the first page of customers with every document (24 rows of the first
-  // four, two of each of the other 96); the page read after it goes, and comes again open, with
+  // "Expandir Nodos" opens the first page of customers: those in view come with their documents,
+  // the rest as the view reaches them; the page read after it goes, and comes again open, with
   // the last one, as the view reaches the end (from the top: a view left at the end reads the
   // next page at once).
   t->scrollToTop();
   QApplication::processEvents();
   Btn(f, "cmdExpandAll")->click();
   Dibujado(f);
-  QApplication::processEvents();
-  ASSERT_EQ(t->model()->rowCount(), 24 + 2 * 96);
+  EXPECT_GE(t->model()->rowCount(), 100);
+  EXPECT_LT(t->model()->rowCount(), 24 + 2 * 96);
   EXPECT_EQ(Clave(24), QStringLiteral("CLIENTE6"));
   EXPECT_EQ(Clave(25), QStringLiteral("FACTURA100"));
-  EXPECT_EQ(Clave(24 + 2 * 96 - 1), QStringLiteral("FACTURA195"));
   EXPECT_TRUE(t->Abierto(t->model()->index(24, 0)));
-  t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
-  QApplication::processEvents();
-  ASSERT_EQ(t->model()->rowCount(), 24 + 2 * 196);
-  EXPECT_EQ(Clave(24 + 2 * 96), QStringLiteral("CLIENTE102"));
-  EXPECT_EQ(Clave(24 + 2 * 96 + 1), QStringLiteral("FACTURA196"));
-  t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
-  QApplication::processEvents();
-  ASSERT_EQ(t->model()->rowCount(), 24 + 2 * 250);
-  EXPECT_EQ(Clave(24 + 2 * 250 - 2), QStringLiteral("CLIENTE255"));
-  EXPECT_EQ(Clave(24 + 2 * 250 - 1), QStringLiteral("FACTURA349"));
+  EXPECT_TRUE(t->Abierto(Nodo(f, QStringLiteral("CLIENTE101"))));
+  EXPECT_EQ(Nodo(f, QStringLiteral("CLIENTE101")).data(F::kRolMarca).toInt(), 2);
+  HastaElFinal(f);
+  QStringList esperadas = ClavesDeTodo();
+  for (int k = 0; k < 250; ++k) esperadas << QStringLiteral("CLIENTE%1").arg(6 + k) << QStringLiteral("FACTURA%1").arg(100 + k);
+  EXPECT_EQ(Claves(f), esperadas);
   // Nothing more to read: scrolling to the end adds no row.
   t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
-  QApplication::processEvents();
+  Dibujado(f);
   EXPECT_EQ(t->model()->rowCount(), 24 + 2 * 250);
   // "Contraer Nodos" closes them all; the pages read stay.
   Btn(f, "cmdCollapseAll")->click();
   EXPECT_EQ(t->model()->rowCount(), 254);
 }
 
-TEST_F(frmClientesFacturasRecibosTest, UnClienteGrandeReleidoDejaIgualesALosDemas) {
-  // A customer with 1,100 invoices (sales 1000 to 2099, folios alike): each reading of it leaves
-  // the last one unused, more than everything else held, so what is held is copied anew. A receipt
-  // with a folio that is no number checks the folios copied.
-  SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (6, 'C006', 'GRANDE', 'GGG010101GGG');"
-                                  "WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < 1099) "
-                                  "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda) "
-                                  "SELECT 1000 + k, 6, '2026-11-15 00:00:00', 'FACTURA', 'A', 1000 + k, 10000, 'ACTIVO', 'MN' FROM n;"
-                                  "UPDATE Recibos SET Folio = 'P-7' WHERE Id = 5;"));
+// A customer with 250 invoices (sales 1000 to 1249, folios alike): its 100th (the last of a page)
+// with a receipt, its 101st with a credit note, its last with a receipt whose folio is no number;
+// a customer after it with one invoice.
+const char* kGrande = R"(
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (6, 'C006', 'GRANDE', 'GGG010101GGG'),
+  (7, 'C007', 'DESPUES', 'HHH010101HHH');
+WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < 249)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda)
+  SELECT 1000 + k, 6, '2026-11-15 00:00:00', 'FACTURA', 'A', 1000 + k, 10000, 'ACTIVO', 'MN' FROM n;
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda) VALUES
+  (2000, 7, '2026-11-15 00:00:00', 'FACTURA', 'A', 2000, 10000, 'ACTIVO', 'MN');
+INSERT INTO Recibos (Id, Id_Factura, Fecha, Comprobante, Serie, Folio, status, Moneda, ImpPagado) VALUES
+  (50, 1099, '2026-11-24 00:00:00', 'RECIBO', 'P', '50', 'ACTIVO', 'MN', 10000),
+  (51, 1249, '2026-11-24 00:00:00', 'RECIBO', 'P', 'P-51', 'ACTIVO', 'MN', 10000);
+INSERT INTO Notas_de_Creditos (Id, Id_Venta, Fecha, Serie, Folio, Total, Status) VALUES
+  (50, 1100, '2026-11-28 00:00:00', 'NC', 50, 10000, 'ACTIVO');
+)";
+
+// The keys of the big customer's rows, every node open, worked from kGrande: each sale, then its
+// receipt, then its credit note.
+QStringList ClavesDelGrande(int ventas) {
+  QStringList r{QStringLiteral("CLIENTE6")};
+  for (int k = 0; k < ventas; ++k) {
+    r << QStringLiteral("FACTURA%1").arg(1000 + k);
+    if (1000 + k == 1099) r << QStringLiteral("RECIBO_50");
+    if (1000 + k == 1100) r << QStringLiteral("N_CRED_50");
+    if (1000 + k == 1249) r << QStringLiteral("RECIBO_51");
+  }
+  return r;
+}
+
+TEST_F(frmClientesFacturasRecibosTest, ExpandirNodosConUnClienteGrandeLeeSuPrimeraPaginaYLasDemasAlLlegarALaVista) {
+  SqlDirecto(ruta, QString::fromUtf8(kGrande));
   F* f = AbiertaYExpandida();
   ASSERT_NE(f, nullptr);
   ArbolDeComprobantes* t = Arbol1(f);
-  const QString antes = QString::fromUtf8(kTodo).replace(QStringLiteral("RECIBO DE PAGO 7]"), QStringLiteral("RECIBO DE PAGO P-7]"));
-  const auto Primeros = [t] { return Arbol(*t).section(u'\n', 0, 23); };
-  ASSERT_EQ(Primeros(), antes);
-  ASSERT_EQ(t->model()->rowCount(), 24 + 1 + 1100);
-  for (const char* status : {"CANCELADO", "ACTIVO", "CANCELADO"}) {
-    {
-      Conexion c(*GestorBD);
-      ASSERT_TRUE(GestorBD->EjecutarSQL(QStringLiteral("UPDATE Ventas SET Status = '%1' WHERE Id = 2099").arg(QLatin1String(status))));
-    }
-    QApplication::processEvents();
-    QApplication::processEvents();
-    EXPECT_EQ(Primeros(), antes);
-    ASSERT_EQ(t->model()->rowCount(), 24 + 1 + 1100);
-    EXPECT_EQ(t->model()->index(24 + 1100, 0).data(F::kRolClave).toString(), QStringLiteral("FACTURA2099"));
-    EXPECT_EQ(t->model()->index(24 + 1100, 0).data(F::kRolImagen).toString(),
-              QLatin1String(status) == QLatin1String("ACTIVO") ? QStringLiteral("factura") : QStringLiteral("factura_cancel"));
+  // In view: the fixture's customers, then the big one's first page of a hundred sales (its
+  // hundredth's receipt the last of them); its next pages and the customer after it wait below.
+  QStringList claves = Claves(f);
+  ASSERT_EQ(claves.mid(0, 24), ClavesDeTodo());
+  EXPECT_EQ(claves.mid(24), ClavesDelGrande(100) + QStringList{QStringLiteral("CLIENTE7")});
+  EXPECT_EQ(Nodo(f, QStringLiteral("CLIENTE6")).data(F::kRolHijos).toInt(), 100);
+  EXPECT_EQ(Nodo(f, QStringLiteral("RECIBO_50")).data().toString(), QStringLiteral(" RECIBO DE PAGO 50"));
+
+  // Reaching its last row held brings its next page right after it, open, before the customer after it.
+  t->scrollTo(Nodo(f, QStringLiteral("RECIBO_50")), QAbstractItemView::PositionAtBottom);
+  Dibujado(f);
+  claves = Claves(f);
+  ASSERT_GE(claves.size(), 24 + 1 + 200 + 2);
+  EXPECT_EQ(claves.mid(24, 1 + 200 + 2), ClavesDelGrande(200));
+  // To the end: every one of its documents, in order, and then the customer after it.
+  HastaElFinal(f);
+  QStringList todas = ClavesDeTodo() + ClavesDelGrande(250);
+  todas << QStringLiteral("CLIENTE7") << QStringLiteral("FACTURA2000");
+  ASSERT_EQ(Claves(f), todas);
+  EXPECT_EQ(Nodo(f, QStringLiteral("RECIBO_51")).data().toString(), QStringLiteral(" RECIBO DE PAGO P-51"));
+  EXPECT_EQ(Nodo(f, QStringLiteral("N_CRED_50")).data().toString(), QStringLiteral(" NOTA DE CRÉDITO 50"));
+
+  // Another program cancels its last invoice and adds one after it; the view, at the end, shows it
+  // at once, with the rows before it kept and the current node kept.
+  Elegir(f, QStringLiteral("FACTURA1248"));
+  CambiosDeDocumentos::Instancia().VigilarArchivo(ruta);
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Status = 'CANCELADO' WHERE Id = 1249;"
+                                  "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, "
+                                  "Moneda) VALUES (1300, 6, '2026-11-16 00:00:00', 'FACTURA', 'A', 1300, 10000, "
+                                  "'ACTIVO', 'MN');"));
+  CambiosDeDocumentos::Instancia().RevisarArchivo();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  Dibujado(f);
+  todas.insert(todas.indexOf(QStringLiteral("CLIENTE7")), QStringLiteral("FACTURA1300"));
+  EXPECT_EQ(Claves(f), todas);
+  EXPECT_EQ(Nodo(f, QStringLiteral("FACTURA1249")).data(F::kRolImagen).toString(), QStringLiteral("factura_cancel"));
+  EXPECT_EQ(Nodo(f, QStringLiteral("FACTURA1248")).data(F::kRolImagen).toString(), QStringLiteral("factura"));
+  EXPECT_EQ(t->currentIndex().data(F::kRolClave).toString(), QStringLiteral("FACTURA1248"));
+  CambiosDeDocumentos::Instancia().VigilarArchivo({});
+}
+
+TEST_F(frmClientesFacturasRecibosTest, UnClienteGrandeAbiertoMuestraSuPrimeraPaginaYLaSiguienteAlLlegarASuUltimaFila) {
+  SqlDirecto(ruta, QString::fromUtf8(kGrande));
+  Principal().Elegir(M::Cuentas);
+  F* f = Bitacora();
+  ASSERT_NE(f, nullptr);
+  ArbolDeComprobantes* t = Arbol1(f);
+  Dibujado(f);
+  // Its node opened with the keyboard: its first hundred sales, closed (its receipt under the
+  // hundredth waits for that node), then the customer after it.
+  Elegir(f, QStringLiteral("CLIENTE6"));
+  t->setFocus();
+  QTest::keyClick(t, Qt::Key_Right);
+  Dibujado(f);
+  QStringList claves = Claves(f);
+  const int desde = static_cast<int>(claves.indexOf(QStringLiteral("CLIENTE6")));
+  ASSERT_EQ(desde, 4);
+  QStringList pagina{QStringLiteral("CLIENTE6")};
+  for (int k = 0; k < 100; ++k) pagina << QStringLiteral("FACTURA%1").arg(1000 + k);
+  // Nothing of it below the view is read: its last sale held is not in view yet.
+  EXPECT_EQ(claves.mid(desde), pagina + QStringList{QStringLiteral("CLIENTE7")});
+  // Moving down to its last sale held reads its next page after it.
+  for (int k = 0; k < 100; ++k) {
+    QTest::keyClick(t, Qt::Key_Down);
+    Dibujado(f);
   }
+  EXPECT_EQ(t->currentIndex().data(F::kRolClave).toString(), QStringLiteral("FACTURA1099"));
+  QTest::keyClick(t, Qt::Key_Down);
+  EXPECT_EQ(t->currentIndex().data(F::kRolClave).toString(), QStringLiteral("FACTURA1100"));
+  claves = Claves(f);
+  EXPECT_EQ(claves.mid(desde + 101, 100).first(), QStringLiteral("FACTURA1100"));
+  EXPECT_EQ(claves.mid(desde + 101 + 99, 1).first(), QStringLiteral("FACTURA1199"));
+  // Its last page holds fifty: with it read, nothing more comes for it.
+  HastaElFinal(f);
+  pagina.clear();
+  pagina << QStringLiteral("CLIENTE6");
+  for (int k = 0; k < 250; ++k) pagina << QStringLiteral("FACTURA%1").arg(1000 + k);
+  EXPECT_EQ(Claves(f).mid(desde), pagina + QStringList{QStringLiteral("CLIENTE7")});
+  EXPECT_EQ(Nodo(f, QStringLiteral("CLIENTE6")).data(F::kRolHijos).toInt(), 250);
 }
 
 } // namespace
