@@ -346,41 +346,39 @@ public:
 
   // The next page of each open customer in the rows [desde, hasta] that wants one: its first (its
   // node opened by "Expandir Nodos" before any was read), or the one after the last it holds when
-  // that row is among them and it has more. Read together and shown under it; true when any was.
+  // that row is among them and it has more. One customer at a time, from the top, each shown under
+  // it: what it brings pushes those below out of the rows, and they wait until they come back.
+  // True when any was read.
   bool LeerLoQueSeVe(int desde, int hasta) {
     if (leyendo_) return false;
-    std::vector<quint32> leer;
+    bool leido = false;
     for (int f = std::max(desde, 0); f <= hasta && f < rowCount(); ++f) {
       const quint32 c = filas_[static_cast<size_t>(f)];
-      const bool ultima = f + 1 >= rowCount() || Nivel(filas_[static_cast<size_t>(f) + 1]) == 0;
       quint32 i = Indice(c);
       if (Nivel(c) == 0) {
-        if (clientes_[i].abierto && !clientes_[i].cargado) leer.push_back(i);
-        continue;
+        if (!clientes_[i].abierto || clientes_[i].cargado) continue;
+      } else {
+        if (f + 1 < rowCount() && Nivel(filas_[static_cast<size_t>(f) + 1]) != 0) continue;
+        i = ClienteDe(Nivel(c) == 2 ? hijos_[Indice(c)].venta : i);
+        if (!clientes_[i].abierto || !clientes_[i].mas) continue;
       }
-      if (!ultima) continue;
-      i = ClienteDe(Nivel(c) == 2 ? hijos_[Indice(c)].venta : i);
-      if (clientes_[i].abierto && clientes_[i].mas) leer.push_back(i);
-    }
-    if (leer.empty()) return false;
-    std::vector<quint32> antes;
-    for (quint32 i : leer) antes.push_back(static_cast<quint32>(clientes_[i].tramos.size()));
-    LeerPaginas(leer);
-    // Each customer's new rows after its last one, the lowest first: the rows above keep their places.
-    std::vector<std::pair<int, size_t>> donde;
-    for (size_t k = 0; k < leer.size(); ++k) donde.push_back({FilaDe(Codigo(0, leer[k])), k});
-    std::sort(donde.rbegin(), donde.rend());
-    for (const auto& [fila, k] : donde) {
-      Cliente& c = clientes_[leer[k]];
-      if (fila < 0 || !c.abierto || Nivel(filas_[static_cast<size_t>(fila)]) != 0) continue;
+      const size_t antes = clientes_[i].tramos.size();
+      const qint32 id = clientes_[i].id;
+      LeerPaginas({i});
+      leido = true;
+      // Events ran while it was read: its row is found again.
+      if (i >= clientes_.size() || clientes_[i].id != id) return true;
+      const int fila = FilaDe(Codigo(0, i));
+      Cliente& cliente = clientes_[i];
+      if (fila < 0 || Nivel(filas_[static_cast<size_t>(fila)]) != 0) return true;
       std::vector<quint32> nuevas;
-      for (size_t t = antes[k]; t < c.tramos.size(); ++t)
-        for (quint32 v = c.tramos[t].first; v < c.tramos[t].second; ++v) {
+      for (size_t t = antes; cliente.abierto && t < cliente.tramos.size(); ++t)
+        for (quint32 v = cliente.tramos[t].first; v < cliente.tramos[t].second; ++v) {
           nuevas.push_back(Codigo(1, v));
           if (ventas_[v].banderas & kAbierto) Debajo(Codigo(1, v), &nuevas);
         }
       // A customer whose sales are gone meanwhile shows no mark.
-      if (!c.ventas) c.abierto = false;
+      if (!cliente.ventas) cliente.abierto = false;
       const int fin = FinDe(fila);
       if (!nuevas.empty()) {
         beginInsertRows(QModelIndex(), fin, fin + static_cast<int>(nuevas.size()) - 1);
@@ -388,8 +386,10 @@ public:
         endInsertRows();
       }
       emit dataChanged(index(fila), index(fila));
+      // The rows read are looked at next.
+      f = fila;
     }
-    return true;
+    return leido;
   }
 
   // Customers read before the last change that named none, not read again since.

@@ -886,12 +886,13 @@ TEST_F(frmClientesFacturasRecibosTest, ExpandirNodosConUnClienteGrandeLeeSuPrime
   F* f = AbiertaYExpandida();
   ASSERT_NE(f, nullptr);
   ArbolDeComprobantes* t = Arbol1(f);
-  // Expanded, the fixture's customers and the two customers after them were in view: the big one
-  // came with its first page of a hundred sales (its hundredth's receipt the last of them), the
-  // one after it with its invoice; the big one's next pages wait below.
+  // In view: the fixture's customers, then the big one's first page of a hundred sales (its
+  // hundredth's receipt the last of them), read one customer at a time from the top; that page
+  // pushed the customer after it out of view, open and not read, and its next pages wait below.
   QStringList claves = Claves(f);
   ASSERT_EQ(claves.mid(0, 24), ClavesDeTodo());
-  EXPECT_EQ(claves.mid(24), ClavesDelGrande(100) + QStringList({"CLIENTE7", "FACTURA2000"}));
+  EXPECT_EQ(claves.mid(24), ClavesDelGrande(100) + QStringList{QStringLiteral("CLIENTE7")});
+  EXPECT_EQ(Nodo(f, QStringLiteral("CLIENTE7")).data(F::kRolMarca).toInt(), 2);
   EXPECT_EQ(Nodo(f, QStringLiteral("CLIENTE6")).data(F::kRolHijos).toInt(), 100);
   EXPECT_EQ(Nodo(f, QStringLiteral("RECIBO_50")).data().toString(), QStringLiteral(" RECIBO DE PAGO 50"));
 
