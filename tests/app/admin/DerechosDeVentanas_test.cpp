@@ -257,6 +257,11 @@ std::vector<Camino> Caminos() {
          Control<QPushButton>(*w, QStringLiteral("cmdExpandAll"))->click();
          auto* arbol = Control<QAbstractItemView>(*w, QStringLiteral("TreeView1"));
          if (!arbol) return;
+         // The documents of the customers in view are read when the tree is drawn.
+         for (int k = 0; k < 10; ++k) {
+           arbol->viewport()->repaint();
+           QApplication::processEvents();
+         }
          const QAbstractItemModel* m = arbol->model();
          for (int k = 0; k < m->rowCount(); ++k)
            if (m->index(k, 0).data().toString() == QStringLiteral("FACTURA 5")) {
