@@ -584,7 +584,8 @@ private:
     }
     if (pedidos.empty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The data layer lets events run: no paint asks for a page meanwhile.
+    // The data layer lets events run: a close asked meanwhile waits, and no paint asks for a page.
+    TrabajoDeVentana trabajo(qobject_cast<QWidget*>(QObject::parent()));
     leyendo_ = true;
     std::vector<BitacoraDeComprobantes::Pagina> paginas = BitacoraDeComprobantes::PaginasDeDocumentos(pedidos, kVentasPorPagina);
     leyendo_ = false;
