@@ -327,9 +327,10 @@ public:
     for (const Leido& l : leer) {
       std::vector<quint32> uno{l.fila};
       do LeerPaginas(uno);
-      while (clientes_[l.fila].mas && (!l.mas || clientes_[l.fila].ultimaVenta < l.ultima));
+      while (l.fila < clientes_.size() && clientes_[l.fila].mas && (!l.mas || clientes_[l.fila].ultimaVenta < l.ultima));
     }
     for (const Leido& l : leer) {
+      if (l.fila >= clientes_.size()) continue;
       Cliente& c = clientes_[l.fila];
       c.abierto = c.abierto && c.ventas > 0;
       for (const auto& [desde, hasta] : c.tramos)
@@ -577,6 +578,7 @@ private:
     std::vector<std::pair<qint32, qint32>> pedidos;
     std::vector<quint32> cuales;
     for (quint32 f : filas) {
+      if (f >= clientes_.size()) continue;
       const Cliente& c = clientes_[f];
       if (c.cargado && !c.mas) continue;
       pedidos.push_back({c.id, c.cargado ? c.ultimaVenta : 0});
