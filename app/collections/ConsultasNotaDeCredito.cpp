@@ -14,11 +14,19 @@ const QString kFacturaConSaldo = QStringLiteral(
 } // namespace
 
 Consulta Clientes() {
-  // A balance left after the credit notes is a stored balance above zero: each customer's invoices
-  // with one are read from their own index, never the ones he has paid.
-  return {QStringLiteral("SELECT Id, Cliente, RFC FROM Clientes WHERE EXISTS (SELECT 1 FROM Ventas INDEXED BY "
-                         "Ventas_FacturasConSaldo WHERE Ventas.Id_Cliente = Clientes.Id AND Saldo > 0 AND ") +
-          kFacturaConSaldo + QStringLiteral(") ORDER BY Cliente")};
+  // The database keeps the customers who have such an invoice, with their names (ClientesPorAcreditar)
+  // and how many they are (ConteosPorAcreditar): a page is read in the list's order from their own
+  // index, whatever the customers hold or have paid. Ties of a name go by Id, as the customers'
+  // index by name gives them.
+  const QString de = QStringLiteral(
+      "FROM ClientesPorAcreditar INDEXED BY ClientesPorAcreditar_Cliente CROSS JOIN Clientes ON Clientes.Id = "
+      "ClientesPorAcreditar.Id_Cliente WHERE ClientesPorAcreditar.Existe AND ClientesPorAcreditar.Facturas > 0");
+  const QString columnas = QStringLiteral("SELECT Clientes.Id AS Id, Clientes.Cliente AS Cliente, Clientes.RFC AS RFC ");
+  Consulta c{columnas + de + QStringLiteral(" ORDER BY ClientesPorAcreditar.Cliente, ClientesPorAcreditar.Id_Cliente")};
+  c.inversa = columnas + de + QStringLiteral(" ORDER BY ClientesPorAcreditar.Cliente DESC, ClientesPorAcreditar.Id_Cliente DESC");
+  c.conteo = QStringLiteral("SELECT COALESCE((SELECT Clientes FROM ConteosPorAcreditar WHERE Id = 1), (SELECT count(*) ") +
+             de + QStringLiteral("))");
+  return c;
 }
 
 Consulta Facturas(qint32 idCliente) {
