@@ -112,10 +112,16 @@ TEST_F(BusquedasPorPagar, FacturasDeUnCliente) {
 TEST_F(BusquedasPorPagar, LeenElIndiceDeLasTimbradasYNoCadaVenta) {
   const Consulta consultas[] = {ConsultasRecibo::BusquedaDeClientes(), ConsultasRecibo::BusquedaDeFacturas(1, 2),
                                 ConsultasNotaDeCredito::Clientes(), ConsultasNotaDeCredito::Facturas(1)};
-  // The credit notes' invoices have their own index, by Id (their customers may come from either);
-  // the receipts' customers are looked up among the sales still owed alone.
-  const char* indices[] = {"Ventas_ConSaldo", "Ventas_Timbradas", "Ventas_", "Ventas_PorAcreditar"};
-  for (int i = 0; i < 4; ++i) {
+  // The credit notes' invoices have their own index, by Id; the receipts' customers are looked up
+  // among the sales still owed alone.
+  const char* indices[] = {"Ventas_ConSaldo", "Ventas_Timbradas", "", "Ventas_PorAcreditar"};
+  // The credit notes' customers are the kept ones, in their list's order: no sale is read.
+  const QString clientes = Plan(consultas[2]);
+  EXPECT_TRUE(clientes.startsWith(QStringLiteral("SCAN ClientesPorAcreditar USING INDEX ClientesPorAcreditar_Cliente")))
+      << clientes.toStdString();
+  EXPECT_FALSE(clientes.contains(QStringLiteral("Ventas"))) << clientes.toStdString();
+  EXPECT_FALSE(clientes.contains(QStringLiteral("TEMP B-TREE"))) << clientes.toStdString();
+  for (int i : {0, 1, 3}) {
     const QString plan = Plan(consultas[i]);
     const QString indice = QString::fromLatin1(indices[i]);
     EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH Ventas USING COVERING INDEX %1").arg(indice)) ||
@@ -139,8 +145,8 @@ TEST_F(BusquedasPorPagar, LeenElIndiceDeLasTimbradasYNoCadaVenta) {
         << conteo.toStdString();
   }
   // The customers come in name order from their index: the first page stops after its rows.
-  for (const Consulta& c : {consultas[0], consultas[2]})
-    EXPECT_TRUE(Plan(c).startsWith(QStringLiteral("SCAN Clientes USING INDEX Clientes_Cliente"))) << Plan(c).toStdString();
+  EXPECT_TRUE(Plan(consultas[0]).startsWith(QStringLiteral("SCAN Clientes USING INDEX Clientes_Cliente")))
+      << Plan(consultas[0]).toStdString();
 }
 
 } // namespace
