@@ -133,8 +133,14 @@ TEST_F(BusquedasPorPagar, LeenElIndiceDeLasTimbradasYNoCadaVenta) {
     EXPECT_FALSE(plan.contains(QStringLiteral("Ventas_Cliente"))) << plan.toStdString();
   }
   // The invoice searches: a page comes in the list's order without sorting the customer's
-  // candidates (each read whole), and the count reads the index alone.
-  for (int i : {1, 3}) {
+  // candidates (each read whole); the receipts' count reads the index alone, the credit notes'
+  // is the customer's kept count.
+  const QString facturas = Plan(Consulta{consultas[3].conteo, consultas[3].parametrosConteo});
+  EXPECT_TRUE(facturas.contains(QStringLiteral("SEARCH ClientesPorAcreditar USING INTEGER PRIMARY KEY (rowid=?)")))
+      << facturas.toStdString();
+  EXPECT_FALSE(facturas.contains(QStringLiteral("Ventas"))) << facturas.toStdString();
+  EXPECT_FALSE(Plan(consultas[3]).contains(QStringLiteral("TEMP B-TREE")));
+  for (int i : {1}) {
     const Consulta& c = consultas[i];
     const QString plan = Plan(c);
     EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();

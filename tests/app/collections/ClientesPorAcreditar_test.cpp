@@ -75,6 +75,16 @@ protected:
     EXPECT_EQ(Lista(&contados), regla);
     EXPECT_EQ(contados, regla.size());
     EXPECT_EQ(Filas(ConsultasNotaDeCredito::Clientes().sentencia), regla);
+    // Each customer's invoices to credit: the kept count is the list's length.
+    for (qint32 id : {1, 2, 3, 4, 5, 9, 10}) {
+      const Consulta f = ConsultasNotaDeCredito::Facturas(id);
+      Recordset r;
+      {
+        Conexion con(*GestorBD);
+        r = GestorBD->RetornarDatos(f.sentencia, f.parametros);
+      }
+      EXPECT_EQ(ContarFilas(f), r.Filas()) << id;
+    }
   }
   QString ruta;
 };
