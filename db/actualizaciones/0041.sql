@@ -113,12 +113,13 @@ CREATE TRIGGER IF NOT EXISTS Notas_de_Creditos_PorAcreditar_Cambio AFTER UPDATE 
     v.Id IN (OLD.Id_Venta, NEW.Id_Venta) AND v.Id_Cliente = ClientesPorAcreditar.Id_Cliente AND v.Comprobante = 'FACTURA' AND COALESCE(v.UUID, '') <> '' AND TRIM(COALESCE(v.UUID, '')) <> '' AND v.Status = 'ACTIVO' AND v.Saldo > 0 AND COALESCE(v.Saldo, 0) - COALESCE((SELECT SUM(n.Total) FROM Notas_de_Creditos n WHERE n.Id_Venta = v.Id AND n.Status IN ('ACTIVO', 'PENDIENTE')), 0) > 0)
   WHERE Id_Cliente IN (SELECT v.Id_Cliente FROM Ventas v WHERE v.Id IN (OLD.Id_Venta, NEW.Id_Venta));
 END;
--- The invoices already there, read from the index of those with a balance.
+-- The invoices already there, read from the index of the stamped, active invoices alone (it holds
+-- every column the condition reads), never from the rows of the sales.
 DELETE FROM ClientesPorAcreditar;
 DELETE FROM ConteosPorAcreditar;
 INSERT INTO ConteosPorAcreditar (Id, Clientes) VALUES (1, 0);
 INSERT INTO ClientesPorAcreditar (Id_Cliente, Existe, Cliente, Facturas)
 SELECT v.Id_Cliente, EXISTS (SELECT 1 FROM Clientes c WHERE c.Id = v.Id_Cliente),
   (SELECT c.Cliente FROM Clientes c WHERE c.Id = v.Id_Cliente), count(*)
-FROM Ventas v INDEXED BY Ventas_FacturasConSaldo WHERE typeof(v.Id_Cliente) = 'integer' AND v.Comprobante = 'FACTURA' AND COALESCE(v.UUID, '') <> '' AND TRIM(COALESCE(v.UUID, '')) <> '' AND v.Status = 'ACTIVO' AND v.Saldo > 0 AND COALESCE(v.Saldo, 0) - COALESCE((SELECT SUM(n.Total) FROM Notas_de_Creditos n WHERE n.Id_Venta = v.Id AND n.Status IN ('ACTIVO', 'PENDIENTE')), 0) > 0
+FROM Ventas v INDEXED BY Ventas_PorAcreditar WHERE typeof(v.Id_Cliente) = 'integer' AND v.Comprobante = 'FACTURA' AND COALESCE(v.UUID, '') <> '' AND TRIM(COALESCE(v.UUID, '')) <> '' AND v.Status = 'ACTIVO' AND v.Saldo > 0 AND COALESCE(v.Saldo, 0) - COALESCE((SELECT SUM(n.Total) FROM Notas_de_Creditos n WHERE n.Id_Venta = v.Id AND n.Status IN ('ACTIVO', 'PENDIENTE')), 0) > 0
 GROUP BY v.Id_Cliente;
