@@ -4,27 +4,36 @@ namespace ConsultasNotaDeCredito {
 
 namespace {
 
-// A stamped, active invoice with something left to credit. Its first term is implied by the rest; it
-// is the stamped-sales index's own condition, so that the searches read that index and not every sale.
+// A stamped, active invoice with a stored balance and something of it left to credit. Its first term
+// is implied by the rest; it is the stamped-sales index's own condition, so that the searches read
+// that index and not every sale. The database keeps each customer's count of them (ClientesPorAcreditar).
 const QString kFacturaConSaldo = QStringLiteral(
     "COALESCE(UUID, '') <> '' AND Comprobante = 'FACTURA' AND TRIM(COALESCE(UUID, '')) <> '' AND Status = 'ACTIVO' AND "
-    "COALESCE(Saldo, 0) - COALESCE((SELECT SUM(n.Total) FROM Notas_de_Creditos n WHERE n.Id_Venta = Ventas.Id AND "
+    "Saldo > 0 AND COALESCE(Saldo, 0) - COALESCE((SELECT SUM(n.Total) FROM Notas_de_Creditos n WHERE n.Id_Venta = Ventas.Id AND "
     "n.Status IN ('ACTIVO', 'PENDIENTE')), 0) > 0");
 
 } // namespace
 
 Consulta Clientes() {
-  // A balance left after the credit notes is a stored balance above zero: each customer's invoices
-  // with one are read from their own index, never the ones he has paid.
-  return {QStringLiteral("SELECT Id, Cliente, RFC FROM Clientes WHERE EXISTS (SELECT 1 FROM Ventas INDEXED BY "
-                         "Ventas_FacturasConSaldo WHERE Ventas.Id_Cliente = Clientes.Id AND Saldo > 0 AND ") +
-          kFacturaConSaldo + QStringLiteral(") ORDER BY Cliente")};
+  // The database keeps the customers who have such an invoice, with their names (ClientesPorAcreditar)
+  // and how many they are (ConteosPorAcreditar): a page is read in the list's order from their own
+  // index, whatever the customers hold or have paid. Ties of a name go by Id, as the customers'
+  // index by name gives them.
+  const QString de = QStringLiteral(
+      "FROM ClientesPorAcreditar INDEXED BY ClientesPorAcreditar_Cliente CROSS JOIN Clientes ON Clientes.Id = "
+      "ClientesPorAcreditar.Id_Cliente WHERE ClientesPorAcreditar.Existe AND ClientesPorAcreditar.Facturas > 0");
+  const QString columnas = QStringLiteral("SELECT Clientes.Id AS Id, Clientes.Cliente AS Cliente, Clientes.RFC AS RFC ");
+  Consulta c{columnas + de + QStringLiteral(" ORDER BY ClientesPorAcreditar.Cliente, ClientesPorAcreditar.Id_Cliente")};
+  c.inversa = columnas + de + QStringLiteral(" ORDER BY ClientesPorAcreditar.Cliente DESC, ClientesPorAcreditar.Id_Cliente DESC");
+  c.conteo = QStringLiteral("SELECT COALESCE((SELECT Clientes FROM ConteosPorAcreditar WHERE Id = 1), (SELECT count(*) ") +
+             de + QStringLiteral("))");
+  return c;
 }
 
 Consulta Facturas(qint32 idCliente) {
   // The customer's stamped invoices are walked in their own index's order (Id): a page reads its
-  // rows whole and stops; the count reads the index alone. Named, so that no other index of the
-  // customer's sales makes the page read or sort them all.
+  // rows whole and stops; the count is the one the database keeps. Named, so that no other index of
+  // the customer's sales makes the page read or sort them all.
   const QString candidatas =
       QStringLiteral("FROM Ventas INDEXED BY Ventas_PorAcreditar WHERE Id_Cliente = ? AND ") + kFacturaConSaldo;
   Consulta c{QStringLiteral("SELECT Id, strftime('%d/%m/%Y', Fecha) AS Fecha, Comprobante || ' ' || COALESCE(Serie, '') || "
@@ -33,7 +42,7 @@ Consulta Facturas(qint32 idCliente) {
                             "printf('%.2f', COALESCE(Saldo, 0) / 10000.0) AS Saldo ") +
                  candidatas + QStringLiteral(" ORDER BY Ventas.Id"),
              {static_cast<qint64>(idCliente)}};
-  c.conteo = QStringLiteral("SELECT count(*) ") + candidatas;
+  c.conteo = QStringLiteral("SELECT COALESCE((SELECT Facturas FROM ClientesPorAcreditar WHERE Id_Cliente = ?), 0)");
   c.parametrosConteo = {static_cast<qint64>(idCliente)};
   return c;
 }

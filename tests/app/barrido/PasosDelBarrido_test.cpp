@@ -47,11 +47,6 @@ const Permitida kLeenElPeriodo[] = {
      "Artículos Vendidos exported or printed: every line sold in the dates asked is on the paper"},
     {"^SELECT Ventas\\.Id, Ventas\\.Fecha, Ventas\\.Comprobante \\|\\| ' ' \\|\\| ifnull\\(Ventas\\.Serie",
      "Resumen de Ventas exported or printed: every sale of the dates asked is on the paper"},
-    {"FROM Clientes WHERE EXISTS \\(SELECT 1 FROM Ventas INDEXED BY Ventas_FacturasConSaldo WHERE Ventas\\.Id_Cliente = "
-     "Clientes\\.Id",
-     "the credit-note window's customers with a balance (their count, each key's count, the find and the printed "
-     "list): they read every customer once, and of a customer's invoices only the first entry of the index of those "
-     "with a balance; what grows is the customers listed, the list itself"},
     {"FROM VentasPorDia WHERE contiene_texto\\((Dia|Comprobante), \\?2?\\)",
      "Búsqueda de Ventas: a key in the date or kind box reads one row per day and kind that has sales (at most two "
      "kinds on 365 days a year): it follows the years the file spans, not the sales (the 1,000 sales of the smaller "

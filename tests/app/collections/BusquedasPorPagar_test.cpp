@@ -112,10 +112,16 @@ TEST_F(BusquedasPorPagar, FacturasDeUnCliente) {
 TEST_F(BusquedasPorPagar, LeenElIndiceDeLasTimbradasYNoCadaVenta) {
   const Consulta consultas[] = {ConsultasRecibo::BusquedaDeClientes(), ConsultasRecibo::BusquedaDeFacturas(1, 2),
                                 ConsultasNotaDeCredito::Clientes(), ConsultasNotaDeCredito::Facturas(1)};
-  // The credit notes' invoices have their own index, by Id (their customers may come from either);
-  // the receipts' customers are looked up among the sales still owed alone.
-  const char* indices[] = {"Ventas_ConSaldo", "Ventas_Timbradas", "Ventas_", "Ventas_PorAcreditar"};
-  for (int i = 0; i < 4; ++i) {
+  // The credit notes' invoices have their own index, by Id; the receipts' customers are looked up
+  // among the sales still owed alone.
+  const char* indices[] = {"Ventas_ConSaldo", "Ventas_Timbradas", "", "Ventas_PorAcreditar"};
+  // The credit notes' customers are the kept ones, in their list's order: no sale is read.
+  const QString clientes = Plan(consultas[2]);
+  EXPECT_TRUE(clientes.startsWith(QStringLiteral("SCAN ClientesPorAcreditar USING INDEX ClientesPorAcreditar_Cliente")))
+      << clientes.toStdString();
+  EXPECT_FALSE(clientes.contains(QStringLiteral("Ventas"))) << clientes.toStdString();
+  EXPECT_FALSE(clientes.contains(QStringLiteral("TEMP B-TREE"))) << clientes.toStdString();
+  for (int i : {0, 1, 3}) {
     const QString plan = Plan(consultas[i]);
     const QString indice = QString::fromLatin1(indices[i]);
     EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH Ventas USING COVERING INDEX %1").arg(indice)) ||
@@ -127,8 +133,14 @@ TEST_F(BusquedasPorPagar, LeenElIndiceDeLasTimbradasYNoCadaVenta) {
     EXPECT_FALSE(plan.contains(QStringLiteral("Ventas_Cliente"))) << plan.toStdString();
   }
   // The invoice searches: a page comes in the list's order without sorting the customer's
-  // candidates (each read whole), and the count reads the index alone.
-  for (int i : {1, 3}) {
+  // candidates (each read whole); the receipts' count reads the index alone, the credit notes'
+  // is the customer's kept count.
+  const QString facturas = Plan(Consulta{consultas[3].conteo, consultas[3].parametrosConteo});
+  EXPECT_TRUE(facturas.contains(QStringLiteral("SEARCH ClientesPorAcreditar USING INTEGER PRIMARY KEY (rowid=?)")))
+      << facturas.toStdString();
+  EXPECT_FALSE(facturas.contains(QStringLiteral("Ventas"))) << facturas.toStdString();
+  EXPECT_FALSE(Plan(consultas[3]).contains(QStringLiteral("TEMP B-TREE")));
+  for (int i : {1}) {
     const Consulta& c = consultas[i];
     const QString plan = Plan(c);
     EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
@@ -139,8 +151,8 @@ TEST_F(BusquedasPorPagar, LeenElIndiceDeLasTimbradasYNoCadaVenta) {
         << conteo.toStdString();
   }
   // The customers come in name order from their index: the first page stops after its rows.
-  for (const Consulta& c : {consultas[0], consultas[2]})
-    EXPECT_TRUE(Plan(c).startsWith(QStringLiteral("SCAN Clientes USING INDEX Clientes_Cliente"))) << Plan(c).toStdString();
+  EXPECT_TRUE(Plan(consultas[0]).startsWith(QStringLiteral("SCAN Clientes USING INDEX Clientes_Cliente")))
+      << Plan(consultas[0]).toStdString();
 }
 
 } // namespace

@@ -215,3 +215,35 @@ TEST_F(VentanaDeNotas, ElTopeEsElSaldoMenosLasNotasActivas) {
 }
 
 } // namespace
+
+namespace {
+
+// The customer button lists the customers with an invoice to credit, by name, and the one picked is
+// the one shown: a customer entered after the window opened with an invoice is there, one whose
+// only invoice is paid or credited whole is not.
+TEST_F(VentanaDeNotas, ElBotonDelClienteListaLosQueTienenFacturaPorAcreditar) {
+  SqlDirecto(RutaBD, QStringLiteral(
+                         "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (501, 'C501', 'ABARROTES LUNA', "
+                         "'ALU010101AAA'), (502, 'C502', 'ZAPATERIA SOL', 'ZSO010101AAA'), (503, 'C503', 'BODEGA MAR', "
+                         "'BMA010101AAA');"
+                         "INSERT INTO Ventas (Id_Cliente, Comprobante, Saldo, Status, UUID) VALUES "
+                         "(501, 'FACTURA', 50000, 'ACTIVO', 'u501'), (502, 'FACTURA', 0, 'ACTIVO', 'u502'), "
+                         "(503, 'FACTURA', 70000, 'ACTIVO', 'u503');"));
+  const qint32 bodega = ConsultaDirecta(RutaBD, QStringLiteral("SELECT Id FROM Ventas WHERE UUID = 'u503'")).toInt();
+  SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Notas_de_Creditos (Id_Venta, Total, Status) VALUES (%1, 70000, "
+                                    "'PENDIENTE')").arg(bodega));
+  QStringList filas;
+  AlMostrarModal([&filas](QDialog& d) {
+    auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+    for (int f = 1; f < g->Filas(); ++f) {
+      filas << g->Texto(f, 2) + u'|' + g->Texto(f, 3);
+      if (g->Texto(f, 2) == QStringLiteral("ABARROTES LUNA")) g->setFilaActual(f);
+    }
+    Pulsar(d, 0);
+  });
+  Btn("cmdSelCliente")->click();
+  EXPECT_EQ(filas, QStringList({"ABARROTES LUNA|ALU010101AAA", "COMERCIAL DEL NORTE|XAXX010101000"}));
+  EXPECT_EQ(Tag("txtId_Cliente"), QStringLiteral("501"));
+}
+
+} // namespace

@@ -560,7 +560,8 @@ TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
         return f.startsWith(QStringLiteral("ConteosDeVentas|")) || f.startsWith(QStringLiteral("VentasPorCliente|")) ||
                f.startsWith(QStringLiteral("VentasPorDia|")) || f.startsWith(QStringLiteral("VentasTextos")) ||
                f.startsWith(QStringLiteral("ConteosDelCliente|")) || f.startsWith(QStringLiteral("SaldosPorCobrar|")) ||
-               f.startsWith(QStringLiteral("TotalesPorCobrar|"));
+               f.startsWith(QStringLiteral("TotalesPorCobrar|")) || f.startsWith(QStringLiteral("ClientesPorAcreditar|")) ||
+               f.startsWith(QStringLiteral("ConteosPorAcreditar|"));
       });
       return filas;
     };
@@ -619,6 +620,70 @@ INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (20, 'A'), (20, 'B'), (21,
   SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Cliente) VALUES (71, 'SETENTA Y UNO')"));
   EXPECT_EQ(Filas(ruta, totales), Filas(ruta, desdeLasVentas));
   EXPECT_NE(Filas(ruta, totales), sin71);
+}
+
+// A file of the version before the credit-note window's kept customers gets them from its sales
+// and notes, every row of its tables kept; so does one made from today's template and given that
+// version, whatever its kept rows held. From then on the database keeps them.
+TEST_F(VersionDeBase, TheVersionBeforeTheCustomersToCreditGetsThemFromItsSales) {
+  // Customer 2: invoice 10 to credit (a pending note takes part of it), invoice 11 credited whole;
+  // customer 3: invoice 12 with a blank UUID; invoice 13 of customer 9, who does not exist; invoice
+  // 14 of a customer Id that is no number.
+  const char* ventas = R"(
+INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (2, 'C2', 'DOS'), (3, 'C3', 'TRES');
+INSERT INTO Ventas (Id, Id_Cliente, Comprobante, Saldo, Status, UUID) VALUES (10, 2, 'FACTURA', 500000, 'ACTIVO', 'U10'),
+  (11, 2, 'FACTURA', 300000, 'ACTIVO', 'U11'), (12, 3, 'FACTURA', 100000, 'ACTIVO', ' '),
+  (13, 9, 'FACTURA', 100000, 'ACTIVO', 'U13'), (14, 'x', 'FACTURA', 100000, 'ACTIVO', 'U14');
+INSERT INTO Notas_de_Creditos (Id_Venta, Total, Status) VALUES (10, 200000, 'PENDIENTE'), (11, 300000, 'ACTIVO');
+)";
+  const QString regla = QStringLiteral(
+      "SELECT count(*) FROM Clientes WHERE EXISTS (SELECT 1 FROM Ventas WHERE Ventas.Id_Cliente = Clientes.Id AND "
+      "Saldo > 0 AND COALESCE(UUID, '') <> '' AND Comprobante = 'FACTURA' AND TRIM(COALESCE(UUID, '')) <> '' AND "
+      "Status = 'ACTIVO' AND COALESCE(Saldo, 0) - COALESCE((SELECT SUM(n.Total) FROM Notas_de_Creditos n WHERE "
+      "n.Id_Venta = Ventas.Id AND n.Status IN ('ACTIVO', 'PENDIENTE')), 0) > 0)");
+  const QString conteo = QStringLiteral("SELECT Clientes FROM ConteosPorAcreditar WHERE Id = 1");
+  const QString guardados = QStringLiteral("SELECT Id_Cliente, Existe, Cliente, Facturas FROM ClientesPorAcreditar "
+                                           "WHERE Id_Cliente > 1 AND Facturas <> 0 ORDER BY Id_Cliente");
+  for (const bool plantilla : {false, true}) {
+    SCOPED_TRACE(plantilla ? "plantilla" : "v31");
+    QString ruta;
+    if (plantilla) {
+      ruta = Ruta(QStringLiteral("plantilla31.db"));
+      ASSERT_TRUE(QFile::copy(Plantilla(), ruta));
+      QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+      SqlDirecto(ruta, QString::fromLatin1(ventas));
+      SqlDirecto(ruta, QStringLiteral("UPDATE ConteosPorAcreditar SET Clientes = 99; UPDATE ClientesPorAcreditar SET "
+                                      "Facturas = 7, Cliente = 'OTRO'; PRAGMA user_version = 31;"));
+    } else {
+      ruta = BaseDeVersion(QStringLiteral("v31.db"), 31);
+      ASSERT_FALSE(ruta.isEmpty());
+      SqlDirecto(ruta, QString::fromLatin1(ventas));
+      ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('ClientesPorAcreditar', "
+                                           "'ConteosPorAcreditar')")),
+                QStringList{QStringLiteral("0")});
+    }
+    const auto sinGuardados = [](QStringList filas) {
+      filas.removeIf([](const QString& f) {
+        return f.startsWith(QStringLiteral("ClientesPorAcreditar|")) || f.startsWith(QStringLiteral("ConteosPorAcreditar|"));
+      });
+      return filas;
+    };
+    const QStringList filas = sinGuardados(Contenido(ruta));
+    ASSERT_GT(filas.size(), 20);
+    QString mensaje;
+    ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+    EXPECT_EQ(sinGuardados(Contenido(ruta)), filas);
+    EXPECT_EQ(Esquema(ruta), Esquema(Plantilla()));
+    EXPECT_EQ(Filas(ruta, guardados), (QStringList{QStringLiteral("2|1|DOS|1"), QStringLiteral("9|0|<null>|1")}));
+    const QStringList antes = Filas(ruta, regla);
+    EXPECT_EQ(Filas(ruta, conteo), antes);
+    // Customer 9 entered: his invoice counts; the pending note raised to the whole balance: 2 leaves.
+    SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (9, 'C9', 'NUEVE');"
+                                    "UPDATE Notas_de_Creditos SET Total = 500000 WHERE Id_Venta = 10"));
+    EXPECT_EQ(Filas(ruta, guardados), (QStringList{QStringLiteral("9|1|NUEVE|1")}));
+    EXPECT_EQ(Filas(ruta, conteo), Filas(ruta, regla));
+    EXPECT_EQ(Filas(ruta, regla), antes);
+  }
 }
 
 // The backup is made before anything changes and says how far it is; then each step, the check
