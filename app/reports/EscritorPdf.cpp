@@ -15,11 +15,13 @@ namespace Reportes {
 
 namespace {
 
+// The fastest level: a page of text shrinks nearly as much as at the default, in a fraction of the
+// time, and years of sales are thousands of pages.
 QByteArray Comprimir(const QByteArray& datos) {
   uLongf largo = compressBound(static_cast<uLong>(datos.size()));
   QByteArray salida(static_cast<qsizetype>(largo), Qt::Uninitialized);
   if (compress2(reinterpret_cast<Bytef*>(salida.data()), &largo, reinterpret_cast<const Bytef*>(datos.constData()),
-                static_cast<uLong>(datos.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+                static_cast<uLong>(datos.size()), Z_BEST_SPEED) != Z_OK)
     return {};
   salida.resize(static_cast<qsizetype>(largo));
   return salida;

@@ -1769,6 +1769,39 @@ TEST_F(PantallasDeReportesTest, ArticulosVendidosCanceladoEntreTramosDejaLaLista
   dialogos->alAvanzar = nullptr;
 }
 
+// The summary's PDF read back: over its dozens of pages every row once, in order, with its texts,
+// none lost or repeated where a page ends, and the totals of the screen under the last one.
+TEST_F(PantallasDeReportesTest, ElPdfDelResumenLeidoDeVueltaTraeCadaFilaYLosTotales) {
+  SqlDirecto(ruta, QString::fromUtf8(kMuchasVentas));
+  frmRptResumenDeVentas w;
+  ASSERT_EQ(Control<Grilla>(w, QStringLiteral("vsGrilla"))->Filas() - 1, 2005);
+  const QString texto = TextoDelPdf(Exportar(w, "cmdExportarPdf", salida.path(), QStringLiteral("resumen")));
+  EXPECT_GT(texto.count(u'\f'), 20);
+  // By Id: the five of the fixture, then the 2000 added (a peso and 16 cents of VAT each).
+  QStringList esperadas;
+  for (int i = 1001; i <= 3000; ++i)
+    esperadas << QStringLiteral("01/10/2026 FACTURA C%1 $1.00 $0.00 $1.00 $0.16 $1.16 ACTIVO MN $1.00").arg(i, 8, 10, QChar(u'0'));
+  QStringList leidas, horas;
+  const QRegularExpression hora(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+  for (const QString& linea : texto.split(u'\n')) {
+    const QString l = linea.simplified();
+    if (l.contains(QStringLiteral("FACTURA C"))) leidas << l;
+    if (hora.match(l).hasMatch()) horas << l;
+  }
+  EXPECT_EQ(leidas.join(u'\n').toStdString(), esperadas.join(u'\n').toStdString());
+  // Each date's time of day wraps under it: the added sales' own, in their order.
+  // The fixture's sales 1, 3, 4 and 5 have a time (10:00, 09:00, 12:00, 23:30); sale 2 none.
+  QStringList horasEsperadas{QStringLiteral("10:00:00"), QStringLiteral("09:00:00"), QStringLiteral("12:00:00"),
+                             QStringLiteral("23:30:00")};
+  for (int i = 1001; i <= 3000; ++i)
+    horasEsperadas << QStringLiteral("%1:%2:%3").arg((i / 3600) % 24, 2, 10, QChar(u'0')).arg((i / 60) % 60, 2, 10, QChar(u'0')).arg(i % 60, 2, 10, QChar(u'0'));
+  EXPECT_EQ(horas.join(u'\n').toStdString(), horasEsperadas.join(u'\n').toStdString());
+  // The totals by hand: 2000 × 1.16 + 2430.20 and 2000 × 0.16 + 335.20.
+  EXPECT_TRUE(texto.contains(QStringLiteral("$4,750.20"))) << texto.right(2000).toStdString();
+  EXPECT_TRUE(texto.contains(QStringLiteral("$655.20"))) << texto.right(2000).toStdString();
+  EXPECT_GT(texto.lastIndexOf(QStringLiteral("$4,750.20")), texto.lastIndexOf(QStringLiteral("FACTURA C00003000")));
+}
+
 // A summed amount another tool stored that is no number ('NaN', 'inf', 'Infinity' as text) gives
 // no total: SQLite's sum would take a text as 0. The totals say they cannot be worked out and one box names the sale and the value; the
 // rows are still listed. A cancelled sale is not added, so its value is no matter.
