@@ -12,7 +12,7 @@
 //   quenta_pantallas_bench [--ventas=100000,1000000] [--veces=3] [--solo=resumen,xlsx,...] [--base=FILE]
 //   (QT_QPA_PLATFORM=offscreen; --solo names the measurements: busqueda, resumen, clientes, articulos,
 //   mensuales, cxc, cuenta, cobros, notas, cobrosf, notasf, inicio, arbol, arbol1, expandir, releer, pdf,
-//   xlsx; --base keeps the generated database
+//   xlsx; the summary's print preview alone: --hijo=imprimir FILE 0x0; --base keeps the generated database
 //   at FILE and uses it again when it is there)
 //   quenta_pantallas_bench --actualizar=FILE: upgrades FILE, a database of an older version, as the
 //   program does when it opens it (its window shown), and says how long until that window was
@@ -106,6 +106,19 @@ double Exportar(const char* boton, const QString& carpeta) {
   QElapsedTimer t;
   t.start();
   w.findChild<QPushButton*>(QString::fromLatin1(boton))->click();
+  return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+// Opens the summary (not timed), then its print preview as the button does, until the preview's
+// pages are painted.
+double Imprimir() {
+  frmRptResumenDeVentas w;
+  w.show();
+  (void)w.grab();
+  QElapsedTimer t;
+  t.start();
+  w.findChild<QPushButton*>(QStringLiteral("cmdImprimir"))->click();
+  if (QWidget* vista = w.UltimaVistaPrevia()) (void)vista->grab();
   return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
@@ -498,6 +511,8 @@ int Hijo(const QString& medida, const QString& base, const QSize& tamano) {
             DocumentosBare(1);
   } else if (que == u"pdf") {
     ms = Exportar("cmdExportarPdf", casa.path());
+  } else if (que == u"imprimir") {
+    ms = Imprimir();
   } else if (que == u"pdf-ref") {
     ms = Par("pdf", base, casa.path(), &mb, &filas);
   } else if (que == u"xlsx") {
