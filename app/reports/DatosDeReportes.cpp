@@ -586,8 +586,20 @@ QString ImporteGuardado(const Valor& v) {
   return Regional::FormatoMonedaGuardada(v.Importe(), CantidadDecimales);
 }
 
+namespace {
+bool LeerFechaCanonica(const QString& t, QDate& d, QTime& h);
+bool DiaSinCambioDeHora(const QDate& dia);
+} // namespace
+
 QString Fecha(const Valor& v) {
-  const auto f = Regional::LeerFechaBD(v.Texto());
+  const QString t = v.Texto();
+  QDate d;
+  QTime h;
+  // A stored date in its usual form, on a day without a change of clock, reads as it is written:
+  // no trip through the machine's time zone for each of years of rows.
+  if (LeerFechaCanonica(t, d, h) && DiaSinCambioDeHora(d))
+    return h == QTime(0, 0) ? Regional::FormatoFecha(d) : Regional::FormatoFecha(d) + u' ' + h.toString(QStringLiteral("HH:mm:ss"));
+  const auto f = Regional::LeerFechaBD(t);
   if (!f) return v.Texto();
   return f->time() == QTime(0, 0) ? Regional::FormatoFecha(f->date()) : Regional::FormatoFechaHora(*f);
 }
