@@ -497,7 +497,9 @@ ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& has
                             fuera.arg(QStringLiteral("Ventas.Fecha >= ?2"));
       c.conteo = QStringLiteral("SELECT (SELECT count(*) FROM Ventas_Detalles) - (") + resta + u')';
       // The screen's own reading: the lines' index in runs of sales, so it can stop between them.
-      c.extremosDelConteo = QStringLiteral("SELECT min(Id_Venta), max(Id_Venta) FROM Ventas_Detalles");
+      // Each end a look-up of its own: min() and max() together would walk the index.
+      c.extremosDelConteo = QStringLiteral(
+          "SELECT (SELECT min(Id_Venta) FROM Ventas_Detalles), (SELECT max(Id_Venta) FROM Ventas_Detalles)");
       c.conteoDeUnTramo = QStringLiteral("SELECT count(*) FROM Ventas_Detalles WHERE Id_Venta >= ?3 AND Id_Venta < ?4");
       c.restaDelConteo = QStringLiteral("SELECT ") + resta;
     }
