@@ -151,6 +151,30 @@ std::optional<int> ConsultaDeReporte::FilasPorTramos(int filasPorTramo, int clie
     }
     return static_cast<int>(filas);
   }
+  if (!conteoDeUnTramo.isEmpty()) {
+    // Runs of the key's values, each counted from its index, then what the runs hold that the
+    // query leaves out.
+    RunsDeLectura conexion;
+    const Recordset extremos = Datos(extremosDelConteo);
+    qint64 filas = 0;
+    if (extremos.Filas() > 0 && !extremos.Campo(0, 0).EsNulo()) {
+      const qint64 primero = extremos.Campo(0, 0).Entero(), ultimo = extremos.Campo(0, 1).Entero();
+      const qint64 paso = qMax(1, filasPorTramo);
+      for (qint64 a = primero; a <= ultimo;) {
+        const qint64 b = a + qMin(paso, ultimo - a + 1);
+        Parametros p = parametros;
+        p.emplace_back(a);
+        p.emplace_back(b);
+        filas += Datos(conteoDeUnTramo, p).Campo(0, 0).Entero();
+        if (!PasoDeTarea(b - primero, ultimo - primero + 1)) return std::nullopt;
+        conexion.TrasElPaso();
+        a = b;
+      }
+    }
+    filas -= Datos(restaDelConteo, parametros).Campo(0, 0).Entero();
+    if (!PasoDeTarea(1, 1)) return std::nullopt;
+    return static_cast<int>(filas);
+  }
   if (!conteo.isEmpty() || !rangoDeVentas || parametros.size() < 2) {
     // One statement (a count from an index's pages): the task can still stop after it.
     const int n = Filas();
@@ -468,10 +492,16 @@ ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& has
     if (fechas && desde <= fechas->first && hasta >= fechas->second) {
       const QString fuera = QStringLiteral(
           "(SELECT count(*) FROM Ventas CROSS JOIN Ventas_Detalles ON Ventas_Detalles.Id_Venta = Ventas.Id WHERE %1)");
-      c.conteo = QStringLiteral("SELECT (SELECT count(*) FROM Ventas_Detalles) - ") +
-                 fuera.arg(QStringLiteral("Ventas.Fecha IS NULL")) + QStringLiteral(" - ") +
-                 fuera.arg(QStringLiteral("Ventas.Fecha < ?1")) + QStringLiteral(" - ") +
-                 fuera.arg(QStringLiteral("Ventas.Fecha >= ?2"));
+      const QString resta = fuera.arg(QStringLiteral("Ventas.Fecha IS NULL")) + QStringLiteral(" + ") +
+                            fuera.arg(QStringLiteral("Ventas.Fecha < ?1")) + QStringLiteral(" + ") +
+                            fuera.arg(QStringLiteral("Ventas.Fecha >= ?2"));
+      c.conteo = QStringLiteral("SELECT (SELECT count(*) FROM Ventas_Detalles) - (") + resta + u')';
+      // The screen's own reading: the lines' index in runs of sales, so it can stop between them.
+      // Each end a look-up of its own: min() and max() together would walk the index.
+      c.extremosDelConteo = QStringLiteral(
+          "SELECT (SELECT min(Id_Venta) FROM Ventas_Detalles), (SELECT max(Id_Venta) FROM Ventas_Detalles)");
+      c.conteoDeUnTramo = QStringLiteral("SELECT count(*) FROM Ventas_Detalles WHERE Id_Venta >= ?3 AND Id_Venta < ?4");
+      c.restaDelConteo = QStringLiteral("SELECT ") + resta;
     }
   }
   return c;
@@ -558,8 +588,20 @@ QString ImporteGuardado(const Valor& v) {
   return Regional::FormatoMonedaGuardada(v.Importe(), CantidadDecimales);
 }
 
+namespace {
+bool LeerFechaCanonica(const QString& t, QDate& d, QTime& h);
+bool DiaSinCambioDeHora(const QDate& dia);
+} // namespace
+
 QString Fecha(const Valor& v) {
-  const auto f = Regional::LeerFechaBD(v.Texto());
+  const QString t = v.Texto();
+  QDate d;
+  QTime h;
+  // A stored date in its usual form, on a day without a change of clock, reads as it is written:
+  // no trip through the machine's time zone for each of years of rows.
+  if (LeerFechaCanonica(t, d, h) && DiaSinCambioDeHora(d))
+    return h == QTime(0, 0) ? Regional::FormatoFecha(d) : Regional::FormatoFecha(d) + u' ' + h.toString(QStringLiteral("HH:mm:ss"));
+  const auto f = Regional::LeerFechaBD(t);
   if (!f) return v.Texto();
   return f->time() == QTime(0, 0) ? Regional::FormatoFecha(f->date()) : Regional::FormatoFechaHora(*f);
 }

@@ -15,11 +15,13 @@ namespace Reportes {
 
 namespace {
 
+// The fastest level: a page of text shrinks nearly as much as at the default, in a fraction of the
+// time, and years of sales are thousands of pages.
 QByteArray Comprimir(const QByteArray& datos) {
   uLongf largo = compressBound(static_cast<uLong>(datos.size()));
   QByteArray salida(static_cast<qsizetype>(largo), Qt::Uninitialized);
   if (compress2(reinterpret_cast<Bytef*>(salida.data()), &largo, reinterpret_cast<const Bytef*>(datos.constData()),
-                static_cast<uLong>(datos.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+                static_cast<uLong>(datos.size()), Z_BEST_SPEED) != Z_OK)
     return {};
   salida.resize(static_cast<qsizetype>(largo));
   return salida;
@@ -298,7 +300,8 @@ void EscritorPdf::Glifos(int fuente, qreal tamano, const QColor& color, QPointF 
     if (f.avance[g] < 0) {
       QPointF a;
       f.raw.advancesForGlyphIndexes(&g, &a, 1, QRawFont::UseDesignMetrics);
-      f.avance[g] = static_cast<float>(a.x() / f.raw.pixelSize() * 1000);
+      // To the hundredth the widths array states it in: a reader then advances by it exactly.
+      f.avance[g] = static_cast<float>(std::round(a.x() / f.raw.pixelSize() * 100000) / 100);
     }
     return f.avance[g];
   };
@@ -309,9 +312,9 @@ void EscritorPdf::Glifos(int fuente, qreal tamano, const QColor& color, QPointF 
     Numero(p.y());
     contenido_ += "Tm\n";
   };
-  // Readers place each glyph by the whole widths of the widths array; where the layout's exact
-  // advance (or its own position) puts a glyph elsewhere, the difference goes before it in the
-  // array (thousandths of the text size, positive to the left).
+  // Readers place each glyph by the widths of the widths array; where the layout's own position
+  // puts a glyph elsewhere, the difference goes before it in the array (thousandths of the text
+  // size, positive to the left). A run without positions advances by those widths alone.
   colocar(posiciones ? origen + posiciones[0] : origen);
   contenido_ += "[(";
   qreal base = posiciones ? posiciones[0].x() : 0;
@@ -339,7 +342,7 @@ void EscritorPdf::Glifos(int fuente, qreal tamano, const QColor& color, QPointF 
     if (g < f.usado.size()) f.usado[g] = 1;
     Glifo(contenido_, g);
     const qreal a = avance(g);
-    lector += std::round(a) * tamano / 1000;
+    lector += a * tamano / 1000;
     if (!posiciones) exacto += a * tamano / 1000;
   }
   contenido_ += ")] TJ\n";
@@ -545,7 +548,7 @@ bool EscritorPdf::EscribirFuente(FuentePdf& f) {
   QByteArray anchos = "[";
   for (quint32 g : usados) {
     anchos += QByteArray::number(g) + " [";
-    AgregarNumero(anchos, f.avance[g] < 0 ? 0 : std::round(f.avance[g]));
+    AgregarNumero(anchos, f.avance[g] < 0 ? 0 : f.avance[g]);
     anchos += "] ";
   }
   anchos += ']';

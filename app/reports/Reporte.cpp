@@ -83,6 +83,47 @@ qreal AnchoDeUnaLinea(const Medidas& m, const QString& texto) {
   return ancho;
 }
 
+// A line of a text wrapped without a layout: its characters and its width.
+struct LineaSimple {
+  qsizetype desde = 0, largo = 0;
+  qreal ancho = 0;
+};
+
+// Wraps at its spaces, as a layout would, a text of Latin-1 characters whose words are apart by
+// one space each and each fit `ancho` (a date and its time in a narrow column); false for any
+// other text, which goes to a layout.
+bool PartirEnLineas(const Medidas& m, const QString& texto, qreal ancho, std::vector<LineaSimple>& lineas) {
+  lineas.clear();
+  const qsizetype n = texto.size();
+  if (n == 0 || texto.front() == u' ' || texto.back() == u' ') return false;
+  const qreal espacio = m.avances[u' '];
+  LineaSimple actual;
+  bool vacia = true;
+  for (qsizetype i = 0; i < n;) {
+    qsizetype fin = i;
+    qreal palabra = 0;
+    for (; fin < n && texto[fin] != u' '; ++fin) {
+      const char16_t u = texto[fin].unicode();
+      if (u < 33 || u > 255) return false;
+      palabra += m.avances[u];
+    }
+    if (fin == i || palabra > ancho) return false;  // two spaces together, or a word broken anywhere
+    if (vacia) {
+      actual = {i, fin - i, palabra};
+      vacia = false;
+    } else if (actual.ancho + espacio + palabra <= ancho) {
+      actual.largo = fin - actual.desde;
+      actual.ancho += espacio + palabra;
+    } else {
+      lineas.push_back(actual);
+      actual = {i, fin - i, palabra};
+    }
+    i = fin + 1;
+  }
+  lineas.push_back(actual);
+  return true;
+}
+
 QString Normalizar(QString t) {
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   t.replace(u'\r', u'\n');
@@ -119,6 +160,12 @@ int AltoDelTexto(const Control& c) {
   const Medidas& m = MedidasDe(c);
   const qreal ancho = AnchoDeUnaLinea(m, c.texto);
   if (ancho >= 0 && ancho <= c.rect.width()) return static_cast<int>(std::ceil(m.alto));
+  static std::vector<LineaSimple> lineas;
+  if (ancho >= 0 && PartirEnLineas(m, c.texto, c.rect.width(), lineas)) {
+    qreal y = 0;
+    for (size_t i = 0; i < lineas.size(); ++i) y += m.alto;
+    return static_cast<int>(std::ceil(y));
+  }
   QTextLayout tl(Normalizar(c.texto));
   return static_cast<int>(std::ceil(Maquetar(tl, c, c.rect.width())));
 }
@@ -598,6 +645,25 @@ private:
         return;
       }
     }
+    if (ancho >= 0 && PartirEnLineas(m, texto, r.width(), lineas_) && m.alto * qreal(lineas_.size()) <= r.height()) {
+      // Lines of words that fit, one under another, each placed as a layout places it.
+      glifos_.resize(size_t(texto.size()));
+      bool todos = true;
+      for (qsizetype i = 0; i < texto.size() && todos; ++i)
+        todos = (glifos_[size_t(i)] = m.glifos[texto[i].unicode()]) != 0;
+      if (todos) {
+        qreal y = 0;
+        for (const LineaSimple& l : lineas_) {
+          const qreal x = c.alineacion == Alineacion::Centro    ? (r.width() - l.ancho) / 2
+                          : c.alineacion == Alineacion::Derecha ? r.width() - l.ancho
+                                                                : 0;
+          Glifos(m.raw, c.colorTexto, QPointF(r.x() + x, r.y() + y + m.ascenso), glifos_.data() + l.desde, int(l.largo),
+                 nullptr, texto.constData() + l.desde);
+          y += m.alto;
+        }
+        return;
+      }
+    }
     QTextLayout tl(Normalizar(texto));
     const qreal alto = Maquetar(tl, c, r.width());
     bool cabe = alto <= r.height();
@@ -627,6 +693,7 @@ private:
   EscritorPdf& w_;
   std::vector<std::pair<QRawFont, int>> fuentes_;
   std::vector<quint32> glifos_;
+  std::vector<LineaSimple> lineas_;
 };
 
 bool NoSePudo(const QString& ruta, QString* error) {

@@ -12,7 +12,8 @@
 //   quenta_pantallas_bench [--ventas=100000,1000000] [--veces=3] [--solo=resumen,xlsx,...] [--base=FILE]
 //   (QT_QPA_PLATFORM=offscreen; --solo names the measurements: busqueda, resumen, clientes, articulos,
 //   mensuales, cxc, cuenta, cobros, notas, cobrosf, notasf, inicio, arbol, arbol1, expandir, releer, pdf,
-//   xlsx; --base keeps the generated database
+//   xlsx; alone, in a process of its own: --hijo=imprimir FILE 0x0 (the summary's print preview),
+//   --hijo=clientes-pdf, clientes-xlsx, articulos-pdf, articulos-xlsx (those screens' exports); --base keeps the generated database
 //   at FILE and uses it again when it is there)
 //   quenta_pantallas_bench --actualizar=FILE: upgrades FILE, a database of an older version, as the
 //   program does when it opens it (its window shown), and says how long until that window was
@@ -96,16 +97,30 @@ void AbrirYPintar(const QElapsedTimer& t, double* ms, QSize* tamano) {
   *tamano = w.size();
 }
 
-// Opens the summary (not timed), then exports it as the buttons do.
+// Opens a report screen (not timed), then exports it as the buttons do.
+template <class Pantalla = frmRptResumenDeVentas>
 double Exportar(const char* boton, const QString& carpeta) {
+  Pantalla w;
+  w.show();
+  (void)w.grab();
+  w.template findChild<QLineEdit*>(QStringLiteral("txtCarpeta"))->setText(carpeta);
+  w.template findChild<QLineEdit*>(QStringLiteral("txtArchivo"))->setText(QStringLiteral("resumen"));
+  QElapsedTimer t;
+  t.start();
+  w.template findChild<QPushButton*>(QString::fromLatin1(boton))->click();
+  return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+// Opens the summary (not timed), then its print preview as the button does, until the preview's
+// pages are painted.
+double Imprimir() {
   frmRptResumenDeVentas w;
   w.show();
   (void)w.grab();
-  w.findChild<QLineEdit*>(QStringLiteral("txtCarpeta"))->setText(carpeta);
-  w.findChild<QLineEdit*>(QStringLiteral("txtArchivo"))->setText(QStringLiteral("resumen"));
   QElapsedTimer t;
   t.start();
-  w.findChild<QPushButton*>(QString::fromLatin1(boton))->click();
+  w.findChild<QPushButton*>(QStringLiteral("cmdImprimir"))->click();
+  if (QWidget* vista = w.UltimaVistaPrevia()) (void)vista->grab();
   return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
@@ -498,6 +513,12 @@ int Hijo(const QString& medida, const QString& base, const QSize& tamano) {
             DocumentosBare(1);
   } else if (que == u"pdf") {
     ms = Exportar("cmdExportarPdf", casa.path());
+  } else if (que == u"clientes-pdf" || que == u"clientes-xlsx") {
+    ms = Exportar<frmRptVentasPorClientes>(que.endsWith(u"pdf") ? "cmdExportarPdf" : "cmdExportarXls", casa.path());
+  } else if (que == u"articulos-pdf" || que == u"articulos-xlsx") {
+    ms = Exportar<frmRptArticulosVendidos>(que.endsWith(u"pdf") ? "cmdExportarPdf" : "cmdExportarXls", casa.path());
+  } else if (que == u"imprimir") {
+    ms = Imprimir();
   } else if (que == u"pdf-ref") {
     ms = Par("pdf", base, casa.path(), &mb, &filas);
   } else if (que == u"xlsx") {
@@ -511,7 +532,7 @@ int Hijo(const QString& medida, const QString& base, const QSize& tamano) {
   if (ms < 0) ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
   if (mb < 0) mb = PicoMb();
   // A screen opens without a message; an export ends with the one that names its file.
-  const bool exportacion = que == u"pdf" || que == u"xlsx";
+  const bool exportacion = que == u"pdf" || que == u"xlsx" || que.endsWith(u"-pdf") || que.endsWith(u"-xlsx");
   if (exportacion ? dialogos.Mostrados().size() != 1 : !dialogos.Mostrados().empty()) {
     std::fprintf(stderr, "%s\n", qPrintable(dialogos.Textos().join(u'\n')));
     return 1;

@@ -66,11 +66,15 @@ namespace {
 
 class ProgresoGuion final : public Mensajes::Progreso {
 public:
-  ProgresoGuion(std::vector<MensajesGuion::ProgresoMostrado>& lista, size_t indice, int cancelarEn)
-      : lista_(lista), indice_(indice), cancelarEn_(cancelarEn) {}
-  bool Avanzar(qint64, qint64) override {
+  ProgresoGuion(std::vector<MensajesGuion::ProgresoMostrado>& lista, size_t indice, int cancelarEn,
+                const std::function<void(const MensajesGuion::ProgresoMostrado&)>& alAvanzar)
+      : lista_(lista), indice_(indice), cancelarEn_(cancelarEn), alAvanzar_(alAvanzar) {}
+  bool Avanzar(qint64 hecho, qint64 total) override {
     auto& p = lista_[indice_];
     ++p.avances;
+    p.hecho = hecho;
+    p.total = total;
+    if (alAvanzar_) alAvanzar_(p);
     if (cancelarEn_ > 0 && p.avances >= cancelarEn_) p.cancelado = true;
     return !p.cancelado;
   }
@@ -79,6 +83,7 @@ private:
   std::vector<MensajesGuion::ProgresoMostrado>& lista_;
   size_t indice_;
   int cancelarEn_;
+  const std::function<void(const MensajesGuion::ProgresoMostrado&)>& alAvanzar_;
 };
 
 } // namespace
@@ -90,5 +95,5 @@ std::unique_ptr<Mensajes::Progreso> MensajesGuion::MostrarProgreso(const QString
     cancelaciones_.pop_front();
   }
   progresos_.push_back({titulo, texto, 0, false});
-  return std::make_unique<ProgresoGuion>(progresos_, progresos_.size() - 1, cancelarEn);
+  return std::make_unique<ProgresoGuion>(progresos_, progresos_.size() - 1, cancelarEn, alAvanzar);
 }

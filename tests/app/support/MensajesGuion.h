@@ -42,7 +42,10 @@ public:
     QString titulo, texto;
     int avances = 0;
     bool cancelado = false;
+    qint64 hecho = 0, total = 0;  // as the last step told them
   };
+  // Called at each step of a progress box, before it is answered (a test can look at the data then).
+  std::function<void(const ProgresoMostrado&)> alAvanzar;
   const std::vector<ProgresoMostrado>& Progresos() const { return progresos_; }
   // The next progress box shown is cancelled at its `avance`-th move (from 1); boxes beyond the
   // script run to their end.

@@ -110,6 +110,12 @@ private:
     const char* sql = static_cast<const char*>(x);
     // Trigger programs report themselves as comments.
     if (!s || !sql || (sql[0] == '-' && sql[1] == '-')) return 0;
+    // A run starts: rows left under this handle belong to a statement finalized before it ended,
+    // whose memory the new one took.
+    {
+      std::lock_guard<std::mutex> l(s->m_);
+      s->filasEnCurso_.erase(static_cast<sqlite3_stmt*>(p));
+    }
     const QString texto = QString::fromUtf8(sql);
     std::lock_guard<std::mutex> l(s->m_);
     if (!s->sentencias_.contains(texto)) s->sentencias_ << texto;

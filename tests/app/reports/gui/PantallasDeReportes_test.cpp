@@ -49,6 +49,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
+#include <sqlite3.h>
 #include <memory>
 
 namespace {
@@ -1404,12 +1405,14 @@ TEST_F(PantallasDeReportesTest, LasFechasDeLasVentasSeBuscanEnElIndice) {
 }
 
 // "Artículos Vendidos" opens on the first and last readable dates: with an unreadable date at
-// either end of the date index its count still takes the whole-table road (the lines' count less
-// the lines of the few sales outside the range, found by the date index), never the join over the
-// range; a range that leaves readable sales out counts the join. Read from the statements the
+// either end of the date index its count still takes the whole-table road (the lines counted from
+// their sales' index, a run of sales at a time, less the lines of the few sales outside the range,
+// found by the date index), never the join over the range; a range that leaves readable sales out
+// counts the join. Read from the statements the
 // screen itself runs, and the grid shows as many lines as counted.
 TEST_F(PantallasDeReportesTest, ArticulosVendidosCuentaTodoConUnaFechaIlegibleEnCualquierExtremo) {
-  const QString atajo = QStringLiteral("SELECT (SELECT count(*) FROM Ventas_Detalles) - ");
+  const QString tramo = QStringLiteral("SELECT count(*) FROM Ventas_Detalles WHERE Id_Venta >= ");
+  const QString resta = QStringLiteral("SELECT (SELECT count(*) FROM Ventas CROSS JOIN Ventas_Detalles");
   const QRegularExpression rango(QStringLiteral(R"(\(Fecha>\? AND Fecha<\?\))"));
   const auto conteos = [](const QStringList& todas) {
     QStringList r;
@@ -1432,13 +1435,15 @@ TEST_F(PantallasDeReportesTest, ArticulosVendidosCuentaTodoConUnaFechaIlegibleEn
       EXPECT_EQ(Control<QDateEdit>(w, QStringLiteral("dtFechaHasta"))->date(), QDate(2026, 12, 10));
       EXPECT_EQ(Control<Grilla>(w, QStringLiteral("vsGrilla"))->Filas() - 1, 5);
       const QStringList run = conteos(sentencias.Todas());
-      ASSERT_EQ(run.size(), 1) << run.join(u'\n').toStdString();
-      EXPECT_TRUE(run[0].startsWith(atajo)) << run[0].toStdString();
-      // The lines counted from an index of their own; the sales left out sought at the index's ends.
-      const QStringList plan = SentenciasSqlite::Plan(ruta, run[0]);
-      EXPECT_FALSE(plan.filter(QRegularExpression(QStringLiteral("^SCAN Ventas_Detalles USING COVERING INDEX"))).isEmpty())
-          << plan.join(u'\n').toStdString();
-      EXPECT_TRUE(plan.filter(QRegularExpression(QStringLiteral("^SCAN Ventas\\b(?!_)"))).isEmpty()) << plan.join(u'\n').toStdString();
+      ASSERT_EQ(run.size(), 2) << run.join(u'\n').toStdString();
+      EXPECT_TRUE(run[0].startsWith(tramo)) << run[0].toStdString();
+      EXPECT_TRUE(run[1].startsWith(resta)) << run[1].toStdString();
+      // The lines counted from an index of their own, a range of sales each run; the sales left
+      // out sought at the date index's ends.
+      EXPECT_EQ(SentenciasSqlite::Plan(ruta, run[0]),
+                QStringList{QStringLiteral("SEARCH Ventas_Detalles USING COVERING INDEX Ventas_Detalles_Venta (Id_Venta>? AND Id_Venta<?)")});
+      const QStringList plan = SentenciasSqlite::Plan(ruta, run[1]);
+      EXPECT_TRUE(plan.filter(QRegularExpression(QStringLiteral("^SCAN (?!CONSTANT ROW)"))).isEmpty()) << plan.join(u'\n').toStdString();
       EXPECT_TRUE(plan.filter(rango).isEmpty()) << plan.join(u'\n').toStdString();
       EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral(R"(^SEARCH Ventas USING COVERING INDEX Ventas_Fecha \(Fecha[=<>]\?\)$)"))).size(), 3)
           << plan.join(u'\n').toStdString();
@@ -1448,9 +1453,10 @@ TEST_F(PantallasDeReportesTest, ArticulosVendidosCuentaTodoConUnaFechaIlegibleEn
       Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
       EXPECT_EQ(Control<Grilla>(w, QStringLiteral("vsGrilla"))->Filas() - 1, 4);
       QStringList parcial = conteos(sentencias.Todas());
-      parcial.removeAll(run[0]);
+      for (const QString& sql : run) parcial.removeAll(sql);
       ASSERT_EQ(parcial.size(), 1) << parcial.join(u'\n').toStdString();
-      EXPECT_FALSE(parcial[0].startsWith(atajo)) << parcial[0].toStdString();
+      EXPECT_TRUE(parcial[0].startsWith(QStringLiteral("SELECT count(*) FROM Ventas INNER JOIN Ventas_Detalles")))
+          << parcial[0].toStdString();
     }
     SqlDirecto(ruta, QStringLiteral("DELETE FROM Ventas_Detalles WHERE Id_Venta = 6; DELETE FROM Ventas WHERE Id = 6;"));
   }
@@ -1694,6 +1700,108 @@ TEST_F(PantallasDeReportesTest, LosTramosDeVentasCubrenElPeriodoUnaVezCadaVenta)
   porClientes.clientesDelConteo.clear();
   EXPECT_EQ(porClientes.FilasPorTramos(20), std::optional<int>(2005));
 }
+// Artículos Vendidos' count of the whole period, read in runs of sales: each line once, whatever
+// the runs' size, with a sale at the edge of each run; the lines of a sale without date or with
+// no lines left out as the list leaves them.
+TEST_F(PantallasDeReportesTest, LosTramosDeArticulosVendidosCuentanCadaLineaUnaVez) {
+  SqlDirecto(ruta, QStringLiteral(
+      "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status) VALUES "
+      "(40, 1, NULL, 'FACTURA', 'A', 40, 10000, 'ACTIVO'), (41, 2, '2025-06-01 10:00:00', 'FACTURA', 'A', 41, 10000, 'ACTIVO'), "
+      "(42, 2, '2025-07-01 10:00:00', 'NOTA DE VENTA', '', 42, 0, 'ACTIVO'), "
+      "(43, 2, '2026-12-10 08:00:00', 'FACTURA', 'A', 43, 10000, 'ACTIVO');"
+      "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, Articulo, Total) VALUES (40, 'N-1', 'Sin fecha', 1), "
+      "(40, 'N-2', 'Sin fecha', 1), (41, 'V-1', 'Del 2025', 1), (43, 'V-2', 'Dos', 1), (43, 'V-3', 'Dos', 1);"));
+  // Sales 1 to 5 a line each, 41 one, 43 two: eight lines listed (the two of sale 40 have no date).
+  const auto consulta = DatosDeReportes::ConsultaArticulosVendidos(QDate(2025, 6, 1), QDate(2026, 12, 10), QStringLiteral("TODOS"));
+  ASSERT_EQ(consulta.Todo().Filas(), 8);
+  // Runs of 1, 2, 3, 5, 40 and 42 sales (1 to 43): every run's first and last sale Ids fall on
+  // sales with lines for some of them.
+  for (int porTramo : {1, 2, 3, 5, 40, 42, 43, 100000}) {
+    SCOPED_TRACE(porTramo);
+    EXPECT_EQ(consulta.FilasPorTramos(porTramo), std::optional<int>(8));
+  }
+}
+
+// Artículos Vendidos' reading of the whole period, cancelled in its box, stops between two runs
+// of its count, before the last; no statement or transaction is held while the box runs (another
+// connection writes at once), and the list is left empty.
+TEST_F(PantallasDeReportesTest, ArticulosVendidosCanceladoEntreTramosDejaLaListaVacia) {
+  // Sales far apart by Id: three runs of the count (1 to 40000, 40001 to 80000, 80001).
+  SqlDirecto(ruta, QStringLiteral(
+      "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status) VALUES "
+      "(40001, 1, '2026-11-10 10:00:00', 'FACTURA', 'A', 40001, 10000, 'ACTIVO'), "
+      "(80001, 1, '2026-11-11 10:00:00', 'FACTURA', 'A', 80001, 10000, 'ACTIVO');"
+      "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, Articulo, Total) VALUES (40001, 'X-1', 'Uno', 1), "
+      "(80001, 'X-2', 'Dos', 1);"));
+  frmRptArticulosVendidos w;
+  auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
+  ASSERT_EQ(g->Filas() - 1, 7);
+  int escrituras = 0;
+  dialogos->alAvanzar = [&](const MensajesGuion::ProgresoMostrado&) {
+    sqlite3* otra = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &otra), SQLITE_OK);
+    sqlite3_busy_timeout(otra, 0);
+    EXPECT_EQ(sqlite3_exec(otra, "UPDATE Empresa SET Nombre = Nombre WHERE Id = 1", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(otra);
+    sqlite3_close(otra);
+    ++escrituras;
+  };
+  RelojQueCorre();
+  dialogos->Limpiar();
+  dialogos->CancelarProgresoEn(1);
+  const size_t antes = dialogos->Progresos().size();
+  Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
+  ASSERT_EQ(dialogos->Progresos().size(), antes + 1);
+  const auto p = dialogos->Progresos().back();
+  EXPECT_TRUE(p.cancelado);
+  EXPECT_EQ(p.avances, 1);
+  EXPECT_EQ(escrituras, 1);
+  // Stopped after the first run of three, not at the end of one statement.
+  EXPECT_EQ(p.total, 80001);
+  EXPECT_EQ(p.hecho, 40000);
+  EXPECT_EQ(g->Filas(), 1);
+  EXPECT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'\n').toStdString();
+  // Let run: every run, each a step, and the seven lines again.
+  Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
+  EXPECT_FALSE(dialogos->Progresos().back().cancelado);
+  EXPECT_GE(dialogos->Progresos().back().avances, 3);
+  EXPECT_EQ(g->Filas() - 1, 7);
+  dialogos->alAvanzar = nullptr;
+}
+
+// The summary's PDF read back: over its dozens of pages every row once, in order, with its texts,
+// none lost or repeated where a page ends, and the totals of the screen under the last one.
+TEST_F(PantallasDeReportesTest, ElPdfDelResumenLeidoDeVueltaTraeCadaFilaYLosTotales) {
+  SqlDirecto(ruta, QString::fromUtf8(kMuchasVentas));
+  frmRptResumenDeVentas w;
+  ASSERT_EQ(Control<Grilla>(w, QStringLiteral("vsGrilla"))->Filas() - 1, 2005);
+  const QString texto = TextoDelPdf(Exportar(w, "cmdExportarPdf", salida.path(), QStringLiteral("resumen")));
+  EXPECT_GT(texto.count(u'\f'), 20);
+  // By Id: the five of the fixture, then the 2000 added (a peso and 16 cents of VAT each).
+  QStringList esperadas;
+  for (int i = 1001; i <= 3000; ++i)
+    esperadas << QStringLiteral("01/10/2026 FACTURA C%1 $1.00 $0.00 $1.00 $0.16 $1.16 ACTIVO MN $1.00").arg(i, 8, 10, QChar(u'0'));
+  QStringList leidas, horas;
+  const QRegularExpression hora(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+  for (const QString& linea : texto.split(u'\n')) {
+    const QString l = linea.simplified();
+    if (l.contains(QStringLiteral("FACTURA C"))) leidas << l;
+    if (hora.match(l).hasMatch()) horas << l;
+  }
+  EXPECT_EQ(leidas.join(u'\n').toStdString(), esperadas.join(u'\n').toStdString());
+  // Each date's time of day wraps under it: the added sales' own, in their order.
+  // The fixture's sales 1, 3, 4 and 5 have a time (10:00, 09:00, 12:00, 23:30); sale 2 none.
+  QStringList horasEsperadas{QStringLiteral("10:00:00"), QStringLiteral("09:00:00"), QStringLiteral("12:00:00"),
+                             QStringLiteral("23:30:00")};
+  for (int i = 1001; i <= 3000; ++i)
+    horasEsperadas << QStringLiteral("%1:%2:%3").arg((i / 3600) % 24, 2, 10, QChar(u'0')).arg((i / 60) % 60, 2, 10, QChar(u'0')).arg(i % 60, 2, 10, QChar(u'0'));
+  EXPECT_EQ(horas.join(u'\n').toStdString(), horasEsperadas.join(u'\n').toStdString());
+  // The totals by hand: 2000 × 1.16 + 2430.20 and 2000 × 0.16 + 335.20.
+  EXPECT_TRUE(texto.contains(QStringLiteral("$4,750.20"))) << texto.right(2000).toStdString();
+  EXPECT_TRUE(texto.contains(QStringLiteral("$655.20"))) << texto.right(2000).toStdString();
+  EXPECT_GT(texto.lastIndexOf(QStringLiteral("$4,750.20")), texto.lastIndexOf(QStringLiteral("FACTURA C00003000")));
+}
+
 // A summed amount another tool stored that is no number ('NaN', 'inf', 'Infinity' as text) gives
 // no total: SQLite's sum would take a text as 0. The totals say they cannot be worked out and one box names the sale and the value; the
 // rows are still listed. A cancelled sale is not added, so its value is no matter.
