@@ -560,7 +560,8 @@ TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
         return f.startsWith(QStringLiteral("ConteosDeVentas|")) || f.startsWith(QStringLiteral("VentasPorCliente|")) ||
                f.startsWith(QStringLiteral("VentasPorDia|")) || f.startsWith(QStringLiteral("VentasTextos")) ||
                f.startsWith(QStringLiteral("ConteosDelCliente|")) || f.startsWith(QStringLiteral("SaldosPorCobrar|")) ||
-               f.startsWith(QStringLiteral("TotalesPorCobrar|"));
+               f.startsWith(QStringLiteral("TotalesPorCobrar|")) || f.startsWith(QStringLiteral("VentasCortas|")) ||
+               f.startsWith(QStringLiteral("ConteosDeCortas|"));
       });
       return filas;
     };
