@@ -144,10 +144,14 @@ Consulta BusquedaDeVentas(int decimales) {
       const auto sana = SinRaras(caja);
       if (!sana) return false;
       if (*sana && !SoloCifras(texto)) {
-        // Whole-number folios and totals show only digits, points and minus signs.
-        conteo = QStringLiteral("SELECT 0, 0");
-        hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE 0 ORDER BY "
-                                "Ventas.Id");
+        // Whole-number folios and totals show only digits, points and minus signs: no sale is read.
+        filtrada = Consulta(QString::fromLatin1(kColumnasDeVentas) +
+                                QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id "
+                                               "WHERE 0 ORDER BY Ventas.Id"),
+                            {static_cast<qint64>(decimales)});
+        filtrada.conteo = QStringLiteral("SELECT 0");
+        filtrada.parametrosConteo = {};
+        return true;
       } else if (*sana && !texto.isEmpty() && texto.size() <= 2 && (columna == 5 || decimales == 2)) {
         // A piece of one or two characters: the sales that hold it, kept in order and counted.
         siempre = true;

@@ -84,14 +84,15 @@ QString ClienteRaro(int ventas) {
       .arg(ventas + 3);
 }
 
-// Every key typed in the customer's and the RFC's find box, and the move to the last row (Ctrl+End
-// in the grid, with and without a filter), on a file of a thousand sales and on one of five thousand:
-// each statement's steps at five thousand are those at a thousand, give or take a tenth (the same
-// rows found, from the same two thousand customers), never the five times a walk over the sales
-// takes.
+// Every key typed in the customer's and the RFC's find box, short keys and keys of letters in the
+// folio and total boxes, and the move to the last row (Ctrl+End in the grid, with and without a
+// filter), on a file of a thousand sales and on one of five thousand:
+// each statement's steps at five thousand are those at a thousand, give or take a tenth, and what
+// the rows it gives beyond those at a thousand cost at a thousand (a page at most), never the five
+// times a walk over the sales takes.
 TEST_F(BusquedaDeVentasTest, CadaTeclaYLaUltimaFilaLeenLoQueMuestranConMilYConCincoMilVentas) {
   struct Medida {
-    std::map<QString, qint64> pasos;
+    std::map<QString, qint64> pasos, filas;
     QStringList vistos;
   };
   auto medir = [&](int ventas) {
@@ -116,7 +117,16 @@ TEST_F(BusquedaDeVentasTest, CadaTeclaYLaUltimaFilaLeenLoQueMuestranConMilYConCi
       QApplication::processEvents();
       m.vistos << QString::number(g->FilaActual()) + u' ' + g->Texto(g->FilaActual(), 1) + u' ' +
                       g->Texto(g->FilaActual(), 3) + u' ' + g->Texto(g->FilaActual() - 300, 1);
+      // Short keys and keys of letters in the folio and total boxes, and the last of their rows.
+      for (const auto& [campo, texto] : std::vector<std::pair<int, QString>>{
+               {4, QStringLiteral("7")}, {4, QStringLiteral("12")}, {5, QStringLiteral("1")}, {5, QStringLiteral(".5")},
+               {5, QStringLiteral("-")}, {4, QStringLiteral("a")}, {5, QStringLiteral("a")}, {4, QStringLiteral("1a")}}) {
+        Escribir(d, campo, texto);
+        vista->setFocus();
+        QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
+      }
       m.pasos = Selects(t);
+      m.filas = t.Filas();
       Pulsar(d, 1);
     });
     return m;
@@ -131,7 +141,12 @@ TEST_F(BusquedaDeVentasTest, CadaTeclaYLaUltimaFilaLeenLoQueMuestranConMilYConCi
   for (const auto& [sql, pasos] : cincoMil.pasos) {
     const auto antes = mil.pasos.find(sql);
     const qint64 base = antes == mil.pasos.end() ? 0 : antes->second;
-    if (pasos > base + qMax<qint64>(300, base / 10))
+    // A short key finds more sales among more: each row more given (a page at most) may cost what
+    // a row cost with a thousand.
+    const qint64 filasMil = mil.filas.count(sql) ? mil.filas.at(sql) : 0;
+    const qint64 filasCincoMil = cincoMil.filas.count(sql) ? cincoMil.filas.at(sql) : 0;
+    const qint64 porFilas = filasMil > 0 ? base * qMax<qint64>(0, filasCincoMil - filasMil) / filasMil : 0;
+    if (pasos > base + porFilas + qMax<qint64>(300, base / 10))
       crecen << QStringLiteral("%1 pasos con mil, %2 con cinco mil: %3").arg(base).arg(pasos).arg(sql);
   }
   EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
