@@ -360,15 +360,15 @@ TEST_F(BusquedaDeVentasTest, LasPiezasCortasSiguenCadaEscritura) {
     QStringList r;
     Conexion con(*GestorBD);
     const Recordset v = GestorBD->RetornarDatos(QStringLiteral(
-        "SELECT Ventas.Id, typeof(Folio), Folio, typeof(Total), Total FROM Ventas INNER JOIN Clientes ON "
-        "Ventas.Id_Cliente = Clientes.Id"));
+        "SELECT Ventas.Id, typeof(Folio), Folio, typeof(Total), printf('%.2f', Total / 10000.0) FROM Ventas INNER JOIN "
+        "Clientes ON Ventas.Id_Cliente = Clientes.Id"));
     for (int i = 0; i < v.Filas(); ++i) {
       const qint64 id = v.Campo(i, 0).Entero();
       QStringList textos{QString(), QString()};
       bool hay[2] = {false, false};
       if (v.Campo(i, 1).Texto() == QLatin1String("integer")) hay[0] = true, textos[0] = QString::number(v.Campo(i, 2).Entero());
       if (v.Campo(i, 3).Texto() == QLatin1String("integer") || v.Campo(i, 3).Texto() == QLatin1String("null"))
-        hay[1] = true, textos[1] = QString::asprintf("%.2f", static_cast<double>(v.Campo(i, 4).Entero()) / 10000.0);
+        hay[1] = true, textos[1] = v.Campo(i, 4).Texto();  // as the search shows it
       for (int caja = 0; caja < 2; ++caja) {
         if (!hay[caja]) continue;
         QSet<QString> piezas;
