@@ -967,10 +967,10 @@ CREATE TABLE ConteosDeCortas (
 CREATE INDEX Ventas_FolioRaro ON Ventas (Id) WHERE typeof(Folio) NOT IN ('integer', 'null');
 CREATE INDEX Ventas_TotalRaro ON Ventas (Id) WHERE typeof(Total) NOT IN ('integer', 'null');
 CREATE TRIGGER Ventas_Cortas_Alta AFTER INSERT ON Ventas
+  WHEN EXISTS (SELECT 1 FROM Clientes WHERE Id = NEW.Id_Cliente)
 BEGIN
   INSERT OR IGNORE INTO VentasCortas (Caja, Grama, Id) SELECT c.value, substr(CASE c.value WHEN 0 THEN CASE WHEN typeof(NEW.Folio) = 'integer' THEN CAST(NEW.Folio AS TEXT) END ELSE CASE WHEN typeof(NEW.Total) IN ('integer', 'null') THEN printf('%.2f', NEW.Total / 10000.0) END END, p.value, n.value), NEW.Id FROM json_each('[0,1]') AS c, json_each('[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20]') AS p, json_each('[1,2]') AS n
-    WHERE p.value + n.value - 1 <= length(CASE c.value WHEN 0 THEN CASE WHEN typeof(NEW.Folio) = 'integer' THEN CAST(NEW.Folio AS TEXT) END ELSE CASE WHEN typeof(NEW.Total) IN ('integer', 'null') THEN printf('%.2f', NEW.Total / 10000.0) END END)
-    AND EXISTS (SELECT 1 FROM Clientes WHERE Id = NEW.Id_Cliente);
+    WHERE p.value + n.value - 1 <= length(CASE c.value WHEN 0 THEN CASE WHEN typeof(NEW.Folio) = 'integer' THEN CAST(NEW.Folio AS TEXT) END ELSE CASE WHEN typeof(NEW.Total) IN ('integer', 'null') THEN printf('%.2f', NEW.Total / 10000.0) END END);
 END;
 CREATE TRIGGER Ventas_Cortas_Baja AFTER DELETE ON Ventas
 BEGIN
