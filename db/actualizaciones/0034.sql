@@ -68,15 +68,21 @@ BEGIN
     AND v.Id_Cliente = NEW.Id;
 END;
 -- Filled from the sales already there (from scratch, so that a file that had them is not counted
--- twice), the counts last and at once rather than a piece at a time.
+-- twice), each text worked out once from the narrow index by Id, the counts last and at once rather
+-- than a piece at a time.
 DROP TRIGGER IF EXISTS VentasCortas_Alta;
 DROP TRIGGER IF EXISTS VentasCortas_Baja;
 DELETE FROM VentasCortas;
 DELETE FROM ConteosDeCortas;
+WITH Textos (Caja, Texto, Id) AS MATERIALIZED (
+  SELECT 0, CAST(v.Folio AS TEXT), v.Id FROM Ventas AS v INDEXED BY Ventas_Textos CROSS JOIN Clientes ON v.Id_Cliente = Clientes.Id
+    WHERE typeof(v.Folio) = 'integer'
+  UNION ALL
+  SELECT 1, printf('%.2f', v.Total / 10000.0), v.Id FROM Ventas AS v INDEXED BY Ventas_Textos CROSS JOIN Clientes ON v.Id_Cliente = Clientes.Id
+    WHERE typeof(v.Total) IN ('integer', 'null'))
 INSERT OR IGNORE INTO VentasCortas (Caja, Grama, Id)
-  SELECT c.value, substr(CASE c.value WHEN 0 THEN CASE WHEN typeof(v.Folio) = 'integer' THEN CAST(v.Folio AS TEXT) END ELSE CASE WHEN typeof(v.Total) IN ('integer', 'null') THEN printf('%.2f', v.Total / 10000.0) END END, p.value, n.value), v.Id FROM Ventas AS v INDEXED BY Ventas_Textos CROSS JOIN Clientes ON v.Id_Cliente = Clientes.Id,
-    json_each('[0,1]') AS c, json_each('[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20]') AS p, json_each('[1,2]') AS n
-    WHERE p.value + n.value - 1 <= length(CASE c.value WHEN 0 THEN CASE WHEN typeof(v.Folio) = 'integer' THEN CAST(v.Folio AS TEXT) END ELSE CASE WHEN typeof(v.Total) IN ('integer', 'null') THEN printf('%.2f', v.Total / 10000.0) END END);
+  SELECT t.Caja, substr(t.Texto, p.value, n.value), t.Id FROM Textos AS t, json_each('[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20]') AS p, json_each('[1,2]') AS n
+    WHERE p.value + n.value - 1 <= length(t.Texto);
 INSERT INTO ConteosDeCortas (Caja, Grama, Ventas) SELECT Caja, Grama, count(*) FROM VentasCortas GROUP BY Caja, Grama;
 CREATE TRIGGER IF NOT EXISTS VentasCortas_Alta AFTER INSERT ON VentasCortas
 BEGIN
