@@ -37,6 +37,29 @@ std::optional<QString> FraseDeTextos(const QString& columna, const QString& text
   return QStringLiteral("{%1} : \"%2\"").arg(columna, texto);
 }
 
+// Whether `texto` is made of digits, points and minus signs only (an empty key too).
+bool SoloCifras(const QString& texto) {
+  for (const QChar ch : texto)
+    if (!(ch >= u'0' && ch <= u'9') && ch != u'.' && ch != u'-') return false;
+  return true;
+}
+
+// Whether no sale holds a folio (box 0) or a total (box 1) stored as other than a whole number or
+// nothing, whose shown text only the program works out; nothing when it could not be read.
+std::optional<bool> SinRaras(int caja) {
+  const QString sql = caja == 0 ? QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM Ventas INDEXED BY Ventas_FolioRaro "
+                                                 "WHERE typeof(Folio) NOT IN ('integer', 'null'))")
+                                : QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM Ventas INDEXED BY Ventas_TotalRaro "
+                                                 "WHERE typeof(Total) NOT IN ('integer', 'null'))");
+  Recordset r;
+  {
+    Conexion cx(*GestorBD);
+    r = GestorBD->RetornarDatos(sql);
+  }
+  if (!r.Abierto() || r.Vacio()) return std::nullopt;
+  return r.Campo(0, 0).Entero() != 0;
+}
+
 } // namespace
 
 Consulta BusquedaDeVentas(int decimales) {
@@ -56,13 +79,18 @@ Consulta BusquedaDeVentas(int decimales) {
   // among the customers, and their sales by the customer index. The date and the kind are counted
   // over the days and kinds (the sales of each shown day and kind are kept counted), and the sales
   // of the days found are read by their shown day. The folio and the total are looked up in the
-  // index of their texts by every three characters, each sale found checked against the rule. A key
-  // these cannot serve (a folio or total of one or two characters or of other than digits, a total
-  // shown with other than two decimals) is matched in the account index, far narrower than the
-  // sales with their stored files. Either way the sales found are counted first.
+  // index of their texts by every three characters, each sale found checked against the rule; one
+  // of one or two characters among the kept pieces of those texts (VentasCortas), in order and
+  // counted; one of other characters finds nothing, since whole-number folios and totals show none.
+  // While a sale holds a folio or total stored otherwise (only another tool writes one), and for a
+  // total shown with other than two decimals, the keys no index serves are matched in the account
+  // index, far narrower than the sales with their stored files. Either way the sales found are
+  // counted first.
   const Consulta base = c;
   c.filtro = [base, decimales](int columna, const QString& texto, Consulta& filtrada) {
     QString conteo, hallar, dias;
+    // The rows found are read in order whatever their number (no walk is ever cheaper).
+    bool siempre = false;
     Parametros valores{static_cast<qint64>(decimales), texto};
     // The sales found come as a list of Ids gathered from an index (not by customer, nor by a walk).
     bool enOrden = columna == 1 || columna == 4;
@@ -112,7 +140,28 @@ Consulta BusquedaDeVentas(int decimales) {
       // The column as the list shows it.
       const QString mostrada = columna == 5 ? QStringLiteral("Ventas.Folio")
                                             : QStringLiteral("printf('%.*f', ?1, Ventas.Total / 10000.0)");
-      if (auto frase = FraseDeTextos(columna == 5 ? QStringLiteral("Folio") : QStringLiteral("Total"), texto);
+      const int caja = columna == 5 ? 0 : 1;
+      const auto sana = SinRaras(caja);
+      if (!sana) return false;
+      if (*sana && !SoloCifras(texto)) {
+        // Whole-number folios and totals show only digits, points and minus signs: no sale is read.
+        filtrada = Consulta(QString::fromLatin1(kColumnasDeVentas) +
+                                QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id "
+                                               "WHERE 0 ORDER BY Ventas.Id"),
+                            {static_cast<qint64>(decimales)});
+        filtrada.conteo = QStringLiteral("SELECT 0");
+        filtrada.parametrosConteo = {};
+        return true;
+      } else if (*sana && !texto.isEmpty() && texto.size() <= 2 && (columna == 5 || decimales == 2)) {
+        // A piece of one or two characters: the sales that hold it, kept in order and counted.
+        siempre = true;
+        conteo = QStringLiteral("SELECT coalesce((SELECT Ventas FROM ConteosDeCortas WHERE Caja = %1 AND Grama = ?2), 0), 0")
+                     .arg(caja);
+        hallar = QStringLiteral("FROM VentasCortas CROSS JOIN Ventas ON Ventas.Id = VentasCortas.Id CROSS JOIN Clientes ON "
+                                "Ventas.Id_Cliente = Clientes.Id WHERE VentasCortas.Caja = %1 AND VentasCortas.Grama = ?2 "
+                                "ORDER BY VentasCortas.Id")
+                     .arg(caja);
+      } else if (auto frase = FraseDeTextos(columna == 5 ? QStringLiteral("Folio") : QStringLiteral("Total"), texto);
           frase && (columna == 5 || decimales == 2)) {
         valores.emplace_back(*frase);
         enOrden = true;
@@ -158,7 +207,7 @@ Consulta BusquedaDeVentas(int decimales) {
       for (int i = 0; i < d.Filas(); ++i) leidas += d.Campo(i, 1).Entero();
     }
     // SQLite takes some 32,000 values in a statement: more days than that are walked.
-    if (PocasVentas(leidas, total, enOrden) && d.Filas() <= 30000) {
+    if (siempre || (PocasVentas(leidas, total, enOrden) && d.Filas() <= 30000)) {
       if (!dias.isEmpty()) {
         QStringList marcas;
         for (int i = 0; i < d.Filas(); ++i) {

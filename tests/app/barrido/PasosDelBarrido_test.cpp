@@ -58,10 +58,6 @@ const Permitida kLeenElPeriodo[] = {
 const Permitida kTodaviaCrecen[] = {
     {"filas_filtradas\\(",
      "a search window's find box: a match inside the shown text walks every row of its list (no index serves it)"},
-    {"^SELECT count\\(\\*\\), \\(SELECT max\\(Id\\) FROM Ventas\\) FROM Ventas INDEXED BY Ventas_Cuenta",
-     "Búsqueda de Ventas: a key of one or two characters, or of other than digits, points and minus signs, in the "
-     "folio or total box (or any in the total box with other than two decimals) matches every sale's entry of the "
-     "account index"},
 };
 
 // A list's length for its scroll bar, counted through indexes alone (every step of its plan a

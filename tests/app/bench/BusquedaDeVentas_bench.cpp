@@ -34,7 +34,8 @@ struct Tecleo {
   int campo;
   const char* texto;
 };
-const Tecleo kTecleos[] = {{1, "777"}, {2, "XAX00"}, {4, "4321"}, {0, "15/03/2023"}, {5, "128.5"}, {3, "NOTA"}};
+const Tecleo kTecleos[] = {{1, "777"}, {2, "XAX00"}, {4, "4321"}, {0, "15/03/2023"}, {5, "128.5"}, {3, "NOTA"},
+                           {4, "7"},   {4, "-"},     {5, "-"},    {5, ".5"},         {4, "a"},     {5, "x"}};
 
 double Ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
@@ -134,6 +135,14 @@ void Ahora() {
         Imprimir(QStringLiteral("ahora: tecla \"%1\" en %2").arg(texto.left(n + 1), kTitulos[t.campo]).toUtf8().constData(),
                  Ms(reloj), cuenta->text().trimmed() + QStringLiteral(", primera Id ") + g->Texto(1, 1));
       }
+      // The last of the rows found.
+      vista->setFocus();
+      QElapsedTimer reloj;
+      reloj.start();
+      QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
+      QApplication::processEvents();
+      Imprimir(QStringLiteral("ahora: Ctrl+Fin con \"%1\" en %2").arg(texto, kTitulos[t.campo]).toUtf8().constData(),
+               Ms(reloj), QStringLiteral("fila %1, Id %2").arg(g->FilaActual()).arg(g->Texto(g->FilaActual(), 1)));
     }
     caja->clear();
     emit caja->textEdited(QString());

@@ -13,7 +13,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMap>
+#include <QSet>
 #include <sqlite3.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -561,7 +564,8 @@ TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
                f.startsWith(QStringLiteral("VentasPorDia|")) || f.startsWith(QStringLiteral("VentasTextos")) ||
                f.startsWith(QStringLiteral("ConteosDelCliente|")) || f.startsWith(QStringLiteral("SaldosPorCobrar|")) ||
                f.startsWith(QStringLiteral("TotalesPorCobrar|")) || f.startsWith(QStringLiteral("ClientesPorAcreditar|")) ||
-               f.startsWith(QStringLiteral("ConteosPorAcreditar|"));
+               f.startsWith(QStringLiteral("ConteosPorAcreditar|")) || f.startsWith(QStringLiteral("VentasCortas|")) ||
+               f.startsWith(QStringLiteral("ConteosDeCortas|"));
       });
       return filas;
     };
@@ -831,6 +835,89 @@ TEST_F(VersionDeBase, TheKeptCountsStepMovesTheBarWhileItCounts) {
   // multiples of 6 from 102 to 60,096; owed: the odd sales not multiples of 3, of the even
   // customers 2..500, and the first version's invoice, of customer 1.
   EXPECT_EQ(Filas(ruta, kConteos), QStringList{QStringLiteral("60002|10000|251")});
+}
+
+// A file of the version before the kept short pieces of the sales search gets them from its sales
+// as they stand (odd folios and totals, sales whose customer is missing or was removed), every row
+// of its tables kept, and the step's bar moves while they are worked out, never back.
+TEST_F(VersionDeBase, TheVersionBeforeTheShortPiecesGetsThemFromItsSalesWhileTheBarMoves) {
+  const QString ruta = BaseDeVersion(QStringLiteral("v31.db"), 31);
+  ASSERT_FALSE(ruta.isEmpty());
+  SqlDirecto(ruta, VentasDeTextosRaros());
+  SqlDirecto(ruta, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 30999) "
+                                  "INSERT INTO Ventas (Id, Id_Cliente, Folio, Total, Status) SELECT i, 701 + i % 3, "
+                                  "i * 7, i * 1370 - 500000, 'ACTIVO' FROM n;"));
+  ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE name IN ('VentasCortas', 'ConteosDeCortas')")),
+            QStringList{});
+  const QStringList tablas = Tablas(ruta);
+  const QStringList filas = Contenido(ruta);
+  qint64 pasos = 0, primero = 0;
+  for (const auto& p : PasosDeActualizacion())
+    if (p.numero > 31) {
+      ++pasos;
+      if (!primero) primero = p.numero;
+    }
+  const QString texto = QStringLiteral("Actualizando la estructura de la base de datos: paso 1 de %1 (versión %2)")
+                            .arg(pasos)
+                            .arg(primero);
+  std::vector<qint64> hechos;
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje, nullptr,
+                           [&](const QString& t, qint64 h, qint64) {
+                             if (t == texto) hechos.push_back(h);
+                           }),
+            ResultadoActualizacion::Actualizada)
+      << mensaje.toStdString();
+  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
+  ASSERT_GE(hechos.size(), 11u);
+  EXPECT_EQ(hechos[0], 0);
+  for (size_t i = 1; i < hechos.size(); ++i) {
+    EXPECT_GT(hechos[i], hechos[i - 1]);
+    EXPECT_LT(hechos[i], 1000);
+  }
+  // The rule: each listed sale's distinct pieces of one and two characters of its folio when a
+  // whole number, and of its total with two decimals when a whole number or missing (0.00).
+  QStringList regla;
+  QMap<QString, int> cuentas;
+  // (The total's text is the one the search shows, SQLite's printf, which rounds a half cent up.)
+  for (const QString& f : Filas(ruta, QStringLiteral("SELECT Ventas.Id, typeof(Folio), Folio, typeof(Total), "
+                                                     "printf('%.2f', Total / 10000.0) FROM Ventas INNER JOIN Clientes ON "
+                                                     "Ventas.Id_Cliente = Clientes.Id"))) {
+    const QStringList c = f.split(u'|');
+    QStringList textos{QString(), QString()};
+    bool hay[2] = {c[1] == QLatin1String("integer"), c[3] == QLatin1String("integer") || c[3] == QLatin1String("null")};
+    if (hay[0]) textos[0] = QString::number(c[2].toLongLong());
+    if (hay[1]) textos[1] = c[4];
+    for (int caja = 0; caja < 2; ++caja) {
+      if (!hay[caja]) continue;
+      QSet<QString> piezas;
+      for (int k = 0; k < textos[caja].size(); ++k) {
+        piezas.insert(textos[caja].mid(k, 1));
+        if (k + 1 < textos[caja].size()) piezas.insert(textos[caja].mid(k, 2));
+      }
+      for (const QString& p : piezas) {
+        regla << QStringLiteral("%1|%2|%3").arg(caja).arg(p, c[0]);
+        ++cuentas[QStringLiteral("%1|%2").arg(caja).arg(p)];
+      }
+    }
+  }
+  regla.sort();
+  QStringList guardadas = Filas(ruta, QStringLiteral("SELECT Caja, Grama, Id FROM VentasCortas"));
+  guardadas.sort();
+  ASSERT_GT(regla.size(), 30000 * 10);
+  QStringList sobran, faltan;
+  for (const QString& g : guardadas)
+    if (!std::binary_search(regla.cbegin(), regla.cend(), g)) sobran << g;
+  for (const QString& g : regla)
+    if (!std::binary_search(guardadas.cbegin(), guardadas.cend(), g)) faltan << g;
+  EXPECT_EQ(sobran, QStringList{});
+  EXPECT_EQ(faltan, QStringList{});
+  QStringList esperadas;
+  for (auto it = cuentas.cbegin(); it != cuentas.cend(); ++it) esperadas << it.key() + u'|' + QString::number(it.value());
+  esperadas.sort();
+  QStringList contadas = Filas(ruta, QStringLiteral("SELECT Caja, Grama, Ventas FROM ConteosDeCortas"));
+  contadas.sort();
+  EXPECT_EQ(contadas, esperadas);
 }
 
 // A disk without room for the backup (and a tenth more for the upgrade's own work) is refused

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QMap>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 
@@ -33,9 +35,9 @@ protected:
     AsegurarAplicacion();
   }
   // The search window as the sale window opens it, `accion` run on it.
-  static void Abrir(const std::function<void(QDialog&)>& accion) {
+  static void Abrir(const std::function<void(QDialog&)>& accion, int decimales = 2) {
     AlMostrarModal(accion);
-    MostrarBusqueda(QStringLiteral("Búsqueda de Ventas"), ConsultasVenta::BusquedaDeVentas(2), kTitulos,
+    MostrarBusqueda(QStringLiteral("Búsqueda de Ventas"), ConsultasVenta::BusquedaDeVentas(decimales), kTitulos,
                     {1000, 3000, 1300, 1200, 500, 700, 700, 1000});
   }
   // Types `texto` in the find box in field `campo` (0: the first caption), a key at a time.
@@ -82,14 +84,15 @@ QString ClienteRaro(int ventas) {
       .arg(ventas + 3);
 }
 
-// Every key typed in the customer's and the RFC's find box, and the move to the last row (Ctrl+End
-// in the grid, with and without a filter), on a file of a thousand sales and on one of five thousand:
-// each statement's steps at five thousand are those at a thousand, give or take a tenth (the same
-// rows found, from the same two thousand customers), never the five times a walk over the sales
-// takes.
+// Every key typed in the customer's and the RFC's find box, short keys and keys of letters in the
+// folio and total boxes, and the move to the last row (Ctrl+End in the grid, with and without a
+// filter), on a file of a thousand sales and on one of five thousand:
+// each statement's steps at five thousand are those at a thousand, give or take a tenth, and what
+// the rows it gives beyond those at a thousand cost at a thousand (a page at most), never the five
+// times a walk over the sales takes.
 TEST_F(BusquedaDeVentasTest, CadaTeclaYLaUltimaFilaLeenLoQueMuestranConMilYConCincoMilVentas) {
   struct Medida {
-    std::map<QString, qint64> pasos;
+    std::map<QString, qint64> pasos, filas;
     QStringList vistos;
   };
   auto medir = [&](int ventas) {
@@ -114,7 +117,16 @@ TEST_F(BusquedaDeVentasTest, CadaTeclaYLaUltimaFilaLeenLoQueMuestranConMilYConCi
       QApplication::processEvents();
       m.vistos << QString::number(g->FilaActual()) + u' ' + g->Texto(g->FilaActual(), 1) + u' ' +
                       g->Texto(g->FilaActual(), 3) + u' ' + g->Texto(g->FilaActual() - 300, 1);
+      // Short keys and keys of letters in the folio and total boxes, and the last of their rows.
+      for (const auto& [campo, texto] : std::vector<std::pair<int, QString>>{
+               {4, QStringLiteral("7")}, {4, QStringLiteral("12")}, {5, QStringLiteral("1")}, {5, QStringLiteral(".5")},
+               {5, QStringLiteral("-")}, {4, QStringLiteral("a")}, {5, QStringLiteral("a")}, {4, QStringLiteral("1a")}}) {
+        Escribir(d, campo, texto);
+        vista->setFocus();
+        QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
+      }
       m.pasos = Selects(t);
+      m.filas = t.Filas();
       Pulsar(d, 1);
     });
     return m;
@@ -129,7 +141,12 @@ TEST_F(BusquedaDeVentasTest, CadaTeclaYLaUltimaFilaLeenLoQueMuestranConMilYConCi
   for (const auto& [sql, pasos] : cincoMil.pasos) {
     const auto antes = mil.pasos.find(sql);
     const qint64 base = antes == mil.pasos.end() ? 0 : antes->second;
-    if (pasos > base + qMax<qint64>(300, base / 10))
+    // A short key finds more sales among more: each row more given (a page at most) may cost what
+    // a row cost with a thousand.
+    const qint64 filasMil = mil.filas.count(sql) ? mil.filas.at(sql) : 0;
+    const qint64 filasCincoMil = cincoMil.filas.count(sql) ? cincoMil.filas.at(sql) : 0;
+    const qint64 porFilas = filasMil > 0 ? base * qMax<qint64>(0, filasCincoMil - filasMil) / filasMil : 0;
+    if (pasos > base + porFilas + qMax<qint64>(300, base / 10))
       crecen << QStringLiteral("%1 pasos con mil, %2 con cinco mil: %3").arg(base).arg(pasos).arg(sql);
   }
   EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
@@ -218,6 +235,207 @@ TEST_F(BusquedaDeVentasTest, LaFechaElTipoElFolioYElTotalHallanLasVentasDeLaRegl
   EXPECT_EQ(leer(2, 4, "crédito"), QStringLiteral("510 (1)"));
   EXPECT_EQ(leer(2, 4, "credito"), QStringLiteral(" (0)"));
   EXPECT_EQ(leer(2, 4, "nota de v"), QStringLiteral("503,504 (2)"));
+}
+
+// Whole-number folios and totals (the program's own), among them a negative folio and total, a
+// missing folio and total, a total that rounds up and one of less than a cent, and a sale of a
+// customer that does not exist (4, never listed); the last sale alone holds a 9 in its folio.
+const char* kVentasCortas = R"(
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (1, 'C1', 'Uno', 'AAA010101AAA'), (2, 'C2', 'Dos', 'BBB020202BBB');
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda, Cotizacion) VALUES
+  (1, 1, '2026-01-01 10:00:00', 'FACTURA', 'A', 1, 1000000, 'ACTIVO', 'MN', 10000),
+  (2, 1, '2026-01-02 10:00:00', 'FACTURA', 'A', 12, 123400, 'ACTIVO', 'MN', 10000),
+  (3, 2, '2026-01-03 10:00:00', 'NOTA DE VENTA', 'N', -7, -50000, 'ACTIVO', 'MN', 10000),
+  (4, 99, '2026-01-04 10:00:00', 'FACTURA', 'A', 7, 70000, 'ACTIVO', 'MN', 10000),
+  (5, 2, '2026-01-05 10:00:00', 'FACTURA', 'A', 70, NULL, 'ACTIVO', 'MN', 10000),
+  (6, 1, '2026-01-06 10:00:00', 'FACTURA', 'A', NULL, 5, 'ACTIVO', 'MN', 10000),
+  (7, 2, '2026-01-07 10:00:00', 'FACTURA', 'A', 123, 99999, 'ACTIVO', 'MN', 10000),
+  (8, 1, '2026-01-08 10:00:00', 'FACTURA', 'A', 9, 8900, 'ACTIVO', 'MN', 10000);
+)";
+
+// Keys of one or two characters, and keys of characters no whole-number folio or total shows, typed
+// in the window's folio and total boxes: its rows, their order, its count and its last row are
+// those worked by hand from the rule (the shown text holds the key), and those of the rule's own
+// walk over every listed sale.
+TEST_F(BusquedaDeVentasTest, LasClavesCortasYLasDeOtrosCaracteresDanLasFilasDeLaRegla) {
+  const QString ruta = AbrirBaseDePrueba();
+  SqlDirecto(ruta, QString::fromLatin1(kVentasCortas));
+  struct Caso {
+    int decimales;
+    int campo;  // 4 Folio, 5 Total
+    const char* texto;
+    const char* esperado;
+  };
+  // Shown (listed sales 1, 2, 3, 5, 6, 7, 8): folios 1, 12, -7, 70, (none), 123, 9; totals with two
+  // decimals 100.00, 12.34, -5.00, 0.00, 0.00, 10.00, 0.89; with none 100, 12, -5, 0, 0, 10, 1; with
+  // one 100.0, 12.3, -5.0, 0.0, 0.0, 10.0, 0.9; with three 100.000, 12.340, -5.000, 0.000, 0.001 or
+  // 0.000, 10.000, 0.890.
+  const Caso casos[] = {
+      {2, 4, "1", "1,2,7 | 3 Registros"},
+      {2, 4, "7", "3,5 | 2 Registros"},  // not 4, whose customer does not exist
+      {2, 4, "12", "2,7 | 2 Registros"},
+      {2, 4, "-", "3 | 1 Registros"},
+      {2, 4, "-7", "3 | 1 Registros"},
+      {2, 4, "0", "5 | 1 Registros"},
+      {2, 4, "9", "8 | 1 Registros"},  // the last sale only
+      {2, 4, "99", " | 0 Registros"},
+      {2, 4, ".", " | 0 Registros"},
+      {2, 4, "a", " | 0 Registros"},
+      {2, 4, "A1", " | 0 Registros"},
+      {2, 4, "1a2", " | 0 Registros"},
+      {2, 5, "1", "1,2,7 | 3 Registros"},
+      {2, 5, "0", "1,3,5,6,7,8 | 6 Registros"},
+      {2, 5, ".", "1,2,3,5,6,7,8 | 7 Registros"},
+      {2, 5, "-", "3 | 1 Registros"},
+      {2, 5, "89", "8 | 1 Registros"},
+      {2, 5, "00", "1,3,5,6,7 | 5 Registros"},
+      {2, 5, ".0", "1,3,5,6,7 | 5 Registros"},
+      {2, 5, "34", "2 | 1 Registros"},
+      {2, 5, "e", " | 0 Registros"},
+      {2, 5, "x.5", " | 0 Registros"},
+      {0, 5, "1", "1,2,7,8 | 4 Registros"},
+      {0, 5, ".", " | 0 Registros"},
+      {0, 5, "a", " | 0 Registros"},
+      {1, 5, "0.", "1,5,6,7,8 | 5 Registros"},
+      {1, 5, ".9", "8 | 1 Registros"},
+      {3, 5, "34", "2 | 1 Registros"},
+      {3, 5, "00", "1,3,5,6,7 | 5 Registros"},
+      {3, 5, "890", "8 | 1 Registros"},
+      {3, 5, "B", " | 0 Registros"},
+  };
+  for (const int decimales : {0, 1, 2, 3}) {
+    // The rule's own walk: every listed sale looked at in the shown text of the box.
+    Consulta regla = ConsultasVenta::BusquedaDeVentas(decimales);
+    regla.filtro = nullptr;
+    Abrir(
+        [&](QDialog& d) {
+          auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+          auto* vista = g->findChild<QTableView*>();
+          for (const Caso& c : casos) {
+            if (c.decimales != decimales) continue;
+            const QString texto = QString::fromUtf8(c.texto);
+            Escribir(d, c.campo, texto);
+            const QString visto = Estado(d);
+            EXPECT_EQ(visto, QString::fromLatin1(c.esperado)) << c.texto << " in field " << c.campo << ", " << decimales;
+            const Consulta f = FiltrarConsulta(regla, 7, c.campo + 1, texto);
+            const Recordset r = TramoDeConsulta(f, 0, 100);
+            QStringList ids;
+            for (int i = 0; i < r.Filas(); ++i) ids << r.Campo(i, 0).Texto();
+            EXPECT_EQ(visto, ids.join(u',') + QStringLiteral(" | %1 Registros").arg(ContarFilas(f)))
+                << c.texto << " in field " << c.campo << ", " << decimales;
+            // The last row, reached from the end.
+            if (!ids.isEmpty()) {
+              vista->setFocus();
+              QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
+              EXPECT_EQ(g->Texto(g->FilaActual(), 1), ids.last()) << c.texto;
+            }
+          }
+          Pulsar(d, 1);
+        },
+        decimales);
+  }
+}
+
+// Each sale's pieces of one and two characters of its shown folio and total (two decimals) and
+// their counts, as the rule gives them from the sales and customers as they stand, after every kind
+// of write, from the program's connection and from another program's: the window's counts and rows
+// for short keys follow them.
+TEST_F(BusquedaDeVentasTest, LasPiezasCortasSiguenCadaEscritura) {
+  const QString ruta = AbrirBaseDePrueba();
+  SqlDirecto(ruta, QString::fromLatin1(kVentasCortas));
+  const auto leer = [](const QString& sql) {
+    Conexion con(*GestorBD);
+    const Recordset r = GestorBD->RetornarDatos(sql);
+    QStringList filas;
+    for (int i = 0; i < r.Filas(); ++i) {
+      QStringList campos;
+      for (int k = 0; k < r.Columnas(); ++k) campos << r.Campo(i, k).Texto();
+      filas << campos.join(u'|');
+    }
+    return filas;
+  };
+  // The rule, worked out here from the rows: box|piece|sale for every listed sale whose folio or
+  // total is a whole number or missing (a missing folio shows nothing, a missing total 0.00).
+  const auto piezasDeLaRegla = [&] {
+    QStringList r;
+    Conexion con(*GestorBD);
+    const Recordset v = GestorBD->RetornarDatos(QStringLiteral(
+        "SELECT Ventas.Id, typeof(Folio), Folio, typeof(Total), printf('%.2f', Total / 10000.0) FROM Ventas INNER JOIN "
+        "Clientes ON Ventas.Id_Cliente = Clientes.Id"));
+    for (int i = 0; i < v.Filas(); ++i) {
+      const qint64 id = v.Campo(i, 0).Entero();
+      QStringList textos{QString(), QString()};
+      bool hay[2] = {false, false};
+      if (v.Campo(i, 1).Texto() == QLatin1String("integer")) hay[0] = true, textos[0] = QString::number(v.Campo(i, 2).Entero());
+      if (v.Campo(i, 3).Texto() == QLatin1String("integer") || v.Campo(i, 3).Texto() == QLatin1String("null"))
+        hay[1] = true, textos[1] = v.Campo(i, 4).Texto();  // as the search shows it
+      for (int caja = 0; caja < 2; ++caja) {
+        if (!hay[caja]) continue;
+        QSet<QString> piezas;
+        for (int k = 0; k < textos[caja].size(); ++k) {
+          piezas.insert(textos[caja].mid(k, 1));
+          if (k + 1 < textos[caja].size()) piezas.insert(textos[caja].mid(k, 2));
+        }
+        for (const QString& p : piezas) r << QStringLiteral("%1|%2|%3").arg(caja).arg(p).arg(id);
+      }
+    }
+    r.sort();
+    return r;
+  };
+  const auto comprobar = [&](const char* paso) {
+    const QStringList regla = piezasDeLaRegla();
+    QStringList guardadas = leer(QStringLiteral("SELECT Caja, Grama, Id FROM VentasCortas"));
+    guardadas.sort();
+    EXPECT_EQ(guardadas, regla) << paso;
+    QMap<QString, int> cuentas;
+    for (const QString& f : regla) ++cuentas[f.section(u'|', 0, 1)];
+    QStringList esperadas;
+    for (auto it = cuentas.cbegin(); it != cuentas.cend(); ++it) esperadas << it.key() + u'|' + QString::number(it.value());
+    QStringList contadas = leer(QStringLiteral("SELECT Caja, Grama, Ventas FROM ConteosDeCortas WHERE Ventas <> 0"));
+    contadas.sort();
+    esperadas.sort();
+    EXPECT_EQ(contadas, esperadas) << paso;
+    // The window's count and rows for a few short keys.
+    for (const auto& [columna, texto] : std::vector<std::pair<int, QString>>{{5, QStringLiteral("1")}, {5, QStringLiteral("7")},
+                                                                            {6, QStringLiteral("0")}, {6, QStringLiteral(".")},
+                                                                            {6, QStringLiteral("-")}, {5, QStringLiteral("12")}}) {
+      const Consulta f = FiltrarConsulta(ConsultasVenta::BusquedaDeVentas(2), 7, columna, texto);
+      EXPECT_EQ(ContarFilas(f), TramoDeConsulta(f, 0, 1000).Filas()) << paso << " " << texto.toStdString();
+    }
+  };
+  comprobar("al principio");
+  ASSERT_FALSE(piezasDeLaRegla().isEmpty());
+  struct Escritura {
+    bool otroPrograma;
+    const char* sql;
+  };
+  const Escritura escrituras[] = {
+      {false, "INSERT INTO Ventas (Id, Id_Cliente, Folio, Total, Status) VALUES (20, 2, 456, 4560000, 'ACTIVO')"},
+      {true, "INSERT INTO Ventas (Id, Id_Cliente, Folio, Total, Status) VALUES (21, 1, -1, -10, 'ACTIVO')"},
+      {false, "UPDATE Ventas SET Folio = 4444 WHERE Id = 1"},
+      {true, "UPDATE Ventas SET Total = 7770000 WHERE Id = 2"},
+      {false, "UPDATE Ventas SET Folio = NULL, Total = NULL WHERE Id = 3"},
+      {true, "UPDATE Ventas SET Id_Cliente = 2 WHERE Id = 4"},   // its customer now exists
+      {false, "UPDATE Ventas SET Id_Cliente = 77 WHERE Id = 5"}, // and this one's no longer does
+      {true, "UPDATE Ventas SET Id = 30 WHERE Id = 7"},
+      {false, "UPDATE Ventas SET Saldo = 5, Status = 'CANCELADO' WHERE Id = 8"},  // nothing shown changes
+      {true, "DELETE FROM Ventas WHERE Id = 20"},
+      {false, "DELETE FROM Clientes WHERE Id = 1"},
+      {true, "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (77, 'C77', 'Siete', 'SSS070707SSS')"},
+      {false, "UPDATE Clientes SET Id = 1 WHERE Id = 2"},
+      {true, "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (2, 'C2', 'Dos', 'BBB020202BBB')"},
+      {false, "UPDATE Ventas SET Folio = 5 || Folio WHERE Id_Cliente = 1"},
+      {true, "DELETE FROM Ventas WHERE Id_Cliente = 77"},
+  };
+  for (const Escritura& e : escrituras) {
+    if (e.otroPrograma) {
+      SqlDirecto(ruta, QString::fromLatin1(e.sql));
+    } else {
+      Conexion con(*GestorBD);
+      ASSERT_TRUE(GestorBD->EjecutarSQL(QString::fromLatin1(e.sql))) << e.sql;
+    }
+    comprobar(e.sql);
+  }
 }
 
 // More sales than the customer index reads for one key: the rows are found walking the sales in
