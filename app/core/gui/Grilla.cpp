@@ -146,7 +146,11 @@ public:
   int Base() const { return base_; }
   // Gives the view the rows from `base` (kept within the list); what its rows show changes in place.
   void setBase(int base) {
-    base = qBound(0, base, qMax(0, Mostradas() - kFilasEnLaVista));
+    // Even but at the list's end, so that a row keeps its shade of the alternating colours as the
+    // window moves.
+    const int ultima = qMax(0, Mostradas() - kFilasEnLaVista);
+    base = qBound(0, base, ultima);
+    if (base < ultima) base &= ~1;
     if (base == base_) return;
     base_ = base;
     if (EnLaVista() > 0 && columnas_ > 0) emit dataChanged(index(0, 0), index(EnLaVista() - 1, columnas_ - 1));

@@ -370,6 +370,14 @@ TEST_F(GrillaTest, AGridOfMillionsHoldsAWindowAndGivesTheListsRowNumbers) {
   g.setFilaSuperior(anterior);
   EXPECT_EQ(MostradoEnLaActual(vista, 0), QString::number(anterior)) << "back in the window, it is current again";
   EXPECT_EQ(g.FilasMarcadas(2), (std::vector<int>{1, arriba}));
+  // A list of an odd length just over a window: its last row is reached too.
+  g.CargarPaginas(5001, lector);
+  QApplication::processEvents();
+  vista->setFocus();
+  g.setFilaActual(1);
+  QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(g.FilaActual(), 5001);
+  EXPECT_EQ(MostradoEnLaActual(vista, 0), QStringLiteral("5001"));
 }
 
 } // namespace
