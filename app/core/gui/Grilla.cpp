@@ -13,8 +13,9 @@
 #include <QStyle>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -29,6 +30,12 @@ constexpr size_t kPaginasGuardadas = 16;
 constexpr int kFilasMedidas = 200;
 } // namespace
 
+// Rows the view is given at once: its row header keeps a few bytes for each row it has, so a list
+// of millions is shown through a window of it that moves as the clerk goes down it.
+constexpr int kFilasEnLaVista = 4096;
+// A window moves when what is shown comes this near one of its ends.
+constexpr int kMargenDeLaVentana = 1024;
+
 // The cells of the grid: the recordset's fields, read when drawn, under the texts that the window
 // set itself. Rows and columns here are the data rows and columns (the grid's less one).
 class ModeloGrilla : public QAbstractTableModel {
@@ -38,6 +45,8 @@ public:
   void Cargar(const Recordset& datos) {
     beginResetModel();
     filtrado_ = false;
+    base_ = 0;
+    vacia_ = false;
     visibles_.clear();
     datos_ = std::make_shared<const Recordset>(datos);
     SinPaginas();
@@ -54,6 +63,8 @@ public:
   void CargarPaginas(int filas, Grilla::LectorDeFilas lector) {
     beginResetModel();
     filtrado_ = false;
+    base_ = 0;
+    vacia_ = false;
     visibles_.clear();
     datos_.reset();
     SinPaginas();
@@ -70,24 +81,17 @@ public:
   // its column widths and hidden columns).
   void CambiarPaginas(int filas, Grilla::LectorDeFilas lector) {
     QuitarFiltro();
-    if (const int vistas = EnLaVista(); vistas > 0) {
-      beginRemoveRows({}, 0, vistas - 1);
-      filas_ = filasDatos_ = 0;
-      textos_.clear();
-      marcas_.clear();
-      endRemoveRows();
-    }
+    Vaciar();
     filas_ = filasDatos_ = 0;
+    textos_.clear();
+    marcas_.clear();
     datos_.reset();
     SinPaginas();
     lector_ = std::move(lector);
     filas = qMax(0, filas);
-    if (filas > 0) {
-      beginInsertRows({}, 0, filas - 1);
-      filas_ = filasDatos_ = filas;
-      endInsertRows();
-      Pagina(0);
-    }
+    filas_ = filasDatos_ = filas;
+    Llenar();
+    if (filas > 0) Pagina(0);
   }
 
   // Keeps only the rows whose cell in `columna` contains `texto` (letter case ignored); an empty
@@ -102,17 +106,10 @@ public:
       if (!vivo) return 0;  // a page read let events run, and they closed the grid
       if (esta) visibles.push_back(f);
     }
-    if (const int vistas = EnLaVista(); vistas > 0) {
-      beginRemoveRows({}, 0, vistas - 1);
-      filtrado_ = true;
-      endRemoveRows();
-    }
+    Vaciar();
     filtrado_ = true;
-    if (!visibles.empty()) {
-      beginInsertRows({}, 0, int(visibles.size()) - 1);
-      visibles_ = std::move(visibles);
-      endInsertRows();
-    }
+    visibles_ = std::move(visibles);
+    Llenar();
     return int(visibles_.size());
   }
 
@@ -120,25 +117,44 @@ public:
   void setFilas(int n) {
     QuitarFiltro();
     n = qMax(0, n);
+    if (n < filas_ && n < base_ + kMargenDeLaVentana && base_ > 0) {
+      // The window would be left with too few rows: it goes back to the list's start.
+      Vaciar();
+      base_ = 0;
+      Llenar();
+    }
+    const int vistas = EnLaVista(), quedan = qMax(0, qMin(kFilasEnLaVista, n - base_));
     if (n > filas_) {
-      beginInsertRows({}, filas_, n - 1);
+      if (quedan > vistas) beginInsertRows({}, vistas, quedan - 1);
       filas_ = n;
-      endInsertRows();
+      if (quedan > vistas) endInsertRows();
     } else if (n < filas_) {
-      beginRemoveRows({}, n, filas_ - 1);
+      if (quedan < vistas) beginRemoveRows({}, quedan, vistas - 1);
       filas_ = n;
       // Texts set below the new end do not come back with new rows.
       for (auto i = textos_.begin(); i != textos_.end();) i = Fila(i.key()) >= n ? textos_.erase(i) : std::next(i);
       for (auto i = marcas_.begin(); i != marcas_.end();) i = Fila(i.key()) >= n ? marcas_.erase(i) : std::next(i);
       filasDatos_ = qMin(filasDatos_, n);
-      endRemoveRows();
+      if (quedan < vistas) endRemoveRows();
     }
   }
 
-  // The rows of the grid (while a filter holds, those it keeps). The view has every one of them, so
-  // that its scroll bar covers the list and any row is reached at once: a row's texts are read
-  // only when it is drawn or asked for, by the page that holds it.
+  // The rows of the grid (while a filter holds, those it keeps). The view has a window of them from
+  // Base(), and the grid's own scroll bar covers the list: a row's texts are read only when it is
+  // drawn or asked for, by the page that holds it.
   int Mostradas() const { return filtrado_ ? int(visibles_.size()) : filas_; }
+  int Base() const { return base_; }
+  // Gives the view the rows from `base` (kept within the list); what its rows show changes in place.
+  void setBase(int base) {
+    // Even but at the list's end, so that a row keeps its shade of the alternating colours as the
+    // window moves.
+    const int ultima = qMax(0, Mostradas() - kFilasEnLaVista);
+    base = qBound(0, base, ultima);
+    if (base < ultima) base &= ~1;
+    if (base == base_) return;
+    base_ = base;
+    if (EnLaVista() > 0 && columnas_ > 0) emit dataChanged(index(0, 0), index(EnLaVista() - 1, columnas_ - 1));
+  }
   void setColumnas(int n) {
     n = qMax(0, n);
     if (n > columnas_) {
@@ -175,7 +191,7 @@ public:
   void setTexto(int fila, int columna, const QString& texto) {
     if (fila < 0 || fila >= Mostradas()) return;
     textos_.insert(Clave(Fuente(fila), columna), texto);
-    if (fila < EnLaVista()) emit dataChanged(index(fila, columna), index(fila, columna), {Qt::DisplayRole});
+    if (EnVentana(fila)) emit dataChanged(index(fila - base_, columna), index(fila - base_, columna), {Qt::DisplayRole});
   }
   QString Encabezado(int columna) const { return encabezados_.value(columna); }
   void setEncabezado(int columna, const QString& texto) {
@@ -198,7 +214,7 @@ public:
   void setMarcada(int fila, int columna, bool marcada) {
     if (fila < 0 || fila >= Mostradas() || !marcables_.contains(columna)) return;
     marcas_.insert(Clave(Fuente(fila), columna), marcada);
-    if (fila < EnLaVista()) emit dataChanged(index(fila, columna), index(fila, columna), {Qt::CheckStateRole});
+    if (EnVentana(fila)) emit dataChanged(index(fila - base_, columna), index(fila - base_, columna), {Qt::CheckStateRole});
   }
   std::vector<int> Marcadas(int columna) const {
     std::vector<int> filas;
@@ -214,8 +230,9 @@ public:
   }
   bool setData(const QModelIndex& i, const QVariant& valor, int rol) override {
     if (rol != Qt::CheckStateRole || !marcables_.contains(i.column())) return false;
-    setMarcada(i.row(), i.column(), valor.toInt() == Qt::Checked);
-    if (alMarcar) alMarcar(i.row(), i.column());
+    const int fila = base_ + i.row();
+    setMarcada(fila, i.column(), valor.toInt() == Qt::Checked);
+    if (alMarcar) alMarcar(fila, i.column());
     return true;
   }
   // The user changed a tick (model row and column).
@@ -229,19 +246,20 @@ public:
   int rowCount(const QModelIndex& padre) const override { return padre.isValid() ? 0 : EnLaVista(); }
   int columnCount(const QModelIndex& padre) const override { return padre.isValid() ? 0 : columnas_; }
   QVariant data(const QModelIndex& i, int rol) const override {
+    const int fila = base_ + i.row();
     if (rol == Qt::DisplayRole) {
       // A page not read yet is read after this paint, never during it (reading lets events run).
-      if (lector_ && !filtrado_ && i.row() < filasDatos_ && !textos_.contains(Clave(i.row(), i.column()))) {
-        const int pagina = i.row() / kFilasPorPagina;
+      if (lector_ && !filtrado_ && fila < filasDatos_ && !textos_.contains(Clave(fila, i.column()))) {
+        const int pagina = fila / kFilasPorPagina;
         if (!paginas_.contains(pagina)) {
           PedirPagina(pagina);
           return {};
         }
       }
-      return Texto(i.row(), i.column());
+      return Texto(fila, i.column());
     }
     if (rol == Qt::CheckStateRole && marcables_.contains(i.column()))
-      return Marcada(i.row(), i.column()) ? Qt::Checked : Qt::Unchecked;
+      return Marcada(fila, i.column()) ? Qt::Checked : Qt::Unchecked;
     if (rol == Qt::TextAlignmentRole) {
       if (auto a = alineaciones_.constFind(i.column()); a != alineaciones_.cend()) return QVariant::fromValue(*a);
     }
@@ -266,22 +284,36 @@ public:
   }
 
 private:
-  int EnLaVista() const { return Mostradas(); }
+  // The view's rows: the window of the shown rows from base_.
+  int EnLaVista() const { return vacia_ ? 0 : qMax(0, qMin(kFilasEnLaVista, Mostradas() - base_)); }
+  bool EnVentana(int fila) const { return fila >= base_ && fila - base_ < EnLaVista(); }
+  // Every row out of the view, and back in from the list's start once the rows are changed.
+  void Vaciar() {
+    if (vacia_) return;
+    if (const int vistas = EnLaVista(); vistas > 0) {
+      beginRemoveRows({}, 0, vistas - 1);
+      vacia_ = true;
+      endRemoveRows();
+    }
+    vacia_ = true;
+  }
+  void Llenar() {
+    base_ = 0;
+    vacia_ = false;
+    if (const int vistas = EnLaVista(); vistas > 0) {
+      vacia_ = true;
+      beginInsertRows({}, 0, vistas - 1);
+      vacia_ = false;
+      endInsertRows();
+    }
+  }
   int Fuente(int fila) const { return filtrado_ ? visibles_[size_t(fila)] : fila; }
   void QuitarFiltro() {
     if (!filtrado_) return;
-    if (!visibles_.empty()) {
-      beginRemoveRows({}, 0, int(visibles_.size()) - 1);
-      visibles_.clear();
-      endRemoveRows();
-    }
-    if (filas_ > 0) {
-      const int vistas = filas_;
-      beginInsertRows({}, 0, vistas - 1);
-      filtrado_ = false;
-      endInsertRows();
-    }
+    Vaciar();
+    visibles_.clear();
     filtrado_ = false;
+    Llenar();
   }
 
   void SinPaginas() {
@@ -333,8 +365,10 @@ private:
     Pagina(pagina);
     if (!vivo) return;  // the grid was deleted while its page was read
     if (filas0 != cambiosDeFilas_) return;  // other rows came meanwhile: they ask for their own pages
-    const int hasta = qMin(qMin(filasDatos_, EnLaVista()), desde + kFilasPorPagina) - 1;
-    if (columnas_ > 0 && hasta >= desde) emit dataChanged(index(desde, 0), index(hasta, columnas_ - 1), {Qt::DisplayRole});
+    // The page's rows the view has now.
+    const int primera = qMax(desde, base_) - base_;
+    const int ultima = qMin(qMin(filasDatos_, base_ + EnLaVista()), desde + kFilasPorPagina) - 1 - base_;
+    if (columnas_ > 0 && ultima >= primera) emit dataChanged(index(primera, 0), index(ultima, columnas_ - 1), {Qt::DisplayRole});
   }
 
   static quint64 Clave(int fila, int columna) { return (quint64(quint32(fila)) << 32) | quint32(columna); }
@@ -348,6 +382,8 @@ private:
   quint64 cambiosDeFilas_ = 0;                     // times the paged rows were replaced
   int filasDatos_ = 0; // the recordset's rows still in the grid
   int filas_ = 0, columnas_ = 0;
+  int base_ = 0;       // the shown row the view's first row is
+  bool vacia_ = false; // the view has no rows while they are changed
   bool filtrado_ = false;
   std::vector<int> visibles_; // the rows shown while filtered
   QStringList encabezados_;
@@ -361,8 +397,11 @@ public:
   mutable AvisosDePantalla avisos_; // the faults told by the page reads (and the screen's reads)
 };
 
-Grilla::Grilla(QWidget* padre) : QWidget(padre), vista_(new QTableView(this)), modelo_(new ModeloGrilla(this)) {
+Grilla::Grilla(QWidget* padre)
+    : QWidget(padre), vista_(new QTableView(this)), modelo_(new ModeloGrilla(this)), barra_(new QScrollBar(Qt::Vertical, this)) {
   vista_->setModel(modelo_);
+  // A step of the view's bar is a row: the window's top row is its value.
+  vista_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   vista_->setSelectionBehavior(QAbstractItemView::SelectRows);
   vista_->setSelectionMode(QAbstractItemView::SingleSelection);
   vista_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -376,9 +415,27 @@ Grilla::Grilla(QWidget* padre) : QWidget(padre), vista_(new QTableView(this)), m
   vista_->installEventFilter(this);
   vista_->viewport()->installEventFilter(this);
   setFocusProxy(vista_);
-  auto* capa = new QVBoxLayout(this);
+  auto* capa = new QHBoxLayout(this);
   capa->setContentsMargins(0, 0, 0, 0);
+  capa->setSpacing(0);
   capa->addWidget(vista_);
+  capa->addWidget(barra_);
+  barra_->hide();
+  connect(vista_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { Sincronizar(); });
+  connect(vista_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { Sincronizar(); });
+  connect(modelo_, &QAbstractItemModel::rowsInserted, this, [this] { Sincronizar(); });
+  connect(modelo_, &QAbstractItemModel::rowsRemoved, this, [this] { Sincronizar(); });
+  connect(modelo_, &QAbstractItemModel::modelReset, this, [this] { Sincronizar(); });
+  connect(vista_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    if (!moviendo_) fuera_ = -1;
+  });
+  connect(barra_, &QScrollBar::valueChanged, this, [this](int arriba) {
+    if (sincronizando_) return;
+    VentanaEn(arriba);
+    sincronizando_ = true;
+    vista_->verticalScrollBar()->setValue(arriba - modelo_->Base());
+    sincronizando_ = false;
+  });
   connect(vista_, &QTableView::clicked, this, [this] { emit Click(); });
   connect(vista_, &QTableView::doubleClicked, this, [this] { emit DobleClick(); });
   modelo_->alMarcar = [this](int fila, int columna) { emit MarcaCambiada(fila + 1, columna + 1); };
@@ -629,31 +686,108 @@ int Grilla::MostrarFiltradas(int mostradas) {
     setFilaSuperior(1);
   } else {
     vista_->setCurrentIndex(QModelIndex());
+    fuera_ = -1;
   }
   return mostradas;
 }
 
 int Grilla::FilaActual() const {
   const QModelIndex i = vista_->currentIndex();
-  return i.isValid() ? i.row() + 1 : 0;
+  if (i.isValid()) return modelo_->Base() + i.row() + 1;
+  return fuera_ >= 0 && fuera_ < modelo_->Mostradas() ? fuera_ + 1 : 0;
 }
 
 void Grilla::setFilaActual(int fila) {
   if (fila < 1 || fila >= Filas()) return;
+  VentanaEn(fila - 1);
   // The first visible column: the current cell must not sit in a hidden one.
   int columna = 0;
   while (columna < modelo_->columnCount({}) - 1 && vista_->isColumnHidden(columna)) ++columna;
-  vista_->setCurrentIndex(modelo_->index(fila - 1, columna));
+  vista_->setCurrentIndex(modelo_->index(fila - 1 - modelo_->Base(), columna));
 }
 
 void Grilla::setFilaSuperior(int fila) {
   if (fila < 1 || fila >= Filas()) return;
-  vista_->scrollTo(modelo_->index(fila - 1, qMax(0, vista_->currentIndex().column())), QAbstractItemView::PositionAtTop);
+  VentanaEn(fila - 1);
+  vista_->scrollTo(modelo_->index(fila - 1 - modelo_->Base(), qMax(0, vista_->currentIndex().column())),
+                   QAbstractItemView::PositionAtTop);
 }
 
 int Grilla::FilaSuperior() const {
   const int fila = vista_->rowAt(0);
-  return fila < 0 ? 0 : fila + 1;
+  return fila < 0 ? 0 : modelo_->Base() + fila + 1;
+}
+
+int Grilla::FilasVisibles() const {
+  return qMax(1, vista_->viewport()->height() / qMax(1, vista_->verticalHeader()->defaultSectionSize()));
+}
+
+void Grilla::MoverVentana(int base) {
+  const int antes = modelo_->Base();
+  const int arriba = antes + qMax(0, vista_->rowAt(0));
+  const int actual = FilaActual() - 1;
+  const QModelIndex celda = vista_->currentIndex();
+  int columna = celda.isValid() ? celda.column() : 0;
+  while (!celda.isValid() && columna < modelo_->columnCount({}) - 1 && vista_->isColumnHidden(columna)) ++columna;
+  moviendo_ = true;
+  modelo_->setBase(base);
+  const int ahora = modelo_->Base();
+  if (ahora != antes && actual >= 0) {
+    if (actual >= ahora && actual - ahora < modelo_->rowCount({})) {
+      vista_->selectionModel()->setCurrentIndex(modelo_->index(actual - ahora, columna),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      fuera_ = -1;
+    } else {
+      vista_->selectionModel()->clear();
+      fuera_ = actual;
+    }
+  }
+  sincronizando_ = true;
+  vista_->verticalScrollBar()->setValue(arriba - ahora);
+  sincronizando_ = false;
+  moviendo_ = false;
+  Sincronizar();
+}
+
+void Grilla::VentanaEn(int fila) {
+  const int total = modelo_->Mostradas();
+  if (total <= kFilasEnLaVista) return;
+  const int base = modelo_->Base(), visibles = FilasVisibles();
+  const int desde = base > 0 ? base + kMargenDeLaVentana : 0;
+  const int hasta = base + kFilasEnLaVista < total ? base + kFilasEnLaVista - kMargenDeLaVentana : total;
+  if (fila >= desde && fila + visibles <= hasta) return;
+  MoverVentana(fila - (kFilasEnLaVista - visibles) / 2);
+}
+
+void Grilla::Sincronizar() {
+  if (sincronizando_) return;
+  const int total = modelo_->Mostradas();
+  const bool larga = total > kFilasEnLaVista;
+  if (larga == barra_->isHidden()) {
+    vista_->setVerticalScrollBarPolicy(larga ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    barra_->setVisible(larga);
+  }
+  if (!larga) return;
+  const int visibles = FilasVisibles();
+  sincronizando_ = true;
+  barra_->setRange(0, qMax(0, total - visibles));
+  barra_->setPageStep(visibles);
+  barra_->setSingleStep(1);
+  barra_->setValue(modelo_->Base() + vista_->verticalScrollBar()->value());
+  sincronizando_ = false;
+  // The view moved itself (a key, the wheel): the window follows once its move is over.
+  if (!recentrarPedido_ && !moviendo_) {
+    recentrarPedido_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+      recentrarPedido_ = false;
+      Recentrar();
+    }, Qt::QueuedConnection);
+  }
+}
+
+void Grilla::Recentrar() {
+  if (modelo_->Mostradas() <= kFilasEnLaVista) return;
+  VentanaEn(modelo_->Base() + vista_->verticalScrollBar()->value());
 }
 
 void Grilla::keyPressEvent(QKeyEvent* evento) {
@@ -665,11 +799,20 @@ void Grilla::keyPressEvent(QKeyEvent* evento) {
 }
 
 bool Grilla::eventFilter(QObject* objeto, QEvent* evento) {
-  if (objeto == vista_->viewport() && evento->type() == QEvent::Resize) Repartir();
+  if (objeto == vista_->viewport() && evento->type() == QEvent::Resize) {
+    Repartir();
+    Sincronizar();
+  }
   if (objeto == vista_ && evento->type() == QEvent::KeyPress) {
-    const int tecla = static_cast<QKeyEvent*>(evento)->key();
-    if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+    const auto* tecla = static_cast<QKeyEvent*>(evento);
+    if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
       emit Enter();
+      return true;
+    }
+    // The view knows only its window: the list's first and last rows are the grid's to reach.
+    if (modelo_->Mostradas() > kFilasEnLaVista && (tecla->modifiers() & Qt::ControlModifier) &&
+        (tecla->key() == Qt::Key_Home || tecla->key() == Qt::Key_End)) {
+      setFilaActual(tecla->key() == Qt::Key_Home ? 1 : Filas() - 1);
       return true;
     }
   }

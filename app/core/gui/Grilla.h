@@ -8,6 +8,7 @@
 #include <vector>
 
 class AvisosDePantalla;
+class QScrollBar;
 class QTableView;
 class Recordset;
 class ModeloGrilla;
@@ -122,6 +123,22 @@ private:
 
   QTableView* vista_;
   ModeloGrilla* modelo_;
+  // The view holds a window of the list (its row header keeps a few bytes a row); this bar covers
+  // the whole list and moves the window, shown in place of the view's own when the list is longer.
+  QScrollBar* barra_;
+  // The current row while the window is away from it (0-based), -1 otherwise.
+  int fuera_ = -1;
+  bool moviendo_ = false;
+  bool sincronizando_ = false;
+  bool recentrarPedido_ = false;
+  // The view's rows from the list's row `base` (0-based); the current row and the top row stay.
+  void MoverVentana(int base);
+  // Moves the window so that the list's row `fila` (0-based) is in it, away from its ends.
+  void VentanaEn(int fila);
+  // The bar's range and place from the view's; the window moved when the view nears its ends.
+  void Sincronizar();
+  void Recentrar();
+  int FilasVisibles() const;
   std::map<int, int> minimos_;  // AsegurarAncho's pixels by grid column
   // Fits the columns to the view's width.
   void Repartir();

@@ -3,11 +3,18 @@
 // run the same number of times: a plain QTableView over a bare model of the same recordset, the
 // find a loop over the recordset's texts.
 //   quenta_grilla_bench [repeats]   (QT_QPA_PLATFORM=offscreen)
+// With --memoria: what a list of 3,000,000 rows adds to the process, heap and resident set, each
+// case in a process of its own: a plain QTableView with its row header shown, hidden, or of fixed
+// rows, and the grid over a paged list of the same length, after Ctrl+End.
+//   quenta_grilla_bench --memoria
 #include "core/ManejadorBD.h"
 #include "core/Recordset.h"
 #include "core/gui/Grilla.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QAbstractTableModel>
@@ -16,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <vector>
 
@@ -67,10 +75,95 @@ void Informe(const char* que, double grilla, double referencia) {
   std::printf("%-34s Grilla %10.2f ms   reference %10.2f ms   ratio %8.4f\n", que, grilla, referencia, grilla / referencia);
 }
 
+constexpr int kFilasLargas = 3000000;
+
+// Rows numbered, read from nowhere.
+class ModeloContado : public QAbstractTableModel {
+public:
+  int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : kFilasLargas; }
+  int columnCount(const QModelIndex& p) const override { return p.isValid() ? 0 : 2; }
+  QVariant data(const QModelIndex& i, int rol) const override { return rol == Qt::DisplayRole ? QVariant(i.row() + 1) : QVariant(); }
+};
+
+double HeapMb() {
+  const struct mallinfo2 m = mallinfo2();
+  return double(m.uordblks + m.hblkhd) / 1048576.0;
+}
+
+double RssMb() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& linea : f.readAll().split('\n'))
+    if (linea.startsWith("VmRSS:")) return linea.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+const char* const kCasos[] = {"QTableView, row header shown", "QTableView, row header hidden",
+                              "QTableView, fixed rows of a set height", "Grilla, paged list"};
+
+// One case: the view shown, the list loaded, its last row reached and drawn.
+int Caso(QApplication& app, int caso) {
+  QWidget* ventana = nullptr;
+  QTableView* tabla = nullptr;
+  Grilla* grilla = nullptr;
+  if (caso < 3) {
+    ventana = tabla = new QTableView;
+    if (caso == 1) tabla->verticalHeader()->hide();
+    if (caso == 2) {
+      tabla->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+      tabla->verticalHeader()->setDefaultSectionSize(20);
+    }
+  } else {
+    ventana = grilla = new Grilla;
+    grilla->setColumnas(3);
+  }
+  ventana->resize(600, 400);
+  ventana->show();
+  app.processEvents();
+  const double heap0 = HeapMb(), rss0 = RssMb();
+  ModeloContado modelo;
+  if (tabla) {
+    tabla->setModel(&modelo);
+    tabla->setCurrentIndex(modelo.index(0, 0));
+    tabla->setFocus();
+  } else {
+    grilla->CargarPaginas(kFilasLargas, [](int desde, int cuantas) {
+      QList<QStringList> filas;
+      for (int f = desde; f < desde + cuantas; ++f) filas << QStringList{QString::number(f + 1), QString()};
+      return filas;
+    });
+    grilla->setFocus();
+  }
+  app.processEvents();
+  QWidget* teclas = tabla ? static_cast<QWidget*>(tabla) : grilla->findChild<QTableView*>();
+  QTest::keyClick(teclas, Qt::Key_End, Qt::ControlModifier);
+  for (int i = 0; i < 5; ++i) app.processEvents();
+  (void)ventana->grab();
+  const int ultima = tabla ? tabla->currentIndex().row() + 1 : grilla->FilaActual();
+  std::printf("%-40s heap +%6.1f MB   RSS +%6.1f MB   current row %d\n", kCasos[caso], HeapMb() - heap0, RssMb() - rss0, ultima);
+  delete ventana;
+  return ultima == kFilasLargas ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  if (argc > 1 && QByteArray(argv[1]).startsWith("--memoria")) {
+    const QByteArray arg(argv[1]);
+    if (arg.startsWith("--memoria=")) return Caso(app, arg.mid(10).toInt());
+    std::printf("%d rows: what the list adds to the process, each case in its own\n", kFilasLargas);
+    std::fflush(stdout);
+    int fallos = 0;
+    for (int caso = 0; caso < 4; ++caso) {
+      QProcess p;
+      p.setProcessChannelMode(QProcess::ForwardedChannels);
+      p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memoria=%1").arg(caso)});
+      p.waitForFinished(-1);
+      fallos += p.exitCode() != 0;
+    }
+    return fallos;
+  }
   const int repeticiones = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   QTemporaryDir carpeta;
   ManejadorBD bd(CrearBase(carpeta.path()));

@@ -60,8 +60,10 @@ void Linea(const char* que, double ms, const QString& extra = {}) {
 
 // Ticks row `fila` of the counter invoice's grid as the user's click does.
 void Marcar(Grilla* g, int fila) {
-  QAbstractItemModel* m = g->findChild<QTableView*>()->model();
-  m->setData(m->index(fila - 1, 9), Qt::Checked, Qt::CheckStateRole);
+  // The view holds a window of the list: the row is brought in and ticked as the current one.
+  g->setFilaActual(fila);
+  auto* vista = g->findChild<QTableView*>();
+  vista->model()->setData(vista->currentIndex().siblingAtColumn(9), Qt::Checked, Qt::CheckStateRole);
 }
 
 int Hijo(const QString& accion, const QString& base) {

@@ -81,8 +81,10 @@ protected:
   // Ticks or unticks a row as the user's click does (the row is brought into the view first).
   void Marcar(int fila, bool marcada = true) {
     g->setFilaActual(fila);
-    QAbstractItemModel* m = g->findChild<QTableView*>()->model();
-    m->setData(m->index(fila - 1, kSel - 1), marcada ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    auto* vista = g->findChild<QTableView*>();
+    // The view holds a window of the list: the row is the view's current one.
+    vista->model()->setData(vista->currentIndex().siblingAtColumn(kSel - 1), marcada ? Qt::Checked : Qt::Unchecked,
+                            Qt::CheckStateRole);
   }
   QString Marcadas() const {
     QStringList r;
