@@ -568,6 +568,27 @@ VentaNoNumericaDelMes VentaNoNumericaEnLosMeses() {
           r.Campo(0, 3).Texto(), r.Campo(0, 4).Texto()};
 }
 
+namespace {
+
+// The sales with their customer in a range that holds the first and last readable sale dates (the
+// screen opens on them, and "Todas las fechas" sets them): the database's kept count of every sale
+// with its customer, less those of the few sales left out (without a date, or one that sorts
+// outside the range), each kind sought at its end of the date index and then its customer (the
+// sales first: CROSS JOIN keeps that order). Right for any range; only its cost needs the range to
+// hold nearly every sale, so any other range is counted as the list's own rows. Empty then.
+QString ConteoDeTodasLasFechas(const QDate& desde, const QDate& hasta) {
+  const auto fechas = FechasDeVentas();
+  if (!fechas || desde > fechas->first || hasta < fechas->second) return {};
+  const QString fuera =
+      QStringLiteral("(SELECT count(*) FROM Ventas CROSS JOIN Clientes ON Clientes.Id = Ventas.Id_Cliente WHERE %1)");
+  return QStringLiteral("SELECT (SELECT Ventas FROM ConteosDeVentas WHERE Id = 1) - ") +
+         fuera.arg(QStringLiteral("Ventas.Fecha IS NULL")) + QStringLiteral(" - ") +
+         fuera.arg(QStringLiteral("Ventas.Fecha < ?1")) + QStringLiteral(" - ") +
+         fuera.arg(QStringLiteral("Ventas.Fecha >= ?2"));
+}
+
+} // namespace
+
 ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& hasta, std::optional<qint32> idCliente) {
   auto origenDe = [&](const char* inicio) {
     QString o = QStringLiteral("FROM Clientes INNER JOIN Ventas ON Clientes.Id = Ventas.Id_Cliente WHERE ") +
@@ -590,6 +611,7 @@ ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& has
           QStringLiteral(" AND Ventas.Id_Cliente IN (SELECT Clientes.Id FROM Clientes)")};
   // One customer's sales are counted at once; all customers', a run of customers at a time.
   if (!idCliente) c.clientesDelConteo = QStringLiteral("IN (SELECT Clientes.Id FROM Clientes");
+  if (!idCliente) c.conteo = ConteoDeTodasLasFechas(desde, hasta);
   // A unique order; the range leaves out a sale without date, so every listed row has a whole key
   // and the next run starts from the date index right after the last sale read.
   c.clave = {QStringLiteral("Ventas.Fecha"), QStringLiteral("Ventas.Id")};

@@ -1844,3 +1844,43 @@ SELECT i, 'T-1', '31161500', 'V' || i, 10000, 1, 10000, 0, 10000, 1600, 11600 FR
     EXPECT_EQ(g->Texto(6, c.columna), c.texto(1001));
   }
 }
+
+// "Ventas por Clientes" opens on the first and last readable sale dates, and "Todas las fechas"
+// sets them again: its length then comes from the kept count of the sales with their customer less
+// the few sales the range leaves out, read from the ends of the date index, never from the sales
+// of the period. Left out here: a sale without date, one dated in another form that sorts before
+// the first date ("05/11/2020") and one after the last ("hoy"), besides those without a customer
+// (gone, none, a text) which the kept count never holds. The fixture's five are listed.
+TEST_F(PantallasDeReportesTest, VentasPorClientesAbreSinLeerLasVentasDelPeriodo) {
+  SqlDirecto(ruta, QStringLiteral(
+      "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status) VALUES "
+      "(30, 1, NULL, 'FACTURA', 'A', 30, 10000, 'ACTIVO'), (31, 2, '05/11/2020', 'FACTURA', 'A', 31, 10000, 'ACTIVO'), "
+      "(32, 1, 'hoy', 'FACTURA', 'A', 32, 10000, 'ACTIVO'), (33, 99, '2026-11-06 10:00:00', 'FACTURA', 'A', 33, 10000, 'ACTIVO'), "
+      "(34, NULL, '2026-11-07 10:00:00', 'FACTURA', 'A', 34, 10000, 'ACTIVO'), "
+      "(35, 'x', '2026-11-08 10:00:00', 'FACTURA', 'A', 35, 10000, 'ACTIVO')"));
+  const QStringList esperadas = {"FACTURA A00000001", "NOTA DE VENTA 00000007", "FACTURA A00000002", "FACTURA A00000003",
+                                 "FACTURA A00000004"};
+  std::unique_ptr<frmRptVentasPorClientes> w;
+  SentenciasSqlite sentencias;
+  w = std::make_unique<frmRptVentasPorClientes>();
+  auto* g = Control<Grilla>(*w, QStringLiteral("vsGrilla"));
+  EXPECT_EQ(g->Filas() - 1, 5);
+  EXPECT_EQ(Columna(*g, 3), esperadas);
+  // No statement of the opening walks the sales of the range: each of its steps on Ventas is a
+  // search through an index's end or a key.
+  for (const QString& sql : sentencias.Todas()) {
+    if (!sql.startsWith(QStringLiteral("SELECT")) || !sql.contains(QStringLiteral("Ventas"))) continue;
+    for (const QString& paso : SentenciasSqlite::Plan(ruta, sql))
+      EXPECT_FALSE(paso.startsWith(QStringLiteral("SCAN Ventas")) || paso.contains(QStringLiteral("Id_Cliente=?")))
+          << sql.toStdString() << "\n" << paso.toStdString();
+  }
+  // Another range, then every date again: the same rows.
+  Control<QDateEdit>(*w, QStringLiteral("dtFechaDesde"))->setDate(QDate(2026, 12, 1));
+  Control<QPushButton>(*w, QStringLiteral("cmdActualizarGrilla"))->click();
+  EXPECT_EQ(Columna(*g, 3), esperadas.mid(2));
+  Control<QPushButton>(*w, QStringLiteral("cmdDeterminarFechasIniciales"))->click();
+  EXPECT_EQ(Control<QDateEdit>(*w, QStringLiteral("dtFechaDesde"))->date(), QDate(2026, 11, 5));
+  EXPECT_EQ(Control<QDateEdit>(*w, QStringLiteral("dtFechaHasta"))->date(), QDate(2026, 12, 10));
+  EXPECT_EQ(g->Filas() - 1, 5);
+  EXPECT_EQ(Columna(*g, 3), esperadas);
+}
