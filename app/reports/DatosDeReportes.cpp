@@ -253,6 +253,65 @@ Recordset ConsultaDeReporte::TramoSiguiente(const Parametros& ultima, int desde,
                p);
 }
 
+namespace {
+
+// The key's expressions in the reverse order: "Fecha DESC, Id DESC".
+QString OrdenInverso(const QStringList& clave) {
+  return QStringLiteral("ORDER BY ") + clave.join(QStringLiteral(" DESC, ")) + QStringLiteral(" DESC");
+}
+
+// The key's columns of a run, in the order: a run read backwards is put back in it.
+QString OrdenDeLasClaves(const ConsultaDeReporte& c) {
+  QStringList columnas;
+  for (qsizetype i = 0; i < c.clave.size(); ++i) columnas << QStringLiteral("Clave_De_Tramo_%1").arg(i + 1);
+  return QStringLiteral("ORDER BY ") + columnas.join(QStringLiteral(", "));
+}
+
+// "Fecha < ?" or "(Fecha, Id) < (?, ?)": before the key in the order.
+QString AntesDe(const QStringList& clave) {
+  if (clave.size() == 1) return clave.first() + QStringLiteral(" < ?");
+  QStringList marcas;
+  for (qsizetype i = 0; i < clave.size(); ++i) marcas << QStringLiteral("?");
+  return u'(' + clave.join(QStringLiteral(", ")) + QStringLiteral(") < (") + marcas.join(QStringLiteral(", ")) + u')';
+}
+
+} // namespace
+
+Recordset ConsultaDeReporte::TramoAnterior(const Parametros& primera, int cuantas) const {
+  if (clave.isEmpty() || primera.size() != static_cast<size_t>(clave.size()) ||
+      std::any_of(primera.begin(), primera.end(), [](const Valor& v) { return v.EsNulo(); }))
+    return {};
+  Parametros p = parametros;
+  p.insert(p.end(), primera.begin(), primera.end());
+  p.emplace_back(static_cast<qint64>(qMax(0, cuantas)));
+  if (!claves.isEmpty())
+    return Datos(QStringLiteral("SELECT ") + ColumnasDeTramo(*this) + u' ' + origenPorClaves + QStringLiteral(" (") +
+                     claves + QStringLiteral(" AND ") + AntesDe(clave) + u' ' + OrdenInverso(clave) +
+                     QStringLiteral(" LIMIT ?) ") + orden,
+                 p);
+  // The range's end kept off the index as the start is after a key: the index is entered at the key.
+  const QString antes = QString(origenTrasClave.isEmpty() ? origen : origenTrasClave)
+                            .replace(QStringLiteral(" AND Ventas.Fecha < ?"), QStringLiteral(" AND +Ventas.Fecha < ?"));
+  return Datos(QStringLiteral("SELECT * FROM (SELECT ") + ColumnasDeTramo(*this) + u' ' + antes + QStringLiteral(" AND ") +
+                   AntesDe(clave) + u' ' + OrdenInverso(clave) + QStringLiteral(" LIMIT ?) ") + OrdenDeLasClaves(*this),
+               p);
+}
+
+Recordset ConsultaDeReporte::TramoDesdeElFinal(int desde, int cuantas, int total) const {
+  if (clave.isEmpty()) return Tramo(desde, cuantas);
+  const int hasta = qMin(total, desde + qMax(0, cuantas));
+  Parametros p = parametros;
+  p.emplace_back(static_cast<qint64>(qMax(0, hasta - desde)));
+  p.emplace_back(static_cast<qint64>(qMax(0, total - hasta)));
+  if (!claves.isEmpty())
+    return Datos(QStringLiteral("SELECT ") + ColumnasDeTramo(*this) + u' ' + origenPorClaves + QStringLiteral(" (") +
+                     claves + u' ' + OrdenInverso(clave) + QStringLiteral(" LIMIT ? OFFSET ?) ") + orden,
+                 p);
+  return Datos(QStringLiteral("SELECT * FROM (SELECT ") + ColumnasDeTramo(*this) + u' ' + origen + u' ' +
+                   OrdenInverso(clave) + QStringLiteral(" LIMIT ? OFFSET ?) ") + OrdenDeLasClaves(*this),
+               p);
+}
+
 Recordset ConsultaDeReporte::Todo() const {
   return Datos(QStringLiteral("SELECT ") + columnas + u' ' + origen + u' ' + orden, parametros);
 }
@@ -539,6 +598,27 @@ VentaNoNumericaDelMes VentaNoNumericaEnLosMeses() {
           r.Campo(0, 3).Texto(), r.Campo(0, 4).Texto()};
 }
 
+namespace {
+
+// The sales with their customer in a range that holds the first and last readable sale dates (the
+// screen opens on them, and "Todas las fechas" sets them): the database's kept count of every sale
+// with its customer, less those of the few sales left out (without a date, or one that sorts
+// outside the range), each kind sought at its end of the date index and then its customer (the
+// sales first: CROSS JOIN keeps that order). Right for any range; only its cost needs the range to
+// hold nearly every sale, so any other range is counted as the list's own rows. Empty then.
+QString ConteoDeTodasLasFechas(const QDate& desde, const QDate& hasta) {
+  const auto fechas = FechasDeVentas();
+  if (!fechas || desde > fechas->first || hasta < fechas->second) return {};
+  const QString fuera =
+      QStringLiteral("(SELECT count(*) FROM Ventas CROSS JOIN Clientes ON Clientes.Id = Ventas.Id_Cliente WHERE %1)");
+  return QStringLiteral("SELECT (SELECT Ventas FROM ConteosDeVentas WHERE Id = 1) - ") +
+         fuera.arg(QStringLiteral("Ventas.Fecha IS NULL")) + QStringLiteral(" - ") +
+         fuera.arg(QStringLiteral("Ventas.Fecha < ?1")) + QStringLiteral(" - ") +
+         fuera.arg(QStringLiteral("Ventas.Fecha >= ?2"));
+}
+
+} // namespace
+
 ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& hasta, std::optional<qint32> idCliente) {
   auto origenDe = [&](const char* inicio) {
     QString o = QStringLiteral("FROM Clientes INNER JOIN Ventas ON Clientes.Id = Ventas.Id_Cliente WHERE ") +
@@ -561,6 +641,7 @@ ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& has
           QStringLiteral(" AND Ventas.Id_Cliente IN (SELECT Clientes.Id FROM Clientes)")};
   // One customer's sales are counted at once; all customers', a run of customers at a time.
   if (!idCliente) c.clientesDelConteo = QStringLiteral("IN (SELECT Clientes.Id FROM Clientes");
+  if (!idCliente) c.conteo = ConteoDeTodasLasFechas(desde, hasta);
   // A unique order; the range leaves out a sale without date, so every listed row has a whole key
   // and the next run starts from the date index right after the last sale read.
   c.clave = {QStringLiteral("Ventas.Fecha"), QStringLiteral("Ventas.Id")};

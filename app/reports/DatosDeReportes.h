@@ -85,6 +85,12 @@ struct ConsultaDeReporte {
   // At most `cuantas` rows after the row whose key is `ultima`: the run that follows; from row
   // `desde` when there is no key or `ultima` is empty.
   Recordset TramoSiguiente(const Parametros& ultima, int desde, int cuantas) const;
+  // With a key: at most `cuantas` rows just before the row whose key is `primera` (the run above
+  // one read), in the order; empty without a key or with `primera` empty.
+  Recordset TramoAnterior(const Parametros& primera, int cuantas) const;
+  // With a key: rows `desde`.. (at most `cuantas`) of `total`, read from the end of the order, so
+  // that the rows skipped are those after the run, not those before it; `Tramo` without a key.
+  Recordset TramoDesdeElFinal(int desde, int cuantas, int total) const;
   Recordset Todo() const;
 };
 

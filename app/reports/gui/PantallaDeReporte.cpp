@@ -20,6 +20,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <iterator>
+#include <map>
 #include <memory>
 
 using namespace Reportes;
@@ -45,6 +47,36 @@ std::function<bool(Fila&)> ConPasos(std::function<bool(Fila&)> siguiente, qint64
     return true;
   };
 }
+
+// The runs of a query read so far, each by its first row with the keys of its first and last rows:
+// a run next to one read (the grid scrolled a page, an output going on) is read from that run's
+// key, and any other from the nearer end of the order, never by skipping every row before it.
+class RunsLeidos {
+public:
+  Recordset Leer(const DatosDeReportes::ConsultaDeReporte& consulta, int desde, int cuantas, int total) {
+    Recordset r;
+    if (auto a = runs_.lower_bound(desde); a != runs_.begin() && std::prev(a)->first + std::prev(a)->second.filas == desde)
+      r = consulta.TramoSiguiente(std::prev(a)->second.ultima, desde, cuantas);
+    else if (auto b = runs_.find(desde + cuantas); b != runs_.end() && !consulta.clave.isEmpty())
+      r = consulta.TramoAnterior(b->second.primera, cuantas);
+    else if (total - (desde + cuantas) < desde)
+      r = consulta.TramoDesdeElFinal(desde, cuantas, total);
+    else
+      r = consulta.Tramo(desde, cuantas);
+    if (r.Filas() == 0) return r;
+    // A few hundred runs at most are kept: their keys only, a scroll bar's worth.
+    if (runs_.size() >= 512) runs_.clear();
+    runs_[desde] = {r.Filas(), consulta.ClaveDe(r, 0), consulta.ClaveDe(r, r.Filas() - 1)};
+    return r;
+  }
+
+private:
+  struct Run {
+    int filas;
+    Parametros primera, ultima;
+  };
+  std::map<int, Run> runs_;
+};
 
 const QString& TextoDeCancelacion() {
   static const QString t = QStringLiteral("Cancelado por el usuario.");
@@ -354,18 +386,9 @@ bool PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, TextosDeF
     LlenarFilas(QList<QStringList>());
     return false;
   }
-  // The run that follows the last one read (the export's, or the grid scrolled down) is read after
-  // that run's last key when the query has one, not by skipping every row before it again.
-  struct Siguiente {
-    int desde = -1;
-    Parametros clave;
-  };
-  auto siguiente = std::make_shared<Siguiente>();
-  LlenarFilas(*total, [consulta, fila = std::move(fila), siguiente](int desde, int cuantas) {
-    const Recordset r = desde == siguiente->desde ? consulta.TramoSiguiente(siguiente->clave, desde, cuantas)
-                                                  : consulta.Tramo(desde, cuantas);
-    siguiente->desde = r.Filas() > 0 ? desde + r.Filas() : -1;
-    siguiente->clave = r.Filas() > 0 ? consulta.ClaveDe(r, r.Filas() - 1) : Parametros();
+  LlenarFilas(*total, [consulta, fila = std::move(fila), lecturas = std::make_shared<RunsLeidos>(), total = *total](
+                         int desde, int cuantas) {
+    const Recordset r = lecturas->Leer(consulta, desde, cuantas, total);
     QList<QStringList> filas;
     filas.reserve(r.Filas());
     for (int f = 0; f < r.Filas(); ++f) filas << fila(r, f);

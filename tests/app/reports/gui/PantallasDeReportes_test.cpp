@@ -1886,3 +1886,109 @@ TEST_F(PantallasDeReportesTest, VentasMensualesNoSumaUnImporteQueNoEsNumero) {
     EXPECT_NE(Control<Grilla>(w, QStringLiteral("vsGrilla"))->Texto(c.fila, 8), no);
   }
 }
+
+// A row far down the list is read with its own page only: the last rows, and then the page just
+// above them, come from the end of the list and from the key of the page read, not by skipping
+// every row before them. 20,000 sales of one day, one a second (sale i at i − 1001 seconds, folio
+// i, one line "V<i>"): row r of each list is sale 1000 + r in all three screens.
+TEST_F(PantallasDeReportesTest, UnaFilaLejanaSeLeeConSuPaginaSinLasFilasDeAntes) {
+  SqlDirecto(ruta, QStringLiteral(R"(
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 21000)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total,
+  IVA_Retenido, Status, Moneda, Cotizacion)
+SELECT i, 1, '2027-03-01 ' || printf('%02d:%02d:%02d', (i - 1001) / 3600, ((i - 1001) / 60) % 60, (i - 1001) % 60),
+  'FACTURA', 'C', i, 10000, 0, 10000, 1600, 11600, 0, 'ACTIVO', 'MN', 10000 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 21000)
+INSERT INTO Ventas_Detalles (Id_Venta, Codigo, ClaveProdServ, Articulo, PrecioUnitario, Cantidad, SubTotal1, Descuento,
+  SubTotalFinal, IVA, Total)
+SELECT i, 'T-1', '31161500', 'V' || i, 10000, 1, 10000, 0, 10000, 1600, 11600 FROM n;
+)"));
+  struct Caso {
+    std::function<QWidget*()> abrir;
+    int columna;  // the grid column that names the sale
+    std::function<QString(int)> texto;
+  };
+  const auto folio = [](int venta) { return QStringLiteral("FACTURA C%1").arg(venta, 8, 10, QChar(u'0')); };
+  const Caso casos[] = {
+      {[] { return new frmRptResumenDeVentas; }, 3, folio},
+      {[] { return new frmRptVentasPorClientes; }, 3, folio},
+      {[] { return new frmRptArticulosVendidos; }, 4, [](int venta) { return QStringLiteral("V%1").arg(venta); }},
+  };
+  for (const Caso& c : casos) {
+    std::unique_ptr<QWidget> w(c.abrir());
+    SCOPED_TRACE(w->objectName().toStdString());
+    // It opens on every sale: the fixture's five first, then these.
+    auto* g = Control<Grilla>(*w, QStringLiteral("vsGrilla"));
+    ASSERT_EQ(g->Filas() - 1, 20005);
+    // The steps of the screen's reads of sales (not the connection's own upkeep): a page of 256
+    // rows with its sort costs some 15,000; skipping the 19,968 rows before the last page, several
+    // times that.
+    const auto deVentas = [](const QString& sql) { return sql.startsWith(QStringLiteral("SELECT")) && sql.contains(QStringLiteral("Ventas")); };
+    const auto pasos = [&](const SentenciasSqlite& s) {
+      qint64 n = 0;
+      for (const auto& [sql, p] : s.Pasos())
+        if (deVentas(sql)) n += p;
+      return n;
+    };
+    const auto cuales = [&](const SentenciasSqlite& s) {
+      std::string t;
+      for (const auto& [sql, p] : s.Pasos())
+        if (deVentas(sql)) t += std::to_string(p) + ": " + sql.left(300).toStdString() + "\n";
+      return t;
+    };
+    {
+      SentenciasSqlite sentencias;
+      EXPECT_EQ(g->Texto(20005, c.columna), c.texto(21000));
+      EXPECT_EQ(g->Texto(19969, c.columna), c.texto(20964));
+      EXPECT_LT(pasos(sentencias), 40000) << cuales(sentencias);
+    }
+    {
+      SentenciasSqlite sentencias;
+      EXPECT_EQ(g->Texto(19968, c.columna), c.texto(20963));
+      EXPECT_EQ(g->Texto(19713, c.columna), c.texto(20708));
+      EXPECT_LT(pasos(sentencias), 40000) << cuales(sentencias);
+    }
+    // And the first rows as they were.
+    EXPECT_EQ(g->Texto(6, c.columna), c.texto(1001));
+  }
+}
+
+// "Ventas por Clientes" opens on the first and last readable sale dates, and "Todas las fechas"
+// sets them again: its length then comes from the kept count of the sales with their customer less
+// the few sales the range leaves out, read from the ends of the date index, never from the sales
+// of the period. Left out here: a sale without date, one dated in another form that sorts before
+// the first date ("05/11/2020") and one after the last ("hoy"), besides those without a customer
+// (gone, none, a text) which the kept count never holds. The fixture's five are listed.
+TEST_F(PantallasDeReportesTest, VentasPorClientesAbreSinLeerLasVentasDelPeriodo) {
+  SqlDirecto(ruta, QStringLiteral(
+      "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status) VALUES "
+      "(30, 1, NULL, 'FACTURA', 'A', 30, 10000, 'ACTIVO'), (31, 2, '05/11/2020', 'FACTURA', 'A', 31, 10000, 'ACTIVO'), "
+      "(32, 1, 'hoy', 'FACTURA', 'A', 32, 10000, 'ACTIVO'), (33, 99, '2026-11-06 10:00:00', 'FACTURA', 'A', 33, 10000, 'ACTIVO'), "
+      "(34, NULL, '2026-11-07 10:00:00', 'FACTURA', 'A', 34, 10000, 'ACTIVO'), "
+      "(35, 'x', '2026-11-08 10:00:00', 'FACTURA', 'A', 35, 10000, 'ACTIVO')"));
+  const QStringList esperadas = {"FACTURA A00000001", "NOTA DE VENTA 00000007", "FACTURA A00000002", "FACTURA A00000003",
+                                 "FACTURA A00000004"};
+  std::unique_ptr<frmRptVentasPorClientes> w;
+  SentenciasSqlite sentencias;
+  w = std::make_unique<frmRptVentasPorClientes>();
+  auto* g = Control<Grilla>(*w, QStringLiteral("vsGrilla"));
+  EXPECT_EQ(g->Filas() - 1, 5);
+  EXPECT_EQ(Columna(*g, 3), esperadas);
+  // No statement of the opening walks the sales of the range: each of its steps on Ventas is a
+  // search through an index's end or a key.
+  for (const QString& sql : sentencias.Todas()) {
+    if (!sql.startsWith(QStringLiteral("SELECT")) || !sql.contains(QStringLiteral("Ventas"))) continue;
+    for (const QString& paso : SentenciasSqlite::Plan(ruta, sql))
+      EXPECT_FALSE(paso.startsWith(QStringLiteral("SCAN Ventas")) || paso.contains(QStringLiteral("Id_Cliente=?")))
+          << sql.toStdString() << "\n" << paso.toStdString();
+  }
+  // Another range, then every date again: the same rows.
+  Control<QDateEdit>(*w, QStringLiteral("dtFechaDesde"))->setDate(QDate(2026, 12, 1));
+  Control<QPushButton>(*w, QStringLiteral("cmdActualizarGrilla"))->click();
+  EXPECT_EQ(Columna(*g, 3), esperadas.mid(2));
+  Control<QPushButton>(*w, QStringLiteral("cmdDeterminarFechasIniciales"))->click();
+  EXPECT_EQ(Control<QDateEdit>(*w, QStringLiteral("dtFechaDesde"))->date(), QDate(2026, 11, 5));
+  EXPECT_EQ(Control<QDateEdit>(*w, QStringLiteral("dtFechaHasta"))->date(), QDate(2026, 12, 10));
+  EXPECT_EQ(g->Filas() - 1, 5);
+  EXPECT_EQ(Columna(*g, 3), esperadas);
+}
