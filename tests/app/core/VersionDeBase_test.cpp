@@ -621,6 +621,44 @@ INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (20, 'A'), (20, 'B'), (21,
   EXPECT_NE(Filas(ruta, totales), sin71);
 }
 
+// A file of the version before the writes that would put a row in place of another were guarded
+// keeps every row, and its kept sums, worked out before, stay right: a customer put in place of
+// himself adds nothing, a sale written over another is refused.
+TEST_F(VersionDeBase, TheVersionBeforeTheReplaceGuardsGetsThemKeepingEveryRow) {
+  const QString ruta = BaseDeVersion(QStringLiteral("v31.db"), 31);
+  ASSERT_FALSE(ruta.isEmpty());
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (71, 'C71', 'SETENTA Y UNO');
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Status, Moneda, Saldo, Total_NC) VALUES
+  (20, 71, '2026-03-01 10:00:00', 'FACTURA', 'ACTIVO', 'MN', 1000, 0), (21, 71, '2026-03-02 10:00:00', 'FACTURA', 'ACTIVO', 'MN', 500, 0);
+INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (20, 'A'), (21, 'B');
+INSERT INTO Notas_de_Creditos (Id_Venta, Total, Status) VALUES (20, 100, 'ACTIVO');
+)"));
+  const QStringList tablas = Tablas(ruta);
+  const QStringList filas = Contenido(ruta);
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM ClientesReemplazados")), QStringList{QStringLiteral("0")});
+  const QString dias = QStringLiteral("SELECT Dia, Ventas FROM VentasPorDia WHERE Dia LIKE '%/03/2026' ORDER BY Dia");
+  const QString totales = QStringLiteral("SELECT Moneda, Total, Filas FROM TotalesPorCobrar ORDER BY Moneda");
+  // 71's two days, one sale each.
+  ASSERT_EQ(Filas(ruta, dias), (QStringList{QStringLiteral("01/03/2026|1"), QStringLiteral("02/03/2026|1")}));
+  const QStringList antes = Filas(ruta, totales);
+  ASSERT_FALSE(antes.filter(QStringLiteral("MN|")).isEmpty());
+  SqlDirecto(ruta, QStringLiteral("INSERT OR REPLACE INTO Clientes (Id, Codigo, Cliente) VALUES (71, 'C71', 'SETENTA Y UNO SA')"));
+  EXPECT_EQ(Filas(ruta, dias), (QStringList{QStringLiteral("01/03/2026|1"), QStringLiteral("02/03/2026|1")}));
+  EXPECT_EQ(Filas(ruta, totales), antes);
+  EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT Cliente FROM Clientes WHERE Id = 71")), QStringLiteral("SETENTA Y UNO SA"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &db), SQLITE_OK);
+  EXPECT_NE(sqlite3_exec(db, "REPLACE INTO Ventas (Id, Id_Cliente, Status, Saldo) VALUES (20, 71, 'ACTIVO', 9000)", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(ContenidoDe(ruta, tablas).filter(QStringLiteral("Ventas|")), filas.filter(QStringLiteral("Ventas|")));
+}
+
 // The backup is made before anything changes and says how far it is; then each step, the check
 // and the commit, in this order.
 TEST_F(VersionDeBase, TheUpgradeSaysEachStageAndHowFarItIs) {
