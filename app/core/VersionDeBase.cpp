@@ -551,10 +551,13 @@ qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes) {
                          &st, nullptr) == SQLITE_OK) {
     sqlite3_bind_int(st, 1, tabla);
     if (sqlite3_step(st) == SQLITE_ROW) {
-      const QByteArray contar = "SELECT count(*) FROM \"" +
-                                QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).replace('"', "\"\"") +
-                                '"';
-      filas = Entero(db, contar.constData());
+      const QByteArray tablaSql =
+          '"' + QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).replace('"', "\"\"") + '"';
+      // The span of its rowids, two seeks: counting the rows walks a whole index (seconds over
+      // years of lines, with the bar still). Rows deleted make it more, never less. A table
+      // without rowids (the kept sums, small) is counted.
+      filas = Entero(db, ("SELECT max(rowid) - min(rowid) + 1 FROM " + tablaSql).constData());
+      if (filas < 0) filas = Entero(db, ("SELECT count(*) FROM " + tablaSql).constData());
     }
   }
   sqlite3_finalize(st);
