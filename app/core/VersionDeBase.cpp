@@ -182,6 +182,7 @@ bool SinEspacio(sqlite3* db) {
 }
 
 constexpr qint64 kTramo = 1 << 20;
+constexpr qint64 kVentanaDeEscritura = 32 * kTramo;
 
 // Reads up to `n` bytes at `desde`; the count read, -1 on error.
 qint64 Leer(int fd, char* destino, qint64 n, qint64 desde) {
@@ -232,6 +233,17 @@ bool CopiarEnTramos(int origen, qint64 tamano, const QString& ruta, const Avance
       }
     }
     copiado += leido;
+#ifdef __linux__
+    // The copy goes to the disk as it is made, a window behind: the fsync at its end then has
+    // little left to write, instead of the gigabytes the system held back (seconds with the bar
+    // at its end over years of data).
+    if (ok && copiado % kVentanaDeEscritura == 0) {
+      ::sync_file_range(fd, copiado - kVentanaDeEscritura, kVentanaDeEscritura, SYNC_FILE_RANGE_WRITE);
+      if (copiado >= 2 * kVentanaDeEscritura)
+        ::sync_file_range(fd, copiado - 2 * kVentanaDeEscritura, kVentanaDeEscritura,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    }
+#endif
     // A thousandth at a time is enough for a progress bar.
     const int milesima = tamano > 0 ? static_cast<int>(copiado * 1000 / tamano) : 1000;
     if (ok && avance && milesima != avisado) {
