@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <set>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -181,6 +182,7 @@ bool SinEspacio(sqlite3* db) {
 }
 
 constexpr qint64 kTramo = 1 << 20;
+constexpr qint64 kVentanaDeEscritura = 32 * kTramo;
 
 // Reads up to `n` bytes at `desde`; the count read, -1 on error.
 qint64 Leer(int fd, char* destino, qint64 n, qint64 desde) {
@@ -231,6 +233,17 @@ bool CopiarEnTramos(int origen, qint64 tamano, const QString& ruta, const Avance
       }
     }
     copiado += leido;
+#ifdef __linux__
+    // The copy goes to the disk as it is made, a window behind: the fsync at its end then has
+    // little left to write, instead of the gigabytes the system held back (seconds with the bar
+    // at its end over years of data).
+    if (ok && copiado % kVentanaDeEscritura == 0) {
+      ::sync_file_range(fd, copiado - kVentanaDeEscritura, kVentanaDeEscritura, SYNC_FILE_RANGE_WRITE);
+      if (copiado >= 2 * kVentanaDeEscritura)
+        ::sync_file_range(fd, copiado - 2 * kVentanaDeEscritura, kVentanaDeEscritura,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    }
+#endif
     // A thousandth at a time is enough for a progress bar.
     const int milesima = tamano > 0 ? static_cast<int>(copiado * 1000 / tamano) : 1000;
     if (ok && avance && milesima != avisado) {
@@ -367,50 +380,6 @@ QString TextoDiarioSinDeshacer(const QString& ruta) {
       .arg(ruta, QFileInfo(ruta).absolutePath());
 }
 
-// What a statement of a step will cost, in instructions of SQLite's program for it: the rows of the
-// table it walks whole, or of the table whose index it walks (an index being built reads every row
-// of its table; a partial index holds fewer, so it is overrated), times the instructions each row
-// takes on those walks and, for an index or a grouping, in the sorter. 0 when it walks nothing (it
-// is quick, or cannot be known before the statements before it ran).
-qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes) {
-  sqlite3_stmt* st = nullptr;
-  const QByteArray explicar = "EXPLAIN " + QByteArray(sql, bytes);
-  if (sqlite3_prepare_v2(db, explicar.constData(), -1, &st, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st);
-    return 0;
-  }
-  std::map<int, int> raiz, vuelta;  // by cursor: the table's root page, the address of its walk's start
-  int tabla = 0, orden = -1;
-  qint64 porFila = 0;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    const int direccion = sqlite3_column_int(st, 0);
-    const QByteArray op(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-    const int p1 = sqlite3_column_int(st, 2), p2 = sqlite3_column_int(st, 3);
-    if (op == "OpenRead") raiz[p1] = p2;
-    else if (op == "Rewind") vuelta[p1] = direccion;
-    else if (op == "Next" && vuelta.count(p1) && raiz.count(p1) && p2 == vuelta[p1] + 1) {
-      porFila += direccion - vuelta[p1];
-      tabla = raiz[p1];
-    } else if (op == "SorterSort") orden = direccion;
-    else if (op == "SorterNext" && orden >= 0 && p2 == orden + 1) porFila += direccion - orden;
-  }
-  sqlite3_finalize(st);
-  if (tabla <= 0 || porFila <= 0) return 0;
-  qint64 filas = 0;
-  if (sqlite3_prepare_v2(db, "SELECT tbl_name FROM sqlite_master WHERE type IN ('table', 'index') AND rootpage = ?", -1,
-                         &st, nullptr) == SQLITE_OK) {
-    sqlite3_bind_int(st, 1, tabla);
-    if (sqlite3_step(st) == SQLITE_ROW) {
-      const QByteArray contar = "SELECT count(*) FROM \"" +
-                                QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).replace('"', "\"\"") +
-                                '"';
-      filas = Entero(db, contar.constData());
-    }
-  }
-  sqlite3_finalize(st);
-  return std::max<qint64>(filas, 0) * porFila;
-}
-
 // Whether the statement creates something (a table, index, view or trigger): its first word,
 // past blanks and comments, is CREATE.
 bool Crea(const char* sql) {
@@ -476,7 +445,15 @@ int EjecutarPaso(sqlite3* db, const char* sql, const std::function<void(int)>& a
     int avisado = -1;
     const std::function<void(int)>* avance = nullptr;
     void Avisar(qint64 hechasDeLaSentencia) {
-      const qint64 propia = std::min(hechasDeLaSentencia, peso);
+      // Up to half of its weight a statement moves the bar as it runs; past it, ever more slowly
+      // towards its whole weight, so that one that runs longer than it was weighed (work of its
+      // own that no instruction of its program counts, or a wrong estimate) never leaves it still.
+      const qint64 mitad = peso / 2;
+      const qint64 propia =
+          hechasDeLaSentencia <= mitad
+              ? hechasDeLaSentencia
+              : peso - static_cast<qint64>(static_cast<double>(peso) * static_cast<double>(peso) /
+                                           (4.0 * static_cast<double>(hechasDeLaSentencia)));
       const int milesima = static_cast<int>(std::min<qint64>((antes + propia) * 1000 / total, 1000));
       if (milesima != avisado && *avance) {
         avisado = milesima;
@@ -546,6 +523,59 @@ ActualizacionVisible& Visible() {
 }
 
 }  // namespace
+
+// What a statement of a step will cost, in instructions of SQLite's program for it: the rows of the
+// table it walks whole, or of the table whose index it walks (an index being built reads every row
+// of its table; a partial index holds fewer, so it is overrated), times the instructions each row
+// takes on those walks and, for an index or a grouping, in the sorter. 0 when it walks nothing (it
+// is quick, or cannot be known before the statements before it ran). A statement that reads
+// through a coroutine (an INSERT ... SELECT with its ORDER BY, into a virtual table) runs its
+// consumer's loop once for each row too.
+qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes) {
+  sqlite3_stmt* st = nullptr;
+  const QByteArray explicar = "EXPLAIN " + QByteArray(sql, bytes);
+  if (sqlite3_prepare_v2(db, explicar.constData(), -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return 0;
+  }
+  std::map<int, int> raiz, vuelta;  // by cursor: the table's root page, the address of its walk's start
+  std::set<int> entregas;           // the addresses of the coroutines' Yields
+  int tabla = 0, orden = -1;
+  qint64 porFila = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const int direccion = sqlite3_column_int(st, 0);
+    const QByteArray op(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    const int p1 = sqlite3_column_int(st, 2), p2 = sqlite3_column_int(st, 3);
+    if (op == "OpenRead") raiz[p1] = p2;
+    else if (op == "Rewind") vuelta[p1] = direccion;
+    else if (op == "Next" && vuelta.count(p1) && raiz.count(p1) && p2 == vuelta[p1] + 1) {
+      porFila += direccion - vuelta[p1];
+      tabla = raiz[p1];
+    } else if (op == "SorterSort") orden = direccion;
+    else if (op == "SorterNext" && orden >= 0 && p2 == orden + 1) porFila += direccion - orden;
+    else if (op == "Yield") entregas.insert(direccion);
+    else if (op == "Goto" && p2 < direccion && entregas.count(p2)) porFila += direccion - p2 + 1;
+  }
+  sqlite3_finalize(st);
+  if (tabla <= 0 || porFila <= 0) return 0;
+  qint64 filas = 0;
+  if (sqlite3_prepare_v2(db, "SELECT tbl_name FROM sqlite_master WHERE type IN ('table', 'index') AND rootpage = ?", -1,
+                         &st, nullptr) == SQLITE_OK) {
+    sqlite3_bind_int(st, 1, tabla);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      const QByteArray tablaSql =
+          '"' + QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).replace('"', "\"\"") + '"';
+      // The span of its rowids, two seeks: counting the rows walks a whole index (seconds over
+      // years of lines, with the bar still). Rows deleted make it more, never less. A table
+      // without rowids (the kept sums, small) is counted.
+      filas = Entero(db, ("SELECT max(rowid) - min(rowid) + 1 FROM " + tablaSql).constData());
+      if (filas < 0) filas = Entero(db, ("SELECT count(*) FROM " + tablaSql).constData());
+    }
+  }
+  sqlite3_finalize(st);
+  return std::max<qint64>(filas, 0) * porFila;
+}
+
 
 
 // Another program's write is waited for on the program's clock, a piece at a time; a clock set

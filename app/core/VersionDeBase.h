@@ -25,6 +25,11 @@ const std::vector<PasoDeActualizacion>& PasosDeActualizacion();
 // The schema version this program reads and writes.
 int VersionDelPrograma();
 
+// What the statement `sql` (its first `bytes`) of a step will cost in instructions of SQLite's
+// program for it, by the rows it walks: the weight of its share of the upgrade's bar (0 when it
+// walks no table).
+qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes);
+
 enum class ResultadoActualizacion {
   AlDia,        // at this program's version: nothing done
   Actualizada,  // upgraded; a backup of the old file lies beside it

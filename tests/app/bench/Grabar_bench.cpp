@@ -7,14 +7,20 @@
 // note of 50 lines, with and without its check of the note as the window read it (MedirTimbrado).
 // The database holds an issuer's data (DatosDeEmisor.h) of
 // 100,000 sales, 1,000,000 with --ventas=1000000 (about three minutes to generate and 3 GB).
-//   quenta_grabar_bench [--ventas=100000] [--veces=200] [--base=FILE]
-//   (--base keeps the generated database at FILE and uses it again when it is there)
+// Last, the writes of a sale's life (saved, stamped, a receipt, a credit note, deleted) with and
+// without the triggers that keep the sales' counts and sums (MedirDisparadores).
+//   quenta_grabar_bench [--ventas=100000] [--veces=200] [--base=FILE] [--disparadores]
+//   (--base keeps the generated database at FILE and uses it again when it is there;
+//   --disparadores measures the triggers alone)
 #include "support/MensajesGuion.h"
 #include "DatosDeEmisor.h"
 
 #include "core/ManejadorBD.h"
 #include "issuing/CFDI.h"
 #include "masterdata/Clientes.h"
+#include "collections/ConsultasRecibo.h"
+#include "records/Notas_de_Creditos.h"
+#include "records/Recibos.h"
 #include "records/Ventas.h"
 #include "records/Ventas_Detalles.h"
 #include "sales/TimbradoDeVenta.h"
@@ -218,17 +224,132 @@ bool MedirTimbrado(qint32 id, int veces) {
   return true;
 }
 
+// The triggers that keep the sales' counts and sums (by customer, by day, the search's text
+// index, each customer's documents and balances) and the guards of their Ids: the reference file
+// is a copy without them. The monthly sums, older, are kept in both.
+constexpr const char* kDisparadoresGuardados =
+    "SELECT name FROM sqlite_master WHERE type = 'trigger' AND (name GLOB 'VentasPorCliente_*' OR "
+    "name GLOB '*_Conteos_*' OR name GLOB '*_PorDia_*' OR name GLOB 'Ventas_Textos_*' OR name GLOB 'ConteosDelCliente_*' "
+    "OR name GLOB 'SaldosPorCobrar_*' OR name GLOB 'TotalesPorCobrar_*' OR name GLOB '*_IdOcupado*' OR "
+    "name GLOB 'Clientes_Reemplazo*')";
+
+bool QuitarDisparadores(const QString& ruta, int* quitados) {
+  ManejadorBD bd(ruta);
+  Conexion c(bd);
+  const Recordset r = bd.RetornarDatos(QString::fromLatin1(kDisparadoresGuardados));
+  *quitados = r.Filas();
+  for (int i = 0; i < r.Filas(); ++i)
+    if (!bd.EjecutarSQL(QStringLiteral("DROP TRIGGER \"%1\"").arg(r.Campo(i, 0).Texto()))) return false;
+  return r.Filas() > 0;
+}
+
+// One round of a sale's life as the program writes it, each write timed: a new sale of 10 lines
+// saved with them, stamped (its stamp, state and balance written on the row), a payment receipt
+// (its row, then the invoice's paid total and balance worked out again), a credit note (its row,
+// then the invoice's credited total), and, once the receipt and the note are gone (not timed), the
+// sale deleted. `ms` gets the five times.
+bool VidaDeUnaVenta(qint32 idCliente, std::vector<double>* ms, int ronda) {
+  bool bien = true;
+  Ventas v;
+  v.setId_Cliente(idCliente);
+  v.setComprobante(QStringLiteral("FACTURA"));
+  v.setSerie(QStringLiteral("Z"));
+  v.setFecha(QDateTime(QDate(2026, 6, 1 + ronda % 28), QTime(10, 0)));
+  v.setmoneda(QStringLiteral("MN"));
+  v.setStatus(QStringLiteral("ACTIVO"));
+  v.setTotal(Moneda::DesdeEntero(1160));
+  v.setSaldo(Moneda::DesdeEntero(1160));
+  std::vector<Ventas_Detalles> lineas(10);
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    lineas[i].setcodigo(QStringLiteral("ART%1").arg(i));
+    lineas[i].setarticulo(QStringLiteral("ARTICULO %1").arg(i));
+    lineas[i].setCantidad(1);
+    lineas[i].setprecio(Moneda::DesdeEntero(100));
+    lineas[i].setTotal(Moneda::DesdeEntero(116));
+  }
+  ms[0].push_back(Ms([&] { return v.GrabarConLineas(lineas); }, bien));
+  if (!bien) return false;
+  const qint32 id = v.Id();
+  v.setUUID(QStringLiteral("00000000-0000-0000-0000-%1").arg(ronda, 12, 10, QChar(u'0')));
+  v.setFolio(900000 + ronda);
+  ms[1].push_back(Ms([&] { return v.Grabar(); }, bien));
+  Recibos r;
+  r.setId_Factura(id);
+  r.setStatus(QStringLiteral("ACTIVO"));
+  r.setUUID(QStringLiteral("10000000-0000-0000-0000-%1").arg(ronda, 12, 10, QChar(u'0')));
+  r.setImpPagado(Moneda::DesdeEntero(500));
+  ms[2].push_back(Ms([&] {
+    Transaccion t(*GestorBD);
+    return t.Activa() && r.Insertar() && ConsultasRecibo::RecalcularPagosFactura(id) && t.Confirmar();
+  }, bien));
+  Notas_de_Creditos n;
+  n.setId_Venta(id);
+  n.setStatus(QStringLiteral("ACTIVO"));
+  n.setTotal(Moneda::DesdeEntero(100));
+  ms[3].push_back(Ms([&] {
+    Transaccion t(*GestorBD);
+    return t.Activa() && n.Insertar() &&
+           t.Ejecutar(QStringLiteral("UPDATE Ventas SET Total_NC = (SELECT COALESCE(SUM(Total), 0) FROM Notas_de_Creditos "
+                                     "WHERE Id_Venta = ?1 AND Status = ?2) WHERE Id = ?1"),
+                      {static_cast<qint64>(id), QStringLiteral("ACTIVO")}) &&
+           t.Confirmar();
+  }, bien));
+  {
+    Conexion c(*GestorBD);
+    bien = bien && GestorBD->EjecutarSQL(QStringLiteral("DELETE FROM Recibos WHERE Id = ?"), {static_cast<qint64>(r.Id())}) &&
+           GestorBD->EjecutarSQL(QStringLiteral("DELETE FROM Notas_de_Creditos WHERE Id = ?"), {static_cast<qint64>(n.Id())});
+  }
+  if (!bien || !v.Cargar(id)) return false;
+  ms[4].push_back(Ms([&] { return v.Borrar(); }, bien));
+  return bien;
+}
+
+// The writes of VidaDeUnaVenta on the file and on a copy of it without the kept counts' triggers,
+// alternated round by round (each going first every other round); prints each write's medians and
+// their ratio.
+bool MedirDisparadores(const QString& ruta, const QString& carpeta, qint32 idCliente, int veces) {
+  const QString sin = carpeta + QStringLiteral("/sin_disparadores.db");
+  QFile::remove(sin);
+  if (!QFile::copy(ruta, sin)) return false;
+  int quitados = 0;
+  if (!QuitarDisparadores(sin, &quitados)) return false;
+  std::unique_ptr<ManejadorBD> con = std::move(GestorBD), sinDisparadores = std::make_unique<ManejadorBD>(sin);
+  std::vector<double> tiempos[2][5];
+  bool bien = true;
+  for (int i = 0; i < veces && bien; ++i)
+    for (int k = 0; k < 2 && bien; ++k) {
+      const int cual = (i + k) % 2;  // 0: with the triggers
+      GestorBD = std::move(cual == 0 ? con : sinDisparadores);
+      bien = VidaDeUnaVenta(idCliente, tiempos[cual], i);
+      (cual == 0 ? con : sinDisparadores) = std::move(GestorBD);
+    }
+  GestorBD = std::move(con);
+  sinDisparadores.reset();
+  QFile::remove(sin);
+  if (!bien) return false;
+  const char* nombres[] = {"sale saved (new, 10 lines)", "sale stamped (its row)", "receipt (row, invoice paid)",
+                           "credit note (row, invoice NC)", "sale deleted"};
+  std::printf("kept counts' triggers (%d dropped in the reference copy):\n", quitados);
+  for (int w = 0; w < 5; ++w) {
+    const double c = Mediana(tiempos[0][w]), s = Mediana(tiempos[1][w]);
+    std::printf("  %-32s with %8.3f ms   without %8.3f ms   ratio %6.3f\n", nombres[w], c, s, c / s);
+  }
+  return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   int ventas = 100000, veces = 200;
   QString base;
+  bool soloDisparadores = false;
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
     if (a.startsWith(QLatin1String("--ventas="))) ventas = a.mid(9).toInt();
     else if (a.startsWith(QLatin1String("--veces="))) veces = a.mid(8).toInt();
     else if (a.startsWith(QLatin1String("--base="))) base = a.mid(7);
+    else if (a == QLatin1String("--disparadores")) soloDisparadores = true;
   }
   if (ventas < 1 || veces < 1) {
     std::fprintf(stderr, "usage: quenta_grabar_bench [--ventas=N] [--veces=N] [--base=FILE]\n");
@@ -248,10 +369,19 @@ int main(int argc, char** argv) {
 
   std::printf("%d sales, median of %d saves each\n", ventas, veces);
   // A row in the middle of each table.
+  if (soloDisparadores) {
+    if (!MedirDisparadores(ruta, datos.path(), DatosDeEmisor::Clientes(ventas) / 2, veces) ||
+        !dialogos.Mostrados().empty()) {
+      std::fprintf(stderr, "failed: %s\n", qPrintable(dialogos.Textos().join(u'\n')));
+      return 1;
+    }
+    return 0;
+  }
   const bool bien = Medir<Clientes>("customer", DatosDeEmisor::Clientes(ventas) / 2, veces, &Clientes::setNotas) &&
                     Medir<Ventas>("sale (its row)", ventas / 2, veces, &Ventas::setNotas) &&
                     MedirConLineas(ventas / 2 + 1, veces) &&
-                    MedirTimbrado(std::max(3, ventas / 6 * 3), veces);
+                    MedirTimbrado(std::max(3, ventas / 6 * 3), veces) &&
+                    MedirDisparadores(ruta, datos.path(), DatosDeEmisor::Clientes(ventas) / 2, veces);
   if (!bien || !dialogos.Mostrados().empty()) {
     std::fprintf(stderr, "failed: %s\n", qPrintable(dialogos.Textos().join(u'\n')));
     return 1;

@@ -61,7 +61,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -588,8 +590,72 @@ private:
   const QElapsedTimer& t_;
 };
 
+// The upgrade window's bar as the program drives it, looked at every 10 ms on the window's own
+// thread: when each stage (the text above the bar) began, and within it the longest time the bar's
+// fraction stood still and the longest time it showed no fraction at all (busy).
+class BarraObservada : public QObject {
+public:
+  explicit BarraObservada(const QElapsedTimer& t) : t_(t) {
+    reloj_.setInterval(10);
+    QObject::connect(&reloj_, &QTimer::timeout, this, [this] { Mirar(); });
+    reloj_.start();
+  }
+  struct Etapa {
+    QString texto;
+    double inicio = 0, fin = 0, quieta = 0, ocupada = 0;
+  };
+  std::vector<Etapa> etapas;
+
+  void Terminar() {
+    Mirar();
+    Cerrar(Ms(t_));
+    reloj_.stop();
+  }
+
+private:
+  void Mirar() {
+    QWidget* ventana = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == u"frmActualizacionDeBase" && w->isVisible()) ventana = w;
+    if (!ventana) return;
+    const auto* etiqueta = ventana->findChild<QLabel*>(QStringLiteral("lblEtapa"));
+    const auto* barra = ventana->findChild<QProgressBar*>(QStringLiteral("pbAvance"));
+    if (!etiqueta || !barra) return;
+    const double ahora = Ms(t_);
+    const bool sinFraccion = barra->maximum() <= barra->minimum();
+    const int valor = sinFraccion ? -1 : barra->value() * 1000 / std::max(1, barra->maximum());
+    if (etapas.empty() || etapas.back().texto != etiqueta->text()) {
+      Cerrar(ahora);
+      etapas.push_back({etiqueta->text(), ahora, ahora, 0, 0});
+      desde_ = ahora;
+      valor_ = valor;
+      return;
+    }
+    if (valor != valor_) {
+      Cerrar(ahora);
+      desde_ = ahora;
+      valor_ = valor;
+    }
+  }
+  // Ends the still interval under way at `ahora`.
+  void Cerrar(double ahora) {
+    if (etapas.empty()) return;
+    Etapa& e = etapas.back();
+    e.fin = ahora;
+    if (valor_ < 0) e.ocupada = std::max(e.ocupada, ahora - desde_);
+    else e.quieta = std::max(e.quieta, ahora - desde_);
+  }
+
+  const QElapsedTimer& t_;
+  QTimer reloj_;
+  double desde_ = 0;
+  int valor_ = -2;
+};
+
 // The upgrade of an older database as the program opens it (the list's check of the file), in this
-// process: the time until its window is first painted, the whole time and the peak memory.
+// process: the time until its window is first painted, the whole time and the peak memory, and
+// for each stage of its bar when it began, how long it took, the longest time the bar stood still
+// and the longest time it showed no fraction.
 int Actualizar(const QString& base) {
   QTemporaryDir casa;
   qputenv("QUENTA_HOME", QFile::encodeName(casa.path()));
@@ -600,10 +666,16 @@ int Actualizar(const QString& base) {
   t.start();
   PrimeraPintura pintura(t);
   qApp->installEventFilter(&pintura);
+  BarraObservada barra(t);
   const bool valida = EsBaseValida(base);
+  barra.Terminar();
   const double total = Ms(t);
   std::printf("upgrade of %s: %s\nfirst window painted %.0f ms, total %.1f s, peak %.1f MB\n%s\n", qPrintable(base),
               valida ? "valid" : "refused", pintura.ms, total / 1000.0, PicoMb(), qPrintable(dialogos.Textos().join(u'\n')));
+  std::printf("%10s %10s %12s %12s  %s\n", "start s", "took s", "still max s", "busy max s", "stage");
+  for (const auto& e : barra.etapas)
+    std::printf("%10.1f %10.1f %12.2f %12.2f  %s\n", e.inicio / 1000.0, (e.fin - e.inicio) / 1000.0, e.quieta / 1000.0,
+                e.ocupada / 1000.0, qPrintable(e.texto));
   return valida ? 0 : 1;
 }
 

@@ -690,6 +690,44 @@ INSERT INTO Notas_de_Creditos (Id_Venta, Total, Status) VALUES (10, 200000, 'PEN
   }
 }
 
+// A file of the version before the writes that would put a row in place of another were guarded
+// keeps every row, and its kept sums, worked out before, stay right: a customer put in place of
+// himself adds nothing, a sale written over another is refused.
+TEST_F(VersionDeBase, TheVersionBeforeTheReplaceGuardsGetsThemKeepingEveryRow) {
+  const QString ruta = BaseDeVersion(QStringLiteral("v31.db"), 31);
+  ASSERT_FALSE(ruta.isEmpty());
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (71, 'C71', 'SETENTA Y UNO');
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Status, Moneda, Saldo, Total_NC) VALUES
+  (20, 71, '2026-03-01 10:00:00', 'FACTURA', 'ACTIVO', 'MN', 1000, 0), (21, 71, '2026-03-02 10:00:00', 'FACTURA', 'ACTIVO', 'MN', 500, 0);
+INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (20, 'A'), (21, 'B');
+INSERT INTO Notas_de_Creditos (Id_Venta, Total, Status) VALUES (20, 100, 'ACTIVO');
+)"));
+  const QStringList tablas = Tablas(ruta);
+  const QStringList filas = Contenido(ruta);
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM ClientesReemplazados")), QStringList{QStringLiteral("0")});
+  const QString dias = QStringLiteral("SELECT Dia, Ventas FROM VentasPorDia WHERE Dia LIKE '%/03/2026' ORDER BY Dia");
+  const QString totales = QStringLiteral("SELECT Moneda, Total, Filas FROM TotalesPorCobrar ORDER BY Moneda");
+  // 71's two days, one sale each.
+  ASSERT_EQ(Filas(ruta, dias), (QStringList{QStringLiteral("01/03/2026|1"), QStringLiteral("02/03/2026|1")}));
+  const QStringList antes = Filas(ruta, totales);
+  ASSERT_FALSE(antes.filter(QStringLiteral("MN|")).isEmpty());
+  SqlDirecto(ruta, QStringLiteral("INSERT OR REPLACE INTO Clientes (Id, Codigo, Cliente) VALUES (71, 'C71', 'SETENTA Y UNO SA')"));
+  EXPECT_EQ(Filas(ruta, dias), (QStringList{QStringLiteral("01/03/2026|1"), QStringLiteral("02/03/2026|1")}));
+  EXPECT_EQ(Filas(ruta, totales), antes);
+  EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT Cliente FROM Clientes WHERE Id = 71")), QStringLiteral("SETENTA Y UNO SA"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &db), SQLITE_OK);
+  EXPECT_NE(sqlite3_exec(db, "REPLACE INTO Ventas (Id, Id_Cliente, Status, Saldo) VALUES (20, 71, 'ACTIVO', 9000)", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(ContenidoDe(ruta, tablas).filter(QStringLiteral("Ventas|")), filas.filter(QStringLiteral("Ventas|")));
+}
+
 // The backup is made before anything changes and says how far it is; then each step, the check
 // and the commit, in this order.
 TEST_F(VersionDeBase, TheUpgradeSaysEachStageAndHowFarItIs) {
@@ -798,6 +836,55 @@ TEST_F(VersionDeBase, ALongStatementMovesTheBarWhileItRuns) {
     EXPECT_LT(etapas[i].second, 1000);
   }
   EXPECT_GE(etapas.back().second, 600);
+}
+
+// Each statement of the steps after the stamping journal that walks a table, run on a file with
+// thousands of sales, lines, credit notes and receipts, runs no more than twice the instructions
+// it was weighed at: its share of the bar is not spent long before it ends (the bar would stand
+// still the rest of it). What SQLite counts is the statement's own program, its triggers included.
+TEST_F(VersionDeBase, EveryLongStatementOfTheStepsIsWeighedAtLeastHalfOfWhatItRuns) {
+  const QString ruta = BaseDeVersion(QStringLiteral("pesos.db"), 19);
+  ASSERT_FALSE(ruta.isEmpty());
+  SqlDirecto(ruta, QStringLiteral(
+                       "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                       "INSERT INTO Clientes (Id, Codigo, Cliente) SELECT i, 'C' || i, 'CLIENTE ' || i FROM n;"
+                       "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                       "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Saldo, Status, UUID, "
+                       "Moneda) SELECT i, 1 + i % 300, '2025-' || printf('%02d', 1 + i % 12) || '-10 10:00:00', CASE WHEN "
+                       "i % 3 = 0 THEN 'NOTA DE VENTA' ELSE 'FACTURA' END, 'A', i, i * 100, CASE WHEN i % 2 = 0 THEN 0 "
+                       "ELSE i * 100 END, 'ACTIVO', 'u' || i, 'MN' FROM n;"
+                       "INSERT INTO Ventas_Detalles (Id_Venta, Codigo) SELECT Id, 'A' FROM Ventas;"
+                       "INSERT INTO Ventas_Detalles (Id_Venta, Codigo) SELECT Id, 'B' FROM Ventas;"
+                       "INSERT INTO Notas_de_Creditos (Id_Venta, Serie, Folio, Total, Status) SELECT Id, 'NC', Id, 100, "
+                       "'ACTIVO' FROM Ventas WHERE Id % 5 = 0;"
+                       "INSERT INTO Recibos (Id_Factura, Serie, Folio, status) SELECT Id, 'P', Id, 'ACTIVO' FROM Ventas "
+                       "WHERE Id % 4 = 1;"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &db), SQLITE_OK);
+  int medidas = 0;
+  for (const auto& paso : PasosDeActualizacion()) {
+    if (paso.numero <= 19) continue;
+    for (const char* resto = paso.sql; resto && *resto;) {
+      sqlite3_stmt* st = nullptr;
+      const char* siguiente = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(db, resto, -1, &st, &siguiente), SQLITE_OK) << sqlite3_errmsg(db);
+      if (!st) break;
+      const qint64 estimadas = InstruccionesEstimadas(db, resto, static_cast<int>(siguiente - resto));
+      while (sqlite3_step(st) == SQLITE_ROW) {
+      }
+      const qint64 corridas = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0);
+      const QByteArray texto = QByteArray(resto, static_cast<int>(siguiente - resto)).simplified().left(160);
+      EXPECT_EQ(sqlite3_finalize(st), SQLITE_OK) << texto.constData();
+      // Quick ones (a few instructions a row of the smallest table, or none) need no weight.
+      if (corridas > 200000) {
+        ++medidas;
+        EXPECT_LE(corridas, 2 * estimadas) << paso.numero << ": " << texto.constData();
+      }
+      resto = siguiente;
+    }
+  }
+  sqlite3_close(db);
+  EXPECT_GE(medidas, 8);
 }
 
 // Years of sales make the step of the kept counts long: its bar moves while they are counted (the

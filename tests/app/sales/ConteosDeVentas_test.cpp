@@ -10,6 +10,9 @@
 #include "sales/ConsultasVenta.h"
 #include "sales/FacturaMostrador.h"
 
+#include <QFile>
+#include <sqlite3.h>
+
 namespace {
 
 // Amounts in ten-thousandths. Customers 1..4; sale 6 is of customer 9, who does not exist, and sale
@@ -142,6 +145,146 @@ TEST_F(ConteosDeVentas, StatementsOverManyRowsKeepTheCounts) {
     SqlDirecto(ruta, QString::fromLatin1(sql));
     EXPECT_EQ(Contados(), Listados());
   }
+}
+
+// Every table the database keeps from the sales, customers, lines and credit notes, beside the same
+// rows worked out from them (rows of nothing left aside: a group may stay at zero).
+struct Guardada {
+  const char* nombre;
+  const char* guardada;
+  const char* calculada;
+};
+const Guardada kGuardadas[] = {
+    {"VentasPorCliente",
+     "SELECT Id_Cliente, Ventas, NotasPagadas, PorCobrar FROM VentasPorCliente WHERE Ventas <> 0 OR NotasPagadas <> 0 OR "
+     "PorCobrar <> 0 ORDER BY 1",
+     "SELECT Id_Cliente, count(*), sum(CASE WHEN Comprobante = 'NOTA DE VENTA' AND Saldo = 0 THEN 1 ELSE 0 END), "
+     "sum(CASE WHEN Status = 'ACTIVO' AND COALESCE(UUID, '') <> '' AND Saldo > 0 AND Saldo - COALESCE((SELECT SUM(n.Total) "
+     "FROM Notas_de_Creditos n WHERE n.Id_Venta = Ventas.Id AND n.Status = 'ACTIVO'), 0) > 0 THEN 1 ELSE 0 END) FROM Ventas "
+     "WHERE typeof(Id_Cliente) = 'integer' GROUP BY 1 ORDER BY 1"},
+    {"VentasPorMes",
+     "SELECT Anio, NumMes, Comprobante, Status, Moneda, Cantidad_Ventas, SubTotal1, Descuento, SubTotalFinal, Iva, Total, "
+     "IVA_Retenido, ConSubTotal1, ConDescuento, ConSubTotalFinal, ConIva, ConTotal, ConIVA_Retenido FROM VentasPorMes "
+     "ORDER BY 1, 2, 3, 4, 5",
+     "SELECT CAST(strftime('%Y', Fecha) AS INTEGER), CAST(strftime('%m', Fecha) AS INTEGER), Comprobante, Status, "
+     "ifnull(nullif(trim(Moneda), ''), 'MN'), count(*), ifnull(sum(SubTotal1), 0), ifnull(sum(Descuento), 0), "
+     "ifnull(sum(SubTotalFinal), 0), ifnull(sum(Iva), 0), ifnull(sum(Total), 0), ifnull(sum(IVA_Retenido), 0), "
+     "count(SubTotal1), count(Descuento), count(SubTotalFinal), count(Iva), count(Total), count(IVA_Retenido) FROM Ventas "
+     "GROUP BY 1, 2, 3, 4, 5 ORDER BY 1, 2, 3, 4, 5"},
+    {"VentasPorDia", "SELECT Dia, Comprobante, Ventas FROM VentasPorDia WHERE Ventas <> 0 ORDER BY 1, 2",
+     "SELECT strftime('%d/%m/%Y', v.Fecha), ifnull(v.Comprobante, ''), count(*) FROM Ventas v JOIN Clientes c ON "
+     "c.Id = v.Id_Cliente WHERE strftime('%d/%m/%Y', v.Fecha) IS NOT NULL GROUP BY 1, 2 ORDER BY 1, 2"},
+    {"ConteosDelCliente",
+     "SELECT Id_Cliente, Comprobantes, Conceptos FROM ConteosDelCliente WHERE Comprobantes <> 0 OR Conceptos <> 0 ORDER BY 1",
+     "SELECT * FROM (SELECT v.Id_Cliente AS c, sum(v.Status IS 'ACTIVO') AS e, sum((SELECT count(*) FROM Ventas_Detalles d "
+     "WHERE d.Id_Venta = v.Id)) AS l FROM Ventas v WHERE typeof(v.Id_Cliente) = 'integer' GROUP BY 1) WHERE e <> 0 OR "
+     "l <> 0 ORDER BY 1"},
+    {"SaldosPorCobrar", "SELECT Id_Cliente, Moneda, PorCobrar FROM SaldosPorCobrar WHERE PorCobrar <> 0 ORDER BY 1, 2",
+     "SELECT * FROM (SELECT Id_Cliente, ifnull(nullif(trim(Moneda), ''), 'MN'), sum(ifnull(Saldo, 0) - ifnull(Total_NC, 0)) "
+     "AS s FROM Ventas WHERE Status = 'ACTIVO' AND typeof(Id_Cliente) = 'integer' GROUP BY 1, 2) WHERE s <> 0 ORDER BY 1, 2"},
+    {"TotalesPorCobrar", "SELECT Moneda, Total, Filas FROM TotalesPorCobrar WHERE Filas <> 0 ORDER BY 1",
+     "SELECT m, sum(s), count(*) FROM (SELECT Id_Cliente AS c, ifnull(nullif(trim(Moneda), ''), 'MN') AS m, "
+     "sum(ifnull(Saldo, 0) - ifnull(Total_NC, 0)) AS s FROM Ventas WHERE Status = 'ACTIVO' GROUP BY 1, 2) JOIN Clientes "
+     "ON Clientes.Id = c WHERE s > 0 GROUP BY 1 ORDER BY 1"},
+};
+
+// The rows of a statement, one line each, from a plain connection.
+QString FilasDirectas(const QString& ruta, const char* sql) {
+  QString todo;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return QStringLiteral("<no abre>");
+  }
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+    todo = QStringLiteral("<error> ") + QString::fromUtf8(sqlite3_errmsg(db));
+  } else {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(st); ++c)
+        todo += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))) + u'|';
+      todo += u'\n';
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return todo;
+}
+
+// A write from another program's plain connection (none of the program's settings): its error, or
+// nothing.
+QString Escribir(const QString& ruta, const char* sql) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(QFile::encodeName(ruta).constData(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    return QStringLiteral("<no abre>");
+  }
+  char* error = nullptr;
+  sqlite3_exec(db, sql, nullptr, nullptr, &error);
+  const QString texto = QString::fromUtf8(error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+  return texto;
+}
+
+// A row written in place of another (REPLACE) by another program: a customer put in place of
+// himself is taken in with every kept sum as it was; a sale, a line or a credit note written over
+// another, or any of them given another's Id, is refused with a message and changes nothing; a
+// REPLACE of a new Id is an insert. After each, every kept table is what its rows give.
+TEST_F(ConteosDeVentas, AWriteThatReplacesARowLeavesEveryKeptTableAsItsRowsGiveIt) {
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas_Detalles (Id, Id_Venta, Codigo) VALUES (1, 1, 'A'), (2, 1, 'B'), "
+                                  "(3, 4, 'C'), (4, 5, 'D');"
+                                  "UPDATE Ventas SET Moneda = 'MN', Total_NC = 0 WHERE Id <= 5;"));
+  const auto comprobar = [&] {
+    for (const Guardada& g : kGuardadas) {
+      SCOPED_TRACE(g.nombre);
+      const QString guardada = FilasDirectas(ruta, g.guardada);
+      EXPECT_FALSE(guardada.startsWith(u'<'));
+      EXPECT_EQ(guardada, FilasDirectas(ruta, g.calculada));
+    }
+    EXPECT_EQ(Contados(), Listados());
+  };
+  comprobar();
+  const QString ventas = QStringLiteral("SELECT * FROM Ventas ORDER BY Id");
+  struct Caso {
+    const char* sql;
+    const char* rechazo;  // the start of the message it is refused with, or null
+  };
+  const Caso casos[] = {
+      {"INSERT OR REPLACE INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Folio, Total, Saldo, Status, UUID, Moneda) "
+       "VALUES (1, 3, '2026-02-01 10:00:00', 'NOTA DE VENTA', 11, 700000, 0, 'ACTIVO', NULL, 'USD')",
+       "Ya hay una venta con ese Id"},
+      {"REPLACE INTO Ventas (Id, Id_Cliente, Status) VALUES (4, 1, 'CANCELADO')", "Ya hay una venta con ese Id"},
+      {"UPDATE OR REPLACE Ventas SET Id = 1 WHERE Id = 2", "Ya hay una venta con ese Id"},
+      {"REPLACE INTO Ventas_Detalles (Id, Id_Venta, Codigo) VALUES (1, 4, 'A')", "Ya hay un concepto de venta con ese Id"},
+      {"UPDATE OR REPLACE Ventas_Detalles SET Id = 1 WHERE Id = 4", "Ya hay un concepto de venta con ese Id"},
+      {"REPLACE INTO Notas_de_Creditos (Id, Id_Venta, Total, Status) VALUES (1, 5, 300000, 'ACTIVO')",
+       "Ya hay una nota de crédito con ese Id"},
+      {"UPDATE OR REPLACE Clientes SET Id = 1 WHERE Id = 2", "Ya hay un cliente con ese Id"},
+      {"INSERT OR REPLACE INTO Clientes (Id, Codigo, Cliente) VALUES (1, 'C1', 'UNO SA')", nullptr},
+      {"PRAGMA recursive_triggers = ON; REPLACE INTO Clientes (Id, Codigo, Cliente) VALUES (2, 'C2', 'DOS SA')", nullptr},
+      {"INSERT OR IGNORE INTO Clientes (Id, Codigo) VALUES (3, 'C3')", nullptr},
+      {"INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (9, 'C9', 'NUEVE')", nullptr},
+      {"REPLACE INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Total, Saldo, Status, UUID) VALUES (20, 3, "
+       "'2026-02-01 10:00:00', 'FACTURA', 400000, 400000, 'ACTIVO', 'u20')", nullptr},
+      {"INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (20, 'E')", nullptr},
+      {"REPLACE INTO Notas_de_Creditos (Id, Id_Venta, Total, Status) VALUES (5, 20, 100000, 'ACTIVO')", nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.sql);
+    const QString antes = FilasDirectas(ruta, qPrintable(ventas));
+    const QString error = Escribir(ruta, c.sql);
+    if (c.rechazo) {
+      EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.rechazo))) << error.toStdString();
+      EXPECT_EQ(FilasDirectas(ruta, qPrintable(ventas)), antes);
+    } else {
+      EXPECT_EQ(error, QString());
+    }
+    comprobar();
+  }
+  EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT Cliente FROM Clientes WHERE Id = 2")), QStringLiteral("DOS SA"));
+  EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Ventas_Detalles WHERE Id_Venta = 20")),
+            QStringLiteral("1"));
 }
 
 // A file whose counts' row is gone still counts each list right, by its rows.
