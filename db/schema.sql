@@ -181,6 +181,11 @@ CREATE INDEX Ventas_PorAcreditar ON Ventas (Id_Cliente, Id, Saldo, UUID, Comprob
 -- however many invoices either has paid.
 CREATE INDEX Ventas_FacturasConSaldo ON Ventas (Id_Cliente)
   WHERE Status = 'ACTIVO' AND COALESCE(UUID, '') <> '' AND Comprobante = 'FACTURA' AND Saldo > 0;
+-- The stamped, active sales that still hold a balance, by customer and by the day the searches
+-- show: a key in the date column of the receipt and credit-note invoice searches finds the
+-- customer's sales of the days that show it, without walking every sale he owes.
+CREATE INDEX Ventas_DiaPorSaldar ON Ventas (Id_Cliente, strftime('%d/%m/%Y', Fecha), Id, Saldo, Comprobante, Status, UUID)
+  WHERE Status = 'ACTIVO' AND COALESCE(UUID, '') <> '' AND Saldo > 0;
 -- The report screens list sales by date; their counts and totals are read from the index alone,
 -- not from the sales with their stored files.
 CREATE INDEX Ventas_Fecha_Importes ON Ventas (Fecha, Status, Comprobante, Cotizacion, Total, Iva, Id_Cliente);

@@ -56,7 +56,54 @@ Consulta BusquedaDeFacturas(qint32 idCliente, int decimales) {
              {static_cast<qint64>(idCliente), static_cast<qint64>(decimales)}};
   c.conteo = QStringLiteral("SELECT count(*)") + deCliente;
   c.parametrosConteo = {static_cast<qint64>(idCliente)};
+  c.filtro = FiltroPorDia(c.sentencia.left(c.sentencia.indexOf(deCliente)), kPorPagar,
+                          QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Id"), c.parametros);
   return c;
+}
+
+std::function<bool(int, const QString&, Consulta&)> FiltroPorDia(const QString& columnas, const QString& condicion,
+                                                                 const QString& orden, const Parametros& valores) {
+  return [=](int columna, const QString& texto, Consulta& filtrada) {
+    if (columna != 1) return false;
+    // The days come from the days with sales, compared as the list compares its column: they
+    // follow the years the file spans, not its sales.
+    Recordset d;
+    {
+      Conexion cx(*GestorBD);
+      d = GestorBD->RetornarDatos(QStringLiteral("SELECT DISTINCT Dia FROM VentasPorDia WHERE contiene_texto(Dia, ?)"),
+                                  {texto});
+    }
+    // SQLite takes some 32,000 values in a statement: more days than that are walked.
+    if (!d.Abierto() || d.Filas() > 30000) return false;
+    // The days named one by one: SQLite looks an indexed expression up for values it is given. A
+    // balance left after the credit notes is a stored balance above zero (a note takes a positive
+    // amount off): the term lets the index of the sales with one serve.
+    const auto deLosDias = [&](Parametros& p) {
+      QStringList marcas;
+      for (int i = 0; i < d.Filas(); ++i) {
+        p.emplace_back(d.Campo(i, 0).Texto());
+        marcas << QStringLiteral("?%1").arg(p.size());
+      }
+      return QStringLiteral(" FROM Ventas INDEXED BY Ventas_DiaPorSaldar WHERE Id_Cliente = ?1 AND Saldo > 0 AND "
+                            "strftime('%d/%m/%Y', Fecha) IN (") +
+             (marcas.isEmpty() ? QStringLiteral("NULL") : marcas.join(u',')) + QStringLiteral(") AND ") + condicion;
+    };
+    Parametros cuenta{valores.front()};
+    const QString contar = QStringLiteral("SELECT count(*)") + deLosDias(cuenta);
+    Recordset n;
+    {
+      Conexion cx(*GestorBD);
+      n = GestorBD->RetornarDatos(contar, cuenta);
+    }
+    if (!n.Abierto()) return false;
+    Parametros p = valores;
+    const QString desde = deLosDias(p);
+    filtrada = Consulta(columnas + desde + u' ' + orden, p);
+    // Counted above: the count is that number.
+    filtrada.conteo = QStringLiteral("SELECT ?");
+    filtrada.parametrosConteo = {n.Campo(0, 0).Entero()};
+    return true;
+  };
 }
 
 Consulta BusquedaDeFormasDePago() {

@@ -65,8 +65,6 @@ const Permitida kLeenElPeriodo[] = {
 // Statements known to still grow with the documents: not yet index-backed, left for a later round.
 // They are printed on every run, never passed over in silence; the rest of the sweep must not grow.
 const Permitida kTodaviaCrecen[] = {
-    {"filas_filtradas\\(",
-     "a search window's find box: a match inside the shown text walks every row of its list (no index serves it)"},
     {"^SELECT count\\(\\*\\), \\(SELECT max\\(Id\\) FROM Ventas\\) FROM Ventas INDEXED BY Ventas_Cuenta",
      "Búsqueda de Ventas: a key of one or two characters, or of other than digits, points and minus signs, in the "
      "folio or total box (or any in the total box with other than two decimals) matches every sale's entry of the "
