@@ -57,9 +57,10 @@ const Permitida kLeenElPeriodo[] = {
      "the documents tree: a customer's node opened shows every document of the customer, and Expandir Nodos every "
      "document of the page of a hundred customers it opens, which grows with what those customers hold"},
     {"FROM VentasPorDia WHERE contiene_texto\\((Dia|Comprobante), \\?2?\\)",
-     "Búsqueda de Ventas: a key in the date or kind box reads one row per day and kind that has sales (at most two "
-     "kinds on 365 days a year): it follows the years the file spans, not the sales (the 1,000 sales of the smaller "
-     "file leave some of the four years' days without one)"},
+     "Búsqueda de Ventas (a key in the date or kind box) and the receipt and credit-note invoice searches (a key in "
+     "the date box) read one row per day and kind that has sales (at most two kinds on 365 days a year): it follows "
+     "the years the file spans, not the sales (the 1,000 sales of the smaller file leave some of the four years' days "
+     "without one)"},
 };
 
 // Statements known to still grow with the documents: not yet index-backed, left for a later round.

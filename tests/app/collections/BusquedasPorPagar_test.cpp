@@ -5,9 +5,16 @@
 #include "collections/ConsultasRecibo.h"
 #include "core/ConsultaPaginada.h"
 #include "core/Recordset.h"
+#include "core/gui/FrmBusqueda.h"
+#include "core/gui/Grilla.h"
 #include "support/EntornoPrueba.h"
+#include "support/Ventanas.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStringList>
+#include <cstring>
 
 namespace {
 
@@ -141,6 +148,90 @@ TEST_F(BusquedasPorPagar, LeenElIndiceDeLasTimbradasYNoCadaVenta) {
   // The customers come in name order from their index: the first page stops after its rows.
   for (const Consulta& c : {consultas[0], consultas[2]})
     EXPECT_TRUE(Plan(c).startsWith(QStringLiteral("SCAN Clientes USING INDEX Clientes_Cliente"))) << Plan(c).toStdString();
+}
+
+// A key in the date box of the invoice searches finds the customer's sales of the days that show
+// it through their own index: the rows, their order and the count are those of the rule (every row
+// of the list whose shown date holds the key), through the window's controls, with the list read
+// whole beside it; and the filtered list and its count read that index, never the customer's list.
+TEST_F(BusquedasPorPagar, UnaTeclaEnLaFechaHallaLasFacturasDeLaReglaPorSuIndice) {
+  AsegurarAplicacion();
+  const QStringList titulos{QStringLiteral("Fecha"), QStringLiteral("Comprobante"), QStringLiteral("Total"),
+                            QStringLiteral("Pagado"), QStringLiteral("Saldo")};
+  struct Lista {
+    const char* nombre;
+    Consulta consulta;
+  };
+  const Lista listas[] = {{"recibos", ConsultasRecibo::BusquedaDeFacturas(1, 2)},
+                          {"notas", ConsultasNotaDeCredito::Facturas(1)}};
+  // BRAVO's rows. Receipts: 18 (15/02/2026), 11 (01/03/2026), 10 and 17 (02/03/2026), 12 (03/03/2026);
+  // credit notes: 10 (02/03/2026), 11 (01/03/2026), 17 (02/03/2026), 18 (15/02/2026).
+  struct Caso {
+    const char* tecla;
+    const char* recibos;
+    const char* notas;
+  };
+  const Caso casos[] = {
+      {"1", "18,11 | 2 Registros", "11,18 | 2 Registros"},
+      {"03", "11,10,17,12 | 4 Registros", "10,11,17 | 3 Registros"},
+      {"02/03", "10,17 | 2 Registros", "10,17 | 2 Registros"},
+      {" 02/03 ", "10,17 | 2 Registros", "10,17 | 2 Registros"},
+      {"/2026", "18,11,10,17,12 | 5 Registros", "10,11,17,18 | 4 Registros"},
+      // The last row of the receipts' list, the last of the credit notes'.
+      {"3/03", "12 | 1 Registros", " | 0 Registros"},
+      {"15/02", "18 | 1 Registros", "18 | 1 Registros"},
+      {"é", " | 0 Registros", " | 0 Registros"},
+      {"a", " | 0 Registros", " | 0 Registros"},
+      {"02/03/2027", " | 0 Registros", " | 0 Registros"},
+  };
+  const auto estado = [](FrmBusqueda& w) {
+    auto* g = Control<Grilla>(w, QStringLiteral("VSBuscar"));
+    QStringList ids;
+    for (int f = 1; f < g->Filas(); ++f) ids << g->Texto(f, 1);
+    return ids.join(u',') + QStringLiteral(" |") + Control<QLabel>(w, QStringLiteral("lblCantRegistros"))->text();
+  };
+  const auto escribir = [](FrmBusqueda& w, const QString& texto) {
+    Control<QComboBox>(w, QStringLiteral("cmbCampo"))->setCurrentIndex(0);
+    auto* caja = Control<QLineEdit>(w, QStringLiteral("txtBuscar"));
+    caja->setText(texto);
+    emit caja->textEdited(texto);
+  };
+  for (const Lista& l : listas) {
+    SCOPED_TRACE(l.nombre);
+    ASSERT_TRUE(l.consulta.filtro);
+    // The rule: the list without its own road, filtered over every row.
+    Consulta regla = l.consulta;
+    regla.filtro = nullptr;
+    FrmBusqueda antes(QStringLiteral("Búsqueda"), regla, ContarFilas(regla));
+    FrmBusqueda ahora(QStringLiteral("Búsqueda"), l.consulta, ContarFilas(l.consulta));
+    for (FrmBusqueda* w : {&antes, &ahora}) {
+      w->CargarGrilla(titulos, {1000, 3000, 1300, 1300, 100});
+      w->show();
+    }
+    for (const Caso& c : casos) {
+      const QString tecla = QString::fromUtf8(c.tecla);
+      for (FrmBusqueda* w : {&antes, &ahora}) escribir(*w, tecla);
+      EXPECT_EQ(estado(ahora), estado(antes)) << c.tecla;
+      EXPECT_EQ(estado(ahora), QString::fromUtf8(std::strcmp(l.nombre, "recibos") == 0 ? c.recibos : c.notas)) << c.tecla;
+      // Read by the index of the customer's sales by shown day, counted with the rows.
+      const Consulta filtrada = FiltrarConsulta(l.consulta, 6, 1, tecla.trimmed());
+      const QString plan = Plan(filtrada);
+      EXPECT_TRUE(plan.contains(QStringLiteral("INDEX Ventas_DiaPorSaldar (Id_Cliente=? AND "))) << plan.toStdString();
+      EXPECT_FALSE(plan.contains(QStringLiteral("SCAN"))) << plan.toStdString();
+      EXPECT_EQ(filtrada.conteo, QStringLiteral("SELECT ?"));
+    }
+    // Another column still follows the rule over the customer's list.
+    Control<QComboBox>(ahora, QStringLiteral("cmbCampo"))->setCurrentIndex(1);
+    Control<QComboBox>(antes, QStringLiteral("cmbCampo"))->setCurrentIndex(1);
+    for (FrmBusqueda* w : {&antes, &ahora}) {
+      auto* caja = Control<QLineEdit>(*w, QStringLiteral("txtBuscar"));
+      caja->setText(QStringLiteral("b"));
+      emit caja->textEdited(QStringLiteral("b"));
+    }
+    EXPECT_EQ(estado(ahora), estado(antes));
+    EXPECT_EQ(estado(ahora), QStringLiteral("17 | 1 Registros"));
+  }
+  EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 
 } // namespace

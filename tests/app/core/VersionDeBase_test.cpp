@@ -621,6 +621,51 @@ INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (20, 'A'), (20, 'B'), (21,
   EXPECT_NE(Filas(ruta, totales), sin71);
 }
 
+// A database of the version before the invoice searches read a customer's sales owed by shown day
+// keeps every row, and gets that index: for each customer and day it gives the stamped, active
+// sales with a balance, odd dates and states included, and follows the sales written after.
+TEST_F(VersionDeBase, TheVersionBeforeTheOwedSalesByDayGetsTheirIndexKeepingEveryRow) {
+  const QString ruta = BaseDeVersion(QStringLiteral("v31.db"), 31);
+  ASSERT_FALSE(ruta.isEmpty());
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (71, 'C71', 'UNO'), (72, 'C72', 'DOS');
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Saldo, Status, UUID) VALUES
+  (10, 71, '2025-01-05 10:00:00', 'FACTURA', 100, 'ACTIVO', 'U10'), (11, 71, '2025-01-05', 'FACTURA', 100, 'ACTIVO', 'U11'),
+  (12, 71, '2025-01-05 08:00:00', 'FACTURA', 0, 'ACTIVO', 'U12'), (13, 71, '2025-01-05 08:00:00', 'FACTURA', 100, 'CANCELADO', 'U13'),
+  (14, 71, '2025-01-05 08:00:00', 'FACTURA', 100, 'ACTIVO', NULL), (15, 71, '2025-01-06 08:00:00', 'FACTURA', 100, 'ACTIVO', 'U15'),
+  (16, 72, 'no es fecha', 'FACTURA', 100, 'ACTIVO', 'U16'), (17, 72, '2024-12-31 23:59:59', 'NOTA DE VENTA', 50, 'ACTIVO', 'U17'),
+  (18, 72, '2025-01-05 08:00:00', 'FACTURA', NULL, 'ACTIVO', 'U18'), (19, 73, '2025-01-05 08:00:00', 'FACTURA', 7, 'ACTIVO', '');
+)"));
+  const QString indice = QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'Ventas_DiaPorSaldar'");
+  ASSERT_EQ(Filas(ruta, indice), QStringList{});
+  const QStringList tablas = Tablas(ruta);
+  const QStringList filas = Contenido(ruta);
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
+  EXPECT_EQ(Filas(ruta, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+  EXPECT_EQ(Filas(ruta, indice), QStringList{QStringLiteral("Ventas_DiaPorSaldar")});
+  const auto delDia = [&](int cliente, const char* dia) {
+    return Filas(ruta, QStringLiteral("SELECT Id FROM Ventas INDEXED BY Ventas_DiaPorSaldar WHERE Id_Cliente = %1 AND "
+                                      "Saldo > 0 AND Status = 'ACTIVO' AND COALESCE(UUID, '') <> '' AND "
+                                      "strftime('%d/%m/%Y', Fecha) IN ('%2') ORDER BY Id")
+                                .arg(cliente)
+                                .arg(QLatin1String(dia)))
+        .join(u',');
+  };
+  // 12 is paid, 13 cancelled, 14 not stamped; 16 shows no day; 18 holds no balance; 19 a blank UUID.
+  EXPECT_EQ(delDia(71, "05/01/2025"), QStringLiteral("10,11"));
+  EXPECT_EQ(delDia(71, "06/01/2025"), QStringLiteral("15"));
+  EXPECT_EQ(delDia(72, "31/12/2024"), QStringLiteral("17"));
+  EXPECT_EQ(delDia(72, "05/01/2025"), QString());
+  EXPECT_EQ(delDia(73, "05/01/2025"), QString());
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Saldo, Status, UUID) VALUES "
+                                  "(20, 71, '2025-01-05 12:00:00', 'FACTURA', 5, 'ACTIVO', 'U20');"
+                                  "UPDATE Ventas SET Saldo = 0 WHERE Id = 10; UPDATE Ventas SET Fecha = '2025-01-05' WHERE Id = 15"));
+  EXPECT_EQ(delDia(71, "05/01/2025"), QStringLiteral("11,15,20"));
+  EXPECT_EQ(delDia(71, "06/01/2025"), QString());
+}
+
 // The backup is made before anything changes and says how far it is; then each step, the check
 // and the commit, in this order.
 TEST_F(VersionDeBase, TheUpgradeSaysEachStageAndHowFarItIs) {
