@@ -37,8 +37,8 @@ Consulta Facturas(qint32 idCliente) {
              {static_cast<qint64>(idCliente)}};
   c.conteo = QStringLiteral("SELECT count(*) ") + candidatas;
   c.parametrosConteo = {static_cast<qint64>(idCliente)};
-  c.filtro = ConsultasRecibo::FiltroPorDia(c.sentencia.left(c.sentencia.indexOf(QStringLiteral(" FROM Ventas"))),
-                                           kFacturaConSaldo, QStringLiteral("ORDER BY Ventas.Id"), c.parametros);
+  c.filtro = ConsultasRecibo::FiltroPorDia(c, c.sentencia.left(c.sentencia.indexOf(QStringLiteral(" FROM Ventas"))),
+                                           kFacturaConSaldo, QStringLiteral("ORDER BY Ventas.Id"));
   return c;
 }
 

@@ -1,6 +1,7 @@
 #include "collections/ConsultasRecibo.h"
 
 #include "core/Config.h"
+#include "core/ConsultaPaginada.h"
 #include "core/Recordset.h"
 #include "core/Regional.h"
 #include "issuing/CFDI.h"
@@ -56,21 +57,25 @@ Consulta BusquedaDeFacturas(qint32 idCliente, int decimales) {
              {static_cast<qint64>(idCliente), static_cast<qint64>(decimales)}};
   c.conteo = QStringLiteral("SELECT count(*)") + deCliente;
   c.parametrosConteo = {static_cast<qint64>(idCliente)};
-  c.filtro = FiltroPorDia(c.sentencia.left(c.sentencia.indexOf(deCliente)), kPorPagar,
-                          QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Id"), c.parametros);
+  c.filtro = FiltroPorDia(c, c.sentencia.left(c.sentencia.indexOf(deCliente)), kPorPagar,
+                          QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Id"));
   return c;
 }
 
-std::function<bool(int, const QString&, Consulta&)> FiltroPorDia(const QString& columnas, const QString& condicion,
-                                                                 const QString& orden, const Parametros& valores) {
+std::function<bool(int, const QString&, Consulta&)> FiltroPorDia(const Consulta& lista, const QString& columnas,
+                                                                 const QString& condicion, const QString& orden) {
+  Consulta general = lista;
+  general.filtro = nullptr;
   return [=](int columna, const QString& texto, Consulta& filtrada) {
+    const Parametros& valores = general.parametros;
     if (columna != 1) return false;
     // The days come from the days with sales, compared as the list compares its column: they
     // follow the years the file spans, not its sales.
     Recordset d;
     {
       Conexion cx(*GestorBD);
-      d = GestorBD->RetornarDatos(QStringLiteral("SELECT DISTINCT Dia FROM VentasPorDia WHERE contiene_texto(Dia, ?)"),
+      d = GestorBD->RetornarDatos(QStringLiteral("SELECT Dia, (SELECT count(DISTINCT Dia) FROM VentasPorDia) FROM "
+                                                 "VentasPorDia WHERE contiene_texto(Dia, ?) GROUP BY Dia"),
                                   {texto});
     }
     // SQLite takes some 32,000 values in a statement: more days than that are walked.
@@ -96,9 +101,18 @@ std::function<bool(int, const QString&, Consulta&)> FiltroPorDia(const QString& 
       n = GestorBD->RetornarDatos(contar, cuenta);
     }
     if (!n.Abierto()) return false;
-    Parametros p = valores;
-    const QString desde = deLosDias(p);
-    filtrada = Consulta(columnas + desde + u' ' + orden, p);
+    // A key that a good part of the days show (a quarter or more) keeps most of the list: its pages
+    // are found walking the list in its order, which stops after each page's rows, rather than
+    // sorting every row found for each page.
+    if (d.Filas() > 0 && 4 * d.Filas() >= d.Campo(0, 1).Entero()) {
+      const std::optional<QStringList> nombres = ColumnasDeConsulta(general);
+      if (!nombres) return false;
+      filtrada = FiltrarConsulta(general, static_cast<int>(nombres->size()), columna, texto);
+    } else {
+      Parametros p = valores;
+      const QString desde = deLosDias(p);
+      filtrada = Consulta(columnas + desde + u' ' + orden, p);
+    }
     // Counted above: the count is that number.
     filtrada.conteo = QStringLiteral("SELECT ?");
     filtrada.parametrosConteo = {n.Campo(0, 0).Entero()};

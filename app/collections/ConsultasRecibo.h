@@ -22,11 +22,12 @@ Consulta BusquedaDeFacturas(qint32 idCliente, int decimales);
 // The find box's road for the date column (the first shown) of a customer's list of stamped, active
 // sales with a balance: the days that show the key are found among the days with sales
 // (VentasPorDia), and the customer's sales of those days through the index of those sales by
-// customer and shown day, never by walking his list. `columnas` is the list's SELECT and FROM up to
-// its WHERE, `condicion` the rest of its conditions (its customer is ?1), `orden` its ORDER BY, and
-// `valores` its bound values, the customer first. The count is worked out with the rows.
-std::function<bool(int, const QString&, Consulta&)> FiltroPorDia(const QString& columnas, const QString& condicion,
-                                                                 const QString& orden, const Parametros& valores);
+// customer and shown day, never by walking his list (but for a key most days show, whose rows are
+// most of the list: its pages are found walking the list in order). `lista` is the list, its
+// values the customer first; `columnas` its SELECT up to its FROM, `condicion` the rest of its
+// conditions (its customer is ?1), `orden` its ORDER BY. The count is worked out with the rows.
+std::function<bool(int, const QString&, Consulta&)> FiltroPorDia(const Consulta& lista, const QString& columnas,
+                                                                 const QString& condicion, const QString& orden);
 // The payment forms a receipt may name: every one but code "NA", by code.
 Consulta BusquedaDeFormasDePago();
 // The payment forms of a substitute receipt: every one but code "99", by code.

@@ -166,23 +166,25 @@ TEST_F(BusquedasPorPagar, UnaTeclaEnLaFechaHallaLasFacturasDeLaReglaPorSuIndice)
                           {"notas", ConsultasNotaDeCredito::Facturas(1)}};
   // BRAVO's rows. Receipts: 18 (15/02/2026), 11 (01/03/2026), 10 and 17 (02/03/2026), 12 (03/03/2026);
   // credit notes: 10 (02/03/2026), 11 (01/03/2026), 17 (02/03/2026), 18 (15/02/2026).
+  // The fixture's sales show 14 days: a key a quarter of them show or more is found walking the list.
   struct Caso {
     const char* tecla;
     const char* recibos;
     const char* notas;
+    bool porIndice;
   };
   const Caso casos[] = {
-      {"1", "18,11 | 2 Registros", "11,18 | 2 Registros"},
-      {"03", "11,10,17,12 | 4 Registros", "10,11,17 | 3 Registros"},
-      {"02/03", "10,17 | 2 Registros", "10,17 | 2 Registros"},
-      {" 02/03 ", "10,17 | 2 Registros", "10,17 | 2 Registros"},
-      {"/2026", "18,11,10,17,12 | 5 Registros", "10,11,17,18 | 4 Registros"},
+      {"1", "18,11 | 2 Registros", "11,18 | 2 Registros", false},
+      {"03", "11,10,17,12 | 4 Registros", "10,11,17 | 3 Registros", false},
+      {"02/03", "10,17 | 2 Registros", "10,17 | 2 Registros", true},
+      {" 02/03 ", "10,17 | 2 Registros", "10,17 | 2 Registros", true},
+      {"/2026", "18,11,10,17,12 | 5 Registros", "10,11,17,18 | 4 Registros", false},
       // The last row of the receipts' list, the last of the credit notes'.
-      {"3/03", "12 | 1 Registros", " | 0 Registros"},
-      {"15/02", "18 | 1 Registros", "18 | 1 Registros"},
-      {"é", " | 0 Registros", " | 0 Registros"},
-      {"a", " | 0 Registros", " | 0 Registros"},
-      {"02/03/2027", " | 0 Registros", " | 0 Registros"},
+      {"3/03", "12 | 1 Registros", " | 0 Registros", true},
+      {"15/02", "18 | 1 Registros", "18 | 1 Registros", true},
+      {"é", " | 0 Registros", " | 0 Registros", true},
+      {"a", " | 0 Registros", " | 0 Registros", true},
+      {"02/03/2027", " | 0 Registros", " | 0 Registros", true},
   };
   const auto estado = [](FrmBusqueda& w) {
     auto* g = Control<Grilla>(w, QStringLiteral("VSBuscar"));
@@ -213,12 +215,13 @@ TEST_F(BusquedasPorPagar, UnaTeclaEnLaFechaHallaLasFacturasDeLaReglaPorSuIndice)
       for (FrmBusqueda* w : {&antes, &ahora}) escribir(*w, tecla);
       EXPECT_EQ(estado(ahora), estado(antes)) << c.tecla;
       EXPECT_EQ(estado(ahora), QString::fromUtf8(std::strcmp(l.nombre, "recibos") == 0 ? c.recibos : c.notas)) << c.tecla;
-      // Read by the index of the customer's sales by shown day, counted with the rows.
+      // Counted with the rows; read by the index of the customer's sales by shown day.
       const Consulta filtrada = FiltrarConsulta(l.consulta, 6, 1, tecla.trimmed());
-      const QString plan = Plan(filtrada);
-      EXPECT_TRUE(plan.contains(QStringLiteral("INDEX Ventas_DiaPorSaldar (Id_Cliente=? AND "))) << plan.toStdString();
-      EXPECT_FALSE(plan.contains(QStringLiteral("SCAN"))) << plan.toStdString();
       EXPECT_EQ(filtrada.conteo, QStringLiteral("SELECT ?"));
+      const QString plan = Plan(filtrada);
+      EXPECT_EQ(plan.contains(QStringLiteral("INDEX Ventas_DiaPorSaldar (Id_Cliente=? AND ")), c.porIndice)
+          << c.tecla << plan.toStdString();
+      EXPECT_FALSE(plan.contains(QStringLiteral("SCAN"))) << plan.toStdString();
     }
     // Another column still follows the rule over the customer's list.
     Control<QComboBox>(ahora, QStringLiteral("cmbCampo"))->setCurrentIndex(1);
