@@ -200,7 +200,7 @@ TEST_F(BusquedasPorPagar, UnaTeclaEnLaFechaHallaLasFacturasDeLaReglaPorSuIndice)
   };
   for (const Lista& l : listas) {
     SCOPED_TRACE(l.nombre);
-    ASSERT_TRUE(l.consulta.filtro);
+    EXPECT_TRUE(l.consulta.filtro);
     // The rule: the list without its own road, filtered over every row.
     Consulta regla = l.consulta;
     regla.filtro = nullptr;
