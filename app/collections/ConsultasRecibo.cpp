@@ -101,10 +101,23 @@ std::function<bool(int, const QString&, Consulta&)> FiltroPorDia(const Consulta&
       n = GestorBD->RetornarDatos(contar, cuenta);
     }
     if (!n.Abierto()) return false;
-    // A key that a good part of the days show (a quarter or more) keeps most of the list: its pages
-    // are found walking the list in its order, which stops after each page's rows, rather than
-    // sorting every row found for each page.
+    // A key that keeps a good part of the list (a quarter or more) has its pages found walking the
+    // list in its order, which stops after each page's rows, rather than sorting every row found for
+    // each page. Only a key a quarter of the days show may: then the customer's entries are counted.
+    bool enOrden = false;
     if (d.Filas() > 0 && 4 * d.Filas() >= d.Campo(0, 1).Entero()) {
+      Recordset todas;
+      {
+        Conexion cx(*GestorBD);
+        todas = GestorBD->RetornarDatos(
+            QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_DiaPorSaldar WHERE Id_Cliente = ? AND "
+                           "Saldo > 0 AND Status = 'ACTIVO' AND COALESCE(UUID, '') <> ''"),
+            {valores.front()});
+      }
+      if (!todas.Abierto()) return false;
+      enOrden = 4 * n.Campo(0, 0).Entero() >= todas.Campo(0, 0).Entero();
+    }
+    if (enOrden) {
       const std::optional<QStringList> nombres = ColumnasDeConsulta(general);
       if (!nombres) return false;
       filtrada = FiltrarConsulta(general, static_cast<int>(nombres->size()), columna, texto);

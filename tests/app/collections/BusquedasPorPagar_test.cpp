@@ -234,6 +234,17 @@ TEST_F(BusquedasPorPagar, UnaTeclaEnLaFechaHallaLasFacturasDeLaReglaPorSuIndice)
     EXPECT_EQ(estado(ahora), estado(antes));
     EXPECT_EQ(estado(ahora), QStringLiteral("17 | 1 Registros"));
   }
+  // Many days show "03", none of ALFA's sales: his list is read by those days, not walked.
+  for (const Consulta& c : {ConsultasRecibo::BusquedaDeFacturas(2, 2), ConsultasNotaDeCredito::Facturas(2)}) {
+    const Consulta filtrada = FiltrarConsulta(c, 6, 1, QStringLiteral("03"));
+    EXPECT_TRUE(Plan(filtrada).contains(QStringLiteral("INDEX Ventas_DiaPorSaldar (Id_Cliente=? AND ")))
+        << Plan(filtrada).toStdString();
+    EXPECT_EQ(ContarFilas(filtrada), 0);
+    EXPECT_EQ(Filas(filtrada), QStringList{});
+    // "04/2026" is his: the one row.
+    EXPECT_EQ(Filas(FiltrarConsulta(c, 6, 1, QStringLiteral("04/2026"))).join(u' ').section(u'|', 0, 0),
+              QStringLiteral("20"));
+  }
   EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 
