@@ -5,6 +5,7 @@
 #include "core/Recordset.h"
 #include "core/Regional.h"
 #include "issuing/CFDI.h"
+#include "masterdata/Clientes.h"
 #include "records/Recibos.h"
 #include "records/Ventas.h"
 
@@ -40,6 +41,11 @@ Consulta BusquedaDeClientes() {
   // The database keeps how many they are (ConteosDeVentas); without its row, each is looked up.
   c.conteo = QStringLiteral("SELECT COALESCE((SELECT ClientesPorCobrar FROM ConteosDeVentas WHERE Id = 1), (SELECT "
                             "count(*) ") + deLosClientes + QStringLiteral("))");
+  // The customers found by the find box are sorted by name, ties by Id as the names' index gives
+  // them to the whole list.
+  c.filtro = Clientes::FiltroPorTextos(QStringLiteral("SELECT Id, Codigo, Cliente, RFC FROM Clientes"),
+                                       deLosClientes.mid(deLosClientes.indexOf(QStringLiteral("EXISTS"))),
+                                       QStringLiteral("ORDER BY Cliente, Id"));
   return c;
 }
 

@@ -4,9 +4,11 @@
 #include "collections/ConsultasNotaDeCredito.h"
 #include "collections/ConsultasRecibo.h"
 #include "core/ConsultaPaginada.h"
+#include "core/Principal.h"
 #include "core/Recordset.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/Grilla.h"
+#include "masterdata/Clientes.h"
 #include "support/EntornoPrueba.h"
 #include "support/Ventanas.h"
 
@@ -245,6 +247,114 @@ TEST_F(BusquedasPorPagar, UnaTeclaEnLaFechaHallaLasFacturasDeLaReglaPorSuIndice)
     EXPECT_EQ(Filas(FiltrarConsulta(c, 6, 1, QStringLiteral("04/2026"))).join(u' ').section(u'|', 0, 0),
               QStringLiteral("20"));
   }
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+
+// The customer searches' find box: a key of three characters or more in the code, name or RFC
+// column is looked up in the customers' texts index, and gives the rows, the order and the count
+// of the rule (every row of the list whose column, as shown, holds the key with letter case
+// ignored), through the window's controls, with the list walked beside it; after a rename and a
+// delete by another connection as well. Besides the fixture's, customers with odd texts, each
+// with an invoice owed (so that both lists show them): accents, a long s and a Kelvin sign (the
+// search takes them for s and k), a quote, no code, a name BRAVO shares, and the last customer.
+const char* kClientesRaros = R"(
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES
+  (6, 'C006', 'Papelería Núñez', 'PANU800101AB1'), (7, 'c-007', 'PAPELERIA NUÑEZ', 'XAXX010101000'),
+  (8, 'C008', 'Aſsa Kelvin', NULL), (9, NULL, 'bravo', 'BRA"VO'), (10, 'C010', 'BRAVO', 'BBB'),
+  (11, 'ZZZ', 'ÚLTIMO ravo', 'ULT');
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, Saldo, Status, UUID) VALUES
+  (76, 6, '2026-03-02 10:00:00', 'FACTURA', 'A', 76, 100000, 0, 100000, 'ACTIVO', 'uuid-76'),
+  (77, 7, '2026-03-02 10:00:00', 'FACTURA', 'A', 77, 100000, 0, 100000, 'ACTIVO', 'uuid-77'),
+  (78, 8, '2026-03-02 10:00:00', 'FACTURA', 'A', 78, 100000, 0, 100000, 'ACTIVO', 'uuid-78'),
+  (79, 9, '2026-03-02 10:00:00', 'FACTURA', 'A', 79, 100000, 0, 100000, 'ACTIVO', 'uuid-79'),
+  (80, 10, '2026-03-02 10:00:00', 'FACTURA', 'A', 80, 100000, 0, 100000, 'ACTIVO', 'uuid-80'),
+  (81, 11, '2026-03-02 10:00:00', 'FACTURA', 'A', 81, 100000, 0, 100000, 'ACTIVO', 'uuid-81');
+)";
+
+TEST_F(BusquedasPorPagar, UnaClaveDeTresLetrasHallaLosClientesDeLaReglaPorSuIndice) {
+  AsegurarAplicacion();
+  const QString ruta = RutaBD;
+  SqlDirecto(ruta, QString::fromUtf8(kClientesRaros).replace(QStringLiteral("Kelvin"), QChar(0x212A) + QStringLiteral("elvin")));
+  const QStringList titulos{QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")};
+  // Rows by hand. "clientes": the list of every customer, by Id; "por cobrar": the payment
+  // window's customers with a balance (1, 2, 5 and 6 to 11) by name (as stored: upper case first,
+  // accented letters after z), ties by Id.
+  struct Caso {
+    int campo;  // 0 code, 1 name, 2 RFC
+    const char* tecla;
+    const char* clientes;
+    const char* porCobrar;
+    bool porIndice;
+  };
+  const Caso casos[] = {
+      {1, "bravo", "1,9,10 | 3 Registros", "1,10,9 | 3 Registros", true},
+      {1, "RAVO", "1,9,10,11 | 4 Registros", "1,10,9,11 | 4 Registros", true},
+      {1, "ñez", "6,7 | 2 Registros", "7,6 | 2 Registros", false},
+      {1, "NÚÑ", "6 | 1 Registros", "6 | 1 Registros", false},
+      {1, "papeleria", "7 | 1 Registros", "7 | 1 Registros", true},
+      {1, "ASS", "8 | 1 Registros", "8 | 1 Registros", true},
+      {1, "kelvin", "8 | 1 Registros", "8 | 1 Registros", true},
+      {1, "xyz", " | 0 Registros", " | 0 Registros", true},
+      {1, "ra", "1,9,10,11 | 4 Registros", "1,10,9,11 | 4 Registros", false},
+      {0, "c00", "1,2,3,4,5,6,8,10 | 8 Registros", "2,8,1,10,5,6 | 6 Registros", true},
+      {0, "C-0", "7 | 1 Registros", "7 | 1 Registros", true},
+      {0, "zzz", "11 | 1 Registros", "11 | 1 Registros", true},
+      {2, "a\"v", "9 | 1 Registros", "9 | 1 Registros", true},
+      {2, "bbb", "1,10 | 2 Registros", "1,10 | 2 Registros", true},
+  };
+  // After another computer renames one BRAVO and deletes the other (and his invoice).
+  const Caso despues[] = {
+      {1, "bravo", "1 | 1 Registros", "1 | 1 Registros", true},
+      {1, "nuevo", "10 | 1 Registros", "10 | 1 Registros", true},
+      {2, "a\"v", " | 0 Registros", " | 0 Registros", true},
+      {1, "RAVO", "1,11 | 2 Registros", "1,11 | 2 Registros", true},
+  };
+  const auto estado = [](FrmBusqueda& w) {
+    auto* g = Control<Grilla>(w, QStringLiteral("VSBuscar"));
+    QStringList ids;
+    for (int f = 1; f < g->Filas(); ++f) ids << g->Texto(f, 1);
+    return ids.join(u',') + QStringLiteral(" |") + Control<QLabel>(w, QStringLiteral("lblCantRegistros"))->text();
+  };
+  const auto escribir = [](FrmBusqueda& w, int campo, const QString& texto) {
+    Control<QComboBox>(w, QStringLiteral("cmbCampo"))->setCurrentIndex(campo);
+    auto* caja = Control<QLineEdit>(w, QStringLiteral("txtBuscar"));
+    caja->setText(texto);
+    emit caja->textEdited(texto);
+  };
+  const auto probar = [&](const Caso* desde, const Caso* hasta) {
+    for (const bool todos : {true, false}) {
+      SCOPED_TRACE(todos ? "clientes" : "por cobrar");
+      const Consulta consulta = todos ? Clientes::ConsultaDeBusqueda() : ConsultasRecibo::BusquedaDeClientes();
+      ASSERT_TRUE(consulta.filtro);
+      // The rule: the list without its own road, filtered over every row.
+      Consulta regla = consulta;
+      regla.filtro = nullptr;
+      FrmBusqueda antes(QStringLiteral("Búsqueda"), regla, ContarFilas(regla));
+      FrmBusqueda ahora(QStringLiteral("Búsqueda"), consulta, ContarFilas(consulta));
+      for (FrmBusqueda* w : {&antes, &ahora}) {
+        w->CargarGrilla(titulos, {1000, 5000, 500});
+        w->show();
+      }
+      for (const Caso* c = desde; c != hasta; ++c) {
+        const QString tecla = QString::fromUtf8(c->tecla);
+        for (FrmBusqueda* w : {&antes, &ahora}) escribir(*w, c->campo, tecla);
+        EXPECT_EQ(estado(ahora), estado(antes)) << c->tecla;
+        EXPECT_EQ(estado(ahora), QString::fromUtf8(todos ? c->clientes : c->porCobrar)) << c->tecla;
+        // The rows and their count come from the customers the index gives, never from every customer.
+        const Consulta filtrada = FiltrarConsulta(consulta, 4, c->campo + 1, tecla);
+        for (const QString& plan : {Plan(filtrada), Plan(Consulta(filtrada.conteo, filtrada.parametrosConteo))}) {
+          EXPECT_EQ(plan.contains(QStringLiteral("ClientesTextos VIRTUAL TABLE")), c->porIndice)
+              << c->tecla << plan.toStdString();
+          if (c->porIndice) EXPECT_FALSE(plan.contains(QStringLiteral("SCAN Clientes"))) << c->tecla << plan.toStdString();
+        }
+      }
+    }
+  };
+  probar(std::begin(casos), std::end(casos));
+  SqlDirecto(ruta, QStringLiteral("UPDATE Clientes SET Cliente = 'NUEVO BRAVÍSIMO' WHERE Id = 10; "
+                                  "DELETE FROM Ventas WHERE Id_Cliente = 9; DELETE FROM Clientes WHERE Id = 9;"));
+  probar(std::begin(despues), std::end(despues));
   EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 

@@ -666,6 +666,51 @@ INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Saldo, Status, UUID) VAL
   EXPECT_EQ(delDia(71, "06/01/2025"), QString());
 }
 
+// A database of the version before the customer searches read their find box from the customers'
+// texts index keeps every row and gets that index filled from the customers already there, odd
+// texts included (accents, a long s and a Kelvin sign that the search takes for s and k, no code,
+// a quote); and it follows the customers written after by another connection.
+TEST_F(VersionDeBase, TheVersionBeforeTheCustomersTextsIndexGetsItFilledKeepingEveryRow) {
+  const QString ruta = BaseDeVersion(QStringLiteral("v32.db"), 32);
+  ASSERT_FALSE(ruta.isEmpty());
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (71, 'C71', 'Papelería Núñez', "
+                                  "'PANU800101AB1'), (72, NULL, 'Aſsa %1elvin', 'BRA\"VO'), (73, 'c-73', 'FERRETERÍA', NULL)")
+                       .arg(QChar(0x212A)));
+  const QString indice = QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'ClientesTextos'");
+  ASSERT_EQ(Filas(ruta, indice), QStringList{});
+  const QStringList tablas = Tablas(ruta);
+  const QStringList filas = Contenido(ruta);
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
+  EXPECT_EQ(Filas(ruta, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+  EXPECT_EQ(Filas(ruta, indice), QStringList{QStringLiteral("ClientesTextos")});
+  EXPECT_EQ(Filas(ruta, QStringLiteral("INSERT INTO ClientesTextos (ClientesTextos) VALUES ('integrity-check')")),
+            QStringList{});
+  const auto halla = [&](const char* expresion) {
+    return Filas(ruta, QStringLiteral("SELECT rowid FROM ClientesTextos WHERE ClientesTextos MATCH '%1' AND rowid > 70 "
+                                      "ORDER BY rowid")
+                           .arg(QString::fromUtf8(expresion)))
+        .join(u',');
+  };
+  EXPECT_EQ(halla(R"({Cliente} : "PAPELER")"), QStringLiteral("71"));
+  EXPECT_EQ(halla(R"({Cliente} : "NÚÑ")"), QStringLiteral("71"));
+  EXPECT_EQ(halla(R"({Cliente} : "ass")"), QStringLiteral("72"));
+  EXPECT_EQ(halla(R"({Cliente} : "KELVIN")"), QStringLiteral("72"));
+  EXPECT_EQ(halla(R"({Cliente} : "tería")"), QStringLiteral("73"));
+  EXPECT_EQ(halla(R"({Codigo} : "c-7")"), QStringLiteral("73"));
+  EXPECT_EQ(halla(R"({Codigo} : "c71")"), QStringLiteral("71"));
+  EXPECT_EQ(halla(R"({RFC} : "a""v")"), QStringLiteral("72"));
+  EXPECT_EQ(halla(R"({RFC} : "c71")"), QString());
+  SqlDirecto(ruta, QStringLiteral("UPDATE Clientes SET Cliente = 'OTRO' WHERE Id = 71; DELETE FROM Clientes WHERE Id = 73; "
+                                  "INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (74, 'C74', 'Ferretería Nueva')"));
+  EXPECT_EQ(halla(R"({Cliente} : "tería")"), QStringLiteral("74"));
+  EXPECT_EQ(halla(R"({Cliente} : "otr")"), QStringLiteral("71"));
+  EXPECT_EQ(halla(R"({Cliente} : "PAPELER")"), QString());
+  EXPECT_EQ(Filas(ruta, QStringLiteral("INSERT INTO ClientesTextos (ClientesTextos) VALUES ('integrity-check')")),
+            QStringList{});
+}
+
 // The backup is made before anything changes and says how far it is; then each step, the check
 // and the commit, in this order.
 TEST_F(VersionDeBase, TheUpgradeSaysEachStageAndHowFarItIs) {

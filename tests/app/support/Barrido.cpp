@@ -239,6 +239,14 @@ void Barrido::BarrerVentana(QWidget* w) {
       c->setFocus();
       QTest::keyClick(c.data(), Qt::Key_A);
     });
+    // A search's find box is also given a key of three characters (the start of the generated
+    // customers' codes), typed one by one over what it held: keys that long have roads of their own.
+    if (c->objectName() != QLatin1String("txtBuscar") || !v || !v->isVisible() || !c || !Mostrado(c)) continue;
+    Medir(w, QStringLiteral("tres teclas en %1").arg(nombre(c)), [&] {
+      c->setFocus();
+      c->selectAll();
+      QTest::keyClicks(c.data(), QStringLiteral("C00"));
+    });
   }
 
   // Each button: those that change the window's mode (a new record, editing) after the rest,
