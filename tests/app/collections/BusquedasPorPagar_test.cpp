@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cstring>
 
@@ -278,7 +279,7 @@ TEST_F(BusquedasPorPagar, UnaClaveDeTresLetrasHallaLosClientesDeLaReglaPorSuIndi
   SqlDirecto(ruta, QString::fromUtf8(kClientesRaros).replace(QStringLiteral("Kelvin"), QChar(0x212A) + QStringLiteral("elvin")));
   const QStringList titulos{QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")};
   // Rows by hand. "clientes": the list of every customer, by Id; "por cobrar": the payment
-  // window's customers with a balance (1, 2, 5 and 6 to 11) by name (as stored: upper case first,
+  // window's customers with a balance (1, 2, 4, 5 and 6 to 11) by name (as stored: upper case first,
   // accented letters after z), ties by Id.
   struct Caso {
     int campo;  // 0 code, 1 name, 2 RFC
@@ -297,7 +298,7 @@ TEST_F(BusquedasPorPagar, UnaClaveDeTresLetrasHallaLosClientesDeLaReglaPorSuIndi
       {1, "kelvin", "8 | 1 Registros", "8 | 1 Registros", true},
       {1, "xyz", " | 0 Registros", " | 0 Registros", true},
       {1, "ra", "1,9,10,11 | 4 Registros", "1,10,9,11 | 4 Registros", false},
-      {0, "c00", "1,2,3,4,5,6,8,10 | 8 Registros", "2,8,1,10,5,6 | 6 Registros", true},
+      {0, "c00", "1,2,3,4,5,6,8 | 7 Registros", "2,8,1,4,5,6 | 6 Registros", true},
       {0, "C-0", "7 | 1 Registros", "7 | 1 Registros", true},
       {0, "zzz", "11 | 1 Registros", "11 | 1 Registros", true},
       {2, "a\"v", "9 | 1 Registros", "9 | 1 Registros", true},
@@ -322,6 +323,7 @@ TEST_F(BusquedasPorPagar, UnaClaveDeTresLetrasHallaLosClientesDeLaReglaPorSuIndi
     caja->setText(texto);
     emit caja->textEdited(texto);
   };
+  static const QRegularExpression kRecorreClientes(QStringLiteral("SCAN Clientes( |$)"), QRegularExpression::MultilineOption);
   const auto probar = [&](const Caso* desde, const Caso* hasta) {
     for (const bool todos : {true, false}) {
       SCOPED_TRACE(todos ? "clientes" : "por cobrar");
@@ -346,7 +348,7 @@ TEST_F(BusquedasPorPagar, UnaClaveDeTresLetrasHallaLosClientesDeLaReglaPorSuIndi
         for (const QString& plan : {Plan(filtrada), Plan(Consulta(filtrada.conteo, filtrada.parametrosConteo))}) {
           EXPECT_EQ(plan.contains(QStringLiteral("ClientesTextos VIRTUAL TABLE")), c->porIndice)
               << c->tecla << plan.toStdString();
-          if (c->porIndice) EXPECT_FALSE(plan.contains(QStringLiteral("SCAN Clientes"))) << c->tecla << plan.toStdString();
+          if (c->porIndice) EXPECT_FALSE(plan.contains(kRecorreClientes)) << c->tecla << plan.toStdString();
         }
       }
     }

@@ -553,12 +553,13 @@ TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
                 QStringList{QStringLiteral("0")});
     }
     // Every row but the counts' own and those the later steps work out again from the sales (the
-    // search's per-day counts and text index, the customers' counts and balances: their own
-    // upgrade tests check them).
+    // search's per-day counts and text index, the customers' counts and balances, the customers'
+    // texts index: their own upgrade tests check them).
     const auto sinConteos = [](QStringList filas) {
       filas.removeIf([](const QString& f) {
         return f.startsWith(QStringLiteral("ConteosDeVentas|")) || f.startsWith(QStringLiteral("VentasPorCliente|")) ||
                f.startsWith(QStringLiteral("VentasPorDia|")) || f.startsWith(QStringLiteral("VentasTextos")) ||
+               f.startsWith(QStringLiteral("ClientesTextos")) ||
                f.startsWith(QStringLiteral("ConteosDelCliente|")) || f.startsWith(QStringLiteral("SaldosPorCobrar|")) ||
                f.startsWith(QStringLiteral("TotalesPorCobrar|"));
       });
