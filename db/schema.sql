@@ -98,6 +98,35 @@ CREATE TABLE Clientes (
 CREATE INDEX IF NOT EXISTS Clientes_Codigo ON Clientes (Codigo);
 -- The customer searches that list by name read their first page in that order.
 CREATE INDEX Clientes_Cliente ON Clientes (Cliente);
+-- The customers' code, name and RFC as the customer searches show them, indexed by every three
+-- characters: a key of three or more is looked up there and each customer found is checked
+-- against the column itself. Only the index is kept (the texts are the customer's own); an entry
+-- is taken out with the texts it went in with, worked out again from the same columns. The long s
+-- and the Kelvin sign go in as the letters the search takes them for (it folds them into s and k).
+CREATE VIRTUAL TABLE ClientesTextos USING fts5(Codigo, Cliente, RFC, content='',
+  tokenize='trigram case_sensitive 0');
+CREATE TRIGGER Clientes_Textos_Alta AFTER INSERT ON Clientes
+BEGIN
+  INSERT INTO ClientesTextos (rowid, Codigo, Cliente, RFC) VALUES (NEW.Id,
+    replace(replace(NEW.Codigo, 'ſ', 's'), 'K', 'k'), replace(replace(NEW.Cliente, 'ſ', 's'), 'K', 'k'),
+    replace(replace(NEW.RFC, 'ſ', 's'), 'K', 'k'));
+END;
+CREATE TRIGGER Clientes_Textos_Baja AFTER DELETE ON Clientes
+BEGIN
+  INSERT INTO ClientesTextos (ClientesTextos, rowid, Codigo, Cliente, RFC) VALUES ('delete', OLD.Id,
+    replace(replace(OLD.Codigo, 'ſ', 's'), 'K', 'k'), replace(replace(OLD.Cliente, 'ſ', 's'), 'K', 'k'),
+    replace(replace(OLD.RFC, 'ſ', 's'), 'K', 'k'));
+END;
+CREATE TRIGGER Clientes_Textos_Cambio AFTER UPDATE OF Id, Codigo, Cliente, RFC ON Clientes
+  WHEN OLD.Id IS NOT NEW.Id OR OLD.Codigo IS NOT NEW.Codigo OR OLD.Cliente IS NOT NEW.Cliente OR OLD.RFC IS NOT NEW.RFC
+BEGIN
+  INSERT INTO ClientesTextos (ClientesTextos, rowid, Codigo, Cliente, RFC) VALUES ('delete', OLD.Id,
+    replace(replace(OLD.Codigo, 'ſ', 's'), 'K', 'k'), replace(replace(OLD.Cliente, 'ſ', 's'), 'K', 'k'),
+    replace(replace(OLD.RFC, 'ſ', 's'), 'K', 'k'));
+  INSERT INTO ClientesTextos (rowid, Codigo, Cliente, RFC) VALUES (NEW.Id,
+    replace(replace(NEW.Codigo, 'ſ', 's'), 'K', 'k'), replace(replace(NEW.Cliente, 'ſ', 's'), 'K', 'k'),
+    replace(replace(NEW.RFC, 'ſ', 's'), 'K', 'k'));
+END;
 
 -- The issuer's own units of measure; articles store a unit's Codigo, not its Id.
 CREATE TABLE Medidas (
@@ -181,6 +210,11 @@ CREATE INDEX Ventas_PorAcreditar ON Ventas (Id_Cliente, Id, Saldo, UUID, Comprob
 -- however many invoices either has paid.
 CREATE INDEX Ventas_FacturasConSaldo ON Ventas (Id_Cliente)
   WHERE Status = 'ACTIVO' AND COALESCE(UUID, '') <> '' AND Comprobante = 'FACTURA' AND Saldo > 0;
+-- The stamped, active sales that still hold a balance, by customer and by the day the searches
+-- show: a key in the date column of the receipt and credit-note invoice searches finds the
+-- customer's sales of the days that show it, without walking every sale he owes.
+CREATE INDEX Ventas_DiaPorSaldar ON Ventas (Id_Cliente, strftime('%d/%m/%Y', Fecha), Id, Saldo, Comprobante, Status, UUID)
+  WHERE Status = 'ACTIVO' AND COALESCE(UUID, '') <> '' AND Saldo > 0;
 -- The report screens list sales by date; their counts and totals are read from the index alone,
 -- not from the sales with their stored files.
 CREATE INDEX Ventas_Fecha_Importes ON Ventas (Fecha, Status, Comprobante, Cotizacion, Total, Iva, Id_Cliente);

@@ -1,5 +1,7 @@
 #include "collections/ConsultasNotaDeCredito.h"
 
+#include "collections/ConsultasRecibo.h"
+
 namespace ConsultasNotaDeCredito {
 
 namespace {
@@ -44,6 +46,8 @@ Consulta Facturas(qint32 idCliente) {
              {static_cast<qint64>(idCliente)}};
   c.conteo = QStringLiteral("SELECT COALESCE((SELECT Facturas FROM ClientesPorAcreditar WHERE Id_Cliente = ?), 0)");
   c.parametrosConteo = {static_cast<qint64>(idCliente)};
+  c.filtro = ConsultasRecibo::FiltroPorDia(c, c.sentencia.left(c.sentencia.indexOf(QStringLiteral(" FROM Ventas"))),
+                                           kFacturaConSaldo, QStringLiteral("ORDER BY Ventas.Id"));
   return c;
 }
 

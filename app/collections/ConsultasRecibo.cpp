@@ -1,9 +1,11 @@
 #include "collections/ConsultasRecibo.h"
 
 #include "core/Config.h"
+#include "core/ConsultaPaginada.h"
 #include "core/Recordset.h"
 #include "core/Regional.h"
 #include "issuing/CFDI.h"
+#include "masterdata/Clientes.h"
 #include "records/Recibos.h"
 #include "records/Ventas.h"
 
@@ -39,6 +41,11 @@ Consulta BusquedaDeClientes() {
   // The database keeps how many they are (ConteosDeVentas); without its row, each is looked up.
   c.conteo = QStringLiteral("SELECT COALESCE((SELECT ClientesPorCobrar FROM ConteosDeVentas WHERE Id = 1), (SELECT "
                             "count(*) ") + deLosClientes + QStringLiteral("))");
+  // The customers found by the find box are sorted by name, ties by Id as the names' index gives
+  // them to the whole list.
+  c.filtro = Clientes::FiltroPorTextos(QStringLiteral("SELECT Id, Codigo, Cliente, RFC FROM Clientes"),
+                                       deLosClientes.mid(deLosClientes.indexOf(QStringLiteral("EXISTS"))),
+                                       QStringLiteral("ORDER BY Cliente, Id"));
   return c;
 }
 
@@ -56,7 +63,80 @@ Consulta BusquedaDeFacturas(qint32 idCliente, int decimales) {
              {static_cast<qint64>(idCliente), static_cast<qint64>(decimales)}};
   c.conteo = QStringLiteral("SELECT count(*)") + deCliente;
   c.parametrosConteo = {static_cast<qint64>(idCliente)};
+  c.filtro = FiltroPorDia(c, c.sentencia.left(c.sentencia.indexOf(deCliente)), kPorPagar,
+                          QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Id"));
   return c;
+}
+
+std::function<bool(int, const QString&, Consulta&)> FiltroPorDia(const Consulta& lista, const QString& columnas,
+                                                                 const QString& condicion, const QString& orden) {
+  Consulta general = lista;
+  general.filtro = nullptr;
+  return [=](int columna, const QString& texto, Consulta& filtrada) {
+    const Parametros& valores = general.parametros;
+    if (columna != 1) return false;
+    // The days come from the days with sales, compared as the list compares its column: they
+    // follow the years the file spans, not its sales.
+    Recordset d;
+    {
+      Conexion cx(*GestorBD);
+      d = GestorBD->RetornarDatos(QStringLiteral("SELECT Dia, (SELECT count(DISTINCT Dia) FROM VentasPorDia) FROM "
+                                                 "VentasPorDia WHERE contiene_texto(Dia, ?) GROUP BY Dia"),
+                                  {texto});
+    }
+    // SQLite takes some 32,000 values in a statement: more days than that are walked.
+    if (!d.Abierto() || d.Filas() > 30000) return false;
+    // The days named one by one: SQLite looks an indexed expression up for values it is given. A
+    // balance left after the credit notes is a stored balance above zero (a note takes a positive
+    // amount off): the term lets the index of the sales with one serve.
+    const auto deLosDias = [&](Parametros& p) {
+      QStringList marcas;
+      for (int i = 0; i < d.Filas(); ++i) {
+        p.emplace_back(d.Campo(i, 0).Texto());
+        marcas << QStringLiteral("?%1").arg(p.size());
+      }
+      return QStringLiteral(" FROM Ventas INDEXED BY Ventas_DiaPorSaldar WHERE Id_Cliente = ?1 AND Saldo > 0 AND "
+                            "strftime('%d/%m/%Y', Fecha) IN (") +
+             (marcas.isEmpty() ? QStringLiteral("NULL") : marcas.join(u',')) + QStringLiteral(") AND ") + condicion;
+    };
+    Parametros cuenta{valores.front()};
+    const QString contar = QStringLiteral("SELECT count(*)") + deLosDias(cuenta);
+    Recordset n;
+    {
+      Conexion cx(*GestorBD);
+      n = GestorBD->RetornarDatos(contar, cuenta);
+    }
+    if (!n.Abierto()) return false;
+    // A key that keeps a good part of the list (a quarter or more) has its pages found walking the
+    // list in its order, which stops after each page's rows, rather than sorting every row found for
+    // each page. Only a key a quarter of the days show may: then the customer's entries are counted.
+    bool enOrden = false;
+    if (d.Filas() > 0 && 4 * d.Filas() >= d.Campo(0, 1).Entero()) {
+      Recordset todas;
+      {
+        Conexion cx(*GestorBD);
+        todas = GestorBD->RetornarDatos(
+            QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_DiaPorSaldar WHERE Id_Cliente = ? AND "
+                           "Saldo > 0 AND Status = 'ACTIVO' AND COALESCE(UUID, '') <> ''"),
+            {valores.front()});
+      }
+      if (!todas.Abierto()) return false;
+      enOrden = 4 * n.Campo(0, 0).Entero() >= todas.Campo(0, 0).Entero();
+    }
+    if (enOrden) {
+      const std::optional<QStringList> nombres = ColumnasDeConsulta(general);
+      if (!nombres) return false;
+      filtrada = FiltrarConsulta(general, static_cast<int>(nombres->size()), columna, texto);
+    } else {
+      Parametros p = valores;
+      const QString desde = deLosDias(p);
+      filtrada = Consulta(columnas + desde + u' ' + orden, p);
+    }
+    // Counted above: the count is that number.
+    filtrada.conteo = QStringLiteral("SELECT ?");
+    filtrada.parametrosConteo = {n.Campo(0, 0).Entero()};
+    return true;
+  };
 }
 
 Consulta BusquedaDeFormasDePago() {

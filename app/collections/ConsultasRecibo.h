@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 // The queries and rules of the payment receipts: what can be paid, how much, which instalment.
 //
@@ -18,6 +19,15 @@ Consulta BusquedaDeClientes();
 // (plain decimal text with `decimales` places) of its active, stamped invoices with an open
 // balance above 0, by date and Id.
 Consulta BusquedaDeFacturas(qint32 idCliente, int decimales);
+// The find box's road for the date column (the first shown) of a customer's list of stamped, active
+// sales with a balance: the days that show the key are found among the days with sales
+// (VentasPorDia), and the customer's sales of those days through the index of those sales by
+// customer and shown day, never by walking his list (but for a key most days show, whose rows are
+// most of the list: its pages are found walking the list in order). `lista` is the list, its
+// values the customer first; `columnas` its SELECT up to its FROM, `condicion` the rest of its
+// conditions (its customer is ?1), `orden` its ORDER BY. The count is worked out with the rows.
+std::function<bool(int, const QString&, Consulta&)> FiltroPorDia(const Consulta& lista, const QString& columnas,
+                                                                 const QString& condicion, const QString& orden);
 // The payment forms a receipt may name: every one but code "NA", by code.
 Consulta BusquedaDeFormasDePago();
 // The payment forms of a substitute receipt: every one but code "99", by code.

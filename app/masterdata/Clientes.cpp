@@ -1,5 +1,6 @@
 #include "masterdata/Clientes.h"
 
+#include "core/ConsultaPaginada.h"
 #include "core/ManejadorBD.h"
 #include "core/Mensajes.h"
 #include "core/Regional.h"
@@ -146,5 +147,31 @@ Recordset Clientes::ConceptosDelCliente(qint32 id) {
 }
 
 Consulta Clientes::ConsultaDeBusqueda() {
-  return {QStringLiteral("SELECT id, Codigo, Cliente, RFC FROM Clientes ORDER BY Id")};
+  Consulta c{QStringLiteral("SELECT id, Codigo, Cliente, RFC FROM Clientes ORDER BY Id")};
+  c.filtro = FiltroPorTextos(QStringLiteral("SELECT id, Codigo, Cliente, RFC FROM Clientes"), {}, QStringLiteral("ORDER BY Id"));
+  return c;
+}
+
+std::function<bool(int, const QString&, Consulta&)> Clientes::FiltroPorTextos(const QString& columnas,
+                                                                                const QString& condicion,
+                                                                                const QString& orden) {
+  return [=](int columna, const QString& texto, Consulta& filtrada) {
+    static const char* const kColumnas[] = {"Codigo", "Cliente", "RFC"};
+    if (columna < 1 || columna > 3 || texto.size() < 3) return false;
+    // Letter case is ignored alike by the index and by the search only for ASCII: any other
+    // character in the key walks the list. Of the text's characters, the search folds only the
+    // ASCII letters, the long s and the Kelvin sign into an ASCII letter, and the last two go into
+    // the index as that letter: every customer the search finds is among those the index gives.
+    for (const QChar ch : texto)
+      if (ch.unicode() < 0x20 || ch.unicode() > 0x7e) return false;
+    QString frase = texto;
+    frase.replace(u'"', QStringLiteral("\"\""));
+    const QString halladas = QStringLiteral("SELECT rowid FROM ClientesTextos WHERE ClientesTextos MATCH ?");
+    Consulta candidatos(columnas + QStringLiteral(" WHERE Clientes.Id IN (") + halladas + u')' +
+                            (condicion.isEmpty() ? QString() : QStringLiteral(" AND ") + condicion) + u' ' + orden,
+                        {QStringLiteral("{%1} : \"%2\"").arg(QLatin1String(kColumnas[columna - 1]), frase)});
+    // Each customer found is checked against its column as the list shows it, in the list's order.
+    filtrada = FiltrarConsulta(candidatos, 4, columna, texto);
+    return true;
+  };
 }

@@ -3,6 +3,7 @@
 #include "core/ManejadorBD.h"
 #include "core/Recordset.h"
 
+#include <functional>
 #include <optional>
 
 #define QUENTA_COLUMNAS_CLIENTES(X)                                                                  \
@@ -52,6 +53,14 @@ class Clientes : public EntidadBD {
   static std::optional<Consulta> ConsultaConceptosDelCliente(qint32 id);
   // The search list: Id, code, name and RFC, by Id.
   static Consulta ConsultaDeBusqueda();
+  // The find box of a customer list whose columns are Id, code, name and RFC (`columnas`: its
+  // SELECT ... FROM Clientes), of the customers that meet `condicion` (empty: all of them), in
+  // `orden`: a key of three or more ASCII characters in the code, name or RFC column is looked up
+  // in the customers' texts index (ClientesTextos) and each customer found checked as every row
+  // would be; other keys walk the list.
+  static std::function<bool(int, const QString&, Consulta&)> FiltroPorTextos(const QString& columnas,
+                                                                              const QString& condicion,
+                                                                              const QString& orden);
 
 protected:
   QString LimpiarTexto(int columna, const QString& texto) const override;

@@ -17,6 +17,7 @@
 #include "core/Usuarios.h"
 #include "core/gui/frmMain.h"
 
+#include <vector>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -48,17 +49,16 @@ const Permitida kLeenElPeriodo[] = {
     {"^SELECT Ventas\\.Id, Ventas\\.Fecha, Ventas\\.Comprobante \\|\\| ' ' \\|\\| ifnull\\(Ventas\\.Serie",
      "Resumen de Ventas exported or printed: every sale of the dates asked is on the paper"},
     {"FROM VentasPorDia WHERE contiene_texto\\((Dia|Comprobante), \\?2?\\)",
-     "Búsqueda de Ventas: a key in the date or kind box reads one row per day and kind that has sales (at most two "
-     "kinds on 365 days a year): it follows the years the file spans, not the sales (the 1,000 sales of the smaller "
-     "file leave some of the four years' days without one)"},
+     "Búsqueda de Ventas (a key in the date or kind box) and the receipt and credit-note invoice searches (a key in "
+     "the date box) read one row per day and kind that has sales (at most two kinds on 365 days a year): it follows "
+     "the years the file spans, not the sales (the 1,000 sales of the smaller file leave some of the four years' days "
+     "without one)"},
 };
 
 // Statements known to still grow with the documents: not yet index-backed, left for a later round.
 // They are printed on every run, never passed over in silence; the rest of the sweep must not grow.
-const Permitida kTodaviaCrecen[] = {
-    {"filas_filtradas\\(",
-     "a search window's find box: a match inside the shown text walks every row of its list (no index serves it)"},
-};
+// None is left.
+const std::vector<Permitida> kTodaviaCrecen = {};
 
 // A list's length for its scroll bar, counted through indexes alone (every step of its plan a
 // SEARCH): its work follows the rows of the list it sizes, never the rest of the file.

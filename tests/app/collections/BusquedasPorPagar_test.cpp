@@ -4,10 +4,20 @@
 #include "collections/ConsultasNotaDeCredito.h"
 #include "collections/ConsultasRecibo.h"
 #include "core/ConsultaPaginada.h"
+#include "core/Principal.h"
 #include "core/Recordset.h"
+#include "core/gui/FrmBusqueda.h"
+#include "core/gui/Grilla.h"
+#include "masterdata/Clientes.h"
 #include "support/EntornoPrueba.h"
+#include "support/Ventanas.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QStringList>
+#include <cstring>
 
 namespace {
 
@@ -153,6 +163,213 @@ TEST_F(BusquedasPorPagar, LeenElIndiceDeLasTimbradasYNoCadaVenta) {
   // The customers come in name order from their index: the first page stops after its rows.
   EXPECT_TRUE(Plan(consultas[0]).startsWith(QStringLiteral("SCAN Clientes USING INDEX Clientes_Cliente")))
       << Plan(consultas[0]).toStdString();
+}
+
+// A key in the date box of the invoice searches finds the customer's sales of the days that show
+// it through their own index: the rows, their order and the count are those of the rule (every row
+// of the list whose shown date holds the key), through the window's controls, with the list read
+// whole beside it; and the filtered list and its count read that index, never the customer's list.
+TEST_F(BusquedasPorPagar, UnaTeclaEnLaFechaHallaLasFacturasDeLaReglaPorSuIndice) {
+  AsegurarAplicacion();
+  const QStringList titulos{QStringLiteral("Fecha"), QStringLiteral("Comprobante"), QStringLiteral("Total"),
+                            QStringLiteral("Pagado"), QStringLiteral("Saldo")};
+  struct Lista {
+    const char* nombre;
+    Consulta consulta;
+  };
+  const Lista listas[] = {{"recibos", ConsultasRecibo::BusquedaDeFacturas(1, 2)},
+                          {"notas", ConsultasNotaDeCredito::Facturas(1)}};
+  // BRAVO's rows. Receipts: 18 (15/02/2026), 11 (01/03/2026), 10 and 17 (02/03/2026), 12 (03/03/2026);
+  // credit notes: 10 (02/03/2026), 11 (01/03/2026), 17 (02/03/2026), 18 (15/02/2026).
+  // The fixture's sales show 14 days: a key a quarter of them show or more is found walking the list.
+  struct Caso {
+    const char* tecla;
+    const char* recibos;
+    const char* notas;
+    bool porIndice;
+  };
+  const Caso casos[] = {
+      {"1", "18,11 | 2 Registros", "11,18 | 2 Registros", false},
+      {"03", "11,10,17,12 | 4 Registros", "10,11,17 | 3 Registros", false},
+      {"02/03", "10,17 | 2 Registros", "10,17 | 2 Registros", true},
+      {" 02/03 ", "10,17 | 2 Registros", "10,17 | 2 Registros", true},
+      {"/2026", "18,11,10,17,12 | 5 Registros", "10,11,17,18 | 4 Registros", false},
+      // The last row of the receipts' list, the last of the credit notes'.
+      {"3/03", "12 | 1 Registros", " | 0 Registros", true},
+      {"15/02", "18 | 1 Registros", "18 | 1 Registros", true},
+      {"é", " | 0 Registros", " | 0 Registros", true},
+      {"a", " | 0 Registros", " | 0 Registros", true},
+      {"02/03/2027", " | 0 Registros", " | 0 Registros", true},
+  };
+  const auto estado = [](FrmBusqueda& w) {
+    auto* g = Control<Grilla>(w, QStringLiteral("VSBuscar"));
+    QStringList ids;
+    for (int f = 1; f < g->Filas(); ++f) ids << g->Texto(f, 1);
+    return ids.join(u',') + QStringLiteral(" |") + Control<QLabel>(w, QStringLiteral("lblCantRegistros"))->text();
+  };
+  const auto escribir = [](FrmBusqueda& w, const QString& texto) {
+    Control<QComboBox>(w, QStringLiteral("cmbCampo"))->setCurrentIndex(0);
+    auto* caja = Control<QLineEdit>(w, QStringLiteral("txtBuscar"));
+    caja->setText(texto);
+    emit caja->textEdited(texto);
+  };
+  for (const Lista& l : listas) {
+    SCOPED_TRACE(l.nombre);
+    EXPECT_TRUE(l.consulta.filtro);
+    // The rule: the list without its own road, filtered over every row.
+    Consulta regla = l.consulta;
+    regla.filtro = nullptr;
+    FrmBusqueda antes(QStringLiteral("Búsqueda"), regla, ContarFilas(regla));
+    FrmBusqueda ahora(QStringLiteral("Búsqueda"), l.consulta, ContarFilas(l.consulta));
+    for (FrmBusqueda* w : {&antes, &ahora}) {
+      w->CargarGrilla(titulos, {1000, 3000, 1300, 1300, 100});
+      w->show();
+    }
+    for (const Caso& c : casos) {
+      const QString tecla = QString::fromUtf8(c.tecla);
+      for (FrmBusqueda* w : {&antes, &ahora}) escribir(*w, tecla);
+      EXPECT_EQ(estado(ahora), estado(antes)) << c.tecla;
+      EXPECT_EQ(estado(ahora), QString::fromUtf8(std::strcmp(l.nombre, "recibos") == 0 ? c.recibos : c.notas)) << c.tecla;
+      // Counted with the rows; read by the index of the customer's sales by shown day.
+      const Consulta filtrada = FiltrarConsulta(l.consulta, 6, 1, tecla.trimmed());
+      EXPECT_EQ(filtrada.conteo, QStringLiteral("SELECT ?"));
+      const QString plan = Plan(filtrada);
+      EXPECT_EQ(plan.contains(QStringLiteral("INDEX Ventas_DiaPorSaldar (Id_Cliente=? AND ")), c.porIndice)
+          << c.tecla << plan.toStdString();
+      EXPECT_FALSE(plan.contains(QStringLiteral("SCAN"))) << plan.toStdString();
+    }
+    // Another column still follows the rule over the customer's list.
+    Control<QComboBox>(ahora, QStringLiteral("cmbCampo"))->setCurrentIndex(1);
+    Control<QComboBox>(antes, QStringLiteral("cmbCampo"))->setCurrentIndex(1);
+    for (FrmBusqueda* w : {&antes, &ahora}) {
+      auto* caja = Control<QLineEdit>(*w, QStringLiteral("txtBuscar"));
+      caja->setText(QStringLiteral("b"));
+      emit caja->textEdited(QStringLiteral("b"));
+    }
+    EXPECT_EQ(estado(ahora), estado(antes));
+    EXPECT_EQ(estado(ahora), QStringLiteral("17 | 1 Registros"));
+  }
+  // Many days show "03", none of ALFA's sales: his list is read by those days, not walked.
+  for (const Consulta& c : {ConsultasRecibo::BusquedaDeFacturas(2, 2), ConsultasNotaDeCredito::Facturas(2)}) {
+    const Consulta filtrada = FiltrarConsulta(c, 6, 1, QStringLiteral("03"));
+    EXPECT_TRUE(Plan(filtrada).contains(QStringLiteral("INDEX Ventas_DiaPorSaldar (Id_Cliente=? AND ")))
+        << Plan(filtrada).toStdString();
+    EXPECT_EQ(ContarFilas(filtrada), 0);
+    EXPECT_EQ(Filas(filtrada), QStringList{});
+    // "04/2026" is his: the one row.
+    EXPECT_EQ(Filas(FiltrarConsulta(c, 6, 1, QStringLiteral("04/2026"))).join(u' ').section(u'|', 0, 0),
+              QStringLiteral("20"));
+  }
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+
+// The customer searches' find box: a key of three characters or more in the code, name or RFC
+// column is looked up in the customers' texts index, and gives the rows, the order and the count
+// of the rule (every row of the list whose column, as shown, holds the key with letter case
+// ignored), through the window's controls, with the list walked beside it; after a rename and a
+// delete by another connection as well. Besides the fixture's, customers with odd texts, each
+// with an invoice owed (so that both lists show them): accents, a long s and a Kelvin sign (the
+// search takes them for s and k), a quote, no code, a name BRAVO shares, and the last customer.
+const char* kClientesRaros = R"(
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES
+  (6, 'C006', 'Papelería Núñez', 'PANU800101AB1'), (7, 'c-007', 'PAPELERIA NUÑEZ', 'XAXX010101000'),
+  (8, 'C008', 'Aſsa Kelvin', NULL), (9, NULL, 'bravo', 'BRA"VO'), (10, 'C010', 'BRAVO', 'BBB'),
+  (11, 'ZZZ', 'ÚLTIMO ravo', 'ULT');
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, Saldo, Status, UUID) VALUES
+  (76, 6, '2026-03-02 10:00:00', 'FACTURA', 'A', 76, 100000, 0, 100000, 'ACTIVO', 'uuid-76'),
+  (77, 7, '2026-03-02 10:00:00', 'FACTURA', 'A', 77, 100000, 0, 100000, 'ACTIVO', 'uuid-77'),
+  (78, 8, '2026-03-02 10:00:00', 'FACTURA', 'A', 78, 100000, 0, 100000, 'ACTIVO', 'uuid-78'),
+  (79, 9, '2026-03-02 10:00:00', 'FACTURA', 'A', 79, 100000, 0, 100000, 'ACTIVO', 'uuid-79'),
+  (80, 10, '2026-03-02 10:00:00', 'FACTURA', 'A', 80, 100000, 0, 100000, 'ACTIVO', 'uuid-80'),
+  (81, 11, '2026-03-02 10:00:00', 'FACTURA', 'A', 81, 100000, 0, 100000, 'ACTIVO', 'uuid-81');
+)";
+
+TEST_F(BusquedasPorPagar, UnaClaveDeTresLetrasHallaLosClientesDeLaReglaPorSuIndice) {
+  AsegurarAplicacion();
+  const QString ruta = RutaBD;
+  SqlDirecto(ruta, QString::fromUtf8(kClientesRaros).replace(QStringLiteral("Kelvin"), QChar(0x212A) + QStringLiteral("elvin")));
+  const QStringList titulos{QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")};
+  // Rows by hand. "clientes": the list of every customer, by Id; "por cobrar": the payment
+  // window's customers with a balance (1, 2, 4, 5 and 6 to 11) by name (as stored: upper case first,
+  // accented letters after z), ties by Id.
+  struct Caso {
+    int campo;  // 0 code, 1 name, 2 RFC
+    const char* tecla;
+    const char* clientes;
+    const char* porCobrar;
+    bool porIndice;
+  };
+  const Caso casos[] = {
+      {1, "bravo", "1,9,10 | 3 Registros", "1,10,9 | 3 Registros", true},
+      {1, "RAVO", "1,9,10,11 | 4 Registros", "1,10,9,11 | 4 Registros", true},
+      {1, "ñez", "6,7 | 2 Registros", "7,6 | 2 Registros", false},
+      {1, "NÚÑ", "6 | 1 Registros", "6 | 1 Registros", false},
+      {1, "papeleria", "7 | 1 Registros", "7 | 1 Registros", true},
+      {1, "ASS", "8 | 1 Registros", "8 | 1 Registros", true},
+      {1, "kelvin", "8 | 1 Registros", "8 | 1 Registros", true},
+      {1, "xyz", " | 0 Registros", " | 0 Registros", true},
+      {1, "ra", "1,9,10,11 | 4 Registros", "1,10,9,11 | 4 Registros", false},
+      {0, "c00", "1,2,3,4,5,6,8 | 7 Registros", "2,8,1,4,5,6 | 6 Registros", true},
+      {0, "C-0", "7 | 1 Registros", "7 | 1 Registros", true},
+      {0, "zzz", "11 | 1 Registros", "11 | 1 Registros", true},
+      {2, "a\"v", "9 | 1 Registros", "9 | 1 Registros", true},
+      {2, "bbb", "1,10 | 2 Registros", "1,10 | 2 Registros", true},
+  };
+  // After another computer renames one BRAVO and deletes the other (and his invoice).
+  const Caso despues[] = {
+      {1, "bravo", "1 | 1 Registros", "1 | 1 Registros", true},
+      {1, "nuevo", "10 | 1 Registros", "10 | 1 Registros", true},
+      {2, "a\"v", " | 0 Registros", " | 0 Registros", true},
+      {1, "RAVO", "1,11 | 2 Registros", "1,11 | 2 Registros", true},
+  };
+  const auto estado = [](FrmBusqueda& w) {
+    auto* g = Control<Grilla>(w, QStringLiteral("VSBuscar"));
+    QStringList ids;
+    for (int f = 1; f < g->Filas(); ++f) ids << g->Texto(f, 1);
+    return ids.join(u',') + QStringLiteral(" |") + Control<QLabel>(w, QStringLiteral("lblCantRegistros"))->text();
+  };
+  const auto escribir = [](FrmBusqueda& w, int campo, const QString& texto) {
+    Control<QComboBox>(w, QStringLiteral("cmbCampo"))->setCurrentIndex(campo);
+    auto* caja = Control<QLineEdit>(w, QStringLiteral("txtBuscar"));
+    caja->setText(texto);
+    emit caja->textEdited(texto);
+  };
+  static const QRegularExpression kRecorreClientes(QStringLiteral("SCAN Clientes( |$)"), QRegularExpression::MultilineOption);
+  const auto probar = [&](const Caso* desde, const Caso* hasta) {
+    for (const bool todos : {true, false}) {
+      SCOPED_TRACE(todos ? "clientes" : "por cobrar");
+      const Consulta consulta = todos ? Clientes::ConsultaDeBusqueda() : ConsultasRecibo::BusquedaDeClientes();
+      ASSERT_TRUE(consulta.filtro);
+      // The rule: the list without its own road, filtered over every row.
+      Consulta regla = consulta;
+      regla.filtro = nullptr;
+      FrmBusqueda antes(QStringLiteral("Búsqueda"), regla, ContarFilas(regla));
+      FrmBusqueda ahora(QStringLiteral("Búsqueda"), consulta, ContarFilas(consulta));
+      for (FrmBusqueda* w : {&antes, &ahora}) {
+        w->CargarGrilla(titulos, {1000, 5000, 500});
+        w->show();
+      }
+      for (const Caso* c = desde; c != hasta; ++c) {
+        const QString tecla = QString::fromUtf8(c->tecla);
+        for (FrmBusqueda* w : {&antes, &ahora}) escribir(*w, c->campo, tecla);
+        EXPECT_EQ(estado(ahora), estado(antes)) << c->tecla;
+        EXPECT_EQ(estado(ahora), QString::fromUtf8(todos ? c->clientes : c->porCobrar)) << c->tecla;
+        // The rows and their count come from the customers the index gives, never from every customer.
+        const Consulta filtrada = FiltrarConsulta(consulta, 4, c->campo + 1, tecla);
+        for (const QString& plan : {Plan(filtrada), Plan(Consulta(filtrada.conteo, filtrada.parametrosConteo))}) {
+          EXPECT_EQ(plan.contains(QStringLiteral("ClientesTextos VIRTUAL TABLE")), c->porIndice)
+              << c->tecla << plan.toStdString();
+          if (c->porIndice) EXPECT_FALSE(plan.contains(kRecorreClientes)) << c->tecla << plan.toStdString();
+        }
+      }
+    }
+  };
+  probar(std::begin(casos), std::end(casos));
+  SqlDirecto(ruta, QStringLiteral("UPDATE Clientes SET Cliente = 'NUEVO BRAVÍSIMO' WHERE Id = 10; "
+                                  "DELETE FROM Ventas WHERE Id_Cliente = 9; DELETE FROM Clientes WHERE Id = 9;"));
+  probar(std::begin(despues), std::end(despues));
+  EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 
 } // namespace

@@ -562,6 +562,7 @@ TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
       filas.removeIf([](const QString& f) {
         return f.startsWith(QStringLiteral("ConteosDeVentas|")) || f.startsWith(QStringLiteral("VentasPorCliente|")) ||
                f.startsWith(QStringLiteral("VentasPorDia|")) || f.startsWith(QStringLiteral("VentasTextos")) ||
+               f.startsWith(QStringLiteral("ClientesTextos")) ||
                f.startsWith(QStringLiteral("ConteosDelCliente|")) || f.startsWith(QStringLiteral("SaldosPorCobrar|")) ||
                f.startsWith(QStringLiteral("TotalesPorCobrar|")) || f.startsWith(QStringLiteral("ClientesPorAcreditar|")) ||
                f.startsWith(QStringLiteral("ConteosPorAcreditar|")) || f.startsWith(QStringLiteral("VentasCortas|")) ||
@@ -726,6 +727,96 @@ INSERT INTO Notas_de_Creditos (Id_Venta, Total, Status) VALUES (20, 100, 'ACTIVO
             SQLITE_OK);
   sqlite3_close(db);
   EXPECT_EQ(ContenidoDe(ruta, tablas).filter(QStringLiteral("Ventas|")), filas.filter(QStringLiteral("Ventas|")));
+}
+
+// A database of the version before the invoice searches read a customer's sales owed by shown day
+// keeps every row, and gets that index: for each customer and day it gives the stamped, active
+// sales with a balance, odd dates and states included, and follows the sales written after.
+TEST_F(VersionDeBase, TheVersionBeforeTheOwedSalesByDayGetsTheirIndexKeepingEveryRow) {
+  const QString ruta = BaseDeVersion(QStringLiteral("v31.db"), 31);
+  ASSERT_FALSE(ruta.isEmpty());
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (71, 'C71', 'UNO'), (72, 'C72', 'DOS');
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Saldo, Status, UUID) VALUES
+  (10, 71, '2025-01-05 10:00:00', 'FACTURA', 100, 'ACTIVO', 'U10'), (11, 71, '2025-01-05', 'FACTURA', 100, 'ACTIVO', 'U11'),
+  (12, 71, '2025-01-05 08:00:00', 'FACTURA', 0, 'ACTIVO', 'U12'), (13, 71, '2025-01-05 08:00:00', 'FACTURA', 100, 'CANCELADO', 'U13'),
+  (14, 71, '2025-01-05 08:00:00', 'FACTURA', 100, 'ACTIVO', NULL), (15, 71, '2025-01-06 08:00:00', 'FACTURA', 100, 'ACTIVO', 'U15'),
+  (16, 72, 'no es fecha', 'FACTURA', 100, 'ACTIVO', 'U16'), (17, 72, '2024-12-31 23:59:59', 'NOTA DE VENTA', 50, 'ACTIVO', 'U17'),
+  (18, 72, '2025-01-05 08:00:00', 'FACTURA', NULL, 'ACTIVO', 'U18'), (19, 73, '2025-01-05 08:00:00', 'FACTURA', 7, 'ACTIVO', '');
+)"));
+  const QString indice = QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'Ventas_DiaPorSaldar'");
+  ASSERT_EQ(Filas(ruta, indice), QStringList{});
+  const QStringList tablas = Tablas(ruta);
+  const QStringList filas = Contenido(ruta);
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
+  EXPECT_EQ(Filas(ruta, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+  EXPECT_EQ(Filas(ruta, indice), QStringList{QStringLiteral("Ventas_DiaPorSaldar")});
+  const auto delDia = [&](int cliente, const char* dia) {
+    return Filas(ruta, QStringLiteral("SELECT Id FROM Ventas INDEXED BY Ventas_DiaPorSaldar WHERE Id_Cliente = %1 AND "
+                                      "Saldo > 0 AND Status = 'ACTIVO' AND COALESCE(UUID, '') <> '' AND "
+                                      "strftime('%d/%m/%Y', Fecha) IN ('%2') ORDER BY Id")
+                                .arg(cliente)
+                                .arg(QLatin1String(dia)))
+        .join(u',');
+  };
+  // 12 is paid, 13 cancelled, 14 not stamped; 16 shows no day; 18 holds no balance; 19 a blank UUID.
+  EXPECT_EQ(delDia(71, "05/01/2025"), QStringLiteral("10,11"));
+  EXPECT_EQ(delDia(71, "06/01/2025"), QStringLiteral("15"));
+  EXPECT_EQ(delDia(72, "31/12/2024"), QStringLiteral("17"));
+  EXPECT_EQ(delDia(72, "05/01/2025"), QString());
+  EXPECT_EQ(delDia(73, "05/01/2025"), QString());
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Saldo, Status, UUID) VALUES "
+                                  "(20, 71, '2025-01-05 12:00:00', 'FACTURA', 5, 'ACTIVO', 'U20');"
+                                  "UPDATE Ventas SET Saldo = 0 WHERE Id = 10; UPDATE Ventas SET Fecha = '2025-01-05' WHERE Id = 15"));
+  EXPECT_EQ(delDia(71, "05/01/2025"), QStringLiteral("11,15,20"));
+  EXPECT_EQ(delDia(71, "06/01/2025"), QString());
+}
+
+// A database of the version before the customer searches read their find box from the customers'
+// texts index keeps every row and gets that index filled from the customers already there, odd
+// texts included (accents, a long s and a Kelvin sign that the search takes for s and k, no code,
+// a quote); and it follows the customers written after by another connection.
+TEST_F(VersionDeBase, TheVersionBeforeTheCustomersTextsIndexGetsItFilledKeepingEveryRow) {
+  const QString ruta = BaseDeVersion(QStringLiteral("v32.db"), 32);
+  ASSERT_FALSE(ruta.isEmpty());
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (71, 'C71', 'Papelería Núñez', "
+                                  "'PANU800101AB1'), (72, NULL, 'Aſsa %1elvin', 'BRA\"VO'), (73, 'c-73', 'FERRETERÍA', NULL)")
+                       .arg(QChar(0x212A)));
+  const QString indice = QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'ClientesTextos'");
+  ASSERT_EQ(Filas(ruta, indice), QStringList{});
+  const QStringList tablas = Tablas(ruta);
+  const QStringList filas = Contenido(ruta);
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
+  EXPECT_EQ(Filas(ruta, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+  EXPECT_EQ(Filas(ruta, indice), QStringList{QStringLiteral("ClientesTextos")});
+  EXPECT_EQ(Filas(ruta, QStringLiteral("INSERT INTO ClientesTextos (ClientesTextos) VALUES ('integrity-check')")),
+            QStringList{});
+  const auto halla = [&](const char* expresion) {
+    return Filas(ruta, QStringLiteral("SELECT rowid FROM ClientesTextos WHERE ClientesTextos MATCH '%1' AND rowid > 70 "
+                                      "ORDER BY rowid")
+                           .arg(QString::fromUtf8(expresion)))
+        .join(u',');
+  };
+  EXPECT_EQ(halla(R"({Cliente} : "PAPELER")"), QStringLiteral("71"));
+  EXPECT_EQ(halla(R"({Cliente} : "NÚÑ")"), QStringLiteral("71"));
+  EXPECT_EQ(halla(R"({Cliente} : "ass")"), QStringLiteral("72"));
+  EXPECT_EQ(halla(R"({Cliente} : "KELVIN")"), QStringLiteral("72"));
+  EXPECT_EQ(halla(R"({Cliente} : "tería")"), QStringLiteral("73"));
+  EXPECT_EQ(halla(R"({Codigo} : "c-7")"), QStringLiteral("73"));
+  EXPECT_EQ(halla(R"({Codigo} : "c71")"), QStringLiteral("71"));
+  EXPECT_EQ(halla(R"({RFC} : "a""v")"), QStringLiteral("72"));
+  EXPECT_EQ(halla(R"({RFC} : "c71")"), QString());
+  SqlDirecto(ruta, QStringLiteral("UPDATE Clientes SET Cliente = 'OTRO' WHERE Id = 71; DELETE FROM Clientes WHERE Id = 73; "
+                                  "INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (74, 'C74', 'Ferretería Nueva')"));
+  EXPECT_EQ(halla(R"({Cliente} : "tería")"), QStringLiteral("74"));
+  EXPECT_EQ(halla(R"({Cliente} : "otr")"), QStringLiteral("71"));
+  EXPECT_EQ(halla(R"({Cliente} : "PAPELER")"), QString());
+  EXPECT_EQ(Filas(ruta, QStringLiteral("INSERT INTO ClientesTextos (ClientesTextos) VALUES ('integrity-check')")),
+            QStringList{});
 }
 
 // The backup is made before anything changes and says how far it is; then each step, the check

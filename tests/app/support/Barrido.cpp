@@ -239,6 +239,20 @@ void Barrido::BarrerVentana(QWidget* w) {
       c->setFocus();
       QTest::keyClick(c.data(), Qt::Key_A);
     });
+    // A search's find box is also given a key of three characters at once (the start of the
+    // generated customers' codes, pasted over what it held): keys that long have roads of their own.
+    // Then it holds what it held again, unmeasured, so that its buttons work on the same list.
+    if (c->objectName() != QLatin1String("txtBuscar") || !v || !v->isVisible() || !c || !Mostrado(c)) continue;
+    const QString antes = c->text();
+    const auto poner = [&](const QString& texto) {
+      c->setText(texto);
+      emit c->textEdited(texto);
+    };
+    Medir(w, QStringLiteral("clave de tres letras en %1").arg(nombre(c)), [&] {
+      c->setFocus();
+      poner(QStringLiteral("C00"));
+    });
+    if (v && v->isVisible() && c) poner(antes);
   }
 
   // Each button: those that change the window's mode (a new record, editing) after the rest,
