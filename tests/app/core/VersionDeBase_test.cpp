@@ -669,7 +669,10 @@ INSERT INTO Notas_de_Creditos (Id_Venta, Total, Status) VALUES (10, 200000, 'PEN
     }
     const auto sinGuardados = [](QStringList filas) {
       filas.removeIf([](const QString& f) {
-        return f.startsWith(QStringLiteral("ClientesPorAcreditar|")) || f.startsWith(QStringLiteral("ConteosPorAcreditar|"));
+        // (and what the later steps work out again: their own tests check it)
+        return f.startsWith(QStringLiteral("ClientesPorAcreditar|")) || f.startsWith(QStringLiteral("ConteosPorAcreditar|")) ||
+               f.startsWith(QStringLiteral("VentasCortas|")) || f.startsWith(QStringLiteral("ConteosDeCortas|")) ||
+               f.startsWith(QStringLiteral("ClientesTextos")) || f.startsWith(QStringLiteral("ClientesReemplazados|"));
       });
       return filas;
     };
