@@ -354,7 +354,11 @@ private:
     if (pedidas_.contains(pagina)) return;
     pedidas_.insert(pagina);
     auto* yo = const_cast<ModeloGrilla*>(this);
-    QMetaObject::invokeMethod(yo, [yo, pagina] { yo->Traer(pagina); }, Qt::QueuedConnection);
+    // Asked for the rows shown now: once other rows come, the page is theirs to ask for.
+    const quint64 filas = cambiosDeFilas_;
+    QMetaObject::invokeMethod(yo, [yo, pagina, filas] {
+      if (filas == yo->cambiosDeFilas_) yo->Traer(pagina);
+    }, Qt::QueuedConnection);
   }
   void Traer(int pagina) {
     pedidas_.remove(pagina);
