@@ -852,13 +852,20 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
     const QString etapa = QStringLiteral("Revisando la base de datos actualizada");
     if (avance) avance(etapa, 0, 1000);
     const QString revisando = QStringLiteral("al revisar la base de datos actualizada");
-    // In pages read: ANALYZE reads a bounded sample of each table and index (400 rows, a few pages
-    // each); quick_check walks every page in use, then reads each table's rows again (at most
-    // those pages once more, fewer when they are still in the cache). The bar never reaches the end
-    // before the check does.
+    // In pages read: ANALYZE reads a bounded sample of each index and each table without rowids (400
+    // rows, a few pages each), and counts the rows of each table that has no full index (small
+    // ones); a table with a full index, a virtual table and SQLite's own are not read. quick_check
+    // walks every page in use, then reads each table's rows again (at most those pages once more,
+    // fewer when they are still in the cache). The bar never reaches the end before the check does.
     const qint64 tamanoPagina = std::max<qint64>(1, Entero(b.db, "PRAGMA page_size"));
     const qint64 enUso = std::max<qint64>(1, Entero(b.db, "PRAGMA page_count") - std::max<qint64>(0, Entero(b.db, "PRAGMA freelist_count")));
-    const qint64 muestras = std::max<qint64>(0, Entero(b.db, "SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'index')")) * 8;
+    const qint64 muestras =
+        std::max<qint64>(0, Entero(b.db, "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'index') + "
+                                         "(SELECT count(*) FROM pragma_table_list AS t WHERE t.schema = 'main' AND "
+                                         "t.type IN ('table', 'shadow') AND t.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND "
+                                         "(t.wr OR NOT EXISTS (SELECT 1 FROM sqlite_master AS i WHERE i.type = 'index' AND "
+                                         "i.tbl_name = t.name AND (i.sql IS NULL OR i.sql NOT LIKE '% WHERE %'))))")) *
+        8;
     const qint64 estimadas = muestras + 2 * enUso;
     int avisada = 0;
     LecturasDePaginas leidas;
