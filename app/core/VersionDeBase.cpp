@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLockFile>
 #include <QSysInfo>
 #include <cctype>
@@ -530,7 +532,11 @@ ActualizacionVisible& Visible() {
 // takes on those walks and, for an index or a grouping, in the sorter. 0 when it walks nothing (it
 // is quick, or cannot be known before the statements before it ran). A statement that reads
 // through a coroutine (an INSERT ... SELECT with its ORDER BY, into a virtual table) runs its
-// consumer's loop once for each row too.
+// consumer's loop once for each row its producer yields. Loops inside those walks count as many
+// times as they go round: one over a json_each of a JSON array written in the statement goes round
+// once per element (every one assumed to get through the loop's conditions, so a loop that skips
+// most of them is overrated), one over another virtual table once; a walk of a table the statement
+// fills itself (a materialized WITH) goes round once for each row of each walk that fills it.
 qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes) {
   sqlite3_stmt* st = nullptr;
   const QByteArray explicar = "EXPLAIN " + QByteArray(sql, bytes);
@@ -538,25 +544,96 @@ qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes) {
     sqlite3_finalize(st);
     return 0;
   }
-  std::map<int, int> raiz, vuelta;  // by cursor: the table's root page, the address of its walk's start
-  std::set<int> entregas;           // the addresses of the coroutines' Yields
-  int tabla = 0, orden = -1;
-  qint64 porFila = 0;
+  struct Instruccion {
+    QByteArray op;
+    int p1, p2, p3;
+    QByteArray p4;
+  };
+  std::vector<Instruccion> programa;
   while (sqlite3_step(st) == SQLITE_ROW) {
-    const int direccion = sqlite3_column_int(st, 0);
-    const QByteArray op(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-    const int p1 = sqlite3_column_int(st, 2), p2 = sqlite3_column_int(st, 3);
-    if (op == "OpenRead") raiz[p1] = p2;
-    else if (op == "Rewind") vuelta[p1] = direccion;
-    else if (op == "Next" && vuelta.count(p1) && raiz.count(p1) && p2 == vuelta[p1] + 1) {
-      porFila += direccion - vuelta[p1];
-      tabla = raiz[p1];
-    } else if (op == "SorterSort") orden = direccion;
-    else if (op == "SorterNext" && orden >= 0 && p2 == orden + 1) porFila += direccion - orden;
-    else if (op == "Yield") entregas.insert(direccion);
-    else if (op == "Goto" && p2 < direccion && entregas.count(p2)) porFila += direccion - p2 + 1;
+    const auto* p4 = reinterpret_cast<const char*>(sqlite3_column_text(st, 5));
+    programa.push_back({QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))), sqlite3_column_int(st, 2),
+                        sqlite3_column_int(st, 3), sqlite3_column_int(st, 4), QByteArray(p4 ? p4 : "")});
   }
   sqlite3_finalize(st);
+  const int largo = static_cast<int>(programa.size());
+  // The loops that go round more than once for each time they are entered: [start, end] and how many
+  // times. Instructions past the start run that many times more.
+  struct Vueltas {
+    int desde, hasta;
+    qint64 veces;
+  };
+  std::vector<Vueltas> repetidas;
+  const auto veces = [&](int direccion) {
+    qint64 v = 1;
+    for (const auto& r : repetidas)
+      if (direccion > r.desde && direccion <= r.hasta) v *= r.veces;
+    return v;
+  };
+  const auto suma = [&](int desde, int hasta) {
+    qint64 s = 0;
+    for (int d = desde; d <= hasta && d < largo; ++d) s += veces(d);
+    return s;
+  };
+  // The elements of a JSON array written in the statement, by the register it is loaded into.
+  std::map<int, qint64> arreglos;
+  std::map<int, int> raiz, vuelta, filtro;  // by cursor: root page, its walk's start, its virtual filter
+  std::set<int> efimeras;
+  std::vector<std::pair<int, int>> recorridos;  // the walks of stored tables, [Rewind, Next]
+  for (int d = 0; d < largo; ++d) {
+    const auto& i = programa[d];
+    if (i.op == "String8" && i.p4.startsWith('[')) {
+      const QJsonDocument json = QJsonDocument::fromJson(i.p4);
+      if (json.isArray()) arreglos[i.p2] = std::max<qint64>(1, json.array().size());
+    } else if (i.op == "OpenRead") raiz[i.p1] = i.p2;
+    else if (i.op == "OpenEphemeral") efimeras.insert(i.p1);
+    else if (i.op == "Rewind") vuelta[i.p1] = d;
+    else if (i.op == "VFilter") filtro[i.p1] = d;
+    else if (i.op == "VNext" && filtro.count(i.p1) && i.p2 == filtro[i.p1] + 1) {
+      const auto arreglo = arreglos.find(programa[filtro[i.p1]].p3 + 2);
+      repetidas.push_back({filtro[i.p1], d, arreglo == arreglos.end() ? 1 : arreglo->second});
+    } else if (i.op == "Next" && vuelta.count(i.p1) && i.p2 == vuelta[i.p1] + 1) {
+      if (raiz.count(i.p1)) recorridos.push_back({vuelta[i.p1], d});
+      else if (efimeras.count(i.p1)) {
+        qint64 llenado = 0;
+        for (const auto& [desde, hasta] : recorridos)
+          for (int x = desde; x <= hasta; ++x)
+            if (programa[x].op == "Insert" && programa[x].p1 == i.p1) {
+              llenado += veces(x);
+              break;
+            }
+        if (llenado > 0) repetidas.push_back({vuelta[i.p1], d, llenado});
+      }
+    }
+  }
+  int tabla = 0, orden = -1;
+  qint64 porFila = 0;
+  std::set<int> entregas;  // the addresses of the coroutines' Yields
+  for (int d = 0; d < largo; ++d) {
+    const auto& i = programa[d];
+    if (i.op == "Next" && vuelta.count(i.p1) && i.p2 == vuelta[i.p1] + 1) {
+      if (raiz.count(i.p1)) {
+        porFila += suma(vuelta[i.p1], d - 1);
+        tabla = raiz[i.p1];
+      } else if (efimeras.count(i.p1) && veces(d) > 1) {
+        porFila += suma(vuelta[i.p1], d - 1);
+      }
+    } else if (i.op == "SorterSort") orden = d;
+    else if (i.op == "SorterNext" && orden >= 0 && i.p2 == orden + 1) {
+      qint64 filas = 0;
+      for (int x = 0; x < largo; ++x)
+        if (programa[x].op == "SorterInsert" && programa[x].p1 == i.p1) filas += veces(x);
+      porFila += std::max<qint64>(filas, 1) * suma(orden, d - 1);
+    } else if (i.op == "Yield") entregas.insert(d);
+    else if (i.op == "Goto" && i.p2 < d && entregas.count(i.p2)) {
+      // Once for each row the producer yields to it.
+      qint64 filas = 0;
+      for (int x = 0; x < largo; ++x)
+        if (x != i.p2 && programa[x].op == "Yield" && programa[x].p1 == programa[i.p2].p1) filas += veces(x);
+      porFila += std::max<qint64>(filas, 1) * (d - i.p2 + 1);
+    }
+  }
+  st = nullptr;
   if (tabla <= 0 || porFila <= 0) return 0;
   qint64 filas = 0;
   if (sqlite3_prepare_v2(db, "SELECT tbl_name FROM sqlite_master WHERE type IN ('table', 'index') AND rootpage = ?", -1,
@@ -775,13 +852,20 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
     const QString etapa = QStringLiteral("Revisando la base de datos actualizada");
     if (avance) avance(etapa, 0, 1000);
     const QString revisando = QStringLiteral("al revisar la base de datos actualizada");
-    // In pages read: ANALYZE reads a bounded sample of each table and index (400 rows, a few pages
-    // each); quick_check walks every page in use, then reads each table's rows again (at most
-    // those pages once more, fewer when they are still in the cache). The bar never reaches the end
-    // before the check does.
+    // In pages read: ANALYZE reads a bounded sample of each index and each table without rowids (400
+    // rows, a few pages each), and counts the rows of each table that has no full index (small
+    // ones); a table with a full index, a virtual table and SQLite's own are not read. quick_check
+    // walks every page in use, then reads each table's rows again (at most those pages once more,
+    // fewer when they are still in the cache). The bar never reaches the end before the check does.
     const qint64 tamanoPagina = std::max<qint64>(1, Entero(b.db, "PRAGMA page_size"));
     const qint64 enUso = std::max<qint64>(1, Entero(b.db, "PRAGMA page_count") - std::max<qint64>(0, Entero(b.db, "PRAGMA freelist_count")));
-    const qint64 muestras = std::max<qint64>(0, Entero(b.db, "SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'index')")) * 8;
+    const qint64 muestras =
+        std::max<qint64>(0, Entero(b.db, "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'index') + "
+                                         "(SELECT count(*) FROM pragma_table_list AS t WHERE t.schema = 'main' AND "
+                                         "t.type IN ('table', 'shadow') AND t.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND "
+                                         "(t.wr OR NOT EXISTS (SELECT 1 FROM sqlite_master AS i WHERE i.type = 'index' AND "
+                                         "i.tbl_name = t.name AND (i.sql IS NULL OR i.sql NOT LIKE '% WHERE %'))))")) *
+        8;
     const qint64 estimadas = muestras + 2 * enUso;
     int avisada = 0;
     LecturasDePaginas leidas;
