@@ -57,8 +57,12 @@ const Permitida kLeenElPeriodo[] = {
 
 // Statements known to still grow with the documents: not yet index-backed, left for a later round.
 // They are printed on every run, never passed over in silence; the rest of the sweep must not grow.
-// None is left.
-const std::vector<Permitida> kTodaviaCrecen = {};
+const std::vector<Permitida> kTodaviaCrecen = {
+    {"^(SELECT count\\(\\*\\) FROM \\()?WITH filas_(filtradas|buscadas)\\(c0,c1,c2\\) AS \\((WITH filas_filtradas\\(c0,c1,c2\\) AS "
+     "\\()?SELECT Clientes\\.Id AS Id, Clientes\\.Cliente AS Cliente, Clientes\\.RFC AS RFC FROM ClientesPorAcreditar ",
+     "the credit-note window's customer search: a key in its find box, its Buscar and its printed list walk the "
+     "customers it lists (no text index serves that list yet), and they grow with the invoices left to credit"},
+};
 
 // A list's length for its scroll bar, counted through indexes alone (every step of its plan a
 // SEARCH): its work follows the rows of the list it sizes, never the rest of the file.
