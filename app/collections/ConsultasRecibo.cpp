@@ -37,7 +37,9 @@ Consulta BusquedaDeClientes() {
   const QString deLosClientes = QStringLiteral("FROM Clientes WHERE EXISTS (SELECT 1 FROM Ventas INDEXED BY Ventas_ConSaldo "
                                                "WHERE Ventas.Id_Cliente = Clientes.Id AND Ventas.Saldo > 0 AND ") +
                                 kPorPagar + u')';
-  Consulta c{QStringLiteral("SELECT Id, Codigo, Cliente, RFC ") + deLosClientes + QStringLiteral(" ORDER BY Cliente")};
+  // Ties of a name go by Id, as the names' index gives them: the order ends in the Id, so the last
+  // rows are read from the end.
+  Consulta c{QStringLiteral("SELECT Id, Codigo, Cliente, RFC ") + deLosClientes + QStringLiteral(" ORDER BY Cliente, Id")};
   // The database keeps how many they are (ConteosDeVentas); without its row, each is looked up.
   c.conteo = QStringLiteral("SELECT COALESCE((SELECT ClientesPorCobrar FROM ConteosDeVentas WHERE Id = 1), (SELECT "
                             "count(*) ") + deLosClientes + QStringLiteral("))");

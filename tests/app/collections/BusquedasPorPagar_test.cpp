@@ -89,6 +89,28 @@ TEST_F(BusquedasPorPagar, ClientesConAlgoPorPagarOAcreditar) {
   EXPECT_EQ(Filas(ConsultasNotaDeCredito::Clientes()), QStringList({"2|ALFA|AAA010101AAA", "1|BRAVO|BBB010101BBB"}));
 }
 
+// The receipts' customer search ends its order in the Id, so its last rows are read from the end
+// of the names' index, never through the customers before them; two customers of one name go by Id.
+TEST_F(BusquedasPorPagar, LosUltimosClientesSeLeenDesdeElFinal) {
+  SqlDirecto(GestorBD->Ruta(), QStringLiteral(
+                                       "INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (7, 'C007', 'ZULU'), (6, 'C006', 'ZULU');"
+                                       "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Total, Pagado, Saldo, Status, UUID) "
+                                       "VALUES (70, 7, '2026-09-01', 'FACTURA', 100, 0, 100, 'ACTIVO', 'u70'), "
+                                       "(71, 6, '2026-09-02', 'FACTURA', 100, 0, 100, 'ACTIVO', 'u71')"));
+  const Consulta c = ConsultasRecibo::BusquedaDeClientes();
+  const QString inversa = InvertirOrden(c.sentencia);
+  ASSERT_FALSE(inversa.isEmpty()) << c.sentencia.toStdString();
+  const QString plan = Plan(Consulta(inversa));
+  EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX Clientes_Cliente"))) << plan.toStdString();
+  EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+  const int total = ContarFilas(c);
+  ASSERT_EQ(total, 6);
+  const Recordset r = TramoDeConsulta(c, total - 3, 3, total);
+  QStringList ids;
+  for (int i = 0; i < r.Filas(); ++i) ids << r.Campo(i, 0).Texto() + u'|' + r.Campo(i, 2).Texto();
+  EXPECT_EQ(ids, QStringList({"5|ECO", "6|ZULU", "7|ZULU"}));
+}
+
 TEST_F(BusquedasPorPagar, FacturasDeUnCliente) {
   struct Caso { qint32 cliente; QStringList recibo; QStringList nota; };
   const Caso casos[] = {
