@@ -123,6 +123,10 @@ Consulta FiltrarConsulta(const Consulta& consulta, int columnas, int columna, co
 }
 
 int PrimeraFilaQueEmpieza(const Consulta& consulta, int columnas, int columna, const QString& texto) {
+  if (consulta.primera) {
+    int posicion = -1;
+    if (consulta.primera(columna, texto, posicion)) return posicion;
+  }
   Parametros p = consulta.parametros;
   p.emplace_back(texto);
   // Rows are numbered in the query's order before the match is looked for.

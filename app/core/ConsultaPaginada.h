@@ -27,5 +27,6 @@ std::optional<QStringList> ColumnasDeConsulta(const Consulta& consulta);
 // looked at, working out only that column (the others of the rows read).
 Consulta FiltrarConsulta(const Consulta& consulta, int columnas, int columna, const QString& texto);
 // The position (from 0) of the first row of `consulta` whose column `columna` begins with
-// `texto`, letter case ignored; -1 when none (or when the query failed, after its message).
+// `texto`, letter case ignored; -1 when none (or when the query failed, after its message). The
+// query's own `primera` gives it when it has a road for that column and text.
 int PrimeraFilaQueEmpieza(const Consulta& consulta, int columnas, int columna, const QString& texto);

@@ -231,6 +231,10 @@ struct Consulta {
   // index) that a filter over every row has not: the same rows in the same order, put in
   // `filtrada`; false where it has none for that column or that text.
   std::function<bool(int columna, const QString& texto, Consulta& filtrada)> filtro;
+  // The position (from 0, -1 for none) of the first of this query's rows whose column `columna`
+  // begins with `texto`, by a road of its own (an index), put in `posicion`; false where it has
+  // none for that column or that text, and the rows are walked from the first.
+  std::function<bool(int columna, const QString& texto, int& posicion)> primera;
 };
 
 // The one data-access object, created at start-up on RutaBD.

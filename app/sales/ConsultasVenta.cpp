@@ -60,6 +60,96 @@ std::optional<bool> SinRaras(int caja) {
   return r.Campo(0, 0).Entero() != 0;
 }
 
+// A value of the first row of `sql` on `p` (nothing when it gives none or failed, after the data
+// layer's message: `fallo`).
+std::optional<qint64> Primero(const QString& sql, const Parametros& p, bool& fallo) {
+  Recordset r;
+  {
+    Conexion cx(*GestorBD);
+    r = GestorBD->RetornarDatos(sql, p);
+  }
+  if (!r.Abierto()) fallo = true;
+  if (fallo || r.Vacio() || r.Campo(0, 0).EsNulo()) return std::nullopt;
+  return r.Campo(0, 0).Entero();
+}
+
+// The first of the sales search's rows whose date (1), customer (2) or RFC (3) begins with `texto`,
+// among the `halladas` rows whose column holds it (the list the window shows), without walking the
+// sales: the first sale of each day or customer that begins so is found by its index, and its place
+// is the count of the rows found before it (or after it, from the nearer end).
+bool PrimeraVenta(int columna, const QString& texto, qint64 halladas, int& posicion) {
+  if (columna < 1 || columna > 3 || texto.isEmpty()) return false;
+  bool fallo = false;
+  std::optional<qint64> primera;
+  QString halladasAntes;  // the rows found whose Id is before or after ?1
+  Parametros valores{qint64{0}, texto};
+  if (columna == 1) {
+    // Each shown day that begins with the text, its first sale of a customer that exists.
+    Recordset dias;
+    {
+      Conexion cx(*GestorBD);
+      dias = GestorBD->RetornarDatos(QStringLiteral("SELECT DISTINCT Dia FROM VentasPorDia WHERE empieza_texto(Dia, ?) "
+                                                    "AND Ventas > 0"),
+                                     {texto});
+    }
+    if (!dias.Abierto()) return false;
+    for (int i = 0; i < dias.Filas(); ++i) {
+      const auto id = Primero(QStringLiteral("SELECT v.Id FROM Ventas AS v INDEXED BY Ventas_FechaMostrada CROSS JOIN "
+                                             "Clientes ON Clientes.Id = v.Id_Cliente WHERE strftime('%d/%m/%Y', v.Fecha) "
+                                             "= ? ORDER BY v.Id LIMIT 1"),
+                              {dias.Campo(i, 0).Texto()}, fallo);
+      if (fallo) return false;
+      if (id && (!primera || *id < *primera)) primera = id;
+    }
+    if (!primera) {
+      posicion = -1;
+      return true;
+    }
+    // The days that hold it, named one by one (an indexed expression is looked up for values given).
+    Recordset conTexto;
+    {
+      Conexion cx(*GestorBD);
+      conTexto = GestorBD->RetornarDatos(
+          QStringLiteral("SELECT DISTINCT Dia FROM VentasPorDia WHERE contiene_texto(Dia, ?) AND Ventas > 0"), {texto});
+    }
+    // SQLite takes some 32,000 values in a statement.
+    if (!conTexto.Abierto() || conTexto.Filas() > 30000) return false;
+    QStringList marcas;
+    for (int i = 0; i < conTexto.Filas(); ++i) {
+      valores.emplace_back(conTexto.Campo(i, 0).Texto());
+      marcas << QStringLiteral("?%1").arg(valores.size());
+    }
+    halladasAntes = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_FechaMostrada CROSS JOIN Clientes ON "
+                                   "Clientes.Id = Ventas.Id_Cliente WHERE strftime('%d/%m/%Y', Ventas.Fecha) IN (") +
+                    marcas.join(u',') + QStringLiteral(") AND Ventas.Id %1 ?1");
+  } else {
+    // Each customer whose text begins so, his first sale by the customers' index.
+    const QLatin1String campo = columna == 2 ? QLatin1String("Cliente") : QLatin1String("RFC");
+    primera = Primero(QStringLiteral("SELECT min((SELECT Ventas.Id FROM Ventas INDEXED BY Ventas_Cliente WHERE "
+                                     "Ventas.Id_Cliente = Clientes.Id ORDER BY Ventas.Id LIMIT 1)) FROM Clientes WHERE "
+                                     "empieza_texto(%1, ?)")
+                          .arg(campo),
+                      {texto}, fallo);
+    if (fallo) return false;
+    if (!primera) {
+      posicion = -1;
+      return true;
+    }
+    halladasAntes = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Cliente WHERE Ventas.Id_Cliente IN "
+                                   "(SELECT Id FROM Clientes WHERE contiene_texto(%1, ?2)) AND Ventas.Id %2 ?1")
+                        .arg(campo, QStringLiteral("%1"));
+  }
+  // Counted from the nearer end of the sales, by their Ids.
+  const auto ultima = Primero(QStringLiteral("SELECT max(Id) FROM Ventas"), {}, fallo);
+  if (fallo || !ultima) return false;
+  const bool desdeElFinal = *primera > *ultima / 2;
+  valores[0] = *primera;
+  const auto cuantas = Primero(halladasAntes.arg(desdeElFinal ? QLatin1String(">") : QLatin1String("<")), valores, fallo);
+  if (fallo || !cuantas) return false;
+  posicion = static_cast<int>(desdeElFinal ? halladas - 1 - *cuantas : *cuantas);
+  return true;
+}
+
 } // namespace
 
 Consulta BusquedaDeVentas(int decimales) {
@@ -226,6 +316,11 @@ Consulta BusquedaDeVentas(int decimales) {
     // Counted above: the count is that number.
     filtrada.conteo = QStringLiteral("SELECT ?");
     filtrada.parametrosConteo = {halladas};
+    // Buscar, over the rows found: the first that begins with the same text.
+    if (columna >= 1 && columna <= 3)
+      filtrada.primera = [columna, texto, halladas](int c, const QString& t, int& posicion) {
+        return c == columna && t == texto && PrimeraVenta(c, t, halladas, posicion);
+      };
     return true;
   };
   return c;

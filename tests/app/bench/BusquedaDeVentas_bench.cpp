@@ -3,7 +3,9 @@
 // row's texts are there), through the window as the sale window opens it. With --antes it times
 // instead the statements the search ran before it read the customer index and the list's end:
 // the filter counted over every sale, and the last page was read skipping every row before it.
-//   quenta_busqueda_bench --base=FILE [--antes] [--veces=3]
+// With --buscar it times Buscar in the date, customer and RFC boxes, by the list's road and by the
+// walk over the rows found, in the same run.
+//   quenta_busqueda_bench --base=FILE [--antes | --buscar] [--veces=3]
 #include "core/ConsultaPaginada.h"
 #include "core/ManejadorBD.h"
 #include "core/Principal.h"
@@ -104,6 +106,32 @@ void Antes() {
            QStringLiteral("%1 filas, ultima Id %2").arg(total).arg(r.Campo(r.Filas() - 1, 0).Texto()));
 }
 
+// Buscar (the first row that begins with the key) over the rows a key filtered, in the date, customer
+// and RFC boxes: through the list's own road, then walking the rows found as it did before, in the
+// same run.
+void Buscar() {
+  const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
+  const std::pair<int, const char*> claves[] = {{1, "31/12"}, {1, "9/"}, {2, "a"}, {2, "cliente número 1499 "},
+                                                {3, "XAX0199"}, {3, "a"}};
+  for (const auto& [columna, clave] : claves) {
+    const QString texto = QString::fromUtf8(clave).trimmed();
+    const Consulta f = FiltrarConsulta(c, 7, columna, texto);
+    const int filas = ContarFilas(f);
+    Consulta recorrida = f;
+    recorrida.primera = nullptr;
+    for (const Consulta* q : std::initializer_list<const Consulta*>{&f, &recorrida}) {
+      QElapsedTimer reloj;
+      reloj.start();
+      const int posicion = PrimeraFilaQueEmpieza(*q, 7, columna, texto);
+      Imprimir(QStringLiteral("%1: buscar \"%2\" en %3")
+                   .arg(q == &f ? QLatin1String("ahora") : QLatin1String("antes"), texto, kTitulos[columna - 1])
+                   .toUtf8()
+                   .constData(),
+               Ms(reloj), QStringLiteral("fila %1 de %2").arg(posicion).arg(filas));
+    }
+  }
+}
+
 // Runs `accion` on the search window once it is shown.
 void AlAbrirse(std::function<void(QDialog&)> accion) {
   QTimer::singleShot(5, [accion] {
@@ -169,19 +197,20 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QString base;
-  bool antes = false;
+  bool antes = false, buscar = false;
   int veces = 1;
   for (const QString& a : QApplication::arguments().mid(1)) {
     if (a.startsWith(QLatin1String("--base="))) base = a.mid(7);
     if (a == QLatin1String("--antes")) antes = true;
+    if (a == QLatin1String("--buscar")) buscar = true;
     if (a.startsWith(QLatin1String("--veces="))) veces = std::max(1, a.mid(8).toInt());
   }
   if (base.isEmpty()) {
-    std::printf("quenta_busqueda_bench --base=FILE [--antes] [--veces=N]\n");
+    std::printf("quenta_busqueda_bench --base=FILE [--antes | --buscar] [--veces=N]\n");
     return 2;
   }
   RutaBD = base;
   GestorBD = std::make_unique<ManejadorBD>(RutaBD);
-  for (int v = 0; v < veces; ++v) antes ? Antes() : Ahora();
+  for (int v = 0; v < veces; ++v) buscar ? Buscar() : antes ? Antes() : Ahora();
   return 0;
 }

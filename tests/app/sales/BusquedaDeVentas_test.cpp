@@ -526,3 +526,139 @@ TEST_F(BusquedaDeVentasTest, LaListaLeidaDesdeElFinalDaCadaFilaEnSuOrden) {
 }
 
 } // namespace
+
+// Buscar (the first row whose box begins with the key, among the rows that hold it) in the date,
+// customer and RFC boxes gives the row the rule gives walking the rows found: accents count, letter
+// case does not, a day whose first sale has no customer is passed over, a sale without a date never
+// begins with anything, and a key that only some rows hold inside finds none. Each position is
+// worked by hand; the walk over the rows found gives the same.
+TEST_F(BusquedaDeVentasTest, BuscarDaLaPrimeraFilaQueEmpiezaConLaClave) {
+  const QString ruta = AbrirBaseDePrueba();
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (1, 'C1', 'José Pérez', 'AAA010101AAA'),
+  (2, 'C2', 'JOSÉ PÉREZ', 'BBB020202BBB'), (3, 'C3', 'jose perez', 'aaa030303ccc'), (4, 'C4', 'Ñandú', 'ÑÑÑ040404DDD'),
+  (5, 'C5', 'Ana Josefa', 'XAJ050505EEE');
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda, Cotizacion) VALUES
+  (1, 4, '2023-07-30 10:00:00', 'FACTURA', 'A', 1, 10000, 'ACTIVO', 'MN', 10000),
+  (2, 5, '2024-02-29 10:00:00', 'FACTURA', 'A', 2, 10000, 'ACTIVO', 'MN', 10000),
+  (3, 1, '2023-03-03 10:00:00', 'FACTURA', 'A', 3, 10000, 'ACTIVO', 'MN', 10000),
+  (10, 5, '2026-11-05 10:00:00', 'FACTURA', 'A', 10, 10000, 'ACTIVO', 'MN', 10000),
+  (11, 2, '2026-11-06 10:00:00', 'FACTURA', 'A', 11, 10000, 'CANCELADO', 'MN', 10000),
+  (12, 3, '2025-01-16 10:00:00', 'NOTA DE VENTA', 'N', 12, 10000, 'ACTIVO', 'MN', 10000),
+  (13, 1, '2026-12-08 10:00:00', 'FACTURA', 'A', 13, 10000, 'ACTIVO', 'MN', 10000),
+  (14, 4, '2026-12-09 10:00:00', 'FACTURA', 'A', 14, 10000, 'ACTIVO', 'MN', 10000),
+  (15, 99, '2026-11-01 10:00:00', 'FACTURA', 'A', 15, 10000, 'ACTIVO', 'MN', 10000),
+  (16, 5, '2026-01-01 10:00:00', 'FACTURA', 'A', 16, 10000, 'ACTIVO', 'MN', 10000),
+  (17, 3, NULL, 'FACTURA', 'A', 17, 10000, 'ACTIVO', 'MN', 10000);
+)"));
+  struct Caso {
+    int columna;  // 1 Fecha, 2 Cliente, 3 RFC
+    const char* texto;
+    int posicion;  // among the rows that hold the key, from 0; -1 none
+  };
+  // Listed (15's customer does not exist): 1 Ñandú 30/07/2023, 2 Ana Josefa 29/02/2024, 3 José Pérez
+  // 03/03/2023, 10 Ana Josefa 05/11/2026, 11 JOSÉ PÉREZ 06/11/2026, 12 jose perez 16/01/2025, 13 José
+  // Pérez 08/12/2026, 14 Ñandú 09/12/2026, 16 Ana Josefa 01/01/2026, 17 jose perez without a date.
+  const Caso casos[] = {
+      {2, "jos", 1},      // 2,3,10,11,12,13,16,17 hold it; Ana Josefa's 2 does not begin with it
+      {2, "josé", 0},     // 3,11,13
+      {2, "e", -1},       // every customer but Ñandú holds an e, none begins with one
+      {2, "ñ", 0},        // 1,14
+      {2, "x", -1},       // none holds it
+      {2, "PÉREZ", -1},   // 3,11,13 hold it after the first name
+      {3, "a", 1},        // 2,3,10,12,13,16,17; XAJ… does not begin with it
+      {3, "x", 0},        // 2,10,16
+      {3, "0", -1},       // every RFC holds a 0 inside
+      {3, "ccc", -1},     // 12,17, at the end of the RFC
+      {1, "1", 2},        // 10,11,12,13,14,16: 16/01/2025 is the third
+      {1, "01", 1},       // 12,16: 01/11/2026 begins with it, but its only sale has no customer
+      {1, "0", 2},        // every dated sale but 17: 03/03/2023 is the third
+      {1, "3", 0},        // 1,3
+      {1, "2026", -1},    // 10,11,13,14,16 hold the year at the end
+      {1, "/", -1},
+  };
+  for (const Caso& c : casos) {
+    const Consulta f = FiltrarConsulta(ConsultasVenta::BusquedaDeVentas(2), 7, c.columna, QString::fromUtf8(c.texto));
+    ASSERT_TRUE(f.primera) << c.texto << " in column " << c.columna;
+    EXPECT_EQ(PrimeraFilaQueEmpieza(f, 7, c.columna, QString::fromUtf8(c.texto)), c.posicion)
+        << c.texto << " in column " << c.columna;
+    Consulta recorrida = f;
+    recorrida.primera = nullptr;
+    EXPECT_EQ(PrimeraFilaQueEmpieza(recorrida, 7, c.columna, QString::fromUtf8(c.texto)), c.posicion)
+        << "the walk, " << c.texto << " in column " << c.columna;
+  }
+  // Through the window: the row found becomes the current one; none, its one box.
+  Abrir([&](QDialog& d) {
+    auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+    Escribir(d, 1, QStringLiteral("jos"));
+    Pulsar(d, 3);
+    EXPECT_EQ(g->FilaActual(), 2);
+    EXPECT_EQ(g->Texto(g->FilaActual(), 1), QStringLiteral("3"));
+    Escribir(d, 0, QStringLiteral("01"));
+    Pulsar(d, 3);
+    EXPECT_EQ(g->Texto(g->FilaActual(), 1), QStringLiteral("16"));
+    Escribir(d, 1, QStringLiteral("e"));
+    Pulsar(d, 3);
+    EXPECT_EQ(dialogos->Textos(), QStringList{QStringLiteral("No existen registros que cumplan este criterio.")});
+    Pulsar(d, 1);
+  });
+}
+
+// Buscar in the customer and RFC boxes, for keys that many rows hold and whose first row that
+// begins with them is the last one or none, on a file of a thousand sales and on one of five
+// thousand: each statement's steps at five thousand are those at a thousand, give or take a tenth,
+// never the walk over every row found.
+TEST_F(BusquedaDeVentasTest, BuscarNoRecorreLasFilasConMilYConCincoMilVentas) {
+  struct Medida {
+    std::map<QString, qint64> pasos;
+    QStringList vistos;
+  };
+  auto medir = [&](int ventas) {
+    const QString ruta = AbrirBaseDePrueba(QStringLiteral("buscar%1.db").arg(ventas));
+    // A customer whose name and RFC begin with an a (no generated one does), with the last sale.
+    SqlDirecto(ruta, DatosDeEmisor::Sql(ventas) + ClienteRaro(ventas) +
+                         QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (900002, 'Z2', 'alba sa', "
+                                        "'ABA800101AB1');"
+                                        "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, "
+                                        "Moneda, Cotizacion) VALUES (%1, 900002, '2026-01-05 10:00:00', 'FACTURA', 'A', %1, "
+                                        "1160000, 'ACTIVO', 'MN', 10000);")
+                             .arg(ventas + 4));
+    Medida m;
+    const qsizetype cajas = dialogos->Textos().size();
+    Abrir([&](QDialog& d) {
+      auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+      for (const auto& [campo, texto] : std::vector<std::pair<int, QString>>{
+               {1, QStringLiteral("a")}, {2, QStringLiteral("a")}, {1, QStringLiteral("s")}, {2, QStringLiteral("ñ")}}) {
+        Escribir(d, campo, texto);
+        // Buscar's own statements (the filter's count is another action's).
+        SentenciasSqlite t;
+        Pulsar(d, 3);
+        for (const auto& [sql, pasos] : Selects(t)) m.pasos[sql] += pasos;
+        m.vistos << QStringLiteral("%1 %2 %3").arg(texto, Control<QLabel>(d, QStringLiteral("lblCantRegistros"))->text(),
+                                                     g->Texto(g->FilaActual(), 1));
+      }
+      Pulsar(d, 1);
+    });
+    m.vistos << dialogos->Textos().mid(cajas);
+    return m;
+  };
+  const Medida mil = medir(1000), cincoMil = medir(5000);
+  // "a": every generated customer's name and RFC holds an A, none begins with one: the last sale is
+  // found. "s": every generated name holds one, none begins with one. "ñ": the RFC ÑAPC… alone holds
+  // it, and its first sale is the first of the three rows.
+  EXPECT_EQ(mil.vistos.mid(0, 2), QStringList({"a  1004 Registros 1004", "a  1004 Registros 1004"}));
+  EXPECT_EQ(cincoMil.vistos.mid(0, 2), QStringList({"a  5004 Registros 5004", "a  5004 Registros 5004"}));
+  EXPECT_EQ(mil.vistos.value(3), QStringLiteral("ñ  3 Registros 1001"));
+  EXPECT_EQ(cincoMil.vistos.value(3), QStringLiteral("ñ  3 Registros 5001"));
+  for (const Medida* m : {&mil, &cincoMil})
+    EXPECT_EQ(m->vistos.mid(4), QStringList(1, QStringLiteral("No existen registros que cumplan este criterio.")));
+  ASSERT_FALSE(cincoMil.pasos.empty());
+  QStringList crecen;
+  for (const auto& [sql, pasos] : cincoMil.pasos) {
+    const auto antes = mil.pasos.find(sql);
+    const qint64 base = antes == mil.pasos.end() ? 0 : antes->second;
+    if (pasos > base + qMax<qint64>(300, base / 10))
+      crecen << QStringLiteral("%1 pasos con mil, %2 con cinco mil: %3").arg(base).arg(pasos).arg(sql);
+  }
+  EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
+}
