@@ -79,6 +79,8 @@ std::optional<qint64> Primero(const QString& sql, const Parametros& p, bool& fal
 // is the count of the rows found before it (or after it, from the nearer end).
 bool PrimeraVenta(int columna, const QString& texto, qint64 halladas, int& posicion) {
   if (columna < 1 || columna > 3 || texto.isEmpty()) return false;
+  // One connection for every statement below.
+  Conexion conexion(*GestorBD);
   bool fallo = false;
   std::optional<qint64> primera;
   QString halladasAntes;  // the rows found whose Id is before or after ?1

@@ -528,7 +528,8 @@ TEST_F(BusquedaDeVentasTest, LaListaLeidaDesdeElFinalDaCadaFilaEnSuOrden) {
 } // namespace
 
 // Buscar (the first row whose box begins with the key, among the rows that hold it) in the date,
-// customer and RFC boxes gives the row the rule gives walking the rows found: accents count, letter
+// customer and RFC boxes gives the row the rule gives walking the rows found, by the list's own road
+// as by the walk: accents count, letter
 // case does not, a day whose first sale has no customer is passed over, a sale without a date never
 // begins with anything, and a key that only some rows hold inside finds none. Each position is
 // worked by hand; the walk over the rows found gives the same.
@@ -580,6 +581,13 @@ INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Sta
   for (const Caso& c : casos) {
     const Consulta f = FiltrarConsulta(ConsultasVenta::BusquedaDeVentas(2), 7, c.columna, QString::fromUtf8(c.texto));
     ASSERT_TRUE(f.primera) << c.texto << " in column " << c.columna;
+    // The list's own road ...
+    int posicion = -2;
+    EXPECT_TRUE(f.primera(c.columna, QString::fromUtf8(c.texto), posicion)) << c.texto << " in column " << c.columna;
+    EXPECT_EQ(posicion, c.posicion) << c.texto << " in column " << c.columna;
+    // ... and for another key or column it has none.
+    EXPECT_FALSE(f.primera(c.columna, QStringLiteral("zz"), posicion));
+    EXPECT_FALSE(f.primera(c.columna == 1 ? 2 : 1, QString::fromUtf8(c.texto), posicion));
     EXPECT_EQ(PrimeraFilaQueEmpieza(f, 7, c.columna, QString::fromUtf8(c.texto)), c.posicion)
         << c.texto << " in column " << c.columna;
     Consulta recorrida = f;
