@@ -60,17 +60,11 @@ std::optional<bool> SinRaras(int caja) {
   return r.Campo(0, 0).Entero() != 0;
 }
 
-// A value of the first row of `sql` on `p` (nothing when it gives none or failed, after the data
-// layer's message: `fallo`).
-std::optional<qint64> Primero(const QString& sql, const Parametros& p, bool& fallo) {
-  Recordset r;
-  {
-    Conexion cx(*GestorBD);
-    r = GestorBD->RetornarDatos(sql, p);
-  }
-  if (!r.Abierto()) fallo = true;
-  if (fallo || r.Vacio() || r.Campo(0, 0).EsNulo()) return std::nullopt;
-  return r.Campo(0, 0).Entero();
+// The first row of `sql` on `p`; not open (after the data layer's message) when it failed. Each
+// read opens the file anew: the fewer statements, the less it costs.
+Recordset Leer(const QString& sql, const Parametros& p) {
+  Conexion cx(*GestorBD);
+  return GestorBD->RetornarDatos(sql, p);
 }
 
 // The first of the sales search's rows whose date (1), customer (2) or RFC (3) begins with `texto`,
@@ -79,47 +73,50 @@ std::optional<qint64> Primero(const QString& sql, const Parametros& p, bool& fal
 // is the count of the rows found before it (or after it, from the nearer end).
 bool PrimeraVenta(int columna, const QString& texto, qint64 halladas, int& posicion) {
   if (columna < 1 || columna > 3 || texto.isEmpty()) return false;
-  // One connection for every statement below.
-  Conexion conexion(*GestorBD);
-  bool fallo = false;
-  std::optional<qint64> primera;
+  // The first sale that begins with the text and the last Id of all (which end it is nearer).
+  Recordset primera;
   QString halladasAntes;  // the rows found whose Id is before or after ?1
   Parametros valores{qint64{0}, texto};
   if (columna == 1) {
-    // Each shown day that begins with the text, its first sale of a customer that exists.
-    Recordset dias;
-    {
-      Conexion cx(*GestorBD);
-      dias = GestorBD->RetornarDatos(QStringLiteral("SELECT DISTINCT Dia FROM VentasPorDia WHERE empieza_texto(Dia, ?) "
-                                                    "AND Ventas > 0"),
-                                     {texto});
-    }
-    if (!dias.Abierto()) return false;
+    // The shown days that hold the text, and which of them begin with it.
+    const Recordset dias = Leer(QStringLiteral("SELECT Dia, max(empieza_texto(Dia, ?1)) FROM VentasPorDia WHERE "
+                                               "contiene_texto(Dia, ?1) AND Ventas > 0 GROUP BY Dia"),
+                                {texto});
+    // SQLite takes some 32,000 values in a statement, and 500 terms of a compound one.
+    if (!dias.Abierto() || dias.Filas() > 30000) return false;
+    QStringList marcas, primeras;
+    Parametros deLosDias;
     for (int i = 0; i < dias.Filas(); ++i) {
-      const auto id = Primero(QStringLiteral("SELECT v.Id FROM Ventas AS v INDEXED BY Ventas_FechaMostrada CROSS JOIN "
-                                             "Clientes ON Clientes.Id = v.Id_Cliente WHERE strftime('%d/%m/%Y', v.Fecha) "
-                                             "= ? ORDER BY v.Id LIMIT 1"),
-                              {dias.Campo(i, 0).Texto()}, fallo);
-      if (fallo) return false;
-      if (id && (!primera || *id < *primera)) primera = id;
+      valores.emplace_back(dias.Campo(i, 0).Texto());
+      marcas << QStringLiteral("?%1").arg(valores.size());
+      if (dias.Campo(i, 1).Entero() == 0) continue;
+      // Each day named by its value: SQLite looks an indexed expression up for values it is given.
+      deLosDias.emplace_back(dias.Campo(i, 0).Texto());
+      primeras << QStringLiteral("SELECT (SELECT v.Id FROM Ventas AS v INDEXED BY Ventas_FechaMostrada CROSS JOIN "
+                                 "Clientes ON Clientes.Id = v.Id_Cliente WHERE strftime('%d/%m/%Y', v.Fecha) = ?%1 ORDER "
+                                 "BY v.Id LIMIT 1) AS Id")
+                      .arg(deLosDias.size());
     }
-    if (!primera) {
+    if (primeras.isEmpty()) {
       posicion = -1;
       return true;
     }
-    // The days that hold it, named one by one (an indexed expression is looked up for values given).
-    Recordset conTexto;
-    {
-      Conexion cx(*GestorBD);
-      conTexto = GestorBD->RetornarDatos(
-          QStringLiteral("SELECT DISTINCT Dia FROM VentasPorDia WHERE contiene_texto(Dia, ?) AND Ventas > 0"), {texto});
-    }
-    // SQLite takes some 32,000 values in a statement.
-    if (!conTexto.Abierto() || conTexto.Filas() > 30000) return false;
-    QStringList marcas;
-    for (int i = 0; i < conTexto.Filas(); ++i) {
-      valores.emplace_back(conTexto.Campo(i, 0).Texto());
-      marcas << QStringLiteral("?%1").arg(valores.size());
+    // The days in runs of 400, each run in one statement; the earliest of their first sales.
+    for (qsizetype desde = 0; desde < primeras.size(); desde += 400) {
+      const qsizetype cuantos = qMin<qsizetype>(400, primeras.size() - desde);
+      QStringList tramo = primeras.mid(desde, cuantos);
+      // Their values numbered from 1 in each run.
+      for (qsizetype k = 0; k < tramo.size(); ++k)
+        tramo[k] = tramo[k].replace(QStringLiteral("?%1 ").arg(desde + k + 1), QStringLiteral("?%1 ").arg(k + 1));
+      const Recordset r =
+          Leer(QStringLiteral("SELECT min(Id), (SELECT max(Id) FROM Ventas) FROM (") +
+                   tramo.join(QStringLiteral(" UNION ALL ")) + u')',
+               Parametros(deLosDias.begin() + desde, deLosDias.begin() + desde + cuantos));
+      if (!r.Abierto() || r.Vacio()) return false;
+      if (primera.Abierto() && !primera.Vacio() && !primera.Campo(0, 0).EsNulo() &&
+          (r.Campo(0, 0).EsNulo() || primera.Campo(0, 0).Entero() <= r.Campo(0, 0).Entero()))
+        continue;
+      primera = r;
     }
     halladasAntes = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_FechaMostrada CROSS JOIN Clientes ON "
                                    "Clientes.Id = Ventas.Id_Cliente WHERE strftime('%d/%m/%Y', Ventas.Fecha) IN (") +
@@ -127,28 +124,28 @@ bool PrimeraVenta(int columna, const QString& texto, qint64 halladas, int& posic
   } else {
     // Each customer whose text begins so, his first sale by the customers' index.
     const QLatin1String campo = columna == 2 ? QLatin1String("Cliente") : QLatin1String("RFC");
-    primera = Primero(QStringLiteral("SELECT min((SELECT Ventas.Id FROM Ventas INDEXED BY Ventas_Cliente WHERE "
-                                     "Ventas.Id_Cliente = Clientes.Id ORDER BY Ventas.Id LIMIT 1)) FROM Clientes WHERE "
-                                     "empieza_texto(%1, ?)")
-                          .arg(campo),
-                      {texto}, fallo);
-    if (fallo) return false;
-    if (!primera) {
-      posicion = -1;
-      return true;
-    }
+    primera = Leer(QStringLiteral("SELECT min((SELECT Ventas.Id FROM Ventas INDEXED BY Ventas_Cliente WHERE "
+                                  "Ventas.Id_Cliente = Clientes.Id ORDER BY Ventas.Id LIMIT 1)), (SELECT max(Id) FROM "
+                                  "Ventas) FROM Clientes WHERE empieza_texto(%1, ?)")
+                       .arg(campo),
+                   {texto});
     halladasAntes = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Cliente WHERE Ventas.Id_Cliente IN "
                                    "(SELECT Id FROM Clientes WHERE contiene_texto(%1, ?2)) AND Ventas.Id %2 ?1")
                         .arg(campo, QStringLiteral("%1"));
   }
+  if (!primera.Abierto() || primera.Vacio()) return false;
+  if (primera.Campo(0, 0).EsNulo()) {
+    posicion = -1;
+    return true;
+  }
   // Counted from the nearer end of the sales, by their Ids.
-  const auto ultima = Primero(QStringLiteral("SELECT max(Id) FROM Ventas"), {}, fallo);
-  if (fallo || !ultima) return false;
-  const bool desdeElFinal = *primera > *ultima / 2;
-  valores[0] = *primera;
-  const auto cuantas = Primero(halladasAntes.arg(desdeElFinal ? QLatin1String(">") : QLatin1String("<")), valores, fallo);
-  if (fallo || !cuantas) return false;
-  posicion = static_cast<int>(desdeElFinal ? halladas - 1 - *cuantas : *cuantas);
+  const qint64 id = primera.Campo(0, 0).Entero();
+  const bool desdeElFinal = id > primera.Campo(0, 1).Entero() / 2;
+  valores[0] = id;
+  const Recordset cuantas = Leer(halladasAntes.arg(desdeElFinal ? QLatin1String(">") : QLatin1String("<")), valores);
+  if (!cuantas.Abierto() || cuantas.Vacio()) return false;
+  const qint64 n = cuantas.Campo(0, 0).Entero();
+  posicion = static_cast<int>(desdeElFinal ? halladas - 1 - n : n);
   return true;
 }
 

@@ -670,3 +670,35 @@ TEST_F(BusquedaDeVentasTest, BuscarNoRecorreLasFilasConMilYConCincoMilVentas) {
   }
   EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
 }
+
+// A date key that hundreds of days begin with (the days are looked at in runs): 1,500 sales, one a
+// day from 01/01/2020, the later the day the lower the Id, so the first row by Id that begins with
+// the key is that of the latest such day. Positions worked out from the rule outside the program.
+TEST_F(BusquedaDeVentasTest, BuscarEnLaFechaConCientosDeDiasQueEmpiezanConLaClave) {
+  const QString ruta = AbrirBaseDePrueba();
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (1, 'C1', 'Uno', 'AAA010101AAA');
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda, Cotizacion)
+  SELECT i, 1, date('2020-01-01', '+' || (1500 - i) || ' days') || ' 10:00:00', 'FACTURA', 'A', i, 10000, 'ACTIVO', 'MN',
+    10000 FROM n;
+)"));
+  struct Caso {
+    const char* texto;
+    int filas, posicion;
+  };
+  // "1": 490 days begin with it, 1,066 hold it; the first to begin is 19/01/2024 (sale 21). "2": 487
+  // days, 29/01/2024 (sale 11). "3": 31/01/2024 (sale 9). "05/0": 05/02/2024 (sale 4), the first found.
+  const Caso casos[] = {{"1", 1066, 13}, {"2", 1500, 10}, {"3", 611, 1}, {"05/0", 38, 0}, {"32", 0, -1}};
+  for (const Caso& c : casos) {
+    const Consulta f = FiltrarConsulta(ConsultasVenta::BusquedaDeVentas(2), 7, 1, QString::fromUtf8(c.texto));
+    EXPECT_EQ(ContarFilas(f), c.filas) << c.texto;
+    ASSERT_TRUE(f.primera) << c.texto;
+    int posicion = -2;
+    EXPECT_TRUE(f.primera(1, QString::fromUtf8(c.texto), posicion)) << c.texto;
+    EXPECT_EQ(posicion, c.posicion) << c.texto;
+    Consulta recorrida = f;
+    recorrida.primera = nullptr;
+    EXPECT_EQ(PrimeraFilaQueEmpieza(recorrida, 7, 1, QString::fromUtf8(c.texto)), c.posicion) << "the walk, " << c.texto;
+  }
+}
