@@ -79,9 +79,9 @@ bool PrimeraVenta(int columna, const QString& texto, qint64 halladas, int& posic
   Parametros valores{qint64{0}, texto};
   if (columna == 1) {
     // The shown days that hold the text, and which of them begin with it.
-    const Recordset dias = Leer(QStringLiteral("SELECT Dia, max(empieza_texto(Dia, ?1)) FROM VentasPorDia WHERE "
-                                               "contiene_texto(Dia, ?1) AND Ventas > 0 GROUP BY Dia"),
-                                {texto});
+    const Recordset dias = Leer(QStringLiteral("SELECT Dia, max(empieza_texto(Dia, ?)) FROM VentasPorDia WHERE "
+                                               "contiene_texto(Dia, ?) AND Ventas > 0 GROUP BY Dia"),
+                                {texto, texto});
     // SQLite takes some 32,000 values in a statement, and 500 terms of a compound one.
     if (!dias.Abierto() || dias.Filas() > 30000) return false;
     QStringList marcas, primeras;
