@@ -60,8 +60,8 @@ std::optional<bool> SinRaras(int caja) {
   return r.Campo(0, 0).Entero() != 0;
 }
 
-// The first row of `sql` on `p`; not open (after the data layer's message) when it failed. Each
-// read opens the file anew: the fewer statements, the less it costs.
+// The rows of `sql` on `p`; not open (after the data layer's message) when it failed. Each read
+// opens the file anew: the fewer statements, the less it costs.
 Recordset Leer(const QString& sql, const Parametros& p) {
   Conexion cx(*GestorBD);
   return GestorBD->RetornarDatos(sql, p);
