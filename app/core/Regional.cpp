@@ -124,8 +124,11 @@ QString FormatoMoneda(Moneda valor, int decimales) {
 }
 
 int DecimalesGuardados(Moneda valor, int decimales) {
+  // A value keeps its places at d when it is a whole number of 10^(4 - d) ten-thousandths.
   int d = qBound(0, decimales, 4);
-  while (d < 4 && valor.Redondear(d, Moneda::Redondeo::MitadLejosDeCero) != valor) ++d;
+  qint64 paso = 1;
+  for (int i = d; i < 4; ++i) paso *= 10;
+  while (d < 4 && valor.Diezmilesimos() % paso != 0) ++d, paso /= 10;
   return d;
 }
 

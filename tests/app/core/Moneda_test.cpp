@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -124,6 +125,13 @@ TEST(Regional, AmountTextsAtEveryPlaceAndLength) {
   EXPECT_EQ(Regional::FormatoNumero(M("-1234567.5"), 1), QStringLiteral("-1,234,567.5"));
   EXPECT_EQ(Regional::FormatoNumero(M("-0.04"), 1), QStringLiteral("0.0"));
   EXPECT_EQ(Regional::FormatoMonedaGuardada(M("1234.5678"), 2), QStringLiteral("$1,234.5678"));
+  // The places a stored value needs, never fewer than asked nor more than four.
+  const std::tuple<const char*, int, int> guardados[] = {{"5", 2, 2},     {"5.1", 2, 2},    {"5.123", 2, 3},  {"-5.1234", 2, 4},
+                                                         {"5.12", 0, 2},  {"5.1", 0, 1},    {"500", 0, 0},    {"0", 3, 3},
+                                                         {"-0.0001", 0, 4}, {"5.12", 6, 4}, {"5.12", -2, 2}};
+  for (const auto& [valor, pedidos, esperados] : guardados)
+    EXPECT_EQ(Regional::DecimalesGuardados(M(valor), pedidos), esperados) << valor << " at " << pedidos;
+  EXPECT_EQ(Regional::DecimalesGuardados(Moneda::DesdeDiezmilesimos(std::numeric_limits<qint64>::min()), 0), 4);
 }
 
 TEST(Regional, DateTextsOfEveryFourDigitYear) {
