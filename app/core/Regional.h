@@ -33,6 +33,8 @@ std::optional<QString> TextoPlano(const QString& texto);
 // Short date "dd/MM/yyyy" and date with time "dd/MM/yyyy HH:mm:ss".
 QString FormatoFecha(const QDate& fecha);
 QString FormatoFechaHora(const QDateTime& fechaHora);
+// "dd/MM/yyyy HH:mm:ss" of a day and a time of day as they are (no time zone).
+QString FormatoFechaHora(const QDate& fecha, const QTime& hora);
 std::optional<QDate> LeerFecha(const QString& texto);
 
 // How dates are stored in the issuer database: "YYYY-MM-DD HH:MM:SS".

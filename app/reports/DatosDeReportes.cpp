@@ -658,6 +658,18 @@ Recordset ArticulosParaLista() {
   return Datos(QStringLiteral("SELECT id, codigo, articulo, precio, cantidad FROM Articulos ORDER BY Codigo, Articulo"));
 }
 
+const Valor& CamposDeTramo::operator()(const Recordset& r, int fila, const char* nombre) {
+  if (r.Columnas() != columnas_) {
+    indices_.clear();
+    columnas_ = r.Columnas();
+  }
+  for (const auto& [n, i] : indices_)
+    if (n == nombre) return r.Campo(fila, i);
+  const int i = r.IndiceColumna(QString::fromLatin1(nombre));
+  indices_.emplace_back(nombre, i);
+  return r.Campo(fila, i);
+}
+
 // A stored amount that is no number is shown as such, never as the 0 it would read as.
 QString Importe(const Valor& v) {
   if (!EsNumeroGuardado(v)) return QString::fromLatin1(kNoCalculable);
@@ -681,7 +693,7 @@ QString Fecha(const Valor& v) {
   // A stored date in its usual form, on a day without a change of clock, reads as it is written:
   // no trip through the machine's time zone for each of years of rows.
   if (LeerFechaCanonica(t, d, h) && DiaSinCambioDeHora(d))
-    return h == QTime(0, 0) ? Regional::FormatoFecha(d) : Regional::FormatoFecha(d) + u' ' + h.toString(QStringLiteral("HH:mm:ss"));
+    return h == QTime(0, 0) ? Regional::FormatoFecha(d) : Regional::FormatoFechaHora(d, h);
   const auto f = Regional::LeerFechaBD(t);
   if (!f) return v.Texto();
   return f->time() == QTime(0, 0) ? Regional::FormatoFecha(f->date()) : Regional::FormatoFechaHora(*f);

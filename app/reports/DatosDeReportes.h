@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace DatosDeReportes {
 
@@ -155,6 +156,18 @@ ConsultaDeReporte ConsultaVentasPorClientes(const QDate& desde, const QDate& has
 // The article catalogue for price lists, by code and description: id, codigo, articulo, precio,
 // cantidad.
 Recordset ArticulosParaLista();
+
+// A row's field by its column's name, for the runs of one query (each run has the same columns):
+// each name is looked up once, not once per row of years of sales. `nombre` is a literal, known
+// by its address.
+class CamposDeTramo {
+public:
+  const Valor& operator()(const Recordset& r, int fila, const char* nombre);
+
+private:
+  int columnas_ = -1;
+  std::vector<std::pair<const char*, int>> indices_;
+};
 
 // Texts of the grids: an amount in the currency format with CantidadDecimales decimals (Null
 // gives 0); a stored date in the short form, with its time of day when it has one; a quantity

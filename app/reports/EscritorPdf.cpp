@@ -5,6 +5,9 @@
 #include <QImageWriter>
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <hb-subset.h>
@@ -141,6 +144,58 @@ QByteArray Subconjunto(const QByteArray& archivo, const std::vector<quint32>& gl
 
 } // namespace
 
+// One thread that compresses a page's stream while the next page is laid out: one page at a time.
+class EscritorPdf::Compresor {
+public:
+  Compresor() : hilo_([this] { Trabajar(); }) {}
+  ~Compresor() {
+    {
+      const std::lock_guard<std::mutex> l(m_);
+      fin_ = true;
+    }
+    cv_.notify_all();
+    hilo_.join();
+  }
+  void Enviar(QByteArray datos) {
+    {
+      const std::lock_guard<std::mutex> l(m_);
+      entrada_ = std::move(datos);
+      hayEntrada_ = true;
+    }
+    cv_.notify_all();
+  }
+  QByteArray Recibir() {
+    std::unique_lock<std::mutex> l(m_);
+    cv_.wait(l, [this] { return haySalida_; });
+    haySalida_ = false;
+    return std::move(salida_);
+  }
+
+private:
+  void Trabajar() {
+    std::unique_lock<std::mutex> l(m_);
+    for (;;) {
+      cv_.wait(l, [this] { return hayEntrada_ || fin_; });
+      if (!hayEntrada_) return;
+      QByteArray datos = std::move(entrada_);
+      hayEntrada_ = false;
+      l.unlock();
+      QByteArray hecho = Comprimir(datos);
+      datos = QByteArray();
+      l.lock();
+      salida_ = std::move(hecho);
+      haySalida_ = true;
+      cv_.notify_all();
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  QByteArray entrada_, salida_;
+  bool hayEntrada_ = false, haySalida_ = false, fin_ = false;
+  std::thread hilo_;  // last: started once the rest is ready
+};
+
 struct EscritorPdf::FuentePdf {
   QRawFont raw;
   QByteArray nombre;  // resource name
@@ -170,6 +225,7 @@ void EscritorPdf::Escribir(const QByteArray& b) {
 }
 
 void EscritorPdf::EmpezarObjeto(int id) {
+  if (pendiente_.hay) EscribirPaginaPendiente();
   desplazamientos_[size_t(id - 1)] = posicion_;
   Escribir(QByteArray::number(id) + " 0 obj\n");
 }
@@ -206,16 +262,30 @@ void EscritorPdf::NuevaPagina(QSizeF tamano) {
 
 void EscritorPdf::TerminarPagina() {
   SalirDeTexto();
-  const int contenido = NuevoObjeto();
-  EscribirFlujo(contenido, contenido_, QByteArray(), true);
-  const int pagina = NuevoObjeto();
+  if (pendiente_.hay) EscribirPaginaPendiente();
+  pendiente_.contenido = NuevoObjeto();
+  pendiente_.pagina = NuevoObjeto();
+  pendiente_.tamano = tamano_;
+  if (!compresor_) compresor_ = std::make_unique<Compresor>();
+  compresor_->Enviar(std::move(contenido_));
+  pendiente_.hay = true;
+  paginas_.push_back(pendiente_.pagina);
+  contenido_ = QByteArray();
+}
+
+void EscritorPdf::EscribirPaginaPendiente() {
+  pendiente_.hay = false;
+  const QByteArray cuerpo = compresor_->Recibir();
+  const int contenido = pendiente_.contenido, pagina = pendiente_.pagina;
+  desplazamientos_[size_t(contenido - 1)] = posicion_;
+  Escribir(QByteArray::number(contenido) + " 0 obj\n");
+  Escribir("<< /Filter /FlateDecode /Length " + QByteArray::number(cuerpo.size()) + " >>\nstream\n");
+  Escribir(cuerpo);
+  Escribir("\nendstream\nendobj\n");
   EmpezarObjeto(pagina);
   Escribir("<< /Type /Page /Parent " + QByteArray::number(idPaginas_) + " 0 R /MediaBox [0 0 " +
-           Cifra(tamano_.width() / 20) + ' ' + Cifra(tamano_.height() / 20) + "] /Resources " +
+           Cifra(pendiente_.tamano.width() / 20) + ' ' + Cifra(pendiente_.tamano.height() / 20) + "] /Resources " +
            QByteArray::number(idRecursos_) + " 0 R /Contents " + QByteArray::number(contenido) + " 0 R >>\nendobj\n");
-  paginas_.push_back(pagina);
-  contenido_.clear();
-  contenido_.squeeze();
 }
 
 void EscritorPdf::SalirDeTexto() {

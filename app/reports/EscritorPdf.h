@@ -75,6 +75,9 @@ private:
   void Numero(qreal v);
   void Color(const QColor& c, bool relleno);
   bool EscribirFuente(FuentePdf& f);
+  // Writes the page whose stream is being compressed aside, if any: before any other object, so
+  // the file's objects keep the order they were made in.
+  void EscribirPaginaPendiente();
 
   QFile archivo_;
   qint64 posicion_ = 0;
@@ -85,6 +88,15 @@ private:
   QByteArray creador_;
   QSizeF tamano_;
   QByteArray contenido_;  // the page being drawn
+  // The last page done: its stream compressed on another thread while the next page is laid out.
+  class Compresor;
+  std::unique_ptr<Compresor> compresor_;
+  struct PaginaPendiente {
+    bool hay = false;
+    int contenido = 0, pagina = 0;
+    QSizeF tamano;
+  };
+  PaginaPendiente pendiente_;
   bool enTexto_ = false;
   int fuenteActual_ = -1;
   qreal tamanoActual_ = -1;

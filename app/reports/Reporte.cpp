@@ -204,14 +204,24 @@ void Empujar(Banda& b, const QList<QRect>& originales) {
 
 // A copy of the band for one printing: bound fields take the row's values, growing fields their
 // text's height.
-Banda Instanciar(const Banda& b, const QStringList* fila, const QHash<QString, int>& indice) {
+// Each control's field in a row (-1: none), found once for a band printed for every row.
+std::vector<int> PosicionesDeCampos(const Banda& b, const QHash<QString, int>& indice) {
+  std::vector<int> posiciones;
+  posiciones.reserve(size_t(b.controles.size()));
+  for (const Control& c : b.controles)
+    posiciones.push_back(c.tipo == Tipo::Campo && !c.campo.isEmpty() ? indice.value(c.campo.toLower(), -1) : -1);
+  return posiciones;
+}
+
+Banda Instanciar(const Banda& b, const QStringList* fila, const std::vector<int>& posiciones) {
   Banda r = b;
   QList<QRect> originales;
   if (r.empujarAlCrecer)
     for (const Control& c : r.controles) originales << c.rect;
-  for (Control& c : r.controles) {
+  for (qsizetype k = 0; k < r.controles.size(); ++k) {
+    Control& c = r.controles[k];
     if (fila && c.tipo == Tipo::Campo && !c.campo.isEmpty()) {
-      const int i = indice.value(c.campo.toLower(), -1);
+      const int i = posiciones[size_t(k)];
       c.texto = (i >= 0 && i < fila->size()) ? fila->at(i) : QString();
     }
     if (c.visible && c.crece && r.puedeCrecer && EsTexto(c.tipo))
@@ -410,7 +420,7 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
   for (int i = 0; i < campos.size(); ++i) indice.insert(campos[i].toLower(), i);
 
   const int x0 = margenIzquierdo;
-  const Banda pie = Instanciar(piePagina, nullptr, indice);
+  const Banda pie = Instanciar(piePagina, nullptr, {});
   const int altoPie = AltoDeBanda(pie);
   const int yPie = AltoPapel() - margenInferior - altoPie;
   int y = 0, inicioCuerpo = 0;
@@ -420,6 +430,15 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
     for (const Control& c : b.controles) {
       if (!c.visible) continue;
       pagina->elementos.append({c, c.rect.translated(x0, arriba)});
+    }
+    return arriba + alto;
+  };
+  // A band printed once (a row's) gives its controls to the page instead of copies.
+  auto ponerMoviendo = [&](Banda&& b, int alto, int arriba) {
+    for (Control& c : b.controles) {
+      if (!c.visible) continue;
+      const QRect r = c.rect.translated(x0, arriba);
+      pagina->elementos.append({std::move(c), r});
     }
     return arriba + alto;
   };
@@ -437,37 +456,38 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
     ++numero;
     y = margenSuperior;
     if (numero == 1) {
-      const Banda b = Instanciar(encabezadoReporte, nullptr, indice);
+      const Banda b = Instanciar(encabezadoReporte, nullptr, {});
       y = poner(b, AltoDeBanda(b), y);
     }
-    const Banda b = Instanciar(encabezadoPagina, nullptr, indice);
+    const Banda b = Instanciar(encabezadoPagina, nullptr, {});
     y = poner(b, AltoDeBanda(b), y);
     inicioCuerpo = y;
   };
   // Bands are never split: one that does not fit goes whole to the next page.
-  auto imprimir = [&](const Banda& b) {
+  auto imprimir = [&](Banda&& b) {
     const int alto = AltoDeBanda(b);
     if (y + alto > yPie && y > inicioCuerpo) nuevaPagina();
-    y = poner(b, alto, y);
+    y = ponerMoviendo(std::move(b), alto, y);
   };
 
   nuevaPagina();
-  if (encabezadoGrupo.presente) imprimir(Instanciar(encabezadoGrupo, nullptr, indice));
+  if (encabezadoGrupo.presente) imprimir(Instanciar(encabezadoGrupo, nullptr, {}));
   QStringList fila;
+  const std::vector<int> posiciones = PosicionesDeCampos(detalle, indice);
   while (siguienteFila && siguienteFila(fila)) {
     if (transformarFila) transformarFila(fila);
-    Banda b = Instanciar(detalle, &fila, indice);
+    Banda b = Instanciar(detalle, &fila, posiciones);
     if (antesDeImprimirDetalle) antesDeImprimirDetalle(b);
-    imprimir(b);
+    imprimir(std::move(b));
   }
-  if (pieGrupo.presente) imprimir(Instanciar(pieGrupo, nullptr, indice));
-  const Banda fin = Instanciar(pieReporte, nullptr, indice);
+  if (pieGrupo.presente) imprimir(Instanciar(pieGrupo, nullptr, {}));
+  Banda fin = Instanciar(pieReporte, nullptr, {});
   if (fin.imprimirAlFinal) {
     const int alto = AltoDeBanda(fin);
     if (y + alto > yPie && y > inicioCuerpo) nuevaPagina();
     poner(fin, alto, std::max(y, yPie - alto));
   } else {
-    imprimir(fin);
+    imprimir(std::move(fin));
   }
   terminarPagina();
   if (alTerminar) alTerminar();

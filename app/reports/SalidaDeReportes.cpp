@@ -76,11 +76,16 @@ TablaXlsx TablaDelReporte(Reporte& reporte, std::function<bool(QList<Celda>&)> s
     }
     valores.clear();
     if (reporte.transformarFila) {
-      // A layout that rewrites its rows' texts gets them as texts.
-      QStringList textos;
+      // A layout that rewrites its rows' texts gets them as texts; a cell whose text it left as
+      // it was keeps its typed value (which writes the cell its text would).
+      QStringList textos, antes;
       for (const Celda& c : std::as_const(fila)) textos << c.Texto();
+      antes = textos;
       reporte.transformarFila(textos);
-      for (int pos : posiciones) valores << Celda(textos.value(pos));
+      for (int pos : posiciones) {
+        if (pos < fila.size() && pos < textos.size() && textos[pos] == antes[pos]) valores << fila[pos];
+        else valores << Celda(textos.value(pos));
+      }
     } else {
       for (int pos : posiciones) valores << fila.value(pos);
     }

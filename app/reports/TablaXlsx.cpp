@@ -32,7 +32,7 @@ QString Celda::Texto() const {
   switch (tipo_) {
   case Tipo::Fecha:
     if (hora_ == QTime(0, 0)) return Regional::FormatoFecha(fecha_);
-    return Regional::FormatoFecha(fecha_) + u' ' + hora_.toString(QStringLiteral("HH:mm:ss"));
+    return Regional::FormatoFechaHora(fecha_, hora_);
   case Tipo::Importe: return Regional::FormatoMoneda(importe_, decimales_);
   case Tipo::Texto: break;
   }

@@ -63,13 +63,17 @@ void frmRptArticulosVendidos::DeterminarFechasIniciales() { PeriodoDeVentas(Hoy(
 
 void frmRptArticulosVendidos::LlenarGrilla() {
   LlenarFilas(ConsultaArticulosVendidos(dtFechaDesde_->date(), dtFechaHasta_->date(), cmbArticulos_->currentText()),
-              [](const Recordset& r, int f) {
-                auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
-                return QStringList{Fecha(v("Fecha")),          v("Codigo").Texto(),     v("ClaveProdServ").Texto(),
-                                   v("Articulo").Texto(),       ImporteGuardado(v("PrecioUnitario")), Numero(v("Cantidad")),
-                                   Importe(v("SubTotal1")),     Importe(v("Descuento")), Importe(v("SubTotalFinal")),
-                                   Importe(v("IVA")),           Importe(v("Total"))};
-              });
+              // Typed cells: a spreadsheet takes the dates and amounts as they are.
+              CeldasDeFila([campos = std::make_shared<CamposDeTramo>()](const Recordset& r, int f) {
+                auto v = [&](const char* c) -> const Valor& { return (*campos)(r, f, c); };
+                using Reportes::Celda;
+                return QList<Celda>{CeldaDeFecha(v("Fecha")),         Celda(v("Codigo").Texto()),
+                                    Celda(v("ClaveProdServ").Texto()), Celda(v("Articulo").Texto()),
+                                    CeldaDeImporteGuardado(v("PrecioUnitario")), Celda(Numero(v("Cantidad"))),
+                                    CeldaDeImporte(v("SubTotal1")),    CeldaDeImporte(v("Descuento")),
+                                    CeldaDeImporte(v("SubTotalFinal")), CeldaDeImporte(v("IVA")),
+                                    CeldaDeImporte(v("Total"))};
+              }));
 }
 
 Reportes::Reporte frmRptArticulosVendidos::Layout() const { return rptArticulosVendidos(); }

@@ -116,8 +116,8 @@ void frmRptResumenDeVentas::LlenarGrilla() {
   const TotalesDelResumen& totales = *leidos;
   ConsultaDeReporte consulta = ConsultaResumenDeVentas(desde, hasta, comprobante, status);
   consulta.filasSabidas = totales.filas;
-  LlenarFilas(consulta, CeldasDeFila([](const Recordset& r, int f) {
-    auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
+  LlenarFilas(consulta, CeldasDeFila([campos = std::make_shared<CamposDeTramo>()](const Recordset& r, int f) {
+    auto v = [&](const char* c) -> const Valor& { return (*campos)(r, f, c); };
     using Reportes::Celda;
     return QList<Celda>{Celda(v("Id").Texto()), CeldaDeFecha(v("Fecha")), Celda(v("Comprobante").Texto()),
                         CeldaDeImporte(v("SubTotal1")), CeldaDeImporte(v("Descuento")), CeldaDeImporte(v("SubTotalFinal")),

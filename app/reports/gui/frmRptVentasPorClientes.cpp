@@ -87,20 +87,22 @@ void frmRptVentasPorClientes::MostrarCliente(qint32 idCliente) {
 
 void frmRptVentasPorClientes::LlenarGrilla() {
   const QPointer<frmRptVentasPorClientes> vivo(this);
-  LlenarFilas(ConsultaVentasPorClientes(dtFechaDesde_->date(), dtFechaHasta_->date(), idCliente_), [](const Recordset& r, int f) {
-    auto v = [&](const char* c) { return r.Campo(f, QString::fromLatin1(c)); };
+  // Typed cells: a spreadsheet takes the dates and amounts as they are, not read back from texts.
+  LlenarFilas(ConsultaVentasPorClientes(dtFechaDesde_->date(), dtFechaHasta_->date(), idCliente_), CeldasDeFila([campos = std::make_shared<CamposDeTramo>()](const Recordset& r, int f) {
+    auto v = [&](const char* c) -> const Valor& { return (*campos)(r, f, c); };
     const QString folio = v("Folio").EsNulo() ? QString() : QStringLiteral("%1").arg(v("Folio").Entero(), 8, 10, QChar(u'0'));
-    return QStringList{Fecha(v("Fecha")),
-                       v("Codigo").Texto() + QStringLiteral(" - ") + v("Cliente").Texto(),
-                       v("Comprobante").Texto() + u' ' + v("Serie").Texto() + folio,
-                       v("Status").Texto(),
-                       Importe(v("SubTotal1")),
-                       Importe(v("Descuento")),
-                       Importe(v("SubTotalFinal")),
-                       Importe(v("Iva")),
-                       Importe(v("Total")),
-                       Importe(v("IVA_Retenido"))};
-  });
+    using Reportes::Celda;
+    return QList<Celda>{CeldaDeFecha(v("Fecha")),
+                        Celda(v("Codigo").Texto() + QStringLiteral(" - ") + v("Cliente").Texto()),
+                        Celda(v("Comprobante").Texto() + u' ' + v("Serie").Texto() + folio),
+                        Celda(v("Status").Texto()),
+                        CeldaDeImporte(v("SubTotal1")),
+                        CeldaDeImporte(v("Descuento")),
+                        CeldaDeImporte(v("SubTotalFinal")),
+                        CeldaDeImporte(v("Iva")),
+                        CeldaDeImporte(v("Total")),
+                        CeldaDeImporte(v("IVA_Retenido"))};
+  }));
   if (!vivo) return;  // the first page's read let events run, and they closed the window
   AnchoDeImportes({{5, {}}, {6, {}}, {7, {}}, {8, {}}, {9, {}}, {10, {}}});
 }

@@ -5,6 +5,8 @@
 
 #include <QVariant>
 #include <gtest/gtest.h>
+#include <limits>
+#include <tuple>
 
 namespace {
 
@@ -84,6 +86,63 @@ TEST(Regional, FixedMexicanFormats) {
   EXPECT_EQ(Regional::FormatoFecha(QDate(2026, 3, 7)), QStringLiteral("07/03/2026"));
   EXPECT_EQ(Regional::LeerFecha(QStringLiteral("7/3/2026")), QDate(2026, 3, 7));
   EXPECT_EQ(Regional::FechaBD(QDateTime(QDate(2026, 3, 7), QTime(9, 5, 0))), QStringLiteral("2026-03-07 09:05:00"));
+}
+
+// Amounts as reports print millions of them: rounding half away from zero at each number of
+// places, grouping at every length, no negative zero, places held to 0..6, both ends of the range.
+TEST(Regional, AmountTextsAtEveryPlaceAndLength) {
+  struct Caso {
+    Moneda valor;
+    int decimales;
+    const char* texto;
+  };
+  const Caso casos[] = {
+      {M("0"), 2, "$0.00"},
+      {M("5"), 0, "$5"},
+      {M("999.995"), 2, "$1,000.00"},
+      {M("-999.995"), 2, "($1,000.00)"},
+      {M("999.9949"), 2, "$999.99"},
+      {M("123456.7"), 0, "$123,457"},
+      {M("-0.5"), 0, "($1)"},
+      {M("-0.4999"), 0, "$0"},
+      {M("1000000"), 2, "$1,000,000.00"},
+      {M("100000"), 3, "$100,000.000"},
+      {M("0.0005"), 3, "$0.001"},
+      {M("0.0004"), 3, "$0.000"},
+      {M("-0.0005"), 3, "($0.001)"},
+      {M("12.3456"), 4, "$12.3456"},
+      {M("12.3456"), 5, "$12.34560"},
+      {M("12.3456"), 6, "$12.345600"},
+      {M("12.3456"), 9, "$12.345600"},
+      {M("12.5"), -1, "$13"},
+      {Moneda::DesdeDiezmilesimos(std::numeric_limits<qint64>::max()), 2, "$922,337,203,685,477.58"},
+      {Moneda::DesdeDiezmilesimos(std::numeric_limits<qint64>::min()), 2, "($922,337,203,685,477.58)"},
+      {Moneda::DesdeDiezmilesimos(std::numeric_limits<qint64>::min() + 1), 4, "($922,337,203,685,477.5807)"},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(Regional::FormatoMoneda(c.valor, c.decimales), QString::fromLatin1(c.texto))
+        << c.texto << " at " << c.decimales;
+  EXPECT_EQ(Regional::FormatoNumero(M("-1234567.5"), 1), QStringLiteral("-1,234,567.5"));
+  EXPECT_EQ(Regional::FormatoNumero(M("-0.04"), 1), QStringLiteral("0.0"));
+  EXPECT_EQ(Regional::FormatoMonedaGuardada(M("1234.5678"), 2), QStringLiteral("$1,234.5678"));
+  // The places a stored value needs, never fewer than asked nor more than four.
+  const std::tuple<const char*, int, int> guardados[] = {{"5", 2, 2},     {"5.1", 2, 2},    {"5.123", 2, 3},  {"-5.1234", 2, 4},
+                                                         {"5.12", 0, 2},  {"5.1", 0, 1},    {"500", 0, 0},    {"0", 3, 3},
+                                                         {"-0.0001", 0, 4}, {"5.12", 6, 4}, {"5.12", -2, 2}};
+  for (const auto& [valor, pedidos, esperados] : guardados)
+    EXPECT_EQ(Regional::DecimalesGuardados(M(valor), pedidos), esperados) << valor << " at " << pedidos;
+  EXPECT_EQ(Regional::DecimalesGuardados(Moneda::DesdeDiezmilesimos(std::numeric_limits<qint64>::min()), 0), 4);
+}
+
+TEST(Regional, DateTextsOfEveryFourDigitYear) {
+  EXPECT_EQ(Regional::FormatoFecha(QDate(1000, 1, 1)), QStringLiteral("01/01/1000"));
+  EXPECT_EQ(Regional::FormatoFecha(QDate(9999, 12, 31)), QStringLiteral("31/12/9999"));
+  EXPECT_EQ(Regional::FormatoFecha(QDate(2024, 2, 29)), QStringLiteral("29/02/2024"));
+  EXPECT_EQ(Regional::FormatoFecha(QDate()), QString());
+  EXPECT_EQ(Regional::FormatoFechaHora(QDate(2026, 3, 7), QTime(9, 5, 3)), QStringLiteral("07/03/2026 09:05:03"));
+  EXPECT_EQ(Regional::FormatoFechaHora(QDate(2026, 12, 31), QTime(23, 59, 59)), QStringLiteral("31/12/2026 23:59:59"));
+  EXPECT_EQ(Regional::FormatoFechaHora(QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3))),
+            Regional::FormatoFechaHora(QDate(2026, 3, 7), QTime(9, 5, 3)));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // them holds the very cells that the same rows written as texts give.
 #include "core/Config.h"
 #include "reports/DatosDeReportes.h"
+#include "reports/SalidaDeReportes.h"
 #include "reports/TablaXlsx.h"
 #include "LectorXlsx.h"
 
@@ -35,6 +36,67 @@ struct Decimales {
   ~Decimales() { CantidadDecimales = antes; }
   int antes;
 };
+
+
+// A layout that rewrites some of its rows' texts: the sheet of the typed rows is the sheet of
+// the same rows as texts, rewritten cells and kept ones alike, and the kept ones stay typed.
+TEST(CeldasTipadas, UnDisenoQueReescribeTextosDaLaHojaDeSusTextos) {
+  auto armar = [] {
+    Reporte r;
+    r.campos = {QStringLiteral("fecha"), QStringLiteral("comprobante"), QStringLiteral("total")};
+    const int x[] = {100, 1200, 4000};
+    for (int i = 0; i < 3; ++i) {
+      r.encabezadoPagina.controles << Etiqueta(QStringLiteral("lbl%1").arg(i), {x[i], 0, 1000, 250}, r.campos[i].toUpper());
+      Control c = Campo(QStringLiteral("fld%1").arg(i), {x[i], 0, 1000, 250}, r.campos[i]);
+      if (i == 2) c.alineacion = Alineacion::Derecha;
+      r.detalle.controles << c;
+    }
+    // As a listing shortens its kinds; and one date it marks, so it is text no more.
+    r.transformarFila = [](QStringList& fila) {
+      fila[1].replace(QStringLiteral("FACTURA "), QStringLiteral("Fact. "));
+      if (fila[0] == QStringLiteral("01/02/2026")) fila[0] += QStringLiteral(" *");
+    };
+    return r;
+  };
+  const QList<QList<Celda>> filas = {
+      {Celda::DeFecha(QDate(2026, 12, 31), QTime(0, 0)), Celda(QStringLiteral("FACTURA A00000001")),
+       Celda::DeImporte(Moneda::DesdeDiezmilesimos(11600000), 2)},
+      {Celda::DeFecha(QDate(2026, 2, 1), QTime(0, 0)), Celda(QStringLiteral("NOTA DE VENTA 00000002")),
+       Celda::DeImporte(Moneda::DesdeDiezmilesimos(-50000), 2)},
+      {Celda::DeFecha(QDate(2026, 3, 5), QTime(9, 30, 0)), Celda(QStringLiteral("$1,160.00")), Celda(QStringLiteral("N/C"))},
+  };
+  QTemporaryDir dir;
+  Reporte deTextos = armar();
+  QList<QStringList> textos;
+  for (const QList<Celda>& f : filas) {
+    QStringList t;
+    for (const Celda& c : f) t << c.Texto();
+    textos << t;
+  }
+  deTextos.PonerFilas(textos);
+  Reporte tipado = armar();
+  const QString a = dir.filePath(QStringLiteral("textos.xlsx")), b = dir.filePath(QStringLiteral("tipada.xlsx"));
+  ASSERT_TRUE(EscribirXlsx(TablaDelReporte(deTextos), a));
+  ASSERT_TRUE(EscribirXlsx(TablaDelReporte(tipado, [&filas, i = 0](QList<Celda>& fila) mutable {
+                             if (i >= filas.size()) return false;
+                             fila = filas[i++];
+                             return true;
+                           }),
+                           b));
+  for (const char* parte : {"xl/worksheets/sheet1.xml", "xl/styles.xml"})
+    EXPECT_EQ(ParteDelXlsx(b, QString::fromLatin1(parte)), ParteDelXlsx(a, QString::fromLatin1(parte))) << parte;
+  const QList<QList<CeldaXlsx>> leidas = LeerCeldas(b);
+  ASSERT_EQ(leidas.size(), 1 + 3);
+  // 31/12/2026 is day 46387; 11,600,000 ten-thousandths are 1,160.
+  EXPECT_EQ(leidas[1][0].tipo, QStringLiteral("n"));
+  EXPECT_EQ(leidas[1][0].valor, QStringLiteral("46387"));
+  EXPECT_EQ(leidas[1][1].valor, QStringLiteral("Fact. A00000001"));
+  EXPECT_EQ(leidas[1][2].valor, QStringLiteral("1160"));
+  EXPECT_EQ(leidas[2][0].valor, QStringLiteral("01/02/2026 *"));
+  EXPECT_NE(leidas[2][0].tipo, QStringLiteral("n"));
+  EXPECT_EQ(leidas[2][2].valor, QStringLiteral("-5"));
+  EXPECT_EQ(leidas[3][1].valor, QStringLiteral("1160")) << "a text that reads as an amount is typed, as its text would be";
+}
 
 } // namespace
 

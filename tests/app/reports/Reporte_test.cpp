@@ -240,6 +240,37 @@ TEST_F(ReporteTest, MarcaDeAguaSoloEnLasPaginasDeLaLista) {
   }
 }
 
+// A page's stream is still being compressed when the next page draws a picture for the first
+// time: the picture's object and both pages' objects all land where the file's table says, and
+// each page shows what it drew.
+TEST_F(ReporteTest, UnaImagenNuevaEnUnaPaginaPosteriorDejaCadaObjetoDondeLoDiceLaTabla) {
+  QImage rojo(96, 96, QImage::Format_RGB32);
+  rojo.fill(Qt::red);
+  Reporte r = Listado();
+  r.marcaDeAgua = {rojo, QStringLiteral("2,3")};
+  r.PonerFilas(Filas(150));
+  const QString pdf = Ruta(QStringLiteral("posterior.pdf"));
+  QString error;
+  ASSERT_TRUE(r.ExportarPdf(pdf, &error)) << error.toStdString();
+  QProcess qpdf;
+  qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+  ASSERT_TRUE(qpdf.waitForFinished(60000));
+  const QString revision = QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
+  EXPECT_EQ(qpdf.exitCode(), 0) << revision.toStdString();
+  EXPECT_TRUE(revision.contains(QStringLiteral("No syntax or stream encoding errors found"))) << revision.toStdString();
+  EXPECT_FALSE(revision.contains(QStringLiteral("WARNING"))) << revision.toStdString();
+  ASSERT_EQ(PaginasDelPdf(pdf), 3);
+  for (int pagina = 1; pagina <= 3; ++pagina) {
+    const QImage png = PngDePagina(pdf, pagina, 72);
+    ASSERT_FALSE(png.isNull());
+    const QColor c = png.pixelColor(png.width() / 2, png.height() / 2);
+    EXPECT_EQ(c.red() > 240 && c.green() < 20, pagina != 1) << pagina;
+    const QRegularExpression pie(QStringLiteral("Página\\s+%1\\s+de\\s+3\\s*$").arg(pagina), QRegularExpression::MultilineOption);
+    EXPECT_TRUE(pie.match(TextoDePagina(pdf, pagina)).hasMatch()) << "page " << pagina;
+  }
+  EXPECT_TRUE(TextoDePagina(pdf, 3).contains(QStringLiteral("Artículo número 150")));
+}
+
 TEST_F(ReporteTest, PieDeReporteAlFinalDeLaUltimaPagina) {
   for (const int filas : {3, 58}) {
     Reporte r = Listado();
