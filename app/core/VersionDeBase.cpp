@@ -758,42 +758,14 @@ Estimacion Estimar(sqlite3* db, const char* sql, int bytes, std::map<QByteArray,
   }
   if (llenadas && filas > 0) {
     // The rows it writes: once for each time its insert runs (every loop's element assumed to get
-    // through, as above, so overrated). An insert in a coroutine's consumer loop runs once for each
-    // row its producer yields; one in a walk of a table of its own that no walk above repeats, once
-    // for each row put there.
-    const auto consumidas = [&](int d) {
-      for (int g = d + 1; g < largo; ++g)
-        if (programa[g].op == "Goto" && programa[g].p2 <= d && entregas.count(programa[g].p2)) {
-          qint64 filas = 0;
-          for (int x = 0; x < largo; ++x)
-            if (x != programa[g].p2 && programa[x].op == "Yield" && programa[x].p1 == programa[programa[g].p2].p1)
-              filas += veces(x);
-          return std::max<qint64>(filas, 1);
-        }
-      return qint64{1};
-    };
-    const auto puestas = [&](int cursor) {
-      qint64 n = 0;
-      for (int x = 0; x < largo; ++x)
-        if (programa[x].op == "Insert" && programa[x].p1 == cursor) n += veces(x) * consumidas(x);
-      return n;
-    };
+    // through, as above, so overrated).
     std::map<int, int> escritas;  // by cursor: root page
     for (int d = 0; d < largo; ++d) {
       const auto& i = programa[d];
       if (i.op == "OpenWrite") escritas[i.p1] = i.p2;
-      else if ((i.op == "Insert" || i.op == "IdxInsert") && escritas.count(i.p1)) {
-        qint64 veces_ = veces(d);
-        for (const int e : efimeras)
-          if (vuelta.count(e) && vuelta[e] < d && veces_ == 1)
-            for (int f = d + 1; f < largo; ++f)
-              if (programa[f].op == "Next" && programa[f].p1 == e && programa[f].p2 == vuelta[e] + 1) {
-                veces_ = std::max<qint64>(1, puestas(e));
-                break;
-              }
+      else if ((i.op == "Insert" || i.op == "IdxInsert") && escritas.count(i.p1))
         if (const QByteArray destino = TablaDeRaiz(db, escritas[i.p1]); !destino.isEmpty())
-          (*llenadas)[destino] = std::max((*llenadas)[destino], veces_ * filas);
-      }
+          (*llenadas)[destino] = std::max((*llenadas)[destino], veces(d) * filas);
     }
   }
   return {filas * porFila, nombre, filas};
