@@ -757,8 +757,9 @@ Estimacion Estimar(sqlite3* db, const char* sql, int bytes, std::map<QByteArray,
     }
   }
   if (llenadas && filas > 0) {
-    // The rows it writes: once for each time its insert runs (every loop's element assumed to get
-    // through, as above, so overrated).
+    // The rows it writes: once for each time its insert runs as counted above (a loop's elements all
+    // assumed to get through, so overrated; an insert in a coroutine's consumer loop once a row
+    // walked, so a fill through one, like the short pieces', is underrated).
     std::map<int, int> escritas;  // by cursor: root page
     for (int d = 0; d < largo; ++d) {
       const auto& i = programa[d];
