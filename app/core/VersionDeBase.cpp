@@ -27,9 +27,21 @@ namespace {
 
 bool OtroLaEstaActualizando(const QString& ruta);
 
-// The pages the upgrade's own connection reads from its file, counted while a check runs: the
-// check (quick_check) walks every page of the file in one instruction of SQLite's program, where
-// no progress handler is called, so its bar follows the pages read. A file system of SQLite's own
+// What a statement of a step walks: the instructions of SQLite's program for it and, when it walks a
+// stored table whole (or that table's index), that table's quoted name and rows.
+struct Estimacion {
+  qint64 instrucciones = 0;
+  QByteArray tabla;
+  qint64 filas = 0;
+};
+// `llenadas`, when given: the rows that the statements before it will have put in tables still
+// empty, by table name (a walk of one of them is weighed by them); the statement adds its own.
+Estimacion Estimar(sqlite3* db, const char* sql, int bytes, std::map<QByteArray, qint64>* llenadas = nullptr);
+
+// The pages the upgrade's own connection reads from its files, counted while a step or the check
+// runs: the check (quick_check) walks every page of the file in one instruction of SQLite's program,
+// where no progress handler is called, so its bar follows the pages read; a step's walk of rows that
+// fill pages reads far more than its instructions tell, and its bar follows both. A file system of SQLite's own
 // (the default one, every call passed through) does the counting.
 struct LecturasDePaginas {
   qint64 bytes = 0;
@@ -400,17 +412,61 @@ bool Crea(const char* sql) {
   return qstrnicmp(c, "CREATE", 6) == 0 && !std::isalnum(static_cast<unsigned char>(c[6])) && c[6] != '_';
 }
 
+// A page read from the file costs about as much time as a hundred instructions of SQLite's program
+// (a walk of the sales, whose rows fill pages, runs a few instructions a row; the kept pieces of the
+// sales run thousands a row and read little): a statement is weighed and moves the bar by both.
+constexpr qint64 kInstruccionesPorPagina = 100;
+
+// The pages a walk of a whole table reads, from a few of its rows in its middle read whole (their
+// pages and overflow pages, as the counting file system sees them read). 0 when nothing counts the
+// reads or the table has no rowids. A walk of a narrow index of that table reads fewer: it is
+// overrated, and its share of the bar is reached at its end.
+qint64 PaginasEstimadas(sqlite3* db, const Estimacion& e, qint64 tamanoPagina) {
+  if (!lecturas || e.tabla.isEmpty() || e.filas <= 0) return 0;
+  // Read from the file, not from the connection's cache.
+  sqlite3_db_release_memory(db);
+  constexpr int kMuestra = 64;
+  const QByteArray sql = "SELECT * FROM " + e.tabla + " WHERE rowid >= ((SELECT min(rowid) FROM " + e.tabla +
+                         ") + (SELECT max(rowid) FROM " + e.tabla + ")) / 2 LIMIT " + QByteArray::number(kMuestra);
+  sqlite3_stmt* st = nullptr;
+  const qint64 antes = lecturas->bytes;
+  qint64 filas = 0;
+  if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_bytes(st, c);
+      ++filas;
+    }
+  sqlite3_finalize(st);
+  if (filas == 0) return 0;
+  return (lecturas->bytes - antes) * e.filas / filas / tamanoPagina;
+}
+
+// The weight of a statement: its instructions and the pages it reads; 0 when it walks nothing.
+qint64 Peso(sqlite3* db, const char* sql, int bytes, qint64 tamanoPagina,
+            std::map<QByteArray, qint64>* llenadas = nullptr) {
+  const Estimacion e = Estimar(db, sql, bytes, llenadas);
+  if (e.instrucciones <= 0) return 0;
+  return e.instrucciones + kInstruccionesPorPagina * PaginasEstimadas(db, e, tamanoPagina);
+}
+
 // Runs the statements of one step in order, telling `avance` how far the step is in thousandths:
-// each statement weighs what it will cost (InstruccionesEstimadas, at least 1), and one that walks
-// a table (building an index over years of sales takes long) moves the bar as SQLite's program
-// runs, never past that statement's share. SQLITE_OK, or the failing statement's code (its message
-// in `error`).
+// each statement weighs what it will cost (its instructions and the pages it reads, at least 1),
+// and one that walks a table (building an index over years of sales takes long) moves the bar as
+// SQLite's program runs and as it reads the file, never past that statement's share. SQLITE_OK, or
+// the failing statement's code (its message in `error`).
 int EjecutarPaso(sqlite3* db, const char* sql, const std::function<void(int)>& avance, QString& error) {
+  // The reads of the file counted while the step runs (the upgrade's connection counts them).
+  LecturasDePaginas leidas;
+  LecturasDePaginas* const previas = lecturas;
+  lecturas = &leidas;
+  const qint64 tamanoPagina = std::max<qint64>(1, Entero(db, "PRAGMA page_size"));
   // The statements weighed before any runs. What a statement creates while walking nothing (a table
   // or a trigger) is made meanwhile and undone after, so that the statements that read what it
-  // creates (a table filled from the sales) are weighed too; one that still cannot be weighed
-  // weighs one instruction, like those after it.
+  // creates (a table filled from the sales) are weighed too, a walk of a table still empty by the rows
+  // the statements before it will put there; one that still cannot be weighed (0) is weighed again
+  // when its turn comes, with what the statements before it left.
   std::vector<qint64> pesos;
+  std::map<QByteArray, qint64> llenadas;
   bool incompleto = false;
   const bool probando = sqlite3_exec(db, "SAVEPOINT pesar_paso", nullptr, nullptr, nullptr) == SQLITE_OK;
   for (const char* resto = sql; resto && *resto;) {
@@ -423,8 +479,8 @@ int EjecutarPaso(sqlite3* db, const char* sql, const std::function<void(int)>& a
     }
     if (st) {
       const int bytes = static_cast<int>(siguiente - resto);
-      const qint64 peso = InstruccionesEstimadas(db, resto, bytes);
-      pesos.push_back(std::max<qint64>(1, peso));
+      const qint64 peso = Peso(db, resto, bytes, tamanoPagina, &llenadas);
+      pesos.push_back(peso);
       if (probando && peso == 0 && Crea(resto)) {
         while (sqlite3_step(st) == SQLITE_ROW) {
         }
@@ -443,37 +499,55 @@ int EjecutarPaso(sqlite3* db, const char* sql, const std::function<void(int)>& a
     sqlite3_exec(db, "RELEASE pesar_paso", nullptr, nullptr, nullptr);
   }
   struct Cuenta {
-    qint64 hechas = 0, antes = 0, peso = 1, total = 1;
+    qint64 hechas = 0, leidoAlEmpezar = 0, tamanoPagina = 1;
+    qint64 peso = 1, resto = 1;  // the statement's weight; its and those of the statements after it
+    int base = 0;                // where the bar was when it began
     int avisado = -1;
+    bool enCurso = false;  // between a statement's start and its end
     const std::function<void(int)>* avance = nullptr;
-    void Avisar(qint64 hechasDeLaSentencia) {
+    qint64 Hechas() const {
+      return hechas + (lecturas ? (lecturas->bytes - leidoAlEmpezar) / tamanoPagina * kInstruccionesPorPagina : 0);
+    }
+    void Avisar(qint64 hechasDeLaSentencia, bool terminada = false) {
+      if (!enCurso) return;
       // Up to half of its weight a statement moves the bar as it runs; past it, ever more slowly
       // towards its whole weight, so that one that runs longer than it was weighed (work of its
       // own that no instruction of its program counts, or a wrong estimate) never leaves it still.
+      // The statement and those after it share what is left of the step.
       const qint64 mitad = peso / 2;
       const qint64 propia =
-          hechasDeLaSentencia <= mitad
+          terminada || hechasDeLaSentencia <= mitad
               ? hechasDeLaSentencia
               : peso - static_cast<qint64>(static_cast<double>(peso) * static_cast<double>(peso) /
                                            (4.0 * static_cast<double>(hechasDeLaSentencia)));
-      const int milesima = static_cast<int>(std::min<qint64>((antes + propia) * 1000 / total, 1000));
-      if (milesima != avisado && *avance) {
+      const int milesima = base + static_cast<int>(std::min<qint64>(
+                                      static_cast<qint64>(static_cast<double>(1000 - base) * static_cast<double>(propia) /
+                                                          static_cast<double>(resto)),
+                                      1000 - base));
+      if (milesima > avisado && *avance) {
         avisado = milesima;
         (*avance)(milesima);
       }
     }
   } cuenta;
-  qint64 total = incompleto ? 1 : 0;
-  for (const qint64 p : pesos) total += p;
-  cuenta.total = std::max<qint64>(total, 1);
+  cuenta.tamanoPagina = tamanoPagina;
   cuenta.avance = &avance;
+  // Reads within one instruction (a record's overflow pages, a sorter's merge) move it too.
+  leidas.alLeer = [&cuenta] {
+    if (cuenta.avance) cuenta.Avisar(cuenta.Hechas());
+  };
+  const auto pesoDespues = [&](size_t desde) {
+    qint64 s = incompleto ? 1 : 0;
+    for (size_t k = desde; k < pesos.size(); ++k) s += std::max<qint64>(1, pesos[k]);
+    return s;
+  };
   constexpr int kInstrucciones = 10000;
   sqlite3_progress_handler(
       db, kInstrucciones,
       [](void* c) {
         auto* cuenta = static_cast<Cuenta*>(c);
         cuenta->hechas += kInstrucciones;
-        cuenta->Avisar(cuenta->hechas);
+        cuenta->Avisar(cuenta->Hechas());
         return 0;
       },
       &cuenta);
@@ -484,23 +558,37 @@ int EjecutarPaso(sqlite3* db, const char* sql, const std::function<void(int)>& a
     const char* siguiente = nullptr;
     rc = sqlite3_prepare_v2(db, resto, -1, &st, &siguiente);
     if (rc == SQLITE_OK && st) {
-      cuenta.peso = n < pesos.size() ? pesos[n] : 1;
+      const bool pesada = n < pesos.size() && pesos[n] > 0;
+      const qint64 peso =
+          std::max<qint64>(1, pesada ? pesos[n] : Peso(db, resto, static_cast<int>(siguiente - resto), tamanoPagina));
+      cuenta.base = std::max(cuenta.avisado, 0);
+      cuenta.peso = peso;
+      cuenta.resto = peso + pesoDespues(n + 1);
       cuenta.hechas = 0;
+      cuenta.leidoAlEmpezar = leidas.bytes;
+      cuenta.enCurso = true;
       while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       }
       if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
-    if (rc != SQLITE_OK) error = QString::fromUtf8(sqlite3_errmsg(db));
+    if (rc != SQLITE_OK) {
+      cuenta.enCurso = false;
+      error = QString::fromUtf8(sqlite3_errmsg(db));
+    }
     sqlite3_finalize(st);
     if (rc != SQLITE_OK) break;
     if (st) {
-      cuenta.antes += cuenta.peso;
+      // Its whole share, however much of it it ran.
+      cuenta.hechas = cuenta.peso;
+      cuenta.leidoAlEmpezar = leidas.bytes;
       ++n;
-      cuenta.Avisar(0);
+      cuenta.Avisar(cuenta.peso, true);
+      cuenta.enCurso = false;
     }
     resto = siguiente;
   }
   sqlite3_progress_handler(db, 0, nullptr, nullptr);
+  lecturas = previas;
   return rc;
 }
 
@@ -537,12 +625,29 @@ ActualizacionVisible& Visible() {
 // once per element (every one assumed to get through the loop's conditions, so a loop that skips
 // most of them is overrated), one over another virtual table once; a walk of a table the statement
 // fills itself (a materialized WITH) goes round once for each row of each walk that fills it.
-qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes) {
+qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes) { return Estimar(db, sql, bytes).instrucciones; }
+
+namespace {
+
+// The name of the table whose b-tree (or whose index's) starts at page `raiz`; empty when none.
+QByteArray TablaDeRaiz(sqlite3* db, int raiz) {
+  sqlite3_stmt* st = nullptr;
+  QByteArray nombre;
+  if (sqlite3_prepare_v2(db, "SELECT tbl_name FROM sqlite_master WHERE type IN ('table', 'index') AND rootpage = ?", -1,
+                         &st, nullptr) == SQLITE_OK) {
+    sqlite3_bind_int(st, 1, raiz);
+    if (sqlite3_step(st) == SQLITE_ROW) nombre = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  }
+  sqlite3_finalize(st);
+  return nombre;
+}
+
+Estimacion Estimar(sqlite3* db, const char* sql, int bytes, std::map<QByteArray, qint64>* llenadas) {
   sqlite3_stmt* st = nullptr;
   const QByteArray explicar = "EXPLAIN " + QByteArray(sql, bytes);
   if (sqlite3_prepare_v2(db, explicar.constData(), -1, &st, nullptr) != SQLITE_OK) {
     sqlite3_finalize(st);
-    return 0;
+    return {};
   }
   struct Instruccion {
     QByteArray op;
@@ -633,25 +738,41 @@ qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes) {
       porFila += std::max<qint64>(filas, 1) * (d - i.p2 + 1);
     }
   }
-  st = nullptr;
-  if (tabla <= 0 || porFila <= 0) return 0;
+  if (tabla <= 0 || porFila <= 0) return {};
   qint64 filas = 0;
-  if (sqlite3_prepare_v2(db, "SELECT tbl_name FROM sqlite_master WHERE type IN ('table', 'index') AND rootpage = ?", -1,
-                         &st, nullptr) == SQLITE_OK) {
-    sqlite3_bind_int(st, 1, tabla);
-    if (sqlite3_step(st) == SQLITE_ROW) {
-      const QByteArray tablaSql =
-          '"' + QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).replace('"', "\"\"") + '"';
-      // The span of its rowids, two seeks: counting the rows walks a whole index (seconds over
-      // years of lines, with the bar still). Rows deleted make it more, never less. A table
-      // without rowids (the kept sums, small) is counted.
-      filas = Entero(db, ("SELECT max(rowid) - min(rowid) + 1 FROM " + tablaSql).constData());
-      if (filas < 0) filas = Entero(db, ("SELECT count(*) FROM " + tablaSql).constData());
+  QByteArray nombre;
+  if (const QByteArray crudo = TablaDeRaiz(db, tabla); !crudo.isEmpty()) {
+    nombre = '"' + QByteArray(crudo).replace('"', "\"\"") + '"';
+    // The span of its rowids, two seeks: counting the rows walks a whole index (seconds over
+    // years of lines, with the bar still). Rows deleted make it more, never less. A table
+    // without rowids (the kept sums, small) is counted.
+    // (Each of max and min alone in its subquery: together in one they walk the smallest index.)
+    filas = Entero(db, ("SELECT (SELECT max(rowid) FROM " + nombre + ") - (SELECT min(rowid) FROM " + nombre + ") + 1")
+                           .constData());
+    if (filas < 0) filas = Entero(db, ("SELECT count(*) FROM " + nombre).constData());
+    filas = std::max<qint64>(filas, 0);
+    if (filas == 0 && llenadas) {
+      const auto prevista = llenadas->find(crudo);
+      if (prevista != llenadas->end()) filas = prevista->second;
     }
   }
-  sqlite3_finalize(st);
-  return std::max<qint64>(filas, 0) * porFila;
+  if (llenadas && filas > 0) {
+    // The rows it writes: once for each time its insert runs as counted above (a loop's elements all
+    // assumed to get through, so overrated; an insert in a coroutine's consumer loop once a row
+    // walked, so a fill through one, like the short pieces', is underrated).
+    std::map<int, int> escritas;  // by cursor: root page
+    for (int d = 0; d < largo; ++d) {
+      const auto& i = programa[d];
+      if (i.op == "OpenWrite") escritas[i.p1] = i.p2;
+      else if ((i.op == "Insert" || i.op == "IdxInsert") && escritas.count(i.p1))
+        if (const QByteArray destino = TablaDeRaiz(db, escritas[i.p1]); !destino.isEmpty())
+          (*llenadas)[destino] = std::max((*llenadas)[destino], veces(d) * filas);
+    }
+  }
+  return {filas * porFila, nombre, filas};
 }
+
+}  // namespace
 
 
 
@@ -867,6 +988,9 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
                                          "i.tbl_name = t.name AND (i.sql IS NULL OR i.sql NOT LIKE '% WHERE %'))))")) *
         8;
     const qint64 estimadas = muestras + 2 * enUso;
+    // The pages the steps left in the connection's cache (the weighing's samples among them) are
+    // read again, as the estimate has them.
+    sqlite3_db_release_memory(b.db);
     int avisada = 0;
     LecturasDePaginas leidas;
     leidas.alLeer = [&] {

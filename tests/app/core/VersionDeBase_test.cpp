@@ -1101,6 +1101,56 @@ TEST_F(VersionDeBase, TheVersionBeforeTheShortPiecesGetsThemFromItsSalesWhileThe
   EXPECT_EQ(contadas, esperadas);
 }
 
+// The bytes this process has read from files so far (the kernel's count of every read call).
+qint64 BytesLeidosPorElProceso() {
+  QFile io(QStringLiteral("/proc/self/io"));
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& linea : io.readAll().split('\n'))
+    if (linea.startsWith("rchar:")) return linea.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+// Sales whose rows fill a page each make walking them read the file more than run instructions
+// (building an index over them): the bar follows the reads too. From the first step to the end of
+// the check, no more than a thousand pages are read between two moves of the bar.
+TEST_F(VersionDeBase, TheBarMovesAtLeastEveryThousandPagesTheUpgradeReads) {
+  const QString ruta = BaseDeVersion(QStringLiteral("paginas.db"), 31);
+  ASSERT_FALSE(ruta.isEmpty());
+  // 10,000 sales of the first version's customer, each with 3,000 characters of text kept with it
+  // (a row takes most of a page, with no overflow pages): about 40 MB.
+  SqlDirecto(ruta, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 10999) "
+                                  "INSERT INTO Ventas (Id, Id_Cliente, Folio, Total, Status, Archivo_txt) SELECT i, 1, i, "
+                                  "i * 100, 'ACTIVO', hex(randomblob(1500)) FROM n;"));
+  const qint64 pagina = Filas(ruta, QStringLiteral("PRAGMA page_size")).value(0).toLongLong();
+  ASSERT_GT(pagina, 0);
+  ASSERT_GT(QFileInfo(ruta).size(), 10000 * pagina);
+  ASSERT_GE(BytesLeidosPorElProceso(), 0);
+  struct Aviso {
+    QString etapa;
+    qint64 leidos;
+  };
+  std::vector<Aviso> avisos;
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje, nullptr,
+                           [&](const QString& t, qint64, qint64) { avisos.push_back({t, BytesLeidosPorElProceso()}); }),
+            ResultadoActualizacion::Actualizada)
+      << mensaje.toStdString();
+  size_t i = 0;
+  while (i < avisos.size() && !avisos[i].etapa.startsWith(QStringLiteral("Actualizando la estructura"))) ++i;
+  ASSERT_LT(i, avisos.size());
+  ASSERT_EQ(avisos.back().etapa, QStringLiteral("Guardando los cambios"));
+  qint64 mayor = 0;
+  QString donde;
+  for (++i; i < avisos.size(); ++i) {
+    const qint64 entre = avisos[i].leidos - avisos[i - 1].leidos;
+    if (entre > mayor) {
+      mayor = entre;
+      donde = avisos[i].etapa;
+    }
+  }
+  EXPECT_LE(mayor, 1000 * pagina) << donde.toStdString();
+}
+
 // A disk without room for the backup (and a tenth more for the upgrade's own work) is refused
 // before anything is written; so is a file that another program is upgrading.
 TEST_F(VersionDeBase, NoRoomForTheBackupOrAnUpgradeUnderWayChangesNothing) {
