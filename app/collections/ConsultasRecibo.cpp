@@ -45,9 +45,19 @@ Consulta BusquedaDeClientes() {
                             "count(*) ") + deLosClientes + QStringLiteral("))");
   // The customers found by the find box are sorted by name, ties by Id as the names' index gives
   // them to the whole list.
-  c.filtro = Clientes::FiltroPorTextos(QStringLiteral("SELECT Id, Codigo, Cliente, RFC FROM Clientes"),
-                                       deLosClientes.mid(deLosClientes.indexOf(QStringLiteral("EXISTS"))),
-                                       QStringLiteral("ORDER BY Cliente, Id"));
+  Clientes::ListaDeClientes l;
+  l.columnas = QStringLiteral("SELECT Clientes.Id AS Id, Clientes.Codigo AS Codigo, Clientes.Cliente AS Cliente, "
+                              "Clientes.RFC AS RFC");
+  l.tablas = QStringLiteral("Clientes");
+  l.trasPiezas = QStringLiteral("CROSS JOIN Clientes ON Clientes.Id = PiezasDeClientes.Id");
+  l.condicion = deLosClientes.mid(deLosClientes.indexOf(QStringLiteral("EXISTS")));
+  l.orden = QStringLiteral("ORDER BY Clientes.Cliente, Clientes.Id");
+  l.inversa = QStringLiteral("ORDER BY Clientes.Cliente DESC, Clientes.Id DESC");
+  l.cajas = {-1, 0, 1, 2};
+  l.conteoDePiezas = QStringLiteral("PorCobrar");
+  l.total = c.conteo;
+  l.general = c;
+  c.filtro = Clientes::FiltroDeBusqueda(l);
   return c;
 }
 
