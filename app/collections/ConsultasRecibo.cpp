@@ -50,13 +50,17 @@ Consulta BusquedaDeClientes() {
                               "Clientes.RFC AS RFC");
   l.tablas = QStringLiteral("Clientes");
   l.trasPiezas = QStringLiteral("CROSS JOIN Clientes ON Clientes.Id = PiezasDeClientes.Id");
-  l.condicion = deLosClientes.mid(deLosClientes.indexOf(QStringLiteral("EXISTS")));
+  // A customer found is looked up in the sales owed the database keeps per customer
+  // (VentasPorCliente, on the list's very condition): one row, however many sales he has.
+  l.condicion = QStringLiteral("EXISTS (SELECT 1 FROM VentasPorCliente WHERE VentasPorCliente.Id_Cliente = Clientes.Id "
+                               "AND VentasPorCliente.PorCobrar > 0)");
   l.orden = QStringLiteral("ORDER BY Clientes.Cliente, Clientes.Id");
   l.inversa = QStringLiteral("ORDER BY Clientes.Cliente DESC, Clientes.Id DESC");
   l.cajas = {-1, 0, 1, 2};
   l.conteoDePiezas = QStringLiteral("PorCobrar");
   l.total = c.conteo;
-  l.general = c;
+  l.general = Consulta(l.columnas + QStringLiteral(" FROM Clientes WHERE ") + l.condicion + u' ' + l.orden);
+  l.general.inversa = l.columnas + QStringLiteral(" FROM Clientes WHERE ") + l.condicion + u' ' + l.inversa;
   c.filtro = Clientes::FiltroDeBusqueda(l);
   return c;
 }

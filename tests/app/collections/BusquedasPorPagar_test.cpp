@@ -10,6 +10,7 @@
 #include "core/gui/Grilla.h"
 #include "masterdata/Clientes.h"
 #include "support/EntornoPrueba.h"
+#include "support/SentenciasSqlite.h"
 #include "support/Ventanas.h"
 
 #include <QComboBox>
@@ -433,6 +434,94 @@ TEST_F(BusquedasPorPagar, UnaClaveDeTresLetrasHallaLosClientesDeLaReglaPorSuIndi
                                   "DELETE FROM Ventas WHERE Id_Cliente = 9; DELETE FROM Clientes WHERE Id = 9;"));
   probar(std::begin(despues), std::end(despues));
   EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+// The customers a short or accented key finds, on a file of a thousand customers and again after
+// four thousand more (every one in the three lists: a stamped invoice owed; names begin with a
+// number, so that those a key finds are spread over the order by name as real names are): the
+// count, the first page and the last page of each list cost the same SQLite steps at both sizes,
+// give or take half and a few hundred; where a list by name sorts the customers a key finds (a key
+// fewer than a quarter of them hold, or a longer one with an accent), its steps follow those
+// customers, as many more as there are.
+TEST_F(BusquedasPorPagar, UnaClaveCortaCuestaLoMismoConCincoVecesLosClientes) {
+  const QString ruta = RutaBD;
+  const auto agregarClientes = [&](int desde, int hasta) {
+  SqlDirecto(ruta, QStringLiteral(
+                       "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                       "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, printf('C%05d', i), printf('%05d ', i * 7919 % 10007) || "
+                       "CASE i % 8 WHEN 0 THEN 'Papelería Núñez' WHEN 1 THEN 'FERRETERÍA' WHEN 2 THEN 'Ñandú' WHEN 3 THEN "
+                       "'ÓPTICA' WHEN 4 THEN 'Abarrotes' WHEN 5 THEN 'Aſsa' ELSE 'MATERIALES' END, printf('XAX%06d', i) FROM n; "
+                       "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                       "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, Saldo, Status, "
+                       "UUID) SELECT 1000 + i, i, '2026-03-02 10:00:00', 'FACTURA', 'A', 1000 + i, 1000, 0, 1000, 'ACTIVO', "
+                       "'u' || i FROM n;")
+                       .arg(desde)
+                       .arg(hasta));
+  };
+  struct Caso {
+    int lista;  // 0 every customer, 1 to collect, 2 to credit
+    int columna;
+    const char* tecla;
+    bool porHallados;  // its steps may follow the customers it finds
+  };
+  const Caso casos[] = {
+      {0, 2, "a", false}, {0, 2, "ñ", false}, {0, 2, "Ú", false}, {0, 1, "c0", false}, {0, 3, "x", false},
+      {0, 2, "q", false}, {0, 2, "s", false}, {0, 2, "ÑEZ", true},
+      // A quarter of the customers hold ñ and í: the lists by name sort those they find.
+      {1, 2, "a", false}, {1, 2, "r", false}, {1, 2, "ñ", true}, {1, 2, "Ó", true}, {1, 1, "c", false},
+      {1, 2, "q", false}, {1, 2, "ÓPT", true},
+      {2, 1, "a", false}, {2, 1, "R", false}, {2, 1, "í", true}, {2, 1, "Ó", true}, {2, 2, "x", false},
+      {2, 1, "q", false},
+  };
+  const auto consulta = [](int lista) {
+    return lista == 0 ? Clientes::ConsultaDeBusqueda()
+                      : lista == 1 ? ConsultasRecibo::BusquedaDeClientes() : ConsultasNotaDeCredito::Clientes();
+  };
+  // Steps and rows found of each case: the count, the first page and the last one.
+  const auto medir = [&] {
+    std::vector<std::pair<qint64, int>> r;
+    SentenciasSqlite sentencias;
+    GestorBD = std::make_unique<ManejadorBD>(ruta);
+    // One connection for them all; the program's own upkeep of the file is no key's work.
+    Conexion abierta(*GestorBD);
+    const auto total = [&] {
+      qint64 pasos = 0;
+      for (const auto& [sql, p] : sentencias.Pasos())
+        if (!sql.startsWith(QStringLiteral("PRAGMA")) && !sql.startsWith(QStringLiteral("ANALYZE"))) pasos += p;
+      return pasos;
+    };
+    for (const Caso& c : casos) {
+      const qint64 antes = total();
+      const Consulta q = consulta(c.lista);
+      const Consulta f = FiltrarConsulta(q, c.lista == 2 ? 3 : 4, c.columna, QString::fromUtf8(c.tecla));
+      const int n = ContarFilas(f);
+      EXPECT_EQ(TramoDeConsulta(f, 0, 50).Filas(), std::min(n, 50)) << c.tecla;
+      if (n > 50) EXPECT_EQ(TramoDeConsulta(f, n - 50, 50, n).Filas(), 50) << c.tecla;
+      r.emplace_back(total() - antes, n);
+    }
+    return r;
+  };
+  const auto medirYCerrar = [&] {
+    const auto r = medir();
+    GestorBD.reset();
+    GestorBD = std::make_unique<ManejadorBD>(ruta);
+    return r;
+  };
+  agregarClientes(101, 1100);
+  const auto mil = medirYCerrar();
+  agregarClientes(1101, 5100);
+  const auto cincoMil = medirYCerrar();
+  for (size_t i = 0; i < std::size(casos); ++i) {
+    const Caso& c = casos[i];
+    const auto [pasosA, a] = mil[i];
+    const auto [pasosB, b] = cincoMil[i];
+    // The keys find as many more customers as there are (the fixture's few aside), or none.
+    if (std::strcmp(c.tecla, "q") == 0) EXPECT_EQ(b, 0);
+    else EXPECT_GE(b, 4 * a - 40) << c.lista << ' ' << c.tecla;
+    const double permitido = 1.5 * static_cast<double>(pasosA) * (c.porHallados ? static_cast<double>(b) / std::max(a, 1) : 1.0) + 500;
+    EXPECT_LE(static_cast<double>(pasosB), permitido)
+        << c.lista << ' ' << c.tecla << ": " << pasosA << " -> " << pasosB << " pasos, " << a << " -> " << b;
+  }
 }
 
 } // namespace
