@@ -76,8 +76,8 @@ class Clientes : public EntidadBD {
   // row would be, in the list's order. A key of three or more ASCII characters is looked up in the
   // customers' texts index (ClientesTextos); a shorter one, or one with another character, in the
   // customers' pieces of one and two characters (PiezasDeClientes), its count in one row. A key
-  // with a character outside the Basic Multilingual Plane, or a file with a text stored as a real
-  // number or a blob, walks the list.
+  // with a character outside the Basic Multilingual Plane, or a file with a text stored as a blob,
+  // walks the list.
   static std::function<bool(int, const QString&, Consulta&)> FiltroDeBusqueda(const ListaDeClientes& lista);
 
 protected:

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -522,6 +523,49 @@ TEST_F(BusquedasPorPagar, UnaClaveCortaCuestaLoMismoConCincoVecesLosClientes) {
     EXPECT_LE(static_cast<double>(pasosB), permitido)
         << c.lista << ' ' << c.tecla << ": " << pasosA << " -> " << pasosB << " pasos, " << a << " -> " << b;
   }
+}
+
+// Where the pieces cannot answer, the list is walked as the rule walks it: a key with a character
+// outside the Basic Multilingual Plane (SQLite counts it as one character, the search as two), and
+// any short key while another tool has stored a customer's code as a blob (its shown text is the
+// program's own).
+TEST_F(BusquedasPorPagar, SinPiezasQueRespondanLaListaSeRecorreComoLaRegla) {
+  const QString ruta = RutaBD;
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (12, 'C012', 'FLOR 🌹 ROJA', 'F')"));
+  const auto filas = [](const Consulta& c) {
+    QStringList r;
+    const Recordset t = TramoDeConsulta(c, 0, 100);
+    for (int i = 0; i < t.Filas(); ++i) r << t.Campo(i, 0).Texto();
+    return r.join(u',') + QStringLiteral(" | ") + QString::number(ContarFilas(c));
+  };
+  struct Caso {
+    int columna;
+    const char* tecla;
+    const char* esperado;  // by hand
+  };
+  const auto probar = [&](const std::vector<Caso>& casos, bool porPiezas) {
+    const Consulta consulta = Clientes::ConsultaDeBusqueda();
+    Consulta regla = consulta;
+    regla.filtro = nullptr;
+    for (const Caso& c : casos) {
+      const QString tecla = QString::fromUtf8(c.tecla);
+      const Consulta filtrada = FiltrarConsulta(consulta, 4, c.columna, tecla);
+      EXPECT_EQ(filas(filtrada), filas(FiltrarConsulta(regla, 4, c.columna, tecla))) << c.tecla;
+      if (c.esperado) EXPECT_EQ(filas(filtrada), QString::fromUtf8(c.esperado)) << c.tecla;
+      EXPECT_EQ(Plan(filtrada).contains(QStringLiteral("PiezasDeClientes")), porPiezas) << c.tecla;
+    }
+  };
+  probar({{2, "🌹", "12 | 1"}, {2, "🌹 R", "12 | 1"}}, false);
+  probar({{1, "2", "2,12 | 2"}, {2, "o", "1,5,12 | 3"}}, true);
+  // A number written into these text columns is stored as its text (as the pieces take it); a
+  // blob is not. While a code is a blob, every short key walks (its shown text is the rule's alone).
+  SqlDirecto(ruta, QStringLiteral("UPDATE Clientes SET Codigo = 2.5 WHERE Id = 3"));
+  probar({{1, "2", "2,3,12 | 3"}, {1, ".5", "3 | 1"}}, true);
+  SqlDirecto(ruta, QStringLiteral("UPDATE Clientes SET Codigo = X'433032' WHERE Id = 3"));
+  probar({{1, "2", nullptr}, {1, "0", nullptr}, {2, "o", "1,5,12 | 3"}}, false);
+  SqlDirecto(ruta, QStringLiteral("UPDATE Clientes SET Codigo = 'C003' WHERE Id = 3"));
+  probar({{1, "2", "2,12 | 2"}}, true);
+  EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 
 } // namespace
