@@ -1,6 +1,7 @@
 #include "collections/ConsultasNotaDeCredito.h"
 
 #include "collections/ConsultasRecibo.h"
+#include "masterdata/Clientes.h"
 
 namespace ConsultasNotaDeCredito {
 
@@ -29,6 +30,20 @@ Consulta Clientes() {
   c.inversa = columnas + de + QStringLiteral(" ORDER BY ClientesPorAcreditar.Cliente DESC, ClientesPorAcreditar.Id_Cliente DESC");
   c.conteo = QStringLiteral("SELECT COALESCE((SELECT Clientes FROM ConteosPorAcreditar WHERE Id = 1), (SELECT count(*) ") +
              de + QStringLiteral("))");
+  // Its find box reads the customers' texts index or their pieces, as every customer search does.
+  ::Clientes::ListaDeClientes l;
+  l.columnas = columnas;
+  l.tablas = QStringLiteral("Clientes JOIN ClientesPorAcreditar ON ClientesPorAcreditar.Id_Cliente = Clientes.Id");
+  l.trasPiezas = QStringLiteral("CROSS JOIN ClientesPorAcreditar ON ClientesPorAcreditar.Id_Cliente = PiezasDeClientes.Id "
+                                "CROSS JOIN Clientes ON Clientes.Id = PiezasDeClientes.Id");
+  l.condicion = QStringLiteral("ClientesPorAcreditar.Existe AND ClientesPorAcreditar.Facturas > 0");
+  l.orden = QStringLiteral("ORDER BY ClientesPorAcreditar.Cliente, ClientesPorAcreditar.Id_Cliente");
+  l.inversa = QStringLiteral("ORDER BY ClientesPorAcreditar.Cliente DESC, ClientesPorAcreditar.Id_Cliente DESC");
+  l.cajas = {-1, 1, 2};
+  l.conteoDePiezas = QStringLiteral("PorAcreditar");
+  l.total = c.conteo;
+  l.general = c;
+  c.filtro = ::Clientes::FiltroDeBusqueda(l);
   return c;
 }
 

@@ -45,9 +45,23 @@ Consulta BusquedaDeClientes() {
                             "count(*) ") + deLosClientes + QStringLiteral("))");
   // The customers found by the find box are sorted by name, ties by Id as the names' index gives
   // them to the whole list.
-  c.filtro = Clientes::FiltroPorTextos(QStringLiteral("SELECT Id, Codigo, Cliente, RFC FROM Clientes"),
-                                       deLosClientes.mid(deLosClientes.indexOf(QStringLiteral("EXISTS"))),
-                                       QStringLiteral("ORDER BY Cliente, Id"));
+  Clientes::ListaDeClientes l;
+  l.columnas = QStringLiteral("SELECT Clientes.Id AS Id, Clientes.Codigo AS Codigo, Clientes.Cliente AS Cliente, "
+                              "Clientes.RFC AS RFC");
+  l.tablas = QStringLiteral("Clientes");
+  l.trasPiezas = QStringLiteral("CROSS JOIN Clientes ON Clientes.Id = PiezasDeClientes.Id");
+  // A customer found is looked up in the sales owed the database keeps per customer
+  // (VentasPorCliente, on the list's very condition): one row, however many sales he has.
+  l.condicion = QStringLiteral("EXISTS (SELECT 1 FROM VentasPorCliente WHERE VentasPorCliente.Id_Cliente = Clientes.Id "
+                               "AND VentasPorCliente.PorCobrar > 0)");
+  l.orden = QStringLiteral("ORDER BY Clientes.Cliente, Clientes.Id");
+  l.inversa = QStringLiteral("ORDER BY Clientes.Cliente DESC, Clientes.Id DESC");
+  l.cajas = {-1, 0, 1, 2};
+  l.conteoDePiezas = QStringLiteral("PorCobrar");
+  l.total = c.conteo;
+  l.general = Consulta(l.columnas + QStringLiteral(" FROM Clientes WHERE ") + l.condicion + u' ' + l.orden);
+  l.general.inversa = l.columnas + QStringLiteral(" FROM Clientes WHERE ") + l.condicion + u' ' + l.inversa;
+  c.filtro = Clientes::FiltroDeBusqueda(l);
   return c;
 }
 

@@ -147,31 +147,138 @@ Recordset Clientes::ConceptosDelCliente(qint32 id) {
 }
 
 Consulta Clientes::ConsultaDeBusqueda() {
+  ListaDeClientes l;
+  l.columnas = QStringLiteral("SELECT Clientes.Id AS id, Clientes.Codigo AS Codigo, Clientes.Cliente AS Cliente, "
+                              "Clientes.RFC AS RFC");
+  l.tablas = QStringLiteral("Clientes");
+  l.trasPiezas = QStringLiteral("CROSS JOIN Clientes ON Clientes.Id = PiezasDeClientes.Id");
+  l.orden = QStringLiteral("ORDER BY Clientes.Id");
+  l.inversa = QStringLiteral("ORDER BY Clientes.Id DESC");
+  l.cajas = {-1, 0, 1, 2};
+  l.conteoDePiezas = QStringLiteral("Clientes");
   Consulta c{QStringLiteral("SELECT id, Codigo, Cliente, RFC FROM Clientes ORDER BY Id")};
-  c.filtro = FiltroPorTextos(QStringLiteral("SELECT id, Codigo, Cliente, RFC FROM Clientes"), {}, QStringLiteral("ORDER BY Id"));
+  c.filtro = FiltroDeBusqueda(l);
   return c;
 }
 
-std::function<bool(int, const QString&, Consulta&)> Clientes::FiltroPorTextos(const QString& columnas,
-                                                                                const QString& condicion,
-                                                                                const QString& orden) {
-  return [=](int columna, const QString& texto, Consulta& filtrada) {
+namespace {
+
+Recordset LeerPiezas(const QString& sql, const Parametros& p) {
+  Conexion c(*GestorBD);
+  return GestorBD->RetornarDatos(sql, p);
+}
+
+} // namespace
+
+std::function<bool(int, const QString&, Consulta&)> Clientes::FiltroDeBusqueda(const ListaDeClientes& lista) {
+  return [lista](int columna, const QString& texto, Consulta& filtrada) {
     static const char* const kColumnas[] = {"Codigo", "Cliente", "RFC"};
-    if (columna < 1 || columna > 3 || texto.size() < 3) return false;
-    // Letter case is ignored alike by the index and by the search only for ASCII: any other
-    // character in the key walks the list. Of the text's characters, the search folds only the
-    // ASCII letters, the long s and the Kelvin sign into an ASCII letter, and the last two go into
-    // the index as that letter: every customer the search finds is among those the index gives.
-    for (const QChar ch : texto)
-      if (ch.unicode() < 0x20 || ch.unicode() > 0x7e) return false;
-    QString frase = texto;
-    frase.replace(u'"', QStringLiteral("\"\""));
-    const QString halladas = QStringLiteral("SELECT rowid FROM ClientesTextos WHERE ClientesTextos MATCH ?");
-    Consulta candidatos(columnas + QStringLiteral(" WHERE Clientes.Id IN (") + halladas + u')' +
-                            (condicion.isEmpty() ? QString() : QStringLiteral(" AND ") + condicion) + u' ' + orden,
-                        {QStringLiteral("{%1} : \"%2\"").arg(QLatin1String(kColumnas[columna - 1]), frase)});
-    // Each customer found is checked against its column as the list shows it, in the list's order.
-    filtrada = FiltrarConsulta(candidatos, 4, columna, texto);
+    if (columna < 0 || columna >= static_cast<int>(lista.cajas.size()) || texto.isEmpty()) return false;
+    const int caja = lista.cajas[static_cast<size_t>(columna)];
+    if (caja < 0 || caja > 2) return false;
+    const QString donde = lista.condicion.isEmpty() ? QString() : QStringLiteral(" AND (") + lista.condicion + u')';
+    bool ascii = true;
+    for (const QChar ch : texto) {
+      // SQLite counts a character outside the BMP as one, the search as two halves.
+      if (ch.isSurrogate()) return false;
+      if (ch.unicode() < 0x20 || ch.unicode() > 0x7e) ascii = false;
+    }
+    if (ascii && texto.size() >= 3) {
+      // Letter case is ignored alike by the index and by the search only for ASCII. Of the text's
+      // characters, the search folds only the ASCII letters, the long s and the Kelvin sign into an
+      // ASCII letter, and the last two go into the index as that letter: every customer the search
+      // finds is among those the index gives.
+      QString frase = texto;
+      frase.replace(u'"', QStringLiteral("\"\""));
+      // The customers found lead (their tables begin with Clientes): no list is walked for them.
+      Consulta candidatos(lista.columnas +
+                              QStringLiteral(" FROM (SELECT rowid AS Hallado FROM ClientesTextos WHERE ClientesTextos MATCH "
+                                             "?) AS Hallados CROSS JOIN ") +
+                              lista.tablas + QStringLiteral(" WHERE Clientes.Id = Hallados.Hallado") + donde + u' ' +
+                              lista.orden,
+                          {QStringLiteral("{%1} : \"%2\"").arg(QLatin1String(kColumnas[caja]), frase)});
+      // Each customer found is checked against its column as the list shows it, in the list's order.
+      filtrada = FiltrarConsulta(candidatos, static_cast<int>(lista.cajas.size()), columna, texto);
+      return true;
+    }
+    // A text the program shows its own way is not among the pieces.
+    if (LeerPiezas(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Clientes INDEXED BY Clientes_TextoRaro WHERE typeof(Codigo) "
+                             "IN ('real', 'blob') OR typeof(Cliente) IN ('real', 'blob') OR typeof(RFC) IN ('real', "
+                             "'blob'))"),
+              {})
+             .Campo(0, 0)
+             .Entero() != 0)
+      return false;
+    // The key folded a character at a time, as the search compares (the pieces went in so).
+    QString plegada;
+    for (const QChar ch : texto) plegada += QChar(static_cast<char16_t>(QChar::toCaseFolded(ch.unicode())));
+    const QString columnaSql = QStringLiteral("Clientes.") + QLatin1String(kColumnas[caja]);
+    const QString dePiezas = lista.columnas + QStringLiteral(" FROM PiezasDeClientes ") + lista.trasPiezas +
+                             QStringLiteral(" WHERE PiezasDeClientes.Caja = ?1 AND PiezasDeClientes.Grama = ?2") + donde +
+                             QStringLiteral(" AND contiene_texto(") + columnaSql + QStringLiteral(", ?3)");
+    const QString porId = QStringLiteral(" ORDER BY PiezasDeClientes.Id");
+    const QString porIdInversa = QStringLiteral(" ORDER BY PiezasDeClientes.Id DESC");
+    const qint64 cajaSql = caja;
+    if (plegada.size() <= 2) {
+      const Recordset n = LeerPiezas(QStringLiteral("SELECT coalesce((SELECT %1 FROM ConteosDePiezas WHERE Caja = ? AND "
+                                              "Grama = ?), 0)")
+                                   .arg(lista.conteoDePiezas),
+                               {cajaSql, plegada});
+      if (!n.Abierto()) return false;
+      const qint64 hallados = n.Campo(0, 0).Entero();
+      if (lista.total.isEmpty()) {
+        // Every customer by Id: the piece's own order, a page stops after its rows.
+        filtrada = Consulta(dePiezas + porId, {cajaSql, plegada, texto});
+        filtrada.inversa = dePiezas + porIdInversa;
+      } else {
+        const Recordset t = LeerPiezas(lista.total, {});
+        if (!t.Abierto()) return false;
+        if (4 * hallados >= t.Campo(0, 0).Entero() && hallados > 0) {
+          // A key a good part of the list holds: its pages are found walking the list in its
+          // order, which stops after each page's rows, rather than sorting every customer found.
+          filtrada = FiltrarConsulta(lista.general, static_cast<int>(lista.cajas.size()), columna, texto);
+        } else {
+          filtrada = Consulta(dePiezas + u' ' + lista.orden, {cajaSql, plegada, texto});
+          filtrada.inversa = dePiezas + u' ' + lista.inversa;
+        }
+      }
+      filtrada.conteo = QStringLiteral("SELECT ?");
+      filtrada.parametrosConteo = {hallados};
+      return true;
+    }
+    // A longer key with a character other than ASCII: the customers holding the fewest of its
+    // pieces of two characters are checked whole; a piece nobody holds finds nobody.
+    QStringList piezas;
+    QStringList marcas;
+    Parametros p{cajaSql};
+    for (int i = 0; i + 1 < plegada.size(); ++i) {
+      const QString pieza = plegada.mid(i, 2);
+      if (piezas.contains(pieza)) continue;
+      piezas << pieza;
+      p.emplace_back(pieza);
+      marcas << QStringLiteral("?%1").arg(p.size());
+    }
+    const Recordset r = LeerPiezas(QStringLiteral("SELECT Grama, Clientes FROM ConteosDePiezas WHERE Caja = ?1 AND Grama IN (") +
+                                 marcas.join(u',') + QStringLiteral(") ORDER BY Clientes"),
+                             p);
+    if (!r.Abierto()) return false;
+    QString menor = piezas.front();
+    if (r.Filas() == piezas.size()) menor = r.Campo(0, 0).Texto();
+    else
+      for (const QString& pieza : piezas) {
+        bool esta = false;
+        for (int f = 0; f < r.Filas() && !esta; ++f) esta = r.Campo(f, 0).Texto() == pieza;
+        if (!esta) {
+          menor = pieza;  // held by nobody: no row
+          break;
+        }
+      }
+    const Parametros valores{cajaSql, menor, texto};
+    const bool porPiezas = lista.total.isEmpty();
+    filtrada = Consulta(dePiezas + (porPiezas ? porId : u' ' + lista.orden), valores);
+    filtrada.inversa = dePiezas + (porPiezas ? porIdInversa : u' ' + lista.inversa);
+    filtrada.conteo = QStringLiteral("SELECT count(*) FROM (") + dePiezas + u')';
+    filtrada.parametrosConteo = valores;
     return true;
   };
 }

@@ -53,14 +53,32 @@ class Clientes : public EntidadBD {
   static std::optional<Consulta> ConsultaConceptosDelCliente(qint32 id);
   // The search list: Id, code, name and RFC, by Id.
   static Consulta ConsultaDeBusqueda();
-  // The find box of a customer list whose columns are Id, code, name and RFC (`columnas`: its
-  // SELECT ... FROM Clientes), of the customers that meet `condicion` (empty: all of them), in
-  // `orden`: a key of three or more ASCII characters in the code, name or RFC column is looked up
-  // in the customers' texts index (ClientesTextos) and each customer found checked as every row
-  // would be; other keys walk the list.
-  static std::function<bool(int, const QString&, Consulta&)> FiltroPorTextos(const QString& columnas,
-                                                                              const QString& condicion,
-                                                                              const QString& orden);
+  // A customer list as its find box sees it: the customer behind each row is Clientes.Id.
+  struct ListaDeClientes {
+    QString columnas;    // SELECT ... (no FROM): the list's columns
+    QString tablas;      // the list's FROM, without the word, beginning with Clientes
+    QString trasPiezas;  // the same tables joined after PiezasDeClientes on its Id ("CROSS JOIN ...")
+    QString condicion;   // the list's own condition on those tables; empty: none
+    QString orden;       // ORDER BY ..., ending in the customer's Id
+    QString inversa;     // the same order reversed
+    // Which text each column (from 0) shows: 0 the code, 1 the name, 2 the RFC, -1 another.
+    std::vector<int> cajas;
+    // The column of ConteosDePiezas that counts the list's customers holding a piece.
+    QString conteoDePiezas;
+    // How many customers the list holds (one row, one column); empty for a list of every customer
+    // by Id, whose order is the pieces' own.
+    QString total;
+    // The list itself (without a find-box road): a key most of its rows hold walks it in order.
+    Consulta general{QString{}};
+  };
+  // The find box of such a list: a key in the code, name or RFC column gives the rows of the rule
+  // (those whose column, as shown, holds the key with letter case ignored), each checked as every
+  // row would be, in the list's order. A key of three or more ASCII characters is looked up in the
+  // customers' texts index (ClientesTextos); a shorter one, or one with another character, in the
+  // customers' pieces of one and two characters (PiezasDeClientes), its count in one row. A key
+  // with a character outside the Basic Multilingual Plane, or a file with a text stored as a blob,
+  // walks the list.
+  static std::function<bool(int, const QString&, Consulta&)> FiltroDeBusqueda(const ListaDeClientes& lista);
 
 protected:
   QString LimpiarTexto(int columna, const QString& texto) const override;

@@ -53,15 +53,19 @@ const Permitida kLeenElPeriodo[] = {
      "the date box) read one row per day and kind that has sales (at most two kinds on 365 days a year): it follows "
      "the years the file spans, not the sales (the 1,000 sales of the smaller file leave some of the four years' days "
      "without one)"},
+    {"^(WITH filas_filtradas\\(c0,c1,c2\\) AS \\()?SELECT Clientes\\.Id AS Id, Clientes\\.Cliente AS Cliente, Clientes\\.RFC "
+     "AS RFC FROM ClientesPorAcreditar [^;]*(ClientesPorAcreditar\\.Id_Cliente|contiene_texto\\(c[12], \\?\\))$",
+     "the credit-note window's customer search printed: every customer it shows is on the paper, and they are the "
+     "customers with an invoice left to credit"},
 };
 
 // Statements known to still grow with the documents: not yet index-backed, left for a later round.
 // They are printed on every run, never passed over in silence; the rest of the sweep must not grow.
 const std::vector<Permitida> kTodaviaCrecen = {
-    {"^(SELECT count\\(\\*\\) FROM \\()?WITH filas_(filtradas|buscadas)\\(c0,c1,c2\\) AS \\((WITH filas_filtradas\\(c0,c1,c2\\) AS "
-     "\\()?SELECT Clientes\\.Id AS Id, Clientes\\.Cliente AS Cliente, Clientes\\.RFC AS RFC FROM ClientesPorAcreditar ",
-     "the credit-note window's customer search: a key in its find box, its Buscar and its printed list walk the "
-     "customers it lists (no text index serves that list yet), and they grow with the invoices left to credit"},
+    {"^WITH filas_buscadas\\(c0,c1,c2\\) AS \\((WITH filas_filtradas\\(c0,c1,c2\\) AS \\()?SELECT Clientes\\.Id AS Id, "
+     "Clientes\\.Cliente AS Cliente, Clientes\\.RFC AS RFC FROM ClientesPorAcreditar ",
+     "the credit-note window's customer search: its Buscar numbers the rows of the list up to the first that begins "
+     "with the key, and the list grows with the invoices left to credit"},
 };
 
 // A list's length for its scroll bar, counted through indexes alone (every step of its plan a

@@ -10,6 +10,7 @@
 #include "core/gui/Grilla.h"
 #include "masterdata/Clientes.h"
 #include "support/EntornoPrueba.h"
+#include "support/SentenciasSqlite.h"
 #include "support/Ventanas.h"
 
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -286,13 +288,14 @@ TEST_F(BusquedasPorPagar, UnaTeclaEnLaFechaHallaLasFacturasDeLaReglaPorSuIndice)
 }
 
 
-// The customer searches' find box: a key of three characters or more in the code, name or RFC
-// column is looked up in the customers' texts index, and gives the rows, the order and the count
-// of the rule (every row of the list whose column, as shown, holds the key with letter case
-// ignored), through the window's controls, with the list walked beside it; after a rename and a
-// delete by another connection as well. Besides the fixture's, customers with odd texts, each
-// with an invoice owed (so that both lists show them): accents, a long s and a Kelvin sign (the
-// search takes them for s and k), a quote, no code, a name BRAVO shares, and the last customer.
+// The customer searches' find box: a key of three ASCII characters or more in the code, name or
+// RFC column is looked up in the customers' texts index, a shorter one or one with another
+// character in the customers' kept pieces; either gives the rows, the order and the count of the
+// rule (every row of the list whose column, as shown, holds the key with letter case ignored),
+// through the window's controls, with the list walked beside it; after a rename and a delete by
+// another connection as well. Besides the fixture's, customers with odd texts, each with an invoice
+// owed (so that every list shows them): accents, a long s and a Kelvin sign (the search takes them
+// for s and k), a quote, no code, a name BRAVO shares, and the last customer.
 const char* kClientesRaros = R"(
 INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES
   (6, 'C006', 'Papelería Núñez', 'PANU800101AB1'), (7, 'c-007', 'PAPELERIA NUÑEZ', 'XAXX010101000'),
@@ -311,39 +314,65 @@ TEST_F(BusquedasPorPagar, UnaClaveDeTresLetrasHallaLosClientesDeLaReglaPorSuIndi
   AsegurarAplicacion();
   const QString ruta = RutaBD;
   SqlDirecto(ruta, QString::fromUtf8(kClientesRaros).replace(QStringLiteral("Kelvin"), QChar(0x212A) + QStringLiteral("elvin")));
-  const QStringList titulos{QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")};
   // Rows by hand. "clientes": the list of every customer, by Id; "por cobrar": the payment
   // window's customers with a balance (1, 2, 4, 5 and 6 to 11) by name (as stored: upper case first,
-  // accented letters after z), ties by Id.
+  // accented letters after z), ties by Id; "por acreditar": the credit-note window's customers (1, 2
+  // and 6 to 11: CHARLIE's and ECO's notes take all, DELTA's UUID is blank), by name, ties by Id; it
+  // has no code column (nullptr). The road of the rows of the first two lists: the texts index, the
+  // pieces, or nullptr where the list by name is walked in its order (a key a good part of its
+  // customers hold, whose pages stop early).
   struct Caso {
     int campo;  // 0 code, 1 name, 2 RFC
     const char* tecla;
     const char* clientes;
     const char* porCobrar;
-    bool porIndice;
+    const char* porAcreditar;
+    const char* indice;
+    const char* indicePorCobrar;
   };
+  const char* const T = "ClientesTextos VIRTUAL TABLE";
+  const char* const P = "PiezasDeClientes";
   const Caso casos[] = {
-      {1, "bravo", "1,9,10 | 3 Registros", "1,10,9 | 3 Registros", true},
-      {1, "RAVO", "1,9,10,11 | 4 Registros", "1,10,9,11 | 4 Registros", true},
-      {1, "ñez", "6,7 | 2 Registros", "7,6 | 2 Registros", false},
-      {1, "NÚÑ", "6 | 1 Registros", "6 | 1 Registros", false},
-      {1, "papeleria", "7 | 1 Registros", "7 | 1 Registros", true},
-      {1, "ASS", "8 | 1 Registros", "8 | 1 Registros", true},
-      {1, "kelvin", "8 | 1 Registros", "8 | 1 Registros", true},
-      {1, "xyz", " | 0 Registros", " | 0 Registros", true},
-      {1, "ra", "1,9,10,11 | 4 Registros", "1,10,9,11 | 4 Registros", false},
-      {0, "c00", "1,2,3,4,5,6,8 | 7 Registros", "2,8,1,4,5,6 | 6 Registros", true},
-      {0, "C-0", "7 | 1 Registros", "7 | 1 Registros", true},
-      {0, "zzz", "11 | 1 Registros", "11 | 1 Registros", true},
-      {2, "a\"v", "9 | 1 Registros", "9 | 1 Registros", true},
-      {2, "bbb", "1,10 | 2 Registros", "1,10 | 2 Registros", true},
+      {1, "bravo", "1,9,10 | 3 Registros", "1,10,9 | 3 Registros", "1,10,9 | 3 Registros", T, T},
+      {1, "RAVO", "1,9,10,11 | 4 Registros", "1,10,9,11 | 4 Registros", "1,10,9,11 | 4 Registros", T, T},
+      {1, "papeleria", "7 | 1 Registros", "7 | 1 Registros", "7 | 1 Registros", T, T},
+      {1, "ASS", "8 | 1 Registros", "8 | 1 Registros", "8 | 1 Registros", T, T},
+      {1, "kelvin", "8 | 1 Registros", "8 | 1 Registros", "8 | 1 Registros", T, T},
+      {1, "xyz", " | 0 Registros", " | 0 Registros", " | 0 Registros", T, T},
+      {0, "c00", "1,2,3,4,5,6,8 | 7 Registros", "2,8,1,4,5,6 | 6 Registros", nullptr, T, T},
+      {0, "C-0", "7 | 1 Registros", "7 | 1 Registros", nullptr, T, T},
+      {0, "zzz", "11 | 1 Registros", "11 | 1 Registros", nullptr, T, T},
+      {2, "a\"v", "9 | 1 Registros", "9 | 1 Registros", "9 | 1 Registros", T, T},
+      {2, "bbb", "1,10 | 2 Registros", "1,10 | 2 Registros", "1,10 | 2 Registros", T, T},
+      // Other than ASCII, three characters or more: the pieces.
+      {1, "ñez", "6,7 | 2 Registros", "7,6 | 2 Registros", "7,6 | 2 Registros", P, P},
+      {1, "NÚÑ", "6 | 1 Registros", "6 | 1 Registros", "6 | 1 Registros", P, P},
+      {1, "ÑEZ", "6,7 | 2 Registros", "7,6 | 2 Registros", "7,6 | 2 Registros", P, P},
+      // One or two characters: the pieces, their count in one row.
+      {1, "ra", "1,9,10,11 | 4 Registros", "1,10,9,11 | 4 Registros", "1,10,9,11 | 4 Registros", P, nullptr},
+      {1, "k", "8 | 1 Registros", "8 | 1 Registros", "8 | 1 Registros", P, P},
+      {1, "\xE2\x84\xAA", "8 | 1 Registros", "8 | 1 Registros", "8 | 1 Registros", P, P},  // the Kelvin sign
+      {1, "\xC5\xBF", "8 | 1 Registros", "8 | 1 Registros", "8 | 1 Registros", P, P},      // the long s
+      {1, "ñ", "6,7 | 2 Registros", "7,6 | 2 Registros", "7,6 | 2 Registros", P, P},
+      {1, "Ú", "6,11 | 2 Registros", "6,11 | 2 Registros", "6,11 | 2 Registros", P, P},
+      {1, "í", "6 | 1 Registros", "6 | 1 Registros", "6 | 1 Registros", P, P},
+      {1, "a", "1,2,3,4,6,7,8,9,10,11 | 10 Registros", "2,8,1,10,4,7,6,9,11 | 9 Registros",
+       "2,8,1,10,7,6,9,11 | 8 Registros", P, nullptr},
+      {1, "q", " | 0 Registros", " | 0 Registros", " | 0 Registros", P, P},
+      {0, "c", "1,2,3,4,5,6,7,8,10 | 9 Registros", "2,8,1,10,4,5,7,6 | 8 Registros", nullptr, P, nullptr},
+      {0, "-", "7 | 1 Registros", "7 | 1 Registros", nullptr, P, P},
+      {2, "x", "7 | 1 Registros", "7 | 1 Registros", "7 | 1 Registros", P, P},
+      {2, "\"", "9 | 1 Registros", "9 | 1 Registros", "9 | 1 Registros", P, P},
   };
   // After another computer renames one BRAVO and deletes the other (and his invoice).
   const Caso despues[] = {
-      {1, "bravo", "1 | 1 Registros", "1 | 1 Registros", true},
-      {1, "nuevo", "10 | 1 Registros", "10 | 1 Registros", true},
-      {2, "a\"v", " | 0 Registros", " | 0 Registros", true},
-      {1, "RAVO", "1,11 | 2 Registros", "1,11 | 2 Registros", true},
+      {1, "bravo", "1 | 1 Registros", "1 | 1 Registros", "1 | 1 Registros", T, T},
+      {1, "nuevo", "10 | 1 Registros", "10 | 1 Registros", "10 | 1 Registros", T, T},
+      {2, "a\"v", " | 0 Registros", " | 0 Registros", " | 0 Registros", T, T},
+      {1, "RAVO", "1,11 | 2 Registros", "1,11 | 2 Registros", "1,11 | 2 Registros", T, T},
+      {1, "Í", "6,10 | 2 Registros", "10,6 | 2 Registros", "10,6 | 2 Registros", P, P},
+      {1, "ví", "10 | 1 Registros", "10 | 1 Registros", "10 | 1 Registros", P, P},
+      {2, "\"", " | 0 Registros", " | 0 Registros", " | 0 Registros", P, P},
   };
   const auto estado = [](FrmBusqueda& w) {
     auto* g = Control<Grilla>(w, QStringLiteral("VSBuscar"));
@@ -359,31 +388,45 @@ TEST_F(BusquedasPorPagar, UnaClaveDeTresLetrasHallaLosClientesDeLaReglaPorSuIndi
   };
   static const QRegularExpression kRecorreClientes(QStringLiteral("SCAN Clientes( |$)"), QRegularExpression::MultilineOption);
   const auto probar = [&](const Caso* desde, const Caso* hasta) {
-    for (const bool todos : {true, false}) {
-      SCOPED_TRACE(todos ? "clientes" : "por cobrar");
-      const Consulta consulta = todos ? Clientes::ConsultaDeBusqueda() : ConsultasRecibo::BusquedaDeClientes();
+    for (const int lista : {0, 1, 2}) {
+      SCOPED_TRACE(lista == 0 ? "clientes" : lista == 1 ? "por cobrar" : "por acreditar");
+      const Consulta consulta = lista == 0   ? Clientes::ConsultaDeBusqueda()
+                                : lista == 1 ? ConsultasRecibo::BusquedaDeClientes()
+                                             : ConsultasNotaDeCredito::Clientes();
       ASSERT_TRUE(consulta.filtro);
+      // The credit notes' list has no code column: its columns are one to the left.
+      const int corrimiento = lista == 2 ? 1 : 0;
+      const QStringList titulos = lista == 2 ? QStringList{QStringLiteral("Cliente"), QStringLiteral("RFC")}
+                                             : QStringList{QStringLiteral("Código"), QStringLiteral("Cliente"),
+                                                           QStringLiteral("RFC")};
       // The rule: the list without its own road, filtered over every row.
       Consulta regla = consulta;
       regla.filtro = nullptr;
       FrmBusqueda antes(QStringLiteral("Búsqueda"), regla, ContarFilas(regla));
       FrmBusqueda ahora(QStringLiteral("Búsqueda"), consulta, ContarFilas(consulta));
       for (FrmBusqueda* w : {&antes, &ahora}) {
-        w->CargarGrilla(titulos, {1000, 5000, 500});
+        w->CargarGrilla(titulos, lista == 2 ? std::vector<int>{5000, 500} : std::vector<int>{1000, 5000, 500});
         w->show();
       }
       for (const Caso* c = desde; c != hasta; ++c) {
+        const char* esperado = lista == 0 ? c->clientes : lista == 1 ? c->porCobrar : c->porAcreditar;
+        if (!esperado) continue;
         const QString tecla = QString::fromUtf8(c->tecla);
-        for (FrmBusqueda* w : {&antes, &ahora}) escribir(*w, c->campo, tecla);
+        for (FrmBusqueda* w : {&antes, &ahora}) escribir(*w, c->campo - corrimiento, tecla);
         EXPECT_EQ(estado(ahora), estado(antes)) << c->tecla;
-        EXPECT_EQ(estado(ahora), QString::fromUtf8(todos ? c->clientes : c->porCobrar)) << c->tecla;
-        // The rows and their count come from the customers the index gives, never from every customer.
-        const Consulta filtrada = FiltrarConsulta(consulta, 4, c->campo + 1, tecla);
-        for (const QString& plan : {Plan(filtrada), Plan(Consulta(filtrada.conteo, filtrada.parametrosConteo))}) {
-          EXPECT_EQ(plan.contains(QStringLiteral("ClientesTextos VIRTUAL TABLE")), c->porIndice)
-              << c->tecla << plan.toStdString();
-          if (c->porIndice) EXPECT_FALSE(plan.contains(kRecorreClientes)) << c->tecla << plan.toStdString();
-        }
+        EXPECT_EQ(estado(ahora), QString::fromUtf8(esperado)) << c->tecla;
+        // The rows and their count come from the customers the index or the pieces give, never
+        // from every customer.
+        const Consulta filtrada = FiltrarConsulta(consulta, 4 - corrimiento, c->campo + 1 - corrimiento, tecla);
+        const QString plan = Plan(filtrada);
+        const QString planConteo = Plan(Consulta(filtrada.conteo, filtrada.parametrosConteo));
+        EXPECT_FALSE(planConteo.contains(kRecorreClientes)) << c->tecla << planConteo.toStdString();
+        EXPECT_FALSE(planConteo.contains(QStringLiteral("SCAN ClientesPorAcreditar"))) << c->tecla << planConteo.toStdString();
+        if (lista == 2) continue;
+        const char* indice = lista == 0 ? c->indice : c->indicePorCobrar;
+        if (!indice) continue;
+        EXPECT_TRUE(plan.contains(QString::fromLatin1(indice))) << c->tecla << plan.toStdString();
+        EXPECT_FALSE(plan.contains(kRecorreClientes)) << c->tecla << plan.toStdString();
       }
     }
   };
@@ -391,6 +434,137 @@ TEST_F(BusquedasPorPagar, UnaClaveDeTresLetrasHallaLosClientesDeLaReglaPorSuIndi
   SqlDirecto(ruta, QStringLiteral("UPDATE Clientes SET Cliente = 'NUEVO BRAVÍSIMO' WHERE Id = 10; "
                                   "DELETE FROM Ventas WHERE Id_Cliente = 9; DELETE FROM Clientes WHERE Id = 9;"));
   probar(std::begin(despues), std::end(despues));
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+// The customers a short or accented key finds, on a file of a thousand customers and again after
+// four thousand more (every one in the three lists: a stamped invoice owed; names begin with a
+// number, so that those a key finds are spread over the order by name as real names are): the
+// count, the first page and the last page of each list cost the same SQLite steps at both sizes,
+// give or take half and a few hundred; where a list by name sorts the customers a key finds (a key
+// fewer than a quarter of them hold, or a longer one with an accent), its steps follow those
+// customers, as many more as there are.
+TEST_F(BusquedasPorPagar, UnaClaveCortaCuestaLoMismoConCincoVecesLosClientes) {
+  const QString ruta = RutaBD;
+  const auto agregarClientes = [&](int desde, int hasta) {
+  SqlDirecto(ruta, QStringLiteral(
+                       "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                       "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, printf('C%05d', i), printf('%05d ', i * 7919 % 10007) || "
+                       "CASE i % 8 WHEN 0 THEN 'Papelería Núñez' WHEN 1 THEN 'FERRETERÍA' WHEN 2 THEN 'Ñandú' WHEN 3 THEN "
+                       "'ÓPTICA' WHEN 4 THEN 'Abarrotes' WHEN 5 THEN 'Aſsa' ELSE 'MATERIALES' END, printf('XAX%06d', i) FROM n; "
+                       "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                       "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, Saldo, Status, "
+                       "UUID) SELECT 1000 + i, i, '2026-03-02 10:00:00', 'FACTURA', 'A', 1000 + i, 1000, 0, 1000, 'ACTIVO', "
+                       "'u' || i FROM n;")
+                       .arg(desde)
+                       .arg(hasta));
+  };
+  struct Caso {
+    int lista;  // 0 every customer, 1 to collect, 2 to credit
+    int columna;
+    const char* tecla;
+    bool porHallados;  // its steps may follow the customers it finds
+  };
+  const Caso casos[] = {
+      {0, 2, "a", false}, {0, 2, "ñ", false}, {0, 2, "Ú", false}, {0, 1, "c0", false}, {0, 3, "x", false},
+      {0, 2, "q", false}, {0, 2, "s", false}, {0, 2, "ÑEZ", true},
+      // A quarter of the customers hold ñ and í: the lists by name sort those they find.
+      {1, 2, "a", false}, {1, 2, "r", false}, {1, 2, "ñ", true}, {1, 2, "Ó", true}, {1, 1, "c", false},
+      {1, 2, "q", false}, {1, 2, "ÓPT", true},
+      {2, 1, "a", false}, {2, 1, "R", false}, {2, 1, "í", true}, {2, 1, "Ó", true}, {2, 2, "x", false},
+      {2, 1, "q", false},
+  };
+  const auto consulta = [](int lista) {
+    return lista == 0 ? Clientes::ConsultaDeBusqueda()
+                      : lista == 1 ? ConsultasRecibo::BusquedaDeClientes() : ConsultasNotaDeCredito::Clientes();
+  };
+  // Steps and rows found of each case: the count, the first page and the last one.
+  const auto medir = [&] {
+    std::vector<std::pair<qint64, int>> r;
+    SentenciasSqlite sentencias;
+    GestorBD = std::make_unique<ManejadorBD>(ruta);
+    // One connection for them all; the program's own upkeep of the file is no key's work.
+    Conexion abierta(*GestorBD);
+    const auto total = [&] {
+      qint64 pasos = 0;
+      for (const auto& [sql, p] : sentencias.Pasos())
+        if (!sql.startsWith(QStringLiteral("PRAGMA")) && !sql.startsWith(QStringLiteral("ANALYZE"))) pasos += p;
+      return pasos;
+    };
+    for (const Caso& c : casos) {
+      const qint64 antes = total();
+      const Consulta q = consulta(c.lista);
+      const Consulta f = FiltrarConsulta(q, c.lista == 2 ? 3 : 4, c.columna, QString::fromUtf8(c.tecla));
+      const int n = ContarFilas(f);
+      EXPECT_EQ(TramoDeConsulta(f, 0, 50).Filas(), std::min(n, 50)) << c.tecla;
+      if (n > 50) EXPECT_EQ(TramoDeConsulta(f, n - 50, 50, n).Filas(), 50) << c.tecla;
+      r.emplace_back(total() - antes, n);
+    }
+    return r;
+  };
+  const auto medirYCerrar = [&] {
+    const auto r = medir();
+    GestorBD.reset();
+    GestorBD = std::make_unique<ManejadorBD>(ruta);
+    return r;
+  };
+  agregarClientes(101, 1100);
+  const auto mil = medirYCerrar();
+  agregarClientes(1101, 5100);
+  const auto cincoMil = medirYCerrar();
+  for (size_t i = 0; i < std::size(casos); ++i) {
+    const Caso& c = casos[i];
+    const auto [pasosA, a] = mil[i];
+    const auto [pasosB, b] = cincoMil[i];
+    // The keys find as many more customers as there are (the fixture's few aside), or none.
+    if (std::strcmp(c.tecla, "q") == 0) EXPECT_EQ(b, 0);
+    else EXPECT_GE(b, 4 * a - 40) << c.lista << ' ' << c.tecla;
+    const double permitido = 1.5 * static_cast<double>(pasosA) * (c.porHallados ? static_cast<double>(b) / std::max(a, 1) : 1.0) + 500;
+    EXPECT_LE(static_cast<double>(pasosB), permitido)
+        << c.lista << ' ' << c.tecla << ": " << pasosA << " -> " << pasosB << " pasos, " << a << " -> " << b;
+  }
+}
+
+// Where the pieces cannot answer, the list is walked as the rule walks it: a key with a character
+// outside the Basic Multilingual Plane (SQLite counts it as one character, the search as two), and
+// any short key while another tool has stored a customer's code as a blob (its shown text is the
+// program's own).
+TEST_F(BusquedasPorPagar, SinPiezasQueRespondanLaListaSeRecorreComoLaRegla) {
+  const QString ruta = RutaBD;
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (12, 'C012', 'FLOR 🌹 ROJA', 'F')"));
+  const auto filas = [](const Consulta& c) {
+    QStringList r;
+    const Recordset t = TramoDeConsulta(c, 0, 100);
+    for (int i = 0; i < t.Filas(); ++i) r << t.Campo(i, 0).Texto();
+    return r.join(u',') + QStringLiteral(" | ") + QString::number(ContarFilas(c));
+  };
+  struct Caso {
+    int columna;
+    const char* tecla;
+    const char* esperado;  // by hand
+  };
+  const auto probar = [&](const std::vector<Caso>& casos, bool porPiezas) {
+    const Consulta consulta = Clientes::ConsultaDeBusqueda();
+    Consulta regla = consulta;
+    regla.filtro = nullptr;
+    for (const Caso& c : casos) {
+      const QString tecla = QString::fromUtf8(c.tecla);
+      const Consulta filtrada = FiltrarConsulta(consulta, 4, c.columna, tecla);
+      EXPECT_EQ(filas(filtrada), filas(FiltrarConsulta(regla, 4, c.columna, tecla))) << c.tecla;
+      if (c.esperado) EXPECT_EQ(filas(filtrada), QString::fromUtf8(c.esperado)) << c.tecla;
+      EXPECT_EQ(Plan(filtrada).contains(QStringLiteral("PiezasDeClientes")), porPiezas) << c.tecla;
+    }
+  };
+  probar({{2, "🌹", "12 | 1"}, {2, "🌹 R", "12 | 1"}}, false);
+  probar({{1, "2", "2,12 | 2"}, {2, "o", "1,5,12 | 3"}}, true);
+  // A number written into these text columns is stored as its text (as the pieces take it); a
+  // blob is not. While a code is a blob, every short key walks (its shown text is the rule's alone).
+  SqlDirecto(ruta, QStringLiteral("UPDATE Clientes SET Codigo = 2.5 WHERE Id = 3"));
+  probar({{1, "2", "2,3,12 | 3"}, {1, ".5", "3 | 1"}}, true);
+  SqlDirecto(ruta, QStringLiteral("UPDATE Clientes SET Codigo = X'433032' WHERE Id = 3"));
+  probar({{1, "2", nullptr}, {1, "0", nullptr}, {2, "o", "1,5,12 | 3"}}, false);
+  SqlDirecto(ruta, QStringLiteral("UPDATE Clientes SET Codigo = 'C003' WHERE Id = 3"));
+  probar({{1, "2", "2,12 | 2"}}, true);
   EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 

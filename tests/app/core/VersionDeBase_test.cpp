@@ -17,7 +17,10 @@
 #include <QSet>
 #include <sqlite3.h>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 
@@ -566,7 +569,8 @@ TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
                f.startsWith(QStringLiteral("ConteosDelCliente|")) || f.startsWith(QStringLiteral("SaldosPorCobrar|")) ||
                f.startsWith(QStringLiteral("TotalesPorCobrar|")) || f.startsWith(QStringLiteral("ClientesPorAcreditar|")) ||
                f.startsWith(QStringLiteral("ConteosPorAcreditar|")) || f.startsWith(QStringLiteral("VentasCortas|")) ||
-               f.startsWith(QStringLiteral("ConteosDeCortas|"));
+               f.startsWith(QStringLiteral("ConteosDeCortas|")) || f.startsWith(QStringLiteral("PiezasDeClientes|")) ||
+               f.startsWith(QStringLiteral("ConteosDePiezas|")) || f.startsWith(QStringLiteral("LetrasPlegadas|"));
       });
       return filas;
     };
@@ -672,7 +676,9 @@ INSERT INTO Notas_de_Creditos (Id_Venta, Total, Status) VALUES (10, 200000, 'PEN
         // (and what the later steps work out again: their own tests check it)
         return f.startsWith(QStringLiteral("ClientesPorAcreditar|")) || f.startsWith(QStringLiteral("ConteosPorAcreditar|")) ||
                f.startsWith(QStringLiteral("VentasCortas|")) || f.startsWith(QStringLiteral("ConteosDeCortas|")) ||
-               f.startsWith(QStringLiteral("ClientesTextos")) || f.startsWith(QStringLiteral("ClientesReemplazados|"));
+               f.startsWith(QStringLiteral("ClientesTextos")) || f.startsWith(QStringLiteral("ClientesReemplazados|")) ||
+               f.startsWith(QStringLiteral("PiezasDeClientes|")) || f.startsWith(QStringLiteral("ConteosDePiezas|")) ||
+               f.startsWith(QStringLiteral("LetrasPlegadas|"));
       });
       return filas;
     };
@@ -820,6 +826,113 @@ TEST_F(VersionDeBase, TheVersionBeforeTheCustomersTextsIndexGetsItFilledKeepingE
   EXPECT_EQ(halla(R"({Cliente} : "PAPELER")"), QString());
   EXPECT_EQ(Filas(ruta, QStringLiteral("INSERT INTO ClientesTextos (ClientesTextos) VALUES ('integrity-check')")),
             QStringList{});
+}
+
+// Each customer's pieces of one and two characters of code (box 0), name (1) and RFC (2), folded
+// a character at a time as the search folds letter case, as "box|piece|Id", sorted.
+QStringList PiezasDeLaRegla(const QString& ruta) {
+  QStringList piezas;
+  const char* const columnas[] = {"Codigo", "Cliente", "RFC"};
+  for (int caja = 0; caja < 3; ++caja)
+    for (const QString& fila : Filas(ruta, QStringLiteral("SELECT Id, CAST(%1 AS TEXT) FROM Clientes WHERE %1 IS NOT NULL")
+                                               .arg(QLatin1String(columnas[caja])))) {
+      const QString id = fila.section(u'|', 0, 0);
+      QString plegado;
+      for (const QChar ch : fila.mid(id.size() + 1)) plegado += QChar(static_cast<char16_t>(QChar::toCaseFolded(ch.unicode())));
+      for (int i = 0; i < plegado.size(); ++i)
+        for (int n = 1; n <= 2 && i + n <= plegado.size(); ++n) {
+          const QString pieza = QStringLiteral("%1|%2|%3").arg(caja).arg(plegado.mid(i, n), id);
+          if (!piezas.contains(pieza)) piezas << pieza;
+        }
+    }
+  piezas.sort();
+  return piezas;
+}
+
+// The counts of those pieces: every customer, those of `porCobrar`, those of `porAcreditar`, as
+// "box|piece|all|to collect|to credit", sorted.
+QStringList ConteosDeLaRegla(const QStringList& piezas, const QStringList& porCobrar, const QStringList& porAcreditar) {
+  std::map<QString, std::array<int, 3>> conteos;
+  for (const QString& p : piezas) {
+    auto& c = conteos[p.section(u'|', 0, 1)];
+    const QString id = p.section(u'|', 2, 2);
+    c[0] += 1;
+    c[1] += porCobrar.contains(id) ? 1 : 0;
+    c[2] += porAcreditar.contains(id) ? 1 : 0;
+  }
+  QStringList r;
+  for (const auto& [pieza, c] : conteos) r << QStringLiteral("%1|%2|%3|%4").arg(pieza).arg(c[0]).arg(c[1]).arg(c[2]);
+  r.sort();
+  return r;
+}
+
+// A database of the version before the customer searches kept their texts' short pieces keeps every
+// row and gets the pieces of the customers already there, folded as the search folds (accents,
+// the long s and the Kelvin sign, Greek sigmas, the micro sign, a code stored as a number, a name
+// longer than the first fill takes at once), with their counts in each list; and they follow what
+// another connection writes after.
+TEST_F(VersionDeBase, TheVersionBeforeTheCustomersPiecesGetsThemKeepingEveryRow) {
+  const QString ruta = BaseDeVersion(QStringLiteral("v42.db"), 42);
+  ASSERT_FALSE(ruta.isEmpty());
+  SqlDirecto(ruta, QStringLiteral(
+                       "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (71, 'C71', 'Papelería Núñez', 'PANU800101AB1'), "
+                       "(72, NULL, 'Aſsa %1elvin', 'BRA\"VO'), (73, 1234, 'FERRETERÍA', NULL), "
+                       "(74, 'c-74', '%2ÉÑ', 'µ'), (75, 'C75', 'ΣΊΣΥΦΟΣ ς', 'x');"
+                       "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, Saldo, Status, "
+                       "UUID, Moneda) VALUES (80, 71, '2026-03-02 10:00:00', 'FACTURA', 'A', 80, 1000, 0, 1000, 'ACTIVO', "
+                       "'u80', 'MN'), (81, 72, '2026-03-02 10:00:00', 'FACTURA', 'A', 81, 1000, 0, 1000, 'ACTIVO', 'u81', "
+                       "'MN'), (82, 74, '2026-03-02 10:00:00', 'NOTA DE VENTA', '', 82, 1000, 0, 1000, 'ACTIVO', 'u82', "
+                       "'MN');")
+                       .arg(QChar(0x212A))
+                       .arg(QString(70, u'x')));
+  ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'PiezasDeClientes'")),
+            QStringList{QStringLiteral("0")});
+  const QStringList tablas = Tablas(ruta);
+  const QStringList filas = Contenido(ruta);
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
+  EXPECT_EQ(Filas(ruta, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+  const auto piezas = [&] {
+    QStringList r = Filas(ruta, QStringLiteral("SELECT Caja, Grama, Id FROM PiezasDeClientes"));
+    r.sort();
+    return r.join(u'\n').toStdString();
+  };
+  const auto conteos = [&] {
+    QStringList r = Filas(ruta, QStringLiteral("SELECT Caja, Grama, Clientes, PorCobrar, PorAcreditar FROM ConteosDePiezas "
+                                               "WHERE Clientes <> 0 OR PorCobrar <> 0 OR PorAcreditar <> 0"));
+    r.sort();
+    return r.join(u'\n').toStdString();
+  };
+  const QStringList esperadas = PiezasDeLaRegla(ruta);
+  // By hand, a few that the folding decides: the Kelvin sign and the long s are k and s, the
+  // capital sigma and the final one both σ, the micro sign μ, the accented capitals small.
+  for (const char* pieza : {"1|k|72", "1|ss|72", "1|σ|75", "1|σ |75", "1|ς|75", "2|μ|74", "1|éñ|74", "1|ñ|71", "0|12|73",
+                            "1|ía|73", "1|xé|74"})
+    EXPECT_EQ(esperadas.contains(QString::fromUtf8(pieza)), std::strcmp(pieza, "1|ς|75") != 0) << pieza;
+  EXPECT_EQ(piezas(), esperadas.join(u'\n').toStdString());
+  // Owing: the first version's customer 1 (his stamped invoice), 71, 72 (invoices) and 74 (a note);
+  // invoices to credit: 1, 71 and 72.
+  EXPECT_EQ(conteos(), ConteosDeLaRegla(esperadas,
+                                        {QStringLiteral("1"), QStringLiteral("71"), QStringLiteral("72"), QStringLiteral("74")},
+                                        {QStringLiteral("1"), QStringLiteral("71"), QStringLiteral("72")})
+                           .join(u'\n')
+                           .toStdString());
+  // Another program renames one, adds one who owes an invoice, deletes one (his invoice stays) and
+  // has another's paid.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Clientes SET Cliente = 'Ñandú', Codigo = 'N73' WHERE Id = 73; "
+                                  "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (76, 'C76', 'Öl Ñu', 'OLNU'); "
+                                  "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, Saldo, "
+                                  "Status, UUID, Moneda) VALUES (83, 76, '2026-03-03 10:00:00', 'FACTURA', 'A', 83, 500, 0, "
+                                  "500, 'ACTIVO', 'u83', 'MN'); DELETE FROM Clientes WHERE Id = 72; "
+                                  "UPDATE Ventas SET Pagado = 1000, Saldo = 0 WHERE Id = 80;"));
+  const QStringList despues = PiezasDeLaRegla(ruta);
+  EXPECT_TRUE(despues.contains(QStringLiteral("1|ña|73")));
+  EXPECT_FALSE(despues.contains(QStringLiteral("1|k|72")));
+  EXPECT_EQ(piezas(), despues.join(u'\n').toStdString());
+  EXPECT_EQ(conteos(), ConteosDeLaRegla(despues, {QStringLiteral("1"), QStringLiteral("74"), QStringLiteral("76")},
+                                        {QStringLiteral("1"), QStringLiteral("76")}).join(u'\n').toStdString());
+  EXPECT_EQ(Filas(ruta, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
 }
 
 // The backup is made before anything changes and says how far it is; then each step, the check
