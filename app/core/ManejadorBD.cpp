@@ -224,6 +224,8 @@ void ManejadorBD::CerrarReal() {
     sqlite3_commit_hook(
         db_, [](void* marca) { return *static_cast<bool*>(marca) = true, 0; }, &analizo);
     sqlite3_exec(db_, "PRAGMA analysis_limit = 400; PRAGMA optimize", nullptr, nullptr, nullptr);
+    // Gathered now, they stay until the tables outgrow them, not gathered again at the next close.
+    if (analizo) EstadisticasDeIndicesVacios(db_);
   }
   const bool escribio = db_ && (sqlite3_total_changes(db_) > 0 || analizo);
   if (db_) sqlite3_close_v2(db_);
