@@ -1,5 +1,7 @@
 #include "core/VersionDeBase.h"
 
+#include "core/ManejadorBD.h"
+
 #include "core/Reloj.h"
 
 #include <QDateTime>
@@ -537,23 +539,6 @@ ActualizacionVisible& Visible() {
 // once per element (every one assumed to get through the loop's conditions, so a loop that skips
 // most of them is overrated), one over another virtual table once; a walk of a table the statement
 // fills itself (a materialized WITH) goes round once for each row of each walk that fills it.
-int EstadisticasDeIndicesVacios(sqlite3* db) {
-  // Only for tables with statistics of their own: one never analyzed stays so.
-  static const char* const kSql =
-      "INSERT INTO sqlite_stat1 (tbl, idx, stat) SELECT m.tbl_name, m.name, '1 1' FROM sqlite_master AS m "
-      "WHERE m.type = 'index' AND m.sql IS NOT NULL AND NOT EXISTS (SELECT 1 FROM sqlite_stat1 AS s WHERE s.idx = m.name) "
-      "AND EXISTS (SELECT 1 FROM sqlite_stat1 AS s WHERE s.tbl = m.tbl_name)";
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'", -1, &st, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st);
-    return sqlite3_errcode(db);
-  }
-  const bool hay = sqlite3_step(st) == SQLITE_ROW;
-  sqlite3_finalize(st);
-  if (!hay) return SQLITE_OK;
-  return sqlite3_exec(db, kSql, nullptr, nullptr, nullptr);
-}
-
 qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes) {
   sqlite3_stmt* st = nullptr;
   const QByteArray explicar = "EXPLAIN " + QByteArray(sql, bytes);
