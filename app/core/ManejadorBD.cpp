@@ -234,6 +234,7 @@ void ManejadorBD::CerrarReal() {
   if (escribio) CambiosDeDocumentos::Instancia().AnotarPropio();
 }
 
+// (Declared in VersionDeBase.h: the upgrade runs it too.)
 int EstadisticasDeIndicesVacios(sqlite3* db) {
   // Only for tables with statistics of their own: one never analyzed stays so.
   static const char* const kSql =

@@ -213,12 +213,6 @@ private:
 // extended or primary); empty for faults that have none (then the technical text is shown).
 QString TextoDeFalloBD(int codigo, const QString& ruta);
 
-// After an ANALYZE: an index it left without statistics (an index with no rows, such as one over
-// the odd rows of a sound file) is given those of a single row. SQLite gathers a table's statistics
-// again at every close (PRAGMA optimize) while one of its indexes has none, which would walk a
-// sample of every index of the sales each time. SQLITE_OK or the statement's code.
-int EstadisticasDeIndicesVacios(sqlite3* db);
-
 // A named query of a record class or module: the statement and its bound values. Windows take
 // their queries from the records and build no SQL themselves.
 struct Consulta {

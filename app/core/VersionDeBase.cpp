@@ -1,7 +1,5 @@
 #include "core/VersionDeBase.h"
 
-#include "core/ManejadorBD.h"
-
 #include "core/Reloj.h"
 
 #include <QDateTime>
