@@ -224,12 +224,32 @@ void ManejadorBD::CerrarReal() {
     sqlite3_commit_hook(
         db_, [](void* marca) { return *static_cast<bool*>(marca) = true, 0; }, &analizo);
     sqlite3_exec(db_, "PRAGMA analysis_limit = 400; PRAGMA optimize", nullptr, nullptr, nullptr);
+    // Gathered now, they stay until the tables outgrow them, not gathered again at the next close.
+    if (analizo) EstadisticasDeIndicesVacios(db_);
   }
   const bool escribio = db_ && (sqlite3_total_changes(db_) > 0 || analizo);
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   // What this program wrote is no change made by another one.
   if (escribio) CambiosDeDocumentos::Instancia().AnotarPropio();
+}
+
+// (Declared in VersionDeBase.h: the upgrade runs it too.)
+int EstadisticasDeIndicesVacios(sqlite3* db) {
+  // Only for tables with statistics of their own: one never analyzed stays so.
+  static const char* const kSql =
+      "INSERT INTO sqlite_stat1 (tbl, idx, stat) SELECT m.tbl_name, m.name, '1 1' FROM sqlite_master AS m "
+      "WHERE m.type = 'index' AND m.sql IS NOT NULL AND NOT EXISTS (SELECT 1 FROM sqlite_stat1 AS s WHERE s.idx = m.name) "
+      "AND EXISTS (SELECT 1 FROM sqlite_stat1 AS s WHERE s.tbl = m.tbl_name)";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'", -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return sqlite3_errcode(db);
+  }
+  const bool hay = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_finalize(st);
+  if (!hay) return SQLITE_OK;
+  return sqlite3_exec(db, kSql, nullptr, nullptr, nullptr);
 }
 
 QString TextoDeFalloBD(int codigo, const QString& ruta) {

@@ -1004,6 +1004,7 @@ ResultadoActualizacion ActualizarBase(const QString& ruta, QString* mensaje, QSt
     lecturas = &leidas;
     // New and rebuilt indexes get their statistics at once, on a bounded sample (quick at any size).
     if (sqlite3_exec(b.db, "PRAGMA analysis_limit = 400; ANALYZE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        EstadisticasDeIndicesVacios(b.db) != SQLITE_OK ||
         sqlite3_exec(b.db, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
       fallo(b.Error(), revisando);
     else if (Entero(b.db, "PRAGMA user_version") != programa || !EsBaseDeEmisor(b.db))

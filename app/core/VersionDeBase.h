@@ -30,6 +30,13 @@ int VersionDelPrograma();
 // walks no table).
 qint64 InstruccionesEstimadas(sqlite3* db, const char* sql, int bytes);
 
+// After an ANALYZE: an index it left without statistics (an index with no rows, such as one over
+// the odd rows of a sound file) is given those of a single row. SQLite gathers a table's statistics
+// again at every close (PRAGMA optimize) while one of its indexes has none, which would walk a
+// sample of every index of the sales each time. SQLITE_OK or the statement's code. (Run by
+// the database handler as it closes a connection, and at the end of an upgrade.)
+int EstadisticasDeIndicesVacios(sqlite3* db);
+
 enum class ResultadoActualizacion {
   AlDia,        // at this program's version: nothing done
   Actualizada,  // upgraded; a backup of the old file lies beside it

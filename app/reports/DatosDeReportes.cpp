@@ -151,30 +151,6 @@ std::optional<int> ConsultaDeReporte::FilasPorTramos(int filasPorTramo, int clie
     }
     return static_cast<int>(filas);
   }
-  if (!conteoDeUnTramo.isEmpty()) {
-    // Runs of the key's values, each counted from its index, then what the runs hold that the
-    // query leaves out.
-    RunsDeLectura conexion;
-    const Recordset extremos = Datos(extremosDelConteo);
-    qint64 filas = 0;
-    if (extremos.Filas() > 0 && !extremos.Campo(0, 0).EsNulo()) {
-      const qint64 primero = extremos.Campo(0, 0).Entero(), ultimo = extremos.Campo(0, 1).Entero();
-      const qint64 paso = qMax(1, filasPorTramo);
-      for (qint64 a = primero; a <= ultimo;) {
-        const qint64 b = a + qMin(paso, ultimo - a + 1);
-        Parametros p = parametros;
-        p.emplace_back(a);
-        p.emplace_back(b);
-        filas += Datos(conteoDeUnTramo, p).Campo(0, 0).Entero();
-        if (!PasoDeTarea(b - primero, ultimo - primero + 1)) return std::nullopt;
-        conexion.TrasElPaso();
-        a = b;
-      }
-    }
-    filas -= Datos(restaDelConteo, parametros).Campo(0, 0).Entero();
-    if (!PasoDeTarea(1, 1)) return std::nullopt;
-    return static_cast<int>(filas);
-  }
   if (!conteo.isEmpty() || !rangoDeVentas || parametros.size() < 2) {
     // One statement (a count from an index's pages): the task can still stop after it.
     const int n = Filas();
@@ -541,26 +517,20 @@ ConsultaDeReporte ConsultaArticulosVendidos(const QDate& desde, const QDate& has
   // Every line belongs to a sale (Id_Venta is a required foreign key, and a deleted sale takes its
   // lines). When the range holds the first and last readable sale dates (the screen opens on
   // them), the lines listed are all of them but those of the few sales left out: without a date,
-  // or with one unreadable that sorts outside the range. So the lines' count, from their narrowest
-  // index, less those few, each kind sought at its end of the date index and then its lines (the
-  // sales first: CROSS JOIN keeps that order, and one range to a count keeps the planner from
-  // walking the whole index for an OR of them), instead of one lookup of the lines of each sale.
-  // Right for any range; only its cost needs the range to hold nearly every sale.
+  // or with one unreadable that sorts outside the range. So the lines' count the database keeps,
+  // less those few, each kind sought at its end of the date index and then its lines (the sales
+  // first: CROSS JOIN keeps that order, and one range to a count keeps the planner from walking
+  // the whole index for an OR of them): a few look-ups, however many lines there are. Right for
+  // any range; only its cost needs the range to hold nearly every sale.
   if (codigo == QLatin1String("TODOS")) {
     const auto fechas = FechasDeVentas();
     if (fechas && desde <= fechas->first && hasta >= fechas->second) {
       const QString fuera = QStringLiteral(
           "(SELECT count(*) FROM Ventas CROSS JOIN Ventas_Detalles ON Ventas_Detalles.Id_Venta = Ventas.Id WHERE %1)");
-      const QString resta = fuera.arg(QStringLiteral("Ventas.Fecha IS NULL")) + QStringLiteral(" + ") +
-                            fuera.arg(QStringLiteral("Ventas.Fecha < ?1")) + QStringLiteral(" + ") +
-                            fuera.arg(QStringLiteral("Ventas.Fecha >= ?2"));
-      c.conteo = QStringLiteral("SELECT (SELECT count(*) FROM Ventas_Detalles) - (") + resta + u')';
-      // The screen's own reading: the lines' index in runs of sales, so it can stop between them.
-      // Each end a look-up of its own: min() and max() together would walk the index.
-      c.extremosDelConteo = QStringLiteral(
-          "SELECT (SELECT min(Id_Venta) FROM Ventas_Detalles), (SELECT max(Id_Venta) FROM Ventas_Detalles)");
-      c.conteoDeUnTramo = QStringLiteral("SELECT count(*) FROM Ventas_Detalles WHERE Id_Venta >= ?3 AND Id_Venta < ?4");
-      c.restaDelConteo = QStringLiteral("SELECT ") + resta;
+      c.conteo = QStringLiteral("SELECT (SELECT Conceptos FROM ConteoDeConceptos WHERE Id = 1) - ") +
+                 fuera.arg(QStringLiteral("Ventas.Fecha IS NULL")) + QStringLiteral(" - ") +
+                 fuera.arg(QStringLiteral("Ventas.Fecha < ?1")) + QStringLiteral(" - ") +
+                 fuera.arg(QStringLiteral("Ventas.Fecha >= ?2"));
     }
   }
   return c;

@@ -44,13 +44,6 @@ struct ConsultaDeReporte {
   // When set, a whole statement on the same parameters giving that number in place of counting
   // `origenConteo`/`origen` (the same value, from a cheaper road).
   QString conteo = {};
-  // When set with `conteo`, the same number read in runs (FilasPorTramos): "SELECT min(k), max(k)
-  // FROM ..." giving the ends of an integer key `k` from an index, `conteoDeUnTramo` counting the
-  // rows of k in [?, ?) (its last two parameters, after the query's), and `restaDelConteo`, a
-  // whole statement on the query's parameters, what to take off the sum of the runs.
-  QString extremosDelConteo = {};
-  QString conteoDeUnTramo = {};
-  QString restaDelConteo = {};
   // The unique key the rows are ordered by, when there is one: the expressions of the order, in
   // its order, all ascending and never null for a listed row. A run that follows another is then
   // read after that run's last key, not by skipping every row before it again; a run carries the

@@ -17,6 +17,7 @@
 #include "core/Usuarios.h"
 #include "core/gui/frmMain.h"
 
+#include <functional>
 #include <vector>
 #include <QDir>
 #include <QFile>
@@ -114,6 +115,20 @@ protected:
   // The sweep of `menu`'s windows on a copy of the file of `ventas` sales.
   std::map<QString, Registro> Barrer(const QString& menu, int ventas) {
     std::map<QString, Registro> r;
+    Correr([&](const Barrido& b) { return b.Entradas(menu); }, ventas, [&](const Barrido::Accion& a) {
+      for (const auto& [sql, pasos] : a.pasos) {
+        Registro& x = r[sql];
+        x.pasos += pasos;
+        if (x.donde.isEmpty()) x.donde = a.ventana + QStringLiteral(" / ") + a.accion;
+      }
+      for (const auto& [sql, filas] : a.filas) r[sql].filas += filas;
+    });
+    return r;
+  }
+
+  // The sweep of the entries `cuales` gives on a copy of the file of `ventas` sales, each action
+  // handed to `cada`.
+  void Correr(const std::function<QStringList(const Barrido&)>& cuales, int ventas, const Barrido::AlTerminar& cada) {
     const QString ruta = Ruta(ventas);
     QFile::remove(ruta);
     EXPECT_TRUE(QFile::copy(carpeta_->filePath(QStringLiteral("ventas%1.db").arg(ventas)), ruta));
@@ -130,21 +145,13 @@ protected:
     EXPECT_TRUE(UsuarioActual->Cargar(1));
     frmMain& principal = frmMain::Instancia();
     principal.show();
-    Barrido barrido(principal, sentencias, Datos(), [&](const Barrido::Accion& a) {
-      for (const auto& [sql, pasos] : a.pasos) {
-        Registro& x = r[sql];
-        x.pasos += pasos;
-        if (x.donde.isEmpty()) x.donde = a.ventana + QStringLiteral(" / ") + a.accion;
-      }
-      for (const auto& [sql, filas] : a.filas) r[sql].filas += filas;
-    });
-    const QStringList entradas = barrido.Entradas(menu);
-    EXPECT_FALSE(entradas.isEmpty()) << menu.toStdString();
+    Barrido barrido(principal, sentencias, Datos(), cada);
+    const QStringList entradas = cuales(barrido);
+    EXPECT_FALSE(entradas.isEmpty());
     for (const QString& e : entradas) barrido.Barrer(e);
     frmMain::Descargar();
     GestorBD.reset();
     UsuarioActual.reset();
-    return r;
   }
 
   QString Ruta(int ventas) const { return Datos() + QStringLiteral("/barrido%1.db").arg(ventas); }
@@ -199,6 +206,24 @@ protected:
   static QTemporaryDir* carpeta_;
 };
 QTemporaryDir* PasosDelBarridoTest::carpeta_ = nullptr;
+
+// Each action carries the reads it caused: a list reads the rows it shows once it is painted, after
+// the action that scrolled it. Ventas por Clientes lists the 5,000 sales, more than its first
+// pages hold: moving to its last row reads the rows shown there, and the key typed next in the
+// file-name box of its export (which filters nothing) reads nothing.
+TEST_F(PasosDelBarridoTest, CadaAccionLlevaLasLecturasQueCausa) {
+  std::map<QString, qint64> porAccion;
+  Correr([](const Barrido&) { return QStringList{QStringLiteral("VentasPorClientes")}; }, 5000,
+         [&](const Barrido::Accion& a) {
+           qint64 n = 0;
+           for (const auto& [sql, pasos] : a.pasos) n += pasos;
+           porAccion[a.accion] += n;
+         });
+  ASSERT_TRUE(porAccion.count(QStringLiteral("tecla en txtArchivo")));
+  ASSERT_TRUE(porAccion.count(QStringLiteral("última fila de vsGrilla")));
+  EXPECT_EQ(porAccion[QStringLiteral("tecla en txtArchivo")], 0);
+  EXPECT_GT(porAccion[QStringLiteral("última fila de vsGrilla")], 0);
+}
 
 // One test per menu of the menu bar and one for the toolbar, so each stays short.
 class PasosDelBarridoPorMenu : public PasosDelBarridoTest, public ::testing::WithParamInterface<const char*> {};

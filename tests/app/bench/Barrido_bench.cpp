@@ -10,6 +10,8 @@
 //   copy the sweep works on goes to the temporary folder and is brought to this program's schema
 //   first); --limite: a window's process is
 //   stopped after that long (600 s), its remaining actions shown as not finished.
+//   With QUENTA_BARRIDO_SENTENCIAS=1, "--hijo FILE ENTRY" also gives each action's statements, with
+//   their steps and rows, on the error output.
 #include "support/Barrido.h"
 #include "support/MensajesGuion.h"
 #include "DatosDeEmisor.h"
@@ -75,10 +77,17 @@ int Hijo(const QString& base, const QString& entrada) {
   principal.show();
   principal.Activar();
   (void)principal.grab();
-  Barrido barrido(principal, sentencias, casa.path(), [](const Barrido::Accion& a) {
+  // QUENTA_BARRIDO_SENTENCIAS=1: each action's statements too, with their steps and rows, on the
+  // error output (what an action runs, to be timed alone).
+  const bool sentenciasPorAccion = qgetenv("QUENTA_BARRIDO_SENTENCIAS") == "1";
+  Barrido barrido(principal, sentencias, casa.path(), [sentenciasPorAccion](const Barrido::Accion& a) {
     std::printf("%s\t%s\t%.2f\t%lld\t%lld\t%.1f\n", qPrintable(a.ventana), qPrintable(a.accion), a.ms,
                 static_cast<long long>(Total(a.pasos)), static_cast<long long>(Total(a.filas)), PicoMb());
     std::fflush(stdout);
+    if (!sentenciasPorAccion) return;
+    for (const auto& [sql, pasos] : a.pasos)
+      std::fprintf(stderr, "%s\t%lld\t%lld\t%s\n", qPrintable(a.accion), static_cast<long long>(pasos),
+                   static_cast<long long>(a.filas.count(sql) ? a.filas.at(sql) : 0), qPrintable(sql.simplified()));
   });
   if (entrada.isEmpty()) {
     for (const QString& e : barrido.Entradas()) std::printf("%s\n", qPrintable(e));
@@ -153,7 +162,8 @@ double AlDia(const QString& ruta) {
     for (const auto& paso : PasosDeActualizacion())
       if (bien && paso.numero > version) bien = ejecutar(paso.sql);
     const QByteArray pragma = "PRAGMA user_version = " + QByteArray::number(VersionDelPrograma());
-    bien = bien && ejecutar(pragma.constData()) && ejecutar("PRAGMA analysis_limit = 400; ANALYZE") && ejecutar("COMMIT");
+    bien = bien && ejecutar(pragma.constData()) && ejecutar("PRAGMA analysis_limit = 400; ANALYZE") &&
+           EstadisticasDeIndicesVacios(db) == SQLITE_OK && ejecutar("COMMIT");
     if (!bien) ejecutar("ROLLBACK");
   }
   sqlite3_close(db);

@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <sqlite3.h>
@@ -1517,8 +1518,11 @@ private:
       return 0;
     }
     const char* sql = static_cast<const char*>(x);
-    // Trigger programs, and the connection's own upkeep (its statistics, with a hook of its own).
-    if (!sql || (sql[0] == '-' && sql[1] == '-') || ::strncasecmp(sql, "PRAGMA", 6) == 0) return 0;
+    // Trigger programs, and the connection's own upkeep (its statistics, with a hook of its own:
+    // gathered by a PRAGMA, those of its empty indexes written to sqlite_stat1 after it).
+    if (!sql || (sql[0] == '-' && sql[1] == '-') || ::strncasecmp(sql, "PRAGMA", 6) == 0 ||
+        ::strstr(sql, "sqlite_stat1"))
+      return 0;
     const bool control = ::strncasecmp(sql, "BEGIN", 5) == 0 || ::strncasecmp(sql, "COMMIT", 6) == 0 ||
                          ::strncasecmp(sql, "END", 3) == 0 || ::strncasecmp(sql, "ROLLBACK", 8) == 0 ||
                          ::strncasecmp(sql, "SAVEPOINT", 9) == 0 || ::strncasecmp(sql, "RELEASE", 7) == 0;

@@ -1,4 +1,5 @@
 #include "../support/EntornoPrueba.h"
+#include "../support/SentenciasSqlite.h"
 
 #include "core/FallosDeLectura.h"
 #include "core/ManejadorBD.h"
@@ -169,6 +170,38 @@ TEST_F(ManejadorBDTest, StatisticsAreGatheredWhenTheConnectionCloses) {
   ASSERT_EQ(stat.size(), 2) << stat.join(u' ').toStdString();
   EXPECT_GT(stat[0].toInt(), 0);
   EXPECT_EQ(stat[1], QStringLiteral("20"));
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+// Statistics gathered once stay until the table outgrows them: a table with an index that holds no
+// row (a partial index over rows a sound file never has) is not analyzed again at every close.
+// The closes after the first run no ANALYZE, whichever index the queries used, and the empty index
+// reads as a single row.
+TEST_F(ManejadorBDTest, StatisticsAreNotGatheredAgainForAnEmptyIndex) {
+  SqlDirecto(ruta, QStringLiteral("CREATE INDEX Prueba_Grupo ON Prueba (Grupo);"
+                                  "CREATE INDEX Prueba_Raros ON Prueba (Id) WHERE Grupo < 0;"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                  "INSERT INTO Prueba (Nombre, Grupo) SELECT 'x', i % 100 FROM n;"));
+  const auto cerrarTrasConsultar = [&](const QString& consulta) {
+    SentenciasSqlite sentencias;
+    {
+      Conexion c(*GestorBD);
+      EXPECT_FALSE(GestorBD->RetornarDatos(consulta).Campo(0, 0).EsNulo());
+    }
+    EXPECT_FALSE(GestorBD->ConexionAbierta());
+    int analisis = 0;
+    for (const auto& [sql, pasos] : sentencias.Pasos())
+      if (sql.startsWith(QStringLiteral("ANALYZE"))) ++analisis;
+    return analisis;
+  };
+  EXPECT_GT(cerrarTrasConsultar(QStringLiteral("SELECT count(*) FROM Prueba WHERE Grupo = 7")), 0);
+  EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE idx = 'Prueba_Raros'")),
+            QStringLiteral("1 1"));
+  for (const char* consulta : {"SELECT count(*) FROM Prueba WHERE Grupo = 7", "SELECT count(*) FROM Prueba WHERE Grupo < 0",
+                               "SELECT count(*) FROM Prueba WHERE Grupo = 7"}) {
+    SCOPED_TRACE(consulta);
+    EXPECT_EQ(cerrarTrasConsultar(QString::fromLatin1(consulta)), 0);
+  }
   EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 

@@ -570,7 +570,8 @@ TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
                f.startsWith(QStringLiteral("TotalesPorCobrar|")) || f.startsWith(QStringLiteral("ClientesPorAcreditar|")) ||
                f.startsWith(QStringLiteral("ConteosPorAcreditar|")) || f.startsWith(QStringLiteral("VentasCortas|")) ||
                f.startsWith(QStringLiteral("ConteosDeCortas|")) || f.startsWith(QStringLiteral("PiezasDeClientes|")) ||
-               f.startsWith(QStringLiteral("ConteosDePiezas|")) || f.startsWith(QStringLiteral("LetrasPlegadas|"));
+               f.startsWith(QStringLiteral("ConteosDePiezas|")) || f.startsWith(QStringLiteral("LetrasPlegadas|")) ||
+               f.startsWith(QStringLiteral("ConteoDeConceptos|"));
       });
       return filas;
     };
@@ -678,7 +679,7 @@ INSERT INTO Notas_de_Creditos (Id_Venta, Total, Status) VALUES (10, 200000, 'PEN
                f.startsWith(QStringLiteral("VentasCortas|")) || f.startsWith(QStringLiteral("ConteosDeCortas|")) ||
                f.startsWith(QStringLiteral("ClientesTextos")) || f.startsWith(QStringLiteral("ClientesReemplazados|")) ||
                f.startsWith(QStringLiteral("PiezasDeClientes|")) || f.startsWith(QStringLiteral("ConteosDePiezas|")) ||
-               f.startsWith(QStringLiteral("LetrasPlegadas|"));
+               f.startsWith(QStringLiteral("LetrasPlegadas|")) || f.startsWith(QStringLiteral("ConteoDeConceptos|"));
       });
       return filas;
     };
@@ -781,6 +782,63 @@ INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Saldo, Status, UUID) VAL
                                   "UPDATE Ventas SET Saldo = 0 WHERE Id = 10; UPDATE Ventas SET Fecha = '2025-01-05' WHERE Id = 15"));
   EXPECT_EQ(delDia(71, "05/01/2025"), QStringLiteral("11,15,20"));
   EXPECT_EQ(delDia(71, "06/01/2025"), QString());
+}
+
+// A file of the version before the kept count of sale lines gets it from its lines, every row of
+// its tables kept; so does one made from today's template and given that version, whatever its
+// count held. From then on the database keeps it, whichever connection writes: lines in, out, a
+// sale deleted with its lines, a line moved to another sale.
+TEST_F(VersionDeBase, TheVersionBeforeTheKeptLinesCountGetsItFromItsLines) {
+  const char* ventas = R"(
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Status) VALUES (10, 1, '2026-01-02', 'ACTIVO'), (11, 'x', NULL, 'CANCELADO'),
+  (12, NULL, '2026-01-03', 'ACTIVO');
+INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (10, 'A'), (10, 'B'), (11, 'C'), (12, 'D'), (12, NULL);
+)";
+  const QString conteo = QStringLiteral("SELECT Conceptos FROM ConteoDeConceptos WHERE Id = 1");
+  const QString lineas = QStringLiteral("SELECT count(*) FROM Ventas_Detalles");
+  for (const bool plantilla : {false, true}) {
+    SCOPED_TRACE(plantilla ? "plantilla" : "v42");
+    QString ruta;
+    if (plantilla) {
+      ruta = Ruta(QStringLiteral("plantilla42.db"));
+      ASSERT_TRUE(QFile::copy(Plantilla(), ruta));
+      QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+      SqlDirecto(ruta, QString::fromLatin1(ventas));
+      SqlDirecto(ruta, QStringLiteral("UPDATE ConteoDeConceptos SET Conceptos = 99; PRAGMA user_version = 42;"));
+    } else {
+      ruta = BaseDeVersion(QStringLiteral("v42.db"), 42);
+      ASSERT_FALSE(ruta.isEmpty());
+      SqlDirecto(ruta, QString::fromLatin1(ventas));
+      ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'ConteoDeConceptos'")),
+                QStringList{QStringLiteral("0")});
+    }
+    const auto sinConteo = [](QStringList filas) {
+      filas.removeIf([](const QString& f) { return f.startsWith(QStringLiteral("ConteoDeConceptos|")); });
+      return filas;
+    };
+    const QStringList filas = sinConteo(Contenido(ruta));
+    ASSERT_GT(filas.size(), 20);
+    // The file's own lines besides these five, whatever their sale holds.
+    const int otras = Filas(ruta, lineas).value(0).toInt() - 5;
+    QString mensaje;
+    ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+    EXPECT_EQ(sinConteo(Contenido(ruta)), filas);
+    EXPECT_EQ(Esquema(ruta), Esquema(Plantilla()));
+    EXPECT_EQ(Filas(ruta, conteo), QStringList{QString::number(otras + 5)});
+    struct Escritura {
+      const char* sql;
+      int lineas;  // of these, by hand
+    };
+    for (const Escritura& e : {Escritura{"INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (12, 'E'), (12, 'F')", 7},
+                               Escritura{"PRAGMA foreign_keys = ON; DELETE FROM Ventas WHERE Id = 10", 5},
+                               Escritura{"DELETE FROM Ventas_Detalles WHERE Codigo IS NULL", 4},
+                               Escritura{"UPDATE Ventas_Detalles SET Id_Venta = 11 WHERE Id_Venta = 12", 4}}) {
+      SCOPED_TRACE(e.sql);
+      SqlDirecto(ruta, QString::fromLatin1(e.sql));
+      EXPECT_EQ(Filas(ruta, conteo), QStringList{QString::number(otras + e.lineas)});
+      EXPECT_EQ(Filas(ruta, lineas), Filas(ruta, conteo));
+    }
+  }
 }
 
 // A database of the version before the customer searches read their find box from the customers'

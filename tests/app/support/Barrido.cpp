@@ -131,9 +131,14 @@ void Barrido::Medir(QWidget* ventana, const QString& accion, const std::function
   });
   vigia.start();
   hacer();
-  QApplication::processEvents();
-  if (v) (void)v->window()->grab();
-  else (void)principal_.grab();
+  // The paint after the action asks for the rows it shows and reads them once it is over (a list
+  // never reads while it paints): those reads, and the paint of what they gave, are the action's
+  // own, not the next one's.
+  for (int vez = 0; vez < 2; ++vez) {
+    QApplication::processEvents();
+    if (v) (void)v->window()->grab();
+    else (void)principal_.grab();
+  }
   vigia.stop();
   Accion a;
   a.ventana = titulo_;

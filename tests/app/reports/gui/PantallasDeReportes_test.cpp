@@ -1405,14 +1405,12 @@ TEST_F(PantallasDeReportesTest, LasFechasDeLasVentasSeBuscanEnElIndice) {
 }
 
 // "Artículos Vendidos" opens on the first and last readable dates: with an unreadable date at
-// either end of the date index its count still takes the whole-table road (the lines counted from
-// their sales' index, a run of sales at a time, less the lines of the few sales outside the range,
-// found by the date index), never the join over the range; a range that leaves readable sales out
-// counts the join. Read from the statements the
-// screen itself runs, and the grid shows as many lines as counted.
+// either end of the date index its count still takes the whole-table road (the lines' count the
+// database keeps, less the lines of the few sales outside the range, found by the date index),
+// never the join over the range; a range that leaves readable sales out counts the join. Read
+// from the statements the screen itself runs, and the grid shows as many lines as counted.
 TEST_F(PantallasDeReportesTest, ArticulosVendidosCuentaTodoConUnaFechaIlegibleEnCualquierExtremo) {
-  const QString tramo = QStringLiteral("SELECT count(*) FROM Ventas_Detalles WHERE Id_Venta >= ");
-  const QString resta = QStringLiteral("SELECT (SELECT count(*) FROM Ventas CROSS JOIN Ventas_Detalles");
+  const QString guardado = QStringLiteral("SELECT (SELECT Conceptos FROM ConteoDeConceptos WHERE Id = 1) - ");
   const QRegularExpression rango(QStringLiteral(R"(\(Fecha>\? AND Fecha<\?\))"));
   const auto conteos = [](const QStringList& todas) {
     QStringList r;
@@ -1435,14 +1433,12 @@ TEST_F(PantallasDeReportesTest, ArticulosVendidosCuentaTodoConUnaFechaIlegibleEn
       EXPECT_EQ(Control<QDateEdit>(w, QStringLiteral("dtFechaHasta"))->date(), QDate(2026, 12, 10));
       EXPECT_EQ(Control<Grilla>(w, QStringLiteral("vsGrilla"))->Filas() - 1, 5);
       const QStringList run = conteos(sentencias.Todas());
-      ASSERT_EQ(run.size(), 2) << run.join(u'\n').toStdString();
-      EXPECT_TRUE(run[0].startsWith(tramo)) << run[0].toStdString();
-      EXPECT_TRUE(run[1].startsWith(resta)) << run[1].toStdString();
-      // The lines counted from an index of their own, a range of sales each run; the sales left
-      // out sought at the date index's ends.
-      EXPECT_EQ(SentenciasSqlite::Plan(ruta, run[0]),
-                QStringList{QStringLiteral("SEARCH Ventas_Detalles USING COVERING INDEX Ventas_Detalles_Venta (Id_Venta>? AND Id_Venta<?)")});
-      const QStringList plan = SentenciasSqlite::Plan(ruta, run[1]);
+      ASSERT_EQ(run.size(), 1) << run.join(u'\n').toStdString();
+      EXPECT_TRUE(run[0].startsWith(guardado)) << run[0].toStdString();
+      // The kept count read by its key; the sales left out sought at the date index's ends.
+      const QStringList plan = SentenciasSqlite::Plan(ruta, run[0]);
+      EXPECT_EQ(plan.filter(QStringLiteral("SEARCH ConteoDeConceptos USING INTEGER PRIMARY KEY (rowid=?)")).size(), 1)
+          << plan.join(u'\n').toStdString();
       EXPECT_TRUE(plan.filter(QRegularExpression(QStringLiteral("^SCAN (?!CONSTANT ROW)"))).isEmpty()) << plan.join(u'\n').toStdString();
       EXPECT_TRUE(plan.filter(rango).isEmpty()) << plan.join(u'\n').toStdString();
       EXPECT_EQ(plan.filter(QRegularExpression(QStringLiteral(R"(^SEARCH Ventas USING COVERING INDEX Ventas_Fecha \(Fecha[=<>]\?\)$)"))).size(), 3)
@@ -1700,10 +1696,10 @@ TEST_F(PantallasDeReportesTest, LosTramosDeVentasCubrenElPeriodoUnaVezCadaVenta)
   porClientes.clientesDelConteo.clear();
   EXPECT_EQ(porClientes.FilasPorTramos(20), std::optional<int>(2005));
 }
-// Artículos Vendidos' count of the whole period, read in runs of sales: each line once, whatever
-// the runs' size, with a sale at the edge of each run; the lines of a sale without date or with
-// no lines left out as the list leaves them.
-TEST_F(PantallasDeReportesTest, LosTramosDeArticulosVendidosCuentanCadaLineaUnaVez) {
+// Artículos Vendidos' count of the whole period, from the lines' count the database keeps: each
+// line once, whatever writes came before (a sale deleted takes its lines, a line moved to another
+// sale stays counted), the lines of a sale without date left out as the list leaves them.
+TEST_F(PantallasDeReportesTest, ArticulosVendidosCuentaCadaLineaUnaVezTrasCadaEscritura) {
   SqlDirecto(ruta, QStringLiteral(
       "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status) VALUES "
       "(40, 1, NULL, 'FACTURA', 'A', 40, 10000, 'ACTIVO'), (41, 2, '2025-06-01 10:00:00', 'FACTURA', 'A', 41, 10000, 'ACTIVO'), "
@@ -1711,22 +1707,70 @@ TEST_F(PantallasDeReportesTest, LosTramosDeArticulosVendidosCuentanCadaLineaUnaV
       "(43, 2, '2026-12-10 08:00:00', 'FACTURA', 'A', 43, 10000, 'ACTIVO');"
       "INSERT INTO Ventas_Detalles (Id_Venta, Codigo, Articulo, Total) VALUES (40, 'N-1', 'Sin fecha', 1), "
       "(40, 'N-2', 'Sin fecha', 1), (41, 'V-1', 'Del 2025', 1), (43, 'V-2', 'Dos', 1), (43, 'V-3', 'Dos', 1);"));
-  // Sales 1 to 5 a line each, 41 one, 43 two: eight lines listed (the two of sale 40 have no date).
-  const auto consulta = DatosDeReportes::ConsultaArticulosVendidos(QDate(2025, 6, 1), QDate(2026, 12, 10), QStringLiteral("TODOS"));
-  ASSERT_EQ(consulta.Todo().Filas(), 8);
-  // Runs of 1, 2, 3, 5, 40 and 42 sales (1 to 43): every run's first and last sale Ids fall on
-  // sales with lines for some of them.
-  for (int porTramo : {1, 2, 3, 5, 40, 42, 43, 100000}) {
-    SCOPED_TRACE(porTramo);
-    EXPECT_EQ(consulta.FilasPorTramos(porTramo), std::optional<int>(8));
+  struct Caso {
+    const char* escritura;
+    int lineas;  // listed from 01/06/2025 to 10/12/2026, by hand
+  };
+  const Caso casos[] = {
+      // Sales 1 to 5 a line each, 41 one, 43 two (the two of sale 40 have no date).
+      {"", 8},
+      {"PRAGMA foreign_keys = ON; DELETE FROM Ventas WHERE Id = 43", 6},
+      {"INSERT INTO Ventas_Detalles (Id_Venta, Codigo, Articulo, Total) VALUES (41, 'V-4', 'Tres', 1), (42, 'V-5', 'Tres', 1), "
+       "(42, 'V-6', 'Tres', 1)", 9},
+      {"DELETE FROM Ventas_Detalles WHERE Id_Venta = 1", 8},
+      {"UPDATE Ventas_Detalles SET Id_Venta = 2 WHERE Id_Venta = 40", 10},
+      {"UPDATE Ventas_Detalles SET Id_Venta = 40 WHERE Codigo = 'V-5'", 9},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.escritura);
+    if (*c.escritura) SqlDirecto(ruta, QString::fromLatin1(c.escritura));
+    const auto consulta = DatosDeReportes::ConsultaArticulosVendidos(QDate(2025, 6, 1), QDate(2026, 12, 10), QStringLiteral("TODOS"));
+    ASSERT_FALSE(consulta.conteo.isEmpty());
+    EXPECT_EQ(consulta.Todo().Filas(), c.lineas);
+    EXPECT_EQ(consulta.Filas(), c.lineas);
+    EXPECT_EQ(consulta.FilasPorTramos(), std::optional<int>(c.lineas));
   }
 }
 
-// Artículos Vendidos' reading of the whole period, cancelled in its box, stops between two runs
-// of its count, before the last; no statement or transaction is held while the box runs (another
-// connection writes at once), and the list is left empty.
+// Artículos Vendidos opens on every date with no more work on ten times the lines: its list's
+// length is the kept count less the few sales the dates leave out, and it reads its first page
+// only. Each statement of the opening, with 2,000 and then 20,000 more sales of a line each (one a
+// second from 01/10/2026), takes within half again its steps plus a few hundred; a count of every
+// line (a step or more each) would add over 18,000.
+TEST_F(PantallasDeReportesTest, ArticulosVendidosAbreSinContarLasLineasDelPeriodo) {
+  const auto ventas = [&](int desde, int hasta) {
+    SqlDirecto(ruta, QStringLiteral(R"(
+WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda, Cotizacion)
+SELECT i, 1, datetime('2026-10-01', '+' || (i - 1001) || ' seconds'), 'FACTURA', 'C', i, 11600, 'ACTIVO', 'MN', 10000 FROM n;
+WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2)
+INSERT INTO Ventas_Detalles (Id_Venta, Codigo, Articulo, Total) SELECT i, 'T-1', 'V' || i, 11600 FROM n;
+)").arg(desde).arg(hasta));
+  };
+  const auto abrir = [&](int lineas) {
+    SentenciasSqlite sentencias;
+    frmRptArticulosVendidos w;
+    EXPECT_EQ(Control<Grilla>(w, QStringLiteral("vsGrilla"))->Filas() - 1, lineas);
+    return sentencias.Pasos();
+  };
+  ventas(1001, 3000);
+  const auto pocas = abrir(2005);
+  ventas(3001, 21000);
+  const auto muchas = abrir(20005);
+  ASSERT_FALSE(muchas.empty());
+  for (const auto& [sql, pasos] : muchas) {
+    if (sql.startsWith(QStringLiteral("PRAGMA"))) continue;
+    const auto antes = pocas.find(sql);
+    ASSERT_NE(antes, pocas.end()) << sql.toStdString();
+    EXPECT_LE(pasos, antes->second * 3 / 2 + 500) << antes->second << " -> " << pasos << ": " << sql.toStdString();
+  }
+}
+
+// Artículos Vendidos' reading of a period that leaves sales out (counted over the range, a run of
+// days at a time), cancelled in its box, stops between two runs of its count, before the last; no
+// statement or transaction is held while the box runs (another connection writes at once), and
+// the list is left empty.
 TEST_F(PantallasDeReportesTest, ArticulosVendidosCanceladoEntreTramosDejaLaListaVacia) {
-  // Sales far apart by Id: three runs of the count (1 to 40000, 40001 to 80000, 80001).
   SqlDirecto(ruta, QStringLiteral(
       "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status) VALUES "
       "(40001, 1, '2026-11-10 10:00:00', 'FACTURA', 'A', 40001, 10000, 'ACTIVO'), "
@@ -1736,6 +1780,8 @@ TEST_F(PantallasDeReportesTest, ArticulosVendidosCanceladoEntreTramosDejaLaLista
   frmRptArticulosVendidos w;
   auto* g = Control<Grilla>(w, QStringLiteral("vsGrilla"));
   ASSERT_EQ(g->Filas() - 1, 7);
+  // From the day after the first sale: 35 days, the lines of sales 2 to 5, 40001 and 80001.
+  Control<QDateEdit>(w, QStringLiteral("dtFechaDesde"))->setDate(QDate(2026, 11, 6));
   int escrituras = 0;
   dialogos->alAvanzar = [&](const MensajesGuion::ProgresoMostrado&) {
     sqlite3* otra = nullptr;
@@ -1756,16 +1802,16 @@ TEST_F(PantallasDeReportesTest, ArticulosVendidosCanceladoEntreTramosDejaLaLista
   EXPECT_TRUE(p.cancelado);
   EXPECT_EQ(p.avances, 1);
   EXPECT_EQ(escrituras, 1);
-  // Stopped after the first run of three, not at the end of one statement.
-  EXPECT_EQ(p.total, 80001);
-  EXPECT_EQ(p.hecho, 40000);
+  // Stopped after the first run (a day), not at the end of one statement.
+  EXPECT_EQ(p.total, 35);
+  EXPECT_EQ(p.hecho, 1);
   EXPECT_EQ(g->Filas(), 1);
   EXPECT_TRUE(dialogos->Mostrados().empty()) << dialogos->Textos().join(u'\n').toStdString();
-  // Let run: every run, each a step, and the seven lines again.
+  // Let run: every run (1, 2, 4, 8, 16 and 4 days), each a step, and the six lines.
   Control<QPushButton>(w, QStringLiteral("cmdActualizarGrilla"))->click();
   EXPECT_FALSE(dialogos->Progresos().back().cancelado);
   EXPECT_GE(dialogos->Progresos().back().avances, 3);
-  EXPECT_EQ(g->Filas() - 1, 7);
+  EXPECT_EQ(g->Filas() - 1, 6);
   dialogos->alAvanzar = nullptr;
 }
 
