@@ -401,11 +401,31 @@ Documento Reporte::Generar() {
   return doc;
 }
 
-void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, int)>& paginaHecha) {
+QList<InicioDePagina> Reporte::IniciosDePagina() {
+  Documento doc;
+  QList<InicioDePagina> inicios;
+  Paginar(doc, [](const Pagina&, int) {}, nullptr, &inicios);
+  return inicios;
+}
+
+Pagina Reporte::PaginaDesde(const InicioDePagina& inicio, int indice) {
+  Documento doc;
+  Pagina hecha;
+  const std::pair<InicioDePagina, int> desde{inicio, indice};
+  Paginar(doc, [&hecha](const Pagina& p, int) { hecha = p; }, &desde);
+  return hecha;
+}
+
+void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, int)>& paginaHecha,
+                      const std::pair<InicioDePagina, int>* desde, QList<InicioDePagina>* inicios) {
   doc.orientacion = orientacion;
   doc.papel = papel;
   doc.marca = marcaDeAgua;
-  int numero = 0;  // pages laid out
+  int numero = desde ? desde->second : 0;  // pages laid out
+  const int primeraBanda = desde ? desde->first.banda : 0;
+  qint64 leidas = desde ? desde->first.fila : 0;  // rows read, the current one included
+  int banda = 0;                                  // the band being printed, as InicioDePagina says
+  bool hecha = false;                             // the one page asked for is done
   QHash<QString, int> indice;
   for (int i = 0; i < campos.size(); ++i) indice.insert(campos[i].toLower(), i);
 
@@ -417,6 +437,7 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
   Pagina* pagina = nullptr;
 
   auto poner = [&](const Banda& b, int alto, int arriba) {
+    if (inicios) return arriba + alto;  // only where the pages begin: nothing is kept
     for (const Control& c : b.controles) {
       if (!c.visible) continue;
       pagina->elementos.append({c, c.rect.translated(x0, arriba)});
@@ -429,9 +450,11 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
     paginaHecha(*pagina, numero - 1);
     doc.paginas.clear();
     pagina = nullptr;
+    if (desde) hecha = true;
   };
   auto nuevaPagina = [&] {
     if (pagina) terminarPagina();
+    if (inicios) inicios->append({banda, banda == 1 ? leidas - 1 : leidas});
     doc.paginas.append(Pagina());
     pagina = &doc.paginas.last();
     ++numero;
@@ -452,15 +475,22 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
   };
 
   nuevaPagina();
-  if (encabezadoGrupo.presente) imprimir(Instanciar(encabezadoGrupo, nullptr, indice));
+  if (primeraBanda == 0 && encabezadoGrupo.presente) imprimir(Instanciar(encabezadoGrupo, nullptr, indice));
+  if (hecha) return;
+  banda = 1;
   QStringList fila;
-  while (siguienteFila && siguienteFila(fila)) {
+  while (primeraBanda <= 1 && siguienteFila && siguienteFila(fila)) {
+    ++leidas;
     if (transformarFila) transformarFila(fila);
     Banda b = Instanciar(detalle, &fila, indice);
     if (antesDeImprimirDetalle) antesDeImprimirDetalle(b);
     imprimir(b);
+    if (hecha) return;
   }
-  if (pieGrupo.presente) imprimir(Instanciar(pieGrupo, nullptr, indice));
+  banda = 2;
+  if (primeraBanda <= 2 && pieGrupo.presente) imprimir(Instanciar(pieGrupo, nullptr, indice));
+  if (hecha) return;
+  banda = 3;
   const Banda fin = Instanciar(pieReporte, nullptr, indice);
   if (fin.imprimirAlFinal) {
     const int alto = AltoDeBanda(fin);
@@ -469,14 +499,19 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
   } else {
     imprimir(fin);
   }
+  if (hecha) return;
   terminarPagina();
-  if (alTerminar) alTerminar();
+  if (!desde && alTerminar) alTerminar();
 }
 
 void Reporte::PintarPagina(QPainter& p, const Documento& doc, int indice) {
+  PintarPagina(p, doc, doc.paginas.at(indice), indice, static_cast<int>(doc.paginas.size()));
+}
+
+void Reporte::PintarPagina(QPainter& p, const Documento& doc, const Pagina& pagina, int indice, int total) {
   PintarMarca(p, doc, indice);
   const Medidas* fuenteActual = nullptr;  // the painter's font, while no layout has set another
-  for (const Colocado& e : doc.paginas.at(indice).elementos) {
+  for (const Colocado& e : pagina.elementos) {
     const Control& c = e.control;
     const QRect& r = e.rect;
     if (c.tipo == Tipo::Linea) {
@@ -492,7 +527,7 @@ void Reporte::PintarPagina(QPainter& p, const Documento& doc, int indice) {
     } else {
       QString texto = c.texto;
       if (c.tipo == Tipo::NumeroDePagina) texto = QString::number(indice + 1);
-      if (c.tipo == Tipo::TotalDePaginas) texto = QString::number(doc.paginas.size());
+      if (c.tipo == Tipo::TotalDePaginas) texto = QString::number(total);
       const Medidas& m = MedidasDe(c);
       const qreal ancho = texto.isEmpty() ? -1 : AnchoDeUnaLinea(m, texto);
       if (ancho >= 0 && ancho <= r.width() && m.alto <= r.height()) {

@@ -680,7 +680,7 @@ TEST_F(PantallasDeReportesTest, ImprimirRecargaLaGrillaYAbreLaVistaPrevia) {
   EXPECT_EQ(LeerHoja(xlsx).count(u'\n'), 4 + 5 + 2);
   Control<QPushButton>(w, QStringLiteral("cmdImprimir"))->click();
   EXPECT_EQ(Columna(*Control<Grilla>(w, QStringLiteral("vsGrilla")), 1), QStringList({"4"}));
-  QPrintPreviewDialog* vista = w.UltimaVistaPrevia();
+  Reportes::VistaDeReporte* vista = w.UltimaVistaPrevia();
   ASSERT_NE(vista, nullptr);
   EXPECT_TRUE(vista->isVisible());
   vista->close();
