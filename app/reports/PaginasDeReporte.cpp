@@ -23,22 +23,23 @@ bool PaginasDeReporte::Fila(qint64 fila, QStringList& texto) {
       return true;
     }
   if (!lector_) return false;
+  // A read may let events run, and they may ask for another page meanwhile: the run is put in
+  // place only once read.
+  QList<QStringList> filas = lector_(desde, kFilasPorRun);
+  if (fila - desde >= filas.size()) return false;
+  texto = filas.at(fila - desde);
   ultimo_ = 1 - ultimo_;
-  Run& r = runs_[ultimo_];
-  r.desde = desde;
-  r.filas = lector_(desde, kFilasPorRun);
-  if (fila - desde >= r.filas.size()) return false;
-  texto = r.filas.at(fila - desde);
+  runs_[ultimo_] = {desde, std::move(filas)};
   return true;
 }
 
 Pagina PaginasDeReporte::LaPagina(int indice) {
   const InicioDePagina inicio = inicios_.value(qBound(0, indice, Paginas() - 1));
-  auto siguiente = std::make_shared<qint64>(inicio.fila);
-  reporte_.siguienteFila = [this, siguiente](QStringList& fila) { return Fila((*siguiente)++, fila); };
-  Pagina p = reporte_.PaginaDesde(inicio, qBound(0, indice, Paginas() - 1));
-  reporte_.siguienteFila = nullptr;
-  return p;
+  // A copy of its own (the bands are shared, not copied): a page asked for while another is being
+  // laid out, from events a read let run, does not disturb it.
+  Reporte r = reporte_;
+  r.siguienteFila = [this, siguiente = inicio.fila](QStringList& fila) mutable { return Fila(siguiente++, fila); };
+  return r.PaginaDesde(inicio, qBound(0, indice, Paginas() - 1));
 }
 
 } // namespace Reportes

@@ -16,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -285,6 +286,13 @@ QStringList VistaDeReporte::TextosDeLaPagina(int indice) const {
 }
 
 void VistaDeReporte::Pintar(QPainter& p) {
+  // Reading a page's rows may let events run; a paint they bring waits for this one.
+  if (pintando_) {
+    QMetaObject::invokeMethod(lienzo_, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    return;
+  }
+  pintando_ = true;
+  const auto fin = qScopeGuard([this] { pintando_ = false; });
   const double e = Escala();
   const QSize t = TamanoDePagina();
   const QSize px(qRound(t.width() * e), qRound(t.height() * e));

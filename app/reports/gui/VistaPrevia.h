@@ -85,6 +85,7 @@ private:
   std::list<Hecha> guardadas_;
   Ajuste ajuste_ = Ajuste::Ancho;
   double factor_ = 1;  // of Ajuste::Fijo: 1 is the paper's own size on the screen
+  bool pintando_ = false;
   QWidget* lienzo_;
   QScrollBar* barraV_;
   QScrollBar* barraH_;
