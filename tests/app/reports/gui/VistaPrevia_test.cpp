@@ -179,3 +179,23 @@ TEST(VistaDeReporte, ImprimirEnUnPdfDaCadaPaginaConSusFilas) {
   }
   v->close();
 }
+
+TEST(VistaDeReporte, EscapeCierraSoloCuandoSePide) {
+  AsegurarAplicacion();
+  for (const bool cierra : {true, false}) {
+    Reporte r = DeDoceFilasPorPagina();
+    r.PonerFilas(Filas(30));
+    QPointer<VistaDeReporte> d = MostrarVistaDeReporte(
+        PaginasDeReporte(DeDoceFilasPorPagina(), r.IniciosDePagina(),
+                         [](qint64 desde, int cuantas) { return Filas(30).mid(desde, cuantas); }),
+        QStringLiteral("Vista"), nullptr, cierra);
+    ASSERT_TRUE(d);
+    QApplication::processEvents();
+    QWidget* destino = QApplication::focusWidget() ? QApplication::focusWidget() : d.data();
+    QTest::keyClick(destino, Qt::Key_Escape);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(d.isNull(), cierra) << cierra;
+    delete d.data();
+  }
+}
