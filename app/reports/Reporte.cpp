@@ -154,21 +154,23 @@ qreal Maquetar(QTextLayout& tl, const Control& c, int ancho) {
   return y;
 }
 
-int AltoDelTexto(const Control& c) {
-  if (c.texto.isEmpty()) return 0;
+int AltoDelTexto(const Control& c, const QString& texto) {
+  if (texto.isEmpty()) return 0;
   // Most cells are one line that fits: its height is the font's line.
   const Medidas& m = MedidasDe(c);
-  const qreal ancho = AnchoDeUnaLinea(m, c.texto);
+  const qreal ancho = AnchoDeUnaLinea(m, texto);
   if (ancho >= 0 && ancho <= c.rect.width()) return static_cast<int>(std::ceil(m.alto));
   static std::vector<LineaSimple> lineas;
-  if (ancho >= 0 && PartirEnLineas(m, c.texto, c.rect.width(), lineas)) {
+  if (ancho >= 0 && PartirEnLineas(m, texto, c.rect.width(), lineas)) {
     qreal y = 0;
     for (size_t i = 0; i < lineas.size(); ++i) y += m.alto;
     return static_cast<int>(std::ceil(y));
   }
-  QTextLayout tl(Normalizar(c.texto));
+  QTextLayout tl(Normalizar(texto));
   return static_cast<int>(std::ceil(Maquetar(tl, c, c.rect.width())));
 }
+
+int AltoDelTexto(const Control& c) { return AltoDelTexto(c, c.texto); }
 
 int AltoDeBanda(const Banda& b) {
   int alto = b.alto;
@@ -200,6 +202,24 @@ void Empujar(Banda& b, const QList<QRect>& originales) {
     desplazado[i] = d;
   }
   for (qsizetype i = 0; i < n; ++i) b.controles[i].rect.translate(0, desplazado[i]);
+}
+
+// The height the band would take with `fila`, without a copy of it: for a band that moves nothing
+// when it grows. `columnas`: each control's part of the row, -1 for none.
+int AltoConFila(const Banda& b, const QStringList& fila, const QList<int>& columnas) {
+  int alto = b.alto;
+  for (qsizetype k = 0; k < b.controles.size(); ++k) {
+    const Control& c = b.controles[k];
+    if (!c.visible || c.tipo == Tipo::Linea) continue;
+    int h = c.rect.height();
+    if (c.crece && b.puedeCrecer && EsTexto(c.tipo)) {
+      const int i = columnas[k];
+      const QString& texto = i == -1 ? c.texto : i >= 0 && i < fila.size() ? fila.at(i) : QString();
+      h = std::max(h, AltoDelTexto(c, texto));
+    }
+    alto = std::max(alto, c.rect.top() + h);
+  }
+  return alto;
 }
 
 // A copy of the band for one printing: bound fields take the row's values, growing fields their
@@ -474,6 +494,12 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
     y = poner(b, alto, y);
   };
 
+  // Counting pages of a plain detail needs only each row's height.
+  const bool soloAltos = inicios && !antesDeImprimirDetalle && !detalle.empujarAlCrecer;
+  QList<int> columnas;
+  for (const Control& c : detalle.controles)
+    columnas << (c.tipo == Tipo::Campo && !c.campo.isEmpty() ? indice.value(c.campo.toLower(), -2) : -1);
+
   nuevaPagina();
   if (primeraBanda == 0 && encabezadoGrupo.presente) imprimir(Instanciar(encabezadoGrupo, nullptr, indice));
   if (hecha) return;
@@ -482,6 +508,12 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
   while (primeraBanda <= 1 && siguienteFila && siguienteFila(fila)) {
     ++leidas;
     if (transformarFila) transformarFila(fila);
+    if (soloAltos) {
+      const int alto = AltoConFila(detalle, fila, columnas);
+      if (y + alto > yPie && y > inicioCuerpo) nuevaPagina();
+      y += alto;
+      continue;
+    }
     Banda b = Instanciar(detalle, &fila, indice);
     if (antesDeImprimirDetalle) antesDeImprimirDetalle(b);
     imprimir(b);
