@@ -256,6 +256,7 @@ void VistaDeReporte::IrAPagina(int indice) {
 void VistaDeReporte::AlMoverse() {
   const QString n = QString::number(PaginaActual() + 1);
   if (txtPagina_->text() != n) txtPagina_->setText(n);
+  Preparar();
   lienzo_->update();
 }
 
@@ -266,7 +267,9 @@ const Pagina& VistaDeReporte::Guardada(int indice) {
       return guardadas_.front().pagina;
     }
   guardadas_.push_front({indice, paginas_.LaPagina(indice)});
-  while (guardadas_.size() > size_t(kPaginasGuardadas)) guardadas_.pop_back();
+  // A few pages, or as many as a small zoom shows at once.
+  const size_t tope = size_t(std::max<qsizetype>(kPaginasGuardadas, PaginasVisibles().size()));
+  while (guardadas_.size() > tope) guardadas_.pop_back();
   return guardadas_.front().pagina;
 }
 
@@ -285,34 +288,58 @@ QStringList VistaDeReporte::TextosDeLaPagina(int indice) const {
   return textos;
 }
 
-void VistaDeReporte::Pintar(QPainter& p) {
-  // Reading a page's rows may let events run; a paint they bring waits for this one.
-  if (pintando_) {
-    QMetaObject::invokeMethod(lienzo_, qOverload<>(&QWidget::update), Qt::QueuedConnection);
-    return;
+QList<int> VistaDeReporte::PaginasVisibles() const {
+  const double e = Escala();
+  const double hueco = TamanoDePagina().height() * e + kHueco;
+  const int v = barraV_->value();
+  const int alto = qRound(TamanoDePagina().height() * e);
+  QList<int> visibles;
+  for (int i = v / kUnidadesPorPagina; i < Paginas(); ++i) {
+    const int y = kHueco + qRound(double(qint64(i) * kUnidadesPorPagina - v) / kUnidadesPorPagina * hueco);
+    if (y >= lienzo_->height()) break;
+    if (y + alto >= 0) visibles << i;
   }
-  pintando_ = true;
-  const auto fin = qScopeGuard([this] { pintando_ = false; });
+  return visibles;
+}
+
+void VistaDeReporte::Preparar() {
+  // Laid out before any paint: reading a page's rows may let events run, which a paint must not.
+  if (preparando_) return;
+  preparando_ = true;
+  const auto fin = qScopeGuard([this] { preparando_ = false; });
+  const QPointer<VistaDeReporte> vivo(this);
+  for (int i : PaginasVisibles()) {
+    Guardada(i);
+    if (!vivo) return;
+  }
+}
+
+void VistaDeReporte::Pintar(QPainter& p) {
   const double e = Escala();
   const QSize t = TamanoDePagina();
   const QSize px(qRound(t.width() * e), qRound(t.height() * e));
   const double hueco = px.height() + kHueco;
   const int v = barraV_->value();
   const int x = px.width() + 2 * kHueco <= lienzo_->width() ? (lienzo_->width() - px.width()) / 2 : kHueco - barraH_->value();
-  for (int i = v / kUnidadesPorPagina; i < Paginas(); ++i) {
+  for (int i : PaginasVisibles()) {
     const int y = kHueco + qRound(double(qint64(i) * kUnidadesPorPagina - v) / kUnidadesPorPagina * hueco);
-    if (y >= lienzo_->height()) break;
-    if (y + px.height() < 0) continue;
-    const Pagina& pagina = Guardada(i);
-    p.save();
+    const Pagina* pagina = nullptr;
+    for (const Hecha& h : guardadas_)
+      if (h.indice == i) pagina = &h.pagina;
     p.fillRect(QRect(x + 3, y + 3, px.width(), px.height()), Qt::black);
     p.fillRect(QRect(x, y, px.width(), px.height()), Qt::white);
+    // A page not laid out yet (a paint between a move and its layout) is laid out next.
+    if (!pagina) {
+      QMetaObject::invokeMethod(this, [this] { Preparar(); lienzo_->update(); }, Qt::QueuedConnection);
+      continue;
+    }
+    p.save();
     p.setClipRect(QRect(x, y, px.width(), px.height()));
     p.translate(x, y);
     p.scale(e, e);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    Reporte::PintarPagina(p, paginas_.Formato(), pagina, i, Paginas());
+    Reporte::PintarPagina(p, paginas_.Formato(), *pagina, i, Paginas());
     p.restore();
   }
 }
@@ -323,6 +350,7 @@ bool VistaDeReporte::eventFilter(QObject* o, QEvent* e) {
       const int pagina = PaginaActual();
       Acomodar();
       if (ajuste_ != Ajuste::Fijo) IrAPagina(pagina);
+      Preparar();
     } else if (e->type() == QEvent::Wheel) {
       QCoreApplication::sendEvent(barraV_, e);
       return true;

@@ -43,7 +43,7 @@ public:
   VistaDeReporte(PaginasDeReporte paginas, const QString& titulo, QWidget* padre = nullptr, bool escapeCierra = true);
   ~VistaDeReporte() override;
 
-  // Pages laid out and kept at most.
+  // Pages laid out and kept at most (more only when a small zoom shows more at once).
   static constexpr int kPaginasGuardadas = 6;
 
   QPrinter* Impresora() const { return impresora_.get(); }
@@ -75,6 +75,9 @@ private:
   double Escala() const;  // device pixels per twip
   QSize TamanoDePagina() const;  // in twips, as the paper lies
   void AlMoverse();
+  // The pages at least partly in view, and laying them out (outside any paint).
+  QList<int> PaginasVisibles() const;
+  void Preparar();
 
   PaginasDeReporte paginas_;
   std::unique_ptr<QPrinter> impresora_;
@@ -85,7 +88,7 @@ private:
   std::list<Hecha> guardadas_;
   Ajuste ajuste_ = Ajuste::Ancho;
   double factor_ = 1;  // of Ajuste::Fijo: 1 is the paper's own size on the screen
-  bool pintando_ = false;
+  bool preparando_ = false;
   QWidget* lienzo_;
   QScrollBar* barraV_;
   QScrollBar* barraH_;
