@@ -1577,12 +1577,12 @@ TEST_F(PantallasDeReportesTest, ElListadoDeLaBusquedaImprimeSusColumnas) {
     Control<QComboBox>(busqueda, QStringLiteral("cmbCampo"))->setCurrentIndex(1);
     Teclear(Control<QLineEdit>(busqueda, QStringLiteral("txtBuscar")), QStringLiteral("DOS"));
     // The listing reads its rows (letting events run) before its preview shows.
-    AlMostrarModalDe<QPrintPreviewDialog>([&](QPrintPreviewDialog& vista) {
+    AlMostrarModalDe<Reportes::VistaDeReporte>([&](Reportes::VistaDeReporte& vista) {
       titulo = vista.windowTitle();
       maximizada = vista.isMaximized();
-      vista.printer()->setOutputFormat(QPrinter::PdfFormat);
-      vista.printer()->setOutputFileName(impreso);
-      Control<QPrintPreviewWidget>(vista, QString())->print();
+      vista.Impresora()->setOutputFormat(QPrinter::PdfFormat);
+      vista.Impresora()->setOutputFileName(impreso);
+      vista.findChild<QAction*>(QStringLiteral("accImprimir"))->trigger();
     });
     Pulsar(busqueda, 2);
     Pulsar(busqueda, 1);
