@@ -103,7 +103,7 @@ private:
 } // namespace
 
 VistaDeReporte::VistaDeReporte(PaginasDeReporte paginas, const QString& titulo, QWidget* padre, bool escapeCierra)
-    : QDialog(padre), paginas_(std::move(paginas)), impresora_(std::make_unique<QPrinter>()) {
+    : QDialog(padre), paginas_(std::move(paginas)), impresora_(std::make_shared<QPrinter>()) {
   setObjectName(QStringLiteral("VistaDeReporte"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(titulo);
@@ -370,22 +370,25 @@ bool VistaDeReporte::eventFilter(QObject* o, QEvent* e) {
 }
 
 bool VistaDeReporte::ImprimirPaginas() {
-  // Years of sales: past two seconds a box says how far it is and can stop it.
+  // Years of sales: past two seconds a box says how far it is and can stop it. Its events may
+  // close the preview: the print goes on with copies of its own of the pages and the printer.
   TareaLarga tarea(windowTitle(), QStringLiteral("Imprimiendo el reporte..."));
+  PaginasDeReporte paginas = paginas_;
+  const std::shared_ptr<QPrinter> impresora = impresora_;
   QPainter p;
-  if (!p.begin(impresora_.get())) return false;
-  const double escala = impresora_->resolution() / 1440.0;
+  if (!p.begin(impresora.get())) return false;
+  const double escala = impresora->resolution() / 1440.0;
   p.scale(escala, escala);
-  const int total = Paginas();
+  const int total = paginas.Paginas();
   for (int i = 0; i < total; ++i) {
-    if (i > 0 && !impresora_->newPage()) {
+    if (i > 0 && !impresora->newPage()) {
       p.end();
       return false;
     }
     // Laid out apart from the pages the view keeps: printing does not push them out.
-    Reporte::PintarPagina(p, paginas_.Formato(), paginas_.LaPagina(i), i, total);
+    Reporte::PintarPagina(p, paginas.Formato(), paginas.LaPagina(i), i, total);
     if (!tarea.Paso(i + 1, total)) {
-      impresora_->abort();
+      impresora->abort();
       p.end();
       return false;
     }

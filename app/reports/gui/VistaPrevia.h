@@ -80,7 +80,7 @@ private:
   void Preparar();
 
   PaginasDeReporte paginas_;
-  std::unique_ptr<QPrinter> impresora_;
+  std::shared_ptr<QPrinter> impresora_;
   struct Hecha {
     int indice;
     Pagina pagina;
