@@ -70,8 +70,8 @@ QPrintPreviewDialog* CrearVistaPrevia(Documento doc, const QString& titulo, QWid
 
 namespace {
 
-// The captions of the program's other previews, in the language Qt was given.
-QString Qt_(const char* texto) { return QCoreApplication::translate("QPrintPreviewDialog", texto); }
+// The captions and pictures of the program's other previews (Qt's), in the language Qt was given.
+QString TextoDeQt(const char* texto) { return QCoreApplication::translate("QPrintPreviewDialog", texto); }
 
 QIcon Icono(const char* nombre) {
   return QIcon(QStringLiteral(":/qt-project.org/dialogs/qprintpreviewdialog/images/%1-24.png").arg(QLatin1String(nombre)));
@@ -118,12 +118,12 @@ VistaDeReporte::VistaDeReporte(PaginasDeReporte paginas, const QString& titulo, 
   barra->setFloatable(false);
   barra->setMovable(false);
   auto accion = [&](const char* nombre, const char* icono, const char* texto) {
-    QAction* a = barra->addAction(Icono(icono), Qt_(texto));
+    QAction* a = barra->addAction(Icono(icono), TextoDeQt(texto));
     a->setObjectName(QString::fromLatin1(nombre));
     return a;
   };
-  accAncho_ = accion("accAjustarAncho", "fit-width", "Fit width");
-  accPagina_ = accion("accAjustarPagina", "fit-page", "Fit page");
+  accAncho_ = accion("accAjustarAncho", "zoom-fit-width", "Fit width");
+  accPagina_ = accion("accAjustarPagina", "zoom-fit-page", "Fit page");
   accAncho_->setCheckable(true);
   accPagina_->setCheckable(true);
   accAncho_->setChecked(true);
@@ -151,7 +151,7 @@ VistaDeReporte::VistaDeReporte(PaginasDeReporte paginas, const QString& titulo, 
   QAction* siguiente = accion("accPaginaSiguiente", "go-next", "Next page");
   QAction* ultima = accion("accUltimaPagina", "go-last", "Last page");
   barra->addSeparator();
-  QAction* imprimir = accion("accImprimir", "print", "Print");
+  QAction* imprimir = accion("accImprimir", "printer", "Print");
 
   lienzo_ = new Lienzo(this, [this](QPainter& p) { Pintar(p); });
   lienzo_->installEventFilter(this);

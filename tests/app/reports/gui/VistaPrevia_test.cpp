@@ -126,6 +126,13 @@ TEST(VistaDeReporte, MuestraLaPaginaPedidaConSusFilasYGuardaPocas) {
   // Going on page after page keeps only the last few laid out.
   auto* siguiente = v->findChild<QAction*>(QStringLiteral("accPaginaSiguiente"));
   ASSERT_NE(siguiente, nullptr);
+  // Each button shows the picture Qt's preview shows for it.
+  for (const char* accion : {"accAjustarAncho", "accAjustarPagina", "accAcercar", "accAlejar", "accPrimeraPagina",
+                             "accPaginaAnterior", "accPaginaSiguiente", "accUltimaPagina", "accImprimir"}) {
+    auto* a = v->findChild<QAction*>(QString::fromLatin1(accion));
+    ASSERT_NE(a, nullptr) << accion;
+    EXPECT_FALSE(a->icon().pixmap(24).isNull()) << accion;
+  }
   for (int i = 0; i < 40; ++i) {
     siguiente->trigger();
     (void)v->grab();
