@@ -154,21 +154,23 @@ qreal Maquetar(QTextLayout& tl, const Control& c, int ancho) {
   return y;
 }
 
-int AltoDelTexto(const Control& c) {
-  if (c.texto.isEmpty()) return 0;
+int AltoDelTexto(const Control& c, const QString& texto) {
+  if (texto.isEmpty()) return 0;
   // Most cells are one line that fits: its height is the font's line.
   const Medidas& m = MedidasDe(c);
-  const qreal ancho = AnchoDeUnaLinea(m, c.texto);
+  const qreal ancho = AnchoDeUnaLinea(m, texto);
   if (ancho >= 0 && ancho <= c.rect.width()) return static_cast<int>(std::ceil(m.alto));
   static std::vector<LineaSimple> lineas;
-  if (ancho >= 0 && PartirEnLineas(m, c.texto, c.rect.width(), lineas)) {
+  if (ancho >= 0 && PartirEnLineas(m, texto, c.rect.width(), lineas)) {
     qreal y = 0;
     for (size_t i = 0; i < lineas.size(); ++i) y += m.alto;
     return static_cast<int>(std::ceil(y));
   }
-  QTextLayout tl(Normalizar(c.texto));
+  QTextLayout tl(Normalizar(texto));
   return static_cast<int>(std::ceil(Maquetar(tl, c, c.rect.width())));
 }
+
+int AltoDelTexto(const Control& c) { return AltoDelTexto(c, c.texto); }
 
 int AltoDeBanda(const Banda& b) {
   int alto = b.alto;
@@ -200,6 +202,24 @@ void Empujar(Banda& b, const QList<QRect>& originales) {
     desplazado[i] = d;
   }
   for (qsizetype i = 0; i < n; ++i) b.controles[i].rect.translate(0, desplazado[i]);
+}
+
+// The height the band would take with `fila`, without a copy of it: for a band that moves nothing
+// when it grows. `columnas`: each control's part of the row, -1 for none.
+int AltoConFila(const Banda& b, const QStringList& fila, const QList<int>& columnas) {
+  int alto = b.alto;
+  for (qsizetype k = 0; k < b.controles.size(); ++k) {
+    const Control& c = b.controles[k];
+    if (!c.visible || c.tipo == Tipo::Linea) continue;
+    int h = c.rect.height();
+    if (c.crece && b.puedeCrecer && EsTexto(c.tipo)) {
+      const int i = columnas[k];
+      const QString& texto = i == -1 ? c.texto : i >= 0 && i < fila.size() ? fila.at(i) : QString();
+      h = std::max(h, AltoDelTexto(c, texto));
+    }
+    alto = std::max(alto, c.rect.top() + h);
+  }
+  return alto;
 }
 
 // A copy of the band for one printing: bound fields take the row's values, growing fields their
@@ -411,11 +431,31 @@ Documento Reporte::Generar() {
   return doc;
 }
 
-void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, int)>& paginaHecha) {
+QList<InicioDePagina> Reporte::IniciosDePagina() {
+  Documento doc;
+  QList<InicioDePagina> inicios;
+  Paginar(doc, [](const Pagina&, int) {}, nullptr, &inicios);
+  return inicios;
+}
+
+Pagina Reporte::PaginaDesde(const InicioDePagina& inicio, int indice) {
+  Documento doc;
+  Pagina hecha;
+  const std::pair<InicioDePagina, int> desde{inicio, indice};
+  Paginar(doc, [&hecha](const Pagina& p, int) { hecha = p; }, &desde);
+  return hecha;
+}
+
+void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, int)>& paginaHecha,
+                      const std::pair<InicioDePagina, int>* desde, QList<InicioDePagina>* inicios) {
   doc.orientacion = orientacion;
   doc.papel = papel;
   doc.marca = marcaDeAgua;
-  int numero = 0;  // pages laid out
+  int numero = desde ? desde->second : 0;  // pages laid out
+  const int primeraBanda = desde ? desde->first.banda : 0;
+  qint64 leidas = desde ? desde->first.fila : 0;  // rows read, the current one included
+  int banda = 0;                                  // the band being printed, as InicioDePagina says
+  bool hecha = false;                             // the one page asked for is done
   QHash<QString, int> indice;
   for (int i = 0; i < campos.size(); ++i) indice.insert(campos[i].toLower(), i);
 
@@ -427,6 +467,7 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
   Pagina* pagina = nullptr;
 
   auto poner = [&](const Banda& b, int alto, int arriba) {
+    if (inicios) return arriba + alto;  // only where the pages begin: nothing is kept
     for (const Control& c : b.controles) {
       if (!c.visible) continue;
       pagina->elementos.append({c, c.rect.translated(x0, arriba)});
@@ -448,9 +489,11 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
     paginaHecha(*pagina, numero - 1);
     doc.paginas.clear();
     pagina = nullptr;
+    if (desde) hecha = true;
   };
   auto nuevaPagina = [&] {
     if (pagina) terminarPagina();
+    if (inicios) inicios->append({banda, banda == 1 ? leidas - 1 : leidas});
     doc.paginas.append(Pagina());
     pagina = &doc.paginas.last();
     ++numero;
@@ -470,17 +513,36 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
     y = ponerMoviendo(std::move(b), alto, y);
   };
 
+  // Counting pages of a plain detail needs only each row's height.
+  const bool soloAltos = inicios && !antesDeImprimirDetalle && !detalle.empujarAlCrecer;
+  QList<int> columnas;
+  for (const Control& c : detalle.controles)
+    columnas << (c.tipo == Tipo::Campo && !c.campo.isEmpty() ? indice.value(c.campo.toLower(), -2) : -1);
+
   nuevaPagina();
-  if (encabezadoGrupo.presente) imprimir(Instanciar(encabezadoGrupo, nullptr, {}));
-  QStringList fila;
   const std::vector<int> posiciones = PosicionesDeCampos(detalle, indice);
-  while (siguienteFila && siguienteFila(fila)) {
+  if (primeraBanda == 0 && encabezadoGrupo.presente) imprimir(Instanciar(encabezadoGrupo, nullptr, {}));
+  if (hecha) return;
+  banda = 1;
+  QStringList fila;
+  while (primeraBanda <= 1 && siguienteFila && siguienteFila(fila)) {
+    ++leidas;
     if (transformarFila) transformarFila(fila);
+    if (soloAltos) {
+      const int alto = AltoConFila(detalle, fila, columnas);
+      if (y + alto > yPie && y > inicioCuerpo) nuevaPagina();
+      y += alto;
+      continue;
+    }
     Banda b = Instanciar(detalle, &fila, posiciones);
     if (antesDeImprimirDetalle) antesDeImprimirDetalle(b);
     imprimir(std::move(b));
+    if (hecha) return;
   }
-  if (pieGrupo.presente) imprimir(Instanciar(pieGrupo, nullptr, {}));
+  banda = 2;
+  if (primeraBanda <= 2 && pieGrupo.presente) imprimir(Instanciar(pieGrupo, nullptr, {}));
+  if (hecha) return;
+  banda = 3;
   Banda fin = Instanciar(pieReporte, nullptr, {});
   if (fin.imprimirAlFinal) {
     const int alto = AltoDeBanda(fin);
@@ -489,14 +551,19 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
   } else {
     imprimir(std::move(fin));
   }
+  if (hecha) return;
   terminarPagina();
-  if (alTerminar) alTerminar();
+  if (!desde && alTerminar) alTerminar();
 }
 
 void Reporte::PintarPagina(QPainter& p, const Documento& doc, int indice) {
+  PintarPagina(p, doc, doc.paginas.at(indice), indice, static_cast<int>(doc.paginas.size()));
+}
+
+void Reporte::PintarPagina(QPainter& p, const Documento& doc, const Pagina& pagina, int indice, int total) {
   PintarMarca(p, doc, indice);
   const Medidas* fuenteActual = nullptr;  // the painter's font, while no layout has set another
-  for (const Colocado& e : doc.paginas.at(indice).elementos) {
+  for (const Colocado& e : pagina.elementos) {
     const Control& c = e.control;
     const QRect& r = e.rect;
     if (c.tipo == Tipo::Linea) {
@@ -512,7 +579,7 @@ void Reporte::PintarPagina(QPainter& p, const Documento& doc, int indice) {
     } else {
       QString texto = c.texto;
       if (c.tipo == Tipo::NumeroDePagina) texto = QString::number(indice + 1);
-      if (c.tipo == Tipo::TotalDePaginas) texto = QString::number(doc.paginas.size());
+      if (c.tipo == Tipo::TotalDePaginas) texto = QString::number(total);
       const Medidas& m = MedidasDe(c);
       const qreal ancho = texto.isEmpty() ? -1 : AnchoDeUnaLinea(m, texto);
       if (ancho >= 0 && ancho <= r.width() && m.alto <= r.height()) {

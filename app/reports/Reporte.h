@@ -104,6 +104,14 @@ struct Documento {
   MarcaDeAgua marca;
 };
 
+// Where a page begins in the report's flow: the band that opens it (0 the report's start, 1 the
+// detail of row `fila`, 2 the group footer, 3 the report footer) and, for a detail, its row;
+// for a footer, the rows before it.
+struct InicioDePagina {
+  int banda = 0;
+  qint64 fila = 0;
+};
+
 // What the detail's before-print hook receives: the row's band with every control's height
 // measured for the row's text; the hook may change heights (a row takes its tallest cell).
 using AntesDeImprimir = std::function<void(Banda& detalle)>;
@@ -160,11 +168,21 @@ public:
   // Fetches every row and cuts the bands into pages (page numbers are filled when painting).
   Documento Generar();
 
+  // Lays every page out without keeping any: where each begins, one entry a page, the rows read
+  // from siguienteFila once.
+  QList<InicioDePagina> IniciosDePagina();
+  // Lays out page `indice` alone, which begins at `inicio`; siguienteFila gives the rows from row
+  // `inicio.fila` on, and only as many are read as the page takes (and one more).
+  Pagina PaginaDesde(const InicioDePagina& inicio, int indice);
+
   // Writes the document as PDF at `ruta`, which it replaces only once written whole; false with
   // `error` set when the file cannot be written.
   static bool EscribirPdf(const Documento& doc, const QString& ruta, QString* error = nullptr);
   // Paints page `indice` in twips on a painter already scaled to twips.
   static void PintarPagina(QPainter& p, const Documento& doc, int indice);
+  // The same for a page laid out alone, of a document of `total` pages (`doc` gives its paper
+  // and watermark).
+  static void PintarPagina(QPainter& p, const Documento& doc, const Pagina& pagina, int indice, int total);
 
   // Generates and writes the PDF, each page as soon as it is laid out: the memory it takes does
   // not grow with the report. Rows that failed (FalloDeLectura) leave `ruta` as it was: false,
@@ -175,7 +193,10 @@ private:
   QList<Banda*> Bandas();
   // Lays the pages out into `doc`; with `paginaHecha`, each page is handed over (with its index)
   // when it is complete and dropped from `doc`.
-  void Paginar(Documento& doc, const std::function<void(const Pagina&, int)>& paginaHecha);
+  // From `desde` (page `desde->second`), only that page is laid out; with `inicios`, nothing is
+  // placed and where each page begins is kept there.
+  void Paginar(Documento& doc, const std::function<void(const Pagina&, int)>& paginaHecha,
+               const std::pair<InicioDePagina, int>* desde = nullptr, QList<InicioDePagina>* inicios = nullptr);
 };
 
 } // namespace Reportes

@@ -224,23 +224,28 @@ void PantallaDeReporte::ExportarReporte(Formato formato) {
 void PantallaDeReporte::ImprimirReporte() {
   const QPointer<PantallaDeReporte> vivo(this);
   QString fallo;
-  Documento doc;
+  std::optional<PaginasDeReporte> paginas;
   {
     // The step before printing reads the rows again: a fault it meets stops the print too.
     FallosDeLectura salida(FallosDeLectura::Modo::Retener);
-    // Reading and laying out years of sales: one box for both, and Cancelar opens no preview.
+    // Finding where the pages of years of sales begin: past two seconds a box with Cancelar, which
+    // opens no preview.
     TareaLarga tarea(windowTitle(), QStringLiteral("Preparando la impresión del reporte..."));
     if (!AntesDeImprimir() || !vivo || tarea.Cancelada()) return;
     fallo = salida.Hubo() ? salida.Texto() : falloDelLlenado_;
     if (fallo.isEmpty()) {
-      Reporte reporte = Armar(Camino::Imprimir);
-      reporte.siguienteFila = ConPasos(std::move(reporte.siguienteFila), vsGrilla_->Filas() - 1);
+      qint64 filas = 0;
+      PaginasDeReporte::LectorDeFilas lector = LectorDelDetalle(filas);
+      Reporte reporte = Armar(Camino::Imprimir, lector, filas);
+      reporte.siguienteFila = ConPasos(std::move(reporte.siguienteFila), filas);
       reporte.falloDeLectura = [&salida, &tarea] { return tarea.Cancelada() ? TextoDeCancelacion() : salida.Texto(); };
       QApplication::setOverrideCursor(Qt::WaitCursor);
-      doc = reporte.Generar();
+      // Only where each page begins is kept; the preview lays out the pages it shows.
+      QList<InicioDePagina> inicios = reporte.IniciosDePagina();
       QApplication::restoreOverrideCursor();
       if (!vivo || tarea.Cancelada()) return;
       fallo = reporte.FalloDeLectura();
+      if (fallo.isEmpty()) paginas.emplace(std::move(reporte), std::move(inicios), std::move(lector));
     }
   }
   // No preview of rows that were not all read.
@@ -248,38 +253,59 @@ void PantallaDeReporte::ImprimirReporte() {
     NoSeHizo(Camino::Imprimir, fallo);
     return;
   }
-  // Each print has its own pages: several previews may stay open while the screen goes on.
-  vista_ = MostrarVistaPrevia(std::move(doc), windowTitle(), this, false);
+  // Each print has its own preview: several may stay open while the screen goes on.
+  vista_ = MostrarVistaDeReporte(std::move(*paginas), windowTitle(), this, false);
+}
+
+VistaDeReporte* PantallaDeReporte::UltimaVistaPrevia() const { return vista_; }
+
+PaginasDeReporte::LectorDeFilas PantallaDeReporte::LectorDelDetalle(qint64& filas) {
+  const auto columnas = ColumnasDelDetalle();
+  if (columnas && lector_) {
+    filas = vsGrilla_->Filas() - 1;
+    return [lector = lector_, total = filas, desde = columnas->first - 1,
+            cuantas = columnas->second - columnas->first + 1](qint64 primera, int n) {
+      if (primera >= total) return QList<QStringList>();
+      QList<QStringList> filas = lector(int(primera), int(qMin<qint64>(n, total - primera)));
+      for (QStringList& f : filas) f = f.mid(desde, cuantas);
+      return filas;
+    };
+  }
+  auto todas = std::make_shared<const QList<QStringList>>(GrabarDetalleParaReporte());
+  filas = todas->size();
+  return [todas](qint64 primera, int n) { return primera >= todas->size() ? QList<QStringList>() : todas->mid(primera, n); };
 }
 
 Reporte PantallaDeReporte::Armar(Camino camino) {
+  qint64 filas = 0;
+  PaginasDeReporte::LectorDeFilas lector = LectorDelDetalle(filas);
+  return Armar(camino, std::move(lector), filas);
+}
+
+Reporte PantallaDeReporte::Armar(Camino camino, PaginasDeReporte::LectorDeFilas lector, qint64 filas) {
   Reporte reporte = Layout();
-  const auto columnas = ColumnasDelDetalle();
-  if (columnas && lector_) {
-    // The rows the grid shows, read again from the query in long runs as the output is written:
-    // a report of years of sales is never held whole.
-    struct Lectura {
-      std::function<QList<QStringList>(int, int)> lector;
-      int total, siguiente = 0, desde, hasta;
-      QList<QStringList> tramo;
-      qsizetype enTramo = 0;
-    };
-    auto l = std::make_shared<Lectura>(Lectura{lector_, vsGrilla_->Filas() - 1, 0, columnas->first - 1, columnas->second - 1, {}, 0});
-    reporte.siguienteFila = [l](QStringList& fila) {
-      if (l->enTramo >= l->tramo.size()) {
-        if (l->siguiente >= l->total) return false;
-        l->tramo = l->lector(l->siguiente, qMin(kFilasPorTramo, l->total - l->siguiente));
-        l->enTramo = 0;
-        if (l->tramo.isEmpty()) return false;
-        l->siguiente += static_cast<int>(l->tramo.size());
-      }
-      const QStringList& t = l->tramo[l->enTramo++];
-      fila = t.mid(l->desde, l->hasta - l->desde + 1);
-      return true;
-    };
-  } else {
-    reporte.PonerFilas(GrabarDetalleParaReporte());
-  }
+  // The rows, read again in long runs as the output is written: a report of years of sales is
+  // never held whole.
+  struct Lectura {
+    PaginasDeReporte::LectorDeFilas lector;
+    qint64 total = 0, siguiente = 0;
+    QList<QStringList> tramo;
+    qsizetype enTramo = 0;
+  };
+  auto l = std::make_shared<Lectura>();
+  l->lector = std::move(lector);
+  l->total = filas;
+  reporte.siguienteFila = [l](QStringList& fila) {
+    if (l->enTramo >= l->tramo.size()) {
+      if (l->siguiente >= l->total) return false;
+      l->tramo = l->lector(l->siguiente, int(qMin<qint64>(kFilasPorTramo, l->total - l->siguiente)));
+      l->enTramo = 0;
+      if (l->tramo.isEmpty()) return false;
+      l->siguiente += l->tramo.size();
+    }
+    fila = std::move(l->tramo[l->enTramo++]);
+    return true;
+  };
   ArmarEncabezado(reporte, camino);
   reporte.totales = Totales();
   // Below the last row, right-aligned: "caption value" per total.

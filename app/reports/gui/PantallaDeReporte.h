@@ -6,12 +6,13 @@
 #include "core/ManejadorBD.h"
 #include "masterdata/gui/Controles.h"
 #include "reports/DatosDeReportes.h"
+#include "reports/PaginasDeReporte.h"
 #include "reports/Reporte.h"
 #include "reports/SalidaDeReportes.h"
+#include "reports/gui/VistaPrevia.h"
 
 #include <QList>
 #include <QPointer>
-#include <QPrintPreviewDialog>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -39,7 +40,7 @@ public:
   void SeleccionarCarpetaDeExportacion();
 
   // The preview opened last (until it is closed).
-  QPrintPreviewDialog* UltimaVistaPrevia() const { return vista_; }
+  Reportes::VistaDeReporte* UltimaVistaPrevia() const;
 
 protected:
   // `nombre` is the window's object name; size in twips.
@@ -141,6 +142,10 @@ protected:
 private:
   // The layout with its rows, header and totals, for either road.
   Reportes::Reporte Armar(Camino camino);
+  Reportes::Reporte Armar(Camino camino, Reportes::PaginasDeReporte::LectorDeFilas lector, qint64 filas);
+  // The rows handed to the layout, any run of them (`filas` of them in all): the grid's query
+  // read again, or the screen's own rows.
+  Reportes::PaginasDeReporte::LectorDeFilas LectorDelDetalle(qint64& filas);
   // The one box of an output that was not made (a failed read, a file not written).
   static void NoSeHizo(Camino camino, const QString& fallo);
 
@@ -155,5 +160,5 @@ private:
   // The last query filled and its typed rows, when the screen gives them.
   std::optional<DatosDeReportes::ConsultaDeReporte> consulta_;
   CeldasDeFila celdas_;
-  QPointer<QPrintPreviewDialog> vista_;
+  QPointer<Reportes::VistaDeReporte> vista_;
 };

@@ -4,7 +4,6 @@
 #include "reports/gui/VistaPrevia.h"
 
 #include <QApplication>
-#include <QPrintPreviewDialog>
 
 using namespace Reportes;
 
@@ -55,11 +54,17 @@ Reporte ArmarListado(const QString& titulo, const QStringList& titulos, const st
 
 void ImprimirListado(const QString& titulo, const QStringList& titulos, const std::vector<int>& anchos,
                      const QStringList& columnas, QList<QStringList> filas, QWidget* padre) {
-  Reporte r = ArmarListado(titulo, titulos, anchos, columnas, std::move(filas));
+  auto todas = std::make_shared<const QList<QStringList>>(std::move(filas));
+  Reporte r = ArmarListado(titulo, titulos, anchos, columnas, *todas);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  Documento doc = r.Generar();
+  // Only where each page begins: the preview lays out the pages it shows.
+  QList<InicioDePagina> inicios = r.IniciosDePagina();
   QApplication::restoreOverrideCursor();
-  QPrintPreviewDialog* d = CrearVistaPrevia(std::move(doc), titulo, padre, false);
+  auto* d = new VistaDeReporte(PaginasDeReporte(std::move(r), std::move(inicios),
+                                                [todas](qint64 desde, int cuantas) {
+                                                  return desde >= todas->size() ? QList<QStringList>() : todas->mid(desde, cuantas);
+                                                }),
+                               titulo, padre, false);
   d->setWindowState(Qt::WindowMaximized);
   d->exec();
 }

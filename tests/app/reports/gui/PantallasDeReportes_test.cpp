@@ -47,6 +47,9 @@
 #include <QStyle>
 #include <QTableView>
 #include <QRegularExpression>
+#include <QAction>
+#include <QLabel>
+#include <QTest>
 #include <QTemporaryDir>
 #include <functional>
 #include <sqlite3.h>
@@ -680,9 +683,69 @@ TEST_F(PantallasDeReportesTest, ImprimirRecargaLaGrillaYAbreLaVistaPrevia) {
   EXPECT_EQ(LeerHoja(xlsx).count(u'\n'), 4 + 5 + 2);
   Control<QPushButton>(w, QStringLiteral("cmdImprimir"))->click();
   EXPECT_EQ(Columna(*Control<Grilla>(w, QStringLiteral("vsGrilla")), 1), QStringList({"4"}));
-  QPrintPreviewDialog* vista = w.UltimaVistaPrevia();
+  Reportes::VistaDeReporte* vista = w.UltimaVistaPrevia();
   ASSERT_NE(vista, nullptr);
   EXPECT_TRUE(vista->isVisible());
+  vista->close();
+}
+
+TEST_F(PantallasDeReportesTest, LaVistaPreviaDeMuchasPaginasMuestraSusFilasYLasImprimeTodas) {
+  SqlDirecto(ruta, QStringLiteral(R"(
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, SubTotal1, Descuento, SubTotalFinal, Iva, Total,
+  Status, Moneda, Cotizacion)
+SELECT i, 1, '2027-02-01 ' || printf('%02d:%02d:%02d', (i / 3600) % 24, (i / 60) % 60, i % 60), 'FACTURA', 'B', i, 10000,
+  0, 10000, 1600, 11600, 'ACTIVO', 'MN', 10000 FROM n;
+)"));
+  frmRptResumenDeVentas w;
+  Control<QDateEdit>(w, QStringLiteral("dtFechaDesde"))->setDate(QDate(2027, 2, 1));
+  Control<QDateEdit>(w, QStringLiteral("dtFechaHasta"))->setDate(QDate(2027, 2, 1));
+  Control<QPushButton>(w, QStringLiteral("cmdImprimir"))->click();
+  Reportes::VistaDeReporte* vista = w.UltimaVistaPrevia();
+  ASSERT_NE(vista, nullptr);
+  // The 2,000 sales of the day, in the grid's order (by date, then folio), each once.
+  QStringList esperados;
+  for (int i = 1001; i <= 3000; ++i) esperados << QStringLiteral("FACTURA B%1").arg(i, 8, 10, QChar(u'0'));
+  auto folios = [](const QStringList& textos) { return textos.filter(QStringLiteral("FACTURA B")); };
+  const int paginas = vista->Paginas();
+  ASSERT_GT(paginas, 20);
+  EXPECT_EQ(vista->findChild<QLabel*>(QStringLiteral("lblPaginas"))->text(), QStringLiteral("/ %1").arg(paginas));
+
+  // Page by page from the first: each page goes on from the row after the last of the page before,
+  // and only the last few pages stay laid out.
+  QStringList vistos;
+  auto* siguiente = vista->findChild<QAction*>(QStringLiteral("accPaginaSiguiente"));
+  ASSERT_NE(siguiente, nullptr);
+  for (int n = 0; n < paginas; ++n) {
+    if (n > 0) siguiente->trigger();
+    (void)vista->grab();
+    ASSERT_EQ(vista->PaginaActual(), n);
+    ASSERT_LE(vista->PaginasGuardadas().size(), Reportes::VistaDeReporte::kPaginasGuardadas);
+    const QStringList estos = folios(vista->TextosDeLaPagina(n));
+    ASSERT_FALSE(estos.isEmpty()) << "página " << n + 1;
+    vistos << estos;
+  }
+  EXPECT_EQ(vistos, esperados);
+
+  // A page reached by its number alone.
+  auto* numero = vista->findChild<QLineEdit*>(QStringLiteral("txtPagina"));
+  numero->setText(QString::number(paginas / 2));
+  QTest::keyClick(numero, Qt::Key_Return);
+  (void)vista->grab();
+  EXPECT_EQ(vista->PaginaActual(), paginas / 2 - 1);
+  EXPECT_FALSE(folios(vista->TextosDeLaPagina(paginas / 2 - 1)).isEmpty());
+
+  // Printed from the preview into a PDF: every page, every sale once and in order.
+  const QString impreso = salida.filePath(QStringLiteral("impreso.pdf"));
+  vista->Impresora()->setOutputFormat(QPrinter::PdfFormat);
+  vista->Impresora()->setOutputFileName(impreso);
+  vista->findChild<QAction*>(QStringLiteral("accImprimir"))->trigger();
+  const QString texto = TextoDelPdf(impreso);
+  EXPECT_EQ(texto.split(u'\f', Qt::SkipEmptyParts).size(), paginas);
+  QStringList impresos;
+  const QRegularExpression folio(QStringLiteral("FACTURA B\\d{8}"));
+  for (auto m = folio.globalMatch(texto); m.hasNext();) impresos << m.next().captured();
+  EXPECT_EQ(impresos, esperados);
   vista->close();
 }
 
@@ -1510,12 +1573,12 @@ TEST_F(PantallasDeReportesTest, ElListadoDeLaBusquedaImprimeSusColumnas) {
     Control<QComboBox>(busqueda, QStringLiteral("cmbCampo"))->setCurrentIndex(1);
     Teclear(Control<QLineEdit>(busqueda, QStringLiteral("txtBuscar")), QStringLiteral("DOS"));
     // The listing reads its rows (letting events run) before its preview shows.
-    AlMostrarModalDe<QPrintPreviewDialog>([&](QPrintPreviewDialog& vista) {
+    AlMostrarModalDe<Reportes::VistaDeReporte>([&](Reportes::VistaDeReporte& vista) {
       titulo = vista.windowTitle();
       maximizada = vista.isMaximized();
-      vista.printer()->setOutputFormat(QPrinter::PdfFormat);
-      vista.printer()->setOutputFileName(impreso);
-      Control<QPrintPreviewWidget>(vista, QString())->print();
+      vista.Impresora()->setOutputFormat(QPrinter::PdfFormat);
+      vista.Impresora()->setOutputFileName(impreso);
+      vista.findChild<QAction*>(QStringLiteral("accImprimir"))->trigger();
     });
     Pulsar(busqueda, 2);
     Pulsar(busqueda, 1);

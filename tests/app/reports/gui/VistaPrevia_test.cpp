@@ -2,7 +2,13 @@
 #include "reports/gui/VistaPrevia.h"
 #include "support/EntornoPrueba.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QTest>
 #include <QPrintPreviewDialog>
@@ -47,6 +53,149 @@ TEST(VistaPrevia, EscapeCierraSoloCuandoSePide) {
     Reporte r;
     r.PonerFilas({});
     QPointer<QPrintPreviewDialog> d = MostrarVistaPrevia(r.Generar(), QStringLiteral("Vista"), nullptr, cierra);
+    ASSERT_TRUE(d);
+    QApplication::processEvents();
+    QWidget* destino = QApplication::focusWidget() ? QApplication::focusWidget() : d.data();
+    QTest::keyClick(destino, Qt::Key_Escape);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(d.isNull(), cierra) << cierra;
+    delete d.data();
+  }
+}
+
+namespace {
+
+// Rows 1000 twips high with a 300-twip page footer on Letter with inch margins: 12 rows a page
+// (the body runs from 1440 to 14100).
+Reporte DeDoceFilasPorPagina() {
+  Reporte r;
+  r.detalle.alto = 1000;
+  r.detalle.controles << Campo(QStringLiteral("fldTexto"), {0, 0, 3000, 1000}, QStringLiteral("texto"));
+  r.piePagina.alto = 300;
+  r.piePagina.controles << CampoDePagina(QStringLiteral("fldPagina"), {0, 0, 600, 300}, Tipo::NumeroDePagina);
+  r.campos = {QStringLiteral("texto")};
+  return r;
+}
+
+QList<QStringList> Filas(int n) {
+  QList<QStringList> filas;
+  for (int i = 0; i < n; ++i) filas.append({QStringLiteral("fila %1").arg(i)});
+  return filas;
+}
+
+// The preview of `filas` rows, the rows its pages read counted in `leidas`.
+VistaDeReporte* Vista(const QList<QStringList>& filas, std::shared_ptr<qint64> leidas) {
+  Reporte r = DeDoceFilasPorPagina();
+  r.PonerFilas(filas);
+  return MostrarVistaDeReporte(PaginasDeReporte(DeDoceFilasPorPagina(), r.IniciosDePagina(),
+                                                [filas, leidas](qint64 desde, int cuantas) {
+                                                  const QList<QStringList> run = filas.mid(desde, cuantas);
+                                                  *leidas += run.size();
+                                                  return run;
+                                                }),
+                               QStringLiteral("Listado largo"));
+}
+
+QStringList FilasDe(const QStringList& textos) { return textos.filter(QStringLiteral("fila ")); }
+
+} // namespace
+
+TEST(VistaDeReporte, MuestraLaPaginaPedidaConSusFilasYGuardaPocas) {
+  AsegurarAplicacion();
+  auto leidas = std::make_shared<qint64>(0);
+  QPointer<VistaDeReporte> v = Vista(Filas(10000), leidas);
+  ASSERT_TRUE(v);
+  EXPECT_FALSE(v->isModal());
+  // 10,000 rows at 12 a page: 834 pages, the last with rows 9996 to 9999.
+  EXPECT_EQ(v->findChild<QLabel*>(QStringLiteral("lblPaginas"))->text(), QStringLiteral("/ 834"));
+  (void)v->grab();
+  EXPECT_EQ(v->PaginaActual(), 0);
+  EXPECT_EQ(FilasDe(v->TextosDeLaPagina(0)).first(), QStringLiteral("fila 0"));
+
+  auto* pagina = v->findChild<QLineEdit*>(QStringLiteral("txtPagina"));
+  ASSERT_NE(pagina, nullptr);
+  pagina->setText(QStringLiteral("500"));
+  QTest::keyClick(pagina, Qt::Key_Return);
+  (void)v->grab();
+  EXPECT_EQ(v->PaginaActual(), 499);
+  QStringList esperadas;
+  for (int f = 12 * 499; f < 12 * 500; ++f) esperadas << QStringLiteral("fila %1").arg(f);
+  EXPECT_EQ(FilasDe(v->TextosDeLaPagina(499)), esperadas);
+
+  // Going on page after page keeps only the last few laid out.
+  auto* siguiente = v->findChild<QAction*>(QStringLiteral("accPaginaSiguiente"));
+  ASSERT_NE(siguiente, nullptr);
+  // Each button shows the picture Qt's preview shows for it.
+  for (const char* accion : {"accAjustarAncho", "accAjustarPagina", "accAcercar", "accAlejar", "accPrimeraPagina",
+                             "accPaginaAnterior", "accPaginaSiguiente", "accUltimaPagina", "accImprimir"}) {
+    auto* a = v->findChild<QAction*>(QString::fromLatin1(accion));
+    ASSERT_NE(a, nullptr) << accion;
+    EXPECT_FALSE(a->icon().pixmap(24).isNull()) << accion;
+  }
+  for (int i = 0; i < 40; ++i) {
+    siguiente->trigger();
+    (void)v->grab();
+    ASSERT_LE(v->PaginasGuardadas().size(), VistaDeReporte::kPaginasGuardadas);
+  }
+  EXPECT_EQ(v->PaginaActual(), 539);
+  EXPECT_TRUE(v->PaginasGuardadas().contains(539));
+  EXPECT_FALSE(v->PaginasGuardadas().contains(499));
+  EXPECT_TRUE(v->TextosDeLaPagina(499).isEmpty());
+
+  v->findChild<QAction*>(QStringLiteral("accUltimaPagina"))->trigger();
+  (void)v->grab();
+  EXPECT_EQ(v->PaginaActual(), 833);
+  EXPECT_EQ(FilasDe(v->TextosDeLaPagina(833)),
+            QStringList({"fila 9996", "fila 9997", "fila 9998", "fila 9999"}));
+  // Rows are read for the pages shown, never the whole list: a few runs for the 45 pages visited.
+  EXPECT_LT(*leidas, 10000 / 2);
+  v->close();
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(v.isNull());
+}
+
+TEST(VistaDeReporte, ImprimirEnUnPdfDaCadaPaginaConSusFilas) {
+  AsegurarAplicacion();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto leidas = std::make_shared<qint64>(0);
+  // 100 rows: 8 pages of 12 and one of 4.
+  QPointer<VistaDeReporte> v = Vista(Filas(100), leidas);
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->Paginas(), 9);
+  const QString pdf = dir.filePath(QStringLiteral("impreso.pdf"));
+  v->Impresora()->setOutputFormat(QPrinter::PdfFormat);
+  v->Impresora()->setOutputFileName(pdf);
+  v->findChild<QAction*>(QStringLiteral("accImprimir"))->trigger();
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+  const QStringList paginas = texto.split(u'\f', Qt::SkipEmptyParts);
+  ASSERT_EQ(paginas.size(), 9) << texto.toStdString();
+  for (int n = 0; n < 9; ++n) {
+    QStringList filas;
+    for (const QString& l : paginas[n].split(u'\n'))
+      if (l.trimmed().startsWith(QStringLiteral("fila "))) filas << l.trimmed();
+    QStringList esperadas;
+    for (int f = 12 * n; f < qMin(12 * n + 12, 100); ++f) esperadas << QStringLiteral("fila %1").arg(f);
+    EXPECT_EQ(filas, esperadas) << "página " << n + 1;
+    EXPECT_TRUE(paginas[n].contains(QString::number(n + 1))) << "página " << n + 1;
+  }
+  v->close();
+}
+
+TEST(VistaDeReporte, EscapeCierraSoloCuandoSePide) {
+  AsegurarAplicacion();
+  for (const bool cierra : {true, false}) {
+    Reporte r = DeDoceFilasPorPagina();
+    r.PonerFilas(Filas(30));
+    QPointer<VistaDeReporte> d = MostrarVistaDeReporte(
+        PaginasDeReporte(DeDoceFilasPorPagina(), r.IniciosDePagina(),
+                         [](qint64 desde, int cuantas) { return Filas(30).mid(desde, cuantas); }),
+        QStringLiteral("Vista"), nullptr, cierra);
     ASSERT_TRUE(d);
     QApplication::processEvents();
     QWidget* destino = QApplication::focusWidget() ? QApplication::focusWidget() : d.data();

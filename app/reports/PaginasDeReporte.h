@@ -1,0 +1,47 @@
+#pragma once
+// A report's pages laid out one at a time, as they are asked for, from rows read by runs: what a
+// preview of years of sales holds is a few pages and where each page begins, never the report.
+#include "reports/Reporte.h"
+
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+namespace Reportes {
+
+class PaginasDeReporte {
+public:
+  // The texts of rows `desde`.. (at most `cuantas`) in the layout's field order; fewer at the end.
+  using LectorDeFilas = std::function<QList<QStringList>(qint64 desde, int cuantas)>;
+
+  // `reporte` with its header and bands set; its own row source is replaced by `lector`.
+  // `inicios`: where each page begins (Reporte::IniciosDePagina over the same rows).
+  PaginasDeReporte(Reporte reporte, QList<InicioDePagina> inicios, LectorDeFilas lector);
+
+  int Paginas() const { return static_cast<int>(inicios_.size()); }
+  // Page `indice` (0-based), laid out from its start.
+  Pagina LaPagina(int indice);
+  // The paper, orientation and watermark of the pages (no pages).
+  const Documento& Formato() const { return formato_; }
+
+  // Rows read at once: a page or two of the tightest layouts. Runs start at multiples of it, so
+  // going on to the next page reads on from the run before.
+  static constexpr int kFilasPorRun = 256;
+
+private:
+  // Row `fila`, from the runs kept (the last two); false past the last row.
+  bool Fila(qint64 fila, QStringList& texto);
+
+  Reporte reporte_;
+  QList<InicioDePagina> inicios_;
+  LectorDeFilas lector_;
+  Documento formato_;
+  struct Run {
+    qint64 desde = -1;
+    QList<QStringList> filas;
+  };
+  Run runs_[2];
+  int ultimo_ = 0;
+};
+
+} // namespace Reportes
