@@ -23,7 +23,10 @@ const char* const kMoneda = "ifnull(nullif(trim(Ventas.Moneda), ''), 'MN')";
 // join is a left one whose customers without a balance the condition drops: once the file's
 // statistics count more customers than balances, SQLite would first read every balance into a
 // filter for an inner join, on every page.
-const char* const kColumnasSaldos = "Clientes.Id AS Id_Cliente, Clientes.Cliente, s.Moneda AS MonedaDoc, s.PorCobrar";
+// A run of the rows gives its key's columns after these (name, Id, currency), and the whole list gives
+// the same four columns: a row's name, Id and currency are read from there, not twice.
+const char* const kColumnasSaldos = "s.PorCobrar";
+const char* const kColumnasDeLaLista = "s.PorCobrar, Clientes.Cliente, Clientes.Id, s.Moneda";
 const char* const kOrigenSaldos = "FROM Clientes LEFT JOIN SaldosPorCobrar AS s ON s.Id_Cliente = Clientes.Id "
                                   "WHERE ifnull(s.PorCobrar, 0) > 0";
 const char* const kOrdenSaldos = "ORDER BY Clientes.Cliente, Clientes.Id, s.Moneda";
@@ -60,11 +63,11 @@ DatosDeReportes::ConsultaDeReporte ConsultaDeSaldos() {
 
 QString SentenciaDeSaldos() {
   return QStringLiteral("SELECT %1 %2 %3")
-      .arg(QLatin1String(kColumnasSaldos), QLatin1String(kOrigenSaldos), QLatin1String(kOrdenSaldos));
+      .arg(QLatin1String(kColumnasDeLaLista), QLatin1String(kOrigenSaldos), QLatin1String(kOrdenSaldos));
 }
 
 SaldoCliente SaldoDeFila(const Recordset& r, int f) {
-  return {static_cast<qint32>(r.Campo(f, 0).Entero()), r.Campo(f, 1).Texto(), r.Campo(f, 2).Texto(), r.Campo(f, 3).Importe()};
+  return {static_cast<qint32>(r.Campo(f, 2).Entero()), r.Campo(f, 1).Texto(), r.Campo(f, 3).Texto(), r.Campo(f, 0).Importe()};
 }
 
 std::vector<SaldoCliente> SaldosDeClientes() {
