@@ -29,16 +29,16 @@ namespace {
 
 // Customers 1..n, customer i named "CLIENTE " and n + 1 - i in six digits (the names sort from
 // customer n down to 1), each owing i pesos and 25 cents in one active invoice; every seventh
-// also owes 50 dollars. Three customers without a name (n + 1 to n + 3) owe 7 pesos each. A paid
+// also owes 50 dollars. `sinNombre` customers without a name (n + 1 on) owe 7 pesos each. A paid
 // invoice and a cancelled one owe nothing.
-QString Deudores(int n) {
+QString Deudores(int n, int sinNombre = 3) {
   return QStringLiteral(R"(
 WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1)
 INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, printf('D%06d', i), printf('CLIENTE %06d', %1 + 1 - i),
   'XAXX010101000' FROM c;
-INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (%1 + 1, 'SN1', NULL, 'XAXX010101000'),
-  (%1 + 2, 'SN2', NULL, 'XAXX010101000'), (%1 + 3, 'SN3', NULL, 'XAXX010101000');
-WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1 + 3)
+WITH RECURSIVE c(i) AS (SELECT %1 + 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1 + %2)
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, 'SN' || i, NULL, 'XAXX010101000' FROM c;
+WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1 + %2)
 INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, Saldo, Status, Moneda)
 SELECT i, i, '2026-11-01 10:00:00', 'FACTURA', 'A', i, s, 0, s, 'ACTIVO', 'MN'
 FROM (SELECT i, CASE WHEN i > %1 THEN 70000 ELSE i * 10000 + 2500 END AS s FROM c);
@@ -49,7 +49,8 @@ INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pag
 VALUES (2000001, 1, '2026-11-03 10:00:00', 'FACTURA', 'C', 1, 90000, 90000, 0, 'ACTIVO', 'MN'),
   (2000002, 2, '2026-11-03 10:00:00', 'FACTURA', 'C', 2, 90000, 0, 90000, 'CANCELADO', 'MN');
 )")
-      .arg(n);
+      .arg(n)
+      .arg(sinNombre);
 }
 
 // 1234567 -> "1,234,567".
@@ -62,9 +63,9 @@ QString ConComas(qint64 v) {
 // The rows the rule gives for Deudores(n), as "Id|name|currency|balance": the customers without a
 // name first (a name that is none sorts first), by Id, then by name, each peso row before its
 // dollar row.
-QStringList FilasEsperadas(int n) {
+QStringList FilasEsperadas(int n, int sinNombre = 3) {
   QStringList r;
-  for (int i = n + 1; i <= n + 3; ++i) r << QStringLiteral("%1||MN|$7.00").arg(i);
+  for (int i = n + 1; i <= n + sinNombre; ++i) r << QStringLiteral("%1||MN|$7.00").arg(i);
   for (int i = n; i >= 1; --i) {
     const QString nombre = QStringLiteral("CLIENTE %1").arg(n + 1 - i, 6, 10, QChar(u'0'));
     r << QStringLiteral("%1|%2|MN|$%3.25").arg(i).arg(nombre, ConComas(i));
@@ -73,10 +74,10 @@ QStringList FilasEsperadas(int n) {
   return r;
 }
 
-// What the customers owe in all: the peso balances (n(n+1)/2 pesos, 25 cents each, and the 21 of
-// the nameless), then 50 dollars per seventh customer.
-QString TotalEsperado(int n) {
-  const qint64 centavos = qint64(n) * (n + 1) / 2 * 100 + qint64(n) * 25 + 2100;
+// What the customers owe in all: the peso balances (n(n+1)/2 pesos, 25 cents each, and 7 pesos
+// each of the nameless), then 50 dollars per seventh customer.
+QString TotalEsperado(int n, int sinNombre = 3) {
+  const qint64 centavos = qint64(n) * (n + 1) / 2 * 100 + qint64(n) * 25 + qint64(sinNombre) * 700;
   return QStringLiteral("$%1.%2 MN / $%3.00 USD")
       .arg(ConComas(centavos / 100))
       .arg(centavos % 100, 2, 10, QChar(u'0'))
@@ -137,22 +138,23 @@ protected:
   QTemporaryDir salida;
 };
 
-// 20,000 customers (22,860 rows): longer than the grid's window and than an export's run. Read
-// from the last row up, as a clerk scrolls back from the end, every row is the rule's, the
-// nameless customers at the top included; the spreadsheet holds them all in the same order.
+// 20,000 customers and 600 without a name (23,457 rows): longer than the grid's window and than an
+// export's run, and the nameless more than two pages. Read from the last row up, as a clerk scrolls
+// back from the end, every row is the rule's, the nameless customers at the top included; the
+// spreadsheet holds them all in the same order.
 TEST_F(SaldosDeMuchosClientes, EveryRowWhereTheRuleSaysFromEitherEnd) {
-  constexpr int n = 20000;
+  constexpr int n = 20000, sinNombre = 600;
   AbrirBaseDePrueba();
-  SqlDirecto(RutaBD, Deudores(n));
-  const QStringList esperadas = FilasEsperadas(n);
-  ASSERT_EQ(esperadas.size(), 22860);
+  SqlDirecto(RutaBD, Deudores(n, sinNombre));
+  const QStringList esperadas = FilasEsperadas(n, sinNombre);
+  ASSERT_EQ(esperadas.size(), 23457);
 
   frmCtrlCxC w;
   w.show();
   Asentar();
   auto* g = Control<Grilla>(w, QStringLiteral("vsCliente"));
   ASSERT_EQ(g->Filas() - 1, esperadas.size());
-  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalCliente"))->text(), TotalEsperado(n));
+  EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalCliente"))->text(), TotalEsperado(n, sinNombre));
 
   Vista(*g)->setFocus();
   QTest::keyClick(Vista(*g), Qt::Key_End, Qt::ControlModifier);
@@ -171,8 +173,9 @@ TEST_F(SaldosDeMuchosClientes, EveryRowWhereTheRuleSaysFromEitherEnd) {
   while (!hoja.isEmpty() && hoja.last().isEmpty()) hoja.removeLast();
   QStringList escritas;
   for (const QString& e : esperadas) escritas << e.section(u'|', 1).replace(u'|', u'\t');
-  escritas << QStringLiteral("Total por cobrar\tMN\t$") + TotalEsperado(n).section(u'$', 1, 1).section(u' ', 0, 0)
-           << QStringLiteral("Total por cobrar\tUSD\t$") + TotalEsperado(n).section(u'$', 2, 2).section(u' ', 0, 0);
+  const QString total = TotalEsperado(n, sinNombre);
+  escritas << QStringLiteral("Total por cobrar\tMN\t$") + total.section(u'$', 1, 1).section(u' ', 0, 0)
+           << QStringLiteral("Total por cobrar\tUSD\t$") + total.section(u'$', 2, 2).section(u' ', 0, 0);
   EXPECT_EQ(hoja, escritas);
 }
 
