@@ -1,7 +1,7 @@
 // The receivables control over tens of thousands of customers that owe: every row where the rule
 // puts it, read from either end of the list and written whole by the export; its last row, a row
-// clicked and a key in the file-name box costing no more on a file with five times the customers,
-// and its exports and print no more than half again the list's own statement.
+// clicked and a key in the file-name box costing about the same on a file with five times the
+// customers, and its exports and print no more than half again the list's own statement.
 #include "support/EntornoPrueba.h"
 #include "support/SentenciasSqlite.h"
 #include "support/Ventanas.h"
