@@ -180,9 +180,10 @@ TEST_F(SaldosDeMuchosClientes, EveryRowWhereTheRuleSaysFromEitherEnd) {
 }
 
 // The same actions on 6,000 and 30,000 customers (6,860 and 34,288 rows). Moving to the last row,
-// clicking the row at the top of the grid's window there and a key in the file-name box cost the
-// same on both; each export and the print, on the larger, no more than half again the steps of
-// the list's one statement read whole.
+// clicking the row at the top of the grid's window there and a key in the file-name box cost on
+// the larger at most twice their steps on the smaller and 500 more (a walk over the rows before
+// them costs five times as much); each export and the print, on the larger, no more than half
+// again the steps of the list's one statement read whole.
 TEST_F(SaldosDeMuchosClientes, NoActionWalksTheRowsBeforeWhatItReads) {
   struct Medidas {
     PasosDeSentencias fin, clic, tecla;
