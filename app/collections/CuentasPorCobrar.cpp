@@ -19,10 +19,16 @@ const char* const kMoneda = "ifnull(nullif(trim(Ventas.Moneda), ''), 'MN')";
 
 // One row per customer on file and currency that still owes, from the balances the database keeps
 // per customer and currency (SaldosPorCobrar): walked in the name index's order, each customer's
-// rows looked up by his Id, so that a page reads about a page of customers and sorts nothing.
-const char* const kColumnasSaldos = "Clientes.Id AS Id_Cliente, Clientes.Cliente, s.Moneda AS MonedaDoc, s.PorCobrar";
-const char* const kOrigenSaldos = "FROM Clientes INNER JOIN SaldosPorCobrar AS s ON s.Id_Cliente = Clientes.Id "
-                                  "WHERE s.PorCobrar > 0";
+// rows looked up by his Id, so that a page reads about a page of customers and sorts nothing. The
+// join is a left one whose customers without a balance the condition drops: once the file's
+// statistics count more customers than balances, SQLite would first read every balance into a
+// filter for an inner join, on every page.
+// A run of the rows gives its key's columns after these (name, Id, currency), and the whole list gives
+// the same four columns: a row's name, Id and currency are read from there, not twice.
+const char* const kColumnasSaldos = "s.PorCobrar";
+const char* const kColumnasDeLaLista = "s.PorCobrar, Clientes.Cliente, Clientes.Id, s.Moneda";
+const char* const kOrigenSaldos = "FROM Clientes LEFT JOIN SaldosPorCobrar AS s ON s.Id_Cliente = Clientes.Id "
+                                  "WHERE ifnull(s.PorCobrar, 0) > 0";
 const char* const kOrdenSaldos = "ORDER BY Clientes.Cliente, Clientes.Id, s.Moneda";
 
 // The active sales whose balance or credit notes' total is stored as no number: the condition of
@@ -48,16 +54,20 @@ DatosDeReportes::ConsultaDeReporte ConsultaDeSaldos() {
                                        QString::fromLatin1(kOrdenSaldos), {}};
   // Each currency's total row counts the customers that owe in it.
   c.conteo = QStringLiteral("SELECT ifnull(sum(Filas), 0) FROM TotalesPorCobrar WHERE Filas > 0");
+  // The order's own columns, unique per row: a run next to one read (the next run of an export,
+  // the page above the last one) enters the name index at that row's key instead of skipping every
+  // row before it, and the last rows are read from the end.
+  c.clave = {QStringLiteral("Clientes.Cliente"), QStringLiteral("Clientes.Id"), QStringLiteral("s.Moneda")};
   return c;
 }
 
 QString SentenciaDeSaldos() {
   return QStringLiteral("SELECT %1 %2 %3")
-      .arg(QLatin1String(kColumnasSaldos), QLatin1String(kOrigenSaldos), QLatin1String(kOrdenSaldos));
+      .arg(QLatin1String(kColumnasDeLaLista), QLatin1String(kOrigenSaldos), QLatin1String(kOrdenSaldos));
 }
 
 SaldoCliente SaldoDeFila(const Recordset& r, int f) {
-  return {static_cast<qint32>(r.Campo(f, 0).Entero()), r.Campo(f, 1).Texto(), r.Campo(f, 2).Texto(), r.Campo(f, 3).Importe()};
+  return {static_cast<qint32>(r.Campo(f, 2).Entero()), r.Campo(f, 1).Texto(), r.Campo(f, 3).Texto(), r.Campo(f, 0).Importe()};
 }
 
 std::vector<SaldoCliente> SaldosDeClientes() {

@@ -32,7 +32,7 @@ struct SaldoCliente {
 // One row per customer on file and currency whose active documents still owe more than zero, by
 // customer name, then customer Id (two customers may share a name), then currency.
 std::vector<SaldoCliente> SaldosDeClientes();
-// The one statement SaldosDeClientes runs: Id_Cliente, Cliente, MonedaDoc, PorCobrar, NoNumerica.
+// The one statement SaldosDeClientes runs: PorCobrar, Cliente, Id (the customer's), Moneda.
 QString SentenciaDeSaldos();
 // The same rows as a query read a page at a time, counted from the totals the database keeps;
 // SaldoDeFila reads row `f` of a run.

@@ -55,14 +55,22 @@ class RunsLeidos {
 public:
   Recordset Leer(const DatosDeReportes::ConsultaDeReporte& consulta, int desde, int cuantas, int total) {
     Recordset r;
-    if (auto a = runs_.lower_bound(desde); a != runs_.begin() && std::prev(a)->first + std::prev(a)->second.filas == desde)
-      r = consulta.TramoSiguiente(std::prev(a)->second.ultima, desde, cuantas);
-    else if (auto b = runs_.find(desde + cuantas); b != runs_.end() && !consulta.clave.isEmpty())
+    bool leido = false;
+    if (desde == 0) {
+      // Nothing to skip: the order's own start.
+      r = consulta.Tramo(0, cuantas);
+      leido = true;
+    } else if (const Run* previo = RunQueTerminaEn(desde)) {
+      r = consulta.TramoSiguiente(previo->ultima, desde, cuantas);
+      leido = true;
+    } else if (auto b = runs_.find(desde + cuantas); b != runs_.end() && !consulta.clave.isEmpty()) {
+      // A run above a read one is always whole; a key with no value in it (a customer without a
+      // name) leaves out the rows before it that have none, so the run is read by its place.
       r = consulta.TramoAnterior(b->second.primera, cuantas);
-    else if (total - (desde + cuantas) < desde)
-      r = consulta.TramoDesdeElFinal(desde, cuantas, total);
-    else
-      r = consulta.Tramo(desde, cuantas);
+      leido = r.Filas() == cuantas;
+    }
+    if (!leido)
+      r = total - (desde + cuantas) < desde ? consulta.TramoDesdeElFinal(desde, cuantas, total) : consulta.Tramo(desde, cuantas);
     if (r.Filas() == 0) return r;
     // A few hundred runs at most are kept: their keys only, a scroll bar's worth.
     if (runs_.size() >= 512) runs_.clear();
@@ -75,6 +83,13 @@ private:
     int filas;
     Parametros primera, ultima;
   };
+  // A run read that ends where `fila` starts: runs of other lengths (the grid's pages, an output's
+  // long runs) may start between them.
+  const Run* RunQueTerminaEn(int fila) const {
+    for (auto it = runs_.begin(); it != runs_.end() && it->first < fila; ++it)
+      if (it->first + it->second.filas == fila) return &it->second;
+    return nullptr;
+  }
   std::map<int, Run> runs_;
 };
 

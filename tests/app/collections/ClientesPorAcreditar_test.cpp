@@ -4,6 +4,7 @@
 // one the rule gives (worked by hand below), row for row as the rule's own statement reads it, and
 // its count says as many.
 #include "../support/EntornoPrueba.h"
+#include "../support/EscrituraDeOtroPrograma.h"
 
 #include "collections/ConsultasNotaDeCredito.h"
 #include "core/ConsultaPaginada.h"
@@ -125,12 +126,7 @@ TEST_F(ClientesPorAcreditar, EachWriteLeavesTheListOfTheRule) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.sql);
-    if (c.otroPrograma) {
-      SqlDirecto(ruta, QString::fromLatin1(c.sql));
-    } else {
-      Conexion con(*GestorBD);
-      ASSERT_TRUE(GestorBD->EjecutarSQL(QString::fromLatin1(c.sql)));
-    }
+    ASSERT_EQ(EscribirDesde(c.otroPrograma, ruta, c.sql), QString());
     Comprobar(c.ids);
   }
 }

@@ -3,6 +3,7 @@
 // of write, from the program's connection or from another program's, each count is the number the
 // rule gives (worked by hand for the fixture below) and the number of rows the list shows.
 #include "../support/EntornoPrueba.h"
+#include "../support/EscrituraDeOtroPrograma.h"
 
 #include "collections/ConsultasRecibo.h"
 #include "core/ConsultaPaginada.h"
@@ -107,12 +108,7 @@ TEST_F(ConteosDeVentas, EachWriteLeavesTheCountsOfTheLists) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.sql);
-    if (c.otroPrograma) {
-      SqlDirecto(ruta, QString::fromLatin1(c.sql));
-    } else {
-      Conexion con(*GestorBD);
-      ASSERT_TRUE(GestorBD->EjecutarSQL(QString::fromLatin1(c.sql)));
-    }
+    ASSERT_EQ(EscribirDesde(c.otroPrograma, ruta, c.sql), QString());
     ASSERT_EQ(Listados(), QString::fromLatin1(c.cuentas));
     EXPECT_EQ(Contados(), QString::fromLatin1(c.cuentas));
   }
@@ -209,22 +205,6 @@ QString FilasDirectas(const QString& ruta, const char* sql) {
   sqlite3_finalize(st);
   sqlite3_close(db);
   return todo;
-}
-
-// A write from another program's plain connection (none of the program's settings): its error, or
-// nothing.
-QString Escribir(const QString& ruta, const char* sql) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(QFile::encodeName(ruta).constData(), &db) != SQLITE_OK) {
-    sqlite3_close(db);
-    return QStringLiteral("<no abre>");
-  }
-  char* error = nullptr;
-  sqlite3_exec(db, sql, nullptr, nullptr, &error);
-  const QString texto = QString::fromUtf8(error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
-  return texto;
 }
 
 // A row written in place of another (REPLACE) by another program: a customer put in place of
