@@ -2,8 +2,8 @@
 
 namespace Reportes {
 
-PaginasDeReporte::PaginasDeReporte(Reporte reporte, QList<InicioDePagina> inicios, LectorDeFilas lector)
-    : reporte_(std::move(reporte)), inicios_(std::move(inicios)), lector_(std::move(lector)) {
+PaginasDeReporte::PaginasDeReporte(Reporte reporte, QList<InicioDePagina> inicios, LectorDeFilas lector, qint64 filas)
+    : reporte_(std::move(reporte)), inicios_(std::move(inicios)), lector_(std::move(lector)), filas_(filas) {
   reporte_.siguienteFila = nullptr;
   reporte_.alTerminar = nullptr;
   reporte_.falloDeLectura = nullptr;  // it may refer to the count's own task
@@ -22,10 +22,11 @@ bool PaginasDeReporte::Fila(qint64 fila, QStringList& texto) {
       texto = r.filas.at(fila - desde);
       return true;
     }
-  if (!lector_) return false;
+  if (!lector_ || (filas_ >= 0 && fila >= filas_)) return false;
   // A read may let events run, and they may ask for another page meanwhile: the run is put in
   // place only once read.
   QList<QStringList> filas = lector_(desde, kFilasPorRun);
+  if (filas_ >= 0 && filas.size() < qMin<qint64>(kFilasPorRun, filas_ - desde)) fallo_ = true;
   if (fila - desde >= filas.size()) return false;
   texto = filas.at(fila - desde);
   ultimo_ = 1 - ultimo_;

@@ -16,13 +16,17 @@ public:
 
   // `reporte` with its header and bands set; its own row source is replaced by `lector`.
   // `inicios`: where each page begins (Reporte::IniciosDePagina over the same rows).
-  PaginasDeReporte(Reporte reporte, QList<InicioDePagina> inicios, LectorDeFilas lector);
+  // `filas`: how many rows the list holds, when known (-1: not known); a run that comes back
+  // shorter than that says the read failed.
+  PaginasDeReporte(Reporte reporte, QList<InicioDePagina> inicios, LectorDeFilas lector, qint64 filas = -1);
 
   int Paginas() const { return static_cast<int>(inicios_.size()); }
   // Page `indice` (0-based), laid out from its start.
   Pagina LaPagina(int indice);
   // The paper, orientation and watermark of the pages (no pages).
   const Documento& Formato() const { return formato_; }
+  // A run of rows came back short: some page was laid out without all its rows.
+  bool FalloDeLectura() const { return fallo_; }
 
   // Rows read at once: a page or two of the tightest layouts. Runs start at multiples of it, so
   // going on to the next page reads on from the run before.
@@ -42,6 +46,8 @@ private:
   };
   Run runs_[2];
   int ultimo_ = 0;
+  qint64 filas_ = -1;
+  bool fallo_ = false;
 };
 
 } // namespace Reportes

@@ -260,7 +260,7 @@ void PantallaDeReporte::ImprimirReporte() {
       QApplication::restoreOverrideCursor();
       if (!vivo || tarea.Cancelada()) return;
       fallo = reporte.FalloDeLectura();
-      if (fallo.isEmpty()) paginas.emplace(std::move(reporte), std::move(inicios), std::move(lector));
+      if (fallo.isEmpty()) paginas.emplace(std::move(reporte), std::move(inicios), std::move(lector), filas);
     }
   }
   // No preview of rows that were not all read.

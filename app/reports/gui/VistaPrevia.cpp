@@ -2,6 +2,7 @@
 
 #include "core/Mensajes.h"
 #include "core/TareaLarga.h"
+#include "reports/ArchivoProvisional.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,6 +17,8 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTimer>
+#include <optional>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolBar>
@@ -312,6 +315,14 @@ void VistaDeReporte::Preparar() {
     Guardada(i);
     if (!vivo) return;
   }
+  // Said once, after this event: a page shown short of its rows would pass for the whole report.
+  if (paginas_.FalloDeLectura() && !avisado_) {
+    avisado_ = true;
+    QTimer::singleShot(0, this, [] {
+      MsgCritico(QStringLiteral("No se pudieron leer todas las filas del reporte: las páginas que se muestran pueden estar incompletas."),
+                 TituloSistema);
+    });
+  }
 }
 
 void VistaDeReporte::Pintar(QPainter& p) {
@@ -369,12 +380,24 @@ bool VistaDeReporte::eventFilter(QObject* o, QEvent* e) {
   return QDialog::eventFilter(o, e);
 }
 
-bool VistaDeReporte::ImprimirPaginas() {
+bool VistaDeReporte::ImprimirPaginas(bool* sinLeer) {
   // Years of sales: past two seconds a box says how far it is and can stop it. Its events may
   // close the preview: the print goes on with copies of its own of the pages and the printer.
   TareaLarga tarea(windowTitle(), QStringLiteral("Imprimiendo el reporte..."));
   PaginasDeReporte paginas = paginas_;
   const std::shared_ptr<QPrinter> impresora = impresora_;
+  // A print to a PDF file is written beside it and takes its place only whole: a cancelled or
+  // failed print leaves the file that was there.
+  std::optional<ArchivoProvisional> archivo;
+  const QString destino = impresora->outputFormat() == QPrinter::PdfFormat ? impresora->outputFileName() : QString();
+  if (!destino.isEmpty()) {
+    archivo.emplace(destino);
+    if (archivo->Ruta().isEmpty()) return false;
+    impresora->setOutputFileName(archivo->Ruta());
+  }
+  const auto nombre = qScopeGuard([&] {
+    if (!destino.isEmpty()) impresora->setOutputFileName(destino);
+  });
   QPainter p;
   if (!p.begin(impresora.get())) return false;
   const double escala = impresora->resolution() / 1440.0;
@@ -387,13 +410,21 @@ bool VistaDeReporte::ImprimirPaginas() {
     }
     // Laid out apart from the pages the view keeps: printing does not push them out.
     Reporte::PintarPagina(p, paginas.Formato(), paginas.LaPagina(i), i, total);
+    // A page short of its rows is not printed as if it were whole.
+    if (paginas.FalloDeLectura()) {
+      impresora->abort();
+      p.end();
+      if (sinLeer) *sinLeer = true;
+      return false;
+    }
     if (!tarea.Paso(i + 1, total)) {
       impresora->abort();
       p.end();
       return false;
     }
   }
-  return p.end();
+  if (!p.end()) return false;
+  return !archivo || archivo->Confirmar();
 }
 
 void VistaDeReporte::Imprimir() {
@@ -404,8 +435,12 @@ void VistaDeReporte::Imprimir() {
     if (dialogo.exec() != QDialog::Accepted) return;
   }
   const QPointer<VistaDeReporte> vivo(this);
-  if (ImprimirPaginas() || !vivo || impresora_->printerState() == QPrinter::Aborted) return;
-  MsgCritico(QStringLiteral("No se pudo imprimir el reporte."), TituloSistema);
+  bool sinLeer = false;
+  if (ImprimirPaginas(&sinLeer) || !vivo) return;
+  if (sinLeer)
+    MsgCritico(QStringLiteral("No se pudieron leer todas las filas del reporte; la impresión se canceló."), TituloSistema);
+  else if (impresora_->printerState() != QPrinter::Aborted)
+    MsgCritico(QStringLiteral("No se pudo imprimir el reporte."), TituloSistema);
 }
 
 VistaDeReporte* MostrarVistaDeReporte(PaginasDeReporte paginas, const QString& titulo, QWidget* padre, bool escapeCierra) {

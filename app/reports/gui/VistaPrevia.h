@@ -57,8 +57,9 @@ public:
   QStringList TextosDeLaPagina(int indice) const;
 
   // Prints every page on Impresora(), a page laid out and painted at a time, with the program's
-  // progress box and Cancelar past two seconds; false when cancelled or the printer failed.
-  bool ImprimirPaginas();
+  // progress box and Cancelar past two seconds; false when cancelled, the printer failed or a
+  // page's rows could not be read (then `sinLeer`, and the print is aborted).
+  bool ImprimirPaginas(bool* sinLeer = nullptr);
   // "Imprimir": the printer dialog (none when the printer already writes a named PDF), then
   // ImprimirPaginas.
   void Imprimir();
@@ -89,6 +90,7 @@ private:
   Ajuste ajuste_ = Ajuste::Ancho;
   double factor_ = 1;  // of Ajuste::Fijo: 1 is the paper's own size on the screen
   bool preparando_ = false;
+  bool avisado_ = false;  // a short read was said
   QWidget* lienzo_;
   QScrollBar* barraV_;
   QScrollBar* barraH_;

@@ -1,8 +1,12 @@
 // The report preview: modeless, every page of the report, gone when closed.
 #include "reports/gui/VistaPrevia.h"
 #include "support/EntornoPrueba.h"
+#include "support/MensajesGuion.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,6 +188,63 @@ TEST(VistaDeReporte, ImprimirEnUnPdfDaCadaPaginaConSusFilas) {
     EXPECT_EQ(filas, esperadas) << "página " << n + 1;
     EXPECT_TRUE(paginas[n].contains(QString::number(n + 1))) << "página " << n + 1;
   }
+  v->close();
+}
+
+// A list of 600 rows whose reads fail past the first run (the file gone, a lock): the pages past it
+// are not shown nor printed as if whole, and the clerk is told, once.
+TEST(VistaDeReporte, UnaLecturaFallidaNoPasaPorElReporteEntero) {
+  AsegurarAplicacion();
+  MensajesGuion dialogos;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QList<QStringList> filas = Filas(600);
+  Reporte r = DeDoceFilasPorPagina();
+  r.PonerFilas(filas);
+  const auto lector = [filas](qint64 desde, int cuantas) {
+    return desde >= PaginasDeReporte::kFilasPorRun ? QList<QStringList>() : filas.mid(desde, cuantas);
+  };
+  QPointer<VistaDeReporte> v = MostrarVistaDeReporte(
+      PaginasDeReporte(DeDoceFilasPorPagina(), r.IniciosDePagina(), lector, filas.size()), QStringLiteral("Listado"));
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->Paginas(), 50);
+  (void)v->grab();
+  QApplication::processEvents();
+  // The first page's rows were all read: nothing to say yet.
+  EXPECT_EQ(FilasDe(v->TextosDeLaPagina(0)).size(), 12);
+  EXPECT_TRUE(dialogos.Mostrados().empty());
+  v->findChild<QAction*>(QStringLiteral("accUltimaPagina"))->trigger();
+  (void)v->grab();
+  QApplication::processEvents();
+  v->findChild<QAction*>(QStringLiteral("accPrimeraPagina"))->trigger();
+  v->findChild<QAction*>(QStringLiteral("accUltimaPagina"))->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(dialogos.Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos.Mostrados()[0].icono, Mensajes::Icono::Critico);
+  EXPECT_EQ(dialogos.Mostrados()[0].texto,
+            QStringLiteral("No se pudieron leer todas las filas del reporte: las páginas que se muestran pueden estar incompletas."));
+
+  dialogos.Limpiar();
+  const QString pdf = dir.filePath(QStringLiteral("impreso.pdf"));
+  v->Impresora()->setOutputFormat(QPrinter::PdfFormat);
+  v->Impresora()->setOutputFileName(pdf);
+  {
+    QFile viejo(pdf);
+    ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
+    viejo.write("el de antes");
+  }
+  bool sinLeer = false;
+  EXPECT_FALSE(v->ImprimirPaginas(&sinLeer));
+  EXPECT_TRUE(sinLeer);
+  v->findChild<QAction*>(QStringLiteral("accImprimir"))->trigger();
+  ASSERT_EQ(dialogos.Mostrados().size(), 1u);
+  EXPECT_EQ(dialogos.Mostrados()[0].texto,
+            QStringLiteral("No se pudieron leer todas las filas del reporte; la impresión se canceló."));
+  // The file that was there stays; nothing else is left in the folder.
+  QFile quedo(pdf);
+  ASSERT_TRUE(quedo.open(QIODevice::ReadOnly));
+  EXPECT_EQ(quedo.readAll(), QByteArray("el de antes"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("impreso.pdf")});
   v->close();
 }
 
