@@ -30,6 +30,13 @@ protected:
     EXPECT_TRUE(p.waitForFinished(60000));
     return QString::fromUtf8(p.readAllStandardOutput());
   }
+  // qpdf's structure check of a PDF: its exit code and what it printed.
+  static std::pair<int, QString> RevisionQpdf(const QString& pdf) {
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    EXPECT_TRUE(qpdf.waitForFinished(60000));
+    return {qpdf.exitCode(), QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError())};
+  }
   static int PaginasDelPdf(const QString& pdf) {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {pdf});
@@ -252,11 +259,8 @@ TEST_F(ReporteTest, UnaImagenNuevaEnUnaPaginaPosteriorDejaCadaObjetoDondeLoDiceL
   const QString pdf = Ruta(QStringLiteral("posterior.pdf"));
   QString error;
   ASSERT_TRUE(r.ExportarPdf(pdf, &error)) << error.toStdString();
-  QProcess qpdf;
-  qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
-  ASSERT_TRUE(qpdf.waitForFinished(60000));
-  const QString revision = QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
-  EXPECT_EQ(qpdf.exitCode(), 0) << revision.toStdString();
+  const auto [salida, revision] = RevisionQpdf(pdf);
+  EXPECT_EQ(salida, 0) << revision.toStdString();
   EXPECT_TRUE(revision.contains(QStringLiteral("No syntax or stream encoding errors found"))) << revision.toStdString();
   EXPECT_FALSE(revision.contains(QStringLiteral("WARNING"))) << revision.toStdString();
   ASSERT_EQ(PaginasDelPdf(pdf), 3);
@@ -370,11 +374,8 @@ TEST_F(ReporteTest, PdfEscritoAlPaginarValidoConFuenteIncrustadaYTextoLegible) {
   QString error;
   ASSERT_TRUE(r.ExportarPdf(pdf, &error)) << error.toStdString();
 
-  QProcess qpdf;
-  qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
-  ASSERT_TRUE(qpdf.waitForFinished(60000));
-  const QString revision = QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
-  EXPECT_EQ(qpdf.exitCode(), 0) << revision.toStdString();
+  const auto [salida, revision] = RevisionQpdf(pdf);
+  EXPECT_EQ(salida, 0) << revision.toStdString();
   EXPECT_TRUE(revision.contains(QStringLiteral("No syntax or stream encoding errors found"))) << revision.toStdString();
 
   QProcess fuentes;
