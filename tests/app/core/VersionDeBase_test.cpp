@@ -812,8 +812,12 @@ INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (10, 'A'), (10, 'B'), (11,
       ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'ConteoDeConceptos'")),
                 QStringList{QStringLiteral("0")});
     }
+    // Step 43's pieces of the customers come with the upgrade from 42 too: their own test checks them.
     const auto sinConteo = [](QStringList filas) {
-      filas.removeIf([](const QString& f) { return f.startsWith(QStringLiteral("ConteoDeConceptos|")); });
+      filas.removeIf([](const QString& f) {
+        return f.startsWith(QStringLiteral("ConteoDeConceptos|")) || f.startsWith(QStringLiteral("PiezasDeClientes|")) ||
+               f.startsWith(QStringLiteral("ConteosDePiezas|")) || f.startsWith(QStringLiteral("LetrasPlegadas|"));
+      });
       return filas;
     };
     const QStringList filas = sinConteo(Contenido(ruta));
