@@ -163,6 +163,9 @@ Consulta Clientes::ConsultaDeBusqueda() {
 
 namespace {
 
+// The rows a list's view reads at a time.
+constexpr qint64 kFilasDeUnaPagina = 256;
+
 Recordset LeerPiezas(const QString& sql, const Parametros& p) {
   Conexion c(*GestorBD);
   return GestorBD->RetornarDatos(sql, p);
@@ -233,9 +236,11 @@ std::function<bool(int, const QString&, Consulta&)> Clientes::FiltroDeBusqueda(c
       } else {
         const Recordset t = LeerPiezas(lista.total, {});
         if (!t.Abierto()) return false;
-        if (4 * hallados >= t.Campo(0, 0).Entero() && hallados > 0) {
-          // A key a good part of the list holds: its pages are found walking the list in its
-          // order, which stops after each page's rows, rather than sorting every customer found.
+        // Walking the list in its order reads, for a page, the page's rows over the share of the
+        // list that holds the key, and stops; sorting the holders reads every one of them. The
+        // walk is taken once it is the cheaper: a key held by a given share of the list then costs
+        // the same however long the list grows, and one held by few is sorted at the cost of few.
+        if (hallados > 0 && hallados * hallados >= kFilasDeUnaPagina * t.Campo(0, 0).Entero()) {
           filtrada = FiltrarConsulta(lista.general, static_cast<int>(lista.cajas.size()), columna, texto);
         } else {
           filtrada = Consulta(dePiezas + u' ' + lista.orden, {cajaSql, plegada, texto});

@@ -10,8 +10,8 @@
 //   copy the sweep works on goes to the temporary folder and is brought to this program's schema
 //   first); --limite: a window's process is
 //   stopped after that long (600 s), its remaining actions shown as not finished.
-//   With QUENTA_BARRIDO_SENTENCIAS=1, "--hijo FILE ENTRY" also gives each action's statements, with
-//   their steps and rows, on the error output.
+//   With QUENTA_BARRIDO_SENTENCIAS=1, each action's statements too, with their steps and rows, on the
+//   error output (also of "--hijo FILE ENTRY").
 #include "support/Barrido.h"
 #include "support/MensajesGuion.h"
 #include "DatosDeEmisor.h"
@@ -108,6 +108,8 @@ struct Medida {
 std::vector<std::pair<QString, Medida>> Correr(const QString& base, const QString& entrada, int limite,
                                                 QString* ventana) {
   QProcess p;
+  // Each action's statements, asked for with QUENTA_BARRIDO_SENTENCIAS=1, reach this error output.
+  if (qgetenv("QUENTA_BARRIDO_SENTENCIAS") == "1") p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hijo"), base, entrada});
   const bool termino = p.waitForFinished(limite * 1000);
   if (!termino) {

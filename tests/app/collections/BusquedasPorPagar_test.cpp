@@ -525,6 +525,84 @@ TEST_F(BusquedasPorPagar, UnaClaveCortaCuestaLoMismoConCincoVecesLosClientes) {
   }
 }
 
+// A one-letter key held by a fifth of the customers, all of them owing and with an invoice to
+// credit: with five times the customers, the lists by name show the same first and last pages of
+// the holders, in the rule's order (name, then Id), for about the same steps, since a page is found
+// walking the list in its order once that is cheaper than sorting every holder.
+TEST_F(BusquedasPorPagar, UnaClaveDeUnaQuintaParteCuestaLoMismoConCincoVecesLosClientes) {
+  const QString ruta = RutaBD;
+  const auto agregarClientes = [&](int desde, int hasta) {
+    SqlDirecto(ruta, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                                    "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, printf('C%05d', i), "
+                                    "printf('%05d ', i * 7919 % 10007) || CASE WHEN i % 5 = 0 THEN 'KILO' ELSE 'BETA' END, "
+                                    "printf('XAX%06d', i) FROM n; "
+                                    "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                                    "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, "
+                                    "Saldo, Status, UUID) SELECT 1000 + i, i, '2026-03-02 10:00:00', 'FACTURA', 'A', "
+                                    "1000 + i, 1000, 0, 1000, 'ACTIVO', 'u' || i FROM n;")
+                          .arg(desde)
+                          .arg(hasta));
+  };
+  struct Lista {
+    int lista;    // 1 to collect, 2 to credit
+    int columnas;
+    int columna;  // the name's
+  };
+  const Lista listas[] = {{1, 4, 2}, {2, 3, 1}};
+  // The holders of "k" are the added customers of Id a multiple of five (the fixture's names hold
+  // none); the rule's order is the name, then the Id.
+  const auto esperados = [&](bool alFinal) {
+    Conexion c(*GestorBD);
+    const Recordset r = GestorBD->RetornarDatos(
+        QStringLiteral("SELECT Id FROM (SELECT Id, Cliente FROM Clientes WHERE Id > 100 AND Id % 5 = 0 ORDER BY Cliente %1, "
+                       "Id %1 LIMIT 50) ORDER BY Cliente, Id")
+            .arg(alFinal ? QStringLiteral("DESC") : QString()),
+        {});
+    QStringList ids;
+    for (int i = 0; i < r.Filas(); ++i) ids << r.Campo(i, 0).Texto();
+    return ids;
+  };
+  const auto ids = [](const Recordset& r) {
+    QStringList l;
+    for (int i = 0; i < r.Filas(); ++i) l << r.Campo(i, 0).Texto();
+    return l;
+  };
+  // Steps of the count, the first page and the last one, per list.
+  const auto medir = [&](int holders) {
+    std::vector<qint64> r;
+    SentenciasSqlite sentencias;
+    GestorBD = std::make_unique<ManejadorBD>(ruta);
+    Conexion abierta(*GestorBD);
+    const auto total = [&] {
+      qint64 pasos = 0;
+      for (const auto& [sql, p] : sentencias.Pasos())
+        if (!sql.startsWith(QStringLiteral("PRAGMA")) && !sql.startsWith(QStringLiteral("ANALYZE"))) pasos += p;
+      return pasos;
+    };
+    const QStringList primeros = esperados(false), ultimos = esperados(true);
+    for (const Lista& l : listas) {
+      const qint64 antes = total();
+      const Consulta q = l.lista == 1 ? ConsultasRecibo::BusquedaDeClientes() : ConsultasNotaDeCredito::Clientes();
+      const Consulta f = FiltrarConsulta(q, l.columnas, l.columna, QStringLiteral("k"));
+      const int n = ContarFilas(f);
+      EXPECT_EQ(n, holders) << l.lista;
+      EXPECT_EQ(ids(TramoDeConsulta(f, 0, 50)), primeros) << l.lista;
+      EXPECT_EQ(ids(TramoDeConsulta(f, n - 50, 50, n)), ultimos) << l.lista;
+      r.push_back(total() - antes);
+    }
+    GestorBD.reset();
+    GestorBD = std::make_unique<ManejadorBD>(ruta);
+    return r;
+  };
+  agregarClientes(101, 2100);
+  const auto dosMil = medir(400);
+  agregarClientes(2101, 10100);
+  const auto diezMil = medir(2000);
+  for (size_t i = 0; i < std::size(listas); ++i)
+    EXPECT_LE(static_cast<double>(diezMil[i]), 1.5 * static_cast<double>(dosMil[i]) + 500)
+        << listas[i].lista << ": " << dosMil[i] << " -> " << diezMil[i] << " pasos";
+}
+
 // Where the pieces cannot answer, the list is walked as the rule walks it: a key with a character
 // outside the Basic Multilingual Plane (SQLite counts it as one character, the search as two), and
 // any short key while another tool has stored a customer's code as a blob (its shown text is the
