@@ -1,5 +1,6 @@
 // The report layer on small layouts: wrapping and growing, page breaks with the page-number group
 // read back from the PDF, pictures hidden and shown, the report footer at the bottom, 10,000 rows.
+#include "reports/EscritorPdf.h"
 #include "reports/Reporte.h"
 #include "support/EntornoPrueba.h"
 
@@ -409,3 +410,21 @@ TEST_F(ReporteTest, PdfEscritoAlPaginarValidoConFuenteIncrustadaYTextoLegible) {
 }
 
 } // namespace
+
+// A page's numbers to the hundredth: the nearest of the exact binary value, a tie (a value whose
+// hundredths end exactly in 5) to the even digit, trailing zeros and point dropped.
+TEST(CifraDePagina, RedondeaAlCentesimoComoElValorExacto) {
+  const struct {
+    double v;
+    const char* texto;
+  } casos[] = {
+      {0, "0"},           {0.004, "0"},         {-0.004, "0"},       {0.005, "0.01"},  // 0.005 is 0.00500000000000000010...
+      {1.5, "1.5"},       {-12.5, "-12.5"},     {100, "100"},        {14400, "14400"},
+      {-0.01, "-0.01"},   {0.1 + 0.2, "0.3"},   {1.05, "1.05"},      {7.999, "8"},
+      {0.125, "0.12"},    {0.375, "0.38"},      {-0.125, "-0.12"},   {2.675, "2.67"},  // 2.675 is 2.67499999...
+      {1234.565, "1234.57"},                    // 1234.56500000000005457...
+      {11.906666666666666, "11.91"},            {595.2756, "595.28"}, {-3.004999, "-3"},
+      {1e12 + 0.25, "1000000000000.25"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(Cifra(c.v), QByteArray(c.texto)) << c.v;
+}
