@@ -465,6 +465,7 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
   const int yPie = AltoPapel() - margenInferior - altoPie;
   int y = 0, inicioCuerpo = 0;
   Pagina* pagina = nullptr;
+  qsizetype elementosPorPagina = 0;
 
   auto poner = [&](const Banda& b, int alto, int arriba) {
     if (inicios) return arriba + alto;  // only where the pages begin: nothing is kept
@@ -485,6 +486,7 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
   };
   auto terminarPagina = [&] {
     poner(pie, altoPie, yPie);
+    elementosPorPagina = std::max(elementosPorPagina, pagina->elementos.size());
     if (!paginaHecha) return;
     paginaHecha(*pagina, numero - 1);
     doc.paginas.clear();
@@ -496,6 +498,8 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
     if (inicios) inicios->append({banda, banda == 1 ? leidas - 1 : leidas});
     doc.paginas.append(Pagina());
     pagina = &doc.paginas.last();
+    // A page holds about what the one before it held: its list grows once.
+    pagina->elementos.reserve(elementosPorPagina);
     ++numero;
     y = margenSuperior;
     if (numero == 1) {
