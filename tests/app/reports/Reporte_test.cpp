@@ -139,6 +139,64 @@ TEST_F(ReporteTest, UnCampoQueEnvuelveCreceYLaFilaTomaLaCeldaMasAlta) {
   EXPECT_TRUE(texto.contains(QStringLiteral("segunda línea")));
 }
 
+// A plain detail (no code sees its band) is put on its pages straight from the row: the same
+// pieces, texts and places as through a copy of the band, which a band seen by code still takes.
+TEST_F(ReporteTest, UnDetalleSinCodigoQueLoVeaQuedaComoElDeLaBanda) {
+  auto armar = [](bool conCodigo) {
+    Reporte r = Listado();
+    // A hidden field, a line, a label and a field bound to nothing the rows have, beside the two.
+    Control oculto = Campo(QStringLiteral("oculto"), {3600, 0, 900, 250}, QStringLiteral("codigo"));
+    oculto.visible = false;
+    r.detalle.controles << oculto << Linea(QStringLiteral("raya"), {142, 249}, {3492, 249})
+                        << Etiqueta(QStringLiteral("fija"), {4600, 0, 900, 250}, QStringLiteral("fija"))
+                        << Campo(QStringLiteral("suelto"), {5600, 0, 900, 250}, QStringLiteral("NoEsta"));
+    QList<QStringList> filas = Filas(120);
+    filas[3][1] = QStringLiteral("una descripción larga que no cabe en un renglón de la columna y que envuelve en varios "
+                                 "renglones hasta terminar");
+    filas[70][1] = QStringLiteral("primera línea\nsegunda línea");
+    filas[71] = {QStringLiteral("solo el código")};  // a row shorter than the fields
+    r.PonerFilas(filas);
+    if (conCodigo) r.antesDeImprimirDetalle = [](Banda&) {};
+    return r.Generar();
+  };
+  const Documento directo = armar(false), banda = armar(true);
+  ASSERT_EQ(directo.paginas.size(), banda.paginas.size());
+  ASSERT_GE(directo.paginas.size(), 3);
+  for (qsizetype p = 0; p < directo.paginas.size(); ++p) {
+    const auto& a = directo.paginas[p].elementos;
+    const auto& b = banda.paginas[p].elementos;
+    ASSERT_EQ(a.size(), b.size()) << p;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].control.nombre, b[i].control.nombre) << p << ' ' << i;
+      EXPECT_EQ(a[i].control.texto, b[i].control.texto) << p << ' ' << i;
+      EXPECT_EQ(a[i].rect, b[i].rect) << p << ' ' << i;
+      EXPECT_EQ(a[i].control.rect, b[i].control.rect) << p << ' ' << i;
+    }
+  }
+  // By the rule: rows one under another, each as tall as its tallest field; the hidden field is
+  // not placed, the label keeps its text, a field the rows lack is empty.
+  QList<Colocado> codigos, conceptos, fijas, sueltos;
+  for (const Pagina& p : directo.paginas) {
+    codigos << De(p, QStringLiteral("codigo"));
+    conceptos << De(p, QStringLiteral("concepto"));
+    fijas << De(p, QStringLiteral("fija"));
+    sueltos << De(p, QStringLiteral("suelto"));
+    EXPECT_TRUE(De(p, QStringLiteral("oculto")).isEmpty());
+  }
+  ASSERT_EQ(codigos.size(), 120);
+  ASSERT_EQ(conceptos.size(), 120);
+  EXPECT_EQ(codigos[0].control.texto, QStringLiteral("C1"));
+  EXPECT_EQ(conceptos[119].control.texto, QStringLiteral("Artículo número 120"));
+  EXPECT_EQ(codigos[71].control.texto, QStringLiteral("solo el código"));
+  EXPECT_TRUE(conceptos[71].control.texto.isEmpty());
+  EXPECT_GT(conceptos[3].rect.height(), 2 * 250);
+  EXPECT_EQ(conceptos[4].rect.top(), conceptos[3].rect.top() + conceptos[3].rect.height());
+  EXPECT_EQ(conceptos[5].rect.height(), 250);
+  for (const Colocado& f : fijas) EXPECT_EQ(f.control.texto, QStringLiteral("fija"));
+  for (const Colocado& s : sueltos) EXPECT_TRUE(s.control.texto.isEmpty());
+  EXPECT_EQ(fijas.size(), 120);
+}
+
 TEST_F(ReporteTest, CampoEnlazadoSinDistinguirMayusculasTransformaYFinal) {
   Reporte r = Listado();
   r.campos = {QStringLiteral("Codigo"), QStringLiteral("CONCEPTO")};
