@@ -8,6 +8,7 @@
 #include "masterdata/Empresa.h"
 #include "records/ImportesGuardados.h"
 
+#include <charconv>
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
@@ -737,7 +738,12 @@ Reportes::Celda CeldaDeFecha(const Valor& v) {
 
 QString Numero(const Valor& v) {
   if (v.EsNulo()) return {};
-  if (v.EsEntero()) return QString::number(v.Entero());
+  if (v.EsEntero()) {
+    // Years of rows each show a quantity: its digits without the general formatter.
+    char t[24];
+    const auto r = std::to_chars(t, t + sizeof t, v.Entero());
+    return QString::fromLatin1(t, r.ptr - t);
+  }
   return QString::number(v.Real(), 'g', 15);
 }
 

@@ -49,8 +49,61 @@ void Glifo(QByteArray& b, quint32 v) {
   }
 }
 
+// The glyphs of a run, escaped as Glifo escapes each, appended at once.
+void GlifosSeguidos(QByteArray& b, const quint32* glifos, int n) {
+  char t[256];
+  int k = 0;
+  for (int i = 0; i < n; ++i) {
+    if (k > int(sizeof t) - 8) {
+      b.append(t, k);
+      k = 0;
+    }
+    for (const char c : {char(glifos[i] >> 8), char(glifos[i])}) {
+      if (c == '(' || c == ')' || c == '\\') {
+        t[k++] = '\\';
+        t[k++] = c;
+      } else if (c == '\r') {
+        t[k++] = '\\';
+        t[k++] = 'r';
+      } else {
+        t[k++] = c;
+      }
+    }
+  }
+  b.append(t, k);
+}
+
 void AgregarNumero(QByteArray& b, qreal v) {
   if (std::abs(v) < 0.005) v = 0;
+  // Most numbers of a page are far from a half hundredth: rounded in integers they give the same
+  // digits as the exact decimal rounding below, at a fraction of its cost.
+  if (std::abs(v) < 1e9) {
+    const double centesimas = v * 100;
+    const double redondeo = std::round(centesimas);
+    if (std::abs(std::abs(centesimas - redondeo) - 0.5) > 1e-6) {
+      char t[32];
+      char* fin = t + sizeof t;
+      char* p = fin;
+      qint64 q = static_cast<qint64>(redondeo);
+      const bool negativo = q < 0;
+      if (negativo) q = -q;
+      const int decimas = int(q % 100);
+      q /= 100;
+      if (decimas != 0) {
+        if (decimas % 10 != 0) *--p = char('0' + decimas % 10);
+        *--p = char('0' + decimas / 10);
+        *--p = '.';
+      }
+      do {
+        *--p = char('0' + q % 10);
+        q /= 10;
+      } while (q != 0);
+      if (negativo) *--p = '-';
+      b.append(p, fin - p);
+      b.append(' ');
+      return;
+    }
+  }
   char t[32];
   auto r = std::to_chars(t, t + sizeof t, v, std::chars_format::fixed, 2);
   char* fin = r.ptr;
@@ -60,12 +113,16 @@ void AgregarNumero(QByteArray& b, qreal v) {
   b.append(' ');
 }
 
+} // namespace
+
 QByteArray Cifra(qreal v) {
   QByteArray b;
   AgregarNumero(b, v);
   b.chop(1);
   return b;
 }
+
+namespace {
 
 quint16 U16(const QByteArray& t, int pos) {
   if (pos + 2 > t.size()) return 0;
@@ -387,8 +444,19 @@ void EscritorPdf::Glifos(int fuente, qreal tamano, const QColor& color, QPointF 
   // size, positive to the left). A run without positions advances by those widths alone.
   colocar(posiciones ? origen + posiciones[0] : origen);
   contenido_ += "[(";
-  qreal base = posiciones ? posiciones[0].x() : 0;
-  const qreal y = posiciones ? posiciones[0].y() : 0;
+  if (!posiciones) {
+    // Placed by the widths alone, a reader's x is the run's own: nothing to adjust.
+    for (int i = 0; i < n; ++i) {
+      const quint32 g = glifos[i];
+      if (g < f.usado.size()) f.usado[g] = 1;
+      (void)avance(g);
+    }
+    GlifosSeguidos(contenido_, glifos, n);
+    contenido_ += ")] TJ\n";
+    return;
+  }
+  qreal base = posiciones[0].x();
+  const qreal y = posiciones[0].y();
   qreal exacto = 0, lector = 0;  // from the run's start: the layout's x, a reader's x
   for (int i = 0; i < n; ++i) {
     const quint32 g = glifos[i];

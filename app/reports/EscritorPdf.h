@@ -21,6 +21,10 @@
 
 namespace Reportes {
 
+// A number as a page's content writes it: rounded to the hundredth (the exact value's nearest,
+// a tie to even), without trailing zeros or a trailing point; 0 under half a hundredth.
+QByteArray Cifra(qreal v);
+
 class EscritorPdf {
 public:
   EscritorPdf();

@@ -465,6 +465,7 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
   const int yPie = AltoPapel() - margenInferior - altoPie;
   int y = 0, inicioCuerpo = 0;
   Pagina* pagina = nullptr;
+  qsizetype elementosPorPagina = 0;
 
   auto poner = [&](const Banda& b, int alto, int arriba) {
     if (inicios) return arriba + alto;  // only where the pages begin: nothing is kept
@@ -485,6 +486,7 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
   };
   auto terminarPagina = [&] {
     poner(pie, altoPie, yPie);
+    elementosPorPagina = std::max(elementosPorPagina, pagina->elementos.size());
     if (!paginaHecha) return;
     paginaHecha(*pagina, numero - 1);
     doc.paginas.clear();
@@ -496,6 +498,8 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
     if (inicios) inicios->append({banda, banda == 1 ? leidas - 1 : leidas});
     doc.paginas.append(Pagina());
     pagina = &doc.paginas.last();
+    // A page holds about what the one before it held: its list grows once.
+    pagina->elementos.reserve(elementosPorPagina);
     ++numero;
     y = margenSuperior;
     if (numero == 1) {
@@ -521,10 +525,19 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
 
   nuevaPagina();
   const std::vector<int> posiciones = PosicionesDeCampos(detalle, indice);
+  const bool directo = !antesDeImprimirDetalle && !detalle.empujarAlCrecer;
+  std::vector<int> altos(size_t(detalle.controles.size()));
+  QStringList fila;
+  // A control's text for the current row, as Instanciar binds it.
+  auto TextoDe = [&](qsizetype k) -> QString {
+    const Control& c = detalle.controles[k];
+    if (c.tipo != Tipo::Campo || c.campo.isEmpty()) return c.texto;
+    const int i = posiciones[size_t(k)];
+    return i >= 0 && i < fila.size() ? fila.at(i) : QString();
+  };
   if (primeraBanda == 0 && encabezadoGrupo.presente) imprimir(Instanciar(encabezadoGrupo, nullptr, {}));
   if (hecha) return;
   banda = 1;
-  QStringList fila;
   while (primeraBanda <= 1 && siguienteFila && siguienteFila(fila)) {
     ++leidas;
     if (transformarFila) transformarFila(fila);
@@ -532,6 +545,30 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
       const int alto = AltoConFila(detalle, fila, columnas);
       if (y + alto > yPie && y > inicioCuerpo) nuevaPagina();
       y += alto;
+      continue;
+    }
+    if (directo) {
+      // Nothing moves when a field grows and no code sees the band: its height and its pieces
+      // come from the row, each control copied once, onto its page.
+      int alto = detalle.alto;
+      for (qsizetype k = 0; k < detalle.controles.size(); ++k) {
+        const Control& c = detalle.controles[k];
+        int h = c.rect.height();
+        if (c.visible && c.crece && detalle.puedeCrecer && EsTexto(c.tipo)) h = std::max(h, AltoDelTexto(c, TextoDe(k)));
+        altos[size_t(k)] = h;
+        if (c.visible && c.tipo != Tipo::Linea) alto = std::max(alto, c.rect.top() + h);
+      }
+      if (y + alto > yPie && y > inicioCuerpo) nuevaPagina();
+      for (qsizetype k = 0; k < detalle.controles.size(); ++k) {
+        const Control& c = detalle.controles[k];
+        if (!c.visible) continue;
+        Colocado colocado{c, QRect(c.rect.x() + x0, c.rect.y() + y, c.rect.width(), altos[size_t(k)])};
+        colocado.control.rect.setHeight(altos[size_t(k)]);
+        if (c.tipo == Tipo::Campo && !c.campo.isEmpty()) colocado.control.texto = TextoDe(k);
+        pagina->elementos.append(std::move(colocado));
+      }
+      y += alto;
+      if (hecha) return;
       continue;
     }
     Banda b = Instanciar(detalle, &fila, posiciones);

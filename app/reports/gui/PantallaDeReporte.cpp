@@ -377,8 +377,10 @@ void PantallaDeReporte::LlenarFilas(const QList<QStringList>& filas) {
 
 bool PantallaDeReporte::LlenarFilas(const ConsultaDeReporte& consulta, CeldasDeFila fila) {
   if (!LlenarFilas(consulta, TextosDeFila([fila](const Recordset& r, int f) {
+        const QList<Celda> celdas = fila(r, f);
         QStringList textos;
-        for (const Celda& c : fila(r, f)) textos << c.Texto();
+        textos.reserve(celdas.size());
+        for (const Celda& c : celdas) textos << c.Texto();
         return textos;
       })))
     return false;

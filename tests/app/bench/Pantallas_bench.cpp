@@ -14,7 +14,7 @@
 //   mensuales, cxc, cuenta, cobros, notas, cobrosf, notasf, inicio, arbol, arbol1, expandir, releer, pdf,
 //   xlsx; alone, in a process of its own: --hijo=imprimir FILE 0x0 (the summary's print preview),
 //   --hijo=clientes-pdf, clientes-xlsx, articulos-pdf, articulos-xlsx (those screens' exports); --base keeps the generated database
-//   at FILE and uses it again when it is there)
+//   at FILE and uses it again when it is there; QUENTA_BENCH_CONSERVAR=1 keeps a child's home folder, with its export)
 //   quenta_pantallas_bench --actualizar=FILE: upgrades FILE, a database of an older version, as the
 //   program does when it opens it (its window shown), and says how long until that window was
 //   painted, how long in all and the peak memory.
@@ -343,6 +343,11 @@ int Hijo(const QString& medida, const QString& base, const QSize& tamano) {
   const bool tablaDeQt = medida.endsWith(QLatin1String("-qt"));
   const QString que = tablaDeQt ? medida.chopped(3) + QStringLiteral("-ref") : medida;
   QTemporaryDir casa;
+  // QUENTA_BENCH_CONSERVAR=1 keeps the home folder (an export's file) to compare builds' outputs.
+  if (qEnvironmentVariableIntValue("QUENTA_BENCH_CONSERVAR") == 1) {
+    casa.setAutoRemove(false);
+    std::fprintf(stderr, "home: %s\n", qPrintable(casa.path()));
+  }
   qputenv("QUENTA_HOME", QFile::encodeName(casa.path()));
   Carpetas::EstablecerPrograma(QStringLiteral(QUENTA_BIN_DIR));
   MensajesGuion dialogos;

@@ -1,5 +1,6 @@
 // The report layer on small layouts: wrapping and growing, page breaks with the page-number group
 // read back from the PDF, pictures hidden and shown, the report footer at the bottom, 10,000 rows.
+#include "reports/EscritorPdf.h"
 #include "reports/Reporte.h"
 #include "support/EntornoPrueba.h"
 
@@ -143,6 +144,64 @@ TEST_F(ReporteTest, UnCampoQueEnvuelveCreceYLaFilaTomaLaCeldaMasAlta) {
   const QString texto = TextoDePagina(pdf, 1);
   EXPECT_TRUE(texto.contains(QStringLiteral("envuelve en varios renglones hasta"))) << texto.toStdString();
   EXPECT_TRUE(texto.contains(QStringLiteral("segunda línea")));
+}
+
+// A plain detail (no code sees its band) is put on its pages straight from the row: the same
+// pieces, texts and places as through a copy of the band, which a band seen by code still takes.
+TEST_F(ReporteTest, UnDetalleSinCodigoQueLoVeaQuedaComoElDeLaBanda) {
+  auto armar = [](bool conCodigo) {
+    Reporte r = Listado();
+    // A hidden field, a line, a label and a field bound to nothing the rows have, beside the two.
+    Control oculto = Campo(QStringLiteral("oculto"), {3600, 0, 900, 250}, QStringLiteral("codigo"));
+    oculto.visible = false;
+    r.detalle.controles << oculto << Linea(QStringLiteral("raya"), {142, 249}, {3492, 249})
+                        << Etiqueta(QStringLiteral("fija"), {4600, 0, 900, 250}, QStringLiteral("fija"))
+                        << Campo(QStringLiteral("suelto"), {5600, 0, 900, 250}, QStringLiteral("NoEsta"));
+    QList<QStringList> filas = Filas(120);
+    filas[3][1] = QStringLiteral("una descripción larga que no cabe en un renglón de la columna y que envuelve en varios "
+                                 "renglones hasta terminar");
+    filas[70][1] = QStringLiteral("primera línea\nsegunda línea");
+    filas[71] = {QStringLiteral("solo el código")};  // a row shorter than the fields
+    r.PonerFilas(filas);
+    if (conCodigo) r.antesDeImprimirDetalle = [](Banda&) {};
+    return r.Generar();
+  };
+  const Documento directo = armar(false), banda = armar(true);
+  ASSERT_EQ(directo.paginas.size(), banda.paginas.size());
+  ASSERT_GE(directo.paginas.size(), 3);
+  for (qsizetype p = 0; p < directo.paginas.size(); ++p) {
+    const auto& a = directo.paginas[p].elementos;
+    const auto& b = banda.paginas[p].elementos;
+    ASSERT_EQ(a.size(), b.size()) << p;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].control.nombre, b[i].control.nombre) << p << ' ' << i;
+      EXPECT_EQ(a[i].control.texto, b[i].control.texto) << p << ' ' << i;
+      EXPECT_EQ(a[i].rect, b[i].rect) << p << ' ' << i;
+      EXPECT_EQ(a[i].control.rect, b[i].control.rect) << p << ' ' << i;
+    }
+  }
+  // By the rule: rows one under another, each as tall as its tallest field; the hidden field is
+  // not placed, the label keeps its text, a field the rows lack is empty.
+  QList<Colocado> codigos, conceptos, fijas, sueltos;
+  for (const Pagina& p : directo.paginas) {
+    codigos << De(p, QStringLiteral("codigo"));
+    conceptos << De(p, QStringLiteral("concepto"));
+    fijas << De(p, QStringLiteral("fija"));
+    sueltos << De(p, QStringLiteral("suelto"));
+    EXPECT_TRUE(De(p, QStringLiteral("oculto")).isEmpty());
+  }
+  ASSERT_EQ(codigos.size(), 120);
+  ASSERT_EQ(conceptos.size(), 120);
+  EXPECT_EQ(codigos[0].control.texto, QStringLiteral("C1"));
+  EXPECT_EQ(conceptos[119].control.texto, QStringLiteral("Artículo número 120"));
+  EXPECT_EQ(codigos[71].control.texto, QStringLiteral("solo el código"));
+  EXPECT_TRUE(conceptos[71].control.texto.isEmpty());
+  EXPECT_GT(conceptos[3].rect.height(), 2 * 250);
+  EXPECT_EQ(conceptos[4].rect.top(), conceptos[3].rect.top() + conceptos[3].rect.height());
+  EXPECT_EQ(conceptos[5].rect.height(), 250);
+  for (const Colocado& f : fijas) EXPECT_EQ(f.control.texto, QStringLiteral("fija"));
+  for (const Colocado& s : sueltos) EXPECT_TRUE(s.control.texto.isEmpty());
+  EXPECT_EQ(fijas.size(), 120);
 }
 
 TEST_F(ReporteTest, CampoEnlazadoSinDistinguirMayusculasTransformaYFinal) {
@@ -410,3 +469,21 @@ TEST_F(ReporteTest, PdfEscritoAlPaginarValidoConFuenteIncrustadaYTextoLegible) {
 }
 
 } // namespace
+
+// A page's numbers to the hundredth: the nearest of the exact binary value, a tie (a value whose
+// hundredths end exactly in 5) to the even digit, trailing zeros and point dropped.
+TEST(CifraDePagina, RedondeaAlCentesimoComoElValorExacto) {
+  const struct {
+    double v;
+    const char* texto;
+  } casos[] = {
+      {0, "0"},           {0.004, "0"},         {-0.004, "0"},       {0.005, "0.01"},  // 0.005 is 0.00500000000000000010...
+      {1.5, "1.5"},       {-12.5, "-12.5"},     {100, "100"},        {14400, "14400"},
+      {-0.01, "-0.01"},   {0.1 + 0.2, "0.3"},   {1.05, "1.05"},      {7.999, "8"},
+      {0.125, "0.12"},    {0.375, "0.38"},      {-0.125, "-0.12"},   {2.675, "2.67"},  // 2.675 is 2.67499999...
+      {1234.565, "1234.57"},                    // 1234.56500000000005457...
+      {11.906666666666666, "11.91"},            {595.2756, "595.28"}, {-3.004999, "-3"},
+      {1e12 + 0.25, "1000000000000.25"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(Cifra(c.v), QByteArray(c.texto)) << c.v;
+}
