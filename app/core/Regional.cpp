@@ -51,22 +51,8 @@ QString Agrupar(const QString& enteros) {
 // The same magnitude worked out in integers, written into `fin`'s buffer backwards: reports
 // format millions of amounts. False for the one value whose magnitude has no 64-bit form.
 bool MagnitudEntera(Moneda valor, int decimales, bool& negativo, char*& inicio, char* fin) {
-  const qint64 t = valor.Diezmilesimos();
-  if (t == std::numeric_limits<qint64>::min()) return false;
-  const quint64 a = static_cast<quint64>(t < 0 ? -t : t);
   quint64 entero, fraccion;
-  if (decimales < 4) {
-    quint64 k = 1, p = 1;
-    for (int i = decimales; i < 4; ++i) k *= 10;
-    for (int i = 0; i < decimales; ++i) p *= 10;
-    // Halves away from zero.
-    const quint64 unidades = a / k + (2 * (a % k) >= k ? 1 : 0);
-    entero = unidades / p, fraccion = unidades % p;
-  } else {
-    entero = a / 10000, fraccion = a % 10000;
-    for (int i = 4; i < decimales; ++i) fraccion *= 10;
-  }
-  negativo = t < 0 && (entero != 0 || fraccion != 0);
+  if (!PartesRedondeadas(valor, decimales, entero, fraccion, negativo)) return false;
   char* c = fin;
   if (decimales > 0) {
     for (int i = 0; i < decimales; ++i, fraccion /= 10) *--c = char('0' + fraccion % 10);
@@ -107,6 +93,25 @@ QString Magnitud(Moneda valor, int decimales, bool& negativo) {
 }
 
 } // namespace
+
+bool PartesRedondeadas(Moneda valor, int decimales, quint64& entero, quint64& fraccion, bool& negativo) {
+  const qint64 t = valor.Diezmilesimos();
+  if (t == std::numeric_limits<qint64>::min()) return false;
+  const quint64 a = static_cast<quint64>(t < 0 ? -t : t);
+  if (decimales < 4) {
+    quint64 k = 1, p = 1;
+    for (int i = decimales; i < 4; ++i) k *= 10;
+    for (int i = 0; i < decimales; ++i) p *= 10;
+    // Halves away from zero.
+    const quint64 unidades = a / k + (2 * (a % k) >= k ? 1 : 0);
+    entero = unidades / p, fraccion = unidades % p;
+  } else {
+    entero = a / 10000, fraccion = a % 10000;
+    for (int i = 4; i < decimales; ++i) fraccion *= 10;
+  }
+  negativo = t < 0 && (entero != 0 || fraccion != 0);
+  return true;
+}
 
 QString FormatoMoneda(Moneda valor, int decimales) {
   bool negativo = false;

@@ -14,6 +14,10 @@ namespace Regional {
 QString FormatoMoneda(Moneda valor, int decimales);
 // "1,234.50", "-3.00": the same rounding, no currency sign.
 QString FormatoNumero(Moneda valor, int decimales);
+// The same rounding in integers: the whole part and the `decimales` (0..6) places of the
+// magnitude, and whether a sign is left once rounded. False for the one stored value whose
+// magnitude has no 64-bit form.
+bool PartesRedondeadas(Moneda valor, int decimales, quint64& entero, quint64& fraccion, bool& negativo);
 // The places an amount shows so that none of its stored ones is lost: `decimales` (0..4), or
 // more up to the four stored when the value has them (987.6543 with 2 gives 4). For unit prices
 // and exchange rates, which are multiplied: printed rounded, the product on the page would not

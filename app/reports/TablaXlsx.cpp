@@ -50,7 +50,14 @@ QByteArray FormatoDeImporte(int decimales) {
 // Writes rows of text as typed cells, one format object per number format.
 class Escritor {
 public:
-  Escritor(lxw_workbook* libro, lxw_worksheet* hoja) : libro_(libro), hoja_(hoja) {}
+  explicit Escritor(lxw_workbook* libro) : libro_(libro) {}
+
+  // The rows that follow go to a new sheet.
+  lxw_error OtraHoja() {
+    hoja_ = workbook_add_worksheet(libro_, nullptr);
+    return hoja_ ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+  }
+  lxw_error Ancho(lxw_col_t c, double caracteres) { return worksheet_set_column(hoja_, c, c, caracteres, nullptr); }
 
   lxw_error Fila(lxw_row_t f, const QStringList& valores, const QList<bool>& numericas, lxw_format* negrita = nullptr) {
     lxw_error e = LXW_NO_ERROR;
@@ -95,27 +102,16 @@ private:
   // rounded as printed, its whole part and fraction added as that reading adds them. Nothing
   // where the printed text would stay text (more than fifteen whole digits).
   static std::optional<double> ValorDeImporte(Moneda importe, int decimalesPedidos, int& decimales) {
-    const qint64 t = importe.Diezmilesimos();
-    if (t == std::numeric_limits<qint64>::min()) return std::nullopt;
     decimales = qBound(0, decimalesPedidos, 6);
-    const quint64 a = static_cast<quint64>(t < 0 ? -t : t);
     quint64 entero, fraccion;
+    bool negativo;
+    if (!Regional::PartesRedondeadas(importe, decimales, entero, fraccion, negativo) || entero >= 1000000000000000ULL)
+      return std::nullopt;
     double escala = 1;
     for (int i = 0; i < decimales; ++i) escala *= 10;
-    if (decimales < 4) {
-      quint64 k = 1, p = 1;
-      for (int i = decimales; i < 4; ++i) k *= 10;
-      for (int i = 0; i < decimales; ++i) p *= 10;
-      const quint64 unidades = a / k + (2 * (a % k) >= k ? 1 : 0);
-      entero = unidades / p, fraccion = unidades % p;
-    } else {
-      entero = a / 10000, fraccion = a % 10000;
-      for (int i = 4; i < decimales; ++i) fraccion *= 10;
-    }
-    if (entero >= 1000000000000000ULL) return std::nullopt;
     const double v = static_cast<double>(entero) + static_cast<double>(fraccion) / escala;
     // A sign that rounds away prints no parentheses.
-    return t < 0 && (entero != 0 || fraccion != 0) ? -v : v;
+    return negativo ? -v : v;
   }
 
   lxw_error DeTexto(lxw_row_t f, lxw_col_t c, const QString& texto, bool numerica, lxw_format* negrita) {
@@ -228,7 +224,7 @@ private:
   }
 
   lxw_workbook* libro_;
-  lxw_worksheet* hoja_;
+  lxw_worksheet* hoja_ = nullptr;
   QHash<QByteArray, lxw_format*> formatos_;
   lxw_format* fechas_[2] = {};
   lxw_format* importes_[7] = {};
@@ -249,28 +245,48 @@ bool EscribirXlsx(const TablaXlsx& tabla, const QString& ruta, QString* error) {
   opciones.constant_memory = LXW_TRUE;
   lxw_workbook* libro = workbook_new_opt(archivo.constData(), &opciones);
   if (!libro) return falla(QStringLiteral("no se pudo crear el libro"));
-  lxw_worksheet* hoja = workbook_add_worksheet(libro, nullptr);
   lxw_format* negrita = workbook_add_format(libro);
   format_set_bold(negrita);
-  Escritor escritor(libro, hoja);
-  lxw_error e = LXW_NO_ERROR;
-  // A character of the default font is about 105 twips wide.
-  for (int c = 0; c < tabla.anchos.size() && e == LXW_NO_ERROR; ++c)
-    e = worksheet_set_column(hoja, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), tabla.anchos[c] / 105.0, nullptr);
+  Escritor escritor(libro);
+  // A sheet holds LXW_ROW_MAX rows: a longer list goes on in another sheet, under the same titles
+  // and captions, so that every row is in the book.
   lxw_row_t fila = 0;
-  for (const QString& t : tabla.titulos)
-    if (e == LXW_NO_ERROR) e = escritor.Fila(fila++, {t}, {}, negrita);
-  if (e == LXW_NO_ERROR) e = escritor.Fila(fila++, tabla.columnas, {}, negrita);
-  for (const QStringList& f : tabla.filas)
-    if (e == LXW_NO_ERROR) e = escritor.Fila(fila++, f, tabla.numericas);
+  auto otraHoja = [&]() {
+    lxw_error e = escritor.OtraHoja();
+    // A character of the default font is about 105 twips wide.
+    for (int c = 0; c < tabla.anchos.size() && e == LXW_NO_ERROR; ++c)
+      e = escritor.Ancho(static_cast<lxw_col_t>(c), tabla.anchos[c] / 105.0);
+    fila = 0;
+    for (const QString& t : tabla.titulos)
+      if (e == LXW_NO_ERROR) e = escritor.Fila(fila++, {t}, {}, negrita);
+    if (e == LXW_NO_ERROR) e = escritor.Fila(fila++, tabla.columnas, {}, negrita);
+    return e;
+  };
+  lxw_error e = otraHoja();
+  const lxw_row_t encabezado = fila;
+  // Room for `n` more rows in this sheet, or a new one (a sheet that holds only its captions
+  // already has all the room there is).
+  auto lugar = [&](lxw_row_t n) {
+    if (e != LXW_NO_ERROR || fila + n <= LXW_ROW_MAX || fila == encabezado) return;
+    e = otraHoja();
+  };
+  auto escribir = [&](const auto& valores) {
+    lugar(1);
+    if (e == LXW_NO_ERROR) e = escritor.Fila(fila++, valores, tabla.numericas);
+  };
+  for (const QStringList& f : tabla.filas) escribir(f);
   if (tabla.siguiente) {
     QStringList siguiente;
-    while (e == LXW_NO_ERROR && tabla.siguiente(siguiente)) e = escritor.Fila(fila++, siguiente, tabla.numericas);
+    while (e == LXW_NO_ERROR && tabla.siguiente(siguiente)) escribir(siguiente);
   } else if (tabla.siguientesCeldas) {
     QList<Celda> siguiente;
-    while (e == LXW_NO_ERROR && tabla.siguientesCeldas(siguiente)) e = escritor.Fila(fila++, siguiente, tabla.numericas);
+    while (e == LXW_NO_ERROR && tabla.siguientesCeldas(siguiente)) escribir(siguiente);
   }
-  if (!tabla.totales.isEmpty()) ++fila;
+  if (!tabla.totales.isEmpty()) {
+    // The totals stay together, after a blank row, below the last rows.
+    lugar(static_cast<lxw_row_t>(tabla.totales.size()) + 1);
+    ++fila;
+  }
   for (const QStringList& f : tabla.totales)
     if (e == LXW_NO_ERROR) e = escritor.Fila(fila++, f, tabla.numericas);
   const lxw_error cierre = workbook_close(libro);

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace Reportes;
@@ -115,3 +116,78 @@ TEST(TablaXlsx, UnSaltoDeLineaGuardadoSeVeComoSaltoEnLaCelda) {
   EXPECT_EQ(celdas[2][1].valor, QStringLiteral("Calle 5\nSin número"));
   EXPECT_FALSE(ParteDelXlsx(ruta, QStringLiteral("xl/sharedStrings.xml")).contains("_x000D_"));
 }
+
+// A sheet holds 1,048,576 rows. With one title row and the captions, 1,048,574 rows of a list fit
+// in the first sheet; the rest go on in the next one under the same title and captions, and the
+// totals (a blank row, then their row) follow the last row, in the next sheet when they don't fit.
+struct HojaLlena {
+  int filas;
+  const char* segunda;  // the second sheet's rows, "r:cells" with cells joined by tabs (an amount as its number)
+};
+void PrintTo(const HojaLlena& h, std::ostream* os) { *os << h.filas << " filas"; }
+
+class TablaXlsxLarga : public testing::TestWithParam<HojaLlena> {};
+
+TEST_P(TablaXlsxLarga, LasFilasQueNoCabenEnUnaHojaSiguenEnOtra) {
+  const HojaLlena caso = GetParam();
+  QTemporaryDir dir;
+  TablaXlsx t;
+  t.titulos = {QStringLiteral("Mi Empresa")};
+  t.columnas = {QStringLiteral("N"), QStringLiteral("Total")};
+  t.anchos = {850, 1700};
+  t.siguiente = [n = 0, &caso](QStringList& fila) mutable {
+    if (n == caso.filas) return false;
+    fila = {QString::number(++n)};
+    return true;
+  };
+  t.totales = {{QStringLiteral("Total"), QStringLiteral("$5.00")}};
+  const QString ruta = dir.filePath(QStringLiteral("larga.xlsx"));
+  QString error;
+  ASSERT_TRUE(EscribirXlsx(t, ruta, &error)) << error.toStdString();
+
+  // The number of rows of a sheet, then its last `ultimas` rows as "r:cells" (a cell's text or
+  // stored number), read from its XML: a blank row has no element.
+  auto filas = [&](int hoja, int ultimas) {
+    QStringList r;
+    int cuantas = 0;
+    QXmlStreamReader x(ParteDelXlsx(ruta, QStringLiteral("xl/worksheets/sheet%1.xml").arg(hoja)));
+    QString numero;
+    QStringList celdas;
+    while (!x.atEnd()) {
+      x.readNext();
+      if (x.isStartElement() && x.name() == u"row") numero = x.attributes().value(QStringLiteral("r")).toString(), celdas.clear();
+      else if (x.isStartElement() && (x.name() == u"t" || x.name() == u"v")) celdas << x.readElementText();
+      else if (x.isEndElement() && x.name() == u"row") {
+        ++cuantas;
+        r << numero + u':' + celdas.join(u'\t');
+        if (r.size() > ultimas) r.removeFirst();
+      }
+    }
+    EXPECT_FALSE(x.hasError()) << hoja << ": " << x.errorString().toStdString();
+    r.prepend(QString::number(cuantas));
+    return r;
+  };
+  // The first sheet: full to its last row, which is the 1,048,574th of the list.
+  EXPECT_EQ(filas(1, 2), (QStringList{QStringLiteral("1048576"), QStringLiteral("1048575:1048573"),
+                                      QStringLiteral("1048576:1048574")}));
+  const QStringList segunda = filas(2, 100);
+  EXPECT_EQ(segunda.mid(1).join(u'|'), QString::fromUtf8(caso.segunda));
+  EXPECT_TRUE(ParteDelXlsx(ruta, QStringLiteral("xl/worksheets/sheet3.xml")).isEmpty());
+  // Both sheets have the columns' widths.
+  auto anchos = [&](int hoja) {
+    const QByteArray x = ParteDelXlsx(ruta, QStringLiteral("xl/worksheets/sheet%1.xml").arg(hoja));
+    const qsizetype i = x.indexOf("<cols>");
+    return i < 0 ? QByteArray() : x.mid(i, x.indexOf("</cols>") - i);
+  };
+  EXPECT_FALSE(anchos(1).isEmpty());
+  EXPECT_EQ(anchos(2), anchos(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hojas, TablaXlsxLarga,
+    testing::Values(
+        // Three rows more than the first sheet holds; the totals after them.
+        HojaLlena{1048577, "1:Mi Empresa|2:N\tTotal|3:1048575|4:1048576|5:1048577|7:Total\t5"},
+        // The first sheet full: the totals alone in the second one.
+        HojaLlena{1048574, "1:Mi Empresa|2:N\tTotal|4:Total\t5"}),
+    [](const testing::TestParamInfo<HojaLlena>& i) { return std::to_string(i.param.filas) + "Filas"; });
