@@ -15,6 +15,7 @@
 #include "support/SentenciasSqlite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -176,12 +177,19 @@ TEST_F(SiguienteFolioTest, LosFoliosDeSiempreEnLosCasosDificiles) {
        "Estado) VALUES ('NOTA_CREDITO', 900006, 'NC', 5, 'PREPARADO');",
        "NOTA_CREDITO", "NC", 0, 6},
   };
+  // Years of documents of other series beneath every case: they change no folio, and no count reads
+  // them. Written once and copied for each case: each row fires the tables' triggers, thousands of
+  // times a case.
+  const QString documentos = CopiarPlantilla(QStringLiteral("documentos.db"));
+  SqlDirecto(documentos, QString::fromLatin1(kVenta) + Documentos(1, 3000, QStringLiteral("Z")));
   int n = 0;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
+    // The program is given its file as for any test; nothing has opened it yet, so it can be
+    // replaced by the copy with the documents.
     const QString ruta = AbrirBaseDePrueba(QStringLiteral("caso%1.db").arg(++n));
-    // Years of documents of other series beneath: they change no folio, and no count reads them.
-    SqlDirecto(ruta, QString::fromLatin1(kVenta) + Documentos(1, 3000, QStringLiteral("Z")) + QString::fromUtf8(c.sql));
+    ASSERT_TRUE(QFile::remove(ruta) && QFile::copy(documentos, ruta));
+    SqlDirecto(ruta, QString::fromUtf8(c.sql));
     SentenciasSqlite t;
     EXPECT_EQ(Siguiente(c.tipo, QString::fromUtf8(c.serie), c.id), c.esperado);
     EXPECT_GE(t.Todas().size(), 3u);
