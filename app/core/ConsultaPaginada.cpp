@@ -175,16 +175,34 @@ Recordset LeerOrden(const QString& sql, const Parametros& p) {
 // Beyond this many ways of writing the key's beginning the rows are walked instead.
 constexpr qsizetype kMaximoDeFormas = 400;
 
+// A text's shown form drops a byte-order mark at its beginning: the rows that show `forma` at
+// their beginning keep it there, or after that mark.
+QStringList ConMarca(const QString& forma) { return {forma, QChar(0xFEFF) + forma}; }
+
 bool PrimeraPorTexto(const OrdenPorTexto& o, const QString& columnaFiltro, const QString& filtro, const QString& texto,
                      int& posicion) {
   if (texto.isEmpty()) return false;
+  // (What is not UTF-8 shows as the replacement character, whatever its bytes sort as.)
   for (const QChar ch : texto)
-    if (ch.isSurrogate()) return false;
+    if (ch.isSurrogate() || ch.unicode() == 0xFFFD) return false;
   if (!o.raras.isEmpty()) {
     const Recordset r = LeerOrden(o.raras, {});
     if (!r.Abierto() || r.Vacio() || r.Campo(0, 0).Entero() != 0) return false;
   }
-  const QString enRango = QStringLiteral(" AND %1 >= ?%2 AND %1 < ?%3");
+  const QString enRango = QStringLiteral("%1 >= ?%2 AND %1 < ?%3");
+  // The ranges of the index whose texts show `forma` at their beginning, as terms after `de`
+  // (their values appended to `p`); empty when one has no end.
+  const auto rangos = [&](const QString& forma, Parametros& p) {
+    QStringList r;
+    for (const QString& desde : ConMarca(forma)) {
+      const QString hasta = Siguiente(desde);
+      if (hasta.isEmpty()) return QStringList();
+      p.emplace_back(desde);
+      p.emplace_back(hasta);
+      r << enRango.arg(o.clave).arg(p.size() - 1).arg(p.size());
+    }
+    return r;
+  };
   // The beginnings of the key as the rows may write it, a character at a time; while they are many,
   // only those some row begins with go on.
   QStringList formas{QString()};
@@ -197,12 +215,11 @@ bool PrimeraPorTexto(const OrdenPorTexto& o, const QString& columnaFiltro, const
       QStringList terminos;
       Parametros p;
       for (const QString& f : nuevas) {
-        const QString hasta = Siguiente(f);
-        if (hasta.isEmpty()) return false;
-        p.emplace_back(f);
-        p.emplace_back(hasta);
-        terminos << QStringLiteral("SELECT %1 WHERE EXISTS (SELECT 1 ").arg(terminos.size()) + o.de +
-                        enRango.arg(o.clave).arg(p.size() - 1).arg(p.size()) + u')';
+        QStringList existe;
+        for (const QString& rango : rangos(f, p))
+          existe << QStringLiteral("EXISTS (SELECT 1 ") + o.de + QStringLiteral(" AND ") + rango + u')';
+        if (existe.isEmpty()) return false;
+        terminos << QStringLiteral("SELECT %1 WHERE ").arg(terminos.size()) + existe.join(QStringLiteral(" OR "));
       }
       const Recordset r = LeerOrden(terminos.join(QStringLiteral(" UNION ALL ")), p);
       if (!r.Abierto()) return false;
@@ -217,22 +234,21 @@ bool PrimeraPorTexto(const OrdenPorTexto& o, const QString& columnaFiltro, const
     posicion = -1;
     return true;
   }
-  // The first row of each beginning that holds the key as the list shows it (and the filter's
-  // text); the first of them all.
+  // SQLite takes 500 terms in a compound statement.
+  if (formas.size() > 200) return false;
+  // The first row of each range that shows the key (and holds the filter's text); the first of them all.
   const bool filtrada = !columnaFiltro.isEmpty();
   Parametros p{texto};
   if (filtrada) p.emplace_back(filtro);
   QStringList terminos;
   for (const QString& f : formas) {
-    const QString hasta = Siguiente(f);
-    if (hasta.isEmpty()) return false;
-    p.emplace_back(f);
-    p.emplace_back(hasta);
-    terminos << QStringLiteral("SELECT * FROM (SELECT %1 AS k, %2 AS i ").arg(o.clave, o.id) + o.de +
-                    enRango.arg(o.clave).arg(p.size() - 1).arg(p.size()) +
-                    QStringLiteral(" AND empieza_texto(%1, ?1)").arg(o.mostrada) +
-                    (filtrada ? QStringLiteral(" AND contiene_texto(%1, ?2)").arg(columnaFiltro) : QString()) +
-                    QStringLiteral(" ORDER BY %1, %2 LIMIT 1)").arg(o.clave, o.id);
+    const QStringList r = rangos(f, p);
+    if (r.isEmpty()) return false;
+    for (const QString& rango : r)
+      terminos << QStringLiteral("SELECT * FROM (SELECT %1 AS k, %2 AS i ").arg(o.clave, o.id) + o.de +
+                      QStringLiteral(" AND ") + rango + QStringLiteral(" AND empieza_texto(%1, ?1)").arg(o.mostrada) +
+                      (filtrada ? QStringLiteral(" AND contiene_texto(%1, ?2)").arg(columnaFiltro) : QString()) +
+                      QStringLiteral(" ORDER BY %1, %2 LIMIT 1)").arg(o.clave, o.id);
   }
   const Recordset primera = LeerOrden(QStringLiteral("SELECT k, i FROM (") + terminos.join(QStringLiteral(" UNION ALL ")) +
                                           QStringLiteral(") ORDER BY k, i LIMIT 1"),

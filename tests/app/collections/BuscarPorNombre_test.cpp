@@ -27,19 +27,20 @@ namespace {
 
 // Each customer has one stamped, active invoice with a balance: he is on both lists (receipts and
 // credit notes), but for 14, whose invoice is paid. Customer 6's name begins with the Kelvin sign
-// (U+212A), 11's with the long s (U+017F): the search takes them for k and s. 9 has no name.
-// Both lists, by name as SQLite compares texts (byte by byte: NULL, then uppercase, lowercase,
-// accented letters), then by Id:
+// (U+212A), 11's with the long s (U+017F): the search takes them for k and s. 9 has no name. 15's
+// is stored after a byte-order mark, which its shown text drops. Both lists, by name as SQLite
+// compares texts (byte by byte: NULL, then uppercase, lowercase, accented letters, the mark), then by Id:
 //   0: 9 (no name)  1: 2 ALBA  2: 3 Alba  3: 12 Casa Alba  4: 8 KIWI  5: 10 Salas  6: 1 alba
-//   7: 13 alba  8: 7 kiosco  9: 4 Ábaco  10: 5 ábside  11: 11 ſal  12: 6 Kilo (Kelvin sign)
+//   7: 13 alba  8: 7 kiosco  9: 4 Ábaco  10: 5 ábside  11: 11 ſal  12: 6 Kilo (Kelvin sign)  13: 15 Bomba
 const char* kFixture = R"(
 INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES
   (1, 'C01', 'alba', 'AAA010101AA1'), (2, 'C02', 'ALBA', 'AAA010101AA2'), (3, 'C03', 'Alba', 'AAA010101AA3'),
   (4, 'C04', 'Ábaco', 'AAA010101AA4'), (5, 'C05', 'ábside', 'AAA010101AA5'), (6, 'C06', char(8490) || 'ilo', 'KKK010101AA6'),
   (7, 'C07', 'kiosco', 'KKK010101AA7'), (8, 'C08', 'KIWI', 'KKK010101AA8'), (9, 'C09', NULL, 'NNN010101AA9'),
   (10, 'C10', 'Salas', 'SSS010101A10'), (11, 'C11', char(383) || 'al', 'SSS010101A11'), (12, 'C12', 'Casa Alba', 'CCC010101A12'),
-  (13, 'C13', 'alba', 'AAA010101A13'), (14, 'C14', 'aldo', 'AAA010101A14');
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 14)
+  (13, 'C13', 'alba', 'AAA010101A13'), (14, 'C14', 'aldo', 'AAA010101A14'),
+  (15, 'C15', char(65279) || 'Bomba', 'BBB010101A15');
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 15)
 INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, Saldo, Status, UUID)
   SELECT 100 + i, i, '2026-03-02 10:00:00', 'FACTURA', 'A', 100 + i, 1000000, CASE WHEN i = 14 THEN 1000000 ELSE 0 END,
     CASE WHEN i = 14 THEN 0 ELSE 1000000 END, 'ACTIVO', 'u' || i FROM n;
@@ -75,15 +76,16 @@ TEST_F(BuscarPorNombre, HallaLaPrimeraFilaQueEmpiezaConLaClave) {
     const char* clave;
     int posicion;
   };
-  // Kept for "a": 2, 3, 12, 10, 1, 13, 4 (Ábaco holds an a after its Á), 11. For "l": 2, 3, 12, 10, 1,
-  // 13, 11, 6. For "i": 8, 7, 5, 6. For "b": 2, 3, 12, 1, 13, 4, 5.
+  // Kept for "a": 2, 3, 12, 10, 1, 13, 4 (Ábaco holds an a after its Á), 11, 15. For "l": 2, 3, 12,
+  // 10, 1, 13, 11, 6. For "i": 8, 7, 5, 6. For "b": 2, 3, 12, 1, 13, 4, 5, 15.
   const Caso casos[] = {
       {"", "alba", 1},   {"", "ALBA", 1},  {"", "aLb", 1},    {"", "a", 1},    {"", "casa", 3},  {"", "á", 9},
       {"", "Áb", 9},     {"", "ÁBS", 10},  {"", "k", 4},      {"", "ki", 4},   {"", "kil", 12},  {"", "KIO", 8},
       {"", "s", 5},      {"", "ſA", 5},    {"", "SAL", 5},    {"", "ſal", 5},  {"", "sala", 5},  {"", "aldo", -1},
-      {"", "z", -1},     {"", "alba s", -1},
+      {"", "z", -1},     {"", "alba s", -1}, {"", "bom", 13},  {"", "B", 13},
       {"alba", "alba", 0}, {"a", "c", 2},  {"a", "ſ", 3},     {"a", "á", 6},   {"l", "k", 7},    {"i", "ki", 0},
-      {"i", "á", 2},     {"b", "a", 0},    {"b", "Á", 5},     {"a", "k", -1},  {"x", "x", -1},
+      {"i", "á", 2},     {"b", "a", 0},    {"b", "Á", 5},     {"a", "k", -1},  {"x", "x", -1},  {"b", "bo", 7},
+      {"a", "bomba", 8},
   };
   for (const Lista& l : kListas) {
     const Consulta q = l.consulta();
