@@ -43,6 +43,10 @@ Consulta Clientes() {
   l.conteoDePiezas = QStringLiteral("PorAcreditar");
   l.total = c.conteo;
   l.general = c;
+  // Buscar in the name finds its row in the list's own index.
+  l.porTexto = ::Clientes::OrdenPorNombre(1, de, QStringLiteral("ClientesPorAcreditar.Cliente"),
+                                          QStringLiteral("ClientesPorAcreditar.Id_Cliente"));
+  c.primera = PrimeraPorOrden(*l.porTexto);
   c.filtro = ::Clientes::FiltroDeBusqueda(l);
   return c;
 }

@@ -61,6 +61,10 @@ Consulta BusquedaDeClientes() {
   l.total = c.conteo;
   l.general = Consulta(l.columnas + QStringLiteral(" FROM Clientes WHERE ") + l.condicion + u' ' + l.orden);
   l.general.inversa = l.columnas + QStringLiteral(" FROM Clientes WHERE ") + l.condicion + u' ' + l.inversa;
+  // Buscar in the name finds its row in the names' index, the customers before it counted there.
+  l.porTexto = Clientes::OrdenPorNombre(2, QStringLiteral("FROM Clientes INDEXED BY Clientes_Cliente WHERE ") + l.condicion,
+                                        QStringLiteral("Clientes.Cliente"), QStringLiteral("Clientes.Id"));
+  c.primera = PrimeraPorOrden(*l.porTexto);
   c.filtro = Clientes::FiltroDeBusqueda(l);
   return c;
 }

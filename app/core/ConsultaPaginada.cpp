@@ -1,6 +1,7 @@
 #include "core/ConsultaPaginada.h"
 
 #include <QRegularExpression>
+#include <vector>
 
 namespace {
 
@@ -140,4 +141,144 @@ int PrimeraFilaQueEmpieza(const Consulta& consulta, int columnas, int columna, c
     r = GestorBD->RetornarDatos(sql, p);
   }
   return r.Filas() > 0 ? static_cast<int>(r.Campo(0, 0).Entero()) : -1;
+}
+
+namespace {
+
+// The characters of the Basic Multilingual Plane the search takes for `c` (those whose letter case
+// folds as its does), in ascending order.
+const QList<char16_t>& Iguales(char16_t c) {
+  static const std::vector<QList<char16_t>> porPlegada = [] {
+    std::vector<QList<char16_t>> v(0x10000);
+    for (char32_t u = 0; u < 0x10000; ++u)
+      if (!QChar::isSurrogate(u)) v[QChar::toCaseFolded(u)].append(static_cast<char16_t>(u));
+    return v;
+  }();
+  return porPlegada[QChar::toCaseFolded(static_cast<char32_t>(c))];
+}
+
+// The texts that begin with `prefijo` are those from it up to this one: its last character the
+// next one (UTF-8, as SQLite compares texts, keeps the characters' order). Empty when there is none.
+QString Siguiente(const QString& prefijo) {
+  const char16_t ultimo = prefijo.back().unicode();
+  if (ultimo == 0xFFFF) return {};
+  QString s = prefijo;
+  s.back() = QChar(ultimo == 0xD7FF ? char16_t{0xE000} : static_cast<char16_t>(ultimo + 1));
+  return s;
+}
+
+Recordset LeerOrden(const QString& sql, const Parametros& p) {
+  Conexion c(*GestorBD);
+  return GestorBD->RetornarDatos(sql, p);
+}
+
+// Beyond this many ways of writing the key's beginning the rows are walked instead.
+constexpr qsizetype kMaximoDeFormas = 400;
+
+// A text's shown form drops a byte-order mark at its beginning: the rows that show `forma` at
+// their beginning keep it there, or after that mark.
+QStringList ConMarca(const QString& forma) { return {forma, QChar(0xFEFF) + forma}; }
+
+bool PrimeraPorTexto(const OrdenPorTexto& o, const QString& columnaFiltro, const QString& filtro, const QString& texto,
+                     int& posicion) {
+  if (texto.isEmpty()) return false;
+  // (What is not UTF-8 shows as the replacement character, whatever its bytes sort as.)
+  for (const QChar ch : texto)
+    if (ch.isSurrogate() || ch.unicode() == 0xFFFD) return false;
+  if (!o.raras.isEmpty()) {
+    const Recordset r = LeerOrden(o.raras, {});
+    if (!r.Abierto() || r.Vacio() || r.Campo(0, 0).Entero() != 0) return false;
+  }
+  const QString enRango = QStringLiteral("%1 >= ?%2 AND %1 < ?%3");
+  // The ranges of the index whose texts show `forma` at their beginning, as terms after `de`
+  // (their values appended to `p`); empty when one has no end.
+  const auto rangos = [&](const QString& forma, Parametros& p) {
+    QStringList r;
+    for (const QString& desde : ConMarca(forma)) {
+      const QString hasta = Siguiente(desde);
+      if (hasta.isEmpty()) return QStringList();
+      p.emplace_back(desde);
+      p.emplace_back(hasta);
+      r << enRango.arg(o.clave).arg(p.size() - 1).arg(p.size());
+    }
+    return r;
+  };
+  // The beginnings of the key as the rows may write it, a character at a time; while they are many,
+  // only those some row begins with go on.
+  QStringList formas{QString()};
+  for (const QChar ch : texto) {
+    QStringList nuevas;
+    for (const QString& f : formas)
+      for (const char16_t c : Iguales(ch.unicode())) nuevas << f + QChar(c);
+    if (nuevas.size() > kMaximoDeFormas) return false;
+    if (nuevas.size() > 32) {
+      QStringList terminos;
+      Parametros p;
+      for (const QString& f : nuevas) {
+        QStringList existe;
+        for (const QString& rango : rangos(f, p))
+          existe << QStringLiteral("EXISTS (SELECT 1 ") + o.de + QStringLiteral(" AND ") + rango + u')';
+        if (existe.isEmpty()) return false;
+        terminos << QStringLiteral("SELECT %1 WHERE ").arg(terminos.size()) + existe.join(QStringLiteral(" OR "));
+      }
+      const Recordset r = LeerOrden(terminos.join(QStringLiteral(" UNION ALL ")), p);
+      if (!r.Abierto()) return false;
+      QStringList halladas;
+      for (int i = 0; i < r.Filas(); ++i) halladas << nuevas.value(static_cast<qsizetype>(r.Campo(i, 0).Entero()));
+      nuevas = halladas;
+    }
+    formas = nuevas;
+    if (formas.isEmpty()) break;
+  }
+  if (formas.isEmpty()) {
+    posicion = -1;
+    return true;
+  }
+  // SQLite takes 500 terms in a compound statement.
+  if (formas.size() > 200) return false;
+  // The first row of each range that shows the key (and holds the filter's text); the first of them all.
+  const bool filtrada = !columnaFiltro.isEmpty();
+  Parametros p{texto};
+  if (filtrada) p.emplace_back(filtro);
+  QStringList terminos;
+  for (const QString& f : formas) {
+    const QStringList r = rangos(f, p);
+    if (r.isEmpty()) return false;
+    for (const QString& rango : r)
+      terminos << QStringLiteral("SELECT * FROM (SELECT %1 AS k, %2 AS i ").arg(o.clave, o.id) + o.de +
+                      QStringLiteral(" AND ") + rango + QStringLiteral(" AND empieza_texto(%1, ?1)").arg(o.mostrada) +
+                      (filtrada ? QStringLiteral(" AND contiene_texto(%1, ?2)").arg(columnaFiltro) : QString()) +
+                      QStringLiteral(" ORDER BY %1, %2 LIMIT 1)").arg(o.clave, o.id);
+  }
+  const Recordset primera = LeerOrden(QStringLiteral("SELECT k, i FROM (") + terminos.join(QStringLiteral(" UNION ALL ")) +
+                                          QStringLiteral(") ORDER BY k, i LIMIT 1"),
+                                      p);
+  if (!primera.Abierto()) return false;
+  if (primera.Vacio()) {
+    posicion = -1;
+    return true;
+  }
+  // Its place: the rows without the text (first in the order) and those before it, counted in the index.
+  const QString delFiltro = filtrada ? QStringLiteral(" AND contiene_texto(%1, ?3)").arg(columnaFiltro) : QString();
+  Parametros valores{primera.Campo(0, 0), primera.Campo(0, 1)};
+  if (filtrada) valores.emplace_back(filtro);
+  const Recordset sinTexto =
+      LeerOrden(QStringLiteral("SELECT count(*) ") + o.de + QStringLiteral(" AND %1 IS NULL").arg(o.clave) +
+                    (filtrada ? QStringLiteral(" AND contiene_texto(%1, ?1)").arg(columnaFiltro) : QString()),
+                filtrada ? Parametros{filtro} : Parametros{});
+  const Recordset antes = LeerOrden(
+      QStringLiteral("SELECT count(*) ") + o.de + QStringLiteral(" AND (%1, %2) < (?1, ?2)").arg(o.clave, o.id) + delFiltro,
+      valores);
+  if (!sinTexto.Abierto() || sinTexto.Vacio() || !antes.Abierto() || antes.Vacio()) return false;
+  posicion = static_cast<int>(sinTexto.Campo(0, 0).Entero() + antes.Campo(0, 0).Entero());
+  return true;
+}
+
+} // namespace
+
+std::function<bool(int, const QString&, int&)> PrimeraPorOrden(const OrdenPorTexto& orden, const QString& columnaFiltro,
+                                                               const QString& filtro) {
+  return [orden, columnaFiltro, filtro](int columna, const QString& texto, int& posicion) {
+    return columna == orden.columna && PrimeraPorTexto(orden, columnaFiltro, filtro, texto, posicion);
+  };
 }

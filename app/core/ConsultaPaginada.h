@@ -4,6 +4,7 @@
 #include "core/Recordset.h"
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // How many rows the query gives (by its `conteo` when it has one); -1 (after the data layer's
@@ -30,3 +31,23 @@ Consulta FiltrarConsulta(const Consulta& consulta, int columnas, int columna, co
 // `texto`, letter case ignored; -1 when none (or when the query failed, after its message). The
 // query's own `primera` gives it when it has a road for that column and text.
 int PrimeraFilaQueEmpieza(const Consulta& consulta, int columnas, int columna, const QString& texto);
+
+// A list in the order of a text (the first column of an index), then of an Id that tells its rows
+// apart, whose column `columna` (from 0) shows that text.
+struct OrdenPorTexto {
+  int columna = -1;
+  QString de;        // "FROM ... WHERE ...": the list's rows, through that index (named)
+  QString clave;     // the ordered text, as `de` names it
+  QString id;        // the Id after it in the order
+  QString mostrada;  // the column as the list shows it
+  QString raras;     // 1 when a text of the list is stored as other than text (it shows and sorts
+                     // otherwise); empty when none can be
+};
+// Buscar in the text's column of such a list, or of its rows whose column `columnaFiltro` (as
+// `de` names it) holds `filtro`, letter case ignored: its first row that begins with the key is
+// found in the index, looked up by each way of writing the key the search takes for the same,
+// and its position is the count of the rows before it, read from the index. None (false, and the
+// rows are walked) for another column, an empty key or a key of characters beyond the Basic
+// Multilingual Plane.
+std::function<bool(int columna, const QString& texto, int& posicion)>
+PrimeraPorOrden(const OrdenPorTexto& orden, const QString& columnaFiltro = {}, const QString& filtro = {});

@@ -173,9 +173,42 @@ Recordset LeerPiezas(const QString& sql, const Parametros& p) {
 
 } // namespace
 
+namespace {
+
+const char* const kColumnas[] = {"Codigo", "Cliente", "RFC"};
+
+// Whether a customer's text is stored as a number or a blob: the program shows it its own way.
+const QString kTextosRaros = QStringLiteral(
+    "SELECT EXISTS (SELECT 1 FROM Clientes INDEXED BY Clientes_TextoRaro WHERE typeof(Codigo) IN ('real', 'blob') OR "
+    "typeof(Cliente) IN ('real', 'blob') OR typeof(RFC) IN ('real', 'blob'))");
+
+} // namespace
+
+OrdenPorTexto Clientes::OrdenPorNombre(int columna, const QString& de, const QString& clave, const QString& id) {
+  OrdenPorTexto o;
+  o.columna = columna;
+  o.de = de;
+  o.clave = clave;
+  o.id = id;
+  o.mostrada = QStringLiteral("Clientes.Cliente");
+  o.raras = kTextosRaros;
+  return o;
+}
+
 std::function<bool(int, const QString&, Consulta&)> Clientes::FiltroDeBusqueda(const ListaDeClientes& lista) {
+  auto filtrar = FiltroSinBuscar(lista);
+  if (!lista.porTexto) return filtrar;
+  // The rows kept are in the list's order: Buscar counts those before its row in the same index.
+  return [lista, filtrar](int columna, const QString& texto, Consulta& filtrada) {
+    if (!filtrar(columna, texto, filtrada)) return false;
+    const int caja = lista.cajas[static_cast<size_t>(columna)];
+    filtrada.primera = PrimeraPorOrden(*lista.porTexto, QStringLiteral("Clientes.") + QLatin1String(kColumnas[caja]), texto);
+    return true;
+  };
+}
+
+std::function<bool(int, const QString&, Consulta&)> Clientes::FiltroSinBuscar(const ListaDeClientes& lista) {
   return [lista](int columna, const QString& texto, Consulta& filtrada) {
-    static const char* const kColumnas[] = {"Codigo", "Cliente", "RFC"};
     if (columna < 0 || columna >= static_cast<int>(lista.cajas.size()) || texto.isEmpty()) return false;
     const int caja = lista.cajas[static_cast<size_t>(columna)];
     if (caja < 0 || caja > 2) return false;
@@ -205,10 +238,7 @@ std::function<bool(int, const QString&, Consulta&)> Clientes::FiltroDeBusqueda(c
       return true;
     }
     // A text the program shows its own way is not among the pieces.
-    if (LeerPiezas(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Clientes INDEXED BY Clientes_TextoRaro WHERE typeof(Codigo) "
-                             "IN ('real', 'blob') OR typeof(Cliente) IN ('real', 'blob') OR typeof(RFC) IN ('real', "
-                             "'blob'))"),
-              {})
+    if (LeerPiezas(kTextosRaros, {})
              .Campo(0, 0)
              .Entero() != 0)
       return false;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ConsultaPaginada.h"
 #include "core/EntidadBD.h"
 #include "core/ManejadorBD.h"
 #include "core/Recordset.h"
@@ -70,6 +71,9 @@ class Clientes : public EntidadBD {
     QString total;
     // The list itself (without a find-box road): a key most of its rows hold walks it in order.
     Consulta general{QString{}};
+    // Its order when it is that of a text an index keeps: Buscar in that column, over the list or
+    // over the rows the find box keeps, finds its row there.
+    std::optional<OrdenPorTexto> porTexto;
   };
   // The find box of such a list: a key in the code, name or RFC column gives the rows of the rule
   // (those whose column, as shown, holds the key with letter case ignored), each checked as every
@@ -79,6 +83,13 @@ class Clientes : public EntidadBD {
   // with a character outside the Basic Multilingual Plane, or a file with a text stored as a blob,
   // walks the list.
   static std::function<bool(int, const QString&, Consulta&)> FiltroDeBusqueda(const ListaDeClientes& lista);
+  // The order of a list by the customer's name (Clientes.Cliente, shown in column `columna`): `de`
+  // reads its rows through an index of `clave` (that name, or a copy the database keeps), then `id`.
+  static OrdenPorTexto OrdenPorNombre(int columna, const QString& de, const QString& clave, const QString& id);
+
+private:
+  // The same, without Buscar's road over the rows kept.
+  static std::function<bool(int, const QString&, Consulta&)> FiltroSinBuscar(const ListaDeClientes& lista);
 
 protected:
   QString LimpiarTexto(int columna, const QString& texto) const override;

@@ -62,12 +62,7 @@ const Permitida kLeenElPeriodo[] = {
 
 // Statements known to still grow with the documents: not yet index-backed, left for a later round.
 // They are printed on every run, never passed over in silence; the rest of the sweep must not grow.
-const std::vector<Permitida> kTodaviaCrecen = {
-    {"^WITH filas_buscadas\\(c0,c1,c2\\) AS \\((WITH filas_filtradas\\(c0,c1,c2\\) AS \\()?SELECT Clientes\\.Id AS Id, "
-     "Clientes\\.Cliente AS Cliente, Clientes\\.RFC AS RFC FROM ClientesPorAcreditar ",
-     "the credit-note window's customer search: its Buscar numbers the rows of the list up to the first that begins "
-     "with the key, and the list grows with the invoices left to credit"},
-};
+const std::vector<Permitida> kTodaviaCrecen = {};
 
 // A list's length for its scroll bar, counted through indexes alone (every step of its plan a
 // SEARCH): its work follows the rows of the list it sizes, never the rest of the file.

@@ -1,0 +1,240 @@
+// Buscar in the name column of the customer searches the receipt and credit-note windows open (both
+// in the order of the name, then the Id): the row it moves to is the first that begins with the key,
+// letter case ignored as the window ignores it, over the whole list or over the rows the find box
+// keeps; and finding it reads the names' index, never the rows before it, on files of a thousand
+// and of five thousand sales alike. Positions worked by hand from the fixture.
+#include "../support/EntornoPrueba.h"
+#include "../support/Ventanas.h"
+
+#include "bench/DatosDeEmisor.h"
+#include "collections/ConsultasNotaDeCredito.h"
+#include "collections/ConsultasRecibo.h"
+#include "core/ConsultaPaginada.h"
+#include "core/ManejadorBD.h"
+#include "core/Recordset.h"
+#include "core/gui/FrmBusqueda.h"
+#include "core/gui/Grilla.h"
+#include "support/SentenciasSqlite.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace {
+
+// Each customer has one stamped, active invoice with a balance: he is on both lists (receipts and
+// credit notes), but for 14, whose invoice is paid. Customer 6's name begins with the Kelvin sign
+// (U+212A), 11's with the long s (U+017F): the search takes them for k and s. 9 has no name. 15's
+// is stored after a byte-order mark, which its shown text drops. Both lists, by name as SQLite
+// compares texts (byte by byte: NULL, then uppercase, lowercase, accented letters, the mark), then by Id:
+//   0: 9 (no name)  1: 2 ALBA  2: 3 Alba  3: 12 Casa Alba  4: 8 KIWI  5: 10 Salas  6: 1 alba
+//   7: 13 alba  8: 7 kiosco  9: 4 Ábaco  10: 5 ábside  11: 11 ſal  12: 6 Kilo (Kelvin sign)  13: 15 Bomba
+const char* kFixture = R"(
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES
+  (1, 'C01', 'alba', 'AAA010101AA1'), (2, 'C02', 'ALBA', 'AAA010101AA2'), (3, 'C03', 'Alba', 'AAA010101AA3'),
+  (4, 'C04', 'Ábaco', 'AAA010101AA4'), (5, 'C05', 'ábside', 'AAA010101AA5'), (6, 'C06', char(8490) || 'ilo', 'KKK010101AA6'),
+  (7, 'C07', 'kiosco', 'KKK010101AA7'), (8, 'C08', 'KIWI', 'KKK010101AA8'), (9, 'C09', NULL, 'NNN010101AA9'),
+  (10, 'C10', 'Salas', 'SSS010101A10'), (11, 'C11', char(383) || 'al', 'SSS010101A11'), (12, 'C12', 'Casa Alba', 'CCC010101A12'),
+  (13, 'C13', 'alba', 'AAA010101A13'), (14, 'C14', 'aldo', 'AAA010101A14'),
+  (15, 'C15', char(65279) || 'Bomba', 'BBB010101A15');
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 15)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, Saldo, Status, UUID)
+  SELECT 100 + i, i, '2026-03-02 10:00:00', 'FACTURA', 'A', 100 + i, 1000000, CASE WHEN i = 14 THEN 1000000 ELSE 0 END,
+    CASE WHEN i = 14 THEN 0 ELSE 1000000 END, 'ACTIVO', 'u' || i FROM n;
+)";
+
+struct Lista {
+  const char* nombre;
+  std::function<Consulta()> consulta;
+  int columnas, nombreEn;  // the query's columns; the name's column (from 0)
+  QStringList titulos;     // the captions the window shows, from the query's second column
+};
+
+const Lista kListas[] = {
+    {"recibos", ConsultasRecibo::BusquedaDeClientes, 4, 2,
+     {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")}},
+    {"notas de crédito", ConsultasNotaDeCredito::Clientes, 3, 1, {QStringLiteral("Cliente"), QStringLiteral("RFC")}},
+};
+
+class BuscarPorNombre : public EntornoPrueba {
+protected:
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    AsegurarAplicacion();
+  }
+};
+
+// The key over the whole list, and over the rows the find box keeps for another text in the same
+// column: the first row that begins with the key, the road through the index and the walk alike.
+TEST_F(BuscarPorNombre, HallaLaPrimeraFilaQueEmpiezaConLaClave) {
+  SqlDirecto(AbrirBaseDePrueba(), QString::fromUtf8(kFixture));
+  struct Caso {
+    const char* filtro;  // the find box's text; empty: the whole list
+    const char* clave;
+    int posicion;
+  };
+  // Kept for "a": 2, 3, 12, 10, 1, 13, 4 (Ábaco holds an a after its Á), 11, 15. For "l": 2, 3, 12,
+  // 10, 1, 13, 11, 6. For "i": 8, 7, 5, 6. For "b": 2, 3, 12, 1, 13, 4, 5, 15.
+  const Caso casos[] = {
+      {"", "alba", 1},   {"", "ALBA", 1},  {"", "aLb", 1},    {"", "a", 1},    {"", "casa", 3},  {"", "á", 9},
+      {"", "Áb", 9},     {"", "ÁBS", 10},  {"", "k", 4},      {"", "ki", 4},   {"", "kil", 12},  {"", "KIO", 8},
+      {"", "s", 5},      {"", "ſA", 5},    {"", "SAL", 5},    {"", "ſal", 5},  {"", "sala", 5},  {"", "aldo", -1},
+      {"", "z", -1},     {"", "alba s", -1}, {"", "bom", 13},  {"", "B", 13},
+      {"alba", "alba", 0}, {"a", "c", 2},  {"a", "ſ", 3},     {"a", "á", 6},   {"l", "k", 7},    {"i", "ki", 0},
+      {"i", "á", 2},     {"b", "a", 0},    {"b", "Á", 5},     {"a", "k", -1},  {"x", "x", -1},  {"b", "bo", 7},
+      {"a", "bomba", 8},
+  };
+  for (const Lista& l : kListas) {
+    const Consulta q = l.consulta();
+    for (const Caso& c : casos) {
+      const QString filtro = QString::fromUtf8(c.filtro), clave = QString::fromUtf8(c.clave);
+      const Consulta f = filtro.isEmpty() ? q : FiltrarConsulta(q, l.columnas, l.nombreEn, filtro);
+      // The list's own road answers for its name column...
+      int posicion = -2;
+      ASSERT_TRUE(f.primera) << l.nombre << ' ' << c.filtro << ' ' << c.clave;
+      EXPECT_TRUE(f.primera(l.nombreEn, clave, posicion)) << l.nombre << ' ' << c.filtro << ' ' << c.clave;
+      EXPECT_EQ(posicion, c.posicion) << l.nombre << " filtro '" << c.filtro << "' clave '" << c.clave << "'";
+      // ... and for no other column, nor for no key.
+      EXPECT_FALSE(f.primera(l.nombreEn + 1, clave, posicion)) << l.nombre;
+      EXPECT_FALSE(f.primera(l.nombreEn, QString(), posicion)) << l.nombre;
+      EXPECT_EQ(PrimeraFilaQueEmpieza(f, l.columnas, l.nombreEn, clave), c.posicion)
+          << l.nombre << " filtro '" << c.filtro << "' clave '" << c.clave << "'";
+      Consulta recorrida = f;
+      recorrida.primera = nullptr;
+      EXPECT_EQ(PrimeraFilaQueEmpieza(recorrida, l.columnas, l.nombreEn, clave), c.posicion)
+          << "the walk, " << l.nombre << " filtro '" << c.filtro << "' clave '" << c.clave << "'";
+    }
+    // No key: the road leaves it to the walk, which gives what it always gave.
+    Consulta recorrida = q;
+    recorrida.primera = nullptr;
+    EXPECT_EQ(PrimeraFilaQueEmpieza(q, l.columnas, l.nombreEn, QString()),
+              PrimeraFilaQueEmpieza(recorrida, l.columnas, l.nombreEn, QString()))
+        << l.nombre;
+  }
+}
+
+// Through the window: the key typed in the name box keeps its rows, Buscar moves to the first that
+// begins with it; a key no row begins with leaves the row where it was, with its one box.
+TEST_F(BuscarPorNombre, LaVentanaVaALaFilaHallada) {
+  SqlDirecto(AbrirBaseDePrueba(), QString::fromUtf8(kFixture));
+  for (const Lista& l : kListas) {
+    const qsizetype cajas = dialogos->Textos().size();
+    QStringList vistos;
+    AlMostrarModal([&](QDialog& d) {
+      auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+      for (const char* clave : {"casa", "KI", "ſa", "alba", "ábs", "zz"}) {
+        auto* combo = Control<QComboBox>(d, QStringLiteral("cmbCampo"));
+        combo->setCurrentIndex(l.nombreEn - 1);
+        emit combo->activated(l.nombreEn - 1);
+        auto* caja = Control<QLineEdit>(d, QStringLiteral("txtBuscar"));
+        caja->setFocus();
+        caja->clear();
+        emit caja->textEdited(QString());
+        Teclear(caja, QString::fromUtf8(clave));
+        Pulsar(d, 3);
+        vistos << QStringLiteral("%1:%2").arg(g->FilaActual()).arg(g->Texto(g->FilaActual(), 1));
+      }
+      Pulsar(d, 1);
+    });
+    std::vector<int> anchos(static_cast<size_t>(l.titulos.size()), 1500);
+    MostrarBusqueda(QStringLiteral("Búsqueda de Clientes"), l.consulta(), l.titulos, anchos);
+    // Kept for "casa": 12. "KI": 8, 7, 6 (the Kelvin sign's). "ſa": 12, 10, 11 (Casa Alba holds "sa";
+    // Salas begins with it). "alba": 2, 3, 12, 1, 13. "ábs": 5. "zz": none.
+    EXPECT_EQ(vistos.mid(0, 5), QStringList({"1:12", "1:8", "2:10", "1:2", "1:5"})) << l.nombre;
+    EXPECT_EQ(dialogos->Textos().mid(cajas), QStringList(QStringLiteral("No existen registros que cumplan este criterio.")))
+        << l.nombre;
+  }
+}
+
+// Over files of a thousand and of five thousand sales (the lists hold some three hundred and some
+// eleven hundred customers), each with one more customer named in lowercase, last by name: Buscar's
+// statements do the same work on both, but for the counts of the rows before the row found, read
+// in the names' index alone; today's walk numbers every row before it.
+TEST_F(BuscarPorNombre, NoRecorreLasFilasConMilYConCincoMilVentas) {
+  struct Caso {
+    const char* filtro;
+    const char* clave;
+    bool ultima;  // the row found is the last; otherwise none begins with the key
+  };
+  // Every generated name ("CLIENTE NÚMERO n SA DE CV") and "zafiro sa" hold an a; none begins with one.
+  const Caso casos[] = {{"a", "a", false}, {"", "a", false}, {"", "z", true}, {"a", "z", true}, {"sa", "zafiro", true}};
+  struct Medida {
+    std::map<QString, qint64> pasos;
+    QStringList vistos;
+  };
+  auto medir = [&](int ventas, const Lista& l) {
+    const QString ruta = AbrirBaseDePrueba(QStringLiteral("buscar%1.db").arg(ventas));
+    SqlDirecto(ruta, DatosDeEmisor::Sql(ventas) +
+                         QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (900001, 'Z1', 'zafiro sa', "
+                                        "'ZAF800101AB1');"
+                                        "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, "
+                                        "Saldo, Status, UUID) VALUES (%1, 900001, '2026-01-05 10:00:00', 'FACTURA', 'A', %1, "
+                                        "1160000, 0, 1160000, 'ACTIVO', 'uz');")
+                             .arg(ventas + 1));
+    Medida m;
+    const Consulta q = l.consulta();
+    for (const Caso& c : casos) {
+      const QString filtro = QString::fromUtf8(c.filtro);
+      const Consulta f = filtro.isEmpty() ? q : FiltrarConsulta(q, l.columnas, l.nombreEn, filtro);
+      const int filas = ContarFilas(f);
+      int posicion = -2;
+      std::map<QString, qint64> pasos;
+      {
+        SentenciasSqlite t;
+        posicion = PrimeraFilaQueEmpieza(f, l.columnas, l.nombreEn, QString::fromUtf8(c.clave));
+        pasos = t.Pasos();
+      }
+      for (const auto& [sql, n] : pasos) {
+        // The program's own upkeep of the file is no key's work.
+        if (sql.startsWith(QStringLiteral("PRAGMA")) || sql.startsWith(QStringLiteral("ANALYZE")) ||
+            sql.contains(QStringLiteral("sqlite_")))
+          continue;
+        // A count read through indexes alone (no step of its plan a SCAN or a sort) may follow the
+        // rows it counts. Planned on the program's connection, which knows its functions.
+        bool indice = sql.startsWith(QStringLiteral("SELECT count(*) FROM"));
+        // Its values unbound (NULL): the plan is the same.
+        Parametros nulos;
+        const QRegularExpression marca(QStringLiteral("\\?(\\d+)"));
+        for (auto it = marca.globalMatch(sql); it.hasNext();)
+          nulos.resize(std::max<size_t>(nulos.size(), it.next().captured(1).toULongLong()));
+        Recordset plan;
+        {
+          Conexion cx(*GestorBD);
+          plan = GestorBD->RetornarDatos(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, nulos);
+        }
+        indice = indice && plan.Filas() > 0;
+        for (int i = 0; i < plan.Filas(); ++i) {
+          const QString paso = plan.Campo(i, 3).Texto();
+          if (paso.startsWith(QStringLiteral("SCAN")) || paso.contains(QStringLiteral("TEMP B-TREE"))) indice = false;
+        }
+        if (!indice) m.pasos[sql] += n;
+      }
+      m.vistos << QStringLiteral("%1 %2: %3")
+                      .arg(QString::fromUtf8(c.filtro), QString::fromUtf8(c.clave),
+                           posicion == (c.ultima ? filas - 1 : -1) ? QStringLiteral("true") : QStringLiteral("false"));
+      EXPECT_GT(filas, 250) << l.nombre << ' ' << c.filtro;
+    }
+    GestorBD.reset();
+    return m;
+  };
+  for (const Lista& l : kListas) {
+    const Medida mil = medir(1000, l), cincoMil = medir(5000, l);
+    const QStringList esperados{"a a: true", " a: true", " z: true", "a z: true", "sa zafiro: true"};
+    EXPECT_EQ(mil.vistos, esperados) << l.nombre;
+    EXPECT_EQ(cincoMil.vistos, esperados) << l.nombre;
+    ASSERT_FALSE(cincoMil.pasos.empty());
+    QStringList crecen;
+    for (const auto& [sql, pasos] : cincoMil.pasos) {
+      const auto antes = mil.pasos.find(sql);
+      const qint64 base = antes == mil.pasos.end() ? 0 : antes->second;
+      if (pasos > base + qMax<qint64>(300, base / 10))
+        crecen << QStringLiteral("%1 pasos con mil, %2 con cinco mil: %3").arg(base).arg(pasos).arg(sql.left(300));
+    }
+    EXPECT_TRUE(crecen.isEmpty()) << l.nombre << ":\n" << crecen.join(u'\n').toStdString();
+  }
+}
+
+} // namespace
