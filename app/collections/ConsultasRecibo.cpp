@@ -236,27 +236,29 @@ std::function<bool(int, const QString&, Consulta&)> FiltroPorTextos(const Consul
     const QString frase = QStringLiteral("{%1} : \"%2\"").arg(c->esFolio ? QLatin1String("Folio") : QLatin1String("Total"),
                                                              buscado);
     const Valor cliente = general.parametros.front();
-    // The sales the index gives, up to the customer's own sales (no fewer than a couple of
-    // thousand): beyond that his list is walked.
+    // The sales the index gives, up to an eighth of the customer's own sales (the kept count): each
+    // costs some six times a step of his list, so beyond that his list is walked, and what was
+    // read to know it stays below an eighth of that walk.
     Recordset cuantas;
     {
       Conexion cx(*GestorBD);
       cuantas = GestorBD->RetornarDatos(
           QStringLiteral("SELECT (SELECT count(*) FROM (SELECT 1 FROM VentasTextos WHERE VentasTextos MATCH ?1 LIMIT "
-                         "max(2000, coalesce((SELECT Ventas FROM VentasPorCliente WHERE Id_Cliente = ?2), 0)) + 1)) <= "
-                         "max(2000, coalesce((SELECT Ventas FROM VentasPorCliente WHERE Id_Cliente = ?2), 0))"),
+                         "max(16, coalesce((SELECT Ventas FROM VentasPorCliente WHERE Id_Cliente = ?2), 0) / 8) + 1)) <= "
+                         "max(16, coalesce((SELECT Ventas FROM VentasPorCliente WHERE Id_Cliente = ?2), 0) / 8)"),
           {frase, cliente});
     }
     if (!cuantas.Abierto() || cuantas.Vacio() || cuantas.Campo(0, 0).Entero() == 0) return false;
     // Each sale given found by its Id (the index first, by CROSS JOIN: never the customer's sales,
-    // which would read his every one), then checked as the list checks it.
+    // which would read his every one), its customer looked at in a narrow index by Id rather than in
+    // the sale with its stored files; then checked as the list checks it.
     Parametros p = general.parametros;
     p.emplace_back(texto);
     const qsizetype clave = p.size();
     p.emplace_back(frase);
     const QString desde =
         QStringLiteral(" FROM (SELECT rowid AS Hallada FROM VentasTextos WHERE VentasTextos MATCH ?%1) AS Halladas "
-                       "CROSS JOIN Ventas ON Ventas.Id = Halladas.Hallada WHERE Id_Cliente = ?1 AND ")
+                       "CROSS JOIN Ventas INDEXED BY Ventas_Textos ON Ventas.Id = Halladas.Hallada WHERE Id_Cliente = ?1 AND ")
             .arg(p.size()) +
         condicion + QStringLiteral(" AND contiene_texto(%1, ?%2)").arg(c->mostrada).arg(clave);
     Recordset n;

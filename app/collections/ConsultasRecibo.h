@@ -42,7 +42,7 @@ struct ColumnaDeTextos {
 // show is looked up in the texts' index of every sale, and the customer's sales it gives are checked
 // against the key and the list's conditions and put in the list's order. False (the list is walked)
 // for a shorter key, for one that a kind or a series could show, and for one that the index gives
-// for more sales than the customer has (or than a couple of thousand): then his list costs less.
+// for more than an eighth of the sales the customer has: then his list costs less.
 std::function<bool(int, const QString&, Consulta&)> FiltroPorTextos(const Consulta& lista, const QString& columnas,
                                                                     const QString& condicion, const QString& orden,
                                                                     std::vector<ColumnaDeTextos> porTextos);
