@@ -65,8 +65,16 @@ Consulta Facturas(qint32 idCliente) {
              {static_cast<qint64>(idCliente)}};
   c.conteo = QStringLiteral("SELECT COALESCE((SELECT Facturas FROM ClientesPorAcreditar WHERE Id_Cliente = ?), 0)");
   c.parametrosConteo = {static_cast<qint64>(idCliente)};
-  c.filtro = ConsultasRecibo::FiltroPorDia(c, c.sentencia.left(c.sentencia.indexOf(QStringLiteral(" FROM Ventas"))),
-                                           kFacturaConSaldo, QStringLiteral("ORDER BY Ventas.Id"));
+  const QString columnas = c.sentencia.left(c.sentencia.indexOf(QStringLiteral(" FROM Ventas")));
+  const QString orden = QStringLiteral("ORDER BY Ventas.Id");
+  const auto porDia = ConsultasRecibo::FiltroPorDia(c, columnas, kFacturaConSaldo, orden);
+  const auto porTexto = ConsultasRecibo::FiltroPorTextos(
+      c, columnas, kFacturaConSaldo, orden,
+      {{2, QStringLiteral("Comprobante || ' ' || COALESCE(Serie, '') || ' ' || printf('%08d', Folio)"), true},
+       {3, QStringLiteral("printf('%.2f', Total / 10000.0)"), false}});
+  c.filtro = [porDia, porTexto](int columna, const QString& texto, Consulta& filtrada) {
+    return columna == 1 ? porDia(columna, texto, filtrada) : porTexto(columna, texto, filtrada);
+  };
   return c;
 }
 

@@ -9,6 +9,9 @@
 #include "records/Recibos.h"
 #include "records/Ventas.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace ConsultasRecibo {
 
 namespace {
@@ -83,8 +86,17 @@ Consulta BusquedaDeFacturas(qint32 idCliente, int decimales) {
              {static_cast<qint64>(idCliente), static_cast<qint64>(decimales)}};
   c.conteo = QStringLiteral("SELECT count(*)") + deCliente;
   c.parametrosConteo = {static_cast<qint64>(idCliente)};
-  c.filtro = FiltroPorDia(c, c.sentencia.left(c.sentencia.indexOf(deCliente)), kPorPagar,
-                          QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Id"));
+  const QString columnas = c.sentencia.left(c.sentencia.indexOf(deCliente));
+  const QString orden = QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Id");
+  std::vector<ColumnaDeTextos> porTextos{
+      {2, QStringLiteral("Comprobante || ' ' || COALESCE(Serie, '') || ' ' || printf('%08d', Folio)"), true}};
+  // The index holds totals with two decimals only.
+  if (decimales == 2) porTextos.push_back({3, QStringLiteral("printf('%.*f', ?2, Total / 10000.0)"), false});
+  const auto porDia = FiltroPorDia(c, columnas, kPorPagar, orden);
+  const auto porTexto = FiltroPorTextos(c, columnas, kPorPagar, orden, std::move(porTextos));
+  c.filtro = [porDia, porTexto](int columna, const QString& texto, Consulta& filtrada) {
+    return columna == 1 ? porDia(columna, texto, filtrada) : porTexto(columna, texto, filtrada);
+  };
   return c;
 }
 
@@ -152,6 +164,114 @@ std::function<bool(int, const QString&, Consulta&)> FiltroPorDia(const Consulta&
       const QString desde = deLosDias(p);
       filtrada = Consulta(columnas + desde + u' ' + orden, p);
     }
+    // Counted above: the count is that number.
+    filtrada.conteo = QStringLiteral("SELECT ?");
+    filtrada.parametrosConteo = {n.Campo(0, 0).Entero()};
+    return true;
+  };
+}
+
+namespace {
+
+// Whether no sale's series or kind shows a digit, so that a key of digits can only be in a
+// Comprobante column's folio; nothing when it could not be read. The series and kinds are few:
+// each is found by the index of the next folio, from the one before it.
+std::optional<bool> SeriesYTiposSinCifras() {
+  static const QString kSql = QStringLiteral(
+      "WITH RECURSIVE s(v) AS (SELECT '' UNION ALL SELECT (SELECT TRIM(Serie) FROM Ventas INDEXED BY "
+      "Ventas_SiguienteFolio WHERE TRIM(Serie) > s.v ORDER BY TRIM(Serie) LIMIT 1) FROM s WHERE s.v IS NOT NULL "
+      "LIMIT 1000), "
+      "k(v, c) AS (SELECT v, '' FROM (SELECT v FROM s WHERE v IS NOT NULL UNION ALL SELECT NULL) UNION ALL SELECT v, "
+      "(SELECT Comprobante FROM Ventas INDEXED BY Ventas_SiguienteFolio WHERE TRIM(Serie) IS k.v AND Comprobante > k.c "
+      "ORDER BY Comprobante LIMIT 1) FROM k WHERE k.c IS NOT NULL LIMIT 10000) "
+      "SELECT (SELECT count(*) FROM s) < 1000 AND (SELECT count(*) FROM k) < 10000 AND NOT EXISTS (SELECT 1 FROM s "
+      "WHERE v GLOB '*[0-9]*') AND NOT EXISTS (SELECT 1 FROM k WHERE c GLOB '*[0-9]*')");
+  Recordset r;
+  {
+    Conexion cx(*GestorBD);
+    r = GestorBD->RetornarDatos(kSql);
+  }
+  if (!r.Abierto() || r.Vacio()) return std::nullopt;
+  return r.Campo(0, 0).Entero() != 0;
+}
+
+// Whether `texto` is made of digits only (`conSignos`: points and minus signs too).
+bool SoloCifras(const QString& texto, bool conSignos) {
+  for (const QChar ch : texto)
+    if (!(ch >= u'0' && ch <= u'9') && !(conSignos && (ch == u'.' || ch == u'-'))) return false;
+  return true;
+}
+
+} // namespace
+
+std::function<bool(int, const QString&, Consulta&)> FiltroPorTextos(const Consulta& lista, const QString& columnas,
+                                                                    const QString& condicion, const QString& orden,
+                                                                    std::vector<ColumnaDeTextos> porTextos) {
+  Consulta general = lista;
+  general.filtro = nullptr;
+  return [=](int columna, const QString& texto, Consulta& filtrada) {
+    const auto c = std::find_if(porTextos.begin(), porTextos.end(),
+                                [columna](const ColumnaDeTextos& t) { return t.columna == columna; });
+    if (c == porTextos.end() || texto.isEmpty()) return false;
+    // What the index is asked for: every sale whose shown text holds the key holds it there.
+    QString buscado;
+    if (c->esFolio) {
+      // A key of digits in "kind series 00001234" is in the folio as printf pads it: past its
+      // leading zeros, it is in the folio's own digits (its sign aside).
+      if (!SoloCifras(texto, false)) return false;
+      qsizetype ceros = 0;
+      while (ceros < texto.size() && texto[ceros] == u'0') ++ceros;
+      buscado = texto.mid(ceros);
+      if (buscado.size() < 3) return false;
+      Recordset raras;
+      {
+        Conexion cx(*GestorBD);
+        raras = GestorBD->RetornarDatos(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM Ventas INDEXED BY Ventas_FolioRaro "
+                                                       "WHERE typeof(Folio) NOT IN ('integer', 'null'))"));
+      }
+      if (!raras.Abierto() || raras.Vacio() || raras.Campo(0, 0).Entero() == 0) return false;
+      const std::optional<bool> sinCifras = SeriesYTiposSinCifras();
+      if (!sinCifras || !*sinCifras) return false;
+    } else {
+      // The index holds the total as the list shows it with two decimals.
+      if (texto.size() < 3 || !SoloCifras(texto, true)) return false;
+      buscado = texto;
+    }
+    const QString frase = QStringLiteral("{%1} : \"%2\"").arg(c->esFolio ? QLatin1String("Folio") : QLatin1String("Total"),
+                                                             buscado);
+    const Valor cliente = general.parametros.front();
+    // The sales the index gives, up to an eighth of the customer's own sales (the kept count): each
+    // costs some six times a step of his list, so beyond that his list is walked, and what was
+    // read to know it stays below an eighth of that walk.
+    Recordset cuantas;
+    {
+      Conexion cx(*GestorBD);
+      cuantas = GestorBD->RetornarDatos(
+          QStringLiteral("SELECT (SELECT count(*) FROM (SELECT 1 FROM VentasTextos WHERE VentasTextos MATCH ?1 LIMIT "
+                         "max(16, coalesce((SELECT Ventas FROM VentasPorCliente WHERE Id_Cliente = ?2), 0) / 8) + 1)) <= "
+                         "max(16, coalesce((SELECT Ventas FROM VentasPorCliente WHERE Id_Cliente = ?2), 0) / 8)"),
+          {frase, cliente});
+    }
+    if (!cuantas.Abierto() || cuantas.Vacio() || cuantas.Campo(0, 0).Entero() == 0) return false;
+    // Each sale given found by its Id (the index first, by CROSS JOIN: never the customer's sales,
+    // which would read his every one), its customer looked at in a narrow index by Id rather than in
+    // the sale with its stored files; then checked as the list checks it.
+    Parametros p = general.parametros;
+    p.emplace_back(texto);
+    const qsizetype clave = p.size();
+    p.emplace_back(frase);
+    const QString desde =
+        QStringLiteral(" FROM (SELECT rowid AS Hallada FROM VentasTextos WHERE VentasTextos MATCH ?%1) AS Halladas "
+                       "CROSS JOIN Ventas INDEXED BY Ventas_Textos ON Ventas.Id = Halladas.Hallada WHERE Id_Cliente = ?1 AND ")
+            .arg(p.size()) +
+        condicion + QStringLiteral(" AND contiene_texto(%1, ?%2)").arg(c->mostrada).arg(clave);
+    Recordset n;
+    {
+      Conexion cx(*GestorBD);
+      n = GestorBD->RetornarDatos(QStringLiteral("SELECT count(*)") + desde, p);
+    }
+    if (!n.Abierto() || n.Vacio()) return false;
+    filtrada = Consulta(columnas + desde + u' ' + orden, p);
     // Counted above: the count is that number.
     filtrada.conteo = QStringLiteral("SELECT ?");
     filtrada.parametrosConteo = {n.Campo(0, 0).Entero()};

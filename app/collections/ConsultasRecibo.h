@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <vector>
 
 // The queries and rules of the payment receipts: what can be paid, how much, which instalment.
 //
@@ -28,6 +29,23 @@ Consulta BusquedaDeFacturas(qint32 idCliente, int decimales);
 // conditions (its customer is ?1), `orden` its ORDER BY. The count is worked out with the rows.
 std::function<bool(int, const QString&, Consulta&)> FiltroPorDia(const Consulta& lista, const QString& columnas,
                                                                  const QString& condicion, const QString& orden);
+// A column of such a list whose shown text the texts' index of the sales (VentasTextos) answers:
+// the Comprobante column ("kind series 00000000", from the folio) or a total shown with two
+// decimals. `mostrada` is its expression as the list writes it.
+struct ColumnaDeTextos {
+  int columna;
+  QString mostrada;
+  bool esFolio;
+};
+// The find box's road for those columns of the same list (`lista`, `columnas`, `condicion` and
+// `orden` as for FiltroPorDia): a key of three or more characters that only a folio or a total can
+// show is looked up in the texts' index of every sale, and the customer's sales it gives are checked
+// against the key and the list's conditions and put in the list's order. False (the list is walked)
+// for a shorter key, for one that a kind or a series could show, and for one that the index gives
+// for more than an eighth of the sales the customer has: then his list costs less.
+std::function<bool(int, const QString&, Consulta&)> FiltroPorTextos(const Consulta& lista, const QString& columnas,
+                                                                    const QString& condicion, const QString& orden,
+                                                                    std::vector<ColumnaDeTextos> porTextos);
 // The payment forms a receipt may name: every one but code "NA", by code.
 Consulta BusquedaDeFormasDePago();
 // The payment forms of a substitute receipt: every one but code "99", by code.

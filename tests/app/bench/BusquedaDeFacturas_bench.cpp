@@ -1,5 +1,6 @@
 // The invoice searches of the receipt and credit-note windows on a generated file (DatosDeEmisor.h),
-// for the customer who owes the most invoices: each key in the date box, its count and first page
+// for the customer who owes the most invoices: each key in the date, Comprobante and Total boxes, its
+// count and first page
 // (what the window reads on a key), timed and with SQLite's steps, by the list's own road and, with
 // --antes, by the filter over every row of the customer's list the window used before.
 //   quenta_facturas_bench --base=FILE [--antes] [--veces=3]
@@ -50,7 +51,14 @@ int main(int argc, char* argv[]) {
   for (const Lista& l : listas) {
     Consulta c = l.consulta;
     if (antes) c.filtro = nullptr;
-    for (const char* tecla : {"1", "03", "02/03", "15/03/2023", "a"}) {
+    struct Clave {
+      int columna;  // 1 date, 2 Comprobante, 3 Total
+      const char* tecla;
+    };
+    for (const Clave& k : {Clave{1, "1"}, Clave{1, "03"}, Clave{1, "02/03"}, Clave{1, "15/03/2023"}, Clave{1, "a"},
+                           Clave{2, "12345"}, Clave{2, "0077"}, Clave{2, "999"}, Clave{2, "A 0001"}, Clave{3, "1349"},
+                           Clave{3, "5.48"}, Clave{3, ".08"}, Clave{3, "8"}}) {
+      const char* tecla = k.tecla;
       double mejor = 1e12;
       qint64 pasos = 0;
       int filas = 0;
@@ -58,7 +66,7 @@ int main(int argc, char* argv[]) {
         SentenciasSqlite sentencias;
         QElapsedTimer t;
         t.start();
-        const Consulta f = FiltrarConsulta(c, 6, 1, QString::fromLatin1(tecla));
+        const Consulta f = FiltrarConsulta(c, 6, k.columna, QString::fromLatin1(tecla));
         filas = ContarFilas(f);
         (void)TramoDeConsulta(f, 0, 40, filas);
         mejor = std::min(mejor, t.nsecsElapsed() / 1e6);
@@ -68,7 +76,7 @@ int main(int argc, char* argv[]) {
         for (const auto& [sql, n] : sentencias.Pasos())
           if (!kUpkeep.match(sql).hasMatch()) pasos += n;
       }
-      std::printf("%-13s key %-11s %9.1f ms %10lld steps %7d rows\n", l.nombre, tecla, mejor,
+      std::printf("%-13s column %d key %-11s %9.1f ms %10lld steps %7d rows\n", l.nombre, k.columna, tecla, mejor,
                   static_cast<long long>(pasos), filas);
       std::fflush(stdout);
     }
