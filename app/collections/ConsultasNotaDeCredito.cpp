@@ -81,7 +81,7 @@ Consulta Facturas(qint32 idCliente) {
 Consulta TiposDeRelacion() { return {QStringLiteral("SELECT Id, Codigo, Descripcion FROM Tipos_Relacion ORDER BY Id")}; }
 
 Consulta FormasDePago() {
-  return {QStringLiteral("SELECT Id, Codigo, FormaDePago FROM FormasDePago ORDER BY Codigo")};
+  return {QStringLiteral("SELECT Id, Codigo, FormaDePago FROM FormasDePago ORDER BY Codigo, Id")};
 }
 
 } // namespace ConsultasNotaDeCredito

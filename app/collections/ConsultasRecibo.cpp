@@ -280,11 +280,11 @@ std::function<bool(int, const QString&, Consulta&)> FiltroPorTextos(const Consul
 }
 
 Consulta BusquedaDeFormasDePago() {
-  return {QStringLiteral("SELECT Id, Codigo, FormaDePago, Bancarizado FROM FormasDePago WHERE Codigo <> 'NA' ORDER BY Codigo")};
+  return {QStringLiteral("SELECT Id, Codigo, FormaDePago, Bancarizado FROM FormasDePago WHERE Codigo <> 'NA' ORDER BY Codigo, Id")};
 }
 
 Consulta BusquedaDeFormasDePagoSustituto() {
-  return {QStringLiteral("SELECT Id, Codigo, FormaDePago, Bancarizado FROM FormasDePago WHERE Codigo <> '99' ORDER BY Codigo")};
+  return {QStringLiteral("SELECT Id, Codigo, FormaDePago, Bancarizado FROM FormasDePago WHERE Codigo <> '99' ORDER BY Codigo, Id")};
 }
 
 Moneda SaldoNeto(qint32 idVenta, bool sinPendientes) {

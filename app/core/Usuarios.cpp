@@ -37,7 +37,7 @@ qint32 Usuarios::OtrosQueAdministranUsuarios(qint32 id) {
 }
 
 Consulta Usuarios::ConsultaDeBusqueda() {
-  return {QStringLiteral("SELECT Id, NombreCompleto, Usuario FROM Usuarios ORDER BY Usuario")};
+  return {QStringLiteral("SELECT Id, NombreCompleto, Usuario FROM Usuarios ORDER BY Usuario, Id")};
 }
 
 std::vector<qint32> Usuarios::IdsDelUsuario(const QString& usuario) {

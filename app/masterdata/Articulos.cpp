@@ -55,10 +55,11 @@ qint32 Articulos::GetSiguienteIdArticulo() {
 }
 
 Consulta Articulos::ConsultaDeBusqueda(int decimales) {
-  // Amounts are ten-thousandths: shown here as plain decimal text.
+  // Amounts are ten-thousandths: shown here as plain decimal text. Ties go by Id, so the list's last
+  // rows are read from its end (the same rows backwards).
   return {QStringLiteral("SELECT Id, Codigo, Articulo, printf('%.*f', ?1, Precio / 10000.0) AS Precio, "
                          "printf('%.*f', ?1, IVA / 10000.0) AS IVA, printf('%.*f', ?1, (Precio + IVA) / 10000.0) AS Total "
-                         "FROM Articulos ORDER BY Articulos.Codigo, Articulos.Articulo"),
+                         "FROM Articulos ORDER BY Articulos.Codigo, Articulos.Articulo, Articulos.Id"),
           {static_cast<qint64>(decimales)}};
 }
 

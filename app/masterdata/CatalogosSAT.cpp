@@ -7,17 +7,17 @@ namespace {
 struct Tabla {
   const char* nombre;
   const char* columnas; // the two shown columns
-  const char* orden;
+  const char* orden;    // ends in the Id: turned around, it gives the same rows backwards
 };
 
 Tabla De(Catalogo c) {
   switch (c) {
-  case Catalogo::UsoCFDI: return {"Uso_CFDI", "Codigo, Uso", "Codigo"};
-  case Catalogo::RegimenFiscal: return {"RegimenFiscal", "Codigo, Regimen", "Codigo"};
-  case Catalogo::ClavesProductosServicios: return {"Claves_Productos_Servicios", "Clave, Descripcion", "Clave"};
+  case Catalogo::UsoCFDI: return {"Uso_CFDI", "Codigo, Uso", "Codigo, Id"};
+  case Catalogo::RegimenFiscal: return {"RegimenFiscal", "Codigo, Regimen", "Codigo, Id"};
+  case Catalogo::ClavesProductosServicios: return {"Claves_Productos_Servicios", "Clave, Descripcion", "Clave, Id"};
   case Catalogo::ClavesUnidadesMedidas: return {"Claves_Unidades_Medidas", "Clave, Nombre", "Id"};
   }
-  return {"Uso_CFDI", "Codigo, Uso", "Codigo"};
+  return {"Uso_CFDI", "Codigo, Uso", "Codigo, Id"};
 }
 
 bool Existe(const Tabla& t) {

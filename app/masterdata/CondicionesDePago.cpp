@@ -3,5 +3,5 @@
 CondicionesDePago::CondicionesDePago() : EntidadBD(TablaBD()) {}
 
 Consulta CondicionesDePago::ConsultaDeBusqueda() {
-  return {QStringLiteral("SELECT id, CondicionesDePago FROM CondicionesDePago ORDER BY CondicionesDePago")};
+  return {QStringLiteral("SELECT id, CondicionesDePago FROM CondicionesDePago ORDER BY CondicionesDePago, Id")};
 }

@@ -25,5 +25,5 @@ bool FormasDePago::Grabar() {
 }
 
 Consulta FormasDePago::ConsultaDeBusqueda() {
-  return {QStringLiteral("SELECT id, Codigo, FormaDePago FROM FormasDePago ORDER BY Codigo")};
+  return {QStringLiteral("SELECT id, Codigo, FormaDePago FROM FormasDePago ORDER BY Codigo, Id")};
 }

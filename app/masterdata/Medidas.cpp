@@ -3,5 +3,5 @@
 Medidas::Medidas() : EntidadBD(TablaBD()) {}
 
 Consulta Medidas::ConsultaDeBusqueda() {
-  return {QStringLiteral("SELECT id, Codigo, Medida FROM Medidas ORDER BY Codigo, Medida")};
+  return {QStringLiteral("SELECT id, Codigo, Medida FROM Medidas ORDER BY Codigo, Medida, Id")};
 }

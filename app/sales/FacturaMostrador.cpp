@@ -60,6 +60,7 @@ Recordset Leer(const QString& sql, const Parametros& p) {
 
 int ListaDeNotas::Contar() {
   ultimas_.clear();
+  primeras_.clear();
   // The database keeps the count of the paid notes with their customer (ConteosDeVentas). Without
   // its row they are counted by customer, each looked up once: the notes' index is read through
   // without a lookup per note.
@@ -81,32 +82,57 @@ std::vector<NotaCandidata> ListaDeNotas::Tramo(int desde, int cuantas) {
   Recordset r;
   bool alReves = false;
   const auto previa = ultimas_.find(desde - 1);
-  if (desde == 0) {
-    r = Leer(kColumnas + kDeLasNotas + kAscendente + QStringLiteral("LIMIT ?"), {static_cast<qint64>(cuantas)});
-  } else if (previa != ultimas_.end() && !previa->second.fecha.EsNulo() && !previa->second.folio.EsNulo()) {
-    // Scrolling down: from the row after the last one read. A note with no date or folio sorts
-    // before every other, so it is never after a row that has both.
-    const Clave& k = previa->second;
-    r = Leer(kColumnas + kDeLasNotas + QStringLiteral("AND (Ventas.Fecha, Ventas.Folio, Ventas.Id) > (?, ?, ?) ") +
-                 kAscendente + QStringLiteral("LIMIT ?"),
-             {k.fecha, k.folio, k.id, static_cast<qint64>(cuantas)});
-  } else if (filas_ - desde - cuantas < desde) {
-    // Nearer the end: counted from it, in the reverse order.
-    alReves = true;
-    r = Leer(kColumnas + kDeLasNotas + kDescendente + QStringLiteral("LIMIT ? OFFSET ?"),
-             {static_cast<qint64>(cuantas), static_cast<qint64>(filas_ - desde - cuantas)});
-  } else {
-    r = Leer(kColumnas + kDeLasNotas + kAscendente + QStringLiteral("LIMIT ? OFFSET ?"),
-             {static_cast<qint64>(cuantas), static_cast<qint64>(desde)});
+  const auto siguiente = primeras_.find(desde + cuantas);
+  if (desde > 0 && previa == ultimas_.end() && siguiente != primeras_.end() && !siguiente->second.fecha.EsNulo() &&
+      !siguiente->second.folio.EsNulo()) {
+    // Scrolling up: the rows before the first one read of the page below, from it backwards. A note
+    // of that date without a folio sorts before it yet does not compare: with one, the rows are
+    // counted from the end instead; fewer rows than asked mean notes without a date (the first of
+    // all) among them, and the same.
+    const Clave& k = siguiente->second;
+    const Recordset sinFolio = Leer(QStringLiteral("SELECT EXISTS (SELECT 1 ") + kDeLasNotas +
+                                        QStringLiteral("AND Ventas.Fecha = ? AND Ventas.Folio IS NULL)"),
+                                    {k.fecha});
+    if (sinFolio.Abierto() && sinFolio.Filas() > 0 && sinFolio.Campo(0, 0).Entero() == 0) {
+      r = Leer(kColumnas + kDeLasNotas + QStringLiteral("AND (Ventas.Fecha, Ventas.Folio, Ventas.Id) < (?, ?, ?) ") +
+                   kDescendente + QStringLiteral("LIMIT ?"),
+               {k.fecha, k.folio, k.id, static_cast<qint64>(cuantas)});
+      if (r.Abierto() && r.Filas() == cuantas) alReves = true;
+      else r = Recordset();
+    }
+  }
+  if (!alReves) {
+    if (desde == 0) {
+      r = Leer(kColumnas + kDeLasNotas + kAscendente + QStringLiteral("LIMIT ?"), {static_cast<qint64>(cuantas)});
+    } else if (previa != ultimas_.end() && !previa->second.fecha.EsNulo() && !previa->second.folio.EsNulo()) {
+      // Scrolling down: from the row after the last one read. A note with no date or folio sorts
+      // before every other, so it is never after a row that has both.
+      const Clave& k = previa->second;
+      r = Leer(kColumnas + kDeLasNotas + QStringLiteral("AND (Ventas.Fecha, Ventas.Folio, Ventas.Id) > (?, ?, ?) ") +
+                   kAscendente + QStringLiteral("LIMIT ?"),
+               {k.fecha, k.folio, k.id, static_cast<qint64>(cuantas)});
+    } else if (filas_ - desde - cuantas < desde) {
+      // Nearer the end: counted from it, in the reverse order.
+      alReves = true;
+      r = Leer(kColumnas + kDeLasNotas + kDescendente + QStringLiteral("LIMIT ? OFFSET ?"),
+               {static_cast<qint64>(cuantas), static_cast<qint64>(filas_ - desde - cuantas)});
+    } else {
+      r = Leer(kColumnas + kDeLasNotas + kAscendente + QStringLiteral("LIMIT ? OFFSET ?"),
+               {static_cast<qint64>(cuantas), static_cast<qint64>(desde)});
+    }
   }
   const int n = r.Filas();
   notas.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) notas.push_back(Candidata(r, alReves ? n - 1 - i : i));
   if (n > 0) {
-    // Each page read keeps one key; a list scrolled from end to end keeps one per page.
+    // Each page read keeps the keys of its last row and its first; a list scrolled from end to
+    // end keeps two per page.
     const int i = alReves ? 0 : n - 1;
     if (ultimas_.size() > 4096) ultimas_.clear();
     ultimas_[desde + n - 1] = {r.Campo(i, 1), r.Campo(i, 5), r.Campo(i, 0)};
+    const int p = alReves ? n - 1 : 0;
+    if (primeras_.size() > 4096) primeras_.clear();
+    primeras_[desde] = {r.Campo(p, 1), r.Campo(p, 5), r.Campo(p, 0)};
   }
   return notas;
 }

@@ -45,7 +45,8 @@ private:
     Valor fecha, folio, id;
   };
   int filas_ = 0;
-  std::map<int, Clave> ultimas_; // the last row of each page read, by its position
+  std::map<int, Clave> ultimas_;  // the last row of each page read, by its position
+  std::map<int, Clave> primeras_; // the first row of each page read, by its position
 };
 
 // The refusals of the merge.

@@ -198,6 +198,27 @@ protected:
     return r;
   }
 
+  // Each list's last row reached (Ctrl+End in it), by window and list: its steps and rows at each
+  // size, summed over the action's statements.
+  struct Final {
+    qint64 pasos = 0, filas = 0;
+  };
+  std::map<QString, Final> Finales(const QString& menu, int ventas) {
+    std::map<QString, Final> r;
+    Correr([&](const Barrido& b) { return b.Entradas(menu); }, ventas, [&](const Barrido::Accion& a) {
+      if (!a.accion.startsWith(QStringLiteral("última fila de "))) return;
+      Final& f = r[a.ventana + QStringLiteral(" / ") + a.accion];
+      for (const auto& [sql, pasos] : a.pasos)
+        if (!Mantenimiento(sql)) f.pasos += pasos;
+      for (const auto& [sql, filas] : a.filas)
+        if (!Mantenimiento(sql)) f.filas += filas;
+    });
+    return r;
+  }
+  static bool Mantenimiento(const QString& sql) {
+    return QRegularExpression(QString::fromUtf8(kLeenElPeriodo[0].patron)).match(sql).hasMatch();
+  }
+
   static QTemporaryDir* carpeta_;
 };
 QTemporaryDir* PasosDelBarridoTest::carpeta_ = nullptr;
@@ -230,6 +251,28 @@ TEST_P(PasosDelBarridoPorMenu, NingunaSentenciaCreceConLosDocumentosMasAllaDeLas
     std::cout << conocidas.size() << " sentencias que todavía crecen (conocidas):\n"
               << conocidas.join(u'\n').toStdString() << std::endl;
   EXPECT_TRUE(crecen.isEmpty()) << crecen.size() << " sentencias:\n" << crecen.join(u'\n').toStdString();
+}
+
+// Reaching a list's last row reads the rows shown there from the list's end, never the rows before
+// them: the whole action costs with five thousand sales what it costs with a thousand, but for
+// the rows it reads (the last page holds fewer or more rows as the length falls). The statements'
+// rule above sums each statement over the sweep, where the same page's statement read at the
+// list's start hides one read by OFFSET from the start at its end; this one judges the action.
+TEST_P(PasosDelBarridoPorMenu, LaUltimaFilaDeUnaListaCuestaLoMismoConMasDocumentos) {
+  const QString menu = QString::fromLatin1(GetParam());
+  const auto mil = Finales(menu, 1000);
+  const auto cincoMil = Finales(menu, 5000);
+  QStringList crecen;
+  for (const auto& [donde, b] : cincoMil) {
+    const auto it = mil.find(donde);
+    const Final a = it == mil.end() ? Final{} : it->second;
+    const double porFila = a.filas > 0 ? static_cast<double>(a.pasos) / static_cast<double>(a.filas) : 100.0;
+    const double permitido =
+        1.5 * (static_cast<double>(a.pasos) + porFila * static_cast<double>(std::max<qint64>(0, b.filas - a.filas))) + 500;
+    if (static_cast<double>(b.pasos) > permitido)
+      crecen << QStringLiteral("%1: %2 -> %3 pasos, %4 -> %5 filas").arg(donde).arg(a.pasos).arg(b.pasos).arg(a.filas).arg(b.filas);
+  }
+  EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, PasosDelBarridoPorMenu,

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -176,6 +177,68 @@ TEST_F(FacturaMostradorConAnos, NoStatementWorksThroughTheNotes) {
   EXPECT_GE(cincoMil.size(), 3u);
   const QStringList crecen = QueCrecen(mil, cincoMil);
   EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
+}
+
+// From the last row up, a page at a time: each page is read from the first row read of the page
+// below it, so the eighth page above the last costs what the first does, and every row is the
+// rule's. A note without a folio on the date of that first row does not compare with it: the
+// page is then counted from the end, and the note is still in its place (first of its date).
+TEST_F(FacturaMostradorConAnos, ScrollingUpFromTheEndReadsEachPageFromTheOneBelow) {
+  constexpr int n = 5000;
+  // Rows 4863..4865 are the notes of day 1621 (4865, 4864, 4863); the note without a folio, paid,
+  // goes before them, and the rows after it move one down.
+  constexpr int kSinFolio = 9000000, kFilaSinFolio = 4863;
+  for (const bool sinFolio : {false, true}) {
+    SCOPED_TRACE(sinFolio ? "a note without a folio" : "every note with its folio");
+    Base(sinFolio ? QStringLiteral("sinfolio.db") : QStringLiteral("subir.db"), n);
+    if (sinFolio)
+      SqlDirecto(RutaBD, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, "
+                                        "Saldo, Status, FormaDePago, PagoEn, Moneda, Cotizacion) VALUES (%1, 1, "
+                                        "datetime('2020-01-01 09:00:00', '+1621 days'), 'NOTA DE VENTA', 'NV', NULL, 10000, "
+                                        "10000, 0, 'ACTIVO', '01 - Efectivo', 'PUE', 'MN', 10000)")
+                                 .arg(kSinFolio));
+    const int filas = sinFolio ? n + 1 : n;
+    const auto esperado = [&](int fila) {
+      if (!sinFolio || fila < kFilaSinFolio) return IdDeFila(fila, n);
+      return fila == kFilaSinFolio ? kSinFolio : IdDeFila(fila - 1, n);
+    };
+    SentenciasSqlite t;
+    const auto pasos = [&] {
+      qint64 k = 0;
+      for (const auto& [sql, p] : t.Pasos())
+        if (!sql.contains(QStringLiteral("sqlite_")) && !sql.startsWith(QStringLiteral("PRAGMA")) &&
+            !sql.startsWith(QStringLiteral("ANALYZE")))
+          k += p;
+      return k;
+    };
+    Abrir();
+    auto* vista = g->findChild<QTableView*>();
+    ASSERT_NE(vista, nullptr);
+    vista->setFocus();
+    QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(g->FilaActual(), filas);
+    EXPECT_EQ(g->Texto(filas, 1), QString::number(esperado(filas)));
+    // The page of 256 rows that holds the last row, then each page above it.
+    const int ultimaPagina = (filas - 1) / 256;
+    std::vector<qint64> porPagina;
+    for (int k = 1; k <= 8; ++k) {
+      const int pagina = ultimaPagina - k;
+      const qint64 antes = pasos();
+      g->setFilaSuperior(256 * pagina + 100);
+      (void)w->grab();
+      QApplication::processEvents();
+      porPagina.push_back(pasos() - antes);
+      for (int fila : {256 * pagina + 1, 256 * pagina + 100, 256 * pagina + 256})
+        EXPECT_EQ(g->Texto(fila, 1), QString::number(esperado(fila))) << fila;
+      if (sinFolio && pagina == (kFilaSinFolio - 1) / 256)
+        EXPECT_EQ(g->Texto(kFilaSinFolio, 1), QString::number(kSinFolio));
+    }
+    ASSERT_GT(porPagina.front(), 0);
+    EXPECT_LE(static_cast<double>(porPagina.back()), 1.5 * static_cast<double>(porPagina.front()) + 500)
+        << porPagina.front() << " -> " << porPagina.back() << " pasos";
+    delete w;
+  }
 }
 
 // A file of the version before the notes' index, upgraded by the program: every row kept, the

@@ -1,0 +1,183 @@
+// The search windows' lists read their last rows from their end: every search query of the
+// program has an order that turned around lists the same rows backwards, and Ctrl+End in a search
+// window over thousands of rows costs what it costs over a thousand.
+#include "support/EntornoPrueba.h"
+#include "support/SentenciasSqlite.h"
+#include "support/Ventanas.h"
+
+#include "catalogues/CP.h"
+#include "catalogues/Claves_Productos_Servicios.h"
+#include "catalogues/Claves_Unidades_Medidas.h"
+#include "catalogues/Metodos_de_Pago.h"
+#include "catalogues/RegimenFiscal.h"
+#include "catalogues/Tipos_Relacion.h"
+#include "catalogues/Uso_CFDI.h"
+#include "collections/ConsultasNotaDeCredito.h"
+#include "collections/ConsultasRecibo.h"
+#include "core/ConsultaPaginada.h"
+#include "core/ManejadorBD.h"
+#include "core/Usuarios.h"
+#include "core/gui/FrmBusqueda.h"
+#include "core/gui/Grilla.h"
+#include "masterdata/Articulos.h"
+#include "masterdata/CatalogosSAT.h"
+#include "masterdata/Clientes.h"
+#include "masterdata/CondicionesDePago.h"
+#include "masterdata/FormasDePago.h"
+#include "masterdata/Medidas.h"
+
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+class BusquedasDesdeElFinal : public EntornoPrueba {
+protected:
+  void SetUp() override {
+    EntornoPrueba::SetUp();
+    AsegurarAplicacion();
+    ruta_ = AbrirBaseDePrueba();
+  }
+  static QStringList Filas(const Recordset& r) {
+    QStringList filas;
+    for (int i = 0; i < r.Filas(); ++i) {
+      QStringList campos;
+      for (int j = 0; j < r.Columnas(); ++j) campos << r.Campo(i, j).Texto();
+      filas << campos.join(u'|');
+    }
+    return filas;
+  }
+  QString ruta_;
+};
+
+// Each search the windows open: its order ends in the Id, so turned around it gives the same rows
+// backwards, and the last rows of the list read from its end are those read from its start. The
+// lists hold rows that tie in every column but the Id (a code or name given twice).
+TEST_F(BusquedasDesdeElFinal, CadaBusquedaLeeSusUltimasFilasDesdeElFinal) {
+  SqlDirecto(ruta_, QStringLiteral(
+                        "INSERT INTO Articulos (Id, Codigo, Articulo) VALUES (901, 'Z1', 'Tornillo'), (900, 'Z1', 'Tornillo'),"
+                        " (902, 'Z1', 'Tornillo');"
+                        "INSERT INTO Medidas (Id, Codigo, Medida) VALUES (901, 'ZZ', 'Caja'), (900, 'ZZ', 'Caja');"
+                        "INSERT INTO Usuarios (Id, NombreCompleto, Usuario) VALUES (901, 'Zoe', 'zz'), (900, 'Zoe', 'zz');"
+                        "INSERT INTO CondicionesDePago (Id, CondicionesDePago) VALUES (901, 'Zeta'), (900, 'Zeta');"
+                        "INSERT INTO FormasDePago (Id, Codigo, FormaDePago) VALUES (901, 'ZZ', 'Otra'), (900, 'ZZ', 'Otra');"
+                        "INSERT INTO Uso_CFDI (Id, Codigo, Uso) VALUES (901, 'ZZ', 'Otro'), (900, 'ZZ', 'Otro');"
+                        "INSERT INTO RegimenFiscal (Id, Codigo, Regimen) VALUES (901, 'ZZ', 'Otro'), (900, 'ZZ', 'Otro');"
+                        "INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (901, 'Z1', 'Zeta'), (900, 'Z1', 'Zeta');"));
+  struct Caso {
+    const char* nombre;
+    Consulta consulta;
+  };
+  const Caso casos[] = {
+      {"Articulos", Articulos::ConsultaDeBusqueda(2)},
+      {"Medidas", Medidas::ConsultaDeBusqueda()},
+      {"Usuarios", Usuarios::ConsultaDeBusqueda()},
+      {"CondicionesDePago", CondicionesDePago::ConsultaDeBusqueda()},
+      {"FormasDePago", FormasDePago::ConsultaDeBusqueda()},
+      {"Uso_CFDI", Uso_CFDI::ConsultaDeBusqueda()},
+      {"RegimenFiscal", RegimenFiscal::ConsultaDeBusqueda()},
+      {"Clientes", Clientes::ConsultaDeBusqueda()},
+      {"CP", CP::ConsultaDeBusqueda()},
+      {"Claves_Productos_Servicios", Claves_Productos_Servicios::ConsultaDeBusqueda()},
+      {"Claves_Unidades_Medidas", Claves_Unidades_Medidas::ConsultaDeBusqueda()},
+      {"Metodos_de_Pago", Metodos_de_Pago::ConsultaDeBusqueda()},
+      {"Tipos_Relacion", Tipos_Relacion::ConsultaDeBusqueda()},
+      {"Recibo: formas de pago", ConsultasRecibo::BusquedaDeFormasDePago()},
+      {"Recibo: formas de pago del sustituto", ConsultasRecibo::BusquedaDeFormasDePagoSustituto()},
+      {"Recibo: clientes", ConsultasRecibo::BusquedaDeClientes()},
+      {"Nota de crédito: formas de pago", ConsultasNotaDeCredito::FormasDePago()},
+      {"Nota de crédito: clientes", ConsultasNotaDeCredito::Clientes()},
+      {"SAT: usos", CatalogosSAT::Busqueda(CatalogosSAT::Catalogo::UsoCFDI)},
+      {"SAT: regímenes", CatalogosSAT::Busqueda(CatalogosSAT::Catalogo::RegimenFiscal)},
+      {"SAT: claves de productos", CatalogosSAT::Busqueda(CatalogosSAT::Catalogo::ClavesProductosServicios)},
+      {"SAT: claves de unidades", CatalogosSAT::Busqueda(CatalogosSAT::Catalogo::ClavesUnidadesMedidas)},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const bool alReves = !c.consulta.inversa.isEmpty() || !InvertirOrden(c.consulta.sentencia).isEmpty();
+    EXPECT_TRUE(alReves) << c.consulta.sentencia.toStdString();
+    const int total = ContarFilas(c.consulta);
+    if (total <= 0) continue;
+    const int n = qMin(total, 3);
+    EXPECT_EQ(Filas(TramoDeConsulta(c.consulta, total - n, n, total)), Filas(TramoDeConsulta(c.consulta, total - n, n)));
+  }
+  // Of the articles, the tie of three goes by Id: worked from the order (code, name, Id).
+  const Consulta articulos = Articulos::ConsultaDeBusqueda(2);
+  const int total = ContarFilas(articulos);
+  ASSERT_GE(total, 3);
+  const Recordset r = TramoDeConsulta(articulos, total - 3, 3, total);
+  QStringList ids;
+  for (int i = 0; i < r.Filas(); ++i) ids << r.Campo(i, 0).Texto();
+  EXPECT_EQ(ids, QStringList({"900", "901", "902"}));
+}
+
+// The articles' search window over 1,000 and 5,000 articles: Ctrl+End shows the last articles of
+// the list's order (code, name, Id) and Aceptar chooses the last one, for the same SQLite steps
+// give or take a page: the rows before the last page are never walked.
+TEST_F(BusquedasDesdeElFinal, ControlFinEnLaBusquedaDeArticulosNoRecorreLaLista) {
+  // Article i has the code P(n - i) / 2 (integer halves), so two articles share each code, the
+  // highest Ids the first codes; its name is its code's. The list ends in the code (n - 1) / 2,
+  // of articles 1 and 2, and before it the code of articles 3 and 4: the last four rows are, in
+  // order, the Ids 3, 4, 1, 2.
+  const auto cargar = [&](int n) {
+    SqlDirecto(ruta_, QStringLiteral("DELETE FROM Articulos;"
+                                     "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                                     "INSERT INTO Articulos (Id, Codigo, Articulo, Precio, IVA) SELECT i, "
+                                     "printf('P%05d', (%1 - i) / 2), printf('Artículo %05d', (%1 - i) / 2), 100000, 16000 "
+                                     "FROM k;")
+                          .arg(n));
+  };
+  struct Medida {
+    qint64 pasos = -1;
+    QStringList ultimas;
+    QString codigoFinal;
+  };
+  const auto medir = [&](int n) {
+    cargar(n);
+    Medida m;
+    SentenciasSqlite sentencias;
+    GestorBD = std::make_unique<ManejadorBD>(ruta_);
+    const auto pasos = [&] {
+      qint64 k = 0;
+      for (const auto& [sql, p] : sentencias.Pasos())
+        if (!sql.startsWith(QStringLiteral("PRAGMA")) && !sql.startsWith(QStringLiteral("ANALYZE"))) k += p;
+      return k;
+    };
+    AlMostrarModal([&](QDialog& d) {
+      auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+      auto* vista = g->findChild<QTableView*>();
+      ASSERT_NE(vista, nullptr);
+      (void)d.grab();
+      QApplication::processEvents();
+      const qint64 antes = pasos();
+      vista->setFocus();
+      QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
+      // The rows shown are read once painted.
+      (void)d.grab();
+      QApplication::processEvents();
+      (void)d.grab();
+      m.pasos = pasos() - antes;
+      EXPECT_EQ(g->FilaActual(), n);
+      for (int f = n - 3; f <= n; ++f) m.ultimas << g->Texto(f, 1);
+      m.codigoFinal = g->Texto(n, 2);
+      Pulsar(d, 0);
+    });
+    const std::optional<qint32> id = MostrarBusqueda(QStringLiteral("Búsqueda de Articulos"), Articulos::ConsultaDeBusqueda(2),
+                                                     {QStringLiteral("Código"), QStringLiteral("Artículo")}, {1500, 3000});
+    EXPECT_EQ(id, std::optional<qint32>(2)) << n;
+    GestorBD.reset();
+    GestorBD = std::make_unique<ManejadorBD>(ruta_);
+    return m;
+  };
+  const Medida mil = medir(1000);
+  const Medida cincoMil = medir(5000);
+  EXPECT_EQ(mil.ultimas, QStringList({"3", "4", "1", "2"}));
+  EXPECT_EQ(cincoMil.ultimas, QStringList({"3", "4", "1", "2"}));
+  EXPECT_EQ(mil.codigoFinal, QStringLiteral("P00499"));
+  EXPECT_EQ(cincoMil.codigoFinal, QStringLiteral("P02499"));
+  ASSERT_GT(mil.pasos, 0);
+  EXPECT_LE(static_cast<double>(cincoMil.pasos), 1.5 * static_cast<double>(mil.pasos) + 500)
+      << mil.pasos << " -> " << cincoMil.pasos << " pasos";
+}
+
+} // namespace
