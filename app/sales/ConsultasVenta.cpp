@@ -303,8 +303,11 @@ Consulta BusquedaDeVentas(int decimales) {
           valores.emplace_back(d.Campo(i, 0).Texto());
           marcas << QStringLiteral("?%1").arg(valores.size());
         }
-        // No day: no sale (an empty list is no list to SQLite).
+        // No day: no sale (an empty list is no list to SQLite). The date's statement then has no
+        // marker past the decimals, and a statement given more values than it has fails: the key
+        // is not bound (the kind's statement still compares it).
         hallar = hallar.arg(marcas.isEmpty() ? QStringLiteral("NULL") : marcas.join(u','));
+        if (marcas.isEmpty() && columna == 1) valores.erase(valores.begin() + 1, valores.end());
       }
       filtrada = Consulta(QString::fromLatin1(kColumnasDeVentas) + hallar, valores);
     } else {

@@ -220,11 +220,23 @@ TEST_F(BusquedaDeVentasTest, LaFechaElTipoElFolioYElTotalHallanLasVentasDeLaRegl
     const Recordset r = TramoDeConsulta(f, 0, 100);
     QStringList ids;
     for (int i = 0; i < r.Filas(); ++i) ids << r.Campo(i, 0).Texto();
+    // The printed listing reads the statement whole, with its own values: the same rows.
+    Recordset todo;
+    {
+      Conexion cx(*GestorBD);
+      todo = GestorBD->RetornarDatos(f.sentencia, f.parametros);
+    }
+    if (!todo.Abierto()) return QStringLiteral("el listado no se leyó");
+    QStringList listadas;
+    for (int i = 0; i < todo.Filas(); ++i) listadas << todo.Campo(i, 0).Texto();
+    EXPECT_EQ(listadas, ids) << texto << " in column " << columna;
     return ids.join(u',') + QStringLiteral(" (%1)").arg(ContarFilas(f));
   };
   EXPECT_EQ(leer(2, 1, "15/03"), QStringLiteral("501,508 (2)"));
   EXPECT_EQ(leer(2, 1, "16"), QStringLiteral("502,507 (2)"));
+  // No day shows it: no row, in the grid and in the listing.
   EXPECT_EQ(leer(2, 1, "a"), QStringLiteral(" (0)"));
+  EXPECT_EQ(leer(2, 1, "99/"), QStringLiteral(" (0)"));
   EXPECT_EQ(leer(2, 5, "1234"), QStringLiteral("501,504 (2)"));
   EXPECT_EQ(leer(2, 5, "12-"), QStringLiteral("508 (1)"));
   EXPECT_EQ(leer(2, 6, "10.0"), QStringLiteral("508 (1)"));
