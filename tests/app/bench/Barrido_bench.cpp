@@ -80,9 +80,19 @@ int Hijo(const QString& base, const QString& entrada) {
   // QUENTA_BARRIDO_SENTENCIAS=1: each action's statements too, with their steps and rows, on the
   // error output (what an action runs, to be timed alone).
   const bool sentenciasPorAccion = qgetenv("QUENTA_BARRIDO_SENTENCIAS") == "1";
-  Barrido barrido(principal, sentencias, casa.path(), [sentenciasPorAccion](const Barrido::Accion& a) {
-    std::printf("%s\t%s\t%.2f\t%lld\t%lld\t%.1f\n", qPrintable(a.ventana), qPrintable(a.accion), a.ms,
-                static_cast<long long>(Total(a.pasos)), static_cast<long long>(Total(a.filas)), PicoMb());
+  // A warning or error box an action showed goes with its line: an export that could not write its
+  // file takes its time too, and must not read as done.
+  std::size_t vistos = 0;
+  Barrido barrido(principal, sentencias, casa.path(), [sentenciasPorAccion, &dialogos, &vistos](const Barrido::Accion& a) {
+    QString aviso;
+    const auto& mostrados = dialogos.Mostrados();
+    for (; vistos < mostrados.size(); ++vistos)
+      if (aviso.isEmpty() && (mostrados[vistos].icono == Mensajes::Icono::Exclamacion ||
+                              mostrados[vistos].icono == Mensajes::Icono::Critico))
+        aviso = mostrados[vistos].texto.simplified().left(160);
+    std::printf("%s\t%s\t%.2f\t%lld\t%lld\t%.1f\t%s\n", qPrintable(a.ventana), qPrintable(a.accion), a.ms,
+                static_cast<long long>(Total(a.pasos)), static_cast<long long>(Total(a.filas)), PicoMb(),
+                qPrintable(aviso));
     std::fflush(stdout);
     if (!sentenciasPorAccion) return;
     for (const auto& [sql, pasos] : a.pasos)
@@ -102,6 +112,7 @@ int Hijo(const QString& base, const QString& entrada) {
 struct Medida {
   double ms = -1, mb = 0;
   qint64 pasos = 0, filas = 0;
+  QString aviso;  // the first warning or error box the action showed
 };
 
 // One window at one size: its actions in order, with their measures.
@@ -121,7 +132,7 @@ std::vector<std::pair<QString, Medida>> Correr(const QString& base, const QStrin
     const QStringList c = l.split(u'\t');
     if (c.size() < 6) continue;
     *ventana = c[0];
-    r.push_back({c[1], {c[2].toDouble(), c[5].toDouble(), c[3].toLongLong(), c[4].toLongLong()}});
+    r.push_back({c[1], {c[2].toDouble(), c[5].toDouble(), c[3].toLongLong(), c[4].toLongLong(), c.value(6)}});
   }
   if (!termino) r.push_back({QStringLiteral("(no terminó en %1 s)").arg(limite), {}});
   else if (p.exitCode() != 0) r.push_back({QStringLiteral("(falló: %1)").arg(QString::fromUtf8(p.readAllStandardError().right(200))), {}});
@@ -281,5 +292,16 @@ int main(int argc, char* argv[]) {
       std::printf("\n");
     }
   }
+  // The boxes of warning or error the actions showed (a search that finds nothing says so; an
+  // export that could not write its file says that).
+  bool avisos = false;
+  for (const QString& v : ventanas)
+    for (const QString& a : acciones[v])
+      for (const auto& [n, m] : medidas[v][a]) {
+        if (m.aviso.isEmpty()) continue;
+        if (!avisos) std::printf("\nBoxes of warning or error:\n\n| window | action | sales | box |\n|---|---|---:|---|\n");
+        avisos = true;
+        std::printf("| %s | %s | %d | %s |\n", qPrintable(v), qPrintable(a), n, qPrintable(m.aviso));
+      }
   return fallo ? 1 : 0;
 }

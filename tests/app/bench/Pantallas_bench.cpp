@@ -538,9 +538,13 @@ int Hijo(const QString& medida, const QString& base, const QSize& tamano) {
   if (tablaDeQt) TablaDeQt(pagina, filas, tamano);
   if (ms < 0) ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
   if (mb < 0) mb = PicoMb();
-  // A screen opens without a message; an export ends with the one that names its file.
+  // A screen opens without a message; an export ends with the one that names its file, and with no
+  // other (a file that could not be written is told in a box too).
   const bool exportacion = que == u"pdf" || que == u"xlsx" || que.endsWith(u"-pdf") || que.endsWith(u"-xlsx");
-  if (exportacion ? dialogos.Mostrados().size() != 1 : !dialogos.Mostrados().empty()) {
+  const bool exportada = dialogos.Mostrados().size() == 1 &&
+                         dialogos.Mostrados().front().titulo == QStringLiteral("Exportación finalizada") &&
+                         dialogos.Mostrados().front().texto.startsWith(casa.path());
+  if (exportacion ? !exportada : !dialogos.Mostrados().empty()) {
     std::fprintf(stderr, "%s\n", qPrintable(dialogos.Textos().join(u'\n')));
     return 1;
   }
