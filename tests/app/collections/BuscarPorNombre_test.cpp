@@ -14,6 +14,7 @@
 #include "core/Recordset.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/Grilla.h"
+#include "support/PasosQueCrecen.h"
 #include "support/SentenciasSqlite.h"
 
 #include <QComboBox>
@@ -226,13 +227,7 @@ TEST_F(BuscarPorNombre, NoRecorreLasFilasConMilYConCincoMilVentas) {
     EXPECT_EQ(mil.vistos, esperados) << l.nombre;
     EXPECT_EQ(cincoMil.vistos, esperados) << l.nombre;
     ASSERT_FALSE(cincoMil.pasos.empty());
-    QStringList crecen;
-    for (const auto& [sql, pasos] : cincoMil.pasos) {
-      const auto antes = mil.pasos.find(sql);
-      const qint64 base = antes == mil.pasos.end() ? 0 : antes->second;
-      if (pasos > base + qMax<qint64>(300, base / 10))
-        crecen << QStringLiteral("%1 pasos con mil, %2 con cinco mil: %3").arg(base).arg(pasos).arg(sql.left(300));
-    }
+    const QStringList crecen = CrecenMasDeUnDecimo(mil.pasos, cincoMil.pasos);
     EXPECT_TRUE(crecen.isEmpty()) << l.nombre << ":\n" << crecen.join(u'\n').toStdString();
   }
 }

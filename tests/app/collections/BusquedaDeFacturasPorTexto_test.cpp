@@ -238,12 +238,7 @@ TEST_F(BusquedaDeFacturasPorTexto, UnaClaveCuestaLoMismoConCincoVecesLasFacturas
     SentenciasSqlite sentencias;
     GestorBD = std::make_unique<ManejadorBD>(ruta);
     Conexion abierta(*GestorBD);
-    const auto total = [&] {
-      qint64 pasos = 0;
-      for (const auto& [sql, p] : sentencias.Pasos())
-        if (!sql.startsWith(QStringLiteral("PRAGMA")) && !sql.startsWith(QStringLiteral("ANALYZE"))) pasos += p;
-      return pasos;
-    };
+    const auto total = [&] { return sentencias.PasosDelPrograma(); };
     for (int lista : {1, 2}) {
       for (const Clave& c : claves) {
         const qint64 antes = total();

@@ -10,6 +10,7 @@
 #include "core/gui/Grilla.h"
 #include "masterdata/Clientes.h"
 #include "support/EntornoPrueba.h"
+#include "support/FilasUnidas.h"
 #include "support/SentenciasSqlite.h"
 #include "support/Ventanas.h"
 
@@ -65,14 +66,7 @@ protected:
   }
   // Each row's fields joined by '|'.
   static QStringList Filas(const Consulta& c) {
-    const Recordset r = Leer(c);
-    QStringList filas;
-    for (int i = 0; i < r.Filas(); ++i) {
-      QStringList campos;
-      for (int j = 0; j < r.Columnas(); ++j) campos << r.Campo(i, j).Texto();
-      filas << campos.join(u'|');
-    }
-    return filas;
+    return FilasUnidas(Leer(c));
   }
   static QString Plan(const Consulta& c) {
     const Recordset r = Leer(c, QStringLiteral("EXPLAIN QUERY PLAN "));
@@ -485,12 +479,7 @@ TEST_F(BusquedasPorPagar, UnaClaveCortaCuestaLoMismoConCincoVecesLosClientes) {
     GestorBD = std::make_unique<ManejadorBD>(ruta);
     // One connection for them all; the program's own upkeep of the file is no key's work.
     Conexion abierta(*GestorBD);
-    const auto total = [&] {
-      qint64 pasos = 0;
-      for (const auto& [sql, p] : sentencias.Pasos())
-        if (!sql.startsWith(QStringLiteral("PRAGMA")) && !sql.startsWith(QStringLiteral("ANALYZE"))) pasos += p;
-      return pasos;
-    };
+    const auto total = [&] { return sentencias.PasosDelPrograma(); };
     for (const Caso& c : casos) {
       const qint64 antes = total();
       const Consulta q = consulta(c.lista);
@@ -573,12 +562,7 @@ TEST_F(BusquedasPorPagar, UnaClaveDeUnaQuintaParteCuestaLoMismoConCincoVecesLosC
     SentenciasSqlite sentencias;
     GestorBD = std::make_unique<ManejadorBD>(ruta);
     Conexion abierta(*GestorBD);
-    const auto total = [&] {
-      qint64 pasos = 0;
-      for (const auto& [sql, p] : sentencias.Pasos())
-        if (!sql.startsWith(QStringLiteral("PRAGMA")) && !sql.startsWith(QStringLiteral("ANALYZE"))) pasos += p;
-      return pasos;
-    };
+    const auto total = [&] { return sentencias.PasosDelPrograma(); };
     const QStringList primeros = esperados(false), ultimos = esperados(true);
     for (const Lista& l : listas) {
       const qint64 antes = total();

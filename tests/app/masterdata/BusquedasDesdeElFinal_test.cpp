@@ -2,6 +2,7 @@
 // program has an order that turned around lists the same rows backwards, and Ctrl+End in a search
 // window over thousands of rows costs what it costs over a thousand.
 #include "support/EntornoPrueba.h"
+#include "support/FilasUnidas.h"
 #include "support/SentenciasSqlite.h"
 #include "support/Ventanas.h"
 
@@ -38,15 +39,7 @@ protected:
     AsegurarAplicacion();
     ruta_ = AbrirBaseDePrueba();
   }
-  static QStringList Filas(const Recordset& r) {
-    QStringList filas;
-    for (int i = 0; i < r.Filas(); ++i) {
-      QStringList campos;
-      for (int j = 0; j < r.Columnas(); ++j) campos << r.Campo(i, j).Texto();
-      filas << campos.join(u'|');
-    }
-    return filas;
-  }
+  static QStringList Filas(const Recordset& r) { return FilasUnidas(r); }
   QString ruta_;
 };
 
@@ -137,12 +130,7 @@ TEST_F(BusquedasDesdeElFinal, ControlFinEnLaBusquedaDeArticulosNoRecorreLaLista)
     Medida m;
     SentenciasSqlite sentencias;
     GestorBD = std::make_unique<ManejadorBD>(ruta_);
-    const auto pasos = [&] {
-      qint64 k = 0;
-      for (const auto& [sql, p] : sentencias.Pasos())
-        if (!sql.startsWith(QStringLiteral("PRAGMA")) && !sql.startsWith(QStringLiteral("ANALYZE"))) k += p;
-      return k;
-    };
+    const auto pasos = [&] { return sentencias.PasosDelPrograma(); };
     AlMostrarModal([&](QDialog& d) {
       auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
       auto* vista = g->findChild<QTableView*>();

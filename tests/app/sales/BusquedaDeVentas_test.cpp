@@ -12,6 +12,8 @@
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/Grilla.h"
 #include "sales/ConsultasVenta.h"
+#include "support/FilasUnidas.h"
+#include "support/PasosQueCrecen.h"
 #include "support/SentenciasSqlite.h"
 #include "support/VentasDeTextosRaros.h"
 
@@ -357,14 +359,7 @@ TEST_F(BusquedaDeVentasTest, LasPiezasCortasSiguenCadaEscritura) {
   SqlDirecto(ruta, QString::fromLatin1(kVentasCortas));
   const auto leer = [](const QString& sql) {
     Conexion con(*GestorBD);
-    const Recordset r = GestorBD->RetornarDatos(sql);
-    QStringList filas;
-    for (int i = 0; i < r.Filas(); ++i) {
-      QStringList campos;
-      for (int k = 0; k < r.Columnas(); ++k) campos << r.Campo(i, k).Texto();
-      filas << campos.join(u'|');
-    }
-    return filas;
+    return FilasUnidas(GestorBD->RetornarDatos(sql));
   };
   // The rule, worked out here from the rows: box|piece|sale for every listed sale whose folio or
   // total is a whole number or missing (a missing folio shows nothing, a missing total 0.00).
@@ -673,13 +668,7 @@ TEST_F(BusquedaDeVentasTest, BuscarNoRecorreLasFilasConMilYConCincoMilVentas) {
   for (const Medida* m : {&mil, &cincoMil})
     EXPECT_EQ(m->vistos.mid(4), QStringList(1, QStringLiteral("No existen registros que cumplan este criterio.")));
   ASSERT_FALSE(cincoMil.pasos.empty());
-  QStringList crecen;
-  for (const auto& [sql, pasos] : cincoMil.pasos) {
-    const auto antes = mil.pasos.find(sql);
-    const qint64 base = antes == mil.pasos.end() ? 0 : antes->second;
-    if (pasos > base + qMax<qint64>(300, base / 10))
-      crecen << QStringLiteral("%1 pasos con mil, %2 con cinco mil: %3").arg(base).arg(pasos).arg(sql);
-  }
+  const QStringList crecen = CrecenMasDeUnDecimo(mil.pasos, cincoMil.pasos);
   EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
 }
 

@@ -28,3 +28,17 @@ inline QStringList QueCrecen(const PasosDeSentencias& chico, const PasosDeSenten
   }
   return r;
 }
+
+// The statements of `grande` (five times the documents of `chico`) whose steps exceed theirs on
+// `chico` by more than a tenth and 300: a statement that reads an index for the rows it returns
+// stays within that. Each with both counts and its first 300 characters.
+inline QStringList CrecenMasDeUnDecimo(const PasosDeSentencias& chico, const PasosDeSentencias& grande) {
+  QStringList r;
+  for (const auto& [sql, pasos] : grande) {
+    const auto antes = chico.find(sql);
+    const qint64 base = antes == chico.end() ? 0 : antes->second;
+    if (pasos > base + std::max<qint64>(300, base / 10))
+      r << QStringLiteral("%1 pasos con mil, %2 con cinco mil: %3").arg(base).arg(pasos).arg(sql.left(300));
+  }
+  return r;
+}

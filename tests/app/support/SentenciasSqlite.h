@@ -37,6 +37,16 @@ public:
     return pasos_;
   }
 
+  // The steps of every statement that finished, less the connection's own upkeep of the file
+  // (PRAGMA, ANALYZE): what the program's reads and writes cost.
+  qint64 PasosDelPrograma() const {
+    std::lock_guard<std::mutex> l(m_);
+    qint64 n = 0;
+    for (const auto& [sql, p] : pasos_)
+      if (!sql.startsWith(QStringLiteral("PRAGMA")) && !sql.startsWith(QStringLiteral("ANALYZE"))) n += p;
+    return n;
+  }
+
   // Each statement that finished, with the rows it gave.
   std::map<QString, qint64> Filas() const {
     std::lock_guard<std::mutex> l(m_);
