@@ -11,6 +11,7 @@
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/Grilla.h"
 #include "support/EntornoPrueba.h"
+#include "support/LecturaDeClave.h"
 #include "support/SentenciasSqlite.h"
 #include "support/Ventanas.h"
 
@@ -238,17 +239,14 @@ TEST_F(BusquedaDeFacturasPorTexto, UnaClaveCuestaLoMismoConCincoVecesLasFacturas
     SentenciasSqlite sentencias;
     GestorBD = std::make_unique<ManejadorBD>(ruta);
     Conexion abierta(*GestorBD);
-    const auto total = [&] { return sentencias.PasosDelPrograma(); };
     for (int lista : {1, 2}) {
       for (const Clave& c : claves) {
-        const qint64 antes = total();
         const Consulta q = lista == 1 ? ConsultasRecibo::BusquedaDeFacturas(3, 2) : ConsultasNotaDeCredito::Facturas(3);
-        const Consulta f = FiltrarConsulta(q, 6, c.columna, QString::fromUtf8(c.tecla));
-        const int n = ContarFilas(f);
-        EXPECT_EQ(n, c.halladas) << lista << ' ' << c.tecla;
-        EXPECT_EQ(TramoDeConsulta(f, 0, 50).Filas(), n) << lista << ' ' << c.tecla;
-        if (n > 0) EXPECT_EQ(TramoDeConsulta(f, n - 1, 1, n).Filas(), 1) << lista << ' ' << c.tecla;
-        r.emplace_back(total() - antes, n);
+        const LecturaDeClave l = LeerClave(sentencias, q, 6, c.columna, QString::fromUtf8(c.tecla));
+        EXPECT_EQ(l.filas, c.halladas) << lista << ' ' << c.tecla;
+        EXPECT_EQ(l.primera.Filas(), l.filas) << lista << ' ' << c.tecla;
+        EXPECT_EQ(l.ultima.Filas(), l.filas) << lista << ' ' << c.tecla;
+        r.emplace_back(l.pasos, l.filas);
       }
     }
     GestorBD.reset();

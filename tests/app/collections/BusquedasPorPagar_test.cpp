@@ -11,6 +11,7 @@
 #include "masterdata/Clientes.h"
 #include "support/EntornoPrueba.h"
 #include "support/FilasUnidas.h"
+#include "support/LecturaDeClave.h"
 #include "support/SentenciasSqlite.h"
 #include "support/Ventanas.h"
 
@@ -479,15 +480,11 @@ TEST_F(BusquedasPorPagar, UnaClaveCortaCuestaLoMismoConCincoVecesLosClientes) {
     GestorBD = std::make_unique<ManejadorBD>(ruta);
     // One connection for them all; the program's own upkeep of the file is no key's work.
     Conexion abierta(*GestorBD);
-    const auto total = [&] { return sentencias.PasosDelPrograma(); };
     for (const Caso& c : casos) {
-      const qint64 antes = total();
-      const Consulta q = consulta(c.lista);
-      const Consulta f = FiltrarConsulta(q, c.lista == 2 ? 3 : 4, c.columna, QString::fromUtf8(c.tecla));
-      const int n = ContarFilas(f);
-      EXPECT_EQ(TramoDeConsulta(f, 0, 50).Filas(), std::min(n, 50)) << c.tecla;
-      if (n > 50) EXPECT_EQ(TramoDeConsulta(f, n - 50, 50, n).Filas(), 50) << c.tecla;
-      r.emplace_back(total() - antes, n);
+      const LecturaDeClave l = LeerClave(sentencias, consulta(c.lista), c.lista == 2 ? 3 : 4, c.columna, QString::fromUtf8(c.tecla));
+      EXPECT_EQ(l.primera.Filas(), std::min(l.filas, 50)) << c.tecla;
+      EXPECT_EQ(l.ultima.Filas(), std::min(l.filas, 50)) << c.tecla;
+      r.emplace_back(l.pasos, l.filas);
     }
     return r;
   };
@@ -562,17 +559,14 @@ TEST_F(BusquedasPorPagar, UnaClaveDeUnaQuintaParteCuestaLoMismoConCincoVecesLosC
     SentenciasSqlite sentencias;
     GestorBD = std::make_unique<ManejadorBD>(ruta);
     Conexion abierta(*GestorBD);
-    const auto total = [&] { return sentencias.PasosDelPrograma(); };
     const QStringList primeros = esperados(false), ultimos = esperados(true);
     for (const Lista& l : listas) {
-      const qint64 antes = total();
       const Consulta q = l.lista == 1 ? ConsultasRecibo::BusquedaDeClientes() : ConsultasNotaDeCredito::Clientes();
-      const Consulta f = FiltrarConsulta(q, l.columnas, l.columna, QStringLiteral("k"));
-      const int n = ContarFilas(f);
-      EXPECT_EQ(n, holders) << l.lista;
-      EXPECT_EQ(ids(TramoDeConsulta(f, 0, 50)), primeros) << l.lista;
-      EXPECT_EQ(ids(TramoDeConsulta(f, n - 50, 50, n)), ultimos) << l.lista;
-      r.push_back(total() - antes);
+      const LecturaDeClave k = LeerClave(sentencias, q, l.columnas, l.columna, QStringLiteral("k"));
+      EXPECT_EQ(k.filas, holders) << l.lista;
+      EXPECT_EQ(ids(k.primera), primeros) << l.lista;
+      EXPECT_EQ(ids(k.ultima), ultimos) << l.lista;
+      r.push_back(k.pasos);
     }
     GestorBD.reset();
     GestorBD = std::make_unique<ManejadorBD>(ruta);
