@@ -235,23 +235,20 @@ TEST_F(BusquedaDeFacturasPorTexto, UnaClaveCuestaLoMismoConCincoVecesLasFacturas
   const Clave claves[] = {{2, "7777777", 1}, {2, "777777", 2}, {2, "0777777", 2}, {2, "99999", 0},
                           {3, "1234.56", 1}, {3, "0.55", 1},   {3, "5.55", 0}};
   const auto medir = [&] {
-    std::vector<std::pair<qint64, int>> r;
-    SentenciasSqlite sentencias;
-    GestorBD = std::make_unique<ManejadorBD>(ruta);
-    Conexion abierta(*GestorBD);
-    for (int lista : {1, 2}) {
-      for (const Clave& c : claves) {
-        const Consulta q = lista == 1 ? ConsultasRecibo::BusquedaDeFacturas(3, 2) : ConsultasNotaDeCredito::Facturas(3);
-        const LecturaDeClave l = LeerClave(sentencias, q, 6, c.columna, QString::fromUtf8(c.tecla));
-        EXPECT_EQ(l.filas, c.halladas) << lista << ' ' << c.tecla;
-        EXPECT_EQ(l.primera.Filas(), l.filas) << lista << ' ' << c.tecla;
-        EXPECT_EQ(l.ultima.Filas(), l.filas) << lista << ' ' << c.tecla;
-        r.emplace_back(l.pasos, l.filas);
+    return MedirEnConexionNueva(ruta, [&](const SentenciasSqlite& sentencias) {
+      std::vector<std::pair<qint64, int>> r;
+      for (int lista : {1, 2}) {
+        for (const Clave& c : claves) {
+          const Consulta q = lista == 1 ? ConsultasRecibo::BusquedaDeFacturas(3, 2) : ConsultasNotaDeCredito::Facturas(3);
+          const LecturaDeClave l = LeerClave(sentencias, q, 6, c.columna, QString::fromUtf8(c.tecla));
+          EXPECT_EQ(l.filas, c.halladas) << lista << ' ' << c.tecla;
+          EXPECT_EQ(l.primera.Filas(), l.filas) << lista << ' ' << c.tecla;
+          EXPECT_EQ(l.ultima.Filas(), l.filas) << lista << ' ' << c.tecla;
+          r.emplace_back(l.pasos, l.filas);
+        }
       }
-    }
-    GestorBD.reset();
-    GestorBD = std::make_unique<ManejadorBD>(ruta);
-    return r;
+      return r;
+    });
   };
   agregar(1, 1000);
   const auto mil = medir();

@@ -475,29 +475,22 @@ TEST_F(BusquedasPorPagar, UnaClaveCortaCuestaLoMismoConCincoVecesLosClientes) {
   };
   // Steps and rows found of each case: the count, the first page and the last one.
   const auto medir = [&] {
-    std::vector<std::pair<qint64, int>> r;
-    SentenciasSqlite sentencias;
-    GestorBD = std::make_unique<ManejadorBD>(ruta);
     // One connection for them all; the program's own upkeep of the file is no key's work.
-    Conexion abierta(*GestorBD);
-    for (const Caso& c : casos) {
-      const LecturaDeClave l = LeerClave(sentencias, consulta(c.lista), c.lista == 2 ? 3 : 4, c.columna, QString::fromUtf8(c.tecla));
-      EXPECT_EQ(l.primera.Filas(), std::min(l.filas, 50)) << c.tecla;
-      EXPECT_EQ(l.ultima.Filas(), std::min(l.filas, 50)) << c.tecla;
-      r.emplace_back(l.pasos, l.filas);
-    }
-    return r;
-  };
-  const auto medirYCerrar = [&] {
-    const auto r = medir();
-    GestorBD.reset();
-    GestorBD = std::make_unique<ManejadorBD>(ruta);
-    return r;
+    return MedirEnConexionNueva(ruta, [&](const SentenciasSqlite& sentencias) {
+      std::vector<std::pair<qint64, int>> r;
+      for (const Caso& c : casos) {
+        const LecturaDeClave l = LeerClave(sentencias, consulta(c.lista), c.lista == 2 ? 3 : 4, c.columna, QString::fromUtf8(c.tecla));
+        EXPECT_EQ(l.primera.Filas(), std::min(l.filas, 50)) << c.tecla;
+        EXPECT_EQ(l.ultima.Filas(), std::min(l.filas, 50)) << c.tecla;
+        r.emplace_back(l.pasos, l.filas);
+      }
+      return r;
+    });
   };
   agregarClientes(101, 1100);
-  const auto mil = medirYCerrar();
+  const auto mil = medir();
   agregarClientes(1101, 5100);
-  const auto cincoMil = medirYCerrar();
+  const auto cincoMil = medir();
   for (size_t i = 0; i < std::size(casos); ++i) {
     const Caso& c = casos[i];
     const auto [pasosA, a] = mil[i];
@@ -555,22 +548,19 @@ TEST_F(BusquedasPorPagar, UnaClaveDeUnaQuintaParteCuestaLoMismoConCincoVecesLosC
   };
   // Steps of the count, the first page and the last one, per list.
   const auto medir = [&](int holders) {
-    std::vector<qint64> r;
-    SentenciasSqlite sentencias;
-    GestorBD = std::make_unique<ManejadorBD>(ruta);
-    Conexion abierta(*GestorBD);
-    const QStringList primeros = esperados(false), ultimos = esperados(true);
-    for (const Lista& l : listas) {
-      const Consulta q = l.lista == 1 ? ConsultasRecibo::BusquedaDeClientes() : ConsultasNotaDeCredito::Clientes();
-      const LecturaDeClave k = LeerClave(sentencias, q, l.columnas, l.columna, QStringLiteral("k"));
-      EXPECT_EQ(k.filas, holders) << l.lista;
-      EXPECT_EQ(ids(k.primera), primeros) << l.lista;
-      EXPECT_EQ(ids(k.ultima), ultimos) << l.lista;
-      r.push_back(k.pasos);
-    }
-    GestorBD.reset();
-    GestorBD = std::make_unique<ManejadorBD>(ruta);
-    return r;
+    return MedirEnConexionNueva(ruta, [&](const SentenciasSqlite& sentencias) {
+      std::vector<qint64> r;
+      const QStringList primeros = esperados(false), ultimos = esperados(true);
+      for (const Lista& l : listas) {
+        const Consulta q = l.lista == 1 ? ConsultasRecibo::BusquedaDeClientes() : ConsultasNotaDeCredito::Clientes();
+        const LecturaDeClave k = LeerClave(sentencias, q, l.columnas, l.columna, QStringLiteral("k"));
+        EXPECT_EQ(k.filas, holders) << l.lista;
+        EXPECT_EQ(ids(k.primera), primeros) << l.lista;
+        EXPECT_EQ(ids(k.ultima), ultimos) << l.lista;
+        r.push_back(k.pasos);
+      }
+      return r;
+    });
   };
   agregarClientes(101, 2100);
   const auto dosMil = medir(400);
