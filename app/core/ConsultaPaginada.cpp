@@ -105,6 +105,151 @@ QString Como(const char* nombre, const QString& sentencia, int columnas) {
 
 } // namespace
 
+namespace {
+
+// The expressions of a plain "SELECT a, b AS c, ... FROM ...", each as written without its alias,
+// with the aliases apart; none for another kind of statement.
+struct Seleccion {
+  QStringList expresiones, alias;
+};
+Seleccion Seleccionadas(const QString& s) {
+  static const QRegularExpression inicio(QStringLiteral(R"(^\s*SELECT\s+)"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression otra(QStringLiteral(R"(^(DISTINCT|ALL)\b)"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression como(QStringLiteral(R"(^(.*\S)\s+AS\s+([A-Za-z_]\w*)$)"),
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch m = inicio.match(s);
+  if (!m.hasMatch() || otra.match(s.mid(m.capturedEnd())).hasMatch()) return {};
+  Seleccion r;
+  const auto agregar = [&](const QString& item) {
+    const QRegularExpressionMatch a = como.match(item);
+    r.expresiones << (a.hasMatch() ? a.captured(1) : item);
+    r.alias << (a.hasMatch() ? a.captured(2) : QString());
+  };
+  int nivel = 0;
+  qsizetype desde = m.capturedEnd();
+  QChar cierre;
+  for (qsizetype i = desde; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (!cierre.isNull()) {
+      if (c == cierre) cierre = QChar();
+      continue;
+    }
+    if (c == u'\'' || c == u'"' || c == u'`') cierre = c;
+    else if (c == u'[') cierre = u']';
+    else if (c == u'(') ++nivel;
+    else if (c == u')') --nivel;
+    else if (nivel == 0 && c == u',') {
+      agregar(s.mid(desde, i - desde).trimmed());
+      desde = i + 1;
+    } else if (nivel == 0 && c.isSpace() && s.mid(i + 1, 4).compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0 &&
+               (i + 5 >= s.size() || s[i + 5].isSpace())) {
+      agregar(s.mid(desde, i - desde).trimmed());
+      return r;
+    }
+  }
+  return {};
+}
+
+} // namespace
+
+PaginasDeConsulta::PaginasDeConsulta(Consulta consulta, int total) : consulta_(std::move(consulta)), total_(total) {
+  const QRegularExpressionMatch m = OrdenFinal().match(consulta_.sentencia);
+  if (!m.hasMatch() || InvertirOrden(consulta_.sentencia).isEmpty()) return;
+  static const QRegularExpression coma(QStringLiteral(R"(\s*,\s*)"));
+  static const QRegularExpression blancos(QStringLiteral(R"(\s+)"));
+  const QStringList terminos = m.captured(2).split(coma);
+  // A column that may be empty anywhere but first would make the order's values skip its rows.
+  if (terminos.size() > 2) return;
+  const Seleccion sel = Seleccionadas(consulta_.sentencia);
+  std::vector<int> columnas;
+  std::optional<bool> descendente;
+  for (const QString& t : terminos) {
+    const QStringList partes = t.trimmed().split(blancos);
+    const bool desc = partes.size() > 1 && partes[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    if (descendente && *descendente != desc) return;
+    descendente = desc;
+    // The order names the column as the query gives it, and no other column goes by that name.
+    int hallada = -1;
+    for (qsizetype i = 0; i < sel.expresiones.size(); ++i) {
+      if (sel.alias[i].compare(partes[0], Qt::CaseInsensitive) == 0 &&
+          sel.expresiones[i].compare(partes[0], Qt::CaseInsensitive) != 0)
+        return;
+      if (hallada < 0 && sel.expresiones[i].compare(partes[0], Qt::CaseInsensitive) == 0) hallada = static_cast<int>(i);
+    }
+    if (hallada < 0) return;
+    columnas.push_back(hallada);
+  }
+  // The rows before a row are read in the opposite order: the query's own when it gives the same
+  // columns, else the one turned from it.
+  const Seleccion inv = Seleccionadas(consulta_.inversa);
+  inversa_ = !consulta_.inversa.isEmpty() && inv.expresiones == sel.expresiones && inv.alias == sel.alias
+                 ? consulta_.inversa
+                 : InvertirOrden(consulta_.sentencia);
+  columnas_ = std::move(columnas);
+  descendente_ = descendente.value_or(false);
+}
+
+Recordset PaginasDeConsulta::Seguir(const QString& sentencia, const Parametros& desde, bool mayor, int cuantas) const {
+  QStringList cs, marcas;
+  for (int c : columnas_) {
+    cs << QStringLiteral("c%1").arg(c);
+    marcas << QStringLiteral("?");
+  }
+  const QString op = mayor ? QStringLiteral(" > ") : QStringLiteral(" < ");
+  const QString condicion = cs.size() == 1 ? cs[0] + op + marcas[0]
+                                           : u'(' + cs.join(QStringLiteral(", ")) + u')' + op + u'(' +
+                                                 marcas.join(QStringLiteral(", ")) + u')';
+  Parametros p = consulta_.parametros;
+  p.insert(p.end(), desde.begin(), desde.end());
+  p.emplace_back(static_cast<qint64>(cuantas));
+  Conexion c(*GestorBD);
+  return GestorBD->RetornarDatos(Como("filas_en_orden", sentencia, anchura_) +
+                                     QStringLiteral("SELECT * FROM filas_en_orden WHERE ") + condicion +
+                                     QStringLiteral(" LIMIT ?"),
+                                 p);
+}
+
+void PaginasDeConsulta::Guardar(int desde, const Recordset& r) {
+  if (!PorClave() || r.Filas() == 0) return;
+  anchura_ = r.Columnas();
+  // A few thousand rows' values at most: beyond that the oldest are let go.
+  if (bordes_.size() > 4096) bordes_.clear();
+  for (const int f : {0, r.Filas() - 1}) {
+    Parametros v;
+    for (int c : columnas_) {
+      if (c >= r.Columnas() || r.Campo(f, c).EsNulo()) break;
+      v.push_back(r.Campo(f, c));
+    }
+    if (v.size() == columnas_.size()) bordes_[desde + f] = std::move(v);
+  }
+}
+
+Recordset PaginasDeConsulta::Tramo(int desde, int cuantas) {
+  desde = qMax(0, desde);
+  cuantas = qMin(qMax(0, cuantas), total_ - desde);
+  if (cuantas > 0 && PorClave()) {
+    if (const auto b = bordes_.find(desde + cuantas); b != bordes_.end() && !inversa_.isEmpty()) {
+      // The rows before the row below, read backwards from it.
+      Recordset r = Seguir(inversa_, b->second, descendente_, cuantas);
+      if (r.Abierto() && r.Filas() == cuantas) {
+        r.InvertirFilas();
+        Guardar(desde, r);
+        return r;
+      }
+    }
+    if (const auto a = bordes_.find(desde - 1); a != bordes_.end()) {
+      Recordset r = Seguir(consulta_.sentencia, a->second, !descendente_, cuantas);
+      if (r.Abierto() && r.Filas() == cuantas) {
+        Guardar(desde, r);
+        return r;
+      }
+    }
+  }
+  Recordset r = TramoDeConsulta(consulta_, desde, cuantas, total_);
+  if (r.Abierto()) Guardar(desde, r);
+  return r;
+}
+
 Consulta FiltrarConsulta(const Consulta& consulta, int columnas, int columna, const QString& texto) {
   if (consulta.filtro) {
     Consulta propia(QString{});

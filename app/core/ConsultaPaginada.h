@@ -5,7 +5,9 @@
 
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 // How many rows the query gives (by its `conteo` when it has one); -1 (after the data layer's
 // message) when it failed.
@@ -16,6 +18,32 @@ Recordset TramoDeConsulta(const Consulta& consulta, int desde, int cuantas);
 // order and turned back, when the query has one (its `inversa`, or the one InvertirOrden gives),
 // so that the last rows cost what the first ones do.
 Recordset TramoDeConsulta(const Consulta& consulta, int desde, int cuantas, int total);
+// The rows of a query of `total` rows read a page at a time as a grid shows them. A page next to a
+// row read before (the row just above it or just below it) is read on from that row by the order's
+// values through the order's index, so that scrolling on from any row costs a page, not the rows
+// between it and the nearer end; this when the query's closing order is its Id, or one column
+// then its Id, in one direction, each a column the query gives as it is. Other pages, and a page
+// read so that comes short (a row without a value in the order, rows gone meanwhile), are read as
+// TramoDeConsulta reads them.
+class PaginasDeConsulta {
+public:
+  PaginasDeConsulta(Consulta consulta, int total);
+  Recordset Tramo(int desde, int cuantas);
+  // Whether pages next to read rows are read on from them.
+  bool PorClave() const { return !columnas_.empty(); }
+
+private:
+  Recordset Seguir(const QString& sentencia, const Parametros& desde, bool mayor, int cuantas) const;
+  void Guardar(int desde, const Recordset& r);
+  Consulta consulta_;
+  int total_;
+  std::vector<int> columnas_;  // the order's columns among the query's, in the order
+  bool descendente_ = false;
+  QString inversa_;
+  int anchura_ = 0;                     // the query's columns
+  std::map<int, Parametros> bordes_;    // the order's values of the first and last rows read, by position
+};
+
 // The statement read backwards: its closing ORDER BY of plain columns, the last one an Id (so
 // that no two rows tie), each turned around; empty when it has no such order.
 QString InvertirOrden(const QString& sentencia);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <memory>
 
 qint32 IdSeleccionado = -1;
 
@@ -114,10 +115,11 @@ void FrmBusqueda::Armar() {
 namespace {
 
 // The texts of a page of the query's `total` rows, by its fixed order; the pages near the end are
-// read from there.
+// read from there, and a page next to one read on from it.
 Grilla::LectorDeFilas LectorDe(const Consulta& consulta, int total) {
-  return [consulta, total](int desde, int cuantas) {
-    const Recordset r = TramoDeConsulta(consulta, desde, cuantas, total);
+  auto paginas = std::make_shared<PaginasDeConsulta>(consulta, total);
+  return [paginas](int desde, int cuantas) {
+    const Recordset r = paginas->Tramo(desde, cuantas);
     QList<QStringList> filas;
     filas.reserve(r.Filas());
     for (int f = 0; f < r.Filas(); ++f) {

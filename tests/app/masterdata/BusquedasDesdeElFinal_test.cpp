@@ -26,9 +26,11 @@
 #include "masterdata/CondicionesDePago.h"
 #include "masterdata/FormasDePago.h"
 #include "masterdata/Medidas.h"
+#include "sales/ConsultasVenta.h"
 
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -166,6 +168,171 @@ TEST_F(BusquedasDesdeElFinal, ControlFinEnLaBusquedaDeArticulosNoRecorreLaLista)
   ASSERT_GT(mil.pasos, 0);
   EXPECT_LE(static_cast<double>(cincoMil.pasos), 1.5 * static_cast<double>(mil.pasos) + 500)
       << mil.pasos << " -> " << cincoMil.pasos << " pasos";
+}
+
+// A page next to rows read before is read on from them: scrolling up from the end, down from the
+// start, or both ways from a row in the middle, in pages of any size, gives the list's rows as the
+// whole query gives them, for every search. The lists hold ties, names missing (they come first in
+// the order) and customers with nothing to collect.
+TEST_F(BusquedasDesdeElFinal, CadaPaginaJuntoAOtraLeidaEsLaDeLaLista) {
+  SqlDirecto(ruta_, QStringLiteral(
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                        "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT 1000 + i, printf('C%03d', i % 97), "
+                        "CASE WHEN i % 50 = 0 THEN NULL ELSE printf('%03d Cliente', i % 61) END, printf('XAX%06d', i) FROM n;"
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                        "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, Saldo, "
+                        "Status, UUID) SELECT 5000 + i, 1000 + i, '2026-03-02 10:00:00', 'FACTURA', 'A', i, 1000, "
+                        "CASE WHEN i % 3 = 0 THEN 1000 ELSE 0 END, CASE WHEN i % 3 = 0 THEN 0 ELSE 1000 END, 'ACTIVO', "
+                        "'u' || i FROM n;"
+                        "INSERT INTO Articulos (Id, Codigo, Articulo) VALUES (901, 'Z1', 'Tornillo'), (900, 'Z1', 'Tornillo');"));
+  struct Caso {
+    const char* nombre;
+    Consulta consulta;
+  };
+  const Consulta ventas = ConsultasVenta::BusquedaDeVentas(2);
+  const Caso casos[] = {
+      {"Clientes", Clientes::ConsultaDeBusqueda()},
+      {"Recibo: clientes", ConsultasRecibo::BusquedaDeClientes()},
+      {"Nota de crédito: clientes", ConsultasNotaDeCredito::Clientes()},
+      {"Ventas", ventas},
+      {"Ventas de los clientes con 'cliente'", FiltrarConsulta(ventas, 7, 2, QStringLiteral("cliente"))},
+      {"Ventas con '1' en el total", FiltrarConsulta(ventas, 7, 6, QStringLiteral("1"))},
+      {"Articulos", Articulos::ConsultaDeBusqueda(2)},
+      {"Usuarios", Usuarios::ConsultaDeBusqueda()},
+      {"SAT: usos", CatalogosSAT::Busqueda(CatalogosSAT::Catalogo::UsoCFDI)},
+  };
+  const auto todas = [](const Consulta& c) {
+    Conexion con(*GestorBD);
+    return Filas(GestorBD->RetornarDatos(c.sentencia, c.parametros));
+  };
+  int porClave = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const QStringList lista = todas(c.consulta);
+    const int total = static_cast<int>(lista.size());
+    ASSERT_EQ(ContarFilas(c.consulta), total);
+    // Read a row at a time too: small lists.
+    ASSERT_LT(total, 3000);
+    if (total == 0) continue;
+    for (const int pagina : {1, 37, 256}) {
+      SCOPED_TRACE(pagina);
+      // Up from the end.
+      {
+        PaginasDeConsulta p(c.consulta, total);
+        porClave += p.PorClave() ? 1 : 0;
+        std::vector<QStringList> paginas;
+        for (int hasta = total; hasta > 0; hasta -= pagina) {
+          const int desde = std::max(0, hasta - pagina);
+          paginas.push_back(Filas(p.Tramo(desde, hasta - desde)));
+        }
+        QStringList leidas;
+        for (auto it = paginas.rbegin(); it != paginas.rend(); ++it) leidas += *it;
+        EXPECT_EQ(leidas, lista);
+      }
+      // Down from the start.
+      {
+        PaginasDeConsulta p(c.consulta, total);
+        QStringList leidas;
+        for (int desde = 0; desde < total; desde += pagina) leidas += Filas(p.Tramo(desde, pagina));
+        EXPECT_EQ(leidas, lista);
+      }
+      // From a row in the middle, down then up.
+      {
+        PaginasDeConsulta p(c.consulta, total);
+        const int medio = total / 3;
+        QStringList abajo;
+        std::vector<QStringList> arriba;
+        for (int desde = medio; desde < total; desde += pagina) abajo += Filas(p.Tramo(desde, pagina));
+        for (int hasta = medio; hasta > 0; hasta -= pagina) {
+          const int desde = std::max(0, hasta - pagina);
+          arriba.push_back(Filas(p.Tramo(desde, hasta - desde)));
+        }
+        QStringList leidas;
+        for (auto it = arriba.rbegin(); it != arriba.rend(); ++it) leidas += *it;
+        EXPECT_EQ(leidas + abajo, lista);
+      }
+    }
+  }
+  // The customers' list, the sales' (whole and by customer) by Id and the payment window's by name
+  // and Id are read on by their order's values.
+  EXPECT_GE(porClave, 3 * 4);
+  EXPECT_TRUE(PaginasDeConsulta(Clientes::ConsultaDeBusqueda(), 1).PorClave());
+  EXPECT_TRUE(PaginasDeConsulta(ConsultasRecibo::BusquedaDeClientes(), 1).PorClave());
+  EXPECT_TRUE(PaginasDeConsulta(ventas, 1).PorClave());
+}
+
+// Scrolling a search window up from its end, a page at a time: each page is read on from the one
+// below it, for the steps of a page, however far from the end; the rows shown are the list's.
+TEST_F(BusquedasDesdeElFinal, SubirDesdeElFinalCuestaUnaPaginaPorPagina) {
+  SqlDirecto(ruta_, QStringLiteral(
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                        "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT 1000 + i, printf('C%05d', i), "
+                        "printf('Cliente %05d', i * 7919 % 6007), printf('XAX%06d', i) FROM n;"
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                        "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, Saldo, "
+                        "Status, UUID) SELECT 9000 + i, 1000 + i, '2026-03-02 10:00:00', 'FACTURA', 'A', i, 1000, 0, "
+                        "1000, 'ACTIVO', 'u' || i FROM n;"));
+  const auto Ids = [](const Recordset& r) {
+    QStringList ids;
+    for (int i = 0; i < r.Filas(); ++i) ids << r.Campo(i, 0).Texto();
+    return ids;
+  };
+  struct Lista {
+    const char* nombre;
+    const char* titulo;
+    Consulta consulta;
+    QStringList columnas;
+    std::vector<int> anchos;
+  };
+  const Lista listas[] = {
+      {"Ventas", "Búsqueda de Ventas", ConsultasVenta::BusquedaDeVentas(2),
+       {QStringLiteral("Fecha"), QStringLiteral("Cliente"), QStringLiteral("RFC"), QStringLiteral("Comprobante"),
+        QStringLiteral("Folio"), QStringLiteral("Total")},
+       {1000, 2000, 1500, 1500, 1000, 1000}},
+      {"Recibo: clientes", "Búsqueda de Clientes", ConsultasRecibo::BusquedaDeClientes(),
+       {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")},
+       {1000, 3000, 1500}},
+  };
+  for (const Lista& l : listas) {
+    SCOPED_TRACE(l.nombre);
+    QStringList lista;
+    {
+      Conexion con(*GestorBD);
+      lista = Ids(GestorBD->RetornarDatos(l.consulta.sentencia, l.consulta.parametros));
+    }
+    const int n = static_cast<int>(lista.size());
+    ASSERT_EQ(n, 6000);
+    std::vector<qint64> pasos;
+    SentenciasSqlite sentencias;
+    AlMostrarModal([&](QDialog& d) {
+      auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+      auto* vista = g->findChild<QTableView*>();
+      ASSERT_NE(vista, nullptr);
+      (void)d.grab();
+      QApplication::processEvents();
+      vista->setFocus();
+      QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
+      (void)d.grab();
+      QApplication::processEvents();
+      // Up a page of the list at a time, its top row shown; the rows shown are read once painted.
+      for (int arriba = n - 256; arriba > n - 256 * 16; arriba -= 256) {
+        const qint64 antes = sentencias.PasosDelPrograma();
+        g->setFilaSuperior(arriba);
+        (void)d.grab();
+        QApplication::processEvents();
+        (void)d.grab();
+        pasos.push_back(sentencias.PasosDelPrograma() - antes);
+        for (int f = arriba; f < arriba + 5; ++f) EXPECT_EQ(g->Texto(f, 1), lista[f - 1]) << f;
+      }
+      Pulsar(d, 1);
+    });
+    (void)MostrarBusqueda(QString::fromUtf8(l.titulo), l.consulta, l.columnas, l.anchos);
+    ASSERT_EQ(pasos.size(), 15u);
+    ASSERT_GT(pasos.front(), 0);
+    // Each page above the end costs what the first one did: none counts the rows below it.
+    for (size_t i = 0; i < pasos.size(); ++i)
+      EXPECT_LE(static_cast<double>(pasos[i]), 1.5 * static_cast<double>(pasos.front()) + 500) << i << ": " << pasos[i];
+  }
 }
 
 } // namespace
