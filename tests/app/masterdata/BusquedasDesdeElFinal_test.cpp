@@ -314,15 +314,16 @@ TEST_F(BusquedasDesdeElFinal, SubirDesdeElFinalCuestaUnaPaginaPorPagina) {
       QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
       (void)d.grab();
       QApplication::processEvents();
-      // Up a page of the list at a time, its top row shown; the rows shown are read once painted.
+      // Up a page of the list at a time, its top row shown and read (once painted, or when the
+      // grid is asked for its text): each step reaches a page not read before.
       for (int arriba = n - 256; arriba > n - 256 * 16; arriba -= 256) {
         const qint64 antes = sentencias.PasosDelPrograma();
         g->setFilaSuperior(arriba);
         (void)d.grab();
         QApplication::processEvents();
         (void)d.grab();
-        pasos.push_back(sentencias.PasosDelPrograma() - antes);
         for (int f = arriba; f < arriba + 5; ++f) EXPECT_EQ(g->Texto(f, 1), lista[f - 1]) << f;
+        pasos.push_back(sentencias.PasosDelPrograma() - antes);
       }
       Pulsar(d, 1);
     });
@@ -330,6 +331,7 @@ TEST_F(BusquedasDesdeElFinal, SubirDesdeElFinalCuestaUnaPaginaPorPagina) {
     ASSERT_EQ(pasos.size(), 15u);
     ASSERT_GT(pasos.front(), 0);
     // Each page above the end costs what the first one did: none counts the rows below it.
+    for (size_t i = 0; i < pasos.size(); ++i) EXPECT_GT(pasos[i], 0) << i;
     for (size_t i = 0; i < pasos.size(); ++i)
       EXPECT_LE(static_cast<double>(pasos[i]), 1.5 * static_cast<double>(pasos.front()) + 500) << i << ": " << pasos[i];
   }
