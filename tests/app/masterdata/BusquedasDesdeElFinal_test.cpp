@@ -42,6 +42,22 @@ protected:
     ruta_ = AbrirBaseDePrueba();
   }
   static QStringList Filas(const Recordset& r) { return FilasUnidas(r); }
+  // The search window's grid, once painted: what a clerk sees before a key.
+  static Grilla* GrillaPintada(QDialog& d) {
+    auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+    (void)d.grab();
+    QApplication::processEvents();
+    return g;
+  }
+  // Ctrl+End in the grid's view; the rows then shown are read once painted.
+  static void ControlFin(QDialog& d, Grilla& g) {
+    auto* vista = g.findChild<QTableView*>();
+    ASSERT_NE(vista, nullptr);
+    vista->setFocus();
+    QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
+    (void)d.grab();
+    QApplication::processEvents();
+  }
   QString ruta_;
 };
 
@@ -134,17 +150,9 @@ TEST_F(BusquedasDesdeElFinal, ControlFinEnLaBusquedaDeArticulosNoRecorreLaLista)
     GestorBD = std::make_unique<ManejadorBD>(ruta_);
     const auto pasos = [&] { return sentencias.PasosDelPrograma(); };
     AlMostrarModal([&](QDialog& d) {
-      auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
-      auto* vista = g->findChild<QTableView*>();
-      ASSERT_NE(vista, nullptr);
-      (void)d.grab();
-      QApplication::processEvents();
+      Grilla* g = GrillaPintada(d);
       const qint64 antes = pasos();
-      vista->setFocus();
-      QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
-      // The rows shown are read once painted.
-      (void)d.grab();
-      QApplication::processEvents();
+      ControlFin(d, *g);
       (void)d.grab();
       m.pasos = pasos() - antes;
       EXPECT_EQ(g->FilaActual(), n);
@@ -305,15 +313,8 @@ TEST_F(BusquedasDesdeElFinal, SubirDesdeElFinalCuestaUnaPaginaPorPagina) {
     std::vector<qint64> pasos;
     SentenciasSqlite sentencias;
     AlMostrarModal([&](QDialog& d) {
-      auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
-      auto* vista = g->findChild<QTableView*>();
-      ASSERT_NE(vista, nullptr);
-      (void)d.grab();
-      QApplication::processEvents();
-      vista->setFocus();
-      QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
-      (void)d.grab();
-      QApplication::processEvents();
+      Grilla* g = GrillaPintada(d);
+      ControlFin(d, *g);
       // Up a page of the list at a time, its top row shown and read (once painted, or when the
       // grid is asked for its text): each step reaches a page not read before.
       for (int arriba = n - 256; arriba > n - 256 * 16; arriba -= 256) {
