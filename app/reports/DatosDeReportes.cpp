@@ -407,19 +407,37 @@ TotalesDelResumen LeerTotales(const Parametros& rango, const QString& comprobant
   // one, each rounded as it is. Integer sums are exact; a real one means some amount was not a plain
   // integer or some product did not fit, and the totals are then read document by document.
   const QString enPesos = QStringLiteral("ifnull(Ventas.Cotizacion, 10000) = 10000");
-  // In the same pass, the first active sale whose amounts are not all numbers: SQLite's sum reads
-  // a text as 0 and an infinite real makes the sum no number.
+  const QString activa = QStringLiteral("Ventas.Status = 'ACTIVO'");
+  const QString sumas = QStringLiteral("SELECT count(*), sum(CASE WHEN %1 THEN Ventas.Total ELSE %2 END) FILTER (WHERE %4), "
+                                       "sum(CASE WHEN %1 THEN Ventas.Iva ELSE %3 END) FILTER (WHERE %4)")
+                            .arg(enPesos, Convertido("Total"), Convertido("Iva"), activa);
+  auto exacta = [](const Valor& v) { return v.EsNulo() || v.EsEntero(); };
+  TotalesDelResumen t;
+  {
+    // SQLite's sum is an integer only when every value it adds is one, so integer sums show that no
+    // amount in pesos is a text, a blob or a real. An amount at another rate is multiplied first,
+    // which takes a text in as 0: those rows' types are counted. With both, no sale needs naming,
+    // and the second pass's checks of every row (most of its time) are left out.
+    const QString noEntero = QStringLiteral("typeof(Ventas.%1) IN ('text', 'blob', 'real')");
+    const Recordset r = Datos(sumas + QStringLiteral(", count(*) FILTER (WHERE %1 AND NOT %2 AND (%3 OR %4 OR %5)) ")
+                                          .arg(activa, enPesos, noEntero.arg(QLatin1String("Total")),
+                                               noEntero.arg(QLatin1String("Iva")), noEntero.arg(QLatin1String("Cotizacion"))) +
+                                  origen,
+                              p);
+    if (exacta(r.Campo(0, 1)) && exacta(r.Campo(0, 2)) && r.Campo(0, 3).Entero() == 0) {
+      t.filas = static_cast<int>(r.Campo(0, 0).Entero());
+      t.total = r.Campo(0, 1).Importe();
+      t.iva = r.Campo(0, 2).Importe();
+      return t;
+    }
+  }
+  // Otherwise a second pass, with the first active sale whose amounts are not all numbers: SQLite's
+  // sum reads a text as 0 and an infinite real makes the sum no number.
   const QString noNumerica = QStringLiteral("%1 OR %2 OR %3").arg(CondicionNoNumerica(QStringLiteral("Ventas.Total")),
                                                                   CondicionNoNumerica(QStringLiteral("Ventas.Iva")),
                                                                   CondicionNoNumerica(QStringLiteral("Ventas.Cotizacion")));
-  const Recordset r = Datos(
-      QStringLiteral("SELECT count(*), sum(CASE WHEN %1 THEN Ventas.Total ELSE %2 END) FILTER (WHERE %4), "
-                     "sum(CASE WHEN %1 THEN Ventas.Iva ELSE %3 END) FILTER (WHERE %4), "
-                     "min(CASE WHEN %5 THEN Ventas.Id END) FILTER (WHERE %4) ")
-              .arg(enPesos, Convertido("Total"), Convertido("Iva"), QStringLiteral("Ventas.Status = 'ACTIVO'"), noNumerica) +
-          origen,
-      p);
-  TotalesDelResumen t;
+  const Recordset r =
+      Datos(sumas + QStringLiteral(", min(CASE WHEN %1 THEN Ventas.Id END) FILTER (WHERE %2) ").arg(noNumerica, activa) + origen, p);
   t.filas = static_cast<int>(r.Campo(0, 0).Entero());
   // Named by the caller once the period's reading is over: naming it reads the sale on a
   // connection of its own, which a reading in runs must not close under itself.
@@ -427,7 +445,6 @@ TotalesDelResumen LeerTotales(const Parametros& rango, const QString& comprobant
     t.idNoNumerico = static_cast<qint32>(r.Campo(0, 3).Entero());
     return t;
   }
-  auto exacta = [](const Valor& v) { return v.EsNulo() || v.EsEntero(); };
   if (exacta(r.Campo(0, 1)) && exacta(r.Campo(0, 2))) {
     t.total = r.Campo(0, 1).Importe();
     t.iva = r.Campo(0, 2).Importe();

@@ -156,6 +156,9 @@ TEST_F(ImportesNoNumericos, ElResumenNoSumaUnImporteQueNoEsNumero) {
       {"Total", "'NaN'", "ACTIVO", QStringLiteral("la factura A 102 (Total = «NaN»)")},
       {"Iva", "9e999", "ACTIVO", QStringLiteral("la factura A 102 (Iva = «inf»)")},
       {"Cotizacion", "'inf'", "ACTIVO", QStringLiteral("la factura A 102 (Cotizacion = «inf»)")},
+      // At another rate the amount is multiplied before it is added, which takes a text in as 0.
+      {"Total", "'abc', Cotizacion = 175000", "ACTIVO", QStringLiteral("la factura A 102 (Total = «abc»)")},
+      {"Iva", "x'00', Cotizacion = 175000", "ACTIVO", QStringLiteral("la factura A 102 (Iva = «(datos binarios)»)")},
       {"Total", "'abc'", "CANCELADO", {}},
       {"Total", "5800000", "ACTIVO", {}},
   };
