@@ -5,14 +5,16 @@
 // is beside the honest reference measured in the same run, alternated, the same number of times:
 // the bare SQL that reads what the screen first shows (its first page of 256 rows, its count and
 // totals), and for the exports the peer libraries writing the same rows (resumen_pares.py:
-// python3-reportlab, python3-xlsxwriter). Every run is a fresh process, so its peak memory is its own.
+// python3-reportlab, python3-xlsxwriter) and, for the .xlsx exports of the summary, the sales by
+// customer and the articles sold, their floor: the statement read whole and the same cells written
+// by libxlsxwriter in a few C calls (PisoXlsx). Every run is a fresh process, so its peak memory is its own.
 // Beside a grid screen's bare query there is a second floor, "Qt": the same statements, then Qt's
 // own table view showing their rows in a window of the screen's size. A window of Qt takes longer
 // to paint than a small query takes to run, so that floor says what the screen adds of its own.
 //   quenta_pantallas_bench [--ventas=100000,1000000] [--veces=3] [--solo=resumen,xlsx,...] [--base=FILE]
 //   (QT_QPA_PLATFORM=offscreen; --solo names the measurements: busqueda, resumen, clientes, articulos,
 //   mensuales, cxc, cuenta, cobros, notas, cobrosf, notasf, inicio, arbol, arbol1, expandir, releer, pdf,
-//   xlsx; alone, in a process of its own: --hijo=imprimir FILE 0x0 (the summary's print preview),
+//   xlsx, clientes-xlsx, articulos-xlsx; alone, in a process of its own: --hijo=imprimir FILE 0x0 (the summary's print preview),
 //   --hijo=clientes-pdf, clientes-xlsx, articulos-pdf, articulos-xlsx (those screens' exports); --base keeps the generated database
 //   at FILE and uses it again when it is there; QUENTA_BENCH_CONSERVAR=1 keeps a child's home folder, with its export)
 //   quenta_pantallas_bench --actualizar=FILE: upgrades FILE, a database of an older version, as the
@@ -76,6 +78,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <vector>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -257,6 +260,88 @@ int ReleerArbol(const QString& base, double* ms) {
       !visto)
     return -1;
   return m->rowCount();
+}
+
+// The floor of a report's .xlsx export: its statement read whole, in one go, by SQLite's own
+// calls, and each row written as the export writes it (the same cells, of the same types: a date,
+// texts joined as the screen joins them, amounts as numbers) by libxlsxwriter, as few C calls as
+// the cells take, into a book of as many sheets. What an export costs beyond it is the program's.
+double PisoXlsx(const QString& reporte, const QString& base, const QString& carpeta, int* filas) {
+  const auto fechas = DatosDeReportes::FechasDeVentas();
+  const DatosDeReportes::ConsultaDeReporte c =
+      reporte == u"clientes"    ? DatosDeReportes::ConsultaVentasPorClientes(fechas->first, fechas->second, std::nullopt)
+      : reporte == u"articulos" ? DatosDeReportes::ConsultaArticulosVendidos(fechas->first, fechas->second,
+                                                                             QStringLiteral("TODOS"))
+                                : DatosDeReportes::ConsultaResumenDeVentas(fechas->first, fechas->second,
+                                                                           QStringLiteral("TODOS"), QStringLiteral("TODOS"));
+  QElapsedTimer t;
+  t.start();
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(base).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
+  sqlite3_stmt* s = nullptr;
+  const QByteArray sql = (QStringLiteral("SELECT ") + c.columnas + u' ' + c.origen + u' ' + c.orden).toUtf8();
+  if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) != SQLITE_OK) return -1;
+  for (int i = 0; i < static_cast<int>(c.parametros.size()); ++i) {
+    const QByteArray v = c.parametros[i].Texto().toUtf8();
+    sqlite3_bind_text(s, i + 1, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  }
+  lxw_workbook_options opciones{};
+  opciones.constant_memory = LXW_TRUE;
+  lxw_workbook* libro = workbook_new_opt(QFile::encodeName(carpeta + QStringLiteral("/piso.xlsx")).constData(), &opciones);
+  lxw_format* importe = workbook_add_format(libro);
+  format_set_num_format(importe, "\"$\"#,##0.00;(\"$\"#,##0.00)");
+  lxw_format* fecha = workbook_add_format(libro);
+  format_set_num_format(fecha, "dd/mm/yyyy hh:mm:ss");
+  lxw_worksheet* hoja = workbook_add_worksheet(libro, nullptr);
+  lxw_row_t f = 2;
+  char texto[512];
+  auto columna = [&](int i) {
+    const unsigned char* v = sqlite3_column_text(s, i);
+    return v ? reinterpret_cast<const char*>(v) : "";
+  };
+  auto numero = [&](lxw_col_t col, int i) {
+    if (sqlite3_column_type(s, i) != SQLITE_NULL)
+      worksheet_write_number(hoja, f, col, static_cast<double>(sqlite3_column_int64(s, i)) / 10000.0, importe);
+  };
+  auto dia = [&](lxw_col_t col, int i) {
+    lxw_datetime d{};
+    std::sscanf(columna(i), "%d-%d-%d %d:%d:%lf", &d.year, &d.month, &d.day, &d.hour, &d.min, &d.sec);
+    worksheet_write_datetime(hoja, f, col, &d, fecha);
+  };
+  *filas = 0;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    if (f >= LXW_ROW_MAX) {
+      hoja = workbook_add_worksheet(libro, nullptr);
+      f = 2;
+    }
+    if (reporte == u"clientes") {
+      dia(0, 0);
+      std::snprintf(texto, sizeof texto, "%s - %s", columna(1), columna(2));
+      worksheet_write_string(hoja, f, 1, texto, nullptr);
+      std::snprintf(texto, sizeof texto, "%s %s%08lld", columna(3), columna(4), static_cast<long long>(sqlite3_column_int64(s, 5)));
+      worksheet_write_string(hoja, f, 2, texto, nullptr);
+      worksheet_write_string(hoja, f, 3, columna(6), nullptr);
+      for (int i = 7; i <= 12; ++i) numero(static_cast<lxw_col_t>(i - 3), i);
+    } else if (reporte == u"articulos") {
+      dia(0, 0);
+      for (int i = 1; i <= 3; ++i) worksheet_write_string(hoja, f, static_cast<lxw_col_t>(i), columna(i), nullptr);
+      numero(4, 4);
+      worksheet_write_number(hoja, f, 5, sqlite3_column_double(s, 5), nullptr);
+      for (int i = 6; i <= 10; ++i) numero(static_cast<lxw_col_t>(i), i);
+    } else {
+      dia(0, 1);
+      worksheet_write_string(hoja, f, 1, columna(2), nullptr);
+      for (int i = 3; i <= 7; ++i) numero(static_cast<lxw_col_t>(i - 1), i);
+      worksheet_write_string(hoja, f, 7, columna(8), nullptr);
+      worksheet_write_string(hoja, f, 8, columna(9), nullptr);
+      numero(9, 10);
+    }
+    ++f;
+    ++*filas;
+  }
+  const bool bien = sqlite3_finalize(s) == SQLITE_OK && workbook_close(libro) == LXW_NO_ERROR;
+  sqlite3_close(db);
+  return bien ? static_cast<double>(t.nsecsElapsed()) / 1e6 : -1;
 }
 
 // The peers of the exports, on the same rows.
@@ -532,6 +617,9 @@ int Hijo(const QString& medida, const QString& base, const QSize& tamano) {
     ms = Exportar("cmdExportarXls", casa.path());
   } else if (que == u"xlsx-ref") {
     ms = Par("xlsx", base, casa.path(), &mb, &filas);
+  } else if (que.endsWith(u"xlsx-piso")) {
+    ms = PisoXlsx(que.section(u'-', 0, 0), base, casa.path(), &filas);
+    if (ms < 0) return 1;
   } else {
     return 2;
   }
@@ -737,7 +825,10 @@ int main(int argc, char* argv[]) {
       {"expandir", "expandir-ref", "Bitácora, Expandir Nodos"},
       {"releer", "releer-ref", "Bitácora abierta, otro programa"},
       {"pdf", "pdf-ref", "Resumen -> PDF / reportlab"},
-      {"xlsx", "xlsx-ref", "Resumen -> .xlsx / xlsxwriter"}};
+      {"xlsx", "xlsx-ref", "Resumen -> .xlsx / xlsxwriter"},
+      {"xlsx", "xlsx-piso", "Resumen -> .xlsx / libxlsxwriter"},
+      {"clientes-xlsx", "clientes-xlsx-piso", "Clientes -> .xlsx / libxlsxwriter"},
+      {"articulos-xlsx", "articulos-xlsx-piso", "Artículos -> .xlsx / libxlsxwriter"}};
   QTemporaryDir dir;
   std::printf("%d runs each side, alternated, medians; every run a fresh process (time: menu action to the window\n"
               "painted, or the export button to the file written; memory: the process's peak)\n\n", veces);
