@@ -90,8 +90,9 @@ Consulta BusquedaDeFacturas(qint32 idCliente, int decimales) {
   const QString orden = QStringLiteral("ORDER BY Ventas.Fecha, Ventas.Id");
   std::vector<ColumnaDeTextos> porTextos{
       {2, QStringLiteral("Comprobante || ' ' || COALESCE(Serie, '') || ' ' || printf('%08d', Folio)"), true}};
-  // The index holds totals with two decimals only.
-  if (decimales == 2) porTextos.push_back({3, QStringLiteral("printf('%.*f', ?2, Total / 10000.0)"), false});
+  // The indexes hold totals with two to six decimals.
+  if (decimales >= 2 && decimales <= 6)
+    porTextos.push_back({3, QStringLiteral("printf('%.*f', ?2, Total / 10000.0)"), false, decimales});
   const auto porDia = FiltroPorDia(c, columnas, kPorPagar, orden);
   const auto porTexto = FiltroPorTextos(c, columnas, kPorPagar, orden, std::move(porTextos));
   c.filtro = [porDia, porTexto](int columna, const QString& texto, Consulta& filtrada) {
@@ -233,11 +234,15 @@ std::function<bool(int, const QString&, Consulta&)> FiltroPorTextos(const Consul
       const std::optional<bool> sinCifras = SeriesYTiposSinCifras();
       if (!sinCifras || !*sinCifras) return false;
     } else {
-      // The index holds the total as the list shows it with two decimals.
-      if (texto.size() < 3 || !SoloCifras(texto, true)) return false;
+      // The index holds the total as the list shows it, in the column of its decimals.
+      if (texto.size() < 3 || !SoloCifras(texto, true) || c->decimales < 2 || c->decimales > 6) return false;
       buscado = texto;
     }
-    const QString frase = QStringLiteral("{%1} : \"%2\"").arg(c->esFolio ? QLatin1String("Folio") : QLatin1String("Total"),
+    const bool otrosDecimales = !c->esFolio && c->decimales != 2;
+    const QString indice = otrosDecimales ? QStringLiteral("VentasTotales") : QStringLiteral("VentasTextos");
+    const QString frase = QStringLiteral("{%1} : \"%2\"").arg(c->esFolio         ? QStringLiteral("Folio")
+                                                             : otrosDecimales ? QStringLiteral("Total%1").arg(c->decimales)
+                                                                              : QStringLiteral("Total"),
                                                              buscado);
     const Valor cliente = general.parametros.front();
     // The sales the index gives, up to an eighth of the customer's own sales (the kept count): each
@@ -247,9 +252,10 @@ std::function<bool(int, const QString&, Consulta&)> FiltroPorTextos(const Consul
     {
       Conexion cx(*GestorBD);
       cuantas = GestorBD->RetornarDatos(
-          QStringLiteral("SELECT (SELECT count(*) FROM (SELECT 1 FROM VentasTextos WHERE VentasTextos MATCH ?1 LIMIT "
+          QStringLiteral("SELECT (SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH ?1 LIMIT "
                          "max(16, coalesce((SELECT Ventas FROM VentasPorCliente WHERE Id_Cliente = ?2), 0) / 8) + 1)) <= "
-                         "max(16, coalesce((SELECT Ventas FROM VentasPorCliente WHERE Id_Cliente = ?2), 0) / 8)"),
+                         "max(16, coalesce((SELECT Ventas FROM VentasPorCliente WHERE Id_Cliente = ?2), 0) / 8)")
+              .arg(indice),
           {frase, cliente});
     }
     if (!cuantas.Abierto() || cuantas.Vacio() || cuantas.Campo(0, 0).Entero() == 0) return false;
@@ -261,9 +267,10 @@ std::function<bool(int, const QString&, Consulta&)> FiltroPorTextos(const Consul
     const qsizetype clave = p.size();
     p.emplace_back(frase);
     const QString desde =
-        QStringLiteral(" FROM (SELECT rowid AS Hallada FROM VentasTextos WHERE VentasTextos MATCH ?%1) AS Halladas "
+        QStringLiteral(" FROM (SELECT rowid AS Hallada FROM %2 WHERE %2 MATCH ?%1) AS Halladas "
                        "CROSS JOIN Ventas INDEXED BY Ventas_Textos ON Ventas.Id = Halladas.Hallada WHERE Id_Cliente = ?1 AND ")
-            .arg(p.size()) +
+            .arg(p.size())
+            .arg(indice) +
         condicion + QStringLiteral(" AND contiene_texto(%1, ?%2)").arg(c->mostrada).arg(clave);
     Recordset n;
     {

@@ -29,13 +29,14 @@ Consulta BusquedaDeFacturas(qint32 idCliente, int decimales);
 // conditions (its customer is ?1), `orden` its ORDER BY. The count is worked out with the rows.
 std::function<bool(int, const QString&, Consulta&)> FiltroPorDia(const Consulta& lista, const QString& columnas,
                                                                  const QString& condicion, const QString& orden);
-// A column of such a list whose shown text the texts' index of the sales (VentasTextos) answers:
-// the Comprobante column ("kind series 00000000", from the folio) or a total shown with two
-// decimals. `mostrada` is its expression as the list writes it.
+// A column of such a list whose shown text the texts' indexes of the sales answer: the Comprobante
+// column ("kind series 00000000", from the folio) or a total shown with two decimals (VentasTextos)
+// or with three to six (VentasTotales). `mostrada` is its expression as the list writes it.
 struct ColumnaDeTextos {
   int columna;
   QString mostrada;
   bool esFolio;
+  int decimales = 2;  // a total's
 };
 // The find box's road for those columns of the same list (`lista`, `columnas`, `condicion` and
 // `orden` as for FiltroPorDia): a key of three or more characters that only a folio or a total can

@@ -171,10 +171,11 @@ Consulta BusquedaDeVentas(int decimales) {
   // index of their texts by every three characters, each sale found checked against the rule; one
   // of one or two characters among the kept pieces of those texts (VentasCortas), in order and
   // counted; one of other characters finds nothing, since whole-number folios and totals show none.
-  // While a sale holds a folio or total stored otherwise (only another tool writes one), and for a
-  // total shown with other than two decimals, the keys no index serves are matched in the account
-  // index, far narrower than the sales with their stored files. Either way the sales found are
-  // counted first.
+  // A total shown with three to six decimals is looked up by every three characters in an index of
+  // those texts (VentasTotales). While a sale holds a folio or total stored otherwise (only another
+  // tool writes one), and for a short key in a total shown with other than two decimals, the keys no
+  // index serves are matched in the account index, far narrower than the sales with their stored
+  // files. Either way the sales found are counted first.
   const Consulta base = c;
   c.filtro = [base, decimales](int columna, const QString& texto, Consulta& filtrada) {
     QString conteo, hallar, dias;
@@ -250,13 +251,18 @@ Consulta BusquedaDeVentas(int decimales) {
                                 "Ventas.Id_Cliente = Clientes.Id WHERE VentasCortas.Caja = %1 AND VentasCortas.Grama = ?2 "
                                 "ORDER BY VentasCortas.Id")
                      .arg(caja);
-      } else if (auto frase = FraseDeTextos(columna == 5 ? QStringLiteral("Folio") : QStringLiteral("Total"), texto);
-          frase && (columna == 5 || decimales == 2)) {
+      } else if (auto frase = FraseDeTextos(columna == 5    ? QStringLiteral("Folio")
+                                            : decimales == 2 ? QStringLiteral("Total")
+                                                             : QStringLiteral("Total%1").arg(decimales),
+                                            texto);
+                 frase && (columna == 5 || (decimales >= 2 && decimales <= 6))) {
         valores.emplace_back(*frase);
         enOrden = true;
+        // The total with other than two decimals is in an index of its own, a column per decimals.
+        const QLatin1String indice(columna == 6 && decimales != 2 ? "VentasTotales" : "VentasTextos");
         // Each sale the index gives is checked and its customer found in a narrow index by Id, not in
         // the sale with its stored files.
-        const QString halladas = QStringLiteral("SELECT rowid FROM VentasTextos WHERE VentasTextos MATCH ?3");
+        const QString halladas = QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?3").arg(indice);
         conteo = QStringLiteral("SELECT count(*), (SELECT max(Id) FROM Ventas) FROM Ventas INDEXED BY Ventas_Textos "
                                 "CROSS JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN (%1) AND "
                                 "contiene_texto(%2, ?2)")

@@ -117,11 +117,14 @@ void Probar(const std::vector<Lista>& listas, const std::vector<Caso>& casos,
       EXPECT_EQ(visto, QString::fromUtf8(recibos ? c.recibos : c.notas)) << c.columna << ' ' << c.tecla;
       const Consulta filtrada = FiltrarConsulta(l.consulta, 6, c.columna, tecla);
       const QString p = plan(filtrada);
-      EXPECT_EQ(p.contains(QStringLiteral("VentasTextos")), c.porIndice) << c.columna << ' ' << c.tecla << '\n'
-                                                                         << p.toStdString();
+      EXPECT_EQ(p.contains(QStringLiteral("VentasTextos")) || p.contains(QStringLiteral("VentasTotales")), c.porIndice)
+          << c.columna << ' ' << c.tecla << '\n'
+          << p.toStdString();
       if (c.porIndice) {
         // The index first, each sale it gives found by its Id: none of the customer's list walked.
-        EXPECT_TRUE(p.startsWith(QStringLiteral("SCAN VentasTextos VIRTUAL TABLE"))) << p.toStdString();
+        EXPECT_TRUE(p.startsWith(QStringLiteral("SCAN VentasTextos VIRTUAL TABLE")) ||
+                    p.startsWith(QStringLiteral("SCAN VentasTotales VIRTUAL TABLE")))
+            << p.toStdString();
         static const QRegularExpression porId(QStringLiteral(R"(^SEARCH Ventas USING .*[( ](Id|rowid)=\?)"));
         int busquedas = 0;
         for (const QString& paso : p.split(u'\n')) {
@@ -170,17 +173,34 @@ TEST_F(BusquedaDeFacturasPorTexto, UnaClaveDeCifrasHallaLasFacturasDeLaReglaPorE
   EXPECT_TRUE(dialogos->Mostrados().empty());
 }
 
-// Where the index cannot tell, the list is walked and still shows the rule's rows: a total shown with
-// three decimals (the index holds two), a series that shows digits (a key of digits may be there,
-// in any sale), a folio stored as other than a whole number.
-TEST_F(BusquedaDeFacturasPorTexto, DondeElIndiceNoRespondeLaListaSeRecorre) {
+// A total shown with three to six decimals is looked up in the index of those texts, in the column of
+// its decimals. With three: 123.450, 500.000, 91.230, 1234.000, 451.230 and 0.010; with six the same
+// and three zeros more.
+TEST_F(BusquedaDeFacturasPorTexto, UnTotalConOtrosDecimalesSeHallaPorSuIndice) {
   AsegurarAplicacion();
   Probar({{"recibos", ConsultasRecibo::BusquedaDeFacturas(1, 3)}},
-         {{3, "123", "104,101 | 2 Registros", nullptr, false},
-          {3, "3.450", "101 | 1 Registros", nullptr, false},
-          {3, "0.010", "108 | 1 Registros", nullptr, false},
+         {{3, "123", "104,101 | 2 Registros", nullptr, true},
+          {3, "3.450", "101 | 1 Registros", nullptr, true},
+          {3, "0.010", "108 | 1 Registros", nullptr, true},
+          {3, "1.230", "103,107 | 2 Registros", nullptr, true},
+          {3, "4.000", "104 | 1 Registros", nullptr, true},
+          {3, "0.0100", " | 0 Registros", nullptr, true},
+          {3, "5", "102,101,107 | 3 Registros", nullptr, false},
           {2, "1234", "102,103,101,108 | 4 Registros", nullptr, true}},
          &BusquedaDeFacturasPorTexto::Plan);
+  Probar({{"recibos", ConsultasRecibo::BusquedaDeFacturas(1, 6)}},
+         {{3, "450000", "101 | 1 Registros", nullptr, true},
+          {3, "0.010000", "108 | 1 Registros", nullptr, true},
+          {3, "000000", "102,104 | 2 Registros", nullptr, true}},
+         &BusquedaDeFacturasPorTexto::Plan);
+  EXPECT_TRUE(dialogos->Mostrados().empty());
+}
+
+// Where the index cannot tell, the list is walked and still shows the rule's rows: a series that
+// shows digits (a key of digits may be there, in any sale), a folio stored as other than a whole
+// number.
+TEST_F(BusquedaDeFacturasPorTexto, DondeElIndiceNoRespondeLaListaSeRecorre) {
+  AsegurarAplicacion();
   // ALFA's series shows a digit: no key of digits in the Comprobante column takes the index.
   SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Serie = 'B12' WHERE Id = 201"));
   Probar({{"recibos", ConsultasRecibo::BusquedaDeFacturas(1, 2)}, {"notas", ConsultasNotaDeCredito::Facturas(1)}},

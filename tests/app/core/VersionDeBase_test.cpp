@@ -571,7 +571,7 @@ TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
                f.startsWith(QStringLiteral("ConteosPorAcreditar|")) || f.startsWith(QStringLiteral("VentasCortas|")) ||
                f.startsWith(QStringLiteral("ConteosDeCortas|")) || f.startsWith(QStringLiteral("PiezasDeClientes|")) ||
                f.startsWith(QStringLiteral("ConteosDePiezas|")) || f.startsWith(QStringLiteral("LetrasPlegadas|")) ||
-               f.startsWith(QStringLiteral("ConteoDeConceptos|"));
+               f.startsWith(QStringLiteral("ConteoDeConceptos|")) || f.startsWith(QStringLiteral("VentasTotales"));
       });
       return filas;
     };
@@ -679,7 +679,8 @@ INSERT INTO Notas_de_Creditos (Id_Venta, Total, Status) VALUES (10, 200000, 'PEN
                f.startsWith(QStringLiteral("VentasCortas|")) || f.startsWith(QStringLiteral("ConteosDeCortas|")) ||
                f.startsWith(QStringLiteral("ClientesTextos")) || f.startsWith(QStringLiteral("ClientesReemplazados|")) ||
                f.startsWith(QStringLiteral("PiezasDeClientes|")) || f.startsWith(QStringLiteral("ConteosDePiezas|")) ||
-               f.startsWith(QStringLiteral("LetrasPlegadas|")) || f.startsWith(QStringLiteral("ConteoDeConceptos|"));
+               f.startsWith(QStringLiteral("LetrasPlegadas|")) || f.startsWith(QStringLiteral("ConteoDeConceptos|")) ||
+               f.startsWith(QStringLiteral("VentasTotales"));
       });
       return filas;
     };
@@ -812,11 +813,13 @@ INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (10, 'A'), (10, 'B'), (11,
       ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'ConteoDeConceptos'")),
                 QStringList{QStringLiteral("0")});
     }
-    // Step 43's pieces of the customers come with the upgrade from 42 too: their own test checks them.
+    // Step 43's pieces of the customers and step 46's totals index come with the upgrade from 42 too:
+    // their own tests check them.
     const auto sinConteo = [](QStringList filas) {
       filas.removeIf([](const QString& f) {
         return f.startsWith(QStringLiteral("ConteoDeConceptos|")) || f.startsWith(QStringLiteral("PiezasDeClientes|")) ||
-               f.startsWith(QStringLiteral("ConteosDePiezas|")) || f.startsWith(QStringLiteral("LetrasPlegadas|"));
+               f.startsWith(QStringLiteral("ConteosDePiezas|")) || f.startsWith(QStringLiteral("LetrasPlegadas|")) ||
+               f.startsWith(QStringLiteral("VentasTotales"));
       });
       return filas;
     };
@@ -843,6 +846,57 @@ INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (10, 'A'), (10, 'B'), (11,
       EXPECT_EQ(Filas(ruta, lineas), Filas(ruta, conteo));
     }
   }
+}
+
+// A file of the version before the totals' index of three to six decimals gets it filled from its
+// sales, every row of its tables kept: each key in the total box, with each of those decimals, finds
+// the rows the rule finds, odd totals and sales changed and removed before the upgrade included; and
+// the index follows the sales written after it by another connection: a sale in, its total changed,
+// its Id changed, a sale out.
+TEST_F(VersionDeBase, TheVersionBeforeTheTotalsIndexGetsItFilledKeepingEveryRow) {
+  const QString ruta = BaseDeVersion(QStringLiteral("v45.db"), 45);
+  ASSERT_FALSE(ruta.isEmpty());
+  SqlDirecto(ruta, VentasDeTextosRaros());
+  ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE 'VentasTotales%'")),
+            QStringList{QStringLiteral("0")});
+  const QStringList tablas =
+      Filas(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+  const QStringList filas = Contenido(ruta);
+  ASSERT_GT(filas.size(), 20);
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
+  EXPECT_EQ(Esquema(ruta), Esquema(Plantilla()));
+  EXPECT_EQ(Filas(ruta, QStringLiteral("INSERT INTO VentasTotales (VentasTotales) VALUES ('integrity-check')")), QStringList{});
+
+  RutaBD = ruta;
+  GestorBD = std::make_unique<ManejadorBD>(RutaBD);
+  for (const int decimales : {3, 4, 5, 6}) {
+    QStringList vistas;
+    EXPECT_EQ(DiferenciasConLaRegla(decimales, &vistas), QStringList()) << decimales << '\n' << vistas.join(u'\n').toStdString();
+  }
+  const auto contar = [](int decimales, const char* texto) {
+    return ContarFilas(FiltrarConsulta(ConsultasVenta::BusquedaDeVentas(decimales), 7, 6, QString::fromLatin1(texto)));
+  };
+  // By hand: of the listed sales only 501 (123.450) shows .450, and only 508 (9.9999) shows 10.000.
+  EXPECT_EQ(contar(3, ".450"), 1);
+  EXPECT_EQ(contar(3, "10.000"), 1);
+  // Written after the upgrade, by another connection than the window's.
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status) "
+                                  "VALUES (520, 701, '2023-03-15 18:00:00', 'FACTURA', 'A', 1234, 7654321, 'ACTIVO')"));
+  EXPECT_EQ(contar(3, "765.432"), 1);  // 765.4321 rounded
+  EXPECT_EQ(contar(6, "765.432100"), 1);
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Total = 4500 WHERE Id = 501"));
+  EXPECT_EQ(contar(3, ".450"), 1);  // now 0.450
+  EXPECT_EQ(contar(3, "123.45"), 0);
+  EXPECT_EQ(contar(5, "0.45000"), 1);
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Id = 530 WHERE Id = 520"));
+  EXPECT_EQ(contar(4, "765.4321"), 1);
+  SqlDirecto(ruta, QStringLiteral("DELETE FROM Ventas WHERE Id = 530"));
+  EXPECT_EQ(contar(4, "765.4321"), 0);
+  for (const int decimales : {3, 4, 5, 6}) EXPECT_EQ(DiferenciasConLaRegla(decimales), QStringList()) << decimales;
+  EXPECT_EQ(Filas(ruta, QStringLiteral("INSERT INTO VentasTotales (VentasTotales) VALUES ('integrity-check')")), QStringList{});
+  GestorBD.reset();
 }
 
 // A database of the version before the customer searches read their find box from the customers'
@@ -1002,8 +1056,9 @@ TEST_F(VersionDeBase, TheVersionBeforeTheCustomersPiecesGetsThemKeepingEveryRow)
 TEST_F(VersionDeBase, TheUpgradeSaysEachStageAndHowFarItIs) {
   const QString ruta = Ruta(QStringLiteral("avance.db"));
   ASSERT_EQ(CrearBaseVersion1(ruta), QString());
-  // Some megabytes of stored files, so that the copy goes in several pieces.
-  SqlDirecto(ruta, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 159) "
+  // Some megabytes of stored files, so that the copy goes in several pieces and the check's walk of
+  // the pages outweighs the statistics' samples of the schema's hundred-odd indexes and tables.
+  SqlDirecto(ruta, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 199) "
                                   "INSERT INTO Ventas (Id, Comprobante, Status, Archivo_XML) SELECT i, 'FACTURA', 'ACTIVO', "
                                   "randomblob(100000) FROM n;"));
   const qint64 tamano = QFileInfo(ruta).size();

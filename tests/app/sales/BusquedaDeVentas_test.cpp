@@ -154,6 +154,72 @@ TEST_F(BusquedaDeVentasTest, CadaTeclaYLaUltimaFilaLeenLoQueMuestranConMilYConCi
   EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
 }
 
+// Keys of three characters or more typed in the total box while totals show with three and with six
+// decimals, and the last of their rows, on a file of a thousand sales and on one of five thousand:
+// the rows are the rule's, and each statement's steps at five thousand are those at a thousand, give
+// or take a tenth, never the five times a walk over the sales takes. The keys begin with a minus
+// sign: no generated total is negative, so only the three sales added here show them.
+TEST_F(BusquedaDeVentasTest, ElTotalConOtrosDecimalesLeeSuIndiceConMilYConCincoMilVentas) {
+  struct Medida {
+    std::map<QString, qint64> pasos;
+    QStringList vistos;
+  };
+  auto medir = [&](int ventas) {
+    const QString ruta = AbrirBaseDePrueba(QStringLiteral("decimales%1.db").arg(ventas));
+    SqlDirecto(ruta, DatosDeEmisor::Sql(ventas) + ClienteRaro(ventas) +
+                         QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, "
+                                        "Moneda, Cotizacion) VALUES (%1, 900001, '2026-01-05 10:00:00', 'FACTURA', 'A', %1, "
+                                        "-75000, 'ACTIVO', 'MN', 10000), (%2, 900001, '2026-01-06 10:00:00', 'FACTURA', 'A', "
+                                        "%2, -75000, 'ACTIVO', 'MN', 10000), (%3, 900001, '2026-01-07 10:00:00', 'FACTURA', "
+                                        "'A', %3, -1230000, 'ACTIVO', 'MN', 10000);")
+                             .arg(ventas + 4)
+                             .arg(ventas + 5)
+                             .arg(ventas + 6));
+    Medida m;
+    for (const int decimales : {3, 6}) {
+      Consulta regla = ConsultasVenta::BusquedaDeVentas(decimales);
+      regla.filtro = nullptr;
+      Abrir(
+          [&](QDialog& d) {
+            auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+            auto* vista = g->findChild<QTableView*>();
+            for (const QString& texto :
+                 {QStringLiteral("-7.50"), QStringLiteral("-7.5000"), QStringLiteral("-123.0"), QStringLiteral("-99")}) {
+              // The key's last character alone is measured: a key of one or two characters is still
+              // looked for in every sale while totals show other than two decimals.
+              Escribir(d, 5, texto.chopped(1));
+              SentenciasSqlite t;
+              Teclear(Control<QLineEdit>(d, QStringLiteral("txtBuscar")), texto.right(1));
+              vista->setFocus();
+              QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
+              for (const auto& [sql, pasos] : Selects(t)) m.pasos[sql] += pasos;
+              const QString visto = Estado(d);
+              m.vistos << QStringLiteral("%1 %2: %3").arg(decimales).arg(texto, visto);
+              const Consulta f = FiltrarConsulta(regla, 7, 6, texto);
+              const Recordset r = TramoDeConsulta(f, 0, 100);
+              QStringList ids;
+              for (int i = 0; i < r.Filas(); ++i) ids << r.Campo(i, 0).Texto();
+              EXPECT_EQ(visto, ids.join(u',') + QStringLiteral(" | %1 Registros").arg(ContarFilas(f))) << texto.toStdString();
+            }
+            Pulsar(d, 1);
+          },
+          decimales);
+    }
+    return m;
+  };
+  const Medida mil = medir(1000), cincoMil = medir(5000);
+  // Shown with three decimals -7.500, -7.500 and -123.000; with six -7.500000, -7.500000 and -123.000000.
+  EXPECT_EQ(mil.vistos, QStringList({"3 -7.50: 1004,1005 | 2 Registros", "3 -7.5000:  | 0 Registros",
+                                     "3 -123.0: 1006 | 1 Registros", "3 -99:  | 0 Registros",
+                                     "6 -7.50: 1004,1005 | 2 Registros", "6 -7.5000: 1004,1005 | 2 Registros",
+                                     "6 -123.0: 1006 | 1 Registros", "6 -99:  | 0 Registros"}));
+  EXPECT_EQ(cincoMil.vistos.size(), 8);
+  EXPECT_EQ(cincoMil.vistos.value(5), QStringLiteral("6 -7.5000: 5004,5005 | 2 Registros"));
+  ASSERT_FALSE(cincoMil.pasos.empty());
+  const QStringList crecen = CrecenMasDeUnDecimo(mil.pasos, cincoMil.pasos);
+  EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
+}
+
 // The rows found by the customer's road are those the rule gives, in the sales' order, whichever
 // road reads them: accents count, letter case does not, a sale of a customer that no longer exists
 // is never listed; numbers are looked for as they show.
@@ -207,14 +273,15 @@ INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES
 
 // The date, kind, folio and total boxes find, through their own indexes, the rows the rule finds by
 // looking at every listed sale: odd dates, folios and totals, sales whose customer is missing or
-// was removed, sales changed and removed after they were written, with two decimals (the indexed
-// total) and with three (the total then matched as before).
+// was removed, sales changed and removed after they were written, with the total shown with two to
+// six decimals (each in its index).
 TEST_F(BusquedaDeVentasTest, LaFechaElTipoElFolioYElTotalHallanLasVentasDeLaRegla) {
   const QString ruta = AbrirBaseDePrueba();
   SqlDirecto(ruta, VentasDeTextosRaros());
-  QStringList filas;
-  EXPECT_EQ(DiferenciasConLaRegla(2, &filas), QStringList()) << filas.join(u'\n').toStdString();
-  EXPECT_EQ(DiferenciasConLaRegla(3), QStringList());
+  for (const int decimales : {2, 3, 4, 5, 6}) {
+    QStringList filas;
+    EXPECT_EQ(DiferenciasConLaRegla(decimales, &filas), QStringList()) << decimales << '\n' << filas.join(u'\n').toStdString();
+  }
   // Worked by hand from the rows (listed: 501-504 and 506-510; shown dates 15/03/2023, 16/03/2023,
   // 05/11/2024, 13/05/2023, none, 16/03/2024, 15/03/2023, none, 31/12/2031).
   const auto leer = [](int decimales, int columna, const char* texto) {
@@ -244,6 +311,19 @@ TEST_F(BusquedaDeVentasTest, LaFechaElTipoElFolioYElTotalHallanLasVentasDeLaRegl
   EXPECT_EQ(leer(2, 6, "10.0"), QStringLiteral("508 (1)"));
   EXPECT_EQ(leer(2, 6, ".00"), QStringLiteral("502,503,506,507,508,509,510 (7)"));
   EXPECT_EQ(leer(3, 6, "1.0"), QStringLiteral("502,504 (2)"));
+  // Shown with three decimals 123.450, 4321.000, -25.000, 1.005, 0.000, 555.000, 10.000 (9.9999
+  // rounds up), 120.000, 2023.000; with four 123.4500, 4321.0000, -25.0000, 1.0050, 0.0000,
+  // 555.0000, 9.9999, 120.0000, 2023.0000; with five and six the same and one or two zeros more.
+  EXPECT_EQ(leer(3, 6, "10.0"), QStringLiteral("508 (1)"));
+  EXPECT_EQ(leer(4, 6, "10.0"), QStringLiteral(" (0)"));
+  EXPECT_EQ(leer(4, 6, "9.9999"), QStringLiteral("508 (1)"));
+  EXPECT_EQ(leer(4, 6, "500"), QStringLiteral("501 (1)"));
+  EXPECT_EQ(leer(5, 6, "500"), QStringLiteral("501,504 (2)"));
+  EXPECT_EQ(leer(6, 6, "500"), QStringLiteral("501,504 (2)"));
+  EXPECT_EQ(leer(5, 6, "0000"), QStringLiteral("502,503,506,507,509,510 (6)"));
+  EXPECT_EQ(leer(6, 6, "0000"), QStringLiteral("501,502,503,506,507,509,510 (7)"));
+  EXPECT_EQ(leer(6, 6, "00000"), QStringLiteral("502,503,506,507,509,510 (6)"));
+  EXPECT_EQ(leer(3, 6, "-25.000"), QStringLiteral("503 (1)"));
   // 501 and 509 (no day) are being stamped; 510 is a credit note, accent and all.
   EXPECT_EQ(leer(2, 4, "pendiente"), QStringLiteral("501,509 (2)"));
   EXPECT_EQ(leer(2, 4, "crédito"), QStringLiteral("510 (1)"));
