@@ -4,8 +4,8 @@
 // instead the statements the search ran before it read the customer index and the list's end:
 // the filter counted over every sale, and the last page was read skipping every row before it.
 // With --buscar it times Buscar in the date, customer and RFC boxes, by the list's road and by the
-// walk over the rows found, in the same run.
-//   quenta_busqueda_bench --base=FILE [--antes | --buscar] [--veces=3]
+// walk over the rows found, in the same run. --decimales=N shows the totals with N decimals.
+//   quenta_busqueda_bench --base=FILE [--antes | --buscar] [--veces=3] [--decimales=2]
 #include "core/ConsultaPaginada.h"
 #include "core/ManejadorBD.h"
 #include "core/Principal.h"
@@ -40,6 +40,9 @@ const Tecleo kTecleos[] = {{1, "777"}, {2, "XAX00"}, {4, "4321"}, {0, "15/03/202
                            {4, "7"},   {4, "-"},     {5, "-"},    {5, ".5"},         {4, "a"},     {5, "x"}};
 
 double Ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// The decimals the totals show with (the issuer's setting).
+int decimales = 2;
 
 void Imprimir(const char* que, double ms, const QString& filas) {
   std::printf("%-44s %10.1f ms  %s\n", que, ms, filas.toUtf8().constData());
@@ -186,7 +189,7 @@ void Ahora() {
   });
   QElapsedTimer reloj;
   reloj.start();
-  MostrarBusqueda(QStringLiteral("Búsqueda de Ventas"), ConsultasVenta::BusquedaDeVentas(2), kTitulos,
+  MostrarBusqueda(QStringLiteral("Búsqueda de Ventas"), ConsultasVenta::BusquedaDeVentas(decimales), kTitulos,
                   {1000, 3000, 1300, 1200, 500, 700, 700, 1000});
   Imprimir("ahora: ventana entera (abrir, teclas, fin, cerrar)", Ms(reloj), {});
 }
@@ -204,9 +207,10 @@ int main(int argc, char** argv) {
     if (a == QLatin1String("--antes")) antes = true;
     if (a == QLatin1String("--buscar")) buscar = true;
     if (a.startsWith(QLatin1String("--veces="))) veces = std::max(1, a.mid(8).toInt());
+    if (a.startsWith(QLatin1String("--decimales="))) decimales = a.mid(12).toInt();
   }
   if (base.isEmpty()) {
-    std::printf("quenta_busqueda_bench --base=FILE [--antes | --buscar] [--veces=N]\n");
+    std::printf("quenta_busqueda_bench --base=FILE [--antes | --buscar] [--veces=N] [--decimales=N]\n");
     return 2;
   }
   RutaBD = base;

@@ -53,6 +53,8 @@ protected:
     emit caja->textEdited(QString());
     Teclear(caja, texto);
   }
+  // A test file of `ventas` generated sales, the odd customer's three, and `mas`.
+  QString BaseGenerada(const QString& nombre, int ventas, const QString& mas = {});
   // What the window shows: the Ids of its rows in order and its count.
   static QString Estado(QDialog& d) {
     auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
@@ -86,6 +88,18 @@ QString ClienteRaro(int ventas) {
       .arg(ventas + 3);
 }
 
+// What an action cost on one file: each statement's steps, and what the window showed.
+struct Medida {
+  std::map<QString, qint64> pasos;
+  QStringList vistos;
+};
+
+QString BusquedaDeVentasTest::BaseGenerada(const QString& nombre, int ventas, const QString& mas) {
+  const QString ruta = AbrirBaseDePrueba(QStringLiteral("%1%2.db").arg(nombre).arg(ventas));
+  SqlDirecto(ruta, DatosDeEmisor::Sql(ventas) + ClienteRaro(ventas) + mas);
+  return ruta;
+}
+
 // Every key typed in the customer's and the RFC's find box, short keys and keys of letters in the
 // folio and total boxes, and the move to the last row (Ctrl+End in the grid, with and without a
 // filter), on a file of a thousand sales and on one of five thousand:
@@ -98,8 +112,7 @@ TEST_F(BusquedaDeVentasTest, CadaTeclaYLaUltimaFilaLeenLoQueMuestranConMilYConCi
     QStringList vistos;
   };
   auto medir = [&](int ventas) {
-    const QString ruta = AbrirBaseDePrueba(QStringLiteral("ventas%1.db").arg(ventas));
-    SqlDirecto(ruta, DatosDeEmisor::Sql(ventas) + ClienteRaro(ventas));
+    BaseGenerada(QStringLiteral("ventas"), ventas);
     Medida m;
     Abrir([&](QDialog& d) {
       auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
@@ -160,14 +173,9 @@ TEST_F(BusquedaDeVentasTest, CadaTeclaYLaUltimaFilaLeenLoQueMuestranConMilYConCi
 // or take a tenth, never the five times a walk over the sales takes. The keys begin with a minus
 // sign: no generated total is negative, so only the three sales added here show them.
 TEST_F(BusquedaDeVentasTest, ElTotalConOtrosDecimalesLeeSuIndiceConMilYConCincoMilVentas) {
-  struct Medida {
-    std::map<QString, qint64> pasos;
-    QStringList vistos;
-  };
   auto medir = [&](int ventas) {
-    const QString ruta = AbrirBaseDePrueba(QStringLiteral("decimales%1.db").arg(ventas));
-    SqlDirecto(ruta, DatosDeEmisor::Sql(ventas) + ClienteRaro(ventas) +
-                         QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, "
+    BaseGenerada(QStringLiteral("decimales"), ventas,
+                 QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, "
                                         "Moneda, Cotizacion) VALUES (%1, 900001, '2026-01-05 10:00:00', 'FACTURA', 'A', %1, "
                                         "-75000, 'ACTIVO', 'MN', 10000), (%2, 900001, '2026-01-06 10:00:00', 'FACTURA', 'A', "
                                         "%2, -75000, 'ACTIVO', 'MN', 10000), (%3, 900001, '2026-01-07 10:00:00', 'FACTURA', "
@@ -704,15 +712,10 @@ INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Sta
 // thousand: each statement's steps at five thousand are those at a thousand, give or take a tenth,
 // never the walk over every row found.
 TEST_F(BusquedaDeVentasTest, BuscarNoRecorreLasFilasConMilYConCincoMilVentas) {
-  struct Medida {
-    std::map<QString, qint64> pasos;
-    QStringList vistos;
-  };
   auto medir = [&](int ventas) {
-    const QString ruta = AbrirBaseDePrueba(QStringLiteral("buscar%1.db").arg(ventas));
     // A customer whose name and RFC begin with an a (no generated one does), with the last sale.
-    SqlDirecto(ruta, DatosDeEmisor::Sql(ventas) + ClienteRaro(ventas) +
-                         QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (900002, 'Z2', 'alba sa', "
+    BaseGenerada(QStringLiteral("buscar"), ventas,
+                 QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (900002, 'Z2', 'alba sa', "
                                         "'ABA800101AB1');"
                                         "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, "
                                         "Moneda, Cotizacion) VALUES (%1, 900002, '2026-01-05 10:00:00', 'FACTURA', 'A', %1, "
