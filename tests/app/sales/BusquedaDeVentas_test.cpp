@@ -176,13 +176,13 @@ TEST_F(BusquedaDeVentasTest, ElTotalConOtrosDecimalesLeeSuIndiceConMilYConCincoM
   auto medir = [&](int ventas) {
     BaseGenerada(QStringLiteral("decimales"), ventas,
                  QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, "
-                                        "Moneda, Cotizacion) VALUES (%1, 900001, '2026-01-05 10:00:00', 'FACTURA', 'A', %1, "
-                                        "-75000, 'ACTIVO', 'MN', 10000), (%2, 900001, '2026-01-06 10:00:00', 'FACTURA', 'A', "
-                                        "%2, -75000, 'ACTIVO', 'MN', 10000), (%3, 900001, '2026-01-07 10:00:00', 'FACTURA', "
-                                        "'A', %3, -1230000, 'ACTIVO', 'MN', 10000);")
-                             .arg(ventas + 4)
-                             .arg(ventas + 5)
-                             .arg(ventas + 6));
+                                "Moneda, Cotizacion) VALUES (%1, 900001, '2026-01-05 10:00:00', 'FACTURA', 'A', %1, "
+                                "-75000, 'ACTIVO', 'MN', 10000), (%2, 900001, '2026-01-06 10:00:00', 'FACTURA', 'A', "
+                                "%2, -75000, 'ACTIVO', 'MN', 10000), (%3, 900001, '2026-01-07 10:00:00', 'FACTURA', "
+                                "'A', %3, -1230000, 'ACTIVO', 'MN', 10000);")
+                     .arg(ventas + 4)
+                     .arg(ventas + 5)
+                     .arg(ventas + 6));
     Medida m;
     for (const int decimales : {3, 6}) {
       Consulta regla = ConsultasVenta::BusquedaDeVentas(decimales);
@@ -716,11 +716,11 @@ TEST_F(BusquedaDeVentasTest, BuscarNoRecorreLasFilasConMilYConCincoMilVentas) {
     // A customer whose name and RFC begin with an a (no generated one does), with the last sale.
     BaseGenerada(QStringLiteral("buscar"), ventas,
                  QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (900002, 'Z2', 'alba sa', "
-                                        "'ABA800101AB1');"
-                                        "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, "
-                                        "Moneda, Cotizacion) VALUES (%1, 900002, '2026-01-05 10:00:00', 'FACTURA', 'A', %1, "
-                                        "1160000, 'ACTIVO', 'MN', 10000);")
-                             .arg(ventas + 4));
+                                "'ABA800101AB1');"
+                                "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, "
+                                "Moneda, Cotizacion) VALUES (%1, 900002, '2026-01-05 10:00:00', 'FACTURA', 'A', %1, "
+                                "1160000, 'ACTIVO', 'MN', 10000);")
+                     .arg(ventas + 4));
     Medida m;
     const qsizetype cajas = dialogos->Textos().size();
     Abrir([&](QDialog& d) {
