@@ -242,8 +242,11 @@ Consulta BusquedaDeVentas(int decimales) {
         filtrada.conteo = QStringLiteral("SELECT 0");
         filtrada.parametrosConteo = {};
         return true;
-      } else if (*sana && !texto.isEmpty() && texto.size() <= 2 && (columna == 5 || decimales == 2)) {
-        // A piece of one or two characters: the sales that hold it, kept in order and counted.
+      } else if (*sana && !texto.isEmpty() && texto.size() <= 2 &&
+                 (columna == 5 || decimales == 2 ||
+                  (decimales >= 3 && decimales <= 6 && (texto == u'.' || texto == u'-')))) {
+        // A piece of one or two characters: the sales that hold it, kept in order and counted. (With
+        // any decimals every total shows a point, and a minus sign when it is below zero, as with two.)
         siempre = true;
         conteo = QStringLiteral("SELECT coalesce((SELECT Ventas FROM ConteosDeCortas WHERE Caja = %1 AND Grama = ?2), 0), 0")
                      .arg(caja);

@@ -193,11 +193,20 @@ TEST_F(BusquedaDeVentasTest, ElTotalConOtrosDecimalesLeeSuIndiceConMilYConCincoM
             auto* vista = g->findChild<QTableView*>();
             for (const QString& texto :
                  {QStringLiteral("-7.50"), QStringLiteral("-7.5000"), QStringLiteral("-123.0"), QStringLiteral("-99")}) {
-              // The key's last character alone is measured: a key of one or two characters is still
-              // looked for in every sale while totals show other than two decimals.
-              Escribir(d, 5, texto.chopped(1));
+              // The key's first character (a minus sign: the sales below zero) and its last are
+              // measured: the keys of one or two characters between them are still looked for in
+              // every sale while totals show other than two decimals.
+              auto* caja = Control<QLineEdit>(d, QStringLiteral("txtBuscar"));
+              const auto medirTecla = [&](const QString& tecla) {
+                SentenciasSqlite t;
+                Teclear(caja, tecla);
+                for (const auto& [sql, pasos] : Selects(t)) m.pasos[sql] += pasos;
+              };
+              Escribir(d, 5, QString());
+              medirTecla(texto.left(1));
+              Teclear(caja, texto.mid(1, texto.size() - 2));
+              medirTecla(texto.right(1));
               SentenciasSqlite t;
-              Teclear(Control<QLineEdit>(d, QStringLiteral("txtBuscar")), texto.right(1));
               vista->setFocus();
               QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
               for (const auto& [sql, pasos] : Selects(t)) m.pasos[sql] += pasos;
@@ -403,6 +412,8 @@ TEST_F(BusquedaDeVentasTest, LasClavesCortasYLasDeOtrosCaracteresDanLasFilasDeLa
       {3, 5, "34", "2 | 1 Registros"},
       {3, 5, "00", "1,3,5,6,7 | 5 Registros"},
       {3, 5, "890", "8 | 1 Registros"},
+      {3, 5, ".", "1,2,3,5,6,7,8 | 7 Registros"},
+      {3, 5, "-", "3 | 1 Registros"},
       {3, 5, "B", " | 0 Registros"},
   };
   for (const int decimales : {0, 1, 2, 3}) {
