@@ -1,8 +1,11 @@
 #include "reports/EscritorPdf.h"
 
+#include "core/General.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImageWriter>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <charconv>
 #include <condition_variable>
@@ -271,10 +274,66 @@ struct EscritorPdf::Forma {
 EscritorPdf::EscritorPdf() = default;
 EscritorPdf::~EscritorPdf() = default;
 
-int EscritorPdf::NuevoObjeto() {
-  desplazamientos_.push_back(-1);
-  return static_cast<int>(desplazamientos_.size());
+EscritorPdf::ListaEnArchivo::~ListaEnArchivo() = default;
+
+bool EscritorPdf::ListaEnArchivo::Guardar(qint64 indice, const qint64* valores, qint64 n) {
+  if (!motivo_.isEmpty()) return false;
+  if (!archivo_) {
+    const QString carpeta = CarpetaTemporal.isEmpty() ? ObtenerCarpetaTemporal(&motivo_) : CarpetaTemporal;
+    if (carpeta.isEmpty()) {
+      if (motivo_.isEmpty()) motivo_ = QStringLiteral("no hay carpeta temporal");
+      return false;
+    }
+    auto t = std::make_unique<QTemporaryFile>(carpeta + QStringLiteral("/pdf-XXXXXX"));
+    if (!t->open()) {
+      motivo_ = carpeta + QStringLiteral(": ") + t->errorString();
+      return false;
+    }
+    archivo_ = std::move(t);
+  }
+  const qint64 bytes = n * qint64(sizeof(qint64));
+  if (!archivo_->seek(indice * qint64(sizeof(qint64))) ||
+      archivo_->write(reinterpret_cast<const char*>(valores), bytes) != bytes)
+    motivo_ = archivo_->fileName() + QStringLiteral(": ") + archivo_->errorString();
+  return motivo_.isEmpty();
 }
+
+qint64 EscritorPdf::ListaEnArchivo::Agregar(qint64 valor) {
+  if (static_cast<qint64>(tramo_.size()) == kTramo) {
+    Guardar(enArchivo_, tramo_.data(), kTramo);
+    enArchivo_ += kTramo;
+    tramo_.clear();
+  }
+  if (tramo_.capacity() < size_t(kTramo)) tramo_.reserve(size_t(kTramo));
+  tramo_.push_back(valor);
+  return Tamano() - 1;
+}
+
+void EscritorPdf::ListaEnArchivo::Poner(qint64 indice, qint64 valor) {
+  if (indice >= enArchivo_) tramo_[size_t(indice - enArchivo_)] = valor;
+  else Guardar(indice, &valor, 1);  // an object begun long after its number was taken
+}
+
+bool EscritorPdf::ListaEnArchivo::Recorrer(const std::function<void(qint64)>& cada) {
+  if (!motivo_.isEmpty()) return false;
+  if (enArchivo_ > 0) {
+    auto fallar = [&] {
+      motivo_ = archivo_->fileName() + QStringLiteral(": ") + archivo_->errorString();
+      return false;
+    };
+    if (!archivo_->flush() || !archivo_->seek(0)) return fallar();
+    std::vector<qint64> leidos(static_cast<size_t>(kTramo));
+    for (qint64 desde = 0; desde < enArchivo_; desde += kTramo) {
+      const qint64 bytes = kTramo * qint64(sizeof(qint64));
+      if (archivo_->read(reinterpret_cast<char*>(leidos.data()), bytes) != bytes) return fallar();
+      for (qint64 v : leidos) cada(v);
+    }
+  }
+  for (qint64 v : tramo_) cada(v);
+  return true;
+}
+
+int EscritorPdf::NuevoObjeto() { return static_cast<int>(desplazamientos_.Agregar(-1) + 1); }
 
 void EscritorPdf::Escribir(const QByteArray& b) {
   if (archivo_.write(b) != b.size()) fallo_ = true;
@@ -283,7 +342,7 @@ void EscritorPdf::Escribir(const QByteArray& b) {
 
 void EscritorPdf::EmpezarObjeto(int id) {
   if (pendiente_.hay) EscribirPaginaPendiente();
-  desplazamientos_[size_t(id - 1)] = posicion_;
+  desplazamientos_.Poner(id - 1, posicion_);
   Escribir(QByteArray::number(id) + " 0 obj\n");
 }
 
@@ -326,7 +385,7 @@ void EscritorPdf::TerminarPagina() {
   if (!compresor_) compresor_ = std::make_unique<Compresor>();
   compresor_->Enviar(std::move(contenido_));
   pendiente_.hay = true;
-  paginas_.push_back(pendiente_.pagina);
+  paginas_.Agregar(pendiente_.pagina);
   contenido_ = QByteArray();
 }
 
@@ -334,7 +393,7 @@ void EscritorPdf::EscribirPaginaPendiente() {
   pendiente_.hay = false;
   const QByteArray cuerpo = compresor_->Recibir();
   const int contenido = pendiente_.contenido, pagina = pendiente_.pagina;
-  desplazamientos_[size_t(contenido - 1)] = posicion_;
+  desplazamientos_.Poner(contenido - 1, posicion_);
   Escribir(QByteArray::number(contenido) + " 0 obj\n");
   Escribir("<< /Filter /FlateDecode /Length " + QByteArray::number(cuerpo.size()) + " >>\nstream\n");
   Escribir(cuerpo);
@@ -732,6 +791,11 @@ bool EscritorPdf::Cerrar(QString* error) {
     archivo_.close();
     return false;
   };
+  // What is kept of the objects and pages of a long document lives in the temporary folder.
+  auto fallarTemporal = [&] {
+    const QString motivo = paginas_.Motivo().isEmpty() ? desplazamientos_.Motivo() : paginas_.Motivo();
+    return fallar(QStringLiteral("No se pudo escribir en la carpeta temporal: ") + motivo);
+  };
   if (!archivo_.isOpen()) return fallar(QStringLiteral("No se pudo escribir el archivo %1").arg(archivo_.fileName()));
   if (!contenido_.isEmpty()) TerminarPagina();
 
@@ -763,11 +827,21 @@ bool EscritorPdf::Cerrar(QString* error) {
   EmpezarObjeto(idRecursos_);
   Escribir(recursos + "\nendobj\n");
 
+  // The page list and the table of offsets go out a piece at a time, as they are read back.
+  QByteArray pieza;
+  pieza.reserve(72 * 1024);
+  auto agregar = [&](const QByteArray& b) {
+    pieza += b;
+    if (pieza.size() >= 64 * 1024) {
+      Escribir(pieza);
+      pieza.resize(0);
+    }
+  };
   EmpezarObjeto(idPaginas_);
-  QByteArray hijos;
-  for (int p : paginas_) hijos += QByteArray::number(p) + " 0 R ";
-  Escribir("<< /Type /Pages /Kids [" + hijos + "] /Count " + QByteArray::number(qulonglong(paginas_.size())) +
-           " >>\nendobj\n");
+  Escribir("<< /Type /Pages /Kids [");
+  if (!paginas_.Recorrer([&](qint64 p) { agregar(QByteArray::number(p) + " 0 R "); })) return fallarTemporal();
+  Escribir(pieza + "] /Count " + QByteArray::number(paginas_.Tamano()) + " >>\nendobj\n");
+  pieza.resize(0);
   const int info = NuevoObjeto();
   EmpezarObjeto(info);
   Escribir("<< /Creator (" + creador_ + ") /Producer (" + creador_ + ") >>\nendobj\n");
@@ -776,10 +850,11 @@ bool EscritorPdf::Cerrar(QString* error) {
   Escribir("<< /Type /Catalog /Pages " + QByteArray::number(idPaginas_) + " 0 R >>\nendobj\n");
 
   const qint64 xref = posicion_;
-  QByteArray tabla = "xref\n0 " + QByteArray::number(qulonglong(desplazamientos_.size() + 1)) + "\n0000000000 65535 f \n";
-  for (qint64 d : desplazamientos_) tabla += QByteArray::number(d).rightJustified(10, '0') + " 00000 n \n";
-  Escribir(tabla);
-  Escribir("trailer\n<< /Size " + QByteArray::number(qulonglong(desplazamientos_.size() + 1)) + " /Root " +
+  Escribir("xref\n0 " + QByteArray::number(desplazamientos_.Tamano() + 1) + "\n0000000000 65535 f \n");
+  if (!desplazamientos_.Recorrer([&](qint64 d) { agregar(QByteArray::number(d).rightJustified(10, '0') + " 00000 n \n"); }))
+    return fallarTemporal();
+  Escribir(pieza);
+  Escribir("trailer\n<< /Size " + QByteArray::number(desplazamientos_.Tamano() + 1) + " /Root " +
            QByteArray::number(catalogo) + " 0 R /Info " + QByteArray::number(info) + " 0 R >>\nstartxref\n" +
            QByteArray::number(xref) + "\n%%EOF\n");
   if (!archivo_.flush()) fallo_ = true;

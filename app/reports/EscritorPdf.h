@@ -66,9 +66,33 @@ public:
 
   // Writes what is pending and closes; false with a reason when the file could not be written.
   bool Cerrar(QString* error = nullptr);
-  int Paginas() const { return static_cast<int>(paginas_.size()); }
+  int Paginas() const { return static_cast<int>(paginas_.Tamano()); }
 
 private:
+  // Numbers kept in a temporary file but for the latest stretch of them: years of sales are
+  // hundreds of thousands of objects and pages, and what is kept per object must not grow the
+  // process with them.
+  class ListaEnArchivo {
+  public:
+    ~ListaEnArchivo();
+    // Its index.
+    qint64 Agregar(qint64 valor);
+    void Poner(qint64 indice, qint64 valor);
+    qint64 Tamano() const { return enArchivo_ + static_cast<qint64>(tramo_.size()); }
+    // Each number in order; false when the temporary file failed.
+    bool Recorrer(const std::function<void(qint64)>& cada);
+    // Why the temporary file failed; empty while it has not.
+    const QString& Motivo() const { return motivo_; }
+
+  private:
+    static constexpr qint64 kTramo = 8192;
+    bool Guardar(qint64 indice, const qint64* valores, qint64 n);
+    std::vector<qint64> tramo_;  // indices enArchivo_ onwards
+    qint64 enArchivo_ = 0;
+    std::unique_ptr<QFile> archivo_;  // opened at the first stretch that leaves memory
+    QString motivo_;
+  };
+
   struct FuentePdf;
   struct Forma;
   int NuevoObjeto();
@@ -86,9 +110,9 @@ private:
   QFile archivo_;
   qint64 posicion_ = 0;
   bool fallo_ = false;
-  std::vector<qint64> desplazamientos_;  // per object id (1-based), file offset
+  ListaEnArchivo desplazamientos_;  // per object id (from 1, at index id - 1), file offset
   int idPaginas_ = 0, idRecursos_ = 0;
-  std::vector<int> paginas_;
+  ListaEnArchivo paginas_;  // page object ids
   QByteArray creador_;
   QSizeF tamano_;
   QByteArray contenido_;  // the page being drawn

@@ -1,15 +1,19 @@
 // The report layer on small layouts: wrapping and growing, page breaks with the page-number group
 // read back from the PDF, pictures hidden and shown, the report footer at the bottom, 10,000 rows.
+#include "core/General.h"
 #include "reports/EscritorPdf.h"
 #include "reports/Reporte.h"
 #include "support/EntornoPrueba.h"
 
+#include <QDir>
 #include <QFontInfo>
+#include <QRawFont>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 using namespace Reportes;
 
@@ -466,6 +470,97 @@ TEST_F(ReporteTest, PdfEscritoAlPaginarValidoConFuenteIncrustadaYTextoLegible) {
   EXPECT_EQ(azul.blue(), 255);
   const QColor gris = pagina.pixelColor((150 + 142 + 800) / 20, (300 + 765 + 20) / 20);
   EXPECT_NEAR(gris.red(), 0xC0, 3);
+}
+
+// The program's temporary folder while it lives: the one QUENTA_TEMP names.
+class TemporalDePrueba {
+public:
+  explicit TemporalDePrueba(const QString& ruta) : antes_(qgetenv("QUENTA_TEMP")), habia_(qEnvironmentVariableIsSet("QUENTA_TEMP")) {
+    qputenv("QUENTA_TEMP", QFile::encodeName(ruta));
+  }
+  ~TemporalDePrueba() {
+    if (habia_) qputenv("QUENTA_TEMP", antes_);
+    else qunsetenv("QUENTA_TEMP");
+  }
+
+private:
+  QByteArray antes_;
+  bool habia_;
+};
+
+// Pages written straight to the writer, each with its number as text ("Hoja 12").
+bool EscribirHojas(EscritorPdf& w, int paginas, const std::function<void(int)>& trasCadaUna = {}) {
+  QFont letra(FamiliaInstalada(QStringLiteral("Calibri")));
+  letra.setPixelSize(200);
+  const QRawFont raw = QRawFont::fromFont(letra);
+  const int f = w.Fuente(raw);
+  if (f < 0) return false;
+  for (int p = 1; p <= paginas; ++p) {
+    w.NuevaPagina(QSizeF(AnchoCarta, AltoCarta));
+    const QString texto = QStringLiteral("Hoja %1").arg(p);
+    const QList<quint32> g = raw.glyphIndexesForString(texto);
+    if (g.size() != texto.size()) return false;
+    w.Glifos(f, raw.pixelSize(), Qt::black, QPointF(1440, 1440), g.constData(), static_cast<int>(g.size()), nullptr,
+             texto.constData());
+    w.TerminarPagina();
+    if (trasCadaUna) trasCadaUna(p);
+  }
+  return true;
+}
+
+// Years of sales are tens of thousands of pages: what the writer keeps of each object and page
+// (where it begins in the file, the page list) does not grow the process, and the file made from
+// what it kept passes qpdf's check with every page in its place. The temporary file goes with it.
+TEST_F(ReporteTest, MilesDePaginasNoCrecenLaMemoriaYQuedanEnSuLugar) {
+  const TemporalDePrueba carpeta(Ruta(QStringLiteral("tmp")));
+  const QString temporal = ObtenerCarpetaTemporal();
+  ASSERT_FALSE(temporal.isEmpty());
+  const QString pdf = Ruta(QStringLiteral("hojas.pdf"));
+  // Bytes handed out by malloc: its arenas' and its own mappings'.
+  auto enUso = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<qint64>(m.uordblks + m.hblkhd);
+  };
+  constexpr int kPaginas = 20000;
+  qint64 aLas5000 = 0, aLas20000 = 0;
+  {
+    EscritorPdf w;
+    ASSERT_TRUE(w.Abrir(pdf, QStringLiteral("Quenta")));
+    ASSERT_TRUE(EscribirHojas(w, kPaginas, [&](int p) {
+      if (p == 5000) aLas5000 = enUso();
+      if (p == kPaginas) aLas20000 = enUso();
+    }));
+    // 30,000 objects and 15,000 pages more: kept in memory they took some 300 KB more, and as
+    // much again in spare room.
+    EXPECT_LT(aLas20000 - aLas5000, 128 * 1024) << aLas5000 << " -> " << aLas20000;
+    QString error;
+    ASSERT_TRUE(w.Cerrar(&error)) << error.toStdString();
+  }
+  EXPECT_TRUE(QDir(temporal).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+
+  const auto [salida, revision] = RevisionQpdf(pdf);
+  EXPECT_EQ(salida, 0) << revision.toStdString();
+  EXPECT_TRUE(revision.contains(QStringLiteral("No syntax or stream encoding errors found"))) << revision.toStdString();
+  ASSERT_EQ(PaginasDelPdf(pdf), kPaginas);
+  for (int p : {1, 8192, 8193, kPaginas})
+    EXPECT_EQ(TextoDePagina(pdf, p).trimmed(), QStringLiteral("Hoja %1").arg(p)) << "page " << p;
+}
+
+// Without a temporary folder to keep them in (a file stands where it should be), a long document
+// is not written as if whole: the writer says so, naming the file in the way.
+TEST_F(ReporteTest, SinCarpetaTemporalElPdfLargoNoSeDaPorEscrito) {
+  const QString estorbo = Ruta(QStringLiteral("archivo"));
+  QFile archivo(estorbo);
+  ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+  archivo.close();
+  const TemporalDePrueba carpeta(estorbo);
+  EscritorPdf w;
+  ASSERT_TRUE(w.Abrir(Ruta(QStringLiteral("largo.pdf")), QStringLiteral("Quenta")));
+  ASSERT_TRUE(EscribirHojas(w, 5000));
+  QString error;
+  EXPECT_FALSE(w.Cerrar(&error));
+  EXPECT_TRUE(error.startsWith(QStringLiteral("No se pudo escribir en la carpeta temporal: "))) << error.toStdString();
+  EXPECT_TRUE(error.contains(estorbo)) << error.toStdString();
 }
 
 } // namespace
