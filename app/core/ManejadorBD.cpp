@@ -18,6 +18,7 @@
 #include <QStorageInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <malloc.h>
 #include <sqlite3.h>
 
 std::unique_ptr<ManejadorBD> GestorBD;
@@ -25,6 +26,18 @@ std::unique_ptr<ManejadorBD> GestorBD;
 namespace {
 
 const QString kOrigen = QStringLiteral("SQLite");
+
+// SQLite gives each trigger program it runs a frame of its own, allocated and freed again for
+// every row the trigger fires on. Until it has seen a large block, glibc hands the freed top of
+// its heap back to the system past 128 KB, so a write that fires the sales' triggers row after
+// row took and gave back the same memory each time: a page fault per page and a flush of the
+// address cache on every processor the process ran on. The thresholds glibc reaches by itself
+// after a large block keep that memory in the process.
+[[maybe_unused]] const bool kMemoriaDelProceso = [] {
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+  return true;
+}();
 
 // The busy pointer is one level of Qt's override-cursor stack, pushed once and popped once.
 bool punteroOcupado = false;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -33,6 +34,31 @@ protected:
   QString Contar() { return ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Prueba")); }
   QString ruta;
 };
+
+// A write that fires the sales' triggers row after row (their frames taken and freed for every
+// row) does not take fresh pages from the system for each row: a thousand sales of a thousand
+// customers through the program's connection fault in fewer than five pages a sale (sixteen a
+// sale while the freed top of the heap went back to the system every time).
+TEST_F(ManejadorBDTest, TriggersFiredRowAfterRowDoNotTakeFreshMemoryForEachRow) {
+  SqlDirecto(ruta, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                                  "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, printf('C%05d', i), "
+                                  "printf('%05d BETA', i * 7919 % 10007), printf('XAX%06d', i) FROM n"));
+  auto fallos = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<long>(u.ru_minflt);
+  };
+  GestorBD->AbrirConexion();
+  const long antes = fallos();
+  ASSERT_TRUE(GestorBD->EjecutarSQL(QStringLiteral(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) INSERT INTO Ventas (Id, Id_Cliente, "
+      "Fecha, Comprobante, Serie, Folio, Total, Pagado, Saldo, Status, UUID) SELECT 1000 + i, i, '2026-03-02 10:00:00', "
+      "'FACTURA', 'A', i, 1000, 0, 1000, 'ACTIVO', 'u' || i FROM n")));
+  const long despues = fallos();
+  GestorBD->CerrarConexion();
+  EXPECT_EQ(ConsultaDirecta(ruta, QStringLiteral("SELECT count(*) FROM Ventas")), QStringLiteral("1000"));
+  EXPECT_LT(despues - antes, 5000) << antes << " -> " << despues;
+}
 
 TEST_F(ManejadorBDTest, RowsStayReadableAfterTheConnectionCloses) {
   SqlDirecto(ruta, QStringLiteral("INSERT INTO Prueba (Nombre, Grupo) VALUES ('uno', 1), ('dos', NULL)"));
