@@ -274,65 +274,6 @@ struct EscritorPdf::Forma {
 EscritorPdf::EscritorPdf() = default;
 EscritorPdf::~EscritorPdf() = default;
 
-EscritorPdf::ListaEnArchivo::~ListaEnArchivo() = default;
-
-bool EscritorPdf::ListaEnArchivo::Guardar(qint64 indice, const qint64* valores, qint64 n) {
-  if (!motivo_.isEmpty()) return false;
-  if (!archivo_) {
-    const QString carpeta = CarpetaTemporal.isEmpty() ? ObtenerCarpetaTemporal(&motivo_) : CarpetaTemporal;
-    if (carpeta.isEmpty()) {
-      if (motivo_.isEmpty()) motivo_ = QStringLiteral("no hay carpeta temporal");
-      return false;
-    }
-    auto t = std::make_unique<QTemporaryFile>(carpeta + QStringLiteral("/pdf-XXXXXX"));
-    if (!t->open()) {
-      motivo_ = carpeta + QStringLiteral(": ") + t->errorString();
-      return false;
-    }
-    archivo_ = std::move(t);
-  }
-  const qint64 bytes = n * qint64(sizeof(qint64));
-  if (!archivo_->seek(indice * qint64(sizeof(qint64))) ||
-      archivo_->write(reinterpret_cast<const char*>(valores), bytes) != bytes)
-    motivo_ = archivo_->fileName() + QStringLiteral(": ") + archivo_->errorString();
-  return motivo_.isEmpty();
-}
-
-qint64 EscritorPdf::ListaEnArchivo::Agregar(qint64 valor) {
-  if (static_cast<qint64>(tramo_.size()) == kTramo) {
-    Guardar(enArchivo_, tramo_.data(), kTramo);
-    enArchivo_ += kTramo;
-    tramo_.clear();
-  }
-  if (tramo_.capacity() < size_t(kTramo)) tramo_.reserve(size_t(kTramo));
-  tramo_.push_back(valor);
-  return Tamano() - 1;
-}
-
-void EscritorPdf::ListaEnArchivo::Poner(qint64 indice, qint64 valor) {
-  if (indice >= enArchivo_) tramo_[size_t(indice - enArchivo_)] = valor;
-  else Guardar(indice, &valor, 1);  // an object begun long after its number was taken
-}
-
-bool EscritorPdf::ListaEnArchivo::Recorrer(const std::function<void(qint64)>& cada) {
-  if (!motivo_.isEmpty()) return false;
-  if (enArchivo_ > 0) {
-    auto fallar = [&] {
-      motivo_ = archivo_->fileName() + QStringLiteral(": ") + archivo_->errorString();
-      return false;
-    };
-    if (!archivo_->flush() || !archivo_->seek(0)) return fallar();
-    std::vector<qint64> leidos(static_cast<size_t>(kTramo));
-    for (qint64 desde = 0; desde < enArchivo_; desde += kTramo) {
-      const qint64 bytes = kTramo * qint64(sizeof(qint64));
-      if (archivo_->read(reinterpret_cast<char*>(leidos.data()), bytes) != bytes) return fallar();
-      for (qint64 v : leidos) cada(v);
-    }
-  }
-  for (qint64 v : tramo_) cada(v);
-  return true;
-}
-
 int EscritorPdf::NuevoObjeto() { return static_cast<int>(desplazamientos_.Agregar(-1) + 1); }
 
 void EscritorPdf::Escribir(const QByteArray& b) {

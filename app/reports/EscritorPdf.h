@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include "reports/ListaEnArchivo.h"
+
 namespace Reportes {
 
 // A number as a page's content writes it: rounded to the hundredth (the exact value's nearest,
@@ -69,30 +71,6 @@ public:
   int Paginas() const { return static_cast<int>(paginas_.Tamano()); }
 
 private:
-  // Numbers kept in a temporary file but for the latest stretch of them: years of sales are
-  // hundreds of thousands of objects and pages, and what is kept per object must not grow the
-  // process with them.
-  class ListaEnArchivo {
-  public:
-    ~ListaEnArchivo();
-    // Its index.
-    qint64 Agregar(qint64 valor);
-    void Poner(qint64 indice, qint64 valor);
-    qint64 Tamano() const { return enArchivo_ + static_cast<qint64>(tramo_.size()); }
-    // Each number in order; false when the temporary file failed.
-    bool Recorrer(const std::function<void(qint64)>& cada);
-    // Why the temporary file failed; empty while it has not.
-    const QString& Motivo() const { return motivo_; }
-
-  private:
-    static constexpr qint64 kTramo = 8192;
-    bool Guardar(qint64 indice, const qint64* valores, qint64 n);
-    std::vector<qint64> tramo_;  // indices enArchivo_ onwards
-    qint64 enArchivo_ = 0;
-    std::unique_ptr<QFile> archivo_;  // opened at the first stretch that leaves memory
-    QString motivo_;
-  };
-
   struct FuentePdf;
   struct Forma;
   int NuevoObjeto();
@@ -110,9 +88,9 @@ private:
   QFile archivo_;
   qint64 posicion_ = 0;
   bool fallo_ = false;
-  ListaEnArchivo desplazamientos_;  // per object id (from 1, at index id - 1), file offset
+  ListaEnArchivo desplazamientos_{QStringLiteral("pdf")};  // per object id (from 1, at index id - 1), file offset
   int idPaginas_ = 0, idRecursos_ = 0;
-  ListaEnArchivo paginas_;  // page object ids
+  ListaEnArchivo paginas_{QStringLiteral("pdf")};  // page object ids
   QByteArray creador_;
   QSizeF tamano_;
   QByteArray contenido_;  // the page being drawn

@@ -2,7 +2,7 @@
 
 namespace Reportes {
 
-PaginasDeReporte::PaginasDeReporte(Reporte reporte, QList<InicioDePagina> inicios, LectorDeFilas lector, qint64 filas)
+PaginasDeReporte::PaginasDeReporte(Reporte reporte, ListaDeInicios inicios, LectorDeFilas lector, qint64 filas)
     : reporte_(std::move(reporte)), inicios_(std::move(inicios)), lector_(std::move(lector)), filas_(filas) {
   reporte_.siguienteFila = nullptr;
   reporte_.alTerminar = nullptr;
@@ -11,7 +11,7 @@ PaginasDeReporte::PaginasDeReporte(Reporte reporte, QList<InicioDePagina> inicio
   formato_.papel = reporte_.papel;
   formato_.marca = reporte_.marcaDeAgua;
   // A layout's report header prints even without rows: there is always a first page.
-  if (inicios_.isEmpty()) inicios_.append(InicioDePagina{});
+  if (inicios_.Tamano() == 0) inicios_.Agregar(InicioDePagina{});
 }
 
 bool PaginasDeReporte::Fila(qint64 fila, QStringList& texto) {
@@ -35,12 +35,17 @@ bool PaginasDeReporte::Fila(qint64 fila, QStringList& texto) {
 }
 
 Pagina PaginasDeReporte::LaPagina(int indice) {
-  const InicioDePagina inicio = inicios_.value(qBound(0, indice, Paginas() - 1));
+  const int n = qBound(0, indice, Paginas() - 1);
+  InicioDePagina inicio;
+  if (!inicios_.Inicio(n, inicio)) {
+    fallo_ = true;
+    return Pagina();
+  }
   // A copy of its own (the bands are shared, not copied): a page asked for while another is being
   // laid out, from events a read let run, does not disturb it.
   Reporte r = reporte_;
   r.siguienteFila = [this, siguiente = inicio.fila](QStringList& fila) mutable { return Fila(siguiente++, fila); };
-  return r.PaginaDesde(inicio, qBound(0, indice, Paginas() - 1));
+  return r.PaginaDesde(inicio, n);
 }
 
 } // namespace Reportes

@@ -18,14 +18,15 @@ public:
   // `inicios`: where each page begins (Reporte::IniciosDePagina over the same rows).
   // `filas`: how many rows the list holds, when known (-1: not known); a run that comes back
   // shorter than that says the read failed.
-  PaginasDeReporte(Reporte reporte, QList<InicioDePagina> inicios, LectorDeFilas lector, qint64 filas = -1);
+  PaginasDeReporte(Reporte reporte, ListaDeInicios inicios, LectorDeFilas lector, qint64 filas = -1);
 
-  int Paginas() const { return static_cast<int>(inicios_.size()); }
+  int Paginas() const { return static_cast<int>(inicios_.Tamano()); }
   // Page `indice` (0-based), laid out from its start.
   Pagina LaPagina(int indice);
   // The paper, orientation and watermark of the pages (no pages).
   const Documento& Formato() const { return formato_; }
-  // A run of rows came back short: some page was laid out without all its rows.
+  // A run of rows came back short, or a page's start could not be read back: some page was laid
+  // out without all its rows.
   bool FalloDeLectura() const { return fallo_; }
 
   // Rows read at once: a page or two of the tightest layouts. Runs start at multiples of it, so
@@ -37,7 +38,7 @@ private:
   bool Fila(qint64 fila, QStringList& texto);
 
   Reporte reporte_;
-  QList<InicioDePagina> inicios_;
+  ListaDeInicios inicios_;
   LectorDeFilas lector_;
   Documento formato_;
   struct Run {

@@ -431,9 +431,25 @@ Documento Reporte::Generar() {
   return doc;
 }
 
-QList<InicioDePagina> Reporte::IniciosDePagina() {
+ListaDeInicios::ListaDeInicios() : lista_(std::make_shared<ListaEnArchivo>(QStringLiteral("paginas"))) {}
+
+// A start is one number: the row times four, and the band (0 to 3).
+void ListaDeInicios::Agregar(const InicioDePagina& inicio) { lista_->Agregar(inicio.fila * 4 + inicio.banda); }
+
+qint64 ListaDeInicios::Tamano() const { return lista_->Tamano(); }
+
+bool ListaDeInicios::Inicio(qint64 pagina, InicioDePagina& inicio) const {
+  qint64 v = 0;
+  if (!lista_->Valor(pagina, v)) return false;
+  inicio = {int(v % 4), v / 4};
+  return true;
+}
+
+QString ListaDeInicios::Motivo() const { return lista_->Motivo(); }
+
+ListaDeInicios Reporte::IniciosDePagina() {
   Documento doc;
-  QList<InicioDePagina> inicios;
+  ListaDeInicios inicios;
   Paginar(doc, [](const Pagina&, int) {}, nullptr, &inicios);
   return inicios;
 }
@@ -447,7 +463,7 @@ Pagina Reporte::PaginaDesde(const InicioDePagina& inicio, int indice) {
 }
 
 void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, int)>& paginaHecha,
-                      const std::pair<InicioDePagina, int>* desde, QList<InicioDePagina>* inicios) {
+                      const std::pair<InicioDePagina, int>* desde, ListaDeInicios* inicios) {
   doc.orientacion = orientacion;
   doc.papel = papel;
   doc.marca = marcaDeAgua;
@@ -495,7 +511,7 @@ void Reporte::Paginar(Documento& doc, const std::function<void(const Pagina&, in
   };
   auto nuevaPagina = [&] {
     if (pagina) terminarPagina();
-    if (inicios) inicios->append({banda, banda == 1 ? leidas - 1 : leidas});
+    if (inicios) inicios->Agregar({banda, banda == 1 ? leidas - 1 : leidas});
     doc.paginas.append(Pagina());
     pagina = &doc.paginas.last();
     // A page holds about what the one before it held: its list grows once.

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+#include "reports/ListaEnArchivo.h"
 
 class QPainter;
 
@@ -112,6 +115,23 @@ struct InicioDePagina {
   qint64 fila = 0;
 };
 
+// Where each page of a report begins, one entry a page. Years of sales are hundreds of thousands
+// of pages: all but the latest stretch wait in the program's temporary folder. Copies share the
+// list.
+class ListaDeInicios {
+public:
+  ListaDeInicios();
+  void Agregar(const InicioDePagina& inicio);
+  qint64 Tamano() const;
+  // Page `pagina`'s start; false when it cannot be read back from the temporary file.
+  bool Inicio(qint64 pagina, InicioDePagina& inicio) const;
+  // Why the temporary file failed; empty while it has not.
+  QString Motivo() const;
+
+private:
+  std::shared_ptr<ListaEnArchivo> lista_;
+};
+
 // What the detail's before-print hook receives: the row's band with every control's height
 // measured for the row's text; the hook may change heights (a row takes its tallest cell).
 using AntesDeImprimir = std::function<void(Banda& detalle)>;
@@ -170,7 +190,8 @@ public:
 
   // Lays every page out without keeping any: where each begins, one entry a page, the rows read
   // from siguienteFila once.
-  QList<InicioDePagina> IniciosDePagina();
+  // Past the temporary folder's failure, the list's Motivo says why.
+  ListaDeInicios IniciosDePagina();
   // Lays out page `indice` alone, which begins at `inicio`; siguienteFila gives the rows from row
   // `inicio.fila` on, and only as many are read as the page takes (and one more).
   Pagina PaginaDesde(const InicioDePagina& inicio, int indice);
@@ -196,7 +217,7 @@ private:
   // From `desde` (page `desde->second`), only that page is laid out; with `inicios`, nothing is
   // placed and where each page begins is kept there.
   void Paginar(Documento& doc, const std::function<void(const Pagina&, int)>& paginaHecha,
-               const std::pair<InicioDePagina, int>* desde = nullptr, QList<InicioDePagina>* inicios = nullptr);
+               const std::pair<InicioDePagina, int>* desde = nullptr, ListaDeInicios* inicios = nullptr);
 };
 
 } // namespace Reportes

@@ -256,10 +256,12 @@ void PantallaDeReporte::ImprimirReporte() {
       reporte.falloDeLectura = [&salida, &tarea] { return tarea.Cancelada() ? TextoDeCancelacion() : salida.Texto(); };
       QApplication::setOverrideCursor(Qt::WaitCursor);
       // Only where each page begins is kept; the preview lays out the pages it shows.
-      QList<InicioDePagina> inicios = reporte.IniciosDePagina();
+      ListaDeInicios inicios = reporte.IniciosDePagina();
       QApplication::restoreOverrideCursor();
       if (!vivo || tarea.Cancelada()) return;
       fallo = reporte.FalloDeLectura();
+      if (fallo.isEmpty() && !inicios.Motivo().isEmpty())
+        fallo = QStringLiteral("No se pudo escribir en la carpeta temporal: ") + inicios.Motivo();
       if (fallo.isEmpty()) paginas.emplace(std::move(reporte), std::move(inicios), std::move(lector), filas);
     }
   }

@@ -1,5 +1,6 @@
 #include "reports/gui/rptGeneral.h"
 
+#include "core/Mensajes.h"
 #include "reports/gui/Listados.h"
 #include "reports/gui/VistaPrevia.h"
 
@@ -58,8 +59,14 @@ void ImprimirListado(const QString& titulo, const QStringList& titulos, const st
   Reporte r = ArmarListado(titulo, titulos, anchos, columnas, *todas);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   // Only where each page begins: the preview lays out the pages it shows.
-  QList<InicioDePagina> inicios = r.IniciosDePagina();
+  ListaDeInicios inicios = r.IniciosDePagina();
   QApplication::restoreOverrideCursor();
+  if (!inicios.Motivo().isEmpty()) {
+    MsgCritico(QStringLiteral("No se pudo imprimir el reporte.\nNo se pudo escribir en la carpeta temporal: ") +
+                   inicios.Motivo(),
+               TituloSistema);
+    return;
+  }
   auto* d = new VistaDeReporte(PaginasDeReporte(std::move(r), std::move(inicios),
                                                 [todas](qint64 desde, int cuantas) {
                                                   return desde >= todas->size() ? QList<QStringList>() : todas->mid(desde, cuantas);

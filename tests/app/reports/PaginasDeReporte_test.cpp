@@ -1,9 +1,14 @@
 // Pages laid out one at a time from where each begins: the same pages as the whole layout, and
 // only the rows a page takes are read for it.
+#include "core/General.h"
 #include "reports/PaginasDeReporte.h"
 #include "support/EntornoPrueba.h"
+#include "support/TemporalDePrueba.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 using namespace Reportes;
 
@@ -70,6 +75,14 @@ Reporte Completo(bool pieAlFinal) {
   return r;
 }
 
+// The rows' texts a page shows, in order.
+QStringList TextosDeFilas(const Pagina& p) {
+  QStringList t;
+  for (const Colocado& c : p.elementos)
+    if (c.control.nombre == QStringLiteral("fldTexto")) t << c.control.texto;
+  return t;
+}
+
 struct Caso {
   const char* nombre;
   std::function<Reporte()> layout;
@@ -97,8 +110,8 @@ TEST(PaginasDeReporte, CadaPaginaHechaSolaEsLaDelReporteEntero) {
 
     Reporte contado = c.layout();
     contado.PonerFilas(filas);
-    const QList<InicioDePagina> inicios = contado.IniciosDePagina();
-    ASSERT_EQ(inicios.size(), doc.paginas.size());
+    const ListaDeInicios inicios = contado.IniciosDePagina();
+    ASSERT_EQ(inicios.Tamano(), doc.paginas.size());
 
     qint64 leidas = 0;
     PaginasDeReporte paginas(c.layout(), inicios, [&](qint64 desde, int cuantas) {
@@ -120,9 +133,9 @@ TEST(PaginasDeReporte, LaPaginaNLlevaLasFilasDeLaRegla) {
   const QList<QStringList> filas = Filas(10000);
   Reporte r = DeFilasFijas();
   r.PonerFilas(filas);
-  const QList<InicioDePagina> inicios = r.IniciosDePagina();
+  const ListaDeInicios inicios = r.IniciosDePagina();
   // 12 rows a page: 833 full pages and one of the last 4 rows.
-  ASSERT_EQ(inicios.size(), 834);
+  ASSERT_EQ(inicios.Tamano(), 834);
   for (const int n : {0, 1, 499, 832, 833}) {
     SCOPED_TRACE(n);
     // Pages of their own, none read before.
@@ -134,13 +147,83 @@ TEST(PaginasDeReporte, LaPaginaNLlevaLasFilasDeLaRegla) {
     const Pagina p = paginas.LaPagina(n);
     QStringList esperados;
     for (int f = 12 * n; f < qMin(12 * n + 12, 10000); ++f) esperados << QStringLiteral("fila %1").arg(f);
-    QStringList textos;
-    for (const Colocado& c : p.elementos)
-      if (c.control.nombre == QStringLiteral("fldTexto")) textos << c.control.texto;
-    EXPECT_EQ(textos, esperados);
+    EXPECT_EQ(TextosDeFilas(p), esperados);
     // Rows read from the run that holds the page's first row, and at most the run after it.
     ASSERT_FALSE(pedidas.isEmpty());
     EXPECT_LE(pedidas.size(), 2);
     EXPECT_EQ(pedidas.first(), 12 * n - (12 * n) % PaginasDeReporte::kFilasPorRun);
   }
+}
+
+// A print of years of sales is tens of thousands of pages: where each begins is kept aside, not in
+// the process, and each page read back from there is still the rule's (12 rows a page). The
+// temporary file goes with the pages.
+TEST(PaginasDeReporte, MilesDePaginasGuardanDondeEmpiezanFueraDeLaMemoria) {
+  AsegurarAplicacion();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const TemporalDePrueba carpeta(dir.filePath(QStringLiteral("tmp")));
+  const QString temporal = ObtenerCarpetaTemporal();
+  ASSERT_FALSE(temporal.isEmpty());
+  // Bytes handed out by malloc, in every arena and its own mappings.
+  auto enUso = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<qint64>(m.uordblks + m.hblkhd);
+  };
+  constexpr qint64 kPaginas = 40000, kFilas = 12 * kPaginas;
+  qint64 aLas5000 = 0, alFinal = 0;
+  {
+    Reporte r = DeFilasFijas();
+    qint64 siguiente = 0;
+    r.siguienteFila = [&](QStringList& fila) {
+      if (siguiente == 12 * 5000) aLas5000 = enUso();
+      if (siguiente == kFilas) {
+        alFinal = enUso();
+        return false;
+      }
+      fila = {QStringLiteral("fila %1").arg(siguiente++)};
+      return true;
+    };
+    ListaDeInicios inicios = r.IniciosDePagina();
+    ASSERT_TRUE(inicios.Motivo().isEmpty()) << inicios.Motivo().toStdString();
+    ASSERT_EQ(inicios.Tamano(), kPaginas);
+    // 35,000 pages more: kept in a list in memory, some 300 KB more and as much in spare room.
+    EXPECT_LT(alFinal - aLas5000, 128 * 1024) << aLas5000 << " -> " << alFinal;
+
+    PaginasDeReporte paginas(DeFilasFijas(), inicios, [kFilas](qint64 desde, int cuantas) {
+      QList<QStringList> run;
+      for (qint64 f = desde; f < qMin(desde + cuantas, kFilas); ++f) run.append({QStringLiteral("fila %1").arg(f)});
+      return run;
+    });
+    ASSERT_EQ(paginas.Paginas(), kPaginas);
+    for (const qint64 n : {qint64(0), qint64(8191), qint64(8192), qint64(20001), kPaginas - 1}) {
+      QStringList esperados;
+      for (qint64 f = 12 * n; f < 12 * n + 12; ++f) esperados << QStringLiteral("fila %1").arg(f);
+      EXPECT_EQ(TextosDeFilas(paginas.LaPagina(int(n))), esperados) << "page " << n + 1;
+    }
+    EXPECT_FALSE(paginas.FalloDeLectura());
+  }
+  EXPECT_TRUE(QDir(temporal).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+}
+
+// Without a temporary folder (a file stands where it should be), where the pages of a long print
+// begin cannot be kept: the list says why, naming the file in the way, and gives no start.
+TEST(PaginasDeReporte, SinCarpetaTemporalLaImpresionLargaSabeQueNoGuardoSusPaginas) {
+  AsegurarAplicacion();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString estorbo = dir.filePath(QStringLiteral("archivo"));
+  const TemporalDePrueba carpeta(estorbo, TemporalDePrueba::Como::ArchivoEnMedio);
+  ASSERT_TRUE(carpeta.Hecho());
+  Reporte r = DeFilasFijas();
+  qint64 siguiente = 0;
+  r.siguienteFila = [&](QStringList& fila) {
+    if (siguiente == 12 * 9000) return false;
+    fila = {QStringLiteral("fila %1").arg(siguiente++)};
+    return true;
+  };
+  const ListaDeInicios inicios = r.IniciosDePagina();
+  EXPECT_TRUE(inicios.Motivo().contains(estorbo)) << inicios.Motivo().toStdString();
+  InicioDePagina inicio;
+  EXPECT_FALSE(inicios.Inicio(0, inicio));
 }

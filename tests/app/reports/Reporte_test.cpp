@@ -4,6 +4,7 @@
 #include "reports/EscritorPdf.h"
 #include "reports/Reporte.h"
 #include "support/EntornoPrueba.h"
+#include "support/TemporalDePrueba.h"
 
 #include <QDir>
 #include <QFontInfo>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <limits>
 
 using namespace Reportes;
 
@@ -472,22 +474,6 @@ TEST_F(ReporteTest, PdfEscritoAlPaginarValidoConFuenteIncrustadaYTextoLegible) {
   EXPECT_NEAR(gris.red(), 0xC0, 3);
 }
 
-// The program's temporary folder while it lives: the one QUENTA_TEMP names.
-class TemporalDePrueba {
-public:
-  explicit TemporalDePrueba(const QString& ruta) : antes_(qgetenv("QUENTA_TEMP")), habia_(qEnvironmentVariableIsSet("QUENTA_TEMP")) {
-    qputenv("QUENTA_TEMP", QFile::encodeName(ruta));
-  }
-  ~TemporalDePrueba() {
-    if (habia_) qputenv("QUENTA_TEMP", antes_);
-    else qunsetenv("QUENTA_TEMP");
-  }
-
-private:
-  QByteArray antes_;
-  bool habia_;
-};
-
 // Pages written straight to the writer, each with its number as text ("Hoja 12").
 bool EscribirHojas(EscritorPdf& w, int paginas, const std::function<void(int)>& trasCadaUna = {}) {
   QFont letra(FamiliaInstalada(QStringLiteral("Calibri")));
@@ -522,13 +508,15 @@ TEST_F(ReporteTest, MilesDePaginasNoCrecenLaMemoriaYQuedanEnSuLugar) {
     return static_cast<qint64>(m.uordblks + m.hblkhd);
   };
   constexpr int kPaginas = 20000;
-  qint64 aLas5000 = 0, aLas20000 = 0;
+  // The least of the hundred pages up to each point: the writer's compressing thread holds zlib's
+  // state (some 260 KB) while it works on a page, and may be at it when a page is counted.
+  qint64 aLas5000 = std::numeric_limits<qint64>::max(), aLas20000 = std::numeric_limits<qint64>::max();
   {
     EscritorPdf w;
     ASSERT_TRUE(w.Abrir(pdf, QStringLiteral("Quenta")));
     ASSERT_TRUE(EscribirHojas(w, kPaginas, [&](int p) {
-      if (p == 5000) aLas5000 = enUso();
-      if (p == kPaginas) aLas20000 = enUso();
+      if (p > 4900 && p <= 5000) aLas5000 = std::min(aLas5000, enUso());
+      if (p > kPaginas - 100) aLas20000 = std::min(aLas20000, enUso());
     }));
     // 30,000 objects and 15,000 pages more: kept in memory they took some 300 KB more, and as
     // much again in spare room.
@@ -550,10 +538,8 @@ TEST_F(ReporteTest, MilesDePaginasNoCrecenLaMemoriaYQuedanEnSuLugar) {
 // is not written as if whole: the writer says so, naming the file in the way.
 TEST_F(ReporteTest, SinCarpetaTemporalElPdfLargoNoSeDaPorEscrito) {
   const QString estorbo = Ruta(QStringLiteral("archivo"));
-  QFile archivo(estorbo);
-  ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
-  archivo.close();
-  const TemporalDePrueba carpeta(estorbo);
+  const TemporalDePrueba carpeta(estorbo, TemporalDePrueba::Como::ArchivoEnMedio);
+  ASSERT_TRUE(carpeta.Hecho());
   EscritorPdf w;
   ASSERT_TRUE(w.Abrir(Ruta(QStringLiteral("largo.pdf")), QStringLiteral("Quenta")));
   ASSERT_TRUE(EscribirHojas(w, 5000));

@@ -510,6 +510,13 @@ int Caminos(double escala, const std::string& solo, std::size_t parte, std::size
   std::printf("%-20s", "slowest");
   for (const Camino& c : caminos) std::printf(" %20.3f", peorPorCamino[c.nombre]);
   std::printf("\nslowest of all %.3f s: %.3f s past the time-out\n", peor, peor - static_cast<double>(kTotal));
+  // A cancellation through the backup keeps its acknowledgement beside the program: not this run's to leave.
+  char exe[4096] = {0};
+  if (::readlink("/proc/self/exe", exe, sizeof exe - 1) > 0) {
+    std::string carpeta(exe);
+    carpeta.erase(carpeta.rfind('/') + 1);
+    std::remove((carpeta + "AcuseCancelacion_" + kUuidCaminos + ".xml").c_str());
+  }
   ::unsetenv("QUENTA_TEMP");
   ::unsetenv("SELVAR_AJUSTES");
   return bien ? 0 : 1;
