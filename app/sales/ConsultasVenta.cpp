@@ -3,7 +3,12 @@
 #include "core/ConsultaPaginada.h"
 #include "core/Recordset.h"
 
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace ConsultasVenta {
 
@@ -147,6 +152,114 @@ bool PrimeraVenta(int columna, const QString& texto, qint64 halladas, int& posic
   const qint64 n = cuantas.Campo(0, 0).Entero();
   posicion = static_cast<int>(desdeElFinal ? halladas - 1 - n : n);
   return true;
+}
+
+// The folios, as ranges of whole numbers, whose text begins with `clave`: a minus sign alone, every
+// folio below zero; digits, those that write them and then any digits (0 only itself); none for
+// any other key, as no whole number's text begins with it.
+std::vector<std::pair<qint64, qint64>> RangosDeFolios(const QString& clave) {
+  std::vector<std::pair<qint64, qint64>> rangos;
+  const bool negativo = clave.startsWith(u'-');
+  const QString cifras = negativo ? clave.mid(1) : clave;
+  if (clave == QStringLiteral("-")) {
+    rangos.emplace_back(std::numeric_limits<qint64>::min(), -1);
+    return rangos;
+  }
+  if (cifras.isEmpty() || cifras.size() > 19) return rangos;
+  for (const QChar ch : cifras)
+    if (ch < u'0' || ch > u'9') return rangos;
+  if (cifras.front() == u'0') {
+    if (!negativo && cifras.size() == 1) rangos.emplace_back(0, 0);
+    return rangos;
+  }
+  // In 128 bits: nineteen digits may write more than a 64-bit number holds, and the ranges end past
+  // the 64-bit ones, whose ends are those of the folios.
+  __int128 k = 0;
+  for (const QChar ch : cifras) k = k * 10 + (ch.unicode() - u'0');
+  const __int128 limite = negativo ? __int128(1) << 63 : (__int128(1) << 63) - 1;
+  for (__int128 p = 1; k * p <= limite; p *= 10) {
+    const __int128 desde = k * p, hasta = std::min<__int128>((k + 1) * p - 1, limite);
+    if (negativo) rangos.emplace_back(static_cast<qint64>(-hasta), static_cast<qint64>(-desde));
+    else rangos.emplace_back(static_cast<qint64>(desde), static_cast<qint64>(hasta));
+  }
+  return rangos;
+}
+
+// Each series and kind of the sales (each series' trimmed text, or nothing), in the next-folio
+// index, every one found by a search in it; `cada` says whether to go on. False when it stopped,
+// when a read failed, or past a thousand of them (a file only another tool could have written).
+bool CadaSerieYTipo(const std::function<bool(const Valor& serie, const Valor& tipo)>& cada) {
+  const QString de = QStringLiteral("FROM Ventas INDEXED BY Ventas_SiguienteFolio ");
+  int grupos = 0;
+  Recordset serie = Leer(QStringLiteral("SELECT TRIM(Serie) ") + de + QStringLiteral("ORDER BY TRIM(Serie) LIMIT 1"), {});
+  for (;;) {
+    if (!serie.Abierto()) return false;
+    if (serie.Vacio()) return true;
+    const Valor s = serie.Campo(0, 0);
+    Recordset tipo = Leer(QStringLiteral("SELECT Comprobante ") + de +
+                              QStringLiteral("WHERE TRIM(Serie) IS ?1 ORDER BY Comprobante LIMIT 1"),
+                          {s});
+    for (;;) {
+      if (!tipo.Abierto() || ++grupos > 1000) return false;
+      if (tipo.Vacio()) break;
+      const Valor t = tipo.Campo(0, 0);
+      if (!cada(s, t)) return false;
+      tipo = t.EsNulo() ? Leer(QStringLiteral("SELECT Comprobante ") + de +
+                                   QStringLiteral("WHERE TRIM(Serie) IS ?1 AND Comprobante IS NOT NULL ORDER BY "
+                                                  "Comprobante LIMIT 1"),
+                               {s})
+                        : Leer(QStringLiteral("SELECT Comprobante ") + de +
+                                   QStringLiteral("WHERE TRIM(Serie) IS ?1 AND Comprobante > ?2 ORDER BY Comprobante LIMIT 1"),
+                               {s, t});
+    }
+    // TRIM gives a text or nothing: the first text after nothing is from '' on.
+    serie = s.EsNulo() ? Leer(QStringLiteral("SELECT TRIM(Serie) ") + de +
+                                  QStringLiteral("WHERE TRIM(Serie) >= '' ORDER BY TRIM(Serie) LIMIT 1"),
+                              {})
+                       : Leer(QStringLiteral("SELECT TRIM(Serie) ") + de +
+                                  QStringLiteral("WHERE TRIM(Serie) > ?1 ORDER BY TRIM(Serie) LIMIT 1"),
+                              {s});
+  }
+}
+
+// Whether no sale shows a folio that begins with `clave`: in each series and kind, none of the
+// folios' ranges that write such a text holds a sale. False when some may, or when it cannot be
+// told (a folio stored as other than a whole number, a failed read).
+bool NingunFolioEmpieza(const QString& clave) {
+  const auto sana = SinRaras(0);
+  if (!sana || !*sana) return false;
+  const std::vector<std::pair<qint64, qint64>> rangos = RangosDeFolios(clave);
+  if (rangos.empty()) return true;
+  QStringList rango;
+  for (std::size_t i = 0; i < rangos.size(); ++i)
+    rango << QStringLiteral("EXISTS (SELECT 1 FROM Ventas INDEXED BY Ventas_SiguienteFolio WHERE TRIM(Serie) IS ?1 AND "
+                            "Comprobante IS ?2 AND Folio BETWEEN ?%1 AND ?%2)")
+                 .arg(3 + 2 * i)
+                 .arg(4 + 2 * i);
+  const QString sql = QStringLiteral("SELECT ") + rango.join(QStringLiteral(" OR "));
+  return CadaSerieYTipo([&](const Valor& serie, const Valor& tipo) {
+    Parametros p{serie, tipo};
+    for (const auto& [desde, hasta] : rangos) {
+      p.emplace_back(desde);
+      p.emplace_back(hasta);
+    }
+    const Recordset hay = Leer(sql, p);
+    return hay.Abierto() && !hay.Vacio() && hay.Campo(0, 0).Entero() == 0;
+  });
+}
+
+// Whether no sale shows a kind that begins with `clave`: none of the sales' kinds (in the next-folio
+// index, by series), nor "TIMBRADO PENDIENTE" while an invoice's stamping is under way. False when
+// some may, or when it cannot be told.
+bool NingunTipoEmpieza(const QString& clave) {
+  const Recordset pendiente = Leer(
+      QStringLiteral("SELECT empieza_texto('TIMBRADO PENDIENTE', ?1) AND EXISTS (SELECT 1 FROM IntentosDeTimbrado "
+                     "INDEXED BY IntentosDeTimbrado_Estado WHERE Estado IN ('PREPARADO', 'ENVIADO') AND Tipo = 'FACTURA')"),
+      {clave});
+  if (!pendiente.Abierto() || pendiente.Vacio() || pendiente.Campo(0, 0).Entero() != 0) return false;
+  // The kind as the list shows it, compared as the search compares it.
+  return CadaSerieYTipo(
+      [&](const Valor&, const Valor& tipo) { return !tipo.Texto().startsWith(clave, Qt::CaseInsensitive); });
 }
 
 } // namespace
@@ -331,6 +444,17 @@ Consulta BusquedaDeVentas(int decimales) {
     if (columna >= 1 && columna <= 3)
       filtrada.primera = [columna, texto, halladas](int c, const QString& t, int& posicion) {
         return c == columna && t == texto && PrimeraVenta(c, t, halladas, posicion);
+      };
+    // The kind and the folio: a key that no sale's text begins with, however many hold it, is told
+    // from the indexes; otherwise the rows found are walked to the first that begins with it.
+    if (columna == 4 || columna == 5)
+      filtrada.primera = [columna, texto](int c, const QString& t, int& posicion) {
+        if (c != columna || t != texto || t.isEmpty()) return false;
+        // The key as the statements compare it (bound as UTF-8, read back without a leading mark).
+        const QString clave = QString::fromUtf8(t.toUtf8());
+        if (!(columna == 4 ? NingunTipoEmpieza(clave) : NingunFolioEmpieza(clave))) return false;
+        posicion = -1;
+        return true;
       };
     return true;
   };

@@ -797,3 +797,126 @@ INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Sta
     EXPECT_EQ(PrimeraFilaQueEmpieza(recorrida, 7, 1, QString::fromUtf8(c.texto)), c.posicion) << "the walk, " << c.texto;
   }
 }
+
+// Buscar in the kind and folio boxes, rows worked out by hand from the rule: the first row of the
+// list (the sales that hold the key) whose text begins with it. A key no sale's text begins with is
+// told from the indexes (the list's road says -1); any other is walked (the road says nothing), and
+// both give the walk's row. The series (nothing, one with blanks), the kinds (nothing, one only on a
+// sale without a date) and the folios (0, below zero, the ends of the 64-bit range) each hold the
+// only sale that begins with some key, so that none is left out of the look in the indexes.
+TEST_F(BusquedaDeVentasTest, BuscarEnElTipoYElFolioDaLaFilaDeLaRegla) {
+  const QString ruta = AbrirBaseDePrueba();
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (1, 'C1', 'Uno', 'AAA010101AAA'), (2, 'C2', 'Dos', 'BBB020202BBB');
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda, Cotizacion) VALUES
+  (1, 1, '2026-01-01 10:00:00', 'FACTURA', 'A', 10, 10000, 'ACTIVO', 'MN', 10000),
+  (2, 1, '2026-01-02 10:00:00', 'NOTA DE VENTA', 'N', 205, 10000, 'ACTIVO', 'MN', 10000),
+  (3, 99, '2026-01-03 10:00:00', 'FACTURA', 'A', 5, 10000, 'ACTIVO', 'MN', 10000),
+  (4, 2, '2026-01-04 10:00:00', 'FACTURA', NULL, 51, 10000, 'ACTIVO', 'MN', 10000),
+  (5, 2, NULL, 'NOTA DE VENTA', ' B ', -15, 10000, 'ACTIVO', 'MN', 10000),
+  (6, 1, '2026-01-06 10:00:00', NULL, 'A', 0, 10000, 'ACTIVO', 'MN', 10000),
+  (7, 2, '2026-01-07 10:00:00', 'FACTURA', 'A', 9223372036854775807, 10000, 'ACTIVO', 'MN', 10000),
+  (8, 1, '2026-01-08 10:00:00', 'FACTURA', 'C', -9223372036854775808, 10000, 'ACTIVO', 'MN', 10000),
+  (9, 1, '2026-01-09 10:00:00', 'FACTURA', 'A', 3050, 10000, 'ACTIVO', 'MN', 10000),
+  (10, 2, '2026-01-10 10:00:00', 'NOTA DE VENTA', 'N', NULL, 10000, 'ACTIVO', 'MN', 10000),
+  (11, 1, 'sin fecha', 'RECIBO', 'R', 77, 10000, 'ACTIVO', 'MN', 10000);
+INSERT INTO IntentosDeTimbrado (Tipo, Id_Documento, Serie, Folio, Estado) VALUES ('FACTURA', 9, 'A', 3050, 'ENVIADO');
+)"));
+  struct Caso {
+    int columna;  // 4 kind, 5 folio
+    const char* texto;
+    int posicion;  // among the rows that hold the key, from 0; -1 none
+    bool indices;  // told from the indexes, without the walk
+  };
+  // Listed (3's customer does not exist), with kind and folio: 1 FACTURA 10, 2 NOTA DE VENTA 205, 4
+  // FACTURA 51, 5 NOTA DE VENTA -15, 6 (no kind) 0, 7 FACTURA 9223372036854775807, 8 FACTURA
+  // -9223372036854775808, 9 TIMBRADO PENDIENTE 3050, 10 NOTA DE VENTA (no folio), 11 RECIBO 77.
+  const Caso casos[] = {
+      {5, "0", 2, false},        // 1,2,6,7,8,9 hold it; 6 (0) begins with it
+      {5, "05", -1, true},       // 2 and 9 hold it
+      {5, "00", -1, true},       // none holds it
+      {5, "5", 1, false},        // 2,4,5,7,8,9; 4 (51), of the series of nothing
+      {5, "51", 0, false},       // 4
+      {5, "-1", 0, false},       // 5 (-15), of the series " B "
+      {5, "-", 0, false},        // 5,8
+      {5, "-0", -1, true},       // none
+      {5, "-9", 0, false},       // 8, the least of all
+      {5, "-9223372036854775808", 0, false},
+      {5, "92", 0, false},       // 7,8; 7, the greatest of all
+      {5, "9223372036854775808", -1, true},  // 8 holds it after its minus sign
+      {5, "7", 2, false},        // 7,8,11; 11 (77)
+      {5, "4", -1, true},        // 7,8 hold it inside
+      {5, "8", -1, true},        // 7,8 hold it inside
+      {5, "2", 0, false},        // 2,7,8
+      {4, "VENTA", -1, true},    // 2,5,10 hold it after NOTA DE
+      {4, "nota", 0, false},     // 2,5,10
+      {4, "A", -1, true},        // every kind but RECIBO holds an A, none begins with one
+      {4, "F", 0, false},        // 1,4,7,8
+      {4, "fac", 0, false},      // 1,4,7,8: 9 shows its stamping under way
+      {4, "tim", 0, false},      // 9
+      {4, "PEND", -1, true},     // 9 holds it
+      {4, "rec", 0, false},      // 11, whose date cannot be read
+      {4, "IBO", -1, true},      // 11 holds it
+  };
+  for (const Caso& c : casos) {
+    const QString texto = QString::fromUtf8(c.texto);
+    const Consulta f = FiltrarConsulta(ConsultasVenta::BusquedaDeVentas(2), 7, c.columna, texto);
+    ASSERT_TRUE(f.primera) << c.texto << " in column " << c.columna;
+    int posicion = -2;
+    EXPECT_EQ(f.primera(c.columna, texto, posicion), c.indices) << c.texto << " in column " << c.columna;
+    if (c.indices) EXPECT_EQ(posicion, -1) << c.texto << " in column " << c.columna;
+    // For another key or column the road says nothing.
+    EXPECT_FALSE(f.primera(c.columna, QStringLiteral("zz"), posicion));
+    EXPECT_FALSE(f.primera(c.columna == 4 ? 5 : 4, texto, posicion));
+    EXPECT_EQ(PrimeraFilaQueEmpieza(f, 7, c.columna, texto), c.posicion) << c.texto << " in column " << c.columna;
+    Consulta recorrida = f;
+    recorrida.primera = nullptr;
+    EXPECT_EQ(PrimeraFilaQueEmpieza(recorrida, 7, c.columna, texto), c.posicion)
+        << "the walk, " << c.texto << " in column " << c.columna;
+  }
+  // A folio stored as a text (only another tool writes one): the indexes cannot tell, the walk does.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Folio = '05A' WHERE Id = 10;"));
+  const Consulta f = FiltrarConsulta(ConsultasVenta::BusquedaDeVentas(2), 7, 5, QStringLiteral("05"));
+  int posicion = -2;
+  EXPECT_FALSE(f.primera && f.primera(5, QStringLiteral("05"), posicion));
+  EXPECT_EQ(PrimeraFilaQueEmpieza(f, 7, 5, QStringLiteral("05")), 2);  // 2 (205), 9 (3050), 10 (05A)
+}
+
+// Buscar in the folio and kind boxes for keys that many rows hold and none begins with, and for one
+// that the first sale begins with, on a file of a thousand sales and on one of five thousand: the
+// box that says so, or the row, and each statement's steps at five thousand are those at a
+// thousand, give or take a tenth, never the walk over every row found.
+TEST_F(BusquedaDeVentasTest, BuscarEnElTipoYElFolioNoRecorreLasFilasConMilYConCincoMilVentas) {
+  auto medir = [&](int ventas) {
+    BaseGenerada(QStringLiteral("buscar"), ventas);
+    Medida m;
+    const qsizetype cajas = dialogos->Textos().size();
+    Abrir([&](QDialog& d) {
+      auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+      for (const auto& [campo, texto] : std::vector<std::pair<int, QString>>{{4, QStringLiteral("0")},
+                                                                             {4, QStringLiteral("05")},
+                                                                             {3, QStringLiteral("VENTA")},
+                                                                             {4, QStringLiteral("1")}}) {
+        Escribir(d, campo, texto);
+        const qsizetype antes = dialogos->Textos().size();
+        // Buscar's own statements (the filter's count is another action's).
+        SentenciasSqlite t;
+        Pulsar(d, 3);
+        for (const auto& [sql, pasos] : Selects(t)) m.pasos[sql] += pasos;
+        m.vistos << (dialogos->Textos().size() > antes ? dialogos->Textos().last()
+                                                       : QStringLiteral("%1 %2").arg(texto, g->Texto(g->FilaActual(), 1)));
+      }
+      Pulsar(d, 1);
+    });
+    EXPECT_EQ(dialogos->Textos().size() - cajas, 3);
+    return m;
+  };
+  const Medida mil = medir(1000), cincoMil = medir(5000);
+  // Folios are the sales' Ids, from 1; kinds FACTURA and NOTA DE VENTA.
+  const QString ninguno = QStringLiteral("No existen registros que cumplan este criterio.");
+  for (const Medida* m : {&mil, &cincoMil})
+    EXPECT_EQ(m->vistos, QStringList({ninguno, ninguno, ninguno, QStringLiteral("1 1")}));
+  ASSERT_FALSE(cincoMil.pasos.empty());
+  const QStringList crecen = CrecenMasDeUnDecimo(mil.pasos, cincoMil.pasos);
+  EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
+}
