@@ -193,7 +193,7 @@ bool CadaSerieYTipo(const std::function<bool(const Valor& serie, const Valor& ti
   int grupos = 0;
   Recordset serie = Leer(QStringLiteral("SELECT TRIM(Serie) ") + de + QStringLiteral("ORDER BY TRIM(Serie) LIMIT 1"), {});
   for (;;) {
-    if (!serie.Abierto()) return false;
+    if (!serie.Abierto() || ++grupos > 1000) return false;
     if (serie.Vacio()) return true;
     const Valor s = serie.Campo(0, 0);
     Recordset tipo = Leer(QStringLiteral("SELECT Comprobante ") + de +
