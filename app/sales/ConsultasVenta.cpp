@@ -262,6 +262,99 @@ bool NingunTipoEmpieza(const QString& clave) {
       [&](const Valor&, const Valor& tipo) { return !tipo.Texto().startsWith(clave, Qt::CaseInsensitive); });
 }
 
+
+// Whether some total shown with `decimales` decimals (2 to 6) may begin with `clave`: such a text is
+// a minus sign or not, a whole number written without leading zeros, a point, and its decimals.
+bool TotalPuedeEmpezar(const QString& clave, int decimales) {
+  enum { Signo, Entero, TrasCero, Cifras, Fraccion } estado = Signo;
+  int fraccion = 0;
+  for (const QChar ch : clave) {
+    const bool cifra = ch >= u'0' && ch <= u'9';
+    switch (estado) {
+      case Signo:
+        if (ch == u'-') estado = Entero;
+        else if (ch == u'0') estado = TrasCero;
+        else if (cifra) estado = Cifras;
+        else return false;
+        break;
+      case Entero:
+        if (ch == u'0') estado = TrasCero;
+        else if (cifra) estado = Cifras;
+        else return false;
+        break;
+      case TrasCero:
+      case Cifras:
+        if (ch == u'.') estado = Fraccion;
+        else if (!cifra || estado == TrasCero) return false;
+        break;
+      case Fraccion:
+        if (!cifra || ++fraccion > decimales) return false;
+        break;
+    }
+  }
+  return true;
+}
+
+// The full-text query that finds, in the column of the totals shown with `decimales` decimals, the
+// sales whose total begins with `clave`: the phrase of its trigrams at the text's start. A key of one
+// or two characters becomes each three characters a total may begin with that begin with it (every
+// such text is longer: "0.00" the shortest). Nothing when none may.
+std::optional<QString> FraseDelPrincipio(const QString& clave, int decimales) {
+  if (!TotalPuedeEmpezar(clave, decimales)) return std::nullopt;
+  QStringList principios;
+  const std::function<void(const QString&)> alargar = [&](const QString& s) {
+    if (!TotalPuedeEmpezar(s, decimales)) return;
+    if (s.size() >= 3) {
+      principios << QStringLiteral("^\"%1\"").arg(s);
+      return;
+    }
+    for (const QChar ch : QStringLiteral("0123456789.-")) alargar(s + ch);
+  };
+  alargar(clave);
+  if (principios.isEmpty()) return std::nullopt;
+  const QString columna = decimales == 2 ? QStringLiteral("Total") : QStringLiteral("Total%1").arg(decimales);
+  return QStringLiteral("{%1} : (%2)").arg(columna, principios.join(QStringLiteral(" OR ")));
+}
+
+// The first of the sales search's rows whose total (shown with 2 to 6 decimals) begins with `clave`,
+// among the `halladas` rows whose total holds it: the first sale whose text begins so, by the index
+// of the totals' texts, and its place the count of the rows found before it (or after it, from the
+// nearer end) by `antes` (its bound ?N past `valores`, its comparison %1). False when it cannot be
+// told so (a total stored as other than a whole number, a failed read).
+bool PrimerTotal(const QString& clave, int decimales, qint64 halladas, const QString& antes, Parametros valores,
+                 int& posicion) {
+  if (decimales < 2 || decimales > 6 || clave.isEmpty() || !SoloCifras(clave)) return false;
+  const auto sana = SinRaras(1);
+  if (!sana || !*sana) return false;
+  const auto frase = FraseDelPrincipio(clave, decimales);
+  if (!frase) {
+    posicion = -1;
+    return true;
+  }
+  const QLatin1String indice(decimales == 2 ? "VentasTextos" : "VentasTotales");
+  // Each sale the index gives, in order, checked against the text the list shows and its customer.
+  const Recordset primera =
+      Leer(QStringLiteral("SELECT v.Id, (SELECT max(Id) FROM Ventas) FROM %1 CROSS JOIN Ventas AS v INDEXED BY "
+                          "Ventas_Textos ON v.Id = %1.rowid CROSS JOIN Clientes ON Clientes.Id = v.Id_Cliente WHERE %1 "
+                          "MATCH ?2 AND empieza_texto(printf('%.*f', ?1, v.Total / 10000.0), ?3) ORDER BY %1.rowid "
+                          "LIMIT 1")
+               .arg(indice),
+           {static_cast<qint64>(decimales), *frase, clave});
+  if (!primera.Abierto()) return false;
+  if (primera.Vacio()) {
+    posicion = -1;
+    return true;
+  }
+  const qint64 id = primera.Campo(0, 0).Entero();
+  const bool desdeElFinal = id > primera.Campo(0, 1).Entero() / 2;
+  valores.emplace_back(id);
+  const Recordset cuantas = Leer(antes.arg(desdeElFinal ? QLatin1String(">") : QLatin1String("<")), valores);
+  if (!cuantas.Abierto() || cuantas.Vacio()) return false;
+  const qint64 n = cuantas.Campo(0, 0).Entero();
+  posicion = static_cast<int>(desdeElFinal ? halladas - 1 - n : n);
+  return true;
+}
+
 } // namespace
 
 Consulta BusquedaDeVentas(int decimales) {
@@ -292,6 +385,8 @@ Consulta BusquedaDeVentas(int decimales) {
   const Consulta base = c;
   c.filtro = [base, decimales](int columna, const QString& texto, Consulta& filtrada) {
     QString conteo, hallar, dias;
+    // The total: the rows found before or after the sale bound past the values (%1 the comparison).
+    QString antes;
     // The rows found are read in order whatever their number (no walk is ever cheaper).
     bool siempre = false;
     Parametros valores{static_cast<qint64>(decimales), texto};
@@ -367,6 +462,9 @@ Consulta BusquedaDeVentas(int decimales) {
                                 "Ventas.Id_Cliente = Clientes.Id WHERE VentasCortas.Caja = %1 AND VentasCortas.Grama = ?2 "
                                 "ORDER BY VentasCortas.Id")
                      .arg(caja);
+        // The pieces are kept only for sales with a customer, as their count above takes them.
+        if (columna == 6)
+          antes = QStringLiteral("SELECT count(*) FROM VentasCortas WHERE Caja = 1 AND Grama = ?2 AND Id %1 ?3");
       } else if (auto frase = FraseDeTextos(columna == 5    ? QStringLiteral("Folio")
                                             : decimales == 2 ? QStringLiteral("Total")
                                                              : QStringLiteral("Total%1").arg(decimales),
@@ -386,6 +484,11 @@ Consulta BusquedaDeVentas(int decimales) {
         hallar = QStringLiteral("FROM Ventas INNER JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN "
                                 "(%1) AND contiene_texto(%2, ?2) ORDER BY Ventas.Id")
                      .arg(halladas, mostrada);
+        if (columna == 6)
+          antes = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Textos CROSS JOIN Clientes ON "
+                                 "Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id IN (SELECT rowid FROM %1 WHERE %1 MATCH "
+                                 "?3 AND rowid %3 ?4) AND contiene_texto(%2, ?2)")
+                      .arg(indice, mostrada, QStringLiteral("%1"));
       } else {
         conteo = QStringLiteral("SELECT count(*), (SELECT max(Id) FROM Ventas) FROM Ventas INDEXED BY Ventas_Cuenta "
                                 "CROSS JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE contiene_texto(%1, ?2)")
@@ -394,6 +497,11 @@ Consulta BusquedaDeVentas(int decimales) {
                                 "(SELECT Id FROM Ventas INDEXED BY Ventas_Cuenta WHERE contiene_texto(%1, ?2)) ORDER BY "
                                 "Ventas.Id")
                      .arg(mostrada);
+        // Those before or after a sale, in the narrow index that begins with the Id.
+        if (columna == 6)
+          antes = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Textos CROSS JOIN Clientes ON "
+                                 "Ventas.Id_Cliente = Clientes.Id WHERE Ventas.Id %2 ?3 AND contiene_texto(%1, ?2)")
+                      .arg(mostrada, QStringLiteral("%1"));
       }
     } else {
       return false;
@@ -455,6 +563,11 @@ Consulta BusquedaDeVentas(int decimales) {
         if (!(columna == 4 ? NingunTipoEmpieza(clave) : NingunFolioEmpieza(clave))) return false;
         posicion = -1;
         return true;
+      };
+    // The total: the first sale that begins with the key, by the index of the totals' texts.
+    if (columna == 6 && !antes.isEmpty())
+      filtrada.primera = [texto, halladas, antes, decimales, valores](int c, const QString& t, int& posicion) {
+        return c == 6 && t == texto && PrimerTotal(QString::fromUtf8(t.toUtf8()), decimales, halladas, antes, valores, posicion);
       };
     return true;
   };

@@ -115,7 +115,10 @@ void Antes() {
 void Buscar() {
   const Consulta c = ConsultasVenta::BusquedaDeVentas(2);
   const std::pair<int, const char*> claves[] = {{1, "31/12"}, {1, "9/"}, {2, "a"}, {2, "cliente número 1499 "},
-                                                {3, "XAX0199"}, {3, "a"}};
+                                                {3, "XAX0199"}, {3, "a"},
+                                                {4, "VENTA"}, {5, "05"},   {6, "00"},
+                                                {6, "0"},     {6, "5"},    {6, "12"},
+                                                {6, "0.3"},   {6, "0.37"}};
   for (const auto& [columna, clave] : claves) {
     const QString texto = QString::fromUtf8(clave).trimmed();
     const Consulta f = FiltrarConsulta(c, 7, columna, texto);

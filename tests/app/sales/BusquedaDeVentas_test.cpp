@@ -920,3 +920,129 @@ TEST_F(BusquedaDeVentasTest, BuscarEnElTipoYElFolioNoRecorreLasFilasConMilYConCi
   const QStringList crecen = CrecenMasDeUnDecimo(mil.pasos, cincoMil.pasos);
   EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
 }
+
+// Buscar in the total box, rows worked out by hand from the rule (the texts are the `sqlite3`
+// shell's printf of each total): the first row of the list (the sales whose total holds the key)
+// whose total begins with it, from its index of texts at two and at three decimals, as the walk gives
+// it. Sale 3's customer does not exist, so the 50.00 that begins with 5 is not listed.
+TEST_F(BusquedaDeVentasTest, BuscarEnElTotalDaLaFilaDeLaRegla) {
+  const QString ruta = AbrirBaseDePrueba();
+  SqlDirecto(ruta, QStringLiteral(R"(
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (1, 'C1', 'Uno', 'AAA010101AAA'), (2, 'C2', 'Dos', 'BBB020202BBB');
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, Moneda, Cotizacion) VALUES
+  (1, 1, '2026-01-01 10:00:00', 'FACTURA', 'A', 1, 1234500, 'ACTIVO', 'MN', 10000),
+  (2, 1, '2026-01-02 10:00:00', 'FACTURA', 'A', 2, 3700, 'ACTIVO', 'MN', 10000),
+  (3, 99, '2026-01-03 10:00:00', 'FACTURA', 'A', 3, 500000, 'ACTIVO', 'MN', 10000),
+  (4, 2, '2026-01-04 10:00:00', 'FACTURA', 'A', 4, -150000, 'ACTIVO', 'MN', 10000),
+  (5, 2, '2026-01-05 10:00:00', 'FACTURA', 'A', 5, NULL, 'ACTIVO', 'MN', 10000),
+  (6, 1, '2026-01-06 10:00:00', 'FACTURA', 'A', 6, 50000, 'ACTIVO', 'MN', 10000),
+  (7, 2, '2026-01-07 10:00:00', 'FACTURA', 'A', 7, 1230, 'ACTIVO', 'MN', 10000),
+  (8, 1, '2026-01-08 10:00:00', 'FACTURA', 'A', 8, 1000000000, 'ACTIVO', 'MN', 10000),
+  (9, 2, '2026-01-09 10:00:00', 'FACTURA', 'A', 9, -1, 'ACTIVO', 'MN', 10000),
+  (10, 1, '2026-01-10 10:00:00', 'FACTURA', 'A', 10, 9990000, 'ACTIVO', 'MN', 10000),
+  (11, 2, '2026-01-11 10:00:00', 'FACTURA', 'A', 11, 1000000, 'ACTIVO', 'MN', 10000);
+)"));
+  struct Caso {
+    int decimales;
+    const char* texto;
+    int posicion;  // among the rows that hold the key, from 0; -1 none
+  };
+  // Listed, with two decimals: 1 123.45, 2 0.37, 4 -15.00, 5 0.00 (no total), 6 5.00, 7 0.12,
+  // 8 100000.00, 9 -0.00, 10 999.00, 11 100.00. With three: 123.450, 0.370, -15.000, 0.000, 5.000,
+  // 0.123, 100000.000, -0.000, 999.000, 100.000.
+  const Caso casos[] = {
+      {2, "0", 0},       // 2,4,5,6,7,8,9,10,11; 2 (0.37)
+      {2, "0.0", 0},     // 5,8,9,11; 5
+      {2, "0.00", 0},    // 5,8,9,11; 5
+      {2, "00", -1},     // 4,5,6,8,9,10,11; no total begins with two zeros
+      {2, ".", -1},      // every one
+      {2, "-", 0},       // 4,9; 4
+      {2, "-0", 0},      // 9
+      {2, "-0.0", 0},    // 9, the last but one: counted from the end
+      {2, "1", 0},       // 1,4,7,8,11; 1
+      {2, "10", 0},      // 8,11; 8, counted from the end
+      {2, "100", 0},     // 8,11; 8, counted from the end
+      {2, "5", 2},       // 1,4,6; 6, counted from the end (3's 50.00 is not listed)
+      {2, "5.", 1},      // 4,6; 6
+      {2, "99", 0},      // 10
+      {2, "12", 0},      // 1,7; 1
+      {2, "2", -1},      // 1,7 hold it inside
+      {2, "45", -1},     // 1
+      {2, "0.3", 0},     // 2
+      {2, "0.123", -1},  // none: three decimals are not shown
+      {2, "1.2", -1},    // none
+      {3, "0.123", 0},   // 7
+      {3, "12", 0},      // 1,7; 1
+      {3, "3", -1},      // 1,2,7 hold it inside
+      {3, "0", 1},       // every one; 2, after 1
+      {3, "5.", 1},      // 4,6; 6
+      {3, "-", 0},       // 4,9; 4
+      {3, ".", -1},      // every one
+      {3, "-0.000", 0},  // 9
+      {3, "0.1234", -1}, // none
+  };
+  for (const Caso& c : casos) {
+    const QString texto = QString::fromUtf8(c.texto);
+    const Consulta f = FiltrarConsulta(ConsultasVenta::BusquedaDeVentas(c.decimales), 7, 6, texto);
+    ASSERT_TRUE(f.primera) << c.texto << " with " << c.decimales;
+    int posicion = -2;
+    EXPECT_TRUE(f.primera(6, texto, posicion)) << c.texto << " with " << c.decimales;
+    EXPECT_EQ(posicion, c.posicion) << c.texto << " with " << c.decimales;
+    // For another key or column the road says nothing.
+    EXPECT_FALSE(f.primera(6, QStringLiteral("7"), posicion));
+    EXPECT_FALSE(f.primera(5, texto, posicion));
+    EXPECT_EQ(PrimeraFilaQueEmpieza(f, 7, 6, texto), c.posicion) << c.texto << " with " << c.decimales;
+    Consulta recorrida = f;
+    recorrida.primera = nullptr;
+    EXPECT_EQ(PrimeraFilaQueEmpieza(recorrida, 7, 6, texto), c.posicion)
+        << "the walk, " << c.texto << " with " << c.decimales;
+  }
+  // A total stored as a text (only another tool writes one): the index cannot tell, the walk does.
+  SqlDirecto(ruta, QStringLiteral("UPDATE Ventas SET Total = '5A' WHERE Id = 10;"));
+  const Consulta f = FiltrarConsulta(ConsultasVenta::BusquedaDeVentas(2), 7, 6, QStringLiteral("5"));
+  int posicion = -2;
+  EXPECT_FALSE(f.primera && f.primera(6, QStringLiteral("5"), posicion));
+  EXPECT_EQ(PrimeraFilaQueEmpieza(f, 7, 6, QStringLiteral("5")), 2);  // 1, 4, 6 (5.00)
+}
+
+// Buscar in the total box for keys that many rows hold and that none or only the last sale begins
+// with, and for one the first sale begins with, on a file of a thousand sales and on one of five
+// thousand: the box or the row, and each statement's steps at five thousand are those at a
+// thousand, give or take a tenth, never the walk over every row found.
+TEST_F(BusquedaDeVentasTest, BuscarEnElTotalNoRecorreLasFilasConMilYConCincoMilVentas) {
+  auto medir = [&](int ventas) {
+    // The last sale, of 0.37, the only total below one.
+    BaseGenerada(QStringLiteral("total"), ventas,
+                 QStringLiteral("INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status, "
+                                "Moneda, Cotizacion) VALUES (%1, 900001, '2026-01-05 10:00:00', 'FACTURA', 'A', %1, "
+                                "3700, 'ACTIVO', 'MN', 10000);")
+                     .arg(ventas + 4));
+    Medida m;
+    Abrir([&](QDialog& d) {
+      auto* g = Control<Grilla>(d, QStringLiteral("VSBuscar"));
+      // The first sale's own total begins with its first three characters.
+      const QString primera = g->Texto(1, 7).left(3);
+      for (const QString& texto : {QStringLiteral("00"), QStringLiteral("."), QStringLiteral("0"), primera}) {
+        Escribir(d, 5, texto);
+        const qsizetype antes = dialogos->Textos().size();
+        // Buscar's own statements (the filter's count is another action's).
+        SentenciasSqlite t;
+        Pulsar(d, 3);
+        for (const auto& [sql, pasos] : Selects(t)) m.pasos[sql] += pasos;
+        m.vistos << (dialogos->Textos().size() > antes
+                         ? dialogos->Textos().last()
+                         : QStringLiteral("%1 %2").arg(g->Texto(g->FilaActual(), 1), g->Texto(g->FilaActual(), 7)));
+      }
+      Pulsar(d, 1);
+    });
+    return m;
+  };
+  const Medida mil = medir(1000), cincoMil = medir(5000);
+  const QString ninguno = QStringLiteral("No existen registros que cumplan este criterio.");
+  EXPECT_EQ(mil.vistos.mid(0, 3), QStringList({ninguno, ninguno, QStringLiteral("1004 0.37")}));
+  EXPECT_EQ(cincoMil.vistos.mid(0, 3), QStringList({ninguno, ninguno, QStringLiteral("5004 0.37")}));
+  for (const Medida* m : {&mil, &cincoMil}) EXPECT_TRUE(m->vistos.value(3).startsWith(QStringLiteral("1 "))) << m->vistos.value(3).toStdString();
+  ASSERT_FALSE(cincoMil.pasos.empty());
+  const QStringList crecen = CrecenMasDeUnDecimo(mil.pasos, cincoMil.pasos);
+  EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
+}
