@@ -98,6 +98,8 @@ CREATE TABLE Clientes (
 CREATE INDEX IF NOT EXISTS Clientes_Codigo ON Clientes (Codigo);
 -- The customer searches that list by name read their first page in that order.
 CREATE INDEX Clientes_Cliente ON Clientes (Cliente);
+-- Their Buscar in the RFC column reads the customers whose RFC begins with the key here.
+CREATE INDEX Clientes_RFC ON Clientes (RFC);
 -- The customers' code, name and RFC as the customer searches show them, indexed by every three
 -- characters: a key of three or more is looked up there and each customer found is checked
 -- against the column itself. Only the index is kept (the texts are the customer's own); an entry

@@ -43,9 +43,15 @@ Consulta Clientes() {
   l.conteoDePiezas = QStringLiteral("PorAcreditar");
   l.total = c.conteo;
   l.general = c;
-  // Buscar in the name finds its row in the list's own index.
+  // Buscar in the name finds its row in the list's own index; in the RFC, the customers whose RFC
+  // begins with the key are read in the RFCs' index.
   l.porTexto = ::Clientes::OrdenPorNombre(1, de, QStringLiteral("ClientesPorAcreditar.Cliente"),
                                           QStringLiteral("ClientesPorAcreditar.Id_Cliente"));
+  l.porTexto->otras.push_back(
+      {2,
+       QStringLiteral("FROM Clientes INDEXED BY Clientes_RFC CROSS JOIN ClientesPorAcreditar ON "
+                      "ClientesPorAcreditar.Id_Cliente = Clientes.Id WHERE ") + l.condicion,
+       QStringLiteral("Clientes.RFC"), QStringLiteral("Clientes.RFC")});
   c.primera = PrimeraPorOrden(*l.porTexto);
   c.filtro = ::Clientes::FiltroDeBusqueda(l);
   return c;

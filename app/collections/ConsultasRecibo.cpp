@@ -64,9 +64,14 @@ Consulta BusquedaDeClientes() {
   l.total = c.conteo;
   l.general = Consulta(l.columnas + QStringLiteral(" FROM Clientes WHERE ") + l.condicion + u' ' + l.orden);
   l.general.inversa = l.columnas + QStringLiteral(" FROM Clientes WHERE ") + l.condicion + u' ' + l.inversa;
-  // Buscar in the name finds its row in the names' index, the customers before it counted there.
+  // Buscar in the name finds its row in the names' index, the customers before it counted there; in
+  // the code or the RFC, the customers whose text begins with the key are read in its own index.
   l.porTexto = Clientes::OrdenPorNombre(2, QStringLiteral("FROM Clientes INDEXED BY Clientes_Cliente WHERE ") + l.condicion,
                                         QStringLiteral("Clientes.Cliente"), QStringLiteral("Clientes.Id"));
+  l.porTexto->otras.push_back({1, QStringLiteral("FROM Clientes INDEXED BY Clientes_Codigo WHERE ") + l.condicion,
+                               QStringLiteral("Clientes.Codigo"), QStringLiteral("Clientes.Codigo")});
+  l.porTexto->otras.push_back({3, QStringLiteral("FROM Clientes INDEXED BY Clientes_RFC WHERE ") + l.condicion,
+                               QStringLiteral("Clientes.RFC"), QStringLiteral("Clientes.RFC")});
   c.primera = PrimeraPorOrden(*l.porTexto);
   c.filtro = Clientes::FiltroDeBusqueda(l);
   return c;

@@ -324,50 +324,48 @@ constexpr qsizetype kMaximoDeFormas = 400;
 // their beginning keep it there, or after that mark.
 QStringList ConMarca(const QString& forma) { return {forma, QChar(0xFEFF) + forma}; }
 
-bool PrimeraPorTexto(const OrdenPorTexto& o, const QString& columnaFiltro, const QString& filtro, const QString& texto,
-                     int& posicion) {
-  if (texto.isEmpty()) return false;
+const QString kEnRango = QStringLiteral("%1 >= ?%2 AND %1 < ?%3");
+
+// The ranges of `b`'s index whose texts show `forma` at their beginning, as terms of its `de`
+// (their values appended to `p`); empty when one has no end.
+QStringList RangosDeForma(const TextoIndexado& b, const QString& forma, Parametros& p) {
+  QStringList r;
+  for (const QString& desde : ConMarca(forma)) {
+    const QString hasta = Siguiente(desde);
+    if (hasta.isEmpty()) return {};
+    p.emplace_back(desde);
+    p.emplace_back(hasta);
+    r << kEnRango.arg(b.clave).arg(p.size() - 1).arg(p.size());
+  }
+  return r;
+}
+
+// The ways of writing `texto`'s beginning that the search takes for it, a character at a time;
+// while they are many, only those some row of `b` begins with go on. Empty when no row may begin
+// so; nothing when they cannot be told (too many, a key of characters beyond the Basic
+// Multilingual Plane, a failed read).
+std::optional<QStringList> FormasDelPrincipio(const TextoIndexado& b, const QString& texto) {
   // (What is not UTF-8 shows as the replacement character, whatever its bytes sort as.)
   for (const QChar ch : texto)
-    if (ch.isSurrogate() || ch.unicode() == 0xFFFD) return false;
-  if (!o.raras.isEmpty()) {
-    const Recordset r = LeerOrden(o.raras, {});
-    if (!r.Abierto() || r.Vacio() || r.Campo(0, 0).Entero() != 0) return false;
-  }
-  const QString enRango = QStringLiteral("%1 >= ?%2 AND %1 < ?%3");
-  // The ranges of the index whose texts show `forma` at their beginning, as terms after `de`
-  // (their values appended to `p`); empty when one has no end.
-  const auto rangos = [&](const QString& forma, Parametros& p) {
-    QStringList r;
-    for (const QString& desde : ConMarca(forma)) {
-      const QString hasta = Siguiente(desde);
-      if (hasta.isEmpty()) return QStringList();
-      p.emplace_back(desde);
-      p.emplace_back(hasta);
-      r << enRango.arg(o.clave).arg(p.size() - 1).arg(p.size());
-    }
-    return r;
-  };
-  // The beginnings of the key as the rows may write it, a character at a time; while they are many,
-  // only those some row begins with go on.
+    if (ch.isSurrogate() || ch.unicode() == 0xFFFD) return std::nullopt;
   QStringList formas{QString()};
   for (const QChar ch : texto) {
     QStringList nuevas;
     for (const QString& f : formas)
       for (const char16_t c : Iguales(ch.unicode())) nuevas << f + QChar(c);
-    if (nuevas.size() > kMaximoDeFormas) return false;
+    if (nuevas.size() > kMaximoDeFormas) return std::nullopt;
     if (nuevas.size() > 32) {
       QStringList terminos;
       Parametros p;
       for (const QString& f : nuevas) {
         QStringList existe;
-        for (const QString& rango : rangos(f, p))
-          existe << QStringLiteral("EXISTS (SELECT 1 ") + o.de + QStringLiteral(" AND ") + rango + u')';
-        if (existe.isEmpty()) return false;
+        for (const QString& rango : RangosDeForma(b, f, p))
+          existe << QStringLiteral("EXISTS (SELECT 1 ") + b.de + QStringLiteral(" AND ") + rango + u')';
+        if (existe.isEmpty()) return std::nullopt;
         terminos << QStringLiteral("SELECT %1 WHERE ").arg(terminos.size()) + existe.join(QStringLiteral(" OR "));
       }
       const Recordset r = LeerOrden(terminos.join(QStringLiteral(" UNION ALL ")), p);
-      if (!r.Abierto()) return false;
+      if (!r.Abierto()) return std::nullopt;
       QStringList halladas;
       for (int i = 0; i < r.Filas(); ++i) halladas << nuevas.value(static_cast<qsizetype>(r.Campo(i, 0).Entero()));
       nuevas = halladas;
@@ -375,23 +373,38 @@ bool PrimeraPorTexto(const OrdenPorTexto& o, const QString& columnaFiltro, const
     formas = nuevas;
     if (formas.isEmpty()) break;
   }
+  return formas;
+}
+
+// `b`: the column searched, the list's own order (`o`) or another text an index keeps.
+bool PrimeraPorTexto(const OrdenPorTexto& o, const TextoIndexado& b, const QString& columnaFiltro, const QString& filtro,
+                     const QString& texto, int& posicion) {
+  if (texto.isEmpty()) return false;
+  if (!o.raras.isEmpty()) {
+    const Recordset r = LeerOrden(o.raras, {});
+    if (!r.Abierto() || r.Vacio() || r.Campo(0, 0).Entero() != 0) return false;
+  }
+  const auto halladas = FormasDelPrincipio(b, texto);
+  if (!halladas) return false;
+  const QStringList& formas = *halladas;
   if (formas.isEmpty()) {
     posicion = -1;
     return true;
   }
   // SQLite takes 500 terms in a compound statement.
   if (formas.size() > 200) return false;
-  // The first row of each range that shows the key (and holds the filter's text); the first of them all.
+  // The first row of each range that shows the key (and holds the filter's text); the first of them
+  // all. In another column's index the rows of a range are not in the list's order: they are sorted.
   const bool filtrada = !columnaFiltro.isEmpty();
   Parametros p{texto};
   if (filtrada) p.emplace_back(filtro);
   QStringList terminos;
   for (const QString& f : formas) {
-    const QStringList r = rangos(f, p);
+    const QStringList r = RangosDeForma(b, f, p);
     if (r.isEmpty()) return false;
     for (const QString& rango : r)
-      terminos << QStringLiteral("SELECT * FROM (SELECT %1 AS k, %2 AS i ").arg(o.clave, o.id) + o.de +
-                      QStringLiteral(" AND ") + rango + QStringLiteral(" AND empieza_texto(%1, ?1)").arg(o.mostrada) +
+      terminos << QStringLiteral("SELECT * FROM (SELECT %1 AS k, %2 AS i ").arg(o.clave, o.id) + b.de +
+                      QStringLiteral(" AND ") + rango + QStringLiteral(" AND empieza_texto(%1, ?1)").arg(b.mostrada) +
                       (filtrada ? QStringLiteral(" AND contiene_texto(%1, ?2)").arg(columnaFiltro) : QString()) +
                       QStringLiteral(" ORDER BY %1, %2 LIMIT 1)").arg(o.clave, o.id);
   }
@@ -403,17 +416,25 @@ bool PrimeraPorTexto(const OrdenPorTexto& o, const QString& columnaFiltro, const
     posicion = -1;
     return true;
   }
-  // Its place: the rows without the text (first in the order) and those before it, counted in the index.
+  // Its place: the rows without the text (first in the order) and those before it, counted in the
+  // index. (Found in another column, the row may be one without the ordered text: then only those
+  // of them before its Id.)
   const QString delFiltro = filtrada ? QStringLiteral(" AND contiene_texto(%1, ?3)").arg(columnaFiltro) : QString();
   Parametros valores{primera.Campo(0, 0), primera.Campo(0, 1)};
   if (filtrada) valores.emplace_back(filtro);
-  const Recordset sinTexto =
-      LeerOrden(QStringLiteral("SELECT count(*) ") + o.de + QStringLiteral(" AND %1 IS NULL").arg(o.clave) +
-                    (filtrada ? QStringLiteral(" AND contiene_texto(%1, ?1)").arg(columnaFiltro) : QString()),
-                filtrada ? Parametros{filtro} : Parametros{});
-  const Recordset antes = LeerOrden(
-      QStringLiteral("SELECT count(*) ") + o.de + QStringLiteral(" AND (%1, %2) < (?1, ?2)").arg(o.clave, o.id) + delFiltro,
-      valores);
+  const bool sinClave = primera.Campo(0, 0).EsNulo();
+  Parametros deSinTexto = sinClave ? Parametros{primera.Campo(0, 1)} : Parametros{};
+  if (filtrada) deSinTexto.emplace_back(filtro);
+  const Recordset sinTexto = LeerOrden(
+      QStringLiteral("SELECT count(*) ") + o.de + QStringLiteral(" AND %1 IS NULL").arg(o.clave) +
+          (sinClave ? QStringLiteral(" AND %1 < ?1").arg(o.id) : QString()) +
+          (filtrada ? QStringLiteral(" AND contiene_texto(%1, ?%2)").arg(columnaFiltro).arg(sinClave ? 2 : 1) : QString()),
+      deSinTexto);
+  const Recordset antes =
+      sinClave ? LeerOrden(QStringLiteral("SELECT 0"), {})
+               : LeerOrden(QStringLiteral("SELECT count(*) ") + o.de +
+                               QStringLiteral(" AND (%1, %2) < (?1, ?2)").arg(o.clave, o.id) + delFiltro,
+                           valores);
   if (!sinTexto.Abierto() || sinTexto.Vacio() || !antes.Abierto() || antes.Vacio()) return false;
   posicion = static_cast<int>(sinTexto.Campo(0, 0).Entero() + antes.Campo(0, 0).Entero());
   return true;
@@ -421,9 +442,34 @@ bool PrimeraPorTexto(const OrdenPorTexto& o, const QString& columnaFiltro, const
 
 } // namespace
 
+std::optional<QString> PrincipiosEnIndice(const TextoIndexado& b, const QString& raras, const QString& texto,
+                                          Parametros& p) {
+  if (texto.isEmpty()) return std::nullopt;
+  if (!raras.isEmpty()) {
+    const Recordset r = LeerOrden(raras, {});
+    if (!r.Abierto() || r.Vacio() || r.Campo(0, 0).Entero() != 0) return std::nullopt;
+  }
+  const auto formas = FormasDelPrincipio(b, texto);
+  // SQLite takes some 32,000 values in a statement: four a way of writing.
+  if (!formas || formas->size() > 200) return std::nullopt;
+  if (formas->isEmpty()) return QStringLiteral("0");
+  QStringList terminos;
+  for (const QString& f : *formas) {
+    const QStringList r = RangosDeForma(b, f, p);
+    if (r.isEmpty()) return std::nullopt;
+    for (const QString& rango : r) terminos << u'(' + rango + u')';
+  }
+  return u'(' + terminos.join(QStringLiteral(" OR ")) + u')';
+}
+
 std::function<bool(int, const QString&, int&)> PrimeraPorOrden(const OrdenPorTexto& orden, const QString& columnaFiltro,
                                                                const QString& filtro) {
   return [orden, columnaFiltro, filtro](int columna, const QString& texto, int& posicion) {
-    return columna == orden.columna && PrimeraPorTexto(orden, columnaFiltro, filtro, texto, posicion);
+    if (columna == orden.columna)
+      return PrimeraPorTexto(orden, {orden.columna, orden.de, orden.clave, orden.mostrada}, columnaFiltro, filtro, texto,
+                             posicion);
+    for (const TextoIndexado& otra : orden.otras)
+      if (columna == otra.columna) return PrimeraPorTexto(orden, otra, columnaFiltro, filtro, texto, posicion);
+    return false;
   };
 }

@@ -60,6 +60,14 @@ Consulta FiltrarConsulta(const Consulta& consulta, int columnas, int columna, co
 // query's own `primera` gives it when it has a road for that column and text.
 int PrimeraFilaQueEmpieza(const Consulta& consulta, int columnas, int columna, const QString& texto);
 
+// Another text column of a list, kept in an index of its own (its first column).
+struct TextoIndexado {
+  int columna = -1;
+  QString de;        // "FROM ... WHERE ...": the list's rows, through that index (named)
+  QString clave;     // the text, as `de` names it
+  QString mostrada;  // the column as the list shows it
+};
+
 // A list in the order of a text (the first column of an index), then of an Id that tells its rows
 // apart, whose column `columna` (from 0) shows that text.
 struct OrdenPorTexto {
@@ -70,12 +78,20 @@ struct OrdenPorTexto {
   QString mostrada;  // the column as the list shows it
   QString raras;     // 1 when a text of the list is stored as other than text (it shows and sorts
                      // otherwise); empty when none can be
+  std::vector<TextoIndexado> otras;  // other columns whose texts an index keeps
 };
 // Buscar in the text's column of such a list, or of its rows whose column `columnaFiltro` (as
 // `de` names it) holds `filtro`, letter case ignored: its first row that begins with the key is
 // found in the index, looked up by each way of writing the key the search takes for the same,
-// and its position is the count of the rows before it, read from the index. None (false, and the
-// rows are walked) for another column, an empty key or a key of characters beyond the Basic
-// Multilingual Plane.
+// and its position is the count of the rows before it, read from the index. In one of the `otras`
+// columns, the rows that begin with the key are read in that column's index and the first of them
+// in the list's order is counted the same way. None (false, and the rows are walked) for another
+// column, an empty key or a key of characters beyond the Basic Multilingual Plane.
+// The condition that keeps, among the rows of `b.de`, those whose text may begin with `texto` as the
+// search compares it: each way of writing its beginning is a range of `b.clave`'s index (its values
+// appended to `p`); "0" when no row begins so. Nothing when that cannot be told: no key, one of
+// characters beyond the Basic Multilingual Plane or of too many ways of writing, a text stored as
+// other than text (`raras` gives 1, as in OrdenPorTexto), a failed read.
+std::optional<QString> PrincipiosEnIndice(const TextoIndexado& b, const QString& raras, const QString& texto, Parametros& p);
 std::function<bool(int columna, const QString& texto, int& posicion)>
 PrimeraPorOrden(const OrdenPorTexto& orden, const QString& columnaFiltro = {}, const QString& filtro = {});

@@ -184,6 +184,8 @@ const QString kTextosRaros = QStringLiteral(
 
 } // namespace
 
+QString Clientes::TextosRaros() { return kTextosRaros; }
+
 OrdenPorTexto Clientes::OrdenPorNombre(int columna, const QString& de, const QString& clave, const QString& id) {
   OrdenPorTexto o;
   o.columna = columna;

@@ -86,6 +86,8 @@ class Clientes : public EntidadBD {
   // The order of a list by the customer's name (Clientes.Cliente, shown in column `columna`): `de`
   // reads its rows through an index of `clave` (that name, or a copy the database keeps), then `id`.
   static OrdenPorTexto OrdenPorNombre(int columna, const QString& de, const QString& clave, const QString& id);
+  // 1 when a customer's code, name or RFC is stored as a number or a blob (shown and sorted otherwise).
+  static QString TextosRaros();
 
 private:
   // The same, without Buscar's road over the rows kept.

@@ -2,6 +2,7 @@
 
 #include "core/ConsultaPaginada.h"
 #include "core/Recordset.h"
+#include "masterdata/Clientes.h"
 
 #include <algorithm>
 #include <functional>
@@ -127,13 +128,21 @@ bool PrimeraVenta(int columna, const QString& texto, qint64 halladas, int& posic
                                    "Clientes.Id = Ventas.Id_Cliente WHERE strftime('%d/%m/%Y', Ventas.Fecha) IN (") +
                     marcas.join(u',') + QStringLiteral(") AND Ventas.Id %1 ?1");
   } else {
-    // Each customer whose text begins so, his first sale by the customers' index.
+    // Each customer whose text begins so, found in the index of that text; his first sale by the
+    // customers' index.
     const QLatin1String campo = columna == 2 ? QLatin1String("Cliente") : QLatin1String("RFC");
+    const QString indice = columna == 2 ? QStringLiteral("Clientes_Cliente") : QStringLiteral("Clientes_RFC");
+    Parametros p{texto};
+    const auto principio = PrincipiosEnIndice(
+        {columna, QStringLiteral("FROM Clientes INDEXED BY %1 WHERE 1").arg(indice), QStringLiteral("Clientes.") + campo,
+         QStringLiteral("Clientes.") + campo},
+        Clientes::TextosRaros(), texto, p);
+    if (!principio) return false;
     primera = Leer(QStringLiteral("SELECT min((SELECT Ventas.Id FROM Ventas INDEXED BY Ventas_Cliente WHERE "
                                   "Ventas.Id_Cliente = Clientes.Id ORDER BY Ventas.Id LIMIT 1)), (SELECT max(Id) FROM "
-                                  "Ventas) FROM Clientes WHERE empieza_texto(%1, ?)")
-                       .arg(campo),
-                   {texto});
+                                  "Ventas) FROM Clientes INDEXED BY %1 WHERE %2 AND empieza_texto(Clientes.%3, ?1)")
+                       .arg(indice, *principio, campo),
+                   p);
     halladasAntes = QStringLiteral("SELECT count(*) FROM Ventas INDEXED BY Ventas_Cliente WHERE Ventas.Id_Cliente IN "
                                    "(SELECT Id FROM Clientes WHERE contiene_texto(%1, ?2)) AND Ventas.Id %2 ?1")
                         .arg(campo, QStringLiteral("%1"));

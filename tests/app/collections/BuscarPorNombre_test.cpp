@@ -98,8 +98,8 @@ TEST_F(BuscarPorNombre, HallaLaPrimeraFilaQueEmpiezaConLaClave) {
       ASSERT_TRUE(f.primera) << l.nombre << ' ' << c.filtro << ' ' << c.clave;
       EXPECT_TRUE(f.primera(l.nombreEn, clave, posicion)) << l.nombre << ' ' << c.filtro << ' ' << c.clave;
       EXPECT_EQ(posicion, c.posicion) << l.nombre << " filtro '" << c.filtro << "' clave '" << c.clave << "'";
-      // ... and for no other column, nor for no key.
-      EXPECT_FALSE(f.primera(l.nombreEn + 1, clave, posicion)) << l.nombre;
+      // ... and for no column without an index, nor for no key.
+      EXPECT_FALSE(f.primera(0, clave, posicion)) << l.nombre;
       EXPECT_FALSE(f.primera(l.nombreEn, QString(), posicion)) << l.nombre;
       EXPECT_EQ(PrimeraFilaQueEmpieza(f, l.columnas, l.nombreEn, clave), c.posicion)
           << l.nombre << " filtro '" << c.filtro << "' clave '" << c.clave << "'";
@@ -148,6 +148,71 @@ TEST_F(BuscarPorNombre, LaVentanaVaALaFilaHallada) {
     EXPECT_EQ(dialogos->Textos().mid(cajas), QStringList(QStringLiteral("No existen registros que cumplan este criterio.")))
         << l.nombre;
   }
+}
+
+// Customers for Buscar in the code and RFC columns. 3 and 8 have no name (first in the order), 6 no
+// code, 4 no RFC, 5 nothing to pay (on neither list). Both lists, by name and then Id, with code and RFC:
+//   0: 3 B10 bet010101AA3  1: 8 X9 ZZZ010101AA8  2: 4 B2 - (Ana)  3: 2 az2 BET010101AA2 (Beto)
+//   4: 6 - MAR010101AA6 (Carla)  5: 7 a[1 XAXX010101000 (Dora)  6: 1 AZ1 MAR010101AA1 (Mario)
+const char* kOtrasColumnas = R"(
+INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES
+  (1, 'AZ1', 'Mario', 'MAR010101AA1'), (2, 'az2', 'Beto', 'BET010101AA2'), (3, 'B10', NULL, 'bet010101AA3'),
+  (4, 'B2', 'Ana', NULL), (5, 'AZ3', 'Zoe', 'BEZ010101AA5'), (6, NULL, 'Carla', 'MAR010101AA6'),
+  (7, 'a[1', 'Dora', 'XAXX010101000'), (8, 'X9', NULL, 'ZZZ010101AA8');
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8)
+INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, Saldo, Status, UUID)
+  SELECT 100 + i, i, '2026-03-02 10:00:00', 'FACTURA', 'A', 100 + i, 1000000, CASE WHEN i = 5 THEN 1000000 ELSE 0 END,
+    CASE WHEN i = 5 THEN 0 ELSE 1000000 END, 'ACTIVO', 'u' || i FROM n;
+)";
+
+struct OtroCaso {
+  const char* filtro;  // the find box's text in the same column; empty: the whole list
+  const char* clave;
+  int posicion;
+};
+
+// Buscar in `columna` of `q` (of `columnas`): the road through the column's index, and the walk.
+void BuscarEnOtraColumna(const Consulta& q, int columnas, int columna, const std::vector<OtroCaso>& casos,
+                         const char* lista) {
+  for (const OtroCaso& c : casos) {
+    const QString filtro = QString::fromUtf8(c.filtro), clave = QString::fromUtf8(c.clave);
+    const Consulta f = filtro.isEmpty() ? q : FiltrarConsulta(q, columnas, columna, filtro);
+    int posicion = -2;
+    ASSERT_TRUE(f.primera) << lista << ' ' << c.filtro << ' ' << c.clave;
+    EXPECT_TRUE(f.primera(columna, clave, posicion)) << lista << ' ' << c.filtro << ' ' << c.clave;
+    EXPECT_EQ(posicion, c.posicion) << lista << " filtro '" << c.filtro << "' clave '" << c.clave << "'";
+    EXPECT_EQ(PrimeraFilaQueEmpieza(f, columnas, columna, clave), c.posicion)
+        << lista << " filtro '" << c.filtro << "' clave '" << c.clave << "'";
+    Consulta recorrida = f;
+    recorrida.primera = nullptr;
+    EXPECT_EQ(PrimeraFilaQueEmpieza(recorrida, columnas, columna, clave), c.posicion)
+        << "the walk, " << lista << " filtro '" << c.filtro << "' clave '" << c.clave << "'";
+  }
+}
+
+// Buscar in the code column of the receipt window's customer search: the first row, in the list's
+// order, whose code begins with the key, letter case ignored. The codes' index compares them
+// without letter case (COLLATE NOCASE), whose order puts a Z after a [.
+TEST_F(BuscarPorNombre, ElCodigoHallaLaPrimeraFilaQueEmpiezaConLaClave) {
+  SqlDirecto(AbrirBaseDePrueba(), QString::fromUtf8(kOtrasColumnas));
+  // Kept for "1": 3 B10, 7 a[1, 1 AZ1. For "z": 2 az2, 1 AZ1.
+  BuscarEnOtraColumna(ConsultasRecibo::BusquedaDeClientes(), 4, 1,
+                      {{"", "az", 3},    {"", "AZ", 3},   {"", "aZ1", 6},  {"", "b", 0},    {"", "B2", 2},
+                       {"", "x", 1},     {"", "a[", 5},   {"", "A[1", 5},  {"", "c", -1},   {"", "zz", -1},
+                       {"", "az3", -1},  {"1", "a", 1},   {"1", "b", 0},   {"1", "x", -1},  {"1", "AZ", 2},
+                       {"z", "AZ1", 1},  {"z", "a", 0},   {"z", "b", -1}},
+                      "recibos");
+}
+
+// Buscar in the RFC column of both customer searches, through the RFCs' index (upgrade step 47).
+TEST_F(BuscarPorNombre, ElRfcHallaLaPrimeraFilaQueEmpiezaConLaClave) {
+  SqlDirecto(AbrirBaseDePrueba(), QString::fromUtf8(kOtrasColumnas));
+  // Kept for "01": 3, 8, 2, 6, 7, 1 (4 has no RFC). For "aa": 3, 8, 2, 6, 1.
+  const std::vector<OtroCaso> casos{
+      {"", "bet", 0},  {"", "BET010101AA2", 3}, {"", "mar", 4}, {"", "z", 1},    {"", "x", 5},    {"", "bez", -1},
+      {"", "a", -1},   {"01", "mar", 3},        {"01", "b", 0}, {"aa", "x", -1}, {"aa", "z", 1},  {"aa", "MAR", 3},
+  };
+  for (const Lista& l : kListas) BuscarEnOtraColumna(l.consulta(), l.columnas, l.nombreEn + 1, casos, l.nombre);
 }
 
 // Over files of a thousand and of five thousand sales (the lists hold some three hundred and some
