@@ -62,7 +62,13 @@ const Permitida kLeenElPeriodo[] = {
 
 // Statements known to still grow with the documents: not yet index-backed, left for a later round.
 // They are printed on every run, never passed over in silence; the rest of the sweep must not grow.
-const std::vector<Permitida> kTodaviaCrecen = {};
+const std::vector<Permitida> kTodaviaCrecen = {
+    {"^WITH filas_buscadas\\(c0,c1,c2,c3,c4,c5\\) AS \\(WITH filas_filtradas\\(c0,c1,c2,c3,c4,c5\\) AS \\(SELECT Id, "
+     "strftime\\('%d/%m/%Y', Fecha\\) AS Fecha, Comprobante \\|\\| ' ' \\|\\| COALESCE\\(Serie[^;]* FROM Ventas "
+     "INDEXED BY Ventas_PorAcreditar ",
+     "the credit-note window's invoice search, Buscar in the document, total and balance boxes: the customer's "
+     "invoices it lists are walked to the first that begins with the key"},
+};
 
 // A list's length for its scroll bar, counted through indexes alone (every step of its plan a
 // SEARCH): its work follows the rows of the list it sizes, never the rest of the file.

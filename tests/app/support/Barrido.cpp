@@ -258,6 +258,26 @@ void Barrido::BarrerVentana(QWidget* w) {
       poner(QStringLiteral("C00"));
     });
     if (v && v->isVisible() && c) poner(antes);
+    // Buscar in each field of a search (the first row that begins with the key): a digit, which
+    // dates, names, codes, folios and totals hold inside far more often than at their start.
+    const QPointer<QComboBox> campos = w->findChild<QComboBox*>(QStringLiteral("cmbCampo"));
+    const QPointer<QPushButton> buscar = w->findChild<QPushButton*>(QStringLiteral("cmdboton_3"));
+    if (!campos || !buscar) continue;
+    const int campo = campos->currentIndex();
+    const auto elegir = [&](int i) {
+      campos->setCurrentIndex(i);
+      emit campos->activated(i);
+    };
+    for (int i = 0; i < campos->count(); ++i) {
+      if (!v || !v->isVisible() || !c || !Mostrado(c) || !campos || !Mostrado(buscar)) break;
+      elegir(i);
+      poner(QStringLiteral("0"));
+      Medir(w, QStringLiteral("Buscar \"0\" en %1").arg(campos->itemText(i)), [&] { buscar->click(); });
+    }
+    if (v && v->isVisible() && c && campos) {
+      elegir(campo);
+      poner(antes);
+    }
   }
 
   // Each button: those that change the window's mode (a new record, editing) after the rest,
