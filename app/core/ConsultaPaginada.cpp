@@ -425,11 +425,15 @@ bool PrimeraPorTexto(const OrdenPorTexto& o, const TextoIndexado& b, const QStri
   const bool sinClave = primera.Campo(0, 0).EsNulo();
   Parametros deSinTexto = sinClave ? Parametros{primera.Campo(0, 1)} : Parametros{};
   if (filtrada) deSinTexto.emplace_back(filtro);
-  const Recordset sinTexto = LeerOrden(
-      QStringLiteral("SELECT count(*) ") + o.de + QStringLiteral(" AND %1 IS NULL").arg(o.clave) +
-          (sinClave ? QStringLiteral(" AND %1 < ?1").arg(o.id) : QString()) +
-          (filtrada ? QStringLiteral(" AND contiene_texto(%1, ?%2)").arg(columnaFiltro).arg(sinClave ? 2 : 1) : QString()),
-      deSinTexto);
+  // A list in the order of its Id alone has no row without it.
+  const Recordset sinTexto =
+      o.clave == o.id
+          ? LeerOrden(QStringLiteral("SELECT 0"), {})
+          : LeerOrden(QStringLiteral("SELECT count(*) ") + o.de + QStringLiteral(" AND %1 IS NULL").arg(o.clave) +
+                          (sinClave ? QStringLiteral(" AND %1 < ?1").arg(o.id) : QString()) +
+                          (filtrada ? QStringLiteral(" AND contiene_texto(%1, ?%2)").arg(columnaFiltro).arg(sinClave ? 2 : 1)
+                                    : QString()),
+                      deSinTexto);
   const Recordset antes =
       sinClave ? LeerOrden(QStringLiteral("SELECT 0"), {})
                : LeerOrden(QStringLiteral("SELECT count(*) ") + o.de +

@@ -69,7 +69,8 @@ struct TextoIndexado {
 };
 
 // A list in the order of a text (the first column of an index), then of an Id that tells its rows
-// apart, whose column `columna` (from 0) shows that text.
+// apart, whose column `columna` (from 0) shows that text. A list in the order of its Id alone names
+// the Id as both (`clave` and `id`), with no column of its own (-1).
 struct OrdenPorTexto {
   int columna = -1;
   QString de;        // "FROM ... WHERE ...": the list's rows, through that index (named)

@@ -146,6 +146,17 @@ Recordset Clientes::ConceptosDelCliente(qint32 id) {
   return GestorBD->RetornarDatos(consulta->sentencia, consulta->parametros);
 }
 
+namespace {
+
+const char* const kColumnas[] = {"Codigo", "Cliente", "RFC"};
+
+// Whether a customer's text is stored as a number or a blob: the program shows it its own way.
+const QString kTextosRaros = QStringLiteral(
+    "SELECT EXISTS (SELECT 1 FROM Clientes INDEXED BY Clientes_TextoRaro WHERE typeof(Codigo) IN ('real', 'blob') OR "
+    "typeof(Cliente) IN ('real', 'blob') OR typeof(RFC) IN ('real', 'blob'))");
+
+} // namespace
+
 Consulta Clientes::ConsultaDeBusqueda() {
   ListaDeClientes l;
   l.columnas = QStringLiteral("SELECT Clientes.Id AS id, Clientes.Codigo AS Codigo, Clientes.Cliente AS Cliente, "
@@ -156,7 +167,20 @@ Consulta Clientes::ConsultaDeBusqueda() {
   l.inversa = QStringLiteral("ORDER BY Clientes.Id DESC");
   l.cajas = {-1, 0, 1, 2};
   l.conteoDePiezas = QStringLiteral("Clientes");
+  // Buscar in the code, name or RFC: the customers whose text begins with the key are read in its
+  // index, the first of them by Id, and the customers before it counted by Id.
+  OrdenPorTexto o;
+  o.de = QStringLiteral("FROM Clientes WHERE 1");
+  o.clave = o.id = o.mostrada = QStringLiteral("Clientes.Id");
+  o.raras = kTextosRaros;
+  for (int caja = 0; caja < 3; ++caja) {
+    const QString columna = QStringLiteral("Clientes.") + QLatin1String(kColumnas[caja]);
+    o.otras.push_back({caja + 1, QStringLiteral("FROM Clientes INDEXED BY Clientes_%1 WHERE 1").arg(QLatin1String(kColumnas[caja])),
+                       columna, columna});
+  }
+  l.porTexto = o;
   Consulta c{QStringLiteral("SELECT id, Codigo, Cliente, RFC FROM Clientes ORDER BY Id")};
+  c.primera = PrimeraPorOrden(o);
   c.filtro = FiltroDeBusqueda(l);
   return c;
 }
@@ -173,16 +197,6 @@ Recordset LeerPiezas(const QString& sql, const Parametros& p) {
 
 } // namespace
 
-namespace {
-
-const char* const kColumnas[] = {"Codigo", "Cliente", "RFC"};
-
-// Whether a customer's text is stored as a number or a blob: the program shows it its own way.
-const QString kTextosRaros = QStringLiteral(
-    "SELECT EXISTS (SELECT 1 FROM Clientes INDEXED BY Clientes_TextoRaro WHERE typeof(Codigo) IN ('real', 'blob') OR "
-    "typeof(Cliente) IN ('real', 'blob') OR typeof(RFC) IN ('real', 'blob'))");
-
-} // namespace
 
 QString Clientes::TextosRaros() { return kTextosRaros; }
 

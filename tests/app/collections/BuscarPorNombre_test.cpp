@@ -14,6 +14,7 @@
 #include "core/Recordset.h"
 #include "core/gui/FrmBusqueda.h"
 #include "core/gui/Grilla.h"
+#include "masterdata/Clientes.h"
 #include "support/PasosQueCrecen.h"
 #include "support/SentenciasSqlite.h"
 
@@ -59,6 +60,32 @@ const Lista kListas[] = {
      {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("RFC")}},
     {"notas de crédito", ConsultasNotaDeCredito::Clientes, 3, 1, {QStringLiteral("Cliente"), QStringLiteral("RFC")}},
 };
+
+// Whether a statement Buscar ran is no work of the key: the program's own upkeep of the file, or a
+// count read through indexes alone (no step of its plan a SCAN or a sort), which may follow the
+// rows it counts. Planned on the program's connection, which knows its functions.
+bool SinTrabajoDeLaClave(const QString& sql) {
+  if (sql.startsWith(QStringLiteral("PRAGMA")) || sql.startsWith(QStringLiteral("ANALYZE")) ||
+      sql.contains(QStringLiteral("sqlite_")))
+    return true;
+  if (!sql.startsWith(QStringLiteral("SELECT count(*) FROM"))) return false;
+  // Its values unbound (NULL): the plan is the same.
+  Parametros nulos;
+  const QRegularExpression marca(QStringLiteral("\\?(\\d+)"));
+  for (auto it = marca.globalMatch(sql); it.hasNext();)
+    nulos.resize(std::max<size_t>(nulos.size(), it.next().captured(1).toULongLong()));
+  Recordset plan;
+  {
+    Conexion cx(*GestorBD);
+    plan = GestorBD->RetornarDatos(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, nulos);
+  }
+  if (plan.Filas() == 0) return false;
+  for (int i = 0; i < plan.Filas(); ++i) {
+    const QString paso = plan.Campo(i, 3).Texto();
+    if (paso.startsWith(QStringLiteral("SCAN")) || paso.contains(QStringLiteral("TEMP B-TREE"))) return false;
+  }
+  return true;
+}
 
 class BuscarPorNombre : public EntornoPrueba {
 protected:
@@ -215,6 +242,30 @@ TEST_F(BuscarPorNombre, ElRfcHallaLaPrimeraFilaQueEmpiezaConLaClave) {
   for (const Lista& l : kListas) BuscarEnOtraColumna(l.consulta(), l.columnas, l.nombreEn + 1, casos, l.nombre);
 }
 
+// Buscar in the code, name and RFC columns of the customers' list by Id (the customers window's and
+// the sales windows' customer search), through each text's index. Every customer is listed, by Id:
+//   0: 1 AZ1 Mario  1: 2 az2 Beto  2: 3 B10 -  3: 4 B2 Ana  4: 5 AZ3 Zoe  5: 6 - Carla  6: 7 a[1 Dora
+//   7: 8 X9 -
+TEST_F(BuscarPorNombre, LaListaPorIdHallaLaPrimeraFilaQueEmpiezaConLaClave) {
+  SqlDirecto(AbrirBaseDePrueba(), QString::fromUtf8(kOtrasColumnas));
+  const Consulta q = Clientes::ConsultaDeBusqueda();
+  // Kept for "1" in the code: 1, 3, 7.
+  BuscarEnOtraColumna(q, 4, 1,
+                      {{"", "az", 0}, {"", "az3", 4}, {"", "b", 2}, {"", "x", 7}, {"", "A[", 6}, {"", "c", -1},
+                       {"1", "a", 0}, {"1", "b", 1}, {"1", "a[", 2}, {"1", "x", -1}},
+                      "código");
+  // Kept for "a" in the name: 1, 4, 6, 7.
+  BuscarEnOtraColumna(q, 4, 2,
+                      {{"", "c", 5}, {"", "Z", 4}, {"", "b", 1}, {"", "ana", 3}, {"", "x", -1}, {"a", "c", 2},
+                       {"a", "d", 3}, {"a", "b", -1}},
+                      "nombre");
+  // Kept for "aa" in the RFC: 1, 2, 3, 5, 6, 8.
+  BuscarEnOtraColumna(q, 4, 3,
+                      {{"", "bet", 1}, {"", "bez", 4}, {"", "mar", 0}, {"", "zz", 7}, {"", "a", -1}, {"aa", "z", 5},
+                       {"aa", "bez", 3}, {"aa", "x", -1}},
+                      "RFC");
+}
+
 // Over files of a thousand and of five thousand sales (the lists hold some three hundred and some
 // eleven hundred customers), each with one more customer named in lowercase, last by name: Buscar's
 // statements do the same work on both, but for the counts of the rows before the row found, read
@@ -253,31 +304,8 @@ TEST_F(BuscarPorNombre, NoRecorreLasFilasConMilYConCincoMilVentas) {
         posicion = PrimeraFilaQueEmpieza(f, l.columnas, l.nombreEn, QString::fromUtf8(c.clave));
         pasos = t.Pasos();
       }
-      for (const auto& [sql, n] : pasos) {
-        // The program's own upkeep of the file is no key's work.
-        if (sql.startsWith(QStringLiteral("PRAGMA")) || sql.startsWith(QStringLiteral("ANALYZE")) ||
-            sql.contains(QStringLiteral("sqlite_")))
-          continue;
-        // A count read through indexes alone (no step of its plan a SCAN or a sort) may follow the
-        // rows it counts. Planned on the program's connection, which knows its functions.
-        bool indice = sql.startsWith(QStringLiteral("SELECT count(*) FROM"));
-        // Its values unbound (NULL): the plan is the same.
-        Parametros nulos;
-        const QRegularExpression marca(QStringLiteral("\\?(\\d+)"));
-        for (auto it = marca.globalMatch(sql); it.hasNext();)
-          nulos.resize(std::max<size_t>(nulos.size(), it.next().captured(1).toULongLong()));
-        Recordset plan;
-        {
-          Conexion cx(*GestorBD);
-          plan = GestorBD->RetornarDatos(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, nulos);
-        }
-        indice = indice && plan.Filas() > 0;
-        for (int i = 0; i < plan.Filas(); ++i) {
-          const QString paso = plan.Campo(i, 3).Texto();
-          if (paso.startsWith(QStringLiteral("SCAN")) || paso.contains(QStringLiteral("TEMP B-TREE"))) indice = false;
-        }
-        if (!indice) m.pasos[sql] += n;
-      }
+      for (const auto& [sql, n] : pasos)
+        if (!SinTrabajoDeLaClave(sql)) m.pasos[sql] += n;
       m.vistos << QStringLiteral("%1 %2: %3")
                       .arg(QString::fromUtf8(c.filtro), QString::fromUtf8(c.clave),
                            posicion == (c.ultima ? filas - 1 : -1) ? QStringLiteral("true") : QStringLiteral("false"));
@@ -295,6 +323,44 @@ TEST_F(BuscarPorNombre, NoRecorreLasFilasConMilYConCincoMilVentas) {
     const QStringList crecen = CrecenMasDeUnDecimo(mil.pasos, cincoMil.pasos);
     EXPECT_TRUE(crecen.isEmpty()) << l.nombre << ":\n" << crecen.join(u'\n').toStdString();
   }
+}
+
+// The customers' list by Id on files of a thousand and of five thousand customers, the last one
+// "zafiro": Buscar in the code, name and RFC for "z" (the last row) and "a" (none begins with it;
+// every RFC holds one), over the whole list and over the rows an "a" in the RFC keeps. Its
+// statements do the same work on both, but for the count of the customers before the row found,
+// read by Id alone; the walk numbered every customer.
+TEST_F(BuscarPorNombre, LaListaPorIdNoRecorreLosClientesConMilYConCincoMil) {
+  auto medir = [&](int clientes) {
+    SqlDirecto(AbrirBaseDePrueba(QStringLiteral("clientes%1.db").arg(clientes)),
+               QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                              "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, 'C' || i, 'CLIENTE ' || i, "
+                              "'XAX' || printf('%06d', i) || 'AB1' FROM n;"
+                              "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (%2, 'Z1', 'zafiro', "
+                              "'ZAF800101AB1');")
+                   .arg(clientes)
+                   .arg(clientes + 1));
+    std::map<QString, qint64> pasos;
+    QStringList vistos;
+    const Consulta q = Clientes::ConsultaDeBusqueda();
+    for (int columna = 1; columna <= 3; ++columna)
+      for (const auto& [filtro, clave] : {std::pair{"", "z"}, std::pair{"", "a"}, std::pair{"a", "z"}}) {
+        const Consulta f = *filtro ? FiltrarConsulta(q, 4, 3, QString::fromUtf8(filtro)) : q;
+        SentenciasSqlite t;
+        vistos << QString::number(PrimeraFilaQueEmpieza(f, 4, columna, QString::fromUtf8(clave)));
+        for (const auto& [sql, n] : t.Pasos())
+          if (!SinTrabajoDeLaClave(sql)) pasos[sql] += n;
+      }
+    GestorBD.reset();
+    return std::pair{pasos, vistos};
+  };
+  const auto [mil, vistosMil] = medir(1000);
+  const auto [cincoMil, vistosCincoMil] = medir(5000);
+  EXPECT_EQ(vistosMil.join(u' '), QStringLiteral("1000 -1 1000 1000 -1 1000 1000 -1 1000"));
+  EXPECT_EQ(vistosCincoMil.join(u' '), QStringLiteral("5000 -1 5000 5000 -1 5000 5000 -1 5000"));
+  ASSERT_FALSE(cincoMil.empty());
+  const QStringList crecen = CrecenMasDeUnDecimo(mil, cincoMil);
+  EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
 }
 
 } // namespace
