@@ -5,6 +5,7 @@
 
 #include "core/ArchivosINI.h"
 #include "core/Principal.h"
+#include "masterdata/Clientes.h"
 #include "support/BaseVersion1.h"
 #include "support/EntornoPrueba.h"
 #include "support/VentasDeTextosRaros.h"
@@ -896,6 +897,51 @@ TEST_F(VersionDeBase, TheVersionBeforeTheTotalsIndexGetsItFilledKeepingEveryRow)
   EXPECT_EQ(contar(4, "765.4321"), 0);
   for (const int decimales : {3, 4, 5, 6}) EXPECT_EQ(DiferenciasConLaRegla(decimales), QStringList()) << decimales;
   EXPECT_EQ(Filas(ruta, QStringLiteral("INSERT INTO VentasTotales (VentasTotales) VALUES ('integrity-check')")), QStringList{});
+  GestorBD.reset();
+}
+
+// A file of the version before the RFCs' index gets it (step 47), every row kept, and Buscar in the
+// RFC column of the customers' list by Id reads it: the first customer by Id whose RFC begins with the
+// key, after the file's own customers (none of whose RFCs begins with QQ): 901 QQB…, 902 qqz…, 903 no
+// RFC, 904 QQZ…; then another connection adds 900, whose RFC begins with QQZ too, ahead of them.
+TEST_F(VersionDeBase, TheVersionBeforeTheRfcsIndexGetsItKeepingEveryRow) {
+  const QString ruta = BaseDeVersion(QStringLiteral("v46.db"), 46);
+  ASSERT_FALSE(ruta.isEmpty());
+  ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM Clientes WHERE RFC LIKE 'QQ%' OR Id >= 900")),
+            QStringList{QStringLiteral("0")});
+  // The file's own customers come first by Id.
+  const int antes = Filas(ruta, QStringLiteral("SELECT count(*) FROM Clientes")).value(0).toInt();
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (901, 'Q1', 'Uno', "
+                                  "'QQB010101AA1'), (902, 'Q2', 'Dos', 'qqz020202AA2'), (903, 'Q3', 'Tres', NULL), "
+                                  "(904, 'Q4', 'Cuatro', 'QQZ040404AA4');"));
+  ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Clientes_RFC'")),
+            QStringList{QStringLiteral("0")});
+  const QStringList tablas =
+      Filas(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+  const QStringList filas = Contenido(ruta);
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
+  EXPECT_EQ(Esquema(ruta), Esquema(Plantilla()));
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Clientes_RFC'")),
+            QStringList{QStringLiteral("1")});
+
+  RutaBD = ruta;
+  GestorBD = std::make_unique<ManejadorBD>(RutaBD);
+  const auto buscar = [](const char* clave) {
+    const Consulta q = Clientes::ConsultaDeBusqueda();
+    int posicion = -2;
+    EXPECT_TRUE(q.primera && q.primera(3, QString::fromLatin1(clave), posicion)) << clave;
+    return posicion;
+  };
+  EXPECT_EQ(buscar("qqz"), antes + 1);  // 902
+  EXPECT_EQ(buscar("QQB"), antes);      // 901
+  EXPECT_EQ(buscar("QQC"), -1);
+  // Written after the upgrade, by another connection than the window's.
+  SqlDirecto(ruta, QStringLiteral("INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (900, 'Q0', 'Cero', "
+                                  "'Qqz000000AA0')"));
+  EXPECT_EQ(buscar("qqz"), antes);          // 900
+  EXPECT_EQ(buscar("QQZ04"), antes + 4);    // 904
   GestorBD.reset();
 }
 
