@@ -199,46 +199,50 @@ void EstablecerImpresionDeListado(ImpresionDeListado impresion) { Impresion() = 
 
 void FrmBusqueda::Imprimir() {
   // The rows the grid shows (all of them unless the find box narrows them), captioned columns only.
-  QList<QStringList> filas;
   QStringList columnas;
-  const QPointer<FrmBusqueda> vivo(this);
+  LectorDeListado lector;
+  qint64 total = 0;
+  const int captioned = static_cast<int>(titulos_.size());
   if (consulta_) {
-    // Read again in one query, never from the grid's pages: a page whose read failed shows no
-    // rows, and the listing would leave them out. A fault is told in the listing's own box,
-    // whatever the window told of it before.
-    Recordset r;
-    QString fallo;
+    // Read again in runs as the listing needs them, never from the grid's pages (a page whose
+    // read failed shows no rows, and the listing would leave them out): years of rows are never
+    // held at once. The listing tells a fault it meets in its own box.
+    columnas = Nombres().mid(1, captioned);
     if (mostrada_) {
-      FallosDeLectura lectura(FallosDeLectura::Modo::Retener);
-      {
-        Conexion c(*GestorBD);
-        r = GestorBD->RetornarDatos(mostrada_->sentencia, mostrada_->parametros);
-      }
-      fallo = lectura.Texto();
+      total = qMax(0, VSBuscar_->Filas() - 1);
+      auto paginas = std::make_shared<PaginasDeConsulta>(*mostrada_, static_cast<int>(total));
+      lector = [paginas, captioned](qint64 desde, int cuantas) {
+        const Recordset r = paginas->Tramo(static_cast<int>(desde), cuantas);
+        QList<QStringList> filas;
+        filas.reserve(r.Filas());
+        for (int f = 0; f < r.Filas(); ++f) {
+          QStringList fila;
+          for (int k = 0; k < captioned; ++k) fila << (k + 1 < r.Columnas() ? r.Campo(f, k + 1).Texto() : QString());
+          filas << fila;
+        }
+        return filas;
+      };
     }
-    if (!vivo) return;  // the read let events run, and they closed the window
-    if (!fallo.isEmpty()) {
-      MsgCritico(QStringLiteral("No se pudo imprimir el listado.\n") + fallo, TituloSistema);
-      return;
-    }
-    for (int f = 0; f < r.Filas(); ++f) {
-      QStringList fila;
-      for (int k = 0; k < titulos_.size(); ++k) fila << (k + 1 < r.Columnas() ? r.Campo(f, k + 1).Texto() : QString());
-      filas << fila;
-    }
-    columnas = (r.Abierto() ? r.NombresColumnas() : Nombres()).mid(1, titulos_.size());
   } else {
+    // The rows are the window's own, in memory already.
+    const QPointer<FrmBusqueda> vivo(this);
+    auto filas = std::make_shared<QList<QStringList>>();
     for (int f = 1; f < VSBuscar_->Filas(); ++f) {
       QStringList fila;
-      for (int k = 0; k < titulos_.size(); ++k) {
+      for (int k = 0; k < captioned; ++k) {
         fila << VSBuscar_->Texto(f, k + 2);
         if (!vivo) return;  // a page read let events run, and they closed the window
       }
-      filas << fila;
+      *filas << fila;
     }
-    columnas = datos_.NombresColumnas().mid(1, titulos_.size());
+    total = filas->size();
+    lector = [filas](qint64 desde, int cuantas) {
+      return desde >= filas->size() ? QList<QStringList>() : filas->mid(desde, cuantas);
+    };
+    columnas = datos_.NombresColumnas().mid(1, captioned);
   }
-  if (Impresion()) Impresion()(titulo_, titulos_, anchos_, columnas, std::move(filas), this);
+  if (!lector) lector = [](qint64, int) { return QList<QStringList>(); };
+  if (Impresion()) Impresion()(titulo_, titulos_, anchos_, columnas, std::move(lector), total, this);
 }
 
 void FrmBusqueda::Buscar() {

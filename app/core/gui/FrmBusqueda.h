@@ -27,12 +27,16 @@ extern qint32 IdSeleccionado;
 std::optional<qint32> MostrarBusqueda(const QString& titulo, const Consulta& consulta, const QStringList& titulos,
                                       const std::vector<int>& anchos);
 
+// The listing's rows `desde`.. (from 0, at most `cuantas`), each the texts of its captioned columns;
+// fewer past the end, or when a read failed (the data layer tells the fault).
+using LectorDeListado = std::function<QList<QStringList>(qint64 desde, int cuantas)>;
 // Shows the listing of a search window's rows (title, captions, widths in twips, column names,
-// the rows, the window over which it shows). The report layer registers it at start-up: the
-// search window knows no report layout. Until then Imprimir does nothing.
+// the rows read in runs as it needs them and how many they are, the window over which it shows).
+// The report layer registers it at start-up: the search window knows no report layout. Until
+// then Imprimir does nothing.
 using ImpresionDeListado = std::function<void(const QString& titulo, const QStringList& titulos,
                                               const std::vector<int>& anchos, const QStringList& columnas,
-                                              QList<QStringList> filas, QWidget* padre)>;
+                                              LectorDeListado filas, qint64 cuantas, QWidget* padre)>;
 void EstablecerImpresionDeListado(ImpresionDeListado impresion);
 
 // The search window: a grid of rows, a field list and a find box that filters the rows as the

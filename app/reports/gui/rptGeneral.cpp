@@ -1,14 +1,24 @@
 #include "reports/gui/rptGeneral.h"
 
+#include "core/FallosDeLectura.h"
 #include "core/Mensajes.h"
+#include "core/TareaLarga.h"
 #include "reports/gui/Listados.h"
 #include "reports/gui/VistaPrevia.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <memory>
+#include <optional>
 
 using namespace Reportes;
 
 namespace {
+
+// Rows the listing reads from its query at once, and rows it lays out between two steps of its
+// task (a look at the clock, and past two seconds the progress box's events).
+constexpr int kFilasPorTramo = 4096;
+constexpr int kFilasPorPaso = 256;
 
 // The stored controls carry no font of their own: the layout's normal style.
 Control Arial(Control c) {
@@ -54,24 +64,59 @@ Reporte ArmarListado(const QString& titulo, const QStringList& titulos, const st
 }
 
 void ImprimirListado(const QString& titulo, const QStringList& titulos, const std::vector<int>& anchos,
-                     const QStringList& columnas, QList<QStringList> filas, QWidget* padre) {
-  auto todas = std::make_shared<const QList<QStringList>>(std::move(filas));
-  Reporte r = ArmarListado(titulo, titulos, anchos, columnas, *todas);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  // Only where each page begins: the preview lays out the pages it shows.
-  ListaDeInicios inicios = r.IniciosDePagina();
-  QApplication::restoreOverrideCursor();
-  if (!inicios.Motivo().isEmpty()) {
-    MsgCritico(QStringLiteral("No se pudo imprimir el reporte.\nNo se pudo escribir en la carpeta temporal: ") +
-                   inicios.Motivo(),
+                     const QStringList& columnas, LectorDeListado lector, qint64 cuantas, QWidget* padre) {
+  const QPointer<QWidget> vivo(padre);
+  QString fallo, carpeta;
+  std::optional<PaginasDeReporte> paginas;
+  {
+    // A fault the rows meet is told in the listing's own box, whatever the window told of it.
+    FallosDeLectura lectura(FallosDeLectura::Modo::Retener);
+    // Finding where the pages of years of rows begin: past two seconds a box with Cancelar, which
+    // opens no preview.
+    TareaLarga tarea(titulo, QStringLiteral("Preparando la impresión del listado..."));
+    Reporte r = ArmarListado(titulo, titulos, anchos, columnas, {});
+    // The rows, read in long runs as the pages are found: never held whole.
+    struct Lectura {
+      qint64 siguiente = 0, dadas = 0;
+      QList<QStringList> tramo;
+      qsizetype enTramo = 0;
+    };
+    auto l = std::make_shared<Lectura>();
+    r.siguienteFila = [l, lector, cuantas](QStringList& fila) {
+      if (l->dadas > 0 && l->dadas % kFilasPorPaso == 0 && !PasoDeTarea(l->dadas, cuantas)) return false;
+      if (l->enTramo >= l->tramo.size()) {
+        if (l->siguiente >= cuantas) return false;
+        l->tramo = lector(l->siguiente, static_cast<int>(qMin<qint64>(kFilasPorTramo, cuantas - l->siguiente)));
+        l->enTramo = 0;
+        if (l->tramo.isEmpty()) return false;
+        l->siguiente += l->tramo.size();
+      }
+      fila = std::move(l->tramo[l->enTramo++]);
+      ++l->dadas;
+      return true;
+    };
+    r.falloDeLectura = [&lectura, &tarea] {
+      return tarea.Cancelada() ? QStringLiteral("Cancelado por el usuario.") : lectura.Texto();
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Only where each page begins: the preview lays out the pages it shows.
+    ListaDeInicios inicios = r.IniciosDePagina();
+    QApplication::restoreOverrideCursor();
+    if (!vivo || tarea.Cancelada()) return;
+    fallo = r.FalloDeLectura();
+    carpeta = inicios.Motivo();
+    if (fallo.isEmpty() && carpeta.isEmpty()) paginas.emplace(std::move(r), std::move(inicios), std::move(lector), cuantas);
+  }
+  if (!fallo.isEmpty()) {
+    MsgCritico(QStringLiteral("No se pudo imprimir el listado.\n") + fallo, TituloSistema);
+    return;
+  }
+  if (!paginas) {
+    MsgCritico(QStringLiteral("No se pudo imprimir el reporte.\nNo se pudo escribir en la carpeta temporal: ") + carpeta,
                TituloSistema);
     return;
   }
-  auto* d = new VistaDeReporte(PaginasDeReporte(std::move(r), std::move(inicios),
-                                                [todas](qint64 desde, int cuantas) {
-                                                  return desde >= todas->size() ? QList<QStringList>() : todas->mid(desde, cuantas);
-                                                }),
-                               titulo, padre, false);
+  auto* d = new VistaDeReporte(std::move(*paginas), titulo, padre, false);
   d->setWindowState(Qt::WindowMaximized);
   d->exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The generic listing of the search window: a title, and one column per shown search column,
 // added at run time.
+#include "core/gui/FrmBusqueda.h"
 #include "reports/Reporte.h"
 
 #include <QList>
@@ -18,6 +19,9 @@ Reportes::Reporte rptGeneral();
 Reportes::Reporte ArmarListado(const QString& titulo, const QStringList& titulos, const std::vector<int>& anchos,
                                const QStringList& columnas, QList<QStringList> filas);
 
-// Shows the listing's preview, modal and maximised, captioned with the search title.
+// Shows the listing's preview, modal and maximised, captioned with the search title: the `cuantas`
+// rows are read from `filas` in runs, first to find where each page begins (past two seconds with
+// its progress and Cancelar), then as the preview shows each page. A read that failed is told in
+// the listing's box and no preview is shown.
 void ImprimirListado(const QString& titulo, const QStringList& titulos, const std::vector<int>& anchos,
-                     const QStringList& columnas, QList<QStringList> filas, QWidget* padre);
+                     const QStringList& columnas, LectorDeListado filas, qint64 cuantas, QWidget* padre);

@@ -237,11 +237,16 @@ TEST_F(FrmBusquedaTest, ImprimirStraightAwayListsTheCaptionedColumnsUnderTheQuer
   QString titulo;
   QStringList columnas;
   QList<QStringList> filas;
+  // The rows read as the listing reads them: in runs, each from where the last one ended.
+  qint64 cuantas = -1;
   EstablecerImpresionDeListado([&](const QString& t, const QStringList&, const std::vector<int>&, const QStringList& c,
-                                   QList<QStringList> f, QWidget*) {
+                                   LectorDeListado lector, qint64 n, QWidget*) {
     titulo = t;
     columnas = c;
-    filas = std::move(f);
+    cuantas = n;
+    filas.clear();
+    for (qint64 desde = 0; desde < n; desde += 256) filas += lector(desde, 256);
+    EXPECT_TRUE(lector(n, 256).isEmpty());
   });
   AlMostrarModal([](QDialog& d) {
     Pulsar(d, 2);
@@ -260,7 +265,9 @@ TEST_F(FrmBusquedaTest, ImprimirStraightAwayListsTheCaptionedColumnsUnderTheQuer
                   {QStringLiteral("Nombre")}, {3000});
   EstablecerImpresionDeListado({});
   EXPECT_EQ(columnas, QStringList({"Nombre"}));
+  EXPECT_EQ(cuantas, 1001);
   ASSERT_EQ(filas.size(), 1001);
+  EXPECT_EQ(filas[256], QStringList({"Nombre 257"}));
   EXPECT_EQ(filas.first(), QStringList({"Nombre 1"}));
   EXPECT_EQ(filas.last(), QStringList({"Nombre 1001"}));
 }

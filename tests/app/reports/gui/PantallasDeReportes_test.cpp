@@ -104,6 +104,24 @@ WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 2002)
 INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, printf('C%05d', i), 'CLIENTE ' || i, 'XAXX010101000' FROM n;
 )";
 
+// Whether pressing button `boton` of the search window `d` opened a report preview: it runs its own
+// loop over the search window's, where it is seen and closed.
+bool VistaAlPulsar(QDialog& d, int boton) {
+  bool vista = false;
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    if (auto* v = qobject_cast<Reportes::VistaDeReporte*>(QApplication::activeModalWidget())) {
+      vista = true;
+      v->reject();
+    }
+  });
+  vigia.start();
+  Pulsar(d, boton);
+  vigia.stop();
+  return vista;
+}
+
 class PantallasDeReportesTest : public EntornoPrueba {
 protected:
   void SetUp() override {
@@ -585,14 +603,13 @@ TEST_F(PantallasDeReportesTest, ElListadoDeUnaBusquedaQueTopaConUnaLecturaFallid
   SqlDirecto(ruta, QString::fromUtf8(kMuchasVentas));
   DanarHoja(ruta, QStringLiteral("Ventas"), 605);
   if (HasFatalFailure()) return;
-  // The listing the window hands its rows to (the preview, at the program's start).
+  // The listing the program registers at its start, which reads the rows as it finds its pages.
   bool listado = false, abierta = false;
-  EstablecerImpresionDeListado([&listado](const QString&, const QStringList&, const std::vector<int>&,
-                                          const QStringList&, QList<QStringList>, QWidget*) { listado = true; });
+  EstablecerImpresionDeListado(ImprimirListado);
   AlMostrarModal([&](QDialog& d) {
     abierta = true;
     Desplazar(*Control<Grilla>(d, QStringLiteral("VSBuscar")), {300, 600, 900});
-    Pulsar(d, 2);
+    listado = VistaAlPulsar(d, 2);
     Pulsar(d, 1);
   });
   MostrarBusqueda(QStringLiteral("Búsqueda de Ventas"), ConsultasVenta::BusquedaDeVentas(2),
@@ -603,6 +620,86 @@ TEST_F(PantallasDeReportesTest, ElListadoDeUnaBusquedaQueTopaConUnaLecturaFallid
   EXPECT_TRUE(abierta);
   EXPECT_EQ(dialogos->Textos(), QStringList({danada, QStringLiteral("No se pudo imprimir el listado.\n") + danada}));
   EXPECT_FALSE(listado) << "a listing of rows not read";
+}
+
+// A search's listing of years of sales is never held whole: the program's listing reads its rows in
+// runs as it finds where its pages begin, each row once and in the list's order; past two seconds
+// it shows its progress, and cancelled there it shows no preview and no box.
+TEST_F(PantallasDeReportesTest, ElListadoLargoDeUnaBusquedaLeeSusFilasPorTramosYSePuedeCancelar) {
+  SqlDirecto(ruta, QString::fromUtf8(kMuchasVentas) +
+                       QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3001 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+                                      "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Status) "
+                                      "SELECT i, 1, '2026-11-01', 'FACTURA', 'C', i, 11600, 'ACTIVO' FROM n;"));
+  // The folios in the list's order (by Id), as the other computer reads them.
+  const QStringList folios = ConsultaDirecta(ruta, QStringLiteral("SELECT group_concat(Folio, ',') FROM (SELECT Folio FROM "
+                                                                  "Ventas INNER JOIN Clientes ON Clientes.Id = "
+                                                                  "Ventas.Id_Cliente ORDER BY Ventas.Id)"))
+                                 .split(u',');
+  ASSERT_EQ(folios.size(), 11005);
+  // The program's listing, its reads looked at on their way.
+  int mayorTramo = 0;
+  QStringList dados;
+  qint64 anunciadas = -1;
+  EstablecerImpresionDeListado([&](const QString& t, const QStringList& ti, const std::vector<int>& an, const QStringList& co,
+                                   LectorDeListado lector, qint64 cuantas, QWidget* padre) {
+    anunciadas = cuantas;
+    ImprimirListado(t, ti, an, co,
+                    [&, lector](qint64 desde, int n) {
+                      mayorTramo = std::max(mayorTramo, n);
+                      const QList<QStringList> filas = lector(desde, n);
+                      for (const QStringList& f : filas) dados << f.value(4);
+                      return filas;
+                    },
+                    cuantas, padre);
+  });
+  bool vista = false;
+  const auto imprimir = [&](QDialog& d) {
+    dados.clear();
+    vista = VistaAlPulsar(d, 2);
+  };
+  const auto buscar = [] {
+    MostrarBusqueda(QStringLiteral("Búsqueda de Ventas"), ConsultasVenta::BusquedaDeVentas(2),
+                    {QStringLiteral("Fecha"), QStringLiteral("Cliente"), QStringLiteral("RFC"), QStringLiteral("Comp."),
+                     QStringLiteral("Folio"), QStringLiteral("Total")},
+                    {1000, 3000, 1300, 1200, 500, 700});
+  };
+
+  // Let run: each row once, in order, a run at a time; then the preview.
+  AlMostrarModal([&](QDialog& d) {
+    imprimir(d);
+    Pulsar(d, 1);
+  });
+  buscar();
+  EXPECT_EQ(anunciadas, 11005);
+  EXPECT_LE(mayorTramo, 4096);
+  EXPECT_GT(mayorTramo, 0);
+  // The pass over every row; the preview's first page reads the first run again.
+  ASSERT_GE(dados.size(), folios.size());
+  EXPECT_EQ(dados.mid(0, folios.size()), folios);
+  EXPECT_TRUE(vista);
+  EXPECT_TRUE(dialogos->Textos().isEmpty()) << dialogos->Textos().join(u'\n').toStdString();
+
+  // Past two seconds, cancelled at the box's first step: no preview, no box, the rows left unread.
+  vista = false;
+  auto ahora = std::make_shared<QDateTime>(kAhoraDePrueba);
+  FijarReloj([ahora] {
+    *ahora = ahora->addSecs(3);
+    return *ahora;
+  });
+  dialogos->CancelarProgresoEn(1);
+  const size_t antes = dialogos->Progresos().size();
+  AlMostrarModal([&](QDialog& d) {
+    imprimir(d);
+    Pulsar(d, 1);
+  });
+  buscar();
+  FijarReloj([] { return kAhoraDePrueba; });
+  ASSERT_EQ(dialogos->Progresos().size(), antes + 1);
+  EXPECT_TRUE(dialogos->Progresos().back().cancelado);
+  EXPECT_FALSE(vista);
+  EXPECT_LE(dados.size(), 4096);
+  EXPECT_TRUE(dialogos->Textos().isEmpty()) << dialogos->Textos().join(u'\n').toStdString();
+  EstablecerImpresionDeListado({});
 }
 
 // A listing longer than one run of the export's reader, read down by the grid and exported: every
