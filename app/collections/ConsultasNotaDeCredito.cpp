@@ -78,9 +78,16 @@ Consulta Facturas(qint32 idCliente) {
       c, columnas, kFacturaConSaldo, orden,
       {{2, QStringLiteral("Comprobante || ' ' || COALESCE(Serie, '') || ' ' || printf('%08d', Folio)"), true},
        {3, QStringLiteral("printf('%.2f', Total / 10000.0)"), false}});
-  c.filtro = [porDia, porTexto](int columna, const QString& texto, Consulta& filtrada) {
-    return columna == 1 ? porDia(columna, texto, filtrada) : porTexto(columna, texto, filtrada);
-  };
+  using Forma = ConsultasRecibo::ColumnaDeBuscar::Forma;
+  c.filtro = ConsultasRecibo::ConBuscar(
+      [porDia, porTexto](int columna, const QString& texto, Consulta& filtrada) {
+        return columna == 1 ? porDia(columna, texto, filtrada) : porTexto(columna, texto, filtrada);
+      },
+      c, 6, kFacturaConSaldo,
+      {{2, Forma::Comprobante, {}},
+       {3, Forma::Total, QStringLiteral("printf('%.2f', Total / 10000.0)")},
+       {4, Forma::Importe, {}},
+       {5, Forma::SaldoGuardado, QStringLiteral("printf('%.2f', COALESCE(Saldo, 0) / 10000.0)")}});
   return c;
 }
 

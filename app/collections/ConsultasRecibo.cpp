@@ -8,8 +8,10 @@
 #include "masterdata/Clientes.h"
 #include "records/Recibos.h"
 #include "records/Ventas.h"
+#include "sales/ConsultasVenta.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace ConsultasRecibo {
@@ -100,9 +102,16 @@ Consulta BusquedaDeFacturas(qint32 idCliente, int decimales) {
     porTextos.push_back({3, QStringLiteral("printf('%.*f', ?2, Total / 10000.0)"), false, decimales});
   const auto porDia = FiltroPorDia(c, columnas, kPorPagar, orden);
   const auto porTexto = FiltroPorTextos(c, columnas, kPorPagar, orden, std::move(porTextos));
-  c.filtro = [porDia, porTexto](int columna, const QString& texto, Consulta& filtrada) {
-    return columna == 1 ? porDia(columna, texto, filtrada) : porTexto(columna, texto, filtrada);
-  };
+  using Forma = ColumnaDeBuscar::Forma;
+  c.filtro = ConBuscar(
+      [porDia, porTexto](int columna, const QString& texto, Consulta& filtrada) {
+        return columna == 1 ? porDia(columna, texto, filtrada) : porTexto(columna, texto, filtrada);
+      },
+      c, 6, kPorPagar,
+      {{2, Forma::Comprobante, {}},
+       {3, Forma::Total, QStringLiteral("printf('%.*f', ?2, Total / 10000.0)"), decimales},
+       {4, Forma::Importe, {}, decimales},
+       {5, Forma::Importe, {}, decimales}});
   return c;
 }
 
@@ -208,7 +217,194 @@ bool SoloCifras(const QString& texto, bool conSignos) {
   return true;
 }
 
+// The kinds of the file's sales (each series' kinds found one by one in the next-folio index,
+// from the one before it); nothing when they could not be told: a read failed, too many, or a kind
+// stored as other than a text, whose shown form SQLite's conversion gives.
+std::optional<QStringList> TiposDeVentas() {
+  static const QString kSql = QStringLiteral(
+      "WITH RECURSIVE s(v) AS (SELECT '' UNION ALL SELECT (SELECT TRIM(Serie) FROM Ventas INDEXED BY "
+      "Ventas_SiguienteFolio WHERE TRIM(Serie) > s.v ORDER BY TRIM(Serie) LIMIT 1) FROM s WHERE s.v IS NOT NULL "
+      "LIMIT 1000), "
+      "k(v, c) AS (SELECT v, (SELECT Comprobante FROM Ventas INDEXED BY Ventas_SiguienteFolio WHERE TRIM(Serie) IS "
+      "x.v AND Comprobante IS NOT NULL ORDER BY Comprobante LIMIT 1) FROM (SELECT v FROM s WHERE v IS NOT NULL UNION "
+      "ALL SELECT NULL) AS x UNION ALL SELECT v, (SELECT Comprobante FROM Ventas INDEXED BY Ventas_SiguienteFolio "
+      "WHERE TRIM(Serie) IS k.v AND Comprobante > k.c ORDER BY Comprobante LIMIT 1) FROM k WHERE k.c IS NOT NULL "
+      "LIMIT 10000) "
+      "SELECT (SELECT count(*) FROM s) < 1000 AND (SELECT count(*) FROM k) < 10000 AND NOT EXISTS (SELECT 1 FROM k "
+      "WHERE typeof(c) NOT IN ('text', 'null')), c FROM (SELECT NULL AS c UNION SELECT c FROM k WHERE c IS NOT NULL)");
+  Recordset r;
+  {
+    Conexion cx(*GestorBD);
+    r = GestorBD->RetornarDatos(kSql);
+  }
+  if (!r.Abierto() || r.Vacio() || r.Campo(0, 0).Entero() == 0) return std::nullopt;
+  QStringList tipos;
+  for (int i = 0; i < r.Filas(); ++i)
+    if (!r.Campo(i, 1).EsNulo()) tipos << r.Campo(i, 1).Texto();
+  return tipos;
+}
+
+// Whether no "kind series 00000000" of the file's sales may begin with `clave` (a kind, a blank, the
+// rest): the key is none of the kinds' beginnings, and begins with none of them and its blank.
+// False when some may, or when it cannot be told.
+bool NingunComprobanteEmpieza(const QString& clave) {
+  const std::optional<QStringList> tipos = TiposDeVentas();
+  if (!tipos) return false;
+  for (const QString& tipo : *tipos) {
+    const QString principio = tipo + u' ';
+    if (clave.size() <= principio.size() ? principio.startsWith(clave, Qt::CaseInsensitive)
+                                         : clave.startsWith(principio, Qt::CaseInsensitive))
+      return false;
+  }
+  return true;
+}
+
+// The stored amounts (ten-thousandths, zero or above) whose text with `decimales` decimals may begin
+// with `clave`, as ranges a little wider than the exact ones (the text is rounded): each amount
+// shown so is in one of them. `clave` a beginning such a text may have.
+std::vector<std::pair<qint64, qint64>> RangosDeImportes(const QString& clave, int decimales) {
+  std::vector<std::pair<qint64, qint64>> rangos;
+  if (clave.startsWith(u'-')) return rangos;
+  const qsizetype punto = clave.indexOf(u'.');
+  const QString entero = punto < 0 ? clave : clave.left(punto);
+  const QString fraccion = punto < 0 ? QString() : clave.mid(punto + 1);
+  if (entero.isEmpty() || entero.size() > 18 || fraccion.size() > 6) return rangos;
+  __int128 e = 0, f = 0;
+  for (const QChar ch : entero) e = e * 10 + (ch.unicode() - u'0');
+  for (const QChar ch : fraccion) f = f * 10 + (ch.unicode() - u'0');
+  // In millionths: the shown text is the amount rounded to its decimals, within half of the last.
+  __int128 escala = 1;
+  for (qsizetype i = fraccion.size(); i < 6; ++i) escala *= 10;
+  __int128 medio = 5;
+  for (int i = decimales; i < 5; ++i) medio *= 10;
+  const __int128 limite = std::numeric_limits<qint64>::max();
+  const auto agregar = [&](__int128 desde, __int128 hasta) {
+    // Millionths to ten-thousandths, outward.
+    const __int128 a = desde - medio, b = hasta + medio;
+    const __int128 inicio = a < 0 ? 0 : a / 100, fin = (b + 99) / 100;
+    if (inicio > limite) return false;
+    rangos.emplace_back(static_cast<qint64>(inicio), static_cast<qint64>(std::min(fin, limite)));
+    return true;
+  };
+  __int128 millon = 1000000;
+  if (punto >= 0) {
+    // The whole part is the key's; the decimals begin with its own.
+    const __int128 desde = e * millon + f * escala;
+    agregar(desde, desde + escala);
+  } else if (entero == QStringLiteral("0")) {
+    agregar(0, millon);
+  } else {
+    // The whole part's digits begin with the key's: the key's number, then any digits after it.
+    for (__int128 p = 1; p <= __int128(1000000000000000000LL); p *= 10)
+      if (!agregar(e * p * millon, (e + 1) * p * millon)) break;
+  }
+  return rangos;
+}
+
 } // namespace
+
+std::function<bool(int, const QString&, Consulta&)> ConBuscar(std::function<bool(int, const QString&, Consulta&)> filtro,
+                                                              const Consulta& lista, int columnas,
+                                                              const QString& condicion,
+                                                              std::vector<ColumnaDeBuscar> cuales) {
+  Consulta general = lista;
+  general.filtro = nullptr;
+  return [=](int columna, const QString& texto, Consulta& filtrada) {
+    if (!filtro || !filtro(columna, texto, filtrada)) filtrada = FiltrarConsulta(general, columnas, columna, texto);
+    const auto c = std::find_if(cuales.begin(), cuales.end(),
+                                [columna](const ColumnaDeBuscar& b) { return b.columna == columna; });
+    if (c == cuales.end()) return true;
+    const ColumnaDeBuscar buscada = *c;
+    const Parametros valores = general.parametros;
+    filtrada.primera = [buscada, texto, valores, condicion](int col, const QString& t, int& posicion) {
+      if (col != buscada.columna || t != texto || t.isEmpty() || t.front().isSpace()) return false;
+      // The key as the statements compare it (bound as UTF-8, read back without a leading mark).
+      const QString clave = QString::fromUtf8(t.toUtf8());
+      bool ninguna = false;
+      if (buscada.forma == ColumnaDeBuscar::Forma::Comprobante) {
+        ninguna = NingunComprobanteEmpieza(clave);
+      } else {
+        // An amount's text is made of digits, a point and a minus sign; any other key is walked
+        // (an amount stored out of range may show otherwise).
+        if (!SoloCifras(clave, true)) return false;
+        if (!ConsultasVenta::TotalPuedeEmpezar(clave, buscada.decimales)) {
+          ninguna = true;
+        } else if (buscada.forma == ColumnaDeBuscar::Forma::Total) {
+          const auto frase = ConsultasVenta::FraseDelPrincipio(clave, buscada.decimales);
+          if (!frase || buscada.decimales < 2 || buscada.decimales > 6) return false;
+          const QString indice = buscada.decimales == 2 ? QStringLiteral("VentasTextos") : QStringLiteral("VentasTotales");
+          Parametros p = valores;
+          p.emplace_back(clave);
+          const qsizetype k = p.size();
+          p.emplace_back(*frase);
+          const qsizetype f = p.size();
+          // The sales the index gives, up to an eighth of the customer's own (as the find box
+          // counts them): past that, his list is walked. Each is checked as the list shows it.
+          const QString tope = QStringLiteral(
+              "max(16, coalesce((SELECT Ventas FROM VentasPorCliente WHERE Id_Cliente = ?1), 0) / 8)");
+          // The second term only runs when the first holds.
+          const QString pocas =
+              QStringLiteral("NOT EXISTS (SELECT 1 FROM Ventas INDEXED BY Ventas_TotalRaro WHERE typeof(Total) NOT IN "
+                             "('integer', 'null')) AND (SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH ?%2 LIMIT %3 "
+                             "+ 1)) <= %3")
+                  .arg(indice)
+                  .arg(f)
+                  .arg(tope);
+          const QString ningunaDelCliente =
+              QStringLiteral("NOT EXISTS (SELECT 1 FROM (SELECT rowid AS Hallada FROM %1 WHERE %1 MATCH ?%2) AS Halladas "
+                             "CROSS JOIN Ventas INDEXED BY Ventas_Textos ON Ventas.Id = Halladas.Hallada WHERE "
+                             "Ventas.Id_Cliente = ?1 AND %3 AND empieza_texto(%4, ?%5))")
+                  .arg(indice)
+                  .arg(f)
+                  .arg(condicion, buscada.mostrada)
+                  .arg(k);
+          Recordset r;
+          {
+            Conexion cx(*GestorBD);
+            r = GestorBD->RetornarDatos(
+                QStringLiteral("SELECT CASE WHEN %1 THEN %2 END").arg(pocas, ningunaDelCliente), p);
+          }
+          if (!r.Abierto() || r.Vacio() || r.Campo(0, 0).EsNulo()) return false;
+          ninguna = r.Campo(0, 0).Entero() != 0;
+        } else if (buscada.forma == ColumnaDeBuscar::Forma::SaldoGuardado) {
+          const std::vector<std::pair<qint64, qint64>> rangos = RangosDeImportes(clave, buscada.decimales);
+          Parametros p = valores;
+          p.emplace_back(clave);
+          const qsizetype k = p.size();
+          QStringList hay;
+          for (const auto& [desde, hasta] : rangos) {
+            p.emplace_back(desde);
+            p.emplace_back(hasta);
+            hay << QStringLiteral("EXISTS (SELECT 1 FROM Ventas INDEXED BY Ventas_ConSaldo WHERE Id_Cliente = ?1 AND "
+                                  "Saldo BETWEEN ?%1 AND ?%2 AND %3 AND empieza_texto(%4, ?%5))")
+                       .arg(p.size() - 1)
+                       .arg(p.size())
+                       .arg(condicion, buscada.mostrada)
+                       .arg(k);
+          }
+          // A balance stored as other than a number in range is compared otherwise: then the list is walked.
+          const QString sql =
+              QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM Ventas INDEXED BY Ventas_NoNumericas WHERE Status = "
+                             "'ACTIVO' AND (typeof(Saldo) IN ('text', 'blob') OR (typeof(Saldo) = 'real' AND NOT abs(Saldo) "
+                             "< 9223372036854775808.0) OR typeof(Total_NC) IN ('text', 'blob') OR (typeof(Total_NC) = "
+                             "'real' AND NOT abs(Total_NC) < 9223372036854775808.0))), ") +
+              (hay.isEmpty() ? QStringLiteral("0") : hay.join(QStringLiteral(" OR ")));
+          Recordset r;
+          {
+            Conexion cx(*GestorBD);
+            r = GestorBD->RetornarDatos(sql, p);
+          }
+          if (!r.Abierto() || r.Vacio() || r.Campo(0, 0).Entero() == 0) return false;
+          ninguna = r.Campo(0, 1).Entero() == 0;
+        }
+      }
+      if (!ninguna) return false;
+      posicion = -1;
+      return true;
+    };
+    return true;
+  };
+}
 
 std::function<bool(int, const QString&, Consulta&)> FiltroPorTextos(const Consulta& lista, const QString& columnas,
                                                                     const QString& condicion, const QString& orden,

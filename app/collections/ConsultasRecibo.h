@@ -47,6 +47,27 @@ struct ColumnaDeTextos {
 std::function<bool(int, const QString&, Consulta&)> FiltroPorTextos(const Consulta& lista, const QString& columnas,
                                                                     const QString& condicion, const QString& orden,
                                                                     std::vector<ColumnaDeTextos> porTextos);
+// A column of such a list for Buscar (the first row whose text begins with the key): "kind series
+// 00000000", or an amount shown with `decimales` decimals (`mostrada`, as the list writes it).
+// Amounts: the total (looked up in the sales' texts index), the stored balance (in the balances'
+// index by customer), or another one (told by the form of a shown amount alone).
+struct ColumnaDeBuscar {
+  enum class Forma { Comprobante, Total, SaldoGuardado, Importe };
+  int columna;
+  Forma forma;
+  QString mostrada;
+  int decimales = 2;
+};
+// The find box's road of such a list (`filtro`, its value given on, or the list filtered as every
+// list is) with Buscar for those columns: a key that no row of the customer's list can begin
+// with is told without walking the list (no kind of the file's sales begins so; no amount written
+// so begins so; no sale of the customer found in the index begins so). Otherwise the rows found
+// are walked to the first that begins with it. `lista` is the list (its customer ?1), `columnas`
+// its columns (the Id included), `condicion` its conditions but the customer.
+std::function<bool(int, const QString&, Consulta&)> ConBuscar(std::function<bool(int, const QString&, Consulta&)> filtro,
+                                                              const Consulta& lista, int columnas,
+                                                              const QString& condicion,
+                                                              std::vector<ColumnaDeBuscar> cuales);
 // The payment forms a receipt may name: every one but code "NA", by code.
 Consulta BusquedaDeFormasDePago();
 // The payment forms of a substitute receipt: every one but code "99", by code.

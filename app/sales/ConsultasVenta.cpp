@@ -272,8 +272,8 @@ bool NingunTipoEmpieza(const QString& clave) {
 }
 
 
-// Whether some total shown with `decimales` decimals (2 to 6) may begin with `clave`: such a text is
-// a minus sign or not, a whole number written without leading zeros, a point, and its decimals.
+} // namespace
+
 bool TotalPuedeEmpezar(const QString& clave, int decimales) {
   enum { Signo, Entero, TrasCero, Cifras, Fraccion } estado = Signo;
   int fraccion = 0;
@@ -304,10 +304,6 @@ bool TotalPuedeEmpezar(const QString& clave, int decimales) {
   return true;
 }
 
-// The full-text query that finds, in the column of the totals shown with `decimales` decimals, the
-// sales whose total begins with `clave`: the phrase of its trigrams at the text's start. A key of one
-// or two characters becomes each three characters a total may begin with that begin with it (every
-// such text is longer: "0.00" the shortest). Nothing when none may.
 std::optional<QString> FraseDelPrincipio(const QString& clave, int decimales) {
   if (!TotalPuedeEmpezar(clave, decimales)) return std::nullopt;
   QStringList principios;
@@ -324,6 +320,8 @@ std::optional<QString> FraseDelPrincipio(const QString& clave, int decimales) {
   const QString columna = decimales == 2 ? QStringLiteral("Total") : QStringLiteral("Total%1").arg(decimales);
   return QStringLiteral("{%1} : (%2)").arg(columna, principios.join(QStringLiteral(" OR ")));
 }
+
+namespace {
 
 // The first of the sales search's rows whose total (shown with 2 to 6 decimals) begins with `clave`,
 // among the `halladas` rows whose total holds it: the first sale whose text begins so, by the index

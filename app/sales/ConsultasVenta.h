@@ -16,6 +16,16 @@ Consulta BusquedaDeVentas(int decimales);
 // "code - name" of the payment form marked for new sales; the empty text when none is.
 QString FormaDePagoDefault();
 
+// Whether some amount shown with `decimales` decimals (2 to 6) may begin with `clave`: such a text is
+// a minus sign or not, a whole number written without leading zeros, a point, and its decimals.
+bool TotalPuedeEmpezar(const QString& clave, int decimales);
+// The full-text query that finds, in the column of the totals shown with `decimales` decimals of
+// the sales' texts index (VentasTextos with two, VentasTotales with three to six), the sales whose
+// total begins with `clave`: the phrase of its trigrams at the text's start. A key of one or two
+// characters becomes each three characters a total may begin with that begin with it (every such
+// text is longer: "0.00" the shortest). Nothing when none may.
+std::optional<QString> FraseDelPrincipio(const QString& clave, int decimales);
+
 } // namespace ConsultasVenta
 
 // The articles as the line entry finds them by code, read again on every activation of the

@@ -615,3 +615,87 @@ TEST_F(BusquedasPorPagar, SinPiezasQueRespondanLaListaSeRecorreComoLaRegla) {
 }
 
 } // namespace
+
+namespace {
+
+// Buscar in a customer's invoice list: the first row whose column begins with the key, among the
+// rows the same key in the same column keeps (as the window filters them before it looks).
+struct Hallada {
+  int fila;
+  bool respondida;  // told by the list's own road, without walking the rows
+};
+Hallada PrimeraDe(const Consulta& lista, int columna, const QString& clave) {
+  const Consulta filtrada = FiltrarConsulta(lista, 6, columna, clave);
+  int posicion = -2;
+  const bool respondida = filtrada.primera && filtrada.primera(columna, clave, posicion);
+  return {PrimeraFilaQueEmpieza(filtrada, 6, columna, clave), respondida};
+}
+int PorElRecorrido(const Consulta& lista, int columna, const QString& clave) {
+  Consulta filtrada = FiltrarConsulta(lista, 6, columna, clave);
+  filtrada.primera = nullptr;
+  return PrimeraFilaQueEmpieza(filtrada, 6, columna, clave);
+}
+
+} // namespace
+
+// A key no row of the list can begin with is told at once: no kind of the file's sales begins so
+// (the document), no amount is written so (its form), no total of the customer begins so (the
+// totals' index), no stored balance of his begins so (the balances' index by customer). Any other
+// key walks to its row. Rows worked by hand from the fixture; the walk must agree.
+TEST_F(BusquedasPorPagar, BuscarEnLasFacturasDeUnClienteDaLaFilaDeLaReglaYSinRecorrerLaQueNoEsta) {
+  // BRAVO's receipts: 18 (FACTURA A 00000018, 30.00, 0.00, 30.00), 11 (FACTURA A 00000011, 500.00,
+  // 200.00, 200.00 net), 10 (1000.00, 0.00, 1000.00), 17 (FACTURA B 00000017, 250.00, 0.00, 250.00),
+  // 12 (NOTA DE VENTA  00000012, 75.00, 0.00, 75.00). His credit-note list: 10, 11 (300.00 stored),
+  // 17, 18. A row's place is among those the key keeps: "5" in the receipts' total keeps 11, 17
+  // and 12, and 11 begins with it.
+  struct Caso {
+    const char* lista;
+    int columna;
+    const char* clave;
+    int fila;
+    bool respondida;
+  };
+  const Caso casos[] = {
+      // Held by every row, begun by none: the document's folios, the amounts' zeros.
+      {"recibos", 2, "0000001", -1, true},  {"recibos", 2, "A 0", -1, true},
+      {"recibos", 2, "FACTURAS", -1, true}, {"recibos", 2, "nota", 0, false},
+      {"recibos", 2, "factura b", 0, false}, {"recibos", 2, "FACTURA", 0, false},
+      {"recibos", 3, "0", -1, true},        {"recibos", 3, "0.00", -1, true},
+      {"recibos", 3, "00", -1, true},       {"recibos", 3, "5.", -1, true},
+      {"recibos", 3, "5", 0, false},        {"recibos", 3, "25", 0, false},
+      {"recibos", 4, "00", -1, true},       {"recibos", 4, "0.0", 0, false},
+      {"recibos", 4, "20", 0, false},       {"recibos", 5, "00", -1, true},
+      {"recibos", 5, "0", -1, false},       {"recibos", 5, "5", -1, false},
+      {"recibos", 5, "2", 0, false},
+      {"notas", 2, "0000001", -1, true},    {"notas", 2, "A", -1, true},
+      {"notas", 2, "factura b 0000001", 0, false},
+      {"notas", 3, "0", -1, true},          {"notas", 3, "50", 0, false},
+      {"notas", 4, "00", -1, true},         {"notas", 4, "0", 0, false},
+      {"notas", 5, "0", -1, true},          {"notas", 5, "0.00", -1, true},
+      {"notas", 5, "5", -1, true},          {"notas", 5, "50", -1, true},
+      {"notas", 5, "30", 0, false},         {"notas", 5, "25", 0, false},
+      {"notas", 5, "1000.00", 0, false},
+  };
+  for (const Caso& c : casos) {
+    const Consulta lista = QByteArray(c.lista) == "recibos" ? ConsultasRecibo::BusquedaDeFacturas(1, 2)
+                                                            : ConsultasNotaDeCredito::Facturas(1);
+    const QString clave = QString::fromUtf8(c.clave);
+    SCOPED_TRACE(std::string(c.lista) + " " + std::to_string(c.columna) + " " + c.clave);
+    const Hallada h = PrimeraDe(lista, c.columna, clave);
+    EXPECT_EQ(h.fila, c.fila);
+    EXPECT_EQ(h.respondida, c.respondida);
+    EXPECT_EQ(PorElRecorrido(lista, c.columna, clave), c.fila);
+  }
+
+  // A kind stored as a number, a balance stored as a text: their shown forms are SQLite's own, and
+  // the rows are walked to them.
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Comprobante = 5 WHERE Id = 17; "
+                                    "UPDATE Ventas SET Saldo = '4000000' WHERE Id = 18;"));
+  const Hallada tipo = PrimeraDe(ConsultasRecibo::BusquedaDeFacturas(1, 2), 2, QStringLiteral("5"));
+  EXPECT_FALSE(tipo.respondida);
+  EXPECT_EQ(tipo.fila, 0);
+  // 18's balance, now the text '4000000', shows 400.00.
+  const Hallada saldo = PrimeraDe(ConsultasNotaDeCredito::Facturas(1), 5, QStringLiteral("4"));
+  EXPECT_FALSE(saldo.respondida);
+  EXPECT_EQ(saldo.fila, 0);
+}
