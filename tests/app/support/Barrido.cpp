@@ -123,7 +123,11 @@ void Barrido::Medir(QWidget* ventana, const QString& accion, const std::function
     const qint64 desde = t.nsecsElapsed();
     const auto p = sentencias_.Pasos();
     const auto f = sentencias_.Filas();
+    static const QRegularExpression kControl(QStringLiteral("\\(([^()]*)\\)$"));
+    const QRegularExpressionMatch control = kControl.match(accion);
+    origenes_ << (control.hasMatch() ? control.captured(1) : accion);
     BarrerModal(m);
+    origenes_.removeLast();
     excluido.ms += static_cast<double>(t.nsecsElapsed() - desde) / 1e6;
     Sumar(excluido.pasos, Resta(sentencias_.Pasos(), p));
     Sumar(excluido.filas, Resta(sentencias_.Filas(), f));
@@ -187,7 +191,9 @@ void Barrido::BarrerModal(QWidget* m) {
 void Barrido::BarrerVentana(QWidget* w) {
   QPointer<QWidget> v = w;
   // In a window a button opened, its controls are named after it.
-  const QString de = profundidad_ > 0 ? w->objectName() + QStringLiteral(": ") : QString();
+  const QString de = profundidad_ > 0 && !origenes_.isEmpty()
+                         ? origenes_.last() + QStringLiteral(" › ") + w->objectName() + QStringLiteral(": ")
+                         : QString();
   const auto nombre = [&](const QWidget* c) {
     return de + (c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName());
   };
@@ -240,15 +246,18 @@ void Barrido::BarrerVentana(QWidget* w) {
     if (!qobject_cast<QAbstractSpinBox*>(c->parentWidget()) && !qobject_cast<QComboBox*>(c->parentWidget())) cajas << c;
   for (const QPointer<QLineEdit>& c : cajas) {
     if (!v || !v->isVisible() || !c || !Mostrado(c) || c->isReadOnly()) continue;
+    const QString original = c->text();
     Medir(w, QStringLiteral("tecla en %1").arg(nombre(c)), [&] {
       c->setFocus();
       QTest::keyClick(c.data(), Qt::Key_A);
     });
     // A search's find box is also given a key of three characters at once (the start of the
     // generated customers' codes, pasted over what it held): keys that long have roads of their own.
-    // Then it holds what it held again, unmeasured, so that its buttons work on the same list.
+    // Then it holds what it held before the sweep's keys, unmeasured: its buttons work on its whole
+    // list, and a row of it can be chosen (a key no row holds would leave nothing to choose, and the
+    // window that opened the search nothing to go on with).
     if (c->objectName() != QLatin1String("txtBuscar") || !v || !v->isVisible() || !c || !Mostrado(c)) continue;
-    const QString antes = c->text();
+    const QString antes = original;
     const auto poner = [&](const QString& texto) {
       c->setText(texto);
       emit c->textEdited(texto);
@@ -272,7 +281,7 @@ void Barrido::BarrerVentana(QWidget* w) {
       if (!v || !v->isVisible() || !c || !Mostrado(c) || !campos || !Mostrado(buscar)) break;
       elegir(i);
       poner(QStringLiteral("0"));
-      Medir(w, QStringLiteral("Buscar \"0\" en %1").arg(campos->itemText(i)), [&] { buscar->click(); });
+      Medir(w, de + QStringLiteral("Buscar \"0\" en %1").arg(campos->itemText(i)), [&] { buscar->click(); });
     }
     if (v && v->isVisible() && c && campos) {
       elegir(campo);

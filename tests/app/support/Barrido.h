@@ -61,4 +61,7 @@ private:
   AlTerminar alTerminar_;
   QList<QPointer<QWidget>> barridas_;  // the windows being swept, outermost first
   int profundidad_ = 0;
+  // What opened each modal window being swept (its button's name): two searches of one window are
+  // both "FrmBusqueda", and their actions must not be taken for one another's.
+  QStringList origenes_;
 };
