@@ -111,7 +111,8 @@ Consulta BusquedaDeFacturas(qint32 idCliente, int decimales) {
       {{2, Forma::Comprobante, {}},
        {3, Forma::Total, QStringLiteral("printf('%.*f', ?2, Total / 10000.0)"), decimales},
        {4, Forma::Importe, {}, decimales},
-       {5, Forma::Importe, {}, decimales}});
+       {5, Forma::SaldoNeto, QStringLiteral("printf('%.*f', ?2, ") + kSaldoNeto + QStringLiteral(" / 10000.0)"),
+        decimales}});
   return c;
 }
 
@@ -366,7 +367,10 @@ std::function<bool(int, const QString&, Consulta&)> ConBuscar(std::function<bool
           }
           if (!r.Abierto() || r.Vacio() || r.Campo(0, 0).EsNulo()) return false;
           ninguna = r.Campo(0, 0).Entero() != 0;
-        } else if (buscada.forma == ColumnaDeBuscar::Forma::SaldoGuardado) {
+        } else if (buscada.forma != ColumnaDeBuscar::Forma::Importe) {
+          // The stored balance, or that less the active credit notes: an invoice without one shows
+          // its stored balance, found in the ranges; those with one are few, and each is looked at.
+          const bool neto = buscada.forma == ColumnaDeBuscar::Forma::SaldoNeto;
           const std::vector<std::pair<qint64, qint64>> rangos = RangosDeImportes(clave, buscada.decimales);
           Parametros p = valores;
           p.emplace_back(clave);
@@ -376,12 +380,18 @@ std::function<bool(int, const QString&, Consulta&)> ConBuscar(std::function<bool
             p.emplace_back(desde);
             p.emplace_back(hasta);
             hay << QStringLiteral("EXISTS (SELECT 1 FROM Ventas INDEXED BY Ventas_ConSaldo WHERE Id_Cliente = ?1 AND "
-                                  "Saldo BETWEEN ?%1 AND ?%2 AND %3 AND empieza_texto(%4, ?%5))")
+                                  "Saldo > 0 AND Saldo BETWEEN ?%1 AND ?%2 AND %3 AND empieza_texto(%4, ?%5))")
                        .arg(p.size() - 1)
                        .arg(p.size())
                        .arg(condicion, buscada.mostrada)
                        .arg(k);
           }
+          if (neto)
+            hay << QStringLiteral("EXISTS (SELECT 1 FROM VentasConNotas INDEXED BY VentasConNotas_Cliente CROSS JOIN Ventas ON "
+                                  "Ventas.Id = VentasConNotas.Id_Venta WHERE VentasConNotas.Id_Cliente = ?1 AND "
+                                  "Ventas.Id_Cliente = ?1 AND %1 AND empieza_texto(%2, ?%3))")
+                       .arg(condicion, buscada.mostrada)
+                       .arg(k);
           // A balance stored as other than a number in range is compared otherwise: then the list is walked.
           const QString sql =
               QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM Ventas INDEXED BY Ventas_NoNumericas WHERE Status = "

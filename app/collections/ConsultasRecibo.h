@@ -50,9 +50,10 @@ std::function<bool(int, const QString&, Consulta&)> FiltroPorTextos(const Consul
 // A column of such a list for Buscar (the first row whose text begins with the key): "kind series
 // 00000000", or an amount shown with `decimales` decimals (`mostrada`, as the list writes it).
 // Amounts: the total (looked up in the sales' texts index), the stored balance (in the balances'
-// index by customer), or another one (told by the form of a shown amount alone).
+// index by customer), that less the active credit notes (the same, and the invoices with such a
+// note, VentasConNotas), or another one (told by the form of a shown amount alone).
 struct ColumnaDeBuscar {
-  enum class Forma { Comprobante, Total, SaldoGuardado, Importe };
+  enum class Forma { Comprobante, Total, SaldoGuardado, SaldoNeto, Importe };
   int columna;
   Forma forma;
   QString mostrada;
@@ -61,7 +62,7 @@ struct ColumnaDeBuscar {
 // The find box's road of such a list (`filtro`, its value given on, or the list filtered as every
 // list is) with Buscar for those columns: a key that no row of the customer's list can begin
 // with is told without walking the list (no kind of the file's sales begins so; no amount written
-// so begins so; no sale of the customer found in the index begins so). Otherwise the rows found
+// so begins so; no sale of the customer found in the indexes begins so). Otherwise the rows found
 // are walked to the first that begins with it. `lista` is the list (its customer ?1), `columnas`
 // its columns (the Id included), `condicion` its conditions but the customer.
 std::function<bool(int, const QString&, Consulta&)> ConBuscar(std::function<bool(int, const QString&, Consulta&)> filtro,

@@ -62,14 +62,7 @@ const Permitida kLeenElPeriodo[] = {
 
 // Statements known to still grow with the documents: not yet index-backed, left for a later round.
 // They are printed on every run, never passed over in silence; the rest of the sweep must not grow.
-const std::vector<Permitida> kTodaviaCrecen = {
-    {"^WITH filas_buscadas\\(c0,c1,c2,c3,c4,c5\\) AS \\(WITH filas_filtradas\\(c0,c1,c2,c3,c4,c5\\) AS \\(SELECT Id, "
-     "strftime\\('%d/%m/%Y', Fecha\\) AS Fecha, Comprobante \\|\\| ' ' \\|\\| COALESCE\\(Serie[^;]* FROM Ventas "
-     "INDEXED BY Ventas_Timbradas [^;]*c5 AS v FROM filas_buscadas\\) WHERE empieza_texto\\(v, \\?\\) LIMIT 1$",
-     "the payment window's invoice search, Buscar in the balance box: the balance it shows is the stored one less "
-     "the active credit notes, which no index keeps, and a key some balance may begin with walks the customer's "
-     "invoices it lists to the first that begins with it"},
-};
+const std::vector<Permitida> kTodaviaCrecen = {};
 
 // A list's length for its scroll bar, counted through indexes alone (every step of its plan a
 // SEARCH): its work follows the rows of the list it sizes, never the rest of the file.

@@ -640,11 +640,11 @@ int PorElRecorrido(const Consulta& lista, int columna, const QString& clave) {
 
 // A key no row of the list can begin with is told at once: no kind of the file's sales begins so
 // (the document), no amount is written so (its form), no total of the customer begins so (the
-// totals' index), no stored balance of his begins so (the balances' index by customer). Any other
-// key walks to its row. Rows worked by hand from the fixture; the walk must agree.
+// totals' index), no balance of his begins so (the balances' index by customer, and his invoices
+// with an active credit note). Any other key walks to its row. Rows worked by hand from the fixture; the walk must agree.
 TEST_F(BusquedasPorPagar, BuscarEnLasFacturasDeUnClienteDaLaFilaDeLaReglaYSinRecorrerLaQueNoEsta) {
   // BRAVO's receipts: 18 (FACTURA A 00000018, 30.00, 0.00, 30.00), 11 (FACTURA A 00000011, 500.00,
-  // 200.00, 200.00 net), 10 (1000.00, 0.00, 1000.00), 17 (FACTURA B 00000017, 250.00, 0.00, 250.00),
+  // 200.00, 200.00 net of its active note; 300.00 stored), 10 (1000.00, 0.00, 1000.00), 17 (FACTURA B 00000017, 250.00, 0.00, 250.00),
   // 12 (NOTA DE VENTA  00000012, 75.00, 0.00, 75.00). His credit-note list: 10, 11 (300.00 stored),
   // 17, 18. A row's place is among those the key keeps: "5" in the receipts' total keeps 11, 17
   // and 12, and 11 begins with it.
@@ -665,8 +665,10 @@ TEST_F(BusquedasPorPagar, BuscarEnLasFacturasDeUnClienteDaLaFilaDeLaReglaYSinRec
       {"recibos", 3, "5", 0, false},        {"recibos", 3, "25", 0, false},
       {"recibos", 4, "00", -1, true},       {"recibos", 4, "0.0", 0, false},
       {"recibos", 4, "20", 0, false},       {"recibos", 5, "00", -1, true},
-      {"recibos", 5, "0", -1, false},       {"recibos", 5, "5", -1, false},
-      {"recibos", 5, "2", 0, false},
+      // The balance net of 11's active note (200.00 of its 300.00 stored) is the one looked at.
+      {"recibos", 5, "0", -1, true},        {"recibos", 5, "5", -1, true},
+      {"recibos", 5, "-", -1, true},        {"recibos", 5, "300", -1, true},
+      {"recibos", 5, "200", 0, false},      {"recibos", 5, "2", 0, false},
       {"notas", 2, "0000001", -1, true},    {"notas", 2, "A", -1, true},
       {"notas", 2, "factura b 0000001", 0, false},
       {"notas", 3, "0", -1, true},          {"notas", 3, "50", 0, false},

@@ -410,6 +410,18 @@ QStringList ContenidoDe(const QString& ruta, const QStringList& tablas) {
   return r;
 }
 
+// Upgrades the database at `ruta` by the program's steps: every row of its tables kept, its schema
+// the template's.
+void ActualizarConservandoCadaFila(const QString& ruta) {
+  const QStringList tablas =
+      Filas(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+  const QStringList filas = Contenido(ruta);
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
+  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
+  EXPECT_EQ(Esquema(ruta), Esquema(Plantilla()));
+}
+
 // A database of the version before the next folios were read from indexes gets the four indexes,
 // on the very expressions the counts compare; every row stays as it was, the odd ones too (a
 // missing or blank series, a receipt's folio stored as text, discarded attempts), and the backup
@@ -560,8 +572,8 @@ TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
                 QStringList{QStringLiteral("0")});
     }
     // Every row but the counts' own and those the later steps work out again from the sales (the
-    // search's per-day counts and text index, the customers' counts and balances: their own
-    // upgrade tests check them).
+    // search's per-day counts and text index, the customers' counts and balances, the invoices with
+    // an active credit note: their own upgrade tests check them).
     const auto sinConteos = [](QStringList filas) {
       filas.removeIf([](const QString& f) {
         return f.startsWith(QStringLiteral("ConteosDeVentas|")) || f.startsWith(QStringLiteral("VentasPorCliente|")) ||
@@ -572,7 +584,8 @@ TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
                f.startsWith(QStringLiteral("ConteosPorAcreditar|")) || f.startsWith(QStringLiteral("VentasCortas|")) ||
                f.startsWith(QStringLiteral("ConteosDeCortas|")) || f.startsWith(QStringLiteral("PiezasDeClientes|")) ||
                f.startsWith(QStringLiteral("ConteosDePiezas|")) || f.startsWith(QStringLiteral("LetrasPlegadas|")) ||
-               f.startsWith(QStringLiteral("ConteoDeConceptos|")) || f.startsWith(QStringLiteral("VentasTotales"));
+               f.startsWith(QStringLiteral("ConteoDeConceptos|")) || f.startsWith(QStringLiteral("VentasTotales")) ||
+               f.startsWith(QStringLiteral("VentasConNotas|"));
       });
       return filas;
     };
@@ -681,7 +694,7 @@ INSERT INTO Notas_de_Creditos (Id_Venta, Total, Status) VALUES (10, 200000, 'PEN
                f.startsWith(QStringLiteral("ClientesTextos")) || f.startsWith(QStringLiteral("ClientesReemplazados|")) ||
                f.startsWith(QStringLiteral("PiezasDeClientes|")) || f.startsWith(QStringLiteral("ConteosDePiezas|")) ||
                f.startsWith(QStringLiteral("LetrasPlegadas|")) || f.startsWith(QStringLiteral("ConteoDeConceptos|")) ||
-               f.startsWith(QStringLiteral("VentasTotales"));
+               f.startsWith(QStringLiteral("VentasTotales")) || f.startsWith(QStringLiteral("VentasConNotas|"));
       });
       return filas;
     };
@@ -820,7 +833,7 @@ INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (10, 'A'), (10, 'B'), (11,
       filas.removeIf([](const QString& f) {
         return f.startsWith(QStringLiteral("ConteoDeConceptos|")) || f.startsWith(QStringLiteral("PiezasDeClientes|")) ||
                f.startsWith(QStringLiteral("ConteosDePiezas|")) || f.startsWith(QStringLiteral("LetrasPlegadas|")) ||
-               f.startsWith(QStringLiteral("VentasTotales"));
+               f.startsWith(QStringLiteral("VentasTotales")) || f.startsWith(QStringLiteral("VentasConNotas|"));
       });
       return filas;
     };
@@ -916,13 +929,8 @@ TEST_F(VersionDeBase, TheVersionBeforeTheRfcsIndexGetsItKeepingEveryRow) {
                                   "(904, 'Q4', 'Cuatro', 'QQZ040404AA4');"));
   ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Clientes_RFC'")),
             QStringList{QStringLiteral("0")});
-  const QStringList tablas =
-      Filas(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
-  const QStringList filas = Contenido(ruta);
-  QString mensaje;
-  ASSERT_EQ(ActualizarBase(ruta, &mensaje), ResultadoActualizacion::Actualizada) << mensaje.toStdString();
-  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
-  EXPECT_EQ(Esquema(ruta), Esquema(Plantilla()));
+  ActualizarConservandoCadaFila(ruta);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Clientes_RFC'")),
             QStringList{QStringLiteral("1")});
 
@@ -943,6 +951,54 @@ TEST_F(VersionDeBase, TheVersionBeforeTheRfcsIndexGetsItKeepingEveryRow) {
   EXPECT_EQ(buscar("qqz"), antes);          // 900
   EXPECT_EQ(buscar("QQZ04"), antes + 4);    // 904
   GestorBD.reset();
+}
+
+// A database of the version before the invoices with an active credit note were kept gets them
+// from its notes as they stand, every row kept; from then on the database follows every write of
+// another connection to the notes and to the sales' customers.
+TEST_F(VersionDeBase, TheVersionBeforeTheInvoicesWithCreditNotesGetsThemFromItsNotes) {
+  const QString ruta = BaseDeVersion(QStringLiteral("v47.db"), 47);
+  ASSERT_FALSE(ruta.isEmpty());
+  // Sale 10 of customer 2: two active notes and a cancelled one; 11 of 2: a pending one; 12 of 3:
+  // one active; a note for sale 99, which is not there (written with the foreign keys off).
+  SqlDirecto(ruta, QStringLiteral(
+                       "INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (2, 'C2', 'DOS'), (3, 'C3', 'TRES');"
+                       "INSERT INTO Ventas (Id, Id_Cliente, Comprobante, Saldo, Status, UUID) VALUES "
+                       "(10, 2, 'FACTURA', 500000, 'ACTIVO', 'U10'), (11, 2, 'FACTURA', 300000, 'ACTIVO', 'U11'), "
+                       "(12, 3, 'FACTURA', 100000, 'ACTIVO', 'U12');"
+                       "INSERT INTO Notas_de_Creditos (Id, Id_Venta, Total, Status) VALUES (1, 10, 1000, 'ACTIVO'), "
+                       "(2, 10, 2000, 'ACTIVO'), (3, 10, 3000, 'CANCELADO'), (4, 11, 4000, 'PENDIENTE'), "
+                       "(5, 12, 5000, 'ACTIVO'), (6, 99, 6000, 'ACTIVO');"));
+  ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'VentasConNotas'")),
+            QStringList{QStringLiteral("0")});
+  ActualizarConservandoCadaFila(ruta);
+  if (HasFatalFailure()) return;
+
+  // The rule: each sale's active notes, counted, with the sale's customer as it is.
+  const QString regla = QStringLiteral(
+      "SELECT n.Id_Venta, (SELECT v.Id_Cliente FROM Ventas v WHERE v.Id = n.Id_Venta), count(*) FROM Notas_de_Creditos n "
+      "WHERE n.Status = 'ACTIVO' GROUP BY n.Id_Venta ORDER BY n.Id_Venta");
+  const QString guardadas = QStringLiteral("SELECT Id_Venta, Id_Cliente, Notas FROM VentasConNotas ORDER BY Id_Venta");
+  EXPECT_EQ(Filas(ruta, guardadas),
+            (QStringList{QStringLiteral("10|2|2"), QStringLiteral("12|3|1"), QStringLiteral("99|<null>|1")}));
+  const char* escrituras[] = {
+      "UPDATE Notas_de_Creditos SET Status = 'CANCELADO' WHERE Id = 1",
+      "UPDATE Notas_de_Creditos SET Status = 'ACTIVO' WHERE Id = 4",
+      "UPDATE Notas_de_Creditos SET Id_Venta = 11 WHERE Id = 2",
+      "DELETE FROM Notas_de_Creditos WHERE Id = 5",
+      "UPDATE Ventas SET Id_Cliente = 3 WHERE Id = 11",
+      "INSERT INTO Ventas (Id, Id_Cliente, Comprobante, Status) VALUES (99, 2, 'FACTURA', 'ACTIVO')",
+      "UPDATE Ventas SET Id = 100 WHERE Id = 99",
+      "UPDATE Notas_de_Creditos SET Id_Venta = 100 WHERE Id = 6",
+      "DELETE FROM Ventas WHERE Id = 100",
+      "UPDATE Notas_de_Creditos SET Status = 'ACTIVO', Id_Venta = 10 WHERE Id = 3",
+  };
+  for (const char* sql : escrituras) {
+    SqlDirecto(ruta, QString::fromLatin1(sql));
+    EXPECT_EQ(Filas(ruta, guardadas), Filas(ruta, regla)) << sql;
+  }
+  EXPECT_EQ(Filas(ruta, guardadas),
+            (QStringList{QStringLiteral("10|2|1"), QStringLiteral("11|3|2"), QStringLiteral("100|<null>|1")}));
 }
 
 // A database of the version before the customer searches read their find box from the customers'
