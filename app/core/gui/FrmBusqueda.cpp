@@ -138,6 +138,7 @@ void FrmBusqueda::CargarGrilla(const QStringList& titulos, const std::vector<int
     // The rows, read a page at a time; the column names only when a filter, a find or the
     // listing needs them.
     mostrada_ = consulta_;
+    filasMostradas_ = filas_;
     VSBuscar_->setColumnas(static_cast<int>(titulos.size()) + 2);
     // Reading the first page lets events run, and they may close the window.
     const QPointer<FrmBusqueda> vivo(this);
@@ -209,7 +210,7 @@ void FrmBusqueda::Imprimir() {
     // held at once. The listing tells a fault it meets in its own box.
     columnas = Nombres().mid(1, captioned);
     if (mostrada_) {
-      total = qMax(0, VSBuscar_->Filas() - 1);
+      total = filasMostradas_;
       auto paginas = std::make_shared<PaginasDeConsulta>(*mostrada_, static_cast<int>(total));
       lector = [paginas, captioned](qint64 desde, int cuantas) {
         const Recordset r = paginas->Tramo(static_cast<int>(desde), cuantas);
@@ -320,6 +321,7 @@ void FrmBusqueda::AplicarFiltro(const QString& texto, int campo) {
     }
     if (otroFiltro_) return;
     mostrada_ = filtrada;
+    filasMostradas_ = mostradas;
     const QPointer<FrmBusqueda> vivo(this);
     VSBuscar_->FiltrarPaginas(mostradas, mostrada_ ? LectorDe(*mostrada_, mostradas) : Grilla::LectorDeFilas());
     if (!vivo) return;

@@ -72,6 +72,7 @@ private:
   Recordset datos_;
   std::optional<Consulta> consulta_;  // the window's query, when it has one
   std::optional<Consulta> mostrada_;  // the query of the rows the grid shows (filtered or not)
+  int filasMostradas_ = 0;            // and how many they are, set with it
   QStringList nombres_;               // the query's column names
   int filas_ = 0;
   QStringList titulos_;
