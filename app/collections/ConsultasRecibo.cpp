@@ -189,19 +189,27 @@ std::function<bool(int, const QString&, Consulta&)> FiltroPorDia(const Consulta&
 
 namespace {
 
+// The series of the sales (s: each series' trimmed text, and nothing), and each one's kinds (k: from
+// the least, whatever its type), each found by the index of the next folio from the one before it:
+// they are few. A WITH clause, to be followed by the statement that reads them.
+const QString kSeriesYTipos = QStringLiteral(
+    "WITH RECURSIVE s(v) AS (SELECT '' UNION ALL SELECT (SELECT TRIM(Serie) FROM Ventas INDEXED BY "
+    "Ventas_SiguienteFolio WHERE TRIM(Serie) > s.v ORDER BY TRIM(Serie) LIMIT 1) FROM s WHERE s.v IS NOT NULL "
+    "LIMIT 1000), "
+    "k(v, c) AS (SELECT v, (SELECT Comprobante FROM Ventas INDEXED BY Ventas_SiguienteFolio WHERE TRIM(Serie) IS "
+    "x.v AND Comprobante IS NOT NULL ORDER BY Comprobante LIMIT 1) FROM (SELECT v FROM s WHERE v IS NOT NULL UNION "
+    "ALL SELECT NULL) AS x UNION ALL SELECT v, (SELECT Comprobante FROM Ventas INDEXED BY Ventas_SiguienteFolio "
+    "WHERE TRIM(Serie) IS k.v AND Comprobante > k.c ORDER BY Comprobante LIMIT 1) FROM k WHERE k.c IS NOT NULL "
+    "LIMIT 10000) ");
+
 // Whether no sale's series or kind shows a digit, so that a key of digits can only be in a
-// Comprobante column's folio; nothing when it could not be read. The series and kinds are few:
-// each is found by the index of the next folio, from the one before it.
+// Comprobante column's folio; nothing when it could not be read. A kind stored as a number shows
+// its digits.
 std::optional<bool> SeriesYTiposSinCifras() {
-  static const QString kSql = QStringLiteral(
-      "WITH RECURSIVE s(v) AS (SELECT '' UNION ALL SELECT (SELECT TRIM(Serie) FROM Ventas INDEXED BY "
-      "Ventas_SiguienteFolio WHERE TRIM(Serie) > s.v ORDER BY TRIM(Serie) LIMIT 1) FROM s WHERE s.v IS NOT NULL "
-      "LIMIT 1000), "
-      "k(v, c) AS (SELECT v, '' FROM (SELECT v FROM s WHERE v IS NOT NULL UNION ALL SELECT NULL) UNION ALL SELECT v, "
-      "(SELECT Comprobante FROM Ventas INDEXED BY Ventas_SiguienteFolio WHERE TRIM(Serie) IS k.v AND Comprobante > k.c "
-      "ORDER BY Comprobante LIMIT 1) FROM k WHERE k.c IS NOT NULL LIMIT 10000) "
-      "SELECT (SELECT count(*) FROM s) < 1000 AND (SELECT count(*) FROM k) < 10000 AND NOT EXISTS (SELECT 1 FROM s "
-      "WHERE v GLOB '*[0-9]*') AND NOT EXISTS (SELECT 1 FROM k WHERE c GLOB '*[0-9]*')");
+  static const QString kSql =
+      kSeriesYTipos +
+      QStringLiteral("SELECT (SELECT count(*) FROM s) < 1000 AND (SELECT count(*) FROM k) < 10000 AND NOT EXISTS (SELECT 1 "
+                     "FROM s WHERE v GLOB '*[0-9]*') AND NOT EXISTS (SELECT 1 FROM k WHERE c GLOB '*[0-9]*')");
   Recordset r;
   {
     Conexion cx(*GestorBD);
@@ -222,17 +230,11 @@ bool SoloCifras(const QString& texto, bool conSignos) {
 // from the one before it); nothing when they could not be told: a read failed, too many, or a kind
 // stored as other than a text, whose shown form SQLite's conversion gives.
 std::optional<QStringList> TiposDeVentas() {
-  static const QString kSql = QStringLiteral(
-      "WITH RECURSIVE s(v) AS (SELECT '' UNION ALL SELECT (SELECT TRIM(Serie) FROM Ventas INDEXED BY "
-      "Ventas_SiguienteFolio WHERE TRIM(Serie) > s.v ORDER BY TRIM(Serie) LIMIT 1) FROM s WHERE s.v IS NOT NULL "
-      "LIMIT 1000), "
-      "k(v, c) AS (SELECT v, (SELECT Comprobante FROM Ventas INDEXED BY Ventas_SiguienteFolio WHERE TRIM(Serie) IS "
-      "x.v AND Comprobante IS NOT NULL ORDER BY Comprobante LIMIT 1) FROM (SELECT v FROM s WHERE v IS NOT NULL UNION "
-      "ALL SELECT NULL) AS x UNION ALL SELECT v, (SELECT Comprobante FROM Ventas INDEXED BY Ventas_SiguienteFolio "
-      "WHERE TRIM(Serie) IS k.v AND Comprobante > k.c ORDER BY Comprobante LIMIT 1) FROM k WHERE k.c IS NOT NULL "
-      "LIMIT 10000) "
-      "SELECT (SELECT count(*) FROM s) < 1000 AND (SELECT count(*) FROM k) < 10000 AND NOT EXISTS (SELECT 1 FROM k "
-      "WHERE typeof(c) NOT IN ('text', 'null')), c FROM (SELECT NULL AS c UNION SELECT c FROM k WHERE c IS NOT NULL)");
+  static const QString kSql =
+      kSeriesYTipos +
+      QStringLiteral("SELECT (SELECT count(*) FROM s) < 1000 AND (SELECT count(*) FROM k) < 10000 AND NOT EXISTS (SELECT 1 "
+                     "FROM k WHERE typeof(c) NOT IN ('text', 'null')), c FROM (SELECT NULL AS c UNION SELECT c FROM k "
+                     "WHERE c IS NOT NULL)");
   Recordset r;
   {
     Conexion cx(*GestorBD);

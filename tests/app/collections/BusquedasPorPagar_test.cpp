@@ -689,13 +689,18 @@ TEST_F(BusquedasPorPagar, BuscarEnLasFacturasDeUnClienteDaLaFilaDeLaReglaYSinRec
     EXPECT_EQ(PorElRecorrido(lista, c.columna, clave), c.fila);
   }
 
-  // A kind stored as a number, a balance stored as a text: their shown forms are SQLite's own, and
-  // the rows are walked to them.
-  SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Comprobante = 5 WHERE Id = 17; "
+  // A kind written as a number (kept as the text "777", the column's affinity) that a key of digits
+  // begins, and a balance stored as a text (its shown form SQLite's own): the rows are walked to them.
+  SqlDirecto(RutaBD, QStringLiteral("UPDATE Ventas SET Comprobante = 777 WHERE Id = 17; "
                                     "UPDATE Ventas SET Saldo = '4000000' WHERE Id = 18;"));
-  const Hallada tipo = PrimeraDe(ConsultasRecibo::BusquedaDeFacturas(1, 2), 2, QStringLiteral("5"));
+  const Hallada tipo = PrimeraDe(ConsultasRecibo::BusquedaDeFacturas(1, 2), 2, QStringLiteral("777"));
   EXPECT_FALSE(tipo.respondida);
   EXPECT_EQ(tipo.fila, 0);
+  // The receipts' find box too: "777 B 00000017" holds the key in its kind, not in its folio (the
+  // credit notes list invoices alone).
+  const Consulta filtrada = FiltrarConsulta(ConsultasRecibo::BusquedaDeFacturas(1, 2), 6, 2, QStringLiteral("777"));
+  EXPECT_EQ(Filas(filtrada).join(u' ').section(u'|', 0, 0), QStringLiteral("17"));
+  EXPECT_EQ(ContarFilas(filtrada), 1);
   // 18's balance, now the text '4000000', shows 400.00.
   const Hallada saldo = PrimeraDe(ConsultasNotaDeCredito::Facturas(1), 5, QStringLiteral("4"));
   EXPECT_FALSE(saldo.respondida);
