@@ -37,11 +37,12 @@ const QString kPorPagar = QStringLiteral("Status = 'ACTIVO' AND COALESCE(UUID, '
 } // namespace
 
 Consulta BusquedaDeClientes() {
-  // Each customer is looked up among his sales still owed alone: a credit note takes a positive
-  // amount off, so a sale whose balance is not above zero never is above it net.
-  const QString deLosClientes = QStringLiteral("FROM Clientes WHERE EXISTS (SELECT 1 FROM Ventas INDEXED BY Ventas_ConSaldo "
-                                               "WHERE Ventas.Id_Cliente = Clientes.Id AND Ventas.Saldo > 0 AND ") +
-                                kPorPagar + u')';
+  // Each customer is looked up in the sales owed the database keeps per customer (VentasPorCliente,
+  // on the list's very condition, the one its count is kept by): one row, however many sales he
+  // has, so that the rows a page skips cost a look-up each, not their sales.
+  const QString porCobrar = QStringLiteral("EXISTS (SELECT 1 FROM VentasPorCliente WHERE VentasPorCliente.Id_Cliente = "
+                                           "Clientes.Id AND VentasPorCliente.PorCobrar > 0)");
+  const QString deLosClientes = QStringLiteral("FROM Clientes WHERE ") + porCobrar;
   // Ties of a name go by Id, as the names' index gives them: the order ends in the Id, so the last
   // rows are read from the end.
   Consulta c{QStringLiteral("SELECT Id, Codigo, Cliente, RFC ") + deLosClientes + QStringLiteral(" ORDER BY Cliente, Id")};
@@ -55,10 +56,7 @@ Consulta BusquedaDeClientes() {
                               "Clientes.RFC AS RFC");
   l.tablas = QStringLiteral("Clientes");
   l.trasPiezas = QStringLiteral("CROSS JOIN Clientes ON Clientes.Id = PiezasDeClientes.Id");
-  // A customer found is looked up in the sales owed the database keeps per customer
-  // (VentasPorCliente, on the list's very condition): one row, however many sales he has.
-  l.condicion = QStringLiteral("EXISTS (SELECT 1 FROM VentasPorCliente WHERE VentasPorCliente.Id_Cliente = Clientes.Id "
-                               "AND VentasPorCliente.PorCobrar > 0)");
+  l.condicion = porCobrar;
   l.orden = QStringLiteral("ORDER BY Clientes.Cliente, Clientes.Id");
   l.inversa = QStringLiteral("ORDER BY Clientes.Cliente DESC, Clientes.Id DESC");
   l.cajas = {-1, 0, 1, 2};

@@ -141,16 +141,15 @@ TEST_F(BusquedasPorPagar, FacturasDeUnCliente) {
 TEST_F(BusquedasPorPagar, LeenElIndiceDeLasTimbradasYNoCadaVenta) {
   const Consulta consultas[] = {ConsultasRecibo::BusquedaDeClientes(), ConsultasRecibo::BusquedaDeFacturas(1, 2),
                                 ConsultasNotaDeCredito::Clientes(), ConsultasNotaDeCredito::Facturas(1)};
-  // The credit notes' invoices have their own index, by Id; the receipts' customers are looked up
-  // among the sales still owed alone.
-  const char* indices[] = {"Ventas_ConSaldo", "Ventas_Timbradas", "", "Ventas_PorAcreditar"};
+  // The credit notes' invoices have their own index, by Id.
+  const char* indices[] = {"", "Ventas_Timbradas", "", "Ventas_PorAcreditar"};
   // The credit notes' customers are the kept ones, in their list's order: no sale is read.
   const QString clientes = Plan(consultas[2]);
   EXPECT_TRUE(clientes.startsWith(QStringLiteral("SCAN ClientesPorAcreditar USING INDEX ClientesPorAcreditar_Cliente")))
       << clientes.toStdString();
   EXPECT_FALSE(clientes.contains(QStringLiteral("Ventas"))) << clientes.toStdString();
   EXPECT_FALSE(clientes.contains(QStringLiteral("TEMP B-TREE"))) << clientes.toStdString();
-  for (int i : {0, 1, 3}) {
+  for (int i : {1, 3}) {
     const QString plan = Plan(consultas[i]);
     const QString indice = QString::fromLatin1(indices[i]);
     EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH Ventas USING COVERING INDEX %1").arg(indice)) ||
@@ -179,9 +178,13 @@ TEST_F(BusquedasPorPagar, LeenElIndiceDeLasTimbradasYNoCadaVenta) {
         QStringLiteral("SEARCH Ventas USING COVERING INDEX %1 (Id_Cliente=?)").arg(QString::fromLatin1(indices[i]))))
         << conteo.toStdString();
   }
-  // The customers come in name order from their index: the first page stops after its rows.
-  EXPECT_TRUE(Plan(consultas[0]).startsWith(QStringLiteral("SCAN Clientes USING INDEX Clientes_Cliente")))
-      << Plan(consultas[0]).toStdString();
+  // The receipts' customers come in name order from their index, each looked up in the sales owed
+  // kept per customer: the first page stops after its rows, and no sale is read.
+  const QString cobrar = Plan(consultas[0]);
+  EXPECT_TRUE(cobrar.startsWith(QStringLiteral("SCAN Clientes USING INDEX Clientes_Cliente"))) << cobrar.toStdString();
+  EXPECT_TRUE(cobrar.contains(QStringLiteral("SEARCH VentasPorCliente USING INTEGER PRIMARY KEY"))) << cobrar.toStdString();
+  EXPECT_FALSE(cobrar.contains(QStringLiteral("Ventas "))) << cobrar.toStdString();
+  EXPECT_FALSE(cobrar.contains(QStringLiteral("TEMP B-TREE"))) << cobrar.toStdString();
 }
 
 // A key in the date box of the invoice searches finds the customer's sales of the days that show
@@ -705,4 +708,58 @@ TEST_F(BusquedasPorPagar, BuscarEnLasFacturasDeUnClienteDaLaFilaDeLaReglaYSinRec
   const Hallada saldo = PrimeraDe(ConsultasNotaDeCredito::Facturas(1), 5, QStringLiteral("4"));
   EXPECT_FALSE(saldo.respondida);
   EXPECT_EQ(saldo.fila, 0);
+}
+
+// A page of the payment window's customer search away from the rows read (as the scroll bar or
+// Ctrl+End leaves the view) skips the customers before it: each costs a look-up, not his sales.
+// With five times the sales per customer the page's steps stay the same, and it holds the rule's
+// customers: those with a stamped, active sale owed net of its active credit notes, by name, then Id.
+TEST_F(BusquedasPorPagar, UnaPaginaLejosDeLosExtremosNoLeeLasVentasDeLosClientesQueSalta) {
+  const QString ruta = RutaBD;
+  // 400 customers; a third of them with every sale paid, one in seven with a credit note that takes
+  // the balance of each sale to nothing.
+  SqlDirecto(ruta, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                                  "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) SELECT i, printf('C%05d', i), "
+                                  "printf('%05d CLIENTE', i * 7919 % 10007), printf('XAX%06d', i) FROM n;"));
+  int siguiente = 100000;
+  const auto agregarVentas = [&](int porCliente) {
+    SqlDirecto(ruta, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %2 * 400 - 1) "
+                                    "INSERT INTO Ventas (Id, Id_Cliente, Fecha, Comprobante, Serie, Folio, Total, Pagado, "
+                                    "Saldo, Status, UUID) SELECT %1 + i, 101 + i % 400, '2026-03-02 10:00:00', 'FACTURA', "
+                                    "'A', %1 + i, 10000, CASE WHEN (101 + i % 400) % 3 = 0 THEN 10000 ELSE 0 END, "
+                                    "CASE WHEN (101 + i % 400) % 3 = 0 THEN 0 ELSE 10000 END, 'ACTIVO', 'u' || (%1 + i) FROM n; "
+                                    "INSERT INTO Notas_de_Creditos (Id_Venta, Total, Status) SELECT Id, 10000, 'ACTIVO' "
+                                    "FROM Ventas WHERE Id >= %1 AND Id_Cliente % 7 = 0;")
+                           .arg(siguiente)
+                           .arg(porCliente));
+    siguiente += porCliente * 400;
+  };
+  // The rule, apart from the program's statements: the customers owed, in order.
+  const auto deLaRegla = [&] {
+    Conexion c(*GestorBD);
+    return FilasUnidas(GestorBD->RetornarDatos(QStringLiteral(
+        "SELECT Id, Codigo, Cliente, RFC FROM Clientes WHERE EXISTS (SELECT 1 FROM Ventas v WHERE v.Id_Cliente = "
+        "Clientes.Id AND v.Status = 'ACTIVO' AND COALESCE(v.UUID, '') <> '' AND v.Saldo - COALESCE((SELECT "
+        "sum(n.Total) FROM Notas_de_Creditos n WHERE n.Id_Venta = v.Id AND n.Status = 'ACTIVO'), 0) > 0) "
+        "ORDER BY Cliente, Id")));
+  };
+  const auto medir = [&] {
+    const QStringList regla = deLaRegla();
+    return MedirEnConexionNueva(ruta, [&](const SentenciasSqlite& sentencias) {
+      const Consulta c = ConsultasRecibo::BusquedaDeClientes();
+      const int total = ContarFilas(c);
+      EXPECT_EQ(total, regla.size());
+      const qint64 antes = sentencias.PasosDelPrograma();
+      // Nearer the start than the end: the 150 rows before it are skipped.
+      PaginasDeConsulta paginas(c, total);
+      EXPECT_EQ(FilasUnidas(paginas.Tramo(150, 10)), regla.mid(150, 10));
+      return sentencias.PasosDelPrograma() - antes;
+    });
+  };
+  agregarVentas(2);
+  const qint64 dos = medir();
+  agregarVentas(8);
+  const qint64 diez = medir();
+  EXPECT_GT(dos, 0);
+  EXPECT_LE(diez, dos + dos / 10 + 50) << dos << " -> " << diez << " pasos";
 }
