@@ -1211,6 +1211,82 @@ CREATE TRIGGER VentasCortas_Baja AFTER DELETE ON VentasCortas
 BEGIN
   UPDATE ConteosDeCortas SET Ventas = Ventas - 1 WHERE Caja = OLD.Caja AND Grama = OLD.Grama;
 END;
+-- The same for the total shown with three to six decimals: each sale's distinct pieces of one and
+-- two characters of those four texts, once each, with the decimals whose text holds it (bit 1 << d
+-- of Mascara), and how many sales hold each piece with each of them.
+CREATE TABLE VentasCortasDecimales (
+  Grama TEXT NOT NULL,
+  Id INTEGER NOT NULL,
+  Mascara INTEGER NOT NULL,
+  PRIMARY KEY (Grama, Id)
+) WITHOUT ROWID;
+CREATE TABLE ConteosDeCortasDecimales (
+  Decimales INTEGER NOT NULL,
+  Grama TEXT NOT NULL,
+  Ventas INTEGER NOT NULL,
+  PRIMARY KEY (Decimales, Grama)
+) WITHOUT ROWID;
+CREATE TRIGGER Ventas_CortasDecimales_Alta AFTER INSERT ON Ventas
+  WHEN typeof(NEW.Total) IN ('integer', 'null') AND EXISTS (SELECT 1 FROM Clientes WHERE Id = NEW.Id_Cliente)
+BEGIN
+  INSERT OR IGNORE INTO VentasCortasDecimales (Grama, Id, Mascara)
+  SELECT substr(printf('%.*f', d.value, NEW.Total / 10000.0), p.value, n.value), NEW.Id, sum(DISTINCT 1 << d.value)
+    FROM json_each('[3,4,5,6]') AS d, json_each('[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24]') AS p, json_each('[1,2]') AS n
+    WHERE p.value + n.value - 1 <= length(printf('%.*f', d.value, NEW.Total / 10000.0))
+    GROUP BY 1;
+END;
+CREATE TRIGGER Ventas_CortasDecimales_Baja AFTER DELETE ON Ventas
+BEGIN
+  DELETE FROM VentasCortasDecimales WHERE Grama IN (SELECT value FROM json_each('["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "-", "00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "0.", "0-", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19", "1.", "1-", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "2.", "2-", "30", "31", "32", "33", "34", "35", "36", "37", "38", "39", "3.", "3-", "40", "41", "42", "43", "44", "45", "46", "47", "48", "49", "4.", "4-", "50", "51", "52", "53", "54", "55", "56", "57", "58", "59", "5.", "5-", "60", "61", "62", "63", "64", "65", "66", "67", "68", "69", "6.", "6-", "70", "71", "72", "73", "74", "75", "76", "77", "78", "79", "7.", "7-", "80", "81", "82", "83", "84", "85", "86", "87", "88", "89", "8.", "8-", "90", "91", "92", "93", "94", "95", "96", "97", "98", "99", "9.", "9-", ".0", ".1", ".2", ".3", ".4", ".5", ".6", ".7", ".8", ".9", "..", ".-", "-0", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "-9", "-.", "--"]'))
+    AND Id = OLD.Id;
+END;
+CREATE TRIGGER Ventas_CortasDecimales_Cambio AFTER UPDATE OF Id, Id_Cliente, Total ON Ventas
+  WHEN OLD.Id IS NOT NEW.Id OR OLD.Id_Cliente IS NOT NEW.Id_Cliente OR OLD.Total IS NOT NEW.Total
+    OR typeof(OLD.Total) IS NOT typeof(NEW.Total)
+BEGIN
+  DELETE FROM VentasCortasDecimales WHERE Grama IN (SELECT value FROM json_each('["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "-", "00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "0.", "0-", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19", "1.", "1-", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "2.", "2-", "30", "31", "32", "33", "34", "35", "36", "37", "38", "39", "3.", "3-", "40", "41", "42", "43", "44", "45", "46", "47", "48", "49", "4.", "4-", "50", "51", "52", "53", "54", "55", "56", "57", "58", "59", "5.", "5-", "60", "61", "62", "63", "64", "65", "66", "67", "68", "69", "6.", "6-", "70", "71", "72", "73", "74", "75", "76", "77", "78", "79", "7.", "7-", "80", "81", "82", "83", "84", "85", "86", "87", "88", "89", "8.", "8-", "90", "91", "92", "93", "94", "95", "96", "97", "98", "99", "9.", "9-", ".0", ".1", ".2", ".3", ".4", ".5", ".6", ".7", ".8", ".9", "..", ".-", "-0", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "-9", "-.", "--"]'))
+    AND Id = OLD.Id;
+  INSERT OR IGNORE INTO VentasCortasDecimales (Grama, Id, Mascara)
+  SELECT substr(printf('%.*f', d.value, NEW.Total / 10000.0), p.value, n.value), NEW.Id, sum(DISTINCT 1 << d.value)
+    FROM json_each('[3,4,5,6]') AS d, json_each('[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24]') AS p, json_each('[1,2]') AS n
+    WHERE p.value + n.value - 1 <= length(printf('%.*f', d.value, NEW.Total / 10000.0)) AND typeof(NEW.Total) IN ('integer', 'null')
+      AND EXISTS (SELECT 1 FROM Clientes WHERE Id = NEW.Id_Cliente)
+    GROUP BY 1;
+END;
+CREATE TRIGGER Clientes_CortasDecimales_Alta AFTER INSERT ON Clientes
+BEGIN
+  INSERT OR IGNORE INTO VentasCortasDecimales (Grama, Id, Mascara)
+  SELECT substr(printf('%.*f', d.value, v.Total / 10000.0), p.value, n.value), v.Id, sum(DISTINCT 1 << d.value)
+    FROM Ventas AS v, json_each('[3,4,5,6]') AS d, json_each('[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24]') AS p, json_each('[1,2]') AS n
+    WHERE p.value + n.value - 1 <= length(printf('%.*f', d.value, v.Total / 10000.0)) AND v.Id_Cliente = NEW.Id AND typeof(v.Total) IN ('integer', 'null')
+    GROUP BY 2, 1;
+END;
+CREATE TRIGGER Clientes_CortasDecimales_Baja AFTER DELETE ON Clientes
+BEGIN
+  DELETE FROM VentasCortasDecimales WHERE Grama IN (SELECT value FROM json_each('["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "-", "00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "0.", "0-", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19", "1.", "1-", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "2.", "2-", "30", "31", "32", "33", "34", "35", "36", "37", "38", "39", "3.", "3-", "40", "41", "42", "43", "44", "45", "46", "47", "48", "49", "4.", "4-", "50", "51", "52", "53", "54", "55", "56", "57", "58", "59", "5.", "5-", "60", "61", "62", "63", "64", "65", "66", "67", "68", "69", "6.", "6-", "70", "71", "72", "73", "74", "75", "76", "77", "78", "79", "7.", "7-", "80", "81", "82", "83", "84", "85", "86", "87", "88", "89", "8.", "8-", "90", "91", "92", "93", "94", "95", "96", "97", "98", "99", "9.", "9-", ".0", ".1", ".2", ".3", ".4", ".5", ".6", ".7", ".8", ".9", "..", ".-", "-0", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "-9", "-.", "--"]'))
+    AND Id IN (SELECT Id FROM Ventas WHERE Id_Cliente = OLD.Id);
+END;
+CREATE TRIGGER Clientes_CortasDecimales_Cambio AFTER UPDATE OF Id ON Clientes WHEN OLD.Id IS NOT NEW.Id
+BEGIN
+  DELETE FROM VentasCortasDecimales WHERE Grama IN (SELECT value FROM json_each('["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "-", "00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "0.", "0-", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19", "1.", "1-", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "2.", "2-", "30", "31", "32", "33", "34", "35", "36", "37", "38", "39", "3.", "3-", "40", "41", "42", "43", "44", "45", "46", "47", "48", "49", "4.", "4-", "50", "51", "52", "53", "54", "55", "56", "57", "58", "59", "5.", "5-", "60", "61", "62", "63", "64", "65", "66", "67", "68", "69", "6.", "6-", "70", "71", "72", "73", "74", "75", "76", "77", "78", "79", "7.", "7-", "80", "81", "82", "83", "84", "85", "86", "87", "88", "89", "8.", "8-", "90", "91", "92", "93", "94", "95", "96", "97", "98", "99", "9.", "9-", ".0", ".1", ".2", ".3", ".4", ".5", ".6", ".7", ".8", ".9", "..", ".-", "-0", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "-9", "-.", "--"]'))
+    AND Id IN (SELECT Id FROM Ventas WHERE Id_Cliente = OLD.Id);
+  INSERT OR IGNORE INTO VentasCortasDecimales (Grama, Id, Mascara)
+  SELECT substr(printf('%.*f', d.value, v.Total / 10000.0), p.value, n.value), v.Id, sum(DISTINCT 1 << d.value)
+    FROM Ventas AS v, json_each('[3,4,5,6]') AS d, json_each('[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24]') AS p, json_each('[1,2]') AS n
+    WHERE p.value + n.value - 1 <= length(printf('%.*f', d.value, v.Total / 10000.0)) AND v.Id_Cliente = NEW.Id AND typeof(v.Total) IN ('integer', 'null')
+    GROUP BY 2, 1;
+END;
+CREATE TRIGGER VentasCortasDecimales_Alta AFTER INSERT ON VentasCortasDecimales
+BEGIN
+  INSERT INTO ConteosDeCortasDecimales (Decimales, Grama, Ventas)
+    SELECT d.value, NEW.Grama, 1 FROM json_each('[3,4,5,6]') AS d WHERE NEW.Mascara & (1 << d.value)
+    ON CONFLICT (Decimales, Grama) DO UPDATE SET Ventas = Ventas + 1;
+END;
+CREATE TRIGGER VentasCortasDecimales_Baja AFTER DELETE ON VentasCortasDecimales
+BEGIN
+  UPDATE ConteosDeCortasDecimales SET Ventas = Ventas - 1
+    WHERE Decimales IN (3, 4, 5, 6) AND Grama = OLD.Grama AND OLD.Mascara & (1 << Decimales);
+END;
 -- A row written in place of another with REPLACE (INSERT OR REPLACE, UPDATE OR REPLACE) by any
 -- program: SQLite takes the old row out without its delete triggers (unless that connection turned
 -- recursive triggers on), so the sums and counts kept from it would keep its part. The Id is the

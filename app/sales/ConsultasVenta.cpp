@@ -385,10 +385,11 @@ Consulta BusquedaDeVentas(int decimales) {
   // of one or two characters among the kept pieces of those texts (VentasCortas), in order and
   // counted; one of other characters finds nothing, since whole-number folios and totals show none.
   // A total shown with three to six decimals is looked up by every three characters in an index of
-  // those texts (VentasTotales). While a sale holds a folio or total stored otherwise (only another
-  // tool writes one), and for a short key in a total shown with other than two decimals, the keys no
-  // index serves are matched in the account index, far narrower than the sales with their stored
-  // files. Either way the sales found are counted first.
+  // those texts (VentasTotales), and by one or two among their kept pieces (VentasCortasDecimales).
+  // While a sale holds a folio or total stored otherwise (only another tool writes one), and for a
+  // short key in a total shown with no decimal or one, the keys no index serves are matched in the
+  // account index, far narrower than the sales with their stored files. Either way the sales found
+  // are counted first.
   const Consulta base = c;
   c.filtro = [base, decimales](int columna, const QString& texto, Consulta& filtrada) {
     QString conteo, hallar, dias;
@@ -457,11 +458,20 @@ Consulta BusquedaDeVentas(int decimales) {
         filtrada.conteo = QStringLiteral("SELECT 0");
         filtrada.parametrosConteo = {};
         return true;
-      } else if (*sana && !texto.isEmpty() && texto.size() <= 2 &&
-                 (columna == 5 || decimales == 2 ||
-                  (decimales >= 3 && decimales <= 6 && (texto == u'.' || texto == u'-')))) {
-        // A piece of one or two characters: the sales that hold it, kept in order and counted. (With
-        // any decimals every total shows a point, and a minus sign when it is below zero, as with two.)
+      } else if (*sana && !texto.isEmpty() && texto.size() <= 2 && columna == 6 && decimales >= 3 && decimales <= 6) {
+        // A piece of one or two characters of a total shown with three to six decimals: the sales
+        // whose text with those decimals holds it, kept in order (with the decimals of each text that
+        // holds it) and counted for each of them.
+        siempre = true;
+        conteo = QStringLiteral("SELECT coalesce((SELECT Ventas FROM ConteosDeCortasDecimales WHERE Decimales = ?1 AND "
+                                "Grama = ?2), 0), 0");
+        hallar = QStringLiteral("FROM VentasCortasDecimales CROSS JOIN Ventas ON Ventas.Id = VentasCortasDecimales.Id CROSS "
+                                "JOIN Clientes ON Ventas.Id_Cliente = Clientes.Id WHERE VentasCortasDecimales.Grama = ?2 "
+                                "AND VentasCortasDecimales.Mascara & (1 << ?1) ORDER BY VentasCortasDecimales.Id");
+        antes = QStringLiteral("SELECT count(*) FROM VentasCortasDecimales WHERE Grama = ?2 AND Mascara & (1 << ?1) AND "
+                               "Id %1 ?3");
+      } else if (*sana && !texto.isEmpty() && texto.size() <= 2 && (columna == 5 || decimales == 2)) {
+        // A piece of one or two characters: the sales that hold it, kept in order and counted.
         siempre = true;
         conteo = QStringLiteral("SELECT coalesce((SELECT Ventas FROM ConteosDeCortas WHERE Caja = %1 AND Grama = ?2), 0), 0")
                      .arg(caja);

@@ -8,6 +8,7 @@
 #include "masterdata/Clientes.h"
 #include "support/BaseVersion1.h"
 #include "support/EntornoPrueba.h"
+#include "support/PiezasDeTotales.h"
 #include "support/VentasDeTextosRaros.h"
 
 #include <QDir>
@@ -422,6 +423,37 @@ void ActualizarConservandoCadaFila(const QString& ruta) {
   EXPECT_EQ(Esquema(ruta), Esquema(Plantilla()));
 }
 
+// Upgrades the file at `ruta`, of version `version`, every row kept, and watches the bar of the
+// first step after it: it moves while the step works, never back.
+void ActualizarMirandoLaBarra(const QString& ruta, int version) {
+  qint64 pasos = 0, primero = 0;
+  for (const auto& p : PasosDeActualizacion())
+    if (p.numero > version) {
+      ++pasos;
+      if (!primero) primero = p.numero;
+    }
+  const QString texto = QStringLiteral("Actualizando la estructura de la base de datos: paso 1 de %1 (versión %2)")
+                            .arg(pasos)
+                            .arg(primero);
+  std::vector<qint64> hechos;
+  const QStringList tablas = Tablas(ruta);
+  const QStringList filas = Contenido(ruta);
+  QString mensaje;
+  ASSERT_EQ(ActualizarBase(ruta, &mensaje, nullptr,
+                           [&](const QString& t, qint64 h, qint64) {
+                             if (t == texto) hechos.push_back(h);
+                           }),
+            ResultadoActualizacion::Actualizada)
+      << mensaje.toStdString();
+  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
+  ASSERT_GE(hechos.size(), 11u);
+  EXPECT_EQ(hechos[0], 0);
+  for (size_t i = 1; i < hechos.size(); ++i) {
+    EXPECT_GT(hechos[i], hechos[i - 1]);
+    EXPECT_LT(hechos[i], 1000);
+  }
+}
+
 // A database of the version before the next folios were read from indexes gets the four indexes,
 // on the very expressions the counts compare; every row stays as it was, the odd ones too (a
 // missing or blank series, a receipt's folio stored as text, discarded attempts), and the backup
@@ -572,8 +604,8 @@ TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
                 QStringList{QStringLiteral("0")});
     }
     // Every row but the counts' own and those the later steps work out again from the sales (the
-    // search's per-day counts and text index, the customers' counts and balances, the invoices with
-    // an active credit note: their own upgrade tests check them).
+    // search's per-day counts, text index and short pieces, the customers' counts and balances, the
+    // invoices with an active credit note: their own upgrade tests check them).
     const auto sinConteos = [](QStringList filas) {
       filas.removeIf([](const QString& f) {
         return f.startsWith(QStringLiteral("ConteosDeVentas|")) || f.startsWith(QStringLiteral("VentasPorCliente|")) ||
@@ -585,7 +617,8 @@ TEST_F(VersionDeBase, TheVersionBeforeTheKeptCountsGetsThemFromItsRows) {
                f.startsWith(QStringLiteral("ConteosDeCortas|")) || f.startsWith(QStringLiteral("PiezasDeClientes|")) ||
                f.startsWith(QStringLiteral("ConteosDePiezas|")) || f.startsWith(QStringLiteral("LetrasPlegadas|")) ||
                f.startsWith(QStringLiteral("ConteoDeConceptos|")) || f.startsWith(QStringLiteral("VentasTotales")) ||
-               f.startsWith(QStringLiteral("VentasConNotas|"));
+               f.startsWith(QStringLiteral("VentasConNotas|")) ||
+               f.startsWith(QStringLiteral("VentasCortasDecimales|")) || f.startsWith(QStringLiteral("ConteosDeCortasDecimales|"));
       });
       return filas;
     };
@@ -694,7 +727,8 @@ INSERT INTO Notas_de_Creditos (Id_Venta, Total, Status) VALUES (10, 200000, 'PEN
                f.startsWith(QStringLiteral("ClientesTextos")) || f.startsWith(QStringLiteral("ClientesReemplazados|")) ||
                f.startsWith(QStringLiteral("PiezasDeClientes|")) || f.startsWith(QStringLiteral("ConteosDePiezas|")) ||
                f.startsWith(QStringLiteral("LetrasPlegadas|")) || f.startsWith(QStringLiteral("ConteoDeConceptos|")) ||
-               f.startsWith(QStringLiteral("VentasTotales")) || f.startsWith(QStringLiteral("VentasConNotas|"));
+               f.startsWith(QStringLiteral("VentasTotales")) || f.startsWith(QStringLiteral("VentasConNotas|")) ||
+               f.startsWith(QStringLiteral("VentasCortasDecimales|")) || f.startsWith(QStringLiteral("ConteosDeCortasDecimales|"));
       });
       return filas;
     };
@@ -833,7 +867,8 @@ INSERT INTO Ventas_Detalles (Id_Venta, Codigo) VALUES (10, 'A'), (10, 'B'), (11,
       filas.removeIf([](const QString& f) {
         return f.startsWith(QStringLiteral("ConteoDeConceptos|")) || f.startsWith(QStringLiteral("PiezasDeClientes|")) ||
                f.startsWith(QStringLiteral("ConteosDePiezas|")) || f.startsWith(QStringLiteral("LetrasPlegadas|")) ||
-               f.startsWith(QStringLiteral("VentasTotales")) || f.startsWith(QStringLiteral("VentasConNotas|"));
+               f.startsWith(QStringLiteral("VentasTotales")) || f.startsWith(QStringLiteral("VentasConNotas|")) ||
+               f.startsWith(QStringLiteral("VentasCortasDecimales|")) || f.startsWith(QStringLiteral("ConteosDeCortasDecimales|"));
       });
       return filas;
     };
@@ -999,6 +1034,70 @@ TEST_F(VersionDeBase, TheVersionBeforeTheInvoicesWithCreditNotesGetsThemFromItsN
   }
   EXPECT_EQ(Filas(ruta, guardadas),
             (QStringList{QStringLiteral("10|2|1"), QStringLiteral("11|3|2"), QStringLiteral("100|<null>|1")}));
+}
+
+// A database of the version before the short pieces of the totals with three to six decimals were
+// kept gets them from its sales as they stand, every row kept: totals of at most three decimals
+// (read off their text with six), of four (another text with three), a total that rounds up to a
+// whole number with three, one past ten thousand million, a negative one, a missing one; a total
+// stored as other than a whole number, a sale whose customer is not there and one of no customer have
+// none; and ten thousand more, of one to four decimals. The step's bar moves while they are
+// worked out, never back. From then on the database follows every write of another connection.
+TEST_F(VersionDeBase, TheVersionBeforeTheShortPiecesWithDecimalsGetsThemFromItsSalesWhileTheBarMoves) {
+  const QString ruta = BaseDeVersion(QStringLiteral("v48.db"), 48);
+  ASSERT_FALSE(ruta.isEmpty());
+  SqlDirecto(ruta, QStringLiteral(
+                       "INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (2, 'C2', 'DOS'), (3, 'C3', 'TRES');"
+                       "INSERT INTO Ventas (Id, Id_Cliente, Folio, Total, Status) VALUES (10, 2, 10, 1234500, 'ACTIVO'), "
+                       "(11, 2, 11, 12345, 'ACTIVO'), (12, 3, 12, 99995, 'ACTIVO'), (13, 3, 13, 123456789012345678, "
+                       "'ACTIVO'), (14, 2, 14, -50000, 'ACTIVO'), (15, 2, 15, NULL, 'ACTIVO'), (16, 2, 16, 1.5, "
+                       "'ACTIVO'), (17, 9, 17, 70000, 'ACTIVO'), (18, NULL, 18, 70000, 'ACTIVO'), (19, 3, 19, 5, 'ACTIVO');"
+                       "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 10999) "
+                       "INSERT INTO Ventas (Id, Id_Cliente, Folio, Total, Status) SELECT i, 2 + i % 2, i, "
+                       "i * 1370 - 500000 + i % 7, 'ACTIVO' FROM n;"));
+  ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'VentasCortasDecimales'")),
+            QStringList{QStringLiteral("0")});
+  ActualizarMirandoLaBarra(ruta, 48);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Esquema(ruta), Esquema(Plantilla()));
+
+  const auto comprobar = [&](const QString& paso) {
+    const PiezasDeTotales regla = PiezasDeLaRegla(Filas(ruta, QString::fromLatin1(kTextosDeTotales)));
+    QStringList piezas = Filas(ruta, QStringLiteral("SELECT Grama, Id, Mascara FROM VentasCortasDecimales"));
+    piezas.sort();
+    EXPECT_EQ(piezas, regla.piezas) << paso.toStdString();
+    QStringList conteos =
+        Filas(ruta, QStringLiteral("SELECT Decimales, Grama, Ventas FROM ConteosDeCortasDecimales WHERE Ventas <> 0"));
+    conteos.sort();
+    EXPECT_EQ(conteos, regla.conteos) << paso.toStdString();
+  };
+  comprobar(QStringLiteral("actualizada"));
+  // By hand: sales 10 to 15 and 19 have pieces; 123.450 to 123.450000 hold "50" with every number
+  // of decimals (8 + 16 + 32 + 64), and only -5.000 holds a minus sign.
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT DISTINCT Id FROM VentasCortasDecimales WHERE Id BETWEEN 10 AND 19 ORDER BY "
+                                       "Id")).join(u','),
+            QStringLiteral("10,11,12,13,14,15,19"));
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Mascara FROM VentasCortasDecimales WHERE Grama = '50' AND Id = 10")),
+            QStringList{QStringLiteral("120")});
+  EXPECT_EQ(Filas(ruta, QStringLiteral("SELECT Id FROM VentasCortasDecimales WHERE Grama = '-' AND Id < 1000")),
+            QStringList{QStringLiteral("14")});
+  // The writes below on the few sales alone (their pieces go with them).
+  SqlDirecto(ruta, QStringLiteral("DELETE FROM Ventas WHERE Id >= 1000"));
+  comprobar(QStringLiteral("sin las diez mil"));
+  const char* escrituras[] = {
+      "UPDATE Ventas SET Total = 12340 WHERE Id = 10",
+      "UPDATE Ventas SET Total = 2 WHERE Id = 16",
+      "UPDATE Ventas SET Id_Cliente = 2 WHERE Id = 17",
+      "INSERT INTO Clientes (Id, Codigo, Cliente) VALUES (9, 'C9', 'NUEVE')",
+      "UPDATE Clientes SET Id = 4 WHERE Id = 3",
+      "DELETE FROM Clientes WHERE Id = 2",
+      "UPDATE Ventas SET Id = 30 WHERE Id = 19",
+      "DELETE FROM Ventas WHERE Id = 30",
+  };
+  for (const char* sql : escrituras) {
+    SqlDirecto(ruta, QString::fromLatin1(sql));
+    comprobar(QString::fromLatin1(sql));
+  }
 }
 
 // A database of the version before the customer searches read their find box from the customers'
@@ -1362,32 +1461,8 @@ TEST_F(VersionDeBase, TheVersionBeforeTheShortPiecesGetsThemFromItsSalesWhileThe
                                   "i * 7, i * 1370 - 500000, 'ACTIVO' FROM n;"));
   ASSERT_EQ(Filas(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE name IN ('VentasCortas', 'ConteosDeCortas')")),
             QStringList{});
-  const QStringList tablas = Tablas(ruta);
-  const QStringList filas = Contenido(ruta);
-  qint64 pasos = 0, primero = 0;
-  for (const auto& p : PasosDeActualizacion())
-    if (p.numero > 31) {
-      ++pasos;
-      if (!primero) primero = p.numero;
-    }
-  const QString texto = QStringLiteral("Actualizando la estructura de la base de datos: paso 1 de %1 (versión %2)")
-                            .arg(pasos)
-                            .arg(primero);
-  std::vector<qint64> hechos;
-  QString mensaje;
-  ASSERT_EQ(ActualizarBase(ruta, &mensaje, nullptr,
-                           [&](const QString& t, qint64 h, qint64) {
-                             if (t == texto) hechos.push_back(h);
-                           }),
-            ResultadoActualizacion::Actualizada)
-      << mensaje.toStdString();
-  EXPECT_EQ(ContenidoDe(ruta, tablas), filas);
-  ASSERT_GE(hechos.size(), 11u);
-  EXPECT_EQ(hechos[0], 0);
-  for (size_t i = 1; i < hechos.size(); ++i) {
-    EXPECT_GT(hechos[i], hechos[i - 1]);
-    EXPECT_LT(hechos[i], 1000);
-  }
+  ActualizarMirandoLaBarra(ruta, 31);
+  if (HasFatalFailure()) return;
   // The rule: each listed sale's distinct pieces of one and two characters of its folio when a
   // whole number, and of its total with two decimals when a whole number or missing (0.00).
   QStringList regla;

@@ -205,12 +205,15 @@ TEST_F(ClientesTest, TheWindowsCountsFollowEverySaleAndLine) {
 
 TEST_F(ClientesTest, WithoutSalesTablesEveryCustomerCanBeDeleted) {
   // A database made before the sales tables existed, and so before the customers' triggers that
-  // keep the sales' counts by day and their short pieces.
+  // keep the sales' counts by day and their short pieces (of the totals with any decimals).
   SqlDirecto(ruta, QStringLiteral("DROP TABLE IF EXISTS Ventas_Detalles; DROP TABLE IF EXISTS Recibos; "
                                   "DROP TABLE IF EXISTS Notas_de_Creditos; DROP TABLE IF EXISTS Ventas; "
                                   "DROP TRIGGER IF EXISTS Clientes_PorDia_Alta; DROP TRIGGER IF EXISTS Clientes_PorDia_Baja; "
                                   "DROP TRIGGER IF EXISTS Clientes_PorDia_Cambio; DROP TRIGGER IF EXISTS Clientes_Cortas_Alta; "
-                                  "DROP TRIGGER IF EXISTS Clientes_Cortas_Baja; DROP TRIGGER IF EXISTS Clientes_Cortas_Cambio"));
+                                  "DROP TRIGGER IF EXISTS Clientes_Cortas_Baja; DROP TRIGGER IF EXISTS Clientes_Cortas_Cambio; "
+                                  "DROP TRIGGER IF EXISTS Clientes_CortasDecimales_Alta; "
+                                  "DROP TRIGGER IF EXISTS Clientes_CortasDecimales_Baja; "
+                                  "DROP TRIGGER IF EXISTS Clientes_CortasDecimales_Cambio"));
   const qint32 a = Nuevo(QStringLiteral("A"));
   Clientes c;
   ASSERT_TRUE(c.Cargar(a));

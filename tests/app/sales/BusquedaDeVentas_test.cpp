@@ -13,6 +13,7 @@
 #include "core/gui/Grilla.h"
 #include "sales/ConsultasVenta.h"
 #include "support/FilasUnidas.h"
+#include "support/PiezasDeTotales.h"
 #include "support/PasosQueCrecen.h"
 #include "support/SentenciasSqlite.h"
 #include "support/VentasDeTextosRaros.h"
@@ -167,8 +168,8 @@ TEST_F(BusquedaDeVentasTest, CadaTeclaYLaUltimaFilaLeenLoQueMuestranConMilYConCi
   EXPECT_TRUE(crecen.isEmpty()) << crecen.join(u'\n').toStdString();
 }
 
-// Keys of three characters or more typed in the total box while totals show with three and with six
-// decimals, and the last of their rows, on a file of a thousand sales and on one of five thousand:
+// Keys typed in the total box while totals show with three and with six decimals, each of their
+// characters, and the last of their rows, on a file of a thousand sales and on one of five thousand:
 // the rows are the rule's, and each statement's steps at five thousand are those at a thousand, give
 // or take a tenth, never the five times a walk over the sales takes. The keys begin with a minus
 // sign: no generated total is negative, so only the three sales added here show them.
@@ -193,9 +194,8 @@ TEST_F(BusquedaDeVentasTest, ElTotalConOtrosDecimalesLeeSuIndiceConMilYConCincoM
             auto* vista = g->findChild<QTableView*>();
             for (const QString& texto :
                  {QStringLiteral("-7.50"), QStringLiteral("-7.5000"), QStringLiteral("-123.0"), QStringLiteral("-99")}) {
-              // The key's first character (a minus sign: the sales below zero) and its last are
-              // measured: the keys of one or two characters between them are still looked for in
-              // every sale while totals show other than two decimals.
+              // Each key is measured, those of one and two characters too (the first, a minus sign:
+              // the sales below zero).
               auto* caja = Control<QLineEdit>(d, QStringLiteral("txtBuscar"));
               const auto medirTecla = [&](const QString& tecla) {
                 SentenciasSqlite t;
@@ -203,9 +203,7 @@ TEST_F(BusquedaDeVentasTest, ElTotalConOtrosDecimalesLeeSuIndiceConMilYConCincoM
                 for (const auto& [sql, pasos] : Selects(t)) m.pasos[sql] += pasos;
               };
               Escribir(d, 5, QString());
-              medirTecla(texto.left(1));
-              Teclear(caja, texto.mid(1, texto.size() - 2));
-              medirTecla(texto.right(1));
+              for (const QChar c : texto) medirTecla(QString(c));
               SentenciasSqlite t;
               vista->setFocus();
               QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
@@ -415,8 +413,21 @@ TEST_F(BusquedaDeVentasTest, LasClavesCortasYLasDeOtrosCaracteresDanLasFilasDeLa
       {3, 5, ".", "1,2,3,5,6,7,8 | 7 Registros"},
       {3, 5, "-", "3 | 1 Registros"},
       {3, 5, "B", " | 0 Registros"},
+      // With four 100.0000, 12.3400, -5.0000, 0.0000, 0.0005, 9.9999, 0.8900; with five and six each
+      // of those and one or two more zeros.
+      {4, 5, "9", "7,8 | 2 Registros"},
+      {4, 5, "00", "1,2,3,5,6,8 | 6 Registros"},
+      {4, 5, "90", "8 | 1 Registros"},
+      {4, 5, "99", "7 | 1 Registros"},
+      {4, 5, "-", "3 | 1 Registros"},
+      {5, 5, "90", "7,8 | 2 Registros"},
+      {5, 5, "00", "1,2,3,5,6,8 | 6 Registros"},
+      {5, 5, "e", " | 0 Registros"},
+      {6, 5, "00", "1,2,3,5,6,7,8 | 7 Registros"},
+      {6, 5, "5", "3,6 | 2 Registros"},
+      {6, 5, "0.", "1,5,6,8 | 4 Registros"},
   };
-  for (const int decimales : {0, 1, 2, 3}) {
+  for (const int decimales : {0, 1, 2, 3, 4, 5, 6}) {
     // The rule's own walk: every listed sale looked at in the shown text of the box.
     Consulta regla = ConsultasVenta::BusquedaDeVentas(decimales);
     regla.filtro = nullptr;
@@ -449,8 +460,8 @@ TEST_F(BusquedaDeVentasTest, LasClavesCortasYLasDeOtrosCaracteresDanLasFilasDeLa
   }
 }
 
-// Each sale's pieces of one and two characters of its shown folio and total (two decimals) and
-// their counts, as the rule gives them from the sales and customers as they stand, after every kind
+// Each sale's pieces of one and two characters of its shown folio and total (two decimals, and three
+// to six) and their counts, as the rule gives them from the sales and customers as they stand, after every kind
 // of write, from the program's connection and from another program's: the window's counts and rows
 // for short keys follow them.
 TEST_F(BusquedaDeVentasTest, LasPiezasCortasSiguenCadaEscritura) {
@@ -488,7 +499,22 @@ TEST_F(BusquedaDeVentasTest, LasPiezasCortasSiguenCadaEscritura) {
     r.sort();
     return r;
   };
+  // The same for the total with three to six decimals (support/PiezasDeTotales.h).
+  const auto decimalesDeLaRegla = [&] { return PiezasDeLaRegla(leer(QString::fromLatin1(kTextosDeTotales))); };
   const auto comprobar = [&](const char* paso) {
+    const PiezasDeTotales decimales = decimalesDeLaRegla();
+    QStringList guardadasConDecimales = leer(QStringLiteral("SELECT Grama, Id, Mascara FROM VentasCortasDecimales"));
+    guardadasConDecimales.sort();
+    EXPECT_EQ(guardadasConDecimales, decimales.piezas) << paso;
+    QStringList contadasConDecimales =
+        leer(QStringLiteral("SELECT Decimales, Grama, Ventas FROM ConteosDeCortasDecimales WHERE Ventas <> 0"));
+    contadasConDecimales.sort();
+    EXPECT_EQ(contadasConDecimales, decimales.conteos) << paso;
+    for (const int d : {3, 4, 6})
+      for (const QString& texto : {QStringLiteral("0"), QStringLiteral("00"), QStringLiteral("7")}) {
+        const Consulta f = FiltrarConsulta(ConsultasVenta::BusquedaDeVentas(d), 7, 6, texto);
+        EXPECT_EQ(ContarFilas(f), TramoDeConsulta(f, 0, 1000).Filas()) << paso << " " << d << " " << texto.toStdString();
+      }
     const QStringList regla = piezasDeLaRegla();
     QStringList guardadas = leer(QStringLiteral("SELECT Caja, Grama, Id FROM VentasCortas"));
     guardadas.sort();
@@ -511,6 +537,7 @@ TEST_F(BusquedaDeVentasTest, LasPiezasCortasSiguenCadaEscritura) {
   };
   comprobar("al principio");
   ASSERT_FALSE(piezasDeLaRegla().isEmpty());
+  ASSERT_FALSE(decimalesDeLaRegla().piezas.isEmpty());
   struct Escritura {
     bool otroPrograma;
     const char* sql;
@@ -532,6 +559,11 @@ TEST_F(BusquedaDeVentasTest, LasPiezasCortasSiguenCadaEscritura) {
       {true, "INSERT INTO Clientes (Id, Codigo, Cliente, RFC) VALUES (2, 'C2', 'Dos', 'BBB020202BBB')"},
       {false, "UPDATE Ventas SET Folio = 5 || Folio WHERE Id_Cliente = 1"},
       {true, "DELETE FROM Ventas WHERE Id_Cliente = 77"},
+      // Totals of four decimals (another text with three), as one shown with four is stored.
+      {false, "INSERT INTO Ventas (Id, Id_Cliente, Folio, Total, Status) VALUES (22, 1, 22, 12345, 'ACTIVO')"},
+      {true, "UPDATE Ventas SET Total = 99995 WHERE Id = 22"},
+      {false, "UPDATE Ventas SET Total = 1.5 WHERE Id = 22"},  // stored as other than a whole number
+      {true, "UPDATE Ventas SET Total = 15000 WHERE Id = 22"},
   };
   for (const Escritura& e : escrituras) {
     if (e.otroPrograma) {
