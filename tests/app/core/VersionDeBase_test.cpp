@@ -1413,7 +1413,8 @@ TEST_F(VersionDeBase, EveryLongStatementOfTheStepsIsWeighedAtLeastHalfOfWhatItRu
 }
 
 // Years of sales make the step of the kept counts long: its bar moves while they are counted (the
-// tables and triggers it creates first notwithstanding), never back, and the counts are the sales'.
+// tables and triggers it creates first notwithstanding), never back, every row kept, and the counts are
+// the sales'.
 TEST_F(VersionDeBase, TheKeptCountsStepMovesTheBarWhileItCounts) {
   const QString ruta = BaseDeVersion(QStringLiteral("conteos.db"), 27);
   ASSERT_FALSE(ruta.isEmpty());
@@ -1425,24 +1426,8 @@ TEST_F(VersionDeBase, TheKeptCountsStepMovesTheBarWhileItCounts) {
                                   "INSERT INTO Ventas (Id, Id_Cliente, Comprobante, Saldo, Status, UUID) SELECT i, 1 + i % 500, "
                                   "CASE WHEN i % 3 = 0 THEN 'NOTA DE VENTA' ELSE 'FACTURA' END, CASE WHEN i % 2 = 0 THEN 0 "
                                   "ELSE i END, 'ACTIVO', CASE WHEN i % 3 <> 0 THEN 'U' || i END FROM n;"));
-  qint64 pasos = 0;
-  for (const auto& p : PasosDeActualizacion()) pasos += p.numero > 27 ? 1 : 0;
-  const QString texto =
-      QStringLiteral("Actualizando la estructura de la base de datos: paso 1 de %1 (versión 28)").arg(pasos);
-  std::vector<qint64> hechos;
-  QString mensaje;
-  ASSERT_EQ(ActualizarBase(ruta, &mensaje, nullptr,
-                           [&](const QString& t, qint64 h, qint64) {
-                             if (t == texto) hechos.push_back(h);
-                           }),
-            ResultadoActualizacion::Actualizada)
-      << mensaje.toStdString();
-  ASSERT_GE(hechos.size(), 11u);
-  EXPECT_EQ(hechos[0], 0);
-  for (size_t i = 1; i < hechos.size(); ++i) {
-    EXPECT_GT(hechos[i], hechos[i - 1]);
-    EXPECT_LT(hechos[i], 1000);
-  }
+  ActualizarMirandoLaBarra(ruta, 27);
+  if (HasFatalFailure()) return;
   // 60,000 sales and the first version's two, all of customers that exist; the paid notes are the
   // multiples of 6 from 102 to 60,096; owed: the odd sales not multiples of 3, of the even
   // customers 2..500, and the first version's invoice, of customer 1.
